@@ -1,0 +1,73 @@
+// Files under the game folder: paths in the game's own form ("GRAPHICS\\CURSORS.PNG"),
+// resolved with '\\' or '/' as separator and every name matched case-insensitively.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The folder every relative game path is resolved under (the working directory at start).
+void setGameFolder(const std::filesystem::path& folder);
+const std::filesystem::path& gameFolder();
+
+// Resolves a game path to a real path. Each existing name is matched case-insensitively;
+// names that do not exist yet keep their spelling (so files can be created). Absolute
+// paths are taken as they stand. Returns nothing for an empty path or one whose ".."
+// steps would leave the game folder.
+std::optional<std::filesystem::path> resolvePath(std::string_view gamePath);
+
+// True when the name is a plain file name: printable, no separator, not "." or "..",
+// at most maxLength bytes. Names from files, peers or people that become part of a path
+// must pass this.
+bool isPlainFileName(std::string_view name, size_t maxLength = 128);
+
+bool fileExists(std::string_view gamePath);
+// Size of the file, or nothing when it cannot be seen.
+std::optional<uint64_t> fileSize(std::string_view gamePath);
+
+// Whole file into memory; nothing when it cannot be opened or read whole.
+std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath);
+
+// A list of byte ranges written one after the other.
+struct ConstBuffer {
+    const void* data;
+    size_t size;
+};
+// Writes the ranges to a temporary file beside the target, flushes and renames it over
+// the target. A failure at any step leaves the old file untouched and returns false.
+bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count);
+bool removeFile(std::string_view gamePath);
+bool makeFolder(std::string_view gamePath);   // creates missing parents too
+
+// Names (not paths) of the entries in a folder matching a pattern with '*' and '?',
+// compared case-insensitively, sorted by name. Folders are listed only when asked.
+std::vector<std::string> listFolder(std::string_view gameFolderPath, std::string_view pattern,
+                                    bool includeFolders = false);
+
+// An open file for sequential writing (the session log, streamed writers).
+class WriteFile {
+public:
+    WriteFile() = default;
+    ~WriteFile();
+    WriteFile(WriteFile&& other) noexcept;
+    WriteFile& operator=(WriteFile&& other) noexcept;
+    WriteFile(const WriteFile&) = delete;
+    WriteFile& operator=(const WriteFile&) = delete;
+
+    // append: open or create and move to the end; else create anew, replacing.
+    bool open(std::string_view gamePath, bool append);
+    bool isOpen() const { return fd_ >= 0; }
+    // One write call; true when every byte was written.
+    bool write(const void* data, size_t size);
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace plat

@@ -1,0 +1,56 @@
+// The window-message queue: any thread posts (message, wParam, lParam); the user-interface
+// thread takes posted messages and window-system events and hands both to the window
+// procedure. Message numbers keep the game's values.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+constexpr uint32_t WM_QUIT = 0x0012;
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_TIMER = 0x0113;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_CHAR = 0x0102;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+constexpr uint32_t WM_APP = 0x8000;
+
+struct Message {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+using WindowProc = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The procedure that dispatchMessage hands messages to (none: messages are dropped).
+void setWindowProc(WindowProc proc);
+
+// From any thread. Returns false only when the queue is closed.
+bool postMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+void postQuitMessage(int exitCode);
+
+// A source of window-system events (the display adds one); it is polled by peek and get
+// and turns its events into messages it posts.
+using EventPump = void (*)();
+void setEventPump(EventPump pump);
+
+// True when a message waits; with remove, it is taken into msg.
+bool peekMessage(Message& msg, bool remove);
+// Waits for the next message; false when it is WM_QUIT.
+bool getMessage(Message& msg);
+// Waits up to ms for a message to arrive; true when one waits.
+bool waitMessage(uint32_t ms);
+intptr_t dispatchMessage(const Message& msg);
+// Drops every waiting message (between tests, at shutdown).
+void clearMessages();
+
+} // namespace plat
