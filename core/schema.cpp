@@ -1,131 +1,343 @@
-// The schema table of every text-database section and its lookups.
+// The section reader and writer: keyed and positional lines read into records through
+// the schema, and records written back as sections.
 #include "core/schema.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "core/dataload.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "core/textdb.h"
 
 namespace {
 
-constexpr FieldDescriptor kNoFields[] = {{nullptr, kFieldEnd, 0, 0, 0}};
+// The reader's value readers, in one place.
+int32_t nextInt(TextDbReader& r) { return readInt(r); }
+uint32_t nextUnsigned(TextDbReader& r) { return readUnsigned(r); }
+float nextFloat(TextDbReader& r) { return readFloat(r); }
+uint8_t nextByte(TextDbReader& r) { return readByte(r); }
+bool nextBool(TextDbReader& r) { return readBool(r); }
+// A value as a heap string (freed with free()), or null when it is absent or empty.
+char* nextString(TextDbReader& r, bool keyed) { return readString(nullptr, 0, r, keyed); }
 
-} // namespace
-
-const SectionSchema DataSchema[kSectionCount] = {
-    {"END", kNoFields},
-    {"", kNoFields},
-    {"UNITS", kNoFields},
-    {"TERRAIN", kNoFields},
-    {"", kNoFields},
-    {"LOCALIZE", kNoFields},
-    {"GMC", kNoFields},
-    {"OOB", kNoFields},
-    {"OOF", kNoFields},
-    {"CVP", kNoFields},
-    {"HAPS", kNoFields},
-    {"HAPOB", kNoFields},
-    {"OBSTYLES", kNoFields},
-    {"BITMAPS", kNoFields},
-    {"FONTS", kNoFields},
-    {"FONTWIDTH", kNoFields},
-    {"PICNUMS", kNoFields},
-    {"GROUPING", kNoFields},
-    {"REGIONINCL", kNoFields},
-    {"HOTKEYS", kNoFields},
-    {"MAP", kNoFields},
-    {"RAWPROD", kNoFields},
-    {"CONTINENTS", kNoFields},
-    {"WMDATA", kNoFields},
-    {"WMPRODDATA", kNoFields},
-    {"ORDERS", kNoFields},
-    {"ORDERSTEXT", kNoFields},
-    {"CABPRIORITIES", kNoFields},
-    {"CABPRIORITIESTEXT", kNoFields},
-    {"CABCONCERNS", kNoFields},
-    {"RTREATIES", kNoFields},
-    {"RTREATIESTEXT", kNoFields},
-    {"WTREATIES", kNoFields},
-    {"WTREATIESTEXT", kNoFields},
-    {"WMVOTES", kNoFields},
-    {"WMVOTESTEXT", kNoFields},
-    {"PEOPLE", kNoFields},
-    {"TRAINING", kNoFields},
-    {"TRAININGTEXT", kNoFields},
-    {"TTR", kNoFields},
-    {"TTRTEXT", kNoFields},
-    {"BUILDSEQUENCE", kNoFields},
-    {"UNITWEIGHTING", kNoFields},
-    {"MISSILEWEIGHTING", kNoFields},
-    {"AIREQRESPONSE", kNoFields},
-    {"NEWSITEMS", kNoFields},
-    {"NEWSITEMSTEXT", kNoFields},
-    {"SAV", kNoFields},
-    {"MENUMAP", kNoFields},
-    {"MENUMAPTEXT", kNoFields},
-    {"TIPOFDAY", kNoFields},
-    {"OPTIONS", kNoFields},
-    {"REGIONTEXT", kNoFields},
-    {"REGIONTECHS", kNoFields},
-    {"REGIONUNITDESIGNS", kNoFields},
-    {"REGIONPRODUCTS", kNoFields},
-    {"REGIONSOCIALS", kNoFields},
-    {"REGIONRELIGIONS", kNoFields},
-    {"SPOTTING", kNoFields},
-    {"TECHEFFECTSTEXT", kNoFields},
-    {"TERRAINTEXT", kNoFields},
-    {"HOTKEYSTEXT", kNoFields},
-    {"TUTORIALTEXT", kNoFields},
-    {"GUITRANS", kNoFields},
-    {"UNITSTEXT", kNoFields},
-    {"REGIONSCEN", kNoFields},
-    {"CVPREL", kNoFields},
-    {"TUTORIAL", kNoFields},
-    {"FILETEXT", kNoFields},
-    {"SEVENTS", kNoFields},
-    {"", kNoFields},
-};
-
-uint32_t fieldWidth(uint32_t type)
+bool fitsRecord(const SectionContext& ctx, uint64_t offset, uint64_t size)
 {
-    switch (type) {
-    case kFieldInt:
-    case kFieldHex:
-    case kFieldFloat:
-    case kFieldText:
-    case kFieldBit:
-        return 4;
-    case kFieldByte:
-        return 1;
-    case kFieldShort:
-    case kFieldUShort:
-        return 2;
+    return ctx.record != nullptr && offset + size <= ctx.recordSize;
+}
+
+int elementCount(const FieldDescriptor& f)
+{
+    return f.count > 0 ? f.count : 1;
+}
+
+// Reads one value of the descriptor's type into the record; a value whose place does not
+// lie inside the record is read and dropped.
+void readOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
+{
+    TextDbReader& r = *ctx.reader;
+    const uint32_t width = fieldWidth(f.type);
+    const uint64_t place = f.type == kFieldBit ? f.offset : f.offset + uint64_t(element) * width;
+    const bool fits = fitsRecord(ctx, place, width);
+    uint8_t* at = fits ? ctx.record + place : nullptr;
+    switch (f.type) {
+    case kFieldInt: {
+        const int32_t v = nextInt(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldHex: {
+        const uint32_t v = nextUnsigned(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldFloat: {
+        const float v = nextFloat(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldText: {
+        char* text = nextString(r, false);
+        if (at) {
+            TextHandle h;
+            std::memcpy(&h, at, 4);
+            freeRecordText(h);
+            if (text != nullptr)
+                h = newRecordText(text);
+            std::memcpy(at, &h, 4);
+        }
+        std::free(text);
+        break;
+    }
+    case kFieldByte: {
+        const uint8_t v = nextByte(r);
+        if (at) *at = v;
+        break;
+    }
+    case kFieldShort: {
+        const int16_t v = static_cast<int16_t>(nextInt(r));
+        if (at) std::memcpy(at, &v, 2);
+        break;
+    }
+    case kFieldUShort: {
+        const uint16_t v = static_cast<uint16_t>(nextUnsigned(r));
+        if (at) std::memcpy(at, &v, 2);
+        break;
+    }
+    case kFieldBit: {
+        const bool on = nextBool(r);
+        const uint32_t bit = element < 32 ? uint32_t(uint64_t(f.mask) << element) : 0;
+        if (at && bit != 0) {
+            uint32_t word;
+            std::memcpy(&word, at, 4);
+            word = on ? (word | bit) : (word & ~bit);
+            std::memcpy(at, &word, 4);
+        }
+        break;
+    }
     default:
-        return 0;
+        break;
+    }
+    if (!fits && ctx.record != nullptr)
+        debugTrace("schema: field at %" PRIu64 " lies outside a %u-byte record of section %d\n",
+                   place, ctx.recordSize, ctx.section);
+}
+
+void appendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendFormatted(std::string& out, const char* format, ...)
+{
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1);
+}
+
+void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
+{
+    std::string& out = *ctx.out;
+    const uint32_t width = fieldWidth(f.type);
+    const uint64_t place = f.type == kFieldBit ? f.offset : f.offset + uint64_t(element) * width;
+    if (!fitsRecord(ctx, place, width)) {
+        out += ", ";
+        return;
+    }
+    const uint8_t* at = ctx.record + place;
+    switch (f.type) {
+    case kFieldInt: {
+        int32_t v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "%d, ", v);
+        break;
+    }
+    case kFieldHex: {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "0x%X, ", v);
+        break;
+    }
+    case kFieldFloat: {
+        float v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "%f, ", double(v));
+        break;
+    }
+    case kFieldText: {
+        TextHandle h;
+        std::memcpy(&h, at, 4);
+        const char* text = f.mask == 3 ? screenReferenceName(h) : recordText(h);
+        if (text != nullptr && text[0] != '\0') {
+            out += '"';
+            out += text;
+            out += "\", ";
+        } else {
+            out += ", ";
+        }
+        break;
+    }
+    case kFieldByte:
+        appendFormatted(out, "%d, ", int(*at));
+        break;
+    case kFieldShort: {
+        int16_t v;
+        std::memcpy(&v, at, 2);
+        appendFormatted(out, "%d, ", int(v));
+        break;
+    }
+    case kFieldUShort: {
+        uint16_t v;
+        std::memcpy(&v, at, 2);
+        appendFormatted(out, "%u, ", unsigned(v));
+        break;
+    }
+    case kFieldBit: {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        const uint32_t bit = element < 32 ? uint32_t(uint64_t(f.mask) << element) : 0;
+        appendFormatted(out, "%d, ", (word & bit) != 0 ? 1 : 0);
+        break;
+    }
+    default:
+        break;
     }
 }
 
-int findSectionKeyword(const char* keyword)
+bool isContinuation(const FieldDescriptor& f)
 {
-    if (keyword == nullptr || keyword[0] == '\0')
-        return -1;
-    for (int i = 0; i < kSectionCount; ++i)
-        if (std::strcmp(DataSchema[i].keyword, keyword) == 0)
-            return i;
-    return -1;
+    return f.name == nullptr && f.type != kFieldEnd;
 }
 
-bool isKeyedSection(int section)
+} // namespace
+
+void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
 {
-    if (section < 0 || section >= kSectionCount)
-        return false;
-    return DataSchema[section].fields[0].name != nullptr;
+    if (ctx.reader == nullptr || field == nullptr || field->type == kFieldEnd)
+        return;
+    // At most the rest of the section's descriptors: the list ends at kFieldEnd, never later
+    // than kMaxSectionFields.
+    const FieldDescriptor* f = field;
+    for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
+        if (f != field && !isContinuation(*f))
+            break;
+        if (fieldWidth(f->type) == 0)
+            break;
+        const int n = elementCount(*f);
+        for (int i = 0; i < n; ++i)
+            readOneValue(ctx, *f, i);
+    }
 }
 
-int sectionFieldCount(int section)
+void readKeyedLine(SectionContext& ctx, const FieldDescriptor* fields)
 {
-    if (section < 0 || section >= kSectionCount)
-        return 0;
-    const FieldDescriptor* f = DataSchema[section].fields;
-    int n = 0;
-    while (n < kMaxSectionFields && f[n].type != kFieldEnd)
-        ++n;
-    return n;
+    TextDbReader& r = *ctx.reader;
+    char* key = nextString(r, true);
+    if (key != nullptr) {
+        for (int i = 0; i < kMaxSectionFields && fields[i].type != kFieldEnd; ++i) {
+            if (fields[i].name != nullptr && std::strcmp(fields[i].name, key) == 0) {
+                readFieldValues(ctx, &fields[i]);
+                break;
+            }
+        }
+        std::free(key);
+    }
+    skipToNextLine(r, false);
+}
+
+void parseSections(SectionContext& ctx)
+{
+    if (ctx.reader == nullptr)
+        return;
+    TextDbReader& r = *ctx.reader;
+    while (!r.atEnd) {
+        if (ctx.section > 0 && ctx.section < kSectionCount) {
+            const FieldDescriptor* fields = DataSchema[ctx.section].fields;
+            ctx.row = 0;
+            if (!isKeyedSection(ctx.section)) {
+                while (!r.atEnd && !r.atSectionHeader) {
+                    ctx.record = nullptr;
+                    ctx.recordSize = 0;
+                    if (succeeded(dispatchSectionRecord(1, ctx))) {
+                        readFieldValues(ctx, fields);
+                        dispatchSectionRecord(2, ctx);
+                    }
+                    skipToNextLine(r, false);
+                }
+            } else {
+                ctx.record = nullptr;
+                ctx.recordSize = 0;
+                if (succeeded(dispatchSectionRecord(1, ctx))) {
+                    while (!r.atEnd && !r.atSectionHeader)
+                        readKeyedLine(ctx, fields);
+                    dispatchSectionRecord(2, ctx);
+                }
+            }
+            dispatchSectionRecord(3, ctx);
+            ctx.section = 0;
+            ctx.record = nullptr;
+            ctx.recordSize = 0;
+            continue;
+        }
+        // Between sections: look for the next header line.
+        ctx.section = 0;
+        r.atSectionHeader = 0;
+        if (findKeyword(r, "&&", true, true, false) == nullptr || r.atEnd)
+            return;
+        char* keyword = nextString(r, true);
+        if (keyword == nullptr || r.atEnd) {
+            std::free(keyword);
+            return;
+        }
+        ctx.headerValue = nextInt(r);
+        const int index = findSectionKeyword(keyword);
+        std::free(keyword);
+        ctx.section = index > 0 ? index : 0;
+        skipToNextLine(r, false);
+    }
+}
+
+void writeRecordFields(SectionContext& ctx, const FieldDescriptor* field)
+{
+    if (ctx.out == nullptr || field == nullptr || field->type == kFieldEnd)
+        return;
+    const FieldDescriptor* f = field;
+    for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
+        if (f != field && !isContinuation(*f))
+            break;
+        if (fieldWidth(f->type) == 0)
+            break;
+        const int n = elementCount(*f);
+        for (int i = 0; i < n; ++i)
+            writeOneValue(ctx, *f, i);
+    }
+}
+
+void writeHapobRecord(SectionContext& ctx, const FieldDescriptor* field)
+{
+    if (ctx.out == nullptr || field == nullptr || field->name == nullptr)
+        return;
+    if (ctx.section == kSecHapob && field->mask > 1000) {
+        const int32_t onlyType = int32_t(field->mask - 1000);
+        const bool forThisType = ctx.headerValue == onlyType || (ctx.headerValue == 17 && onlyType == 3);
+        if (!forThisType)
+            return;
+    }
+    *ctx.out += field->name;
+    *ctx.out += '\t';
+    writeRecordFields(ctx, field);
+    *ctx.out += "\r\n";
+}
+
+HRESULT writeSection(SectionContext& ctx)
+{
+    if (ctx.out == nullptr || ctx.section <= 0 || ctx.section >= kSectionCount)
+        return S_OK;
+    std::string& out = *ctx.out;
+    out += "&&";
+    out += DataSchema[ctx.section].keyword;
+    appendFormatted(out, "\t%d, \r\n", ctx.headerValue);
+
+    const FieldDescriptor* fields = DataSchema[ctx.section].fields;
+    if (!isKeyedSection(ctx.section)) {
+        // Positional sections are written a record at a time by their owners' iterators.
+        ctx.row = 0;
+        while (succeeded(iterateForceRecords(ctx, 1))) {
+            writeRecordFields(ctx, fields);
+            out += "\r\n";
+            iterateForceRecords(ctx, 2);
+            ++ctx.row;
+        }
+        return S_OK;
+    }
+    if (ctx.record == nullptr && failed(dispatchSectionRecord(1, ctx)))
+        return E_FAIL;
+    for (int i = 0; i < kMaxSectionFields && fields[i].type != kFieldEnd; ++i) {
+        if (fields[i].name == nullptr)
+            break;
+        writeHapobRecord(ctx, &fields[i]);
+    }
+    return S_OK;
 }
