@@ -3,14 +3,19 @@
 #include "core/schema.h"
 
 #include <cinttypes>
+#include <cstdarg>
+#include <optional>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/dataload.h"
+#include "core/forces_file.h"
 #include "core/log.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
+#include "display/screen_defs.h"
 
 namespace {
 
@@ -20,8 +25,8 @@ uint32_t nextUnsigned(TextDbReader& r) { return readUnsigned(r); }
 float nextFloat(TextDbReader& r) { return readFloat(r); }
 uint8_t nextByte(TextDbReader& r) { return readByte(r); }
 bool nextBool(TextDbReader& r) { return readBool(r); }
-// A value as a heap string (freed with free()), or null when it is absent or empty.
-char* nextString(TextDbReader& r, bool keyed) { return readString(nullptr, 0, r, keyed); }
+// A value as a string, or nothing when it is absent or empty.
+std::optional<std::string> nextString(TextDbReader& r, bool keyed) { return readString(r, keyed); }
 
 bool fitsRecord(const SectionContext& ctx, uint64_t offset, uint64_t size)
 {
@@ -59,16 +64,15 @@ void readOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
         break;
     }
     case kFieldText: {
-        char* text = nextString(r, false);
+        const std::optional<std::string> text = nextString(r, false);
         if (at) {
             TextHandle h;
             std::memcpy(&h, at, 4);
             freeRecordText(h);
-            if (text != nullptr)
-                h = newRecordText(text);
+            if (text)
+                h = newRecordText(*text);
             std::memcpy(at, &h, 4);
         }
-        std::free(text);
         break;
     }
     case kFieldByte: {
@@ -186,6 +190,16 @@ void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
     }
 }
 
+// In the widget section a field may be tied to one widget type (mask 1000 + type); the
+// edit widget (17) also carries the text widget's (3) fields.
+bool fieldBelongsToRecord(const SectionContext& ctx, const FieldDescriptor& f)
+{
+    if (ctx.section != kSecHapob || f.mask <= 1000)
+        return true;
+    const int32_t onlyType = int32_t(f.mask - 1000);
+    return ctx.headerValue == onlyType || (ctx.headerValue == 17 && onlyType == 3);
+}
+
 bool isContinuation(const FieldDescriptor& f)
 {
     return f.name == nullptr && f.type != kFieldEnd;
@@ -214,15 +228,18 @@ void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
 void readKeyedLine(SectionContext& ctx, const FieldDescriptor* fields)
 {
     TextDbReader& r = *ctx.reader;
-    char* key = nextString(r, true);
-    if (key != nullptr) {
+    const std::optional<std::string> key = nextString(r, true);
+    if (key) {
         for (int i = 0; i < kMaxSectionFields && fields[i].type != kFieldEnd; ++i) {
-            if (fields[i].name != nullptr && std::strcmp(fields[i].name, key) == 0) {
+            if (fields[i].name != nullptr && *key == fields[i].name) {
+                // Widget fields of another widget type share storage with this type's
+                // fields: they are not read, so no value lands in a slot of another kind.
+                if (!fieldBelongsToRecord(ctx, fields[i]))
+                    break;
                 readFieldValues(ctx, &fields[i]);
                 break;
             }
         }
-        std::free(key);
     }
     skipToNextLine(r, false);
 }
@@ -266,14 +283,11 @@ void parseSections(SectionContext& ctx)
         r.atSectionHeader = 0;
         if (findKeyword(r, "&&", true, true, false) == nullptr || r.atEnd)
             return;
-        char* keyword = nextString(r, true);
-        if (keyword == nullptr || r.atEnd) {
-            std::free(keyword);
+        const std::optional<std::string> keyword = nextString(r, true);
+        if (!keyword || r.atEnd)
             return;
-        }
         ctx.headerValue = nextInt(r);
-        const int index = findSectionKeyword(keyword);
-        std::free(keyword);
+        const int index = findSectionKeyword(keyword->c_str());
         ctx.section = index > 0 ? index : 0;
         skipToNextLine(r, false);
     }
@@ -299,16 +313,11 @@ void writeHapobRecord(SectionContext& ctx, const FieldDescriptor* field)
 {
     if (ctx.out == nullptr || field == nullptr || field->name == nullptr)
         return;
-    if (ctx.section == kSecHapob && field->mask > 1000) {
-        const int32_t onlyType = int32_t(field->mask - 1000);
-        const bool forThisType = ctx.headerValue == onlyType || (ctx.headerValue == 17 && onlyType == 3);
-        if (!forThisType)
-            return;
-    }
-    *ctx.out += field->name;
-    *ctx.out += '\t';
+    if (!fieldBelongsToRecord(ctx, *field))
+        return;
+    writeFieldKey(*ctx.out, field->name);
     writeRecordFields(ctx, field);
-    *ctx.out += "\r\n";
+    writeLineEnd(*ctx.out);
 }
 
 HRESULT writeSection(SectionContext& ctx)
@@ -316,9 +325,7 @@ HRESULT writeSection(SectionContext& ctx)
     if (ctx.out == nullptr || ctx.section <= 0 || ctx.section >= kSectionCount)
         return S_OK;
     std::string& out = *ctx.out;
-    out += "&&";
-    out += DataSchema[ctx.section].keyword;
-    appendFormatted(out, "\t%d, \r\n", ctx.headerValue);
+    writeSectionHeaderLine(out, DataSchema[ctx.section].keyword, ctx.headerValue);
 
     const FieldDescriptor* fields = DataSchema[ctx.section].fields;
     if (!isKeyedSection(ctx.section)) {
@@ -326,7 +333,7 @@ HRESULT writeSection(SectionContext& ctx)
         ctx.row = 0;
         while (succeeded(iterateForceRecords(ctx, 1))) {
             writeRecordFields(ctx, fields);
-            out += "\r\n";
+            writeLineEnd(out);
             iterateForceRecords(ctx, 2);
             ++ctx.row;
         }
