@@ -24,6 +24,9 @@ void resetWorldState(WorldState& state)
     std::memset(&state, 0, sizeof state);
     state.size = sizeof(WorldState);
     state.version = kWorldStateVersion;
+    dateFromLocalClock(state.today);
+    state.startDay = state.today.dayNumber;
+    state.currentDay = state.today.dayNumber;
     state.shiftRegister = 1;
     state.dayCount = 1;
 }
@@ -35,6 +38,21 @@ int speedLevelFor(const WorldState& state, const GameOptions& options)
         if (int64_t(options.speedrateslices[level]) * factor >= int64_t(state.speed))
             return level;
     return 6;
+}
+
+void setGameSpeed(World& world, int level, bool local, const GameOptions& options)
+{
+    WorldState& state = world.state;
+    if (state.gameState == 1 && !(state.stateFlags & kStateFlagRunning))
+        return;
+    level = level > 6 ? 6 : (level < 0 ? 0 : level);
+    const int32_t factor = (options.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
+    const int32_t value = options.speedrateslices[level] * factor;
+    if (value > 0)
+        state.lastSpeed = uint8_t(value);
+    if (!world.networkSession || local)
+        state.speed = uint32_t(value);
+    world.refreshRequested = true;
 }
 
 const char* formatPersonName(const uint8_t* person, bool reverseOrder)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "core/calendar.h"
 #include "core/game_setup.h"
 #include "core/hex.h"
 #include "core/lists.h"
@@ -25,7 +26,7 @@ struct WorldState {
     uint32_t size;               // 1360
     uint8_t reserved4[4];
     uint32_t version;            // 210
-    uint8_t today[12];           // calendar date of the local clock at reset
+    GameDate today;              // date of the local clock at reset
     uint8_t reserved24[132];
     uint8_t clearedOnReset156;
     uint8_t reserved157[767];
@@ -158,6 +159,11 @@ void resetWorldState(WorldState& state);
 // The first speed level 0..5 whose rate (doubled with the double-speed option) is at or
 // above the current speed; 6 when none is.
 int speedLevelFor(const WorldState& state, const GameOptions& options);
+
+class World;
+// Sets the game speed from a level 0..6 (above 6 counts as 6): stored at once outside a
+// network game or when local; in a network game otherwise the speed command sets it.
+void setGameSpeed(World& world, int level, bool local, const GameOptions& options);
 
 // "%s %s" of a person record's two name parts (the other way round when reversed) in a
 // shared buffer of at most 31 characters, valid until the next call; "Mr Pellick" when a

@@ -30,6 +30,9 @@ TEST(World, ResetStateAndNeutralRegion)
     EXPECT_EQ(world->state.version, 210u);
     EXPECT_EQ(world->state.dayCount, 1u);
     EXPECT_EQ(world->state.shiftRegister, 1u);
+    EXPECT_GT(world->state.today.dayNumber, 2299160u);
+    EXPECT_EQ(world->state.startDay, world->state.today.dayNumber);
+    EXPECT_EQ(world->state.currentDay, world->state.today.dayNumber);
     Region* neutral = world->region(0);
     ASSERT_NE(neutral, nullptr);
     EXPECT_EQ(neutral->status, kRegionWorld);
@@ -80,6 +83,35 @@ TEST(World, SpeedLevels)
             options.flags0 &= ~optFlags0::bspeeddouble;
         EXPECT_EQ(speedLevelFor(state, options), c.level) << c.speed << " " << c.doubled;
     }
+}
+
+TEST(World, SetGameSpeed)
+{
+    GameOptions options{};
+    options.setDefaults();
+    World world;
+    setGameSpeed(world, 9, false, options);
+    EXPECT_EQ(world.state.speed, 2000u);
+    setGameSpeed(world, 3, false, options);
+    EXPECT_EQ(world.state.speed, 30u);
+    EXPECT_EQ(world.state.lastSpeed, 30);
+    setGameSpeed(world, 0, false, options);
+    EXPECT_EQ(world.state.speed, 0u);
+    EXPECT_EQ(world.state.lastSpeed, 30);   // the last non-zero speed stays
+
+    world.networkSession = true;   // the speed command sets it on every peer
+    setGameSpeed(world, 2, false, options);
+    EXPECT_EQ(world.state.speed, 0u);
+    setGameSpeed(world, 2, true, options);
+    EXPECT_EQ(world.state.speed, 10u);
+
+    world.networkSession = false;
+    world.state.gameState = 1;   // play in turns: only while the turn runs
+    setGameSpeed(world, 4, false, options);
+    EXPECT_EQ(world.state.speed, 10u);
+    world.state.stateFlags = kStateFlagRunning;
+    setGameSpeed(world, 4, false, options);
+    EXPECT_EQ(world.state.speed, 80u);
 }
 
 TEST(World, UnitAndLoanLookups)
