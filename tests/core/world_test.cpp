@@ -40,6 +40,17 @@ TEST(World, ResetStateAndNeutralRegion)
     EXPECT_EQ(world->unitTypes.size(), 22000u);
     EXPECT_EQ(world->terrainTypes[17].atlasLeft, 32);
     EXPECT_EQ(world->terrainTypes[17].atlasBottom, 64);
+
+    // A new map frees the previous regions and units.
+    world->obtainRegion(44);
+    CLListItem::addtail(world->units, world->storeUnit(std::make_unique<CUnitList>()));
+    world->state.minuteCounter = 500;
+    world->allocateForMap();
+    EXPECT_EQ(world->regionSlotCount(), 1);
+    EXPECT_EQ(world->storedUnitCount(), 0u);
+    EXPECT_EQ(world->units.count, 0);
+    EXPECT_EQ(world->state.minuteCounter, 0u);
+    EXPECT_EQ(world->findRegionById(44), nullptr);
 }
 
 TEST(World, CursorWrapsXAndRefusesY)
