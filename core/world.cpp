@@ -98,6 +98,7 @@ World::~World()
     for (CLListHead& list : newsLists)
         clearList(list);
     clearList(loans);
+    clearList(scenarioEvents);
     freeUnits();
     freeRegions();
     freeTileTable();
@@ -134,6 +135,7 @@ void World::freeSlots()
         clearList(plainLists[i]);
     for (CLListHead& list : newsLists)
         clearList(list);
+    clearList(scenarioEvents);
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }
