@@ -1,0 +1,6 @@
+// Treaty commands. Treaty changes are not built yet: these change nothing (the commands
+// that call them still count).
+#include "nation/treaties.h"
+
+void treatyCommandB6(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}
+void treatyCommandB7(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}
