@@ -44,6 +44,9 @@ case "$cmd" in
     cd "$here/data"
     exec "$build/dunmark" "$@"
     ;;
+  setup)
+    install_missing
+    ;;
   test)
     install_missing
     configure_and_build
@@ -51,7 +54,7 @@ case "$cmd" in
     exec ctest --output-on-failure --parallel "$(nproc)" "$@"
     ;;
   *)
-    echo "usage: $0 run [game arguments] | test [ctest arguments]" >&2
+    echo "usage: $0 run [game arguments] | test [ctest arguments] | setup" >&2
     exit 2
     ;;
 esac

@@ -1,131 +1,350 @@
-// The schema table of every text-database section and its lookups.
+// The section reader and writer: keyed and positional lines read into records through
+// the schema, and records written back as sections.
 #include "core/schema.h"
 
+#include <cinttypes>
+#include <cstdarg>
+#include <optional>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "core/dataload.h"
+#include "core/forces_file.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "core/textdb.h"
+#include "display/screen_defs.h"
 
 namespace {
 
-constexpr FieldDescriptor kNoFields[] = {{nullptr, kFieldEnd, 0, 0, 0}};
+// The reader's value readers, in one place.
+int32_t nextInt(TextDbReader& r) { return readInt(r); }
+uint32_t nextUnsigned(TextDbReader& r) { return readUnsigned(r); }
+float nextFloat(TextDbReader& r) { return readFloat(r); }
+uint8_t nextByte(TextDbReader& r) { return readByte(r); }
+bool nextBool(TextDbReader& r) { return readBool(r); }
+// A value as a string, or nothing when it is absent or empty.
+std::optional<std::string> nextString(TextDbReader& r, bool keyed) { return readString(r, keyed); }
 
-} // namespace
-
-const SectionSchema DataSchema[kSectionCount] = {
-    {"END", kNoFields},
-    {"", kNoFields},
-    {"UNITS", kNoFields},
-    {"TERRAIN", kNoFields},
-    {"", kNoFields},
-    {"LOCALIZE", kNoFields},
-    {"GMC", kNoFields},
-    {"OOB", kNoFields},
-    {"OOF", kNoFields},
-    {"CVP", kNoFields},
-    {"HAPS", kNoFields},
-    {"HAPOB", kNoFields},
-    {"OBSTYLES", kNoFields},
-    {"BITMAPS", kNoFields},
-    {"FONTS", kNoFields},
-    {"FONTWIDTH", kNoFields},
-    {"PICNUMS", kNoFields},
-    {"GROUPING", kNoFields},
-    {"REGIONINCL", kNoFields},
-    {"HOTKEYS", kNoFields},
-    {"MAP", kNoFields},
-    {"RAWPROD", kNoFields},
-    {"CONTINENTS", kNoFields},
-    {"WMDATA", kNoFields},
-    {"WMPRODDATA", kNoFields},
-    {"ORDERS", kNoFields},
-    {"ORDERSTEXT", kNoFields},
-    {"CABPRIORITIES", kNoFields},
-    {"CABPRIORITIESTEXT", kNoFields},
-    {"CABCONCERNS", kNoFields},
-    {"RTREATIES", kNoFields},
-    {"RTREATIESTEXT", kNoFields},
-    {"WTREATIES", kNoFields},
-    {"WTREATIESTEXT", kNoFields},
-    {"WMVOTES", kNoFields},
-    {"WMVOTESTEXT", kNoFields},
-    {"PEOPLE", kNoFields},
-    {"TRAINING", kNoFields},
-    {"TRAININGTEXT", kNoFields},
-    {"TTR", kNoFields},
-    {"TTRTEXT", kNoFields},
-    {"BUILDSEQUENCE", kNoFields},
-    {"UNITWEIGHTING", kNoFields},
-    {"MISSILEWEIGHTING", kNoFields},
-    {"AIREQRESPONSE", kNoFields},
-    {"NEWSITEMS", kNoFields},
-    {"NEWSITEMSTEXT", kNoFields},
-    {"SAV", kNoFields},
-    {"MENUMAP", kNoFields},
-    {"MENUMAPTEXT", kNoFields},
-    {"TIPOFDAY", kNoFields},
-    {"OPTIONS", kNoFields},
-    {"REGIONTEXT", kNoFields},
-    {"REGIONTECHS", kNoFields},
-    {"REGIONUNITDESIGNS", kNoFields},
-    {"REGIONPRODUCTS", kNoFields},
-    {"REGIONSOCIALS", kNoFields},
-    {"REGIONRELIGIONS", kNoFields},
-    {"SPOTTING", kNoFields},
-    {"TECHEFFECTSTEXT", kNoFields},
-    {"TERRAINTEXT", kNoFields},
-    {"HOTKEYSTEXT", kNoFields},
-    {"TUTORIALTEXT", kNoFields},
-    {"GUITRANS", kNoFields},
-    {"UNITSTEXT", kNoFields},
-    {"REGIONSCEN", kNoFields},
-    {"CVPREL", kNoFields},
-    {"TUTORIAL", kNoFields},
-    {"FILETEXT", kNoFields},
-    {"SEVENTS", kNoFields},
-    {"", kNoFields},
-};
-
-uint32_t fieldWidth(uint32_t type)
+bool fitsRecord(const SectionContext& ctx, uint64_t offset, uint64_t size)
 {
-    switch (type) {
-    case kFieldInt:
-    case kFieldHex:
-    case kFieldFloat:
-    case kFieldText:
-    case kFieldBit:
-        return 4;
-    case kFieldByte:
-        return 1;
-    case kFieldShort:
-    case kFieldUShort:
-        return 2;
+    return ctx.record != nullptr && offset + size <= ctx.recordSize;
+}
+
+int elementCount(const FieldDescriptor& f)
+{
+    return f.count > 0 ? f.count : 1;
+}
+
+// Reads one value of the descriptor's type into the record; a value whose place does not
+// lie inside the record is read and dropped.
+void readOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
+{
+    TextDbReader& r = *ctx.reader;
+    const uint32_t width = fieldWidth(f.type);
+    const uint64_t place = f.type == kFieldBit ? f.offset : f.offset + uint64_t(element) * width;
+    const bool fits = fitsRecord(ctx, place, width);
+    uint8_t* at = fits ? ctx.record + place : nullptr;
+    switch (f.type) {
+    case kFieldInt: {
+        const int32_t v = nextInt(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldHex: {
+        const uint32_t v = nextUnsigned(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldFloat: {
+        const float v = nextFloat(r);
+        if (at) std::memcpy(at, &v, 4);
+        break;
+    }
+    case kFieldText: {
+        const std::optional<std::string> text = nextString(r, false);
+        if (at) {
+            TextHandle h;
+            std::memcpy(&h, at, 4);
+            freeRecordText(h);
+            if (text)
+                h = newRecordText(*text);
+            std::memcpy(at, &h, 4);
+        }
+        break;
+    }
+    case kFieldByte: {
+        const uint8_t v = nextByte(r);
+        if (at) *at = v;
+        break;
+    }
+    case kFieldShort: {
+        const int16_t v = static_cast<int16_t>(nextInt(r));
+        if (at) std::memcpy(at, &v, 2);
+        break;
+    }
+    case kFieldUShort: {
+        const uint16_t v = static_cast<uint16_t>(nextUnsigned(r));
+        if (at) std::memcpy(at, &v, 2);
+        break;
+    }
+    case kFieldBit: {
+        const bool on = nextBool(r);
+        const uint32_t bit = element < 32 ? uint32_t(uint64_t(f.mask) << element) : 0;
+        if (at && bit != 0) {
+            uint32_t word;
+            std::memcpy(&word, at, 4);
+            word = on ? (word | bit) : (word & ~bit);
+            std::memcpy(at, &word, 4);
+        }
+        break;
+    }
     default:
-        return 0;
+        break;
+    }
+    if (!fits && ctx.record != nullptr)
+        debugTrace("schema: field at %" PRIu64 " lies outside a %u-byte record of section %d\n",
+                   place, ctx.recordSize, ctx.section);
+}
+
+void appendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendFormatted(std::string& out, const char* format, ...)
+{
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1);
+}
+
+void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
+{
+    std::string& out = *ctx.out;
+    const uint32_t width = fieldWidth(f.type);
+    const uint64_t place = f.type == kFieldBit ? f.offset : f.offset + uint64_t(element) * width;
+    if (!fitsRecord(ctx, place, width)) {
+        out += ", ";
+        return;
+    }
+    const uint8_t* at = ctx.record + place;
+    switch (f.type) {
+    case kFieldInt: {
+        int32_t v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "%d, ", v);
+        break;
+    }
+    case kFieldHex: {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "0x%X, ", v);
+        break;
+    }
+    case kFieldFloat: {
+        float v;
+        std::memcpy(&v, at, 4);
+        appendFormatted(out, "%f, ", double(v));
+        break;
+    }
+    case kFieldText: {
+        TextHandle h;
+        std::memcpy(&h, at, 4);
+        const char* text = f.mask == 3 ? screenReferenceName(h) : recordText(h);
+        if (text != nullptr && text[0] != '\0') {
+            out += '"';
+            out += text;
+            out += "\", ";
+        } else {
+            out += ", ";
+        }
+        break;
+    }
+    case kFieldByte:
+        appendFormatted(out, "%d, ", int(*at));
+        break;
+    case kFieldShort: {
+        int16_t v;
+        std::memcpy(&v, at, 2);
+        appendFormatted(out, "%d, ", int(v));
+        break;
+    }
+    case kFieldUShort: {
+        uint16_t v;
+        std::memcpy(&v, at, 2);
+        appendFormatted(out, "%u, ", unsigned(v));
+        break;
+    }
+    case kFieldBit: {
+        uint32_t word;
+        std::memcpy(&word, at, 4);
+        const uint32_t bit = element < 32 ? uint32_t(uint64_t(f.mask) << element) : 0;
+        appendFormatted(out, "%d, ", (word & bit) != 0 ? 1 : 0);
+        break;
+    }
+    default:
+        break;
     }
 }
 
-int findSectionKeyword(const char* keyword)
+// In the widget section a field may be tied to one widget type (mask 1000 + type); the
+// edit widget (17) also carries the text widget's (3) fields.
+bool fieldBelongsToRecord(const SectionContext& ctx, const FieldDescriptor& f)
 {
-    if (keyword == nullptr || keyword[0] == '\0')
-        return -1;
-    for (int i = 0; i < kSectionCount; ++i)
-        if (std::strcmp(DataSchema[i].keyword, keyword) == 0)
-            return i;
-    return -1;
+    if (ctx.section != kSecHapob || f.mask <= 1000)
+        return true;
+    const int32_t onlyType = int32_t(f.mask - 1000);
+    return ctx.headerValue == onlyType || (ctx.headerValue == 17 && onlyType == 3);
 }
 
-bool isKeyedSection(int section)
+bool isContinuation(const FieldDescriptor& f)
 {
-    if (section < 0 || section >= kSectionCount)
-        return false;
-    return DataSchema[section].fields[0].name != nullptr;
+    return f.name == nullptr && f.type != kFieldEnd;
 }
 
-int sectionFieldCount(int section)
+} // namespace
+
+void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
 {
-    if (section < 0 || section >= kSectionCount)
-        return 0;
-    const FieldDescriptor* f = DataSchema[section].fields;
-    int n = 0;
-    while (n < kMaxSectionFields && f[n].type != kFieldEnd)
-        ++n;
-    return n;
+    if (ctx.reader == nullptr || field == nullptr || field->type == kFieldEnd)
+        return;
+    // At most the rest of the section's descriptors: the list ends at kFieldEnd, never later
+    // than kMaxSectionFields.
+    const FieldDescriptor* f = field;
+    for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
+        if (f != field && !isContinuation(*f))
+            break;
+        if (fieldWidth(f->type) == 0)
+            break;
+        const int n = elementCount(*f);
+        for (int i = 0; i < n; ++i)
+            readOneValue(ctx, *f, i);
+    }
+}
+
+void readKeyedLine(SectionContext& ctx, const FieldDescriptor* fields)
+{
+    TextDbReader& r = *ctx.reader;
+    const std::optional<std::string> key = nextString(r, true);
+    if (key) {
+        for (int i = 0; i < kMaxSectionFields && fields[i].type != kFieldEnd; ++i) {
+            if (fields[i].name != nullptr && *key == fields[i].name) {
+                // Widget fields of another widget type share storage with this type's
+                // fields: they are not read, so no value lands in a slot of another kind.
+                if (!fieldBelongsToRecord(ctx, fields[i]))
+                    break;
+                readFieldValues(ctx, &fields[i]);
+                break;
+            }
+        }
+    }
+    skipToNextLine(r, false);
+}
+
+void parseSections(SectionContext& ctx)
+{
+    if (ctx.reader == nullptr)
+        return;
+    TextDbReader& r = *ctx.reader;
+    while (!r.atEnd) {
+        if (ctx.section > 0 && ctx.section < kSectionCount) {
+            const FieldDescriptor* fields = DataSchema[ctx.section].fields;
+            ctx.row = 0;
+            if (!isKeyedSection(ctx.section)) {
+                while (!r.atEnd && !r.atSectionHeader) {
+                    ctx.record = nullptr;
+                    ctx.recordSize = 0;
+                    if (succeeded(dispatchSectionRecord(1, ctx))) {
+                        readFieldValues(ctx, fields);
+                        dispatchSectionRecord(2, ctx);
+                    }
+                    skipToNextLine(r, false);
+                }
+            } else {
+                ctx.record = nullptr;
+                ctx.recordSize = 0;
+                if (succeeded(dispatchSectionRecord(1, ctx))) {
+                    while (!r.atEnd && !r.atSectionHeader)
+                        readKeyedLine(ctx, fields);
+                    dispatchSectionRecord(2, ctx);
+                }
+            }
+            dispatchSectionRecord(3, ctx);
+            ctx.section = 0;
+            ctx.record = nullptr;
+            ctx.recordSize = 0;
+            continue;
+        }
+        // Between sections: look for the next header line.
+        ctx.section = 0;
+        r.atSectionHeader = 0;
+        if (findKeyword(r, "&&", true, true, false) == nullptr || r.atEnd)
+            return;
+        const std::optional<std::string> keyword = nextString(r, true);
+        if (!keyword || r.atEnd)
+            return;
+        ctx.headerValue = nextInt(r);
+        const int index = findSectionKeyword(keyword->c_str());
+        ctx.section = index > 0 ? index : 0;
+        skipToNextLine(r, false);
+    }
+}
+
+void writeRecordFields(SectionContext& ctx, const FieldDescriptor* field)
+{
+    if (ctx.out == nullptr || field == nullptr || field->type == kFieldEnd)
+        return;
+    const FieldDescriptor* f = field;
+    for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
+        if (f != field && !isContinuation(*f))
+            break;
+        if (fieldWidth(f->type) == 0)
+            break;
+        const int n = elementCount(*f);
+        for (int i = 0; i < n; ++i)
+            writeOneValue(ctx, *f, i);
+    }
+}
+
+void writeHapobRecord(SectionContext& ctx, const FieldDescriptor* field)
+{
+    if (ctx.out == nullptr || field == nullptr || field->name == nullptr)
+        return;
+    if (!fieldBelongsToRecord(ctx, *field))
+        return;
+    writeFieldKey(*ctx.out, field->name);
+    writeRecordFields(ctx, field);
+    writeLineEnd(*ctx.out);
+}
+
+HRESULT writeSection(SectionContext& ctx)
+{
+    if (ctx.out == nullptr || ctx.section <= 0 || ctx.section >= kSectionCount)
+        return S_OK;
+    std::string& out = *ctx.out;
+    writeSectionHeaderLine(out, DataSchema[ctx.section].keyword, ctx.headerValue);
+
+    const FieldDescriptor* fields = DataSchema[ctx.section].fields;
+    if (!isKeyedSection(ctx.section)) {
+        // Positional sections are written a record at a time by their owners' iterators.
+        ctx.row = 0;
+        while (succeeded(iterateForceRecords(ctx, 1))) {
+            writeRecordFields(ctx, fields);
+            writeLineEnd(out);
+            iterateForceRecords(ctx, 2);
+            ++ctx.row;
+        }
+        return S_OK;
+    }
+    if (ctx.record == nullptr && failed(dispatchSectionRecord(1, ctx)))
+        return E_FAIL;
+    for (int i = 0; i < kMaxSectionFields && fields[i].type != kFieldEnd; ++i) {
+        if (fields[i].name == nullptr)
+            break;
+        writeHapobRecord(ctx, &fields[i]);
+    }
+    return S_OK;
 }

@@ -30,8 +30,9 @@ bool fileExists(std::string_view gamePath);
 // Size of the file, or nothing when it cannot be seen.
 std::optional<uint64_t> fileSize(std::string_view gamePath);
 
-// Whole file into memory; nothing when it cannot be opened or read whole.
-std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath);
+// Whole file into memory; nothing when it cannot be opened or read whole, or when it
+// is larger than maxSize bytes (checked before anything is read).
+std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath, uint64_t maxSize = UINT64_MAX);
 
 // A list of byte ranges written one after the other.
 struct ConstBuffer {
@@ -40,6 +41,7 @@ struct ConstBuffer {
 };
 // Writes the ranges to a temporary file beside the target, flushes and renames it over
 // the target. A failure at any step leaves the old file untouched and returns false.
+// A range with a null pointer is skipped.
 bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count);
 bool removeFile(std::string_view gamePath);
 bool makeFolder(std::string_view gamePath);   // creates missing parents too
@@ -62,7 +64,7 @@ public:
     // append: open or create and move to the end; else create anew, replacing.
     bool open(std::string_view gamePath, bool append);
     bool isOpen() const { return fd_ >= 0; }
-    // One write call; true when every byte was written.
+    // Writes every byte (retrying partial writes); false when that fails.
     bool write(const void* data, size_t size);
     void close();
 

@@ -43,7 +43,7 @@ void postQuitMessage(int exitCode);
 using EventPump = void (*)();
 void setEventPump(EventPump pump);
 
-// True when a message waits; with remove, it is taken into msg.
+// True when a message waits; it is copied into msg, and taken off the queue with remove.
 bool peekMessage(Message& msg, bool remove);
 // Waits for the next message; false when it is WM_QUIT.
 bool getMessage(Message& msg);

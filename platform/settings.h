@@ -37,8 +37,13 @@ private:
         uint32_t number = 0;
         std::string text;
     };
+    // Value names compare without case, as the game's settings always did.
+    struct NameLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
     std::filesystem::path file_;
-    std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, Value, NameLess> values_;
 };
 
 } // namespace plat

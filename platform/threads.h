@@ -66,7 +66,8 @@ private:
 
 constexpr uint32_t kStillActive = 259;
 
-// Interlocked operations; each returns the value before the change.
+// Interlocked operations: exchange returns the value before the change, increment and
+// decrement the value after it.
 inline int32_t interlockedExchange(std::atomic<int32_t>& target, int32_t value) { return target.exchange(value); }
 inline int32_t interlockedIncrement(std::atomic<int32_t>& target) { return target.fetch_add(1) + 1; }
 inline int32_t interlockedDecrement(std::atomic<int32_t>& target) { return target.fetch_sub(1) - 1; }

@@ -1,0 +1,4 @@
+// The application window record.
+#include "core/app_window.h"
+
+AppWindow gAppWindow;

@@ -1,0 +1,7 @@
+// Saved games. The reader arrives with the saved-game format; until then none loads.
+#include "core/saved_game.h"
+
+HRESULT loadSavedGame(World&, const char*, const char*, int)
+{
+    return E_FAIL;
+}

@@ -1,0 +1,4 @@
+// The spotting table.
+#include "military/spotting.h"
+
+SpottingRecord gSpotting[kSpottingRecords]{};

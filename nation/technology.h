@@ -1,0 +1,31 @@
+// The 84-byte technology record of the world's technology table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "nation/region.h"
+
+#pragma pack(push, 1)
+struct Technology {
+    uint8_t level;               // 0 marks an empty slot
+    uint8_t era;
+    int16_t number;
+    uint32_t name;               // text id
+    uint32_t description;        // text id
+    int16_t prerequisites[2];    // technology indices; 0 = none
+    uint8_t effectKinds[2];      // rows of the effect-name table
+    uint8_t reserved12[2];
+    float effectValues[2];       // fractions: 0.05 = +5 %
+    float cost;                  // research points needed
+    float values[4];
+    uint32_t flags;
+    RegionSet knownBy;           // bit r: region r knows it
+};
+#pragma pack(pop)
+static_assert(sizeof(Technology) == 84);
+static_assert(offsetof(Technology, prerequisites) == 0x0C);
+static_assert(offsetof(Technology, effectKinds) == 0x10);
+static_assert(offsetof(Technology, effectValues) == 0x14);
+static_assert(offsetof(Technology, cost) == 0x1C);
+static_assert(offsetof(Technology, values) == 0x20);
+static_assert(offsetof(Technology, flags) == 0x30);
+static_assert(offsetof(Technology, knownBy) == 0x34);

@@ -1,0 +1,309 @@
+// Files under the game folder: case-insensitive path resolution, whole-file reads,
+// replacing writes through a temporary file, folder listing and sequential writers.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+namespace {
+
+std::mutex gFolderLock;
+
+fs::path& folderSlot() {
+    static fs::path folder = [] {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        return ec ? fs::path(".") : cwd;
+    }();
+    return folder;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool lessNoCase(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(lowerAscii(a[i]));
+        const unsigned char y = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;   // names that differ only in case keep a fixed order
+}
+
+// The real spelling of name inside folder: the exact name when it exists, else the
+// first case-insensitive match in name order; nothing when there is none.
+std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(folder / name, ec)) return name;
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (equalsNoCase(entry, name) && (!best || entry < *best)) best = std::move(entry);
+    }
+    return best;
+}
+
+// '*' any run of characters, '?' one character; letters compared without case.
+bool matchPattern(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+void setGameFolder(const fs::path& folder) {
+    std::lock_guard<std::mutex> hold(gFolderLock);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(folder, ec);
+    folderSlot() = ec ? folder : absolute.lexically_normal();
+}
+
+const fs::path& gameFolder() {
+    std::lock_guard<std::mutex> hold(gFolderLock);
+    return folderSlot();
+}
+
+std::optional<fs::path> resolvePath(std::string_view gamePath) {
+    if (gamePath.empty()) return std::nullopt;
+    std::string text(gamePath);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    if (text.front() == '/') return fs::path(text);
+
+    // Walk the names one by one: ".." steps back inside the game folder only, each
+    // existing name takes its real spelling, and once a name does not exist the rest
+    // keep theirs.
+    const fs::path base = gameFolder();
+    std::vector<std::string> names;
+    bool existing = true;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (names.empty()) return std::nullopt;
+            names.pop_back();
+            // The folder stepped back into exists: matching can resume from there.
+            fs::path folder = base;
+            for (const std::string& n : names) folder /= n;
+            std::error_code ec;
+            existing = fs::is_directory(folder, ec);
+            continue;
+        }
+        if (existing) {
+            fs::path folder = base;
+            for (const std::string& n : names) folder /= n;
+            if (std::optional<std::string> real = findNoCase(folder, name)) {
+                name = std::move(*real);
+            } else {
+                existing = false;
+            }
+        }
+        names.push_back(std::move(name));
+    }
+    fs::path result = base;
+    for (const std::string& n : names) result /= n;
+    return result;
+}
+
+bool isPlainFileName(std::string_view name, size_t maxLength) {
+    if (name.empty() || name.size() > maxLength) return false;
+    if (name == "." || name == "..") return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
+
+bool fileExists(std::string_view gamePath) {
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    struct stat st{};
+    return path && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<uint64_t> fileSize(std::string_view gamePath) {
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    struct stat st{};
+    if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath, uint64_t maxSize) {
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) return std::nullopt;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<uint8_t>> result;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxSize) {
+        std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        bool ok = true;
+        while (done < data.size()) {
+            const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = false;   // the file shrank or could not be read
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        if (ok) result = std::move(data);
+    }
+    ::close(fd);
+    return result;
+}
+
+bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count) {
+    const std::optional<fs::path> target = resolvePath(gamePath);
+    if (!target || (count > 0 && buffers == nullptr)) return false;
+
+    static std::atomic<uint32_t> serial{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = target->string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i)
+        if (buffers[i].data != nullptr && buffers[i].size > 0) ok = writeAll(fd, buffers[i].data, buffers[i].size);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a folder that cannot be synced does not undo the write.
+    const int folder = ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool removeFile(std::string_view gamePath) {
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    return path && ::unlink(path->c_str()) == 0;
+}
+
+bool makeFolder(std::string_view gamePath) {
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) return false;
+    std::error_code ec;
+    fs::create_directories(*path, ec);
+    return fs::is_directory(*path, ec);
+}
+
+std::vector<std::string> listFolder(std::string_view gameFolderPath, std::string_view pattern, bool includeFolders) {
+    std::vector<std::string> names;
+    const std::optional<fs::path> folder = resolvePath(gameFolderPath.empty() ? std::string_view(".") : gameFolderPath);
+    if (!folder) return names;
+    // "*.*" names every entry, dotted or not, as the game's folder searches expect.
+    const bool everything = pattern == "*.*" || pattern == "*";
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!everything && !matchPattern(pattern, name)) continue;
+        std::error_code kindError;
+        const fs::file_status status = it->status(kindError);   // follows links
+        if (kindError) continue;
+        if (fs::is_regular_file(status) || (includeFolders && fs::is_directory(status)))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), lessNoCase);
+    return names;
+}
+
+WriteFile::~WriteFile() { close(); }
+
+WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool WriteFile::open(std::string_view gamePath, bool append) {
+    close();
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) return false;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(path->c_str(), flags, 0666);
+    return fd_ >= 0;
+}
+
+bool WriteFile::write(const void* data, size_t size) {
+    if (fd_ < 0) return false;
+    if (size == 0) return true;
+    return data != nullptr && writeAll(fd_, data, size);
+}
+
+void WriteFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace plat

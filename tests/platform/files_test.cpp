@@ -1,0 +1,131 @@
+// Game-path resolution, plain file names, replacing writes and folder listing.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dunmark-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        plat::setGameFolder(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    void touch(const fs::path& relative, const std::string& text = "x") {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << text;
+    }
+    std::string readText(const fs::path& relative) {
+        std::ifstream in(root_ / relative);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root_;
+};
+
+TEST_F(GameFolder, ResolvesGamePathsCaseInsensitivelyInsideTheFolder) {
+    touch("Sounds/Music/01.mp3");
+    touch("GRAPHICS/CURSORS.PNG");
+    const struct {
+        const char* gamePath;
+        const char* expected;   // relative to the game folder; null: refused
+    } cases[] = {
+        {"SOUNDS\\MUSIC\\01.MP3", "Sounds/Music/01.mp3"},
+        {"graphics/cursors.png", "GRAPHICS/CURSORS.PNG"},
+        {".\\graphics\\\\Cursors.png", "GRAPHICS/CURSORS.PNG"},
+        {"sounds\\NewFolder\\New.TXT", "Sounds/NewFolder/New.TXT"},   // not there yet: spelling kept
+        {"GRAPHICS\\..\\sounds\\music", "Sounds/Music"},
+        {"Missing\\..\\sounds", "Sounds"},
+        {"..\\outside.txt", nullptr},
+        {"Sounds\\..\\..\\outside.txt", nullptr},
+        {"Sounds\\Music\\..\\..\\..\\etc\\passwd", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<fs::path> got = plat::resolvePath(c.gamePath);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(got.has_value()) << c.gamePath;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.gamePath;
+            EXPECT_EQ(*got, root_ / c.expected) << c.gamePath;
+        }
+    }
+    EXPECT_EQ(plat::resolvePath("/var/Some/Where"), fs::path("/var/Some/Where"));
+    EXPECT_TRUE(plat::fileExists("sounds\\music\\01.MP3"));
+    EXPECT_FALSE(plat::fileExists("sounds\\music"));
+}
+
+TEST(PlainFileName, AcceptsOnlyBareBoundedPrintableNames) {
+    const struct {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"Game 1.SAV", true},   {"", false},          {".", false},
+        {"..", false},          {"a/b", false},       {"a\\b", false},
+        {"bad\tname", false},   {std::string("nul\0x", 5), false}, {std::string(128, 'n'), true},
+        {std::string(129, 'n'), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::isPlainFileName(c.name), c.plain) << c.name;
+}
+
+TEST_F(GameFolder, ReplacingWriteSwapsWholeFileOrLeavesTheOldOne) {
+    touch("SAVE/game.sav", "old");
+    const std::string head = "new ", tail = "data";
+    const plat::ConstBuffer parts[] = {{head.data(), head.size()}, {nullptr, 99}, {tail.data(), tail.size()}};
+    ASSERT_TRUE(plat::writeFileReplacing("save\\GAME.SAV", parts, 3));
+    EXPECT_EQ(readText("SAVE/game.sav"), "new data");
+
+    // The target is a folder, or its parent is a file: nothing may change, no temporary may remain.
+    fs::create_directories(root_ / "SAVE/folder.sav");
+    EXPECT_FALSE(plat::writeFileReplacing("SAVE\\folder.sav", parts, 1));
+    EXPECT_FALSE(plat::writeFileReplacing("SAVE\\game.sav\\inner", parts, 1));
+    EXPECT_EQ(readText("SAVE/game.sav"), "new data");
+    EXPECT_TRUE(fs::is_directory(root_ / "SAVE/folder.sav"));
+    EXPECT_EQ(plat::listFolder("SAVE", "*", true), (std::vector<std::string>{"folder.sav", "game.sav"}));
+}
+
+TEST_F(GameFolder, ListsByPatternWithoutCaseInNameOrder) {
+    for (const char* name : {"b.SAV", "A.sav", "c.txt", "noext"}) touch(fs::path("Saves") / name);
+    fs::create_directories(root_ / "Saves/Dir.sav");
+    const struct {
+        const char* pattern;
+        bool folders;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"*.sav", false, {"A.sav", "b.SAV"}},
+        {"*.SAV", true, {"A.sav", "b.SAV", "Dir.sav"}},
+        {"?.txt", false, {"c.txt"}},
+        {"*.*", false, {"A.sav", "b.SAV", "c.txt", "noext"}},
+        {"n*e*t", false, {"noext"}},
+        {"*.mapx", false, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::listFolder("SAVES", c.pattern, c.folders), c.expected) << c.pattern;
+    EXPECT_TRUE(plat::listFolder("NoSuchFolder", "*").empty());
+}
+
+TEST_F(GameFolder, WriteFileCreatesReplacesAndAppends) {
+    plat::WriteFile file;
+    ASSERT_TRUE(file.open("log.txt", false));
+    ASSERT_TRUE(file.write("one ", 4));
+    file.close();
+    ASSERT_TRUE(file.open("LOG.TXT", true));
+    ASSERT_TRUE(file.write("two", 3));
+    file.close();
+    EXPECT_EQ(readText("log.txt"), "one two");
+    ASSERT_TRUE(file.open("log.txt", false));
+    file.close();
+    EXPECT_EQ(readText("log.txt"), "");
+    EXPECT_FALSE(file.write("x", 1));
+}
+
+} // namespace
