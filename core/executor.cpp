@@ -219,7 +219,7 @@ void orderStep2(const World& world, CUnitList& unit, UnitOrder& order, int flag)
 }
 
 // Clear the order's settings back to the region's defaults.
-void orderStep3(World& world, const Region& region, CUnitList& unit, UnitOrder& order, int flag) {
+void orderStep3(World& world, Region& region, CUnitList& unit, UnitOrder& order, int flag) {
     orderWord(order, 1) = 0;
     orderWord(order, 2) = 0;
     orderWord(order, 12) = 0;

@@ -121,8 +121,8 @@ void clearSystemCommandQueue(World& world);
 void sendGameDataCheck(World& world, bool fromSavedGame);
 
 // Compares a peer's code-101 record with the local values and sends a chat notice for
-// each difference.
-void checkGameData(World& world, const GameDataCheck& peer);
+// each difference; returns how many were sent.
+int checkGameData(World& world, const GameDataCheck& peer);
 
 // True when a packed news block is well formed: at least the 176-byte record, every text
 // offset 0 or inside the block after the record with a terminator inside the block, the

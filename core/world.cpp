@@ -98,6 +98,8 @@ World::~World()
     for (CLListHead& list : newsLists)
         clearList(list);
     clearList(loans);
+    clearList(commandQueue);
+    clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
     freeTileTable();
@@ -134,6 +136,7 @@ void World::freeSlots()
         clearList(plainLists[i]);
     for (CLListHead& list : newsLists)
         clearList(list);
+    clearList(commandQueue);
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }

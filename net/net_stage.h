@@ -7,6 +7,8 @@
 
 #include "platform/types.h"
 
+constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
+
 class NetStage {
 public:
     // What leaves the machine: the message record (its size is its second 32-bit word),
@@ -18,6 +20,7 @@ public:
     bool sessionActive = false;
     uint32_t localSlot = 0;
     uint32_t hostPlayer = 0;
+    uint32_t stateFlags = 0;   // kNet* bits
 
     // Sends with guaranteed delivery; E_FAIL when no session is active.
     HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,

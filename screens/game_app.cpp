@@ -1,0 +1,4 @@
+// The game application object.
+#include "screens/game_app.h"
+
+GameApp gGameApp;
