@@ -11,7 +11,9 @@
 #include "core/app_window.h"
 #include "core/localized_texts.h"
 #include "core/log.h"
+#include "core/game_setup.h"
 #include "core/map_file.h"
+#include "core/world.h"
 #include "core/saved_game.h"
 #include "core/textdb.h"
 #include "core/unit_types.h"
@@ -109,6 +111,10 @@ HRESULT beginRecord(SectionContext& ctx)
     }
     case kSecLocalize:
         return useRecord(ctx, &gLocalizedTexts);
+    case kSecGmc:
+        if (to.world == nullptr)
+            return refuse(ctx, "no world for the game set-up", 0);
+        return useRecord(ctx, &to.world->setup);
     case kSecOptions:
         if (to.options == nullptr)
             return refuse(ctx, "no options record", 0);

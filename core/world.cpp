@@ -101,6 +101,7 @@ World::~World()
     freeUnits();
     freeRegions();
     freeTileTable();
+    freePersons();
 }
 
 void World::freeUnits()
@@ -148,8 +149,7 @@ void World::allocateForMap()
 {
     freeTileTable();
     freeSlots();
-    personStore_.reset();
-    personCount = 0;
+    freePersons();
     resetWorldState(state);
 
     unitTypes.assign(kUnitTypeSlots, UnitType{});
@@ -169,6 +169,20 @@ void World::allocateForMap()
     neutral->status = kRegionWorld;
     neutral->index = 0;
     byIndex_[0] = neutral;
+}
+
+void World::freePersons()
+{
+    for (int i = 0; i < personCount; ++i) {
+        uint8_t* record = person(i);
+        uint32_t names[2];
+        std::memcpy(names, record + 8, sizeof names);
+        freeRecordText(names[0]);
+        freeRecordText(names[1]);
+        std::memcpy(record + 8, names, sizeof names);
+    }
+    personStore_.reset();
+    personCount = 0;
 }
 
 uint8_t* World::person(int index)

@@ -207,6 +207,7 @@ public:
     void freeSlots();
     void freeTileTable();
     void freeUnits();
+    void freePersons();   // the person records with their name texts
 
     // Regions. Records are owned by slot; live regions are found by index 0..highest.
     Region* region(int index) const;               // none outside 0..highest or when empty

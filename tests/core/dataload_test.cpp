@@ -13,6 +13,8 @@
 #include "core/record_text.h"
 #include "core/schema.h"
 #include "core/textdb.h"
+#include "core/game_setup.h"
+#include "core/world.h"
 #include "core/unit_types.h"
 #include "display/hotkeys.h"
 #include "display/screen_defs.h"
@@ -334,4 +336,26 @@ TEST_F(DataLoad, MalformedFilesNeverCrashOrWriteOutsideARecord)
     EXPECT_STREQ(text(units_[62].name), "X");
     EXPECT_EQ(units_[63].unitCategory, 255);
     EXPECT_EQ(options_.playercolor[0], 1u);
+}
+
+TEST_F(DataLoad, ScenarioSetUpKeysFillTheGameSetup)
+{
+    auto world = std::make_unique<World>();
+    gLoaderTargets.world = world.get();
+    writeIni("S", "startymd: 1936, 9, 1\r\ndifficulty: 3, 1, 2\r\nfogofwar: 0\r\nnounits: 1\r\n"
+                  "inclfile: AllLoad\r\nvictoryhex: -4, 7\r\ndifficulty 4\r\n");
+    world->setup.head.ruleFlags = kDefaultRuleFlags;
+    ASSERT_EQ(openDataFile(".CSV", "S", false, nullptr, kSecGmc), S_OK);
+    const GameSetup& s = world->setup;
+    EXPECT_EQ(s.startYear, 1936);
+    EXPECT_EQ(s.startMonth, 9);
+    EXPECT_EQ(s.startDay, 1);
+    EXPECT_EQ(s.head.difficulty[0], 3);
+    EXPECT_EQ(s.head.difficulty[2], 2);
+    EXPECT_EQ(s.head.ruleFlags, kDefaultRuleFlags & ~kRuleFogOfWar);
+    EXPECT_EQ(s.head.ruleFlags2, kRule2NoUnits);
+    EXPECT_STREQ(text(s.inclfile), "AllLoad");
+    EXPECT_EQ(s.victoryHexX, -4);
+    EXPECT_EQ(s.victoryHexY, 7);
+    freeRecordText(world->setup.inclfile);
 }

@@ -288,4 +288,7 @@ TEST(World, PersonNames)
     EXPECT_STREQ(formatPersonName(person, false), "Ada Quennell-Whitmore-Abernathy");
     EXPECT_STREQ(formatPersonName(person, true), "Quennell-Whitmore-Abernathy-Low");
     EXPECT_EQ(world->person(1024), nullptr);
+    const uint32_t texts = recordTextCount();
+    world->freePersons();
+    EXPECT_EQ(recordTextCount(), texts - 2);
 }
