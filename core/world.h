@@ -224,6 +224,7 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);
     void setHoverHex(int x, int y);
