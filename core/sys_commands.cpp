@@ -7,13 +7,12 @@
 
 #include "core/app_window.h"
 #include "core/game_setup.h"
-#include "core/game_start.h"
+#include "core/game_setup.h"
 #include "core/localized_texts.h"
 #include "core/log.h"
 #include "core/text_format.h"
 #include "core/version.h"
 #include "core/world.h"
-#include "nation/news.h"
 #include "nation/region.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
@@ -21,6 +20,13 @@
 #include "screens/game_app.h"
 
 namespace {
+
+template <class T>
+T readAt(const uint8_t* bytes, size_t offset) {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof(T));
+    return value;
+}
 
 uint8_t localSlotRegion(const World& world) {
     const uint32_t slot = gNetStage.localSlot;
@@ -37,6 +43,9 @@ void sendNotice(const char* pattern, const char* text) {
     sendChat(message);
 }
 
+constexpr size_t kNewsItemSize = 176;
+constexpr int kNewsTemplateCount = 1500;   // template ids 1..1499
+
 bool textInBlock(const uint8_t* block, size_t length, uint32_t offset) {
     if (offset == 0) return true;
     if (offset < kNewsItemSize || offset >= length) return false;
@@ -47,23 +56,10 @@ bool regionInTable(const World& world, uint32_t index) {
     return index < uint32_t(kMaxRegions) && world.region(int(index)) != nullptr;
 }
 
+// News items are filed by the news lists, which are not built yet; the block is checked
+// and dropped.
 void fileNewsBlock(World& world, const CommandData& data) {
-    if (!checkNewsBlock(world, data.data(), data.size())) {
-        writeLog(gAppWindow, "News block refused\n");
-        return;
-    }
-    auto* item = new CNewsList;
-    NewsFields fields;
-    std::memcpy(&fields, data.data() + kNewsFieldsOffset, sizeof(fields));
-    static_cast<NewsFields&>(*item) = fields;
-    // The text fields hold offsets into the block; the item owns copies of the texts.
-    const auto text = [&](uint32_t offset) -> TextHandle {
-        return offset ? newRecordText(reinterpret_cast<const char*>(data.data() + offset)) : 0;
-    };
-    item->subject = text(fields.subject);
-    item->body = text(fields.body);
-    item->extraText = text(fields.extraText);
-    CNewsList::addToRegion(world, item, fields.holder);
+    if (!checkNewsBlock(world, data.data(), data.size())) writeLog(gAppWindow, "News block refused\n");
 }
 
 // The government settings of code 108 reach the region only while no minute of this game
@@ -116,13 +112,15 @@ void postSystemCommand(World& world, const SysCommand& command, bool send, Comma
 
 bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
     if (!block || length < kNewsItemSize || length > kMaxCommandData) return false;
-    NewsFields fields;
-    std::memcpy(&fields, block + kNewsFieldsOffset, sizeof(fields));
-    if (fields.templateId < 1 || fields.templateId >= kNewsTemplateCount) return false;
-    if (!regionInTable(world, fields.holder)) return false;
-    if (fields.sender != 0 && !regionInTable(world, fields.sender)) return false;
-    return textInBlock(block, length, fields.subject) && textInBlock(block, length, fields.body) &&
-           textInBlock(block, length, fields.extraText);
+    const int32_t templateId = readAt<int32_t>(block, 0x0C);
+    const uint8_t holder = block[0x88];
+    const uint8_t sender = block[0x89];
+    if (templateId < 1 || templateId >= kNewsTemplateCount) return false;
+    if (!regionInTable(world, holder)) return false;
+    if (sender != 0 && !regionInTable(world, sender)) return false;
+    return textInBlock(block, length, readAt<uint32_t>(block, 0x9C)) &&
+           textInBlock(block, length, readAt<uint32_t>(block, 0xA0)) &&
+           textInBlock(block, length, readAt<uint32_t>(block, 0xA4));
 }
 
 HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
@@ -232,14 +230,14 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
     case kSysNewGameSetup:
         if (gGameApp.mode == kAppMenus && !gNetStage.isHost) {
             const GameSetupHead saved = world.setup.head;
-            const HRESULT hr = startScenarioOrGame(world);
+            const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
             world.setup.head = saved;
             if (succeeded(hr)) gNetStage.stateFlags |= kNetSetupApplied;
         }
         gGameApp.requestRefresh();
         break;
     case kSysStartGame:
-        if (gGameApp.mode == kAppMenus) loadAndStartGame(world, "CacheQV\\");
+        // The session start is not built yet: the game cannot start from here.
         break;
     case kSysNewsArrival:
         if (gGameApp.mode == kAppGameRunning && !data.empty()) fileNewsBlock(world, data);
