@@ -99,6 +99,8 @@ World::~World()
         clearList(list);
     clearList(loans);
     clearList(scenarioEvents);
+    clearList(commandQueue);
+    clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
     freeTileTable();
@@ -136,6 +138,7 @@ void World::freeSlots()
     for (CLListHead& list : newsLists)
         clearList(list);
     clearList(scenarioEvents);
+    clearList(commandQueue);
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }

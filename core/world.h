@@ -240,6 +240,7 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);
     void setHoverHex(int x, int y);
@@ -283,10 +284,17 @@ public:
     CLListHead newsLists[kMaxRegions];
     CLListHead researchLists[kMaxRegions];
     CLListHead plainLists[kPlainLists];
+    // The game-command queue (commandQueueLock) and the system-command queue (sysCommandLock).
+    CLListHead commandQueue;
+    CLListHead sysCommandQueue;
+    // Each region's government settings from the lobby (system command 108): government
+    // type, ruling party, a 16-bit value and the politic float.
+    uint8_t regionSettings[kMaxRegions][8]{};
 
     // Fingerprints compared between peers.
     uint32_t terrainFingerprint = 0, technologyFingerprint = 0, unitTypeFingerprint = 0,
              peopleFingerprint = 0, gamePartFingerprint = 0;
+    uint32_t sessionFingerprint = 0;       // the saved game's session value; 0 when not from one
 
 private:
     int wrapX(int x) const;

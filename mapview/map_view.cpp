@@ -1,5 +1,12 @@
-// The map view (filled in with the map view).
+// The map view. The drawing layers arrive with the display device; until then the view
+// keeps nothing per map.
 #include "mapview/map_view.h"
+
+void MapView::updateWorldExtent(int32_t, int32_t) {}
+
+void MapView::hexValueArrays(uint32_t) {}
+
+void MapView::centreOnHex(int32_t, int32_t) {}
 
 MapView& theMapView()
 {
@@ -7,4 +14,4 @@ MapView& theMapView()
     return view;
 }
 
-void MapView::centreOnHex(int x, int y) {}
+void createMinimapWidgets() {}

@@ -1,7 +1,8 @@
-// The hex work queue; the supply step cost is filled in with the path finder.
+// The shared hex work queue. The path finder's step costs arrive with the military
+// simulation; until then a supply step has no cost of its own.
 #include "military/hex_work_queue.h"
+
 #include <cmath>
-#include "core/world.h"
 
 HexWorkQueue& hexWorkQueue()
 {
@@ -9,15 +10,14 @@ HexWorkQueue& hexWorkQueue()
     return queue;
 }
 
-void initHexWorkQueue(World& world)
+void initHexWorkQueue(uint32_t hexCount)
 {
-    const int count = world.header.hexCount > 0 ? world.header.hexCount : 0;
-    HexWorkQueue& q = hexWorkQueue();
-    q.ring.assign(size_t(10.0 * std::sqrt(double(count))) + 1, 0);
-    q.values.assign(size_t(count), 0);
+    HexWorkQueue& queue = hexWorkQueue();
+    queue.ring.assign(size_t(10.0 * std::sqrt(double(hexCount))) + 1, 0);
+    queue.values.assign(hexCount, 0);
 }
 
-int supplyStepCost(World& world, int fromIndex, int toIndex, int direction)
+int supplyStepCost(World&, uint32_t, uint32_t, int)
 {
     return 0;
 }

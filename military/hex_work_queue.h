@@ -1,5 +1,5 @@
-// The shared hex work queue: a ring of packed hex positions and one 16-bit value per hex,
-// and the supply movement cost of one step.
+// The shared hex work queue of the unit code's map passes: a ring of packed hex
+// positions and one 16-bit value per hex; and the supply movement cost of one step.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,9 +12,9 @@ struct HexWorkQueue {
 };
 HexWorkQueue& hexWorkQueue();
 
-// Sizes the queue after a map load: 10 x sqrt(hex count) ring slots, one value per hex.
-void initHexWorkQueue(World& world);
+// Sizes the queue for a map of hexCount hexes: 10 x sqrt(hexCount) ring slots.
+void initHexWorkQueue(uint32_t hexCount);
 
-// The path finder's cost of one supply step from a hex to its neighbour in direction d;
-// 0 when it has none to give.
-int supplyStepCost(World& world, int fromIndex, int toIndex, int direction);
+// The path finder's cost of one step from a hex to its neighbour in the supply movement
+// mode; 0 when it gives none (callers read 0 as 40).
+int supplyStepCost(World& world, uint32_t fromIndex, uint32_t toIndex, int direction);

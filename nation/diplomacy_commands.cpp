@@ -1,6 +1,9 @@
-// Diplomacy commands (filled in with diplomacy).
+// Diplomacy commands. The diplomacy model is not built yet: these change nothing (the
+// commands that call them still count).
 #include "nation/diplomacy_commands.h"
 
-void declareWarCommand(Region& region, bool simulatedCopy, int other) {}
-void diplomaticActionCommand(Region& region, bool simulatedCopy, int32_t a0, int32_t a1, int32_t a2) {}
-void cancelLoansFromCommand(Region& region, bool simulatedCopy, int other) {}
+void declareWarCommand(World&, Region&, int, uint32_t) {}
+void diplomaticActionCommand(World&, Region&, int, uint32_t) {}
+void regionEventCommandB9(World&, Region&, int, uint32_t, uint32_t) {}
+void cancelLoansFromCommand(World&, Region&, int, uint32_t) {}
+void executeDipOfferCommand(World&, Region&, uint32_t, uint32_t, CommandData&) {}

@@ -450,6 +450,13 @@ struct Region {
     RegionSet* mirroredTreatySet(int kind);
     const RegionSet* mirroredTreatySet(int kind) const;
     RegionBlock& block(bool simulatedCopy) { return simulatedCopy ? simulated : immediate; }
+
+    // Command handlers run by the executor (flag 0 immediate, 1 simulated).
+    void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
+    void repayLoan(int flag, uint32_t loanId);
+    void setGovType(int flag, uint32_t govType);
+    void setWorldMarketMembership(int flag, uint32_t join);
+    void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)
 

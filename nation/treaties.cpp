@@ -1,9 +1,11 @@
-// Treaty changes (filled in with diplomacy).
+// Treaty commands. Treaty changes are not built yet: these change nothing (the commands
+// that call them still count).
 #include "nation/treaties.h"
+
 #include "nation/region.h"
 
-void changeTreaty(Region& region, bool simulatedCopy, int kind, int want, int other, int withLinked,
-                  int withRatings, int quiet) {}
-void treatyCommandB7(Region& region, bool simulatedCopy, int other, int noRatings, int newsId) {}
-void Region::leaveRelationSet(bool simulatedCopy, int other, bool quiet) {}
-void Region::joinRelationSet(bool simulatedCopy, int other, bool quiet) {}
+void treatyCommandB6(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}
+void treatyCommandB7(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}
+void changeTreaty(Region&, int, int, int, int, int, int, int) {}
+void Region::leaveRelationSet(bool, int, bool) {}
+void Region::joinRelationSet(bool, int, bool) {}

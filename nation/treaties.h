@@ -1,10 +1,12 @@
-// Treaty changes between regions.
+// Treaty commands: ending one treaty with another region, or all of them.
 #pragma once
+#include <cstdint>
 
+class World;
 struct Region;
 
-// want 1 puts the treaty kind in force toward other, 0 ends it, in the chosen block copy.
-void changeTreaty(Region& region, bool simulatedCopy, int kind, int want, int other, int withLinked,
+void treatyCommandB6(World& world, Region& region, int simulated, uint32_t other, uint32_t kind, uint32_t silent);
+// Puts a treaty kind in force toward other (want 1) or ends it (want 0) in the chosen copy.
+void changeTreaty(Region& region, int simulated, int kind, int want, int other, int withLinked,
                   int withRatings, int quiet);
-// Ends every treaty of the region with other (command 0xb7).
-void treatyCommandB7(Region& region, bool simulatedCopy, int other, int noRatings, int newsId);
+void treatyCommandB7(World& world, Region& region, int simulated, uint32_t other, uint32_t noRatings, uint32_t newsId);

@@ -1,30 +1,53 @@
-// The game application object: the session's mode flags and the events and handles of
-// the session threads (simulation, computer players).
+// The game application object: mode, network mode, refresh requests and the session
+// threads with the events they wait on.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
+
+#include "core/lists.h"
 #include "platform/threads.h"
 
-constexpr int kComputerPlayerThreads = 256;
+constexpr uint32_t kAppMapEditor = 0;
+constexpr uint32_t kAppMenus = 1;
+constexpr uint32_t kAppGameRunning = 2;
+
+constexpr uint32_t kNetworkNone = 0;
+constexpr uint32_t kNetworkHost = 1;
+constexpr uint32_t kNetworkClient = 2;
+
+constexpr int kAiThreadSlots = 256;   // one computer-player thread per region index
 
 struct GameApp {
-    uint32_t mode = 0;             // 0 map editor, 1 menus and lobby, 2 game running
-    uint32_t networkMode = 0;      // 0 none, 1 host, 2 client
-    uint32_t networkActive = 0;    // non-zero while a network session is active
-    uint32_t mapEditor = 0;
-    uint32_t loading = 0;
-    uint32_t gameType = 0;         // 0 single scenario, 1 campaign, 2 network host, 3 client
-    uint32_t fullRefresh = 0;      // the screens redraw everything on their next frame
+    std::atomic<uint32_t> mode{kAppMenus};   // kApp* values; the map is drawn in 0 and 2
+    uint32_t networkMode = kNetworkNone;     // from the command line: kNetwork* values
+    std::atomic<uint32_t> networkActive{0};  // non-zero while a network session is active
+    bool mapEditor = false;
+    uint32_t loading = 0;                    // 1 while a game is being loaded
+    uint32_t gameType = 0;                   // 0 scenario, 1 campaign, 2 host, 3 client
+    uint8_t scenarioSource = 0;
+    uintptr_t lastWParam = 0;                // of the last window message
+    bool timerLatch = false;                 // set by the timer work, cleared by the frame
+    std::atomic<bool> fullRefresh{false};    // every panel refreshes on the next frame
+    std::atomic<bool> newMail{false};
+    int32_t viewValues[4] = {};
 
-    // Simulation thread: quit wins over run; both reset by hand.
-    plat::Event simQuitEvent{true};
-    plat::Event simRunEvent{true};
-    plat::Thread simThread;
+    // The session threads and their events (manual reset), made by the session start and
+    // released by the session stop once every thread has ended.
+    std::unique_ptr<plat::Event> simQuit;
+    std::unique_ptr<plat::Event> simRun;
+    std::unique_ptr<plat::Thread> simThread;
+    std::unique_ptr<plat::Thread> imageryThread;
+    std::unique_ptr<plat::Event> aiStop;
+    std::unique_ptr<plat::Event> aiRun;
+    std::unique_ptr<plat::Thread> aiThreads[kAiThreadSlots];
 
-    // Computer players: one thread per region index, all released by the run event.
-    plat::Event aiStopEvent{true};
-    plat::Event aiRunEvent{true};
-    plat::Thread aiThreads[kComputerPlayerThreads];
+    CLListHead timerSubscribers;
+
+    void requestRefresh() { fullRefresh = true; }
+    // The game-speed change: a running speed sets the run events of the simulation and
+    // of the computer players, a speed of 0 resets them.
+    void setSessionThreadsRunning(bool run);
 };
 
-// The one application object of the program.
-GameApp& theGameApp();
+extern GameApp gGameApp;
