@@ -11,13 +11,15 @@ std::atomic<RegionNotice*> gNoticeHeads[256];
 uint32_t aiThreadProc(GameApp& app, int region)
 {
     plat::forceFloatMode();
+    if (!app.aiStop || !app.aiRun)
+        return 0;
     for (;;) {
-        const uint32_t which = plat::waitAny({&app.aiStopEvent, &app.aiRunEvent});
+        const uint32_t which = plat::waitAny({app.aiStop.get(), app.aiRun.get()});
         if (which == 0)
             return 0;
         // Released: nothing to decide between phases yet, so look for the stop event now
         // and then (the run event is shared and stays set while the game runs).
-        if (app.aiStopEvent.wait(100))
+        if (app.aiStop->wait(100))
             return 0;
     }
 }
