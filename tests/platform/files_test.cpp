@@ -13,12 +13,14 @@ namespace {
 class GameFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        previous_ = plat::gameFolder();
         char pattern[] = "/tmp/dunmark-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         plat::setGameFolder(root_);
     }
     void TearDown() override {
+        plat::setGameFolder(previous_);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -30,7 +32,7 @@ protected:
         std::ifstream in(root_ / relative);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path root_;
+    fs::path root_, previous_;
 };
 
 TEST_F(GameFolder, ResolvesGamePathsCaseInsensitivelyInsideTheFolder) {
