@@ -64,7 +64,9 @@ struct WorldState {
     uint8_t reserved1105[3];
     uint32_t speed;              // minutes per second of play; 0 = paused
     uint32_t shiftRegister;      // 12-bit generator state, never 0
-    uint8_t reserved1116[164];
+    int32_t turnCounter;         // completed turns; 0 during the pre-start day
+    uint32_t lastEventHex;       // packed hex of the last posted news event
+    uint8_t reserved1124[156];
     uint32_t clearedOnReset1280;
     uint8_t reserved1284[76];
 };
@@ -126,6 +128,8 @@ static_assert(offsetof(WorldState, stateFlags) == 1100);
 static_assert(offsetof(WorldState, lastSpeed) == 1104);
 static_assert(offsetof(WorldState, speed) == 1108);
 static_assert(offsetof(WorldState, shiftRegister) == 1112);
+static_assert(offsetof(WorldState, turnCounter) == 1116);
+static_assert(offsetof(WorldState, lastEventHex) == 1120);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(sizeof(MapHeader) == 336);
 static_assert(offsetof(MapHeader, width) == 60);

@@ -327,6 +327,10 @@ struct Region {
     RegionSet* mirroredTreatySet(int kind);
     const RegionSet* mirroredTreatySet(int kind) const;
     RegionBlock& block(bool simulatedCopy) { return simulatedCopy ? simulated : immediate; }
+    // The ruler's name and the region's name as shown (shared buffers, valid until the
+    // next call of the same function).
+    const char* leaderName() const;
+    const char* displayName() const;
 };
 #pragma pack(pop)
 
