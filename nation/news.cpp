@@ -9,9 +9,11 @@
 #include "core/dataload.h"
 #include "core/localized_texts.h"
 #include "core/log.h"
+#include "core/sys_commands.h"
 #include "core/unit_record.h"
 #include "core/world.h"
 #include "nation/region.h"
+#include "net/net_stage.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
 #include "sound/ui_sound.h"
@@ -22,9 +24,18 @@ namespace {
 
 std::unique_ptr<NewsTemplate> gTemplates[kNewsTemplateSlots];
 CLListHead gStatusLines;
-NewsBlockSender gBlockSender = nullptr;
+bool newsMachineIsHost() { return gNetStage.isHost; }
 
-bool newsMachineIsHost() { return gGameApp.networkMode == kNetworkHost; }
+// Sends a copy to the machine of the person who leads region r, as system command 106; a
+// region without a person's slot goes to the host, which decides for it.
+void sendToRemotePerson(World& world, const Region& region, const CNewsList& item, int r)
+{
+    const uint32_t slot = region.playerSlot;
+    const uint32_t player = slot != 0 && slot < uint32_t(kPlayerSlotCount) ? slot : gNetStage.hostPlayer;
+    SysCommand command{};
+    initSysCommandHeader(world, command, kSysNewsArrival);
+    sendSystemCommand(command, packNewsBlock(item, uint8_t(r)), player);
+}
 
 bool isLive(const Region* region)
 {
@@ -124,7 +135,6 @@ const GameOptions& newsOptions()
 
 CLListHead& statusLines() { return gStatusLines; }
 
-void setNewsBlockSender(NewsBlockSender sender) { gBlockSender = sender; }
 
 void clearStatusLineList()
 {
@@ -335,9 +345,7 @@ void CNewsList::distribute(World& world, CNewsList& item)
             addToRegion(world, std::move(copy), r);
             gGameApp.requestRefresh();
         } else {
-            const uint32_t slot = region->playerSlot < uint32_t(kPlayerSlotCount) ? region->playerSlot : 0;
-            if (gBlockSender)
-                gBlockSender(world, slot, packNewsBlock(item, uint8_t(r)));
+            sendToRemotePerson(world, *region, item, r);
         }
     }
 }

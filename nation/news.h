@@ -171,7 +171,9 @@ public:
     void writeImage(NewsRecordImage& image) const;
     void readImage(const NewsRecordImage& image);
 
-    // Stamps, clears the copy marks and sends a copy to every live region of the three sets.
+    // Stamps, clears the copy marks and gives a copy to every live region of the three sets:
+    // filed here when this machine decides for the region, else sent to the person's
+    // machine as system command 106.
     static void distribute(World& world, CNewsList& item);
     // Files one copy in region r's list (takes ownership of the item).
     static void addToRegion(World& world, std::unique_ptr<CNewsList> item, int region);
@@ -233,12 +235,6 @@ std::vector<uint8_t> packNewsBlock(const CNewsList& item, uint8_t holder);
 // size, text offsets and terminators inside the block, template id 1..1499 and regions
 // inside the region table.
 std::unique_ptr<CNewsList> unpackNewsBlock(const World& world, const uint8_t* block, size_t length);
-
-// How a copy for a person on another machine leaves: the network side installs a sender
-// that wraps the block into system command 106 for that player (slot 0: the network
-// layer's default player). Without one the copy is not sent.
-using NewsBlockSender = void (*)(World& world, uint32_t playerSlot, std::vector<uint8_t>&& block);
-void setNewsBlockSender(NewsBlockSender sender);
 
 // News screen operations. Mode 0 reply, 1 reply to all, other modes a new e-mail.
 void composeEmail(World& world, int mode, NewsScreenItems& screen, CNewsList* selected);

@@ -1,4 +1,4 @@
-// The interface cue player: silent until the sound system is built.
+// Interface sounds (filled in with sound).
 #include "sound/ui_sound.h"
 
-void playUiSound(int /*cue*/, float /*volume*/) {}
+void playUiSound(int n, float volume) {}

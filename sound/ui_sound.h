@@ -1,6 +1,5 @@
-// The interface cue player.
+// Interface sounds.
 #pragma once
 
-// Plays interface cue n (1..31) at the given volume; a negative volume means the interface
-// category volume. Silent until the sound system is built.
-void playUiSound(int cue, float volume);
+// Plays interface sound n; a volume of -1.0 uses the interface volume.
+void playUiSound(int n, float volume);

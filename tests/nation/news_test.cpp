@@ -13,6 +13,8 @@
 #include "platform/floatmode.h"
 #include "nation/news.h"
 #include "nation/region.h"
+#include "net/net_stage.h"
+#include "core/sys_commands.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
 
@@ -57,15 +59,13 @@ protected:
         world->state.currentDay = dayOf(2000, 3, 15);
         world->state.minuteCounter = 5000;
         world->state.speed = 4;
-        gGameApp.networkMode = kNetworkNone;
-        gNewsScreen = NewsScreenItems{};
+            gNewsScreen = NewsScreenItems{};
     }
     void TearDown() override
     {
         clearNewsLists(*world);
         clearStatusLineList();
         clearNewsTemplates();
-        setNewsBlockSender(nullptr);
         gLoaderTargets.options = nullptr;
         gNewsScreen = NewsScreenItems{};
     }
@@ -379,20 +379,25 @@ TEST_F(NewsTest, DamagedBlocksRefused)
     EXPECT_TRUE(unpackNewsBlock(*world, good.data(), good.size()));
 }
 
-std::vector<std::pair<uint32_t, std::vector<uint8_t>>> gSent;
-void recordSend(World&, uint32_t slot, std::vector<uint8_t>&& block) { gSent.emplace_back(slot, std::move(block)); }
 
 TEST_F(NewsTest, DistributionFilesLocallyAndSendsToRemotePersons)
 {
     makeTemplate(50, kNewsKindEmail, 5);
     world->networkSession = true;
-    gGameApp.networkMode = kNetworkHost;
+    gNetStage.isHost = true;
+    gNetStage.sessionActive = true;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> sent;
+    gNetStage.setTransport([&sent](const uint8_t* message, uint32_t, uint32_t recipient, bool, const uint8_t* payload,
+                                   uint32_t payloadLength) {
+        uint32_t code;
+        std::memcpy(&code, message + 8, 4);
+        EXPECT_EQ(code, 106u);
+        sent.emplace_back(recipient, std::vector<uint8_t>(payload, payload + payloadLength));
+    });
     world->region(3)->playerSlot = 2;
     world->playerSlots[2].state = kSlotPerson;
     world->region(4)->playerSlot = 3;
     world->playerSlots[3].state = kSlotComputer;
-    gSent.clear();
-    setNewsBlockSender(recordSend);
 
     CNewsList item;
     item.templateId = 50;
@@ -408,14 +413,35 @@ TEST_F(NewsTest, DistributionFilesLocallyAndSendsToRemotePersons)
     EXPECT_EQ(countItems(world->newsLists[3]), 0);   // a person elsewhere: sent
     EXPECT_EQ(firstItem(*world, 4)->holder, 4);
     EXPECT_EQ(firstItem(*world, 1)->flags & kNewsItemCopyMarks, 0u);
-    ASSERT_EQ(gSent.size(), 1u);
-    EXPECT_EQ(gSent[0].first, 2u);
-    auto arrived = unpackNewsBlock(*world, gSent[0].second.data(), gSent[0].second.size());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 2u);
+    auto arrived = unpackNewsBlock(*world, sent[0].second.data(), sent[0].second.size());
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->holder, 3);
     EXPECT_EQ(*arrived->subject, "Note");
-    gGameApp.networkMode = kNetworkNone;
+    gNetStage.setTransport(nullptr);
+    gNetStage.isHost = false;
+    gNetStage.sessionActive = false;
     world->networkSession = false;
+}
+
+TEST_F(NewsTest, BlockFromPeerIsFiled)
+{
+    makeTemplate(70, kNewsKindNews, 20);
+    CNewsList item;
+    item.templateId = 70;
+    item.flags = kNewsItemNews;
+    item.importance = 20;
+    item.subject = "From afar";
+    const std::vector<uint8_t> block = packNewsBlock(item, 1);
+    SysCommand command{};
+    initSysCommandHeader(*world, command, kSysNewsArrival);
+    gGameApp.mode = kAppGameRunning;
+    executeSystemCommand(*world, command, block);
+    gGameApp.mode = kAppMenus;
+    ASSERT_EQ(countItems(world->newsLists[1]), 1);
+    EXPECT_EQ(*firstItem(*world, 1)->subject, "From afar");
+    EXPECT_EQ(*firstItem(*world, 1)->body, "Body ");   // composed on arrival
 }
 
 TEST_F(NewsTest, TemplatesMarkedUnfiledAreNotFiled)
