@@ -98,6 +98,7 @@ World::~World()
     for (CLListHead& list : newsLists)
         clearList(list);
     clearList(loans);
+    clearList(scenarioEvents);
     clearList(commandQueue);
     clearList(sysCommandQueue);
     freeUnits();
@@ -136,6 +137,7 @@ void World::freeSlots()
         clearList(plainLists[i]);
     for (CLListHead& list : newsLists)
         clearList(list);
+    clearList(scenarioEvents);
     clearList(commandQueue);
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);

@@ -6,6 +6,8 @@ void MapView::updateWorldExtent(int32_t, int32_t) {}
 
 void MapView::hexValueArrays(uint32_t) {}
 
+void MapView::centreOnHex(int32_t, int32_t) {}
+
 MapView& theMapView()
 {
     static MapView view;

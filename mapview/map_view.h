@@ -8,6 +8,8 @@ public:
     void updateWorldExtent(int32_t width, int32_t height);
     // Sizes the view's two 16-bit-per-hex arrays for the map's hex count.
     void hexValueArrays(uint32_t hexCount);
+    // Moves the camera so that the hex is at the centre of the view.
+    void centreOnHex(int32_t x, int32_t y);
 };
 
 // The map view of the running game.

@@ -11,3 +11,4 @@ void Region::repayLoan(int, uint32_t) {}
 void Region::setGovType(int, uint32_t) {}
 void Region::setWorldMarketMembership(int, uint32_t) {}
 void Region::adjustBlockByte(int, uint32_t, int32_t) {}
+void Region::keyHex(uint32_t& result, int) { result = 0; }
