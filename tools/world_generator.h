@@ -63,6 +63,17 @@ struct Town {
     bool capital = false;
 };
 
+// The bundled world of data/: "Sixteen Realms" (MAPS\SixteenRealms.MAPX).
+inline Params bundledParams()
+{
+    Params p;
+    p.seed = 1931;
+    p.width = 256;
+    p.height = 128;
+    p.regions = 16;
+    return p;
+}
+
 struct RegionPlan {
     int number = 0;                  // region number in the scenario (1 ..)
     std::string name, shortName, adjective;

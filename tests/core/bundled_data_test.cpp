@@ -8,6 +8,8 @@
 
 #include "core/dataload.h"
 #include "core/localized_texts.h"
+#include "core/map_file.h"
+#include "core/world.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
 #include "core/unit_types.h"
@@ -130,6 +132,25 @@ TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
     for (uint32_t people : {0u, 4000u, 65532u, 400000u, 3000000u})
         EXPECT_NEAR(double(worldgen::decodePopulation(worldgen::encodePopulation(people))), double(people),
                     double(people) * 0.01 + 4.0);
+}
+
+TEST(WorldGenerator, ReproducesTheCommittedMap)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    World world;
+    world.allocateForMap();
+    ASSERT_EQ(loadMap(world, "SixteenRealms"), S_OK);
+    const worldgen::World g = worldgen::generate(worldgen::bundledParams());
+    ASSERT_EQ(world.header.width, 256);
+    ASSERT_EQ(world.header.height, 128);
+    EXPECT_EQ(world.header.flags & 0x2, 0x2u);   // wraps east-west
+    ASSERT_EQ(world.hexes.size(), g.hexes.size());
+    for (size_t i = 0; i < g.hexes.size(); ++i) {
+        // Everything but the text slot, which holds a text of this run.
+        ASSERT_EQ(std::memcmp(&world.hexes[i], &g.hexes[i], offsetof(Hex, text)), 0) << i;
+        const char* text = recordText(world.hexes[i].text);
+        ASSERT_EQ(std::string(text != nullptr ? text : ""), g.hexTexts[i]) << i;
+    }
 }
 
 } // namespace
