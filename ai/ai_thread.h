@@ -1,19 +1,36 @@
-// The computer player's thread: one per region it leads, blocked on the computer players'
-// run event and ended by their stop event.
+// The computer players' threads, their periodic phase and the per-region notice lists.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-#include "platform/threads.h"
+struct GameApp;
 
-// How long a running computer player rests between two decision rounds, in ms.
-constexpr uint32_t kAiRoundPauseMs = 250;
-// The exit code of a computer-player thread that was stopped.
-constexpr uint32_t kAiThreadExitCode = 0;
+// Thread procedure of the computer player of one region: waits for the run event and
+// ends when the stop event is set. Returns its exit code.
+uint32_t aiThreadProc(GameApp& app, int region);
 
-// The thread procedure for one region index: sets the simulation's floating-point mode,
-// then while the stop event is not set, waits for the run event and runs a decision round
-// for the region. The stop event wins when both are set.
-uint32_t aiThreadProc(plat::Event& stop, plat::Event& run, int region);
+// One periodic decision phase (two-hour period 1..11) for every 24th region from start.
+void runRegionPhase(int phase, int start);
 
-// One decision round of the region's computer player.
-void runComputerPlayerRound(int region);
+#pragma pack(push, 1)
+// An instruction for a computer player, pushed by scenario events.
+struct RegionNoticeData {
+    uint32_t minute;
+    uint32_t packedHex;
+    uint32_t zero;
+    int16_t amount;
+    int16_t code;
+    int16_t counts[6];
+};
+#pragma pack(pop)
+static_assert(sizeof(RegionNoticeData) == 28);
+
+struct RegionNotice {
+    RegionNoticeData data;
+    RegionNotice* next = nullptr;
+};
+
+// Pushes a notice onto a region's list by swapping the head; takes the whole list (newest
+// first), leaving it empty. The caller owns the taken notices.
+void pushRegionNotice(int region, const RegionNoticeData& data);
+RegionNotice* takeRegionNotices(int region);

@@ -188,9 +188,7 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
     auto startAi = [&app](int index) {
         auto thread = std::make_unique<plat::Thread>();
-        plat::Event* stop = app.aiStop.get();
-        plat::Event* run = app.aiRun.get();
-        if (thread->start([stop, run, index] { return aiThreadProc(*stop, *run, index); }))
+        if (thread->start([&app, index] { return aiThreadProc(app, index); }))
             app.aiThreads[index] = std::move(thread);
         else
             debugTrace("The computer player of region %d could not be started\n", index);

@@ -1,0 +1,46 @@
+// The world-market record (world values and the eleven product records) over the world's
+// record buffer, and the daily market pass.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class World;
+
+#pragma pack(push, 1)
+struct WorldMarketProduct {
+    float wmbasecost;
+    float wmfullcost;
+    float wmnodeproduction;      // also the product's capacity scale
+    float wmurbanproduction;     // urban production factor
+    float wmprodperpersonmax;
+    float wmprodperpersonmin;
+    float producefrom[12];
+    float wmmargin;
+    uint32_t bwmterrain;         // resource yield from terrain
+    float supply;
+    float demand;
+    float sellerFill;
+    float buyerFill;
+    float worldPrice;
+    float previousPrice;
+    uint8_t reserved[8];
+};
+
+struct WorldMarket {
+    float gdpcbase;
+    float gdpcReference;         // GDP per head the wealth index compares with
+    float primerate;
+    float hexresmults[8];
+    uint8_t reserved44[200];
+    WorldMarketProduct products[11];
+};
+#pragma pack(pop)
+static_assert(sizeof(WorldMarketProduct) == 112);
+static_assert(sizeof(WorldMarket) == 1476);
+static_assert(offsetof(WorldMarket, products) == 244);
+
+// The world's market record; none before a map is allocated.
+WorldMarket* worldMarketOf(World& world);
+
+// The daily clearing of the eleven product markets.
+void worldMarketPass();
