@@ -122,7 +122,8 @@ bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
     const int32_t templateId = readAt<int32_t>(block, 0x0C);
     const uint8_t holder = block[0x88];
     const uint8_t sender = block[0x89];
-    if (templateId < 1 || templateId >= kNewsTemplateCount) return false;
+    // Template 0 is an e-mail a person wrote; any other id must name a template slot.
+    if (templateId < 0 || templateId >= kNewsTemplateCount) return false;
     if (!regionInTable(world, holder)) return false;
     if (sender != 0 && !regionInTable(world, sender)) return false;
     return textInBlock(block, length, readAt<uint32_t>(block, 0x9C)) &&
