@@ -321,7 +321,8 @@ struct Region {
     uint8_t musictrack;
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
-    uint8_t reserved8904[0x50];
+    float religions[12];         // share of each religion (REGIONRELIGIONS)
+    uint8_t reserved8934[0x20];
 
     // The mirrored set of a treaty kind (13, 14, 15, 18 or 30); none for other kinds.
     RegionSet* mirroredTreatySet(int kind);
@@ -398,5 +399,6 @@ static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
 static_assert(offsetof(Region, playerName) == 0x88A8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
+static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
 static_assert(offsetof(Region, partyNameChoice) == 0x8900);

@@ -1,0 +1,24 @@
+// The person record of the world's person table (section PEOPLE): leaders and ministers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/record_text.h"
+
+#pragma pack(push, 1)
+struct PersonRecord {
+    uint32_t number;             // its own index in the table
+    uint32_t regionId;           // the region number the person serves
+    TextHandle firstName;
+    TextHandle lastName;
+    uint8_t attributes[4];
+    float values[6];             // values[5] is the political value
+    uint8_t reserved44[56];
+    uint32_t work[8];            // cleared at the start of a single-player game
+    uint8_t reserved132[64];
+};
+#pragma pack(pop)
+static_assert(sizeof(PersonRecord) == 196);
+static_assert(offsetof(PersonRecord, firstName) == 8);
+static_assert(offsetof(PersonRecord, values) + 5 * 4 == 40);
+static_assert(offsetof(PersonRecord, work) == 100);
