@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/world.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 
@@ -112,8 +113,6 @@ int leadingBytes(const char* text, int characters) {
     return bytes;
 }
 
-const uint32_t* gStartDay = nullptr;
-const uint32_t* gCurrentDay = nullptr;
 
 } // namespace
 
@@ -155,13 +154,8 @@ const char* formatDateLong(const GameDate& date) {
     return buffer;
 }
 
-void setWorldDays(const uint32_t* startDay, const uint32_t* currentDay) {
-    gStartDay = startDay;
-    gCurrentDay = currentDay;
-}
-
-uint32_t worldStartDay() { return gStartDay ? *gStartDay : 0; }
-uint32_t worldCurrentDay() { return gCurrentDay ? *gCurrentDay : 0; }
+uint32_t worldStartDay() { return theWorld().state.startDay; }
+uint32_t worldCurrentDay() { return theWorld().state.currentDay; }
 
 GameDate dateFromMinutes(uint32_t minutes) {
     GameDate date{};

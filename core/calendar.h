@@ -54,9 +54,7 @@ const char* monthShortName(int month);
 // Twelve full and twelve short names; a null array or entry keeps the name it replaces.
 void setMonthNames(const char* const* fullNames, const char* const* shortNames);
 
-// The world's start day and current day (day numbers), read where the world keeps them:
-// the world points the calendar at its two fields when it is set up.
-void setWorldDays(const uint32_t* startDay, const uint32_t* currentDay);
+// The world's start day and current day (day numbers).
 uint32_t worldStartDay();
 uint32_t worldCurrentDay();
 

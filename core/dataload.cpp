@@ -3,6 +3,7 @@
 #include "core/dataload.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "military/unit_meshes.h"
 #include "military/unit_operations.h"
 #include "nation/cabinet.h"
+#include "nation/news.h"
 #include "nation/people.h"
 #include "nation/region.h"
 #include "nation/technology.h"
@@ -374,7 +376,7 @@ HRESULT beginRecord(SectionContext& ctx)
     case kSecWmProdData: {
         if (to.world == nullptr || to.world->worldMarket() == nullptr)
             return refuse(ctx, "no world market for product", ctx.headerValue);
-        if (ctx.headerValue < 0 || ctx.headerValue >= kMarketProductBlocks)
+        if (ctx.headerValue < 0 || ctx.headerValue >= int32_t(std::size(WorldMarket{}.products)))
             return refuse(ctx, "product number", ctx.headerValue);
         WorldMarket* market = reinterpret_cast<WorldMarket*>(to.world->worldMarket());
         return useRecord(ctx, &market->products[ctx.headerValue]);
@@ -527,6 +529,19 @@ HRESULT beginRecord(SectionContext& ctx)
         ctx.record = reinterpret_cast<uint8_t*>(gTutorialStep->values);
         ctx.recordSize = sizeof gTutorialStep->values;
         return S_OK;
+    }
+    case kSecNewsItems:
+    case kSecNewsItemsText: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kNewsTemplateSlots)
+            return refuse(ctx, "news template", n);
+        const bool fresh = newsTemplate(n) == nullptr;
+        NewsTemplate* t = obtainNewsTemplate(n);
+        if (t == nullptr)
+            return refuse(ctx, "news template", n);
+        if (fresh)
+            t->value13 = uint16_t(n);
+        return useRecord(ctx, t);
     }
     case kSecCvpRel: {
         if (existingRegion(ctx, ctx.headerValue) == nullptr)

@@ -19,6 +19,7 @@
 #include "military/training.h"
 #include "military/unit_meshes.h"
 #include "nation/cabinet.h"
+#include "nation/news.h"
 #include "nation/people.h"
 #include "nation/region.h"
 #include "nation/technology.h"
@@ -557,7 +558,7 @@ constexpr FieldDescriptor kWmProdDataFields[] = {
     {"wmprodperpersonmin", kFieldFloat, offsetof(WorldMarketProduct, wmprodperpersonmin), 0, 1},
     {"producefrom", kFieldFloat, offsetof(WorldMarketProduct, producefrom), 0, 12},
     {"wmmargin", kFieldFloat, offsetof(WorldMarketProduct, wmmargin), 0, 1},
-    {"bwmterrain", kFieldBit, offsetof(WorldMarketProduct, flags), kMarketTerrain, 1},
+    {"bwmterrain", kFieldBit, offsetof(WorldMarketProduct, bwmterrain), 0x1, 1},
     kEnd,
 };
 
@@ -630,9 +631,12 @@ constexpr FieldDescriptor kWmVotesTextFields[] = {
 constexpr FieldDescriptor kPeopleFields[] = {
     {nullptr, kFieldText, offsetof(PersonRecord, firstName), 0, 1},
     {nullptr, kFieldText, offsetof(PersonRecord, lastName), 0, 1},
-    {nullptr, kFieldInt, offsetof(PersonRecord, regionId), 0, 1},
-    {nullptr, kFieldByte, offsetof(PersonRecord, attributes), 0, 4},
-    {nullptr, kFieldFloat, offsetof(PersonRecord, values), 0, 6},
+    {nullptr, kFieldByte, offsetof(PersonRecord, gender), 0, 1},
+    {nullptr, kFieldShort, offsetof(PersonRecord, birthYear), 0, 1},
+    {nullptr, kFieldByte, offsetof(PersonRecord, party), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, competence), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, charisma), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, values), 0, 4},
     kEnd,
 };
 
@@ -735,6 +739,37 @@ constexpr FieldDescriptor kCvpRelFields[] = {
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, trust), 0, 1},
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, regard), 0, 1},
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, grievance), 0, 1},
+    kEnd,
+};
+
+// NEWSITEMS: the template columns 0..22 after the template number.
+constexpr FieldDescriptor kNewsItemsFields[] = {
+    {nullptr, kFieldByte, offsetof(NewsTemplate, kindFlags), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, senderKind), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyRule), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyParam), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, cabinetPost), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, byte5), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, importance), 0, 1},
+    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplatePause1, 1},
+    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplateFiled, 1},
+    {nullptr, kFieldHex, offsetof(NewsTemplate, hex9), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, value10), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11), 0, 2},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, value13), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11) + 4, 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes15), 0, 4},
+    {nullptr, kFieldFloat, offsetof(NewsTemplate, floats16), 0, 4},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, argKinds), 0, 4},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, formatKind), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes22), 0, 4},
+    kEnd,
+};
+constexpr FieldDescriptor kNewsItemsTextFields[] = {
+    {nullptr, kFieldText, offsetof(NewsTemplate, subject), 0, 1},
+    {nullptr, kFieldText, offsetof(NewsTemplate, statusText), 0, 1},
+    {nullptr, kFieldText, offsetof(NewsTemplate, bodies), 0, 3},
+    {nullptr, kFieldText, offsetof(NewsTemplate, further), 0, 4},
     kEnd,
 };
 
@@ -939,8 +974,8 @@ const SectionSchema DataSchema[kSectionCount] = {
     {"UNITWEIGHTING", kWeightingFields},
     {"MISSILEWEIGHTING", kWeightingFields},
     {"AIREQRESPONSE", kAiResponseFields},
-    {"NEWSITEMS", kNoFields},
-    {"NEWSITEMSTEXT", kNoFields},
+    {"NEWSITEMS", kNewsItemsFields},
+    {"NEWSITEMSTEXT", kNewsItemsTextFields},
     {"SAV", kSavFields},
     {"MENUMAP", kMenuMapFields},
     {"MENUMAPTEXT", kMenuMapTextFields},

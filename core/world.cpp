@@ -98,6 +98,9 @@ World::~World()
     for (CLListHead& list : newsLists)
         clearList(list);
     clearList(loans);
+    clearList(scenarioEvents);
+    clearList(commandQueue);
+    clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
     freeTileTable();
@@ -134,6 +137,8 @@ void World::freeSlots()
         clearList(plainLists[i]);
     for (CLListHead& list : newsLists)
         clearList(list);
+    clearList(scenarioEvents);
+    clearList(commandQueue);
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }

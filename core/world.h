@@ -50,23 +50,31 @@ struct WorldState {
     uint8_t reserved1056[4];
     uint32_t gameState;          // game state word (1 = play in turns)
     uint32_t localRegion;        // the local player's region index
-    uint32_t dayCount;           // 1 on reset
-    uint8_t reserved1072[8];
+    uint32_t dayCount;           // days one wake of the simulation advances; 1 on reset
+    uint8_t reserved1072[4];
+    int32_t turnCounter;         // completed turns; 0 during the pre-start day
     uint32_t minuteCounter;      // game minutes; never reset during a game
     uint32_t commandLead;        // minutes; from the game set-up
-    uint8_t reserved1088[4];
-    uint32_t minuteOfDay;
+    int32_t hexQuota;            // hexes the minute loop visits per minute
+    uint32_t minuteOfDay;        // minutes left in the day: 1440 down to 0
     uint8_t period;              // two-hour period of the day
-    uint8_t reserved1097[3];
+    uint8_t savedSpeedLevel;     // the speed level in force when a turn ran out
+    uint8_t reserved1098[2];
     uint8_t stateFlags;          // kStateFlag* bits
     uint8_t reserved1101[3];
     uint8_t lastSpeed;           // last non-zero speed value
     uint8_t reserved1105[3];
     uint32_t speed;              // minutes per second of play; 0 = paused
     uint32_t shiftRegister;      // 12-bit generator state, never 0
-    uint8_t reserved1116[164];
+    int32_t turnCountdown;       // minutes left in the turn when playing in turns
+    int32_t gameType;            // copied from the game set-up at session start
+    int32_t openingNewsTemplate; // news posted to the local region at game start; 0 = none
+    int32_t unitStepCount;       // per-minute counter of the unit step
+    uint32_t lastEventHex;       // packed hex of the last posted news event
+    uint8_t reserved1136[144];
     uint32_t clearedOnReset1280;
-    uint8_t reserved1284[76];
+    uint32_t dayFlags;           // kDayFlag* bits
+    uint8_t reserved1288[72];
 };
 
 // The first 336 bytes of the world, also the header of a map file.
@@ -118,15 +126,22 @@ static_assert(offsetof(WorldState, highestRegionIndex) == 1052);
 static_assert(offsetof(WorldState, gameState) == 1060);
 static_assert(offsetof(WorldState, localRegion) == 1064);
 static_assert(offsetof(WorldState, dayCount) == 1068);
+static_assert(offsetof(WorldState, turnCounter) == 1076);
 static_assert(offsetof(WorldState, minuteCounter) == 1080);
+static_assert(offsetof(WorldState, hexQuota) == 1088);
 static_assert(offsetof(WorldState, commandLead) == 1084);
 static_assert(offsetof(WorldState, minuteOfDay) == 1092);
 static_assert(offsetof(WorldState, period) == 1096);
+static_assert(offsetof(WorldState, savedSpeedLevel) == 1097);
 static_assert(offsetof(WorldState, stateFlags) == 1100);
 static_assert(offsetof(WorldState, lastSpeed) == 1104);
 static_assert(offsetof(WorldState, speed) == 1108);
 static_assert(offsetof(WorldState, shiftRegister) == 1112);
+static_assert(offsetof(WorldState, turnCountdown) == 1116);
+static_assert(offsetof(WorldState, unitStepCount) == 1128);
+static_assert(offsetof(WorldState, lastEventHex) == 1132);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
+static_assert(offsetof(WorldState, dayFlags) == 1284);
 static_assert(sizeof(MapHeader) == 336);
 static_assert(offsetof(MapHeader, width) == 60);
 static_assert(offsetof(MapHeader, hexCount) == 68);
@@ -140,6 +155,9 @@ constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
 constexpr uint8_t kStateFlagRunning = 0x4;
+// Day flag bits: the day parity, set while the daily update runs.
+constexpr uint32_t kDayFlagParity = 0x1;
+constexpr uint32_t kDayFlagDailyUpdate = 0x2;
 
 constexpr int kMaxRegions = 256;           // live region indexes
 constexpr int kRegionSlots = 1024;         // region records a scenario may hold
@@ -224,6 +242,7 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);
     void setHoverHex(int x, int y);
@@ -241,6 +260,9 @@ public:
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
+
+    // Scheduled scenario events, ordered by due minute.
+    CLListHead scenarioEvents;
 
     // Loans.
     CLListHead loans;
@@ -264,10 +286,17 @@ public:
     CLListHead newsLists[kMaxRegions];
     CLListHead researchLists[kMaxRegions];
     CLListHead plainLists[kPlainLists];
+    // The game-command queue (commandQueueLock) and the system-command queue (sysCommandLock).
+    CLListHead commandQueue;
+    CLListHead sysCommandQueue;
+    // Each region's government settings from the lobby (system command 108): government
+    // type, ruling party, a 16-bit value and the politic float.
+    uint8_t regionSettings[kMaxRegions][8]{};
 
     // Fingerprints compared between peers.
     uint32_t terrainFingerprint = 0, technologyFingerprint = 0, unitTypeFingerprint = 0,
              peopleFingerprint = 0, gamePartFingerprint = 0;
+    uint32_t sessionFingerprint = 0;       // the saved game's session value; 0 when not from one
 
 private:
     int wrapX(int x) const;

@@ -11,8 +11,12 @@ struct PersonRecord {
     uint32_t regionId;           // the region number the person serves
     TextHandle firstName;
     TextHandle lastName;
-    uint8_t attributes[4];
-    float values[6];             // values[5] is the political value
+    uint8_t gender;              // 0 male, 1 female
+    uint8_t party;               // 0 left, 1 centre, 2 right, 3 other
+    int16_t birthYear;
+    float competence;
+    float charisma;
+    float values[4];             // values[3] is the political value
     uint8_t reserved44[56];
     uint32_t work[8];            // cleared at the start of a single-player game
     uint8_t reserved132[64];
@@ -20,5 +24,5 @@ struct PersonRecord {
 #pragma pack(pop)
 static_assert(sizeof(PersonRecord) == 196);
 static_assert(offsetof(PersonRecord, firstName) == 8);
-static_assert(offsetof(PersonRecord, values) + 5 * 4 == 40);
+static_assert(offsetof(PersonRecord, values) + 3 * 4 == 40);
 static_assert(offsetof(PersonRecord, work) == 100);

@@ -63,9 +63,21 @@ struct ProductRecord {
     uint32_t flags;              // bit 2: shortage today
     float tradedQuantity;        // the day's traded quantity (sale +, purchase -)
     float tradedValue;
-    uint8_t reserved[136];
+    float outputPotential;
+    float furtherAmounts[2];     // two further per-year amounts, scaled like production
+    float fullUnitCost;          // price plus the inputs' full unit costs, per unit
+    float inputShares[11];       // units of product k used per unit of this product
+    float productionBase;        // the day's bases from the hex pass, scaled each day
+    float potentialBase;
+    float urbanBase;
+    float resourceBase;
+    float furtherBases[2];       // the bases of the two further per-year amounts
+    float dailyValues[2];        // cleared by the daily accounting
+    uint8_t reserved[44];
 };
 static_assert(sizeof(ProductRecord) == 212);
+static_assert(offsetof(ProductRecord, outputPotential) == 76);
+static_assert(offsetof(ProductRecord, reserved) == 168);
 constexpr uint32_t kProductShortage = 0x4;
 constexpr int kProductCount = 11;
 
@@ -165,6 +177,93 @@ constexpr uint32_t kRegionInScenario = 0x10;        // inscenario
 constexpr uint32_t kRegionNonPlayable = 0x20;       // nonplayable
 constexpr uint32_t kRegionTimeoutVictory = 0x40;    // timeoutvictory
 constexpr uint32_t kRegionLossForceEnd = 0x80;      // lossforceend
+
+// A region's headline values as they stood at the start of the day's update.
+struct RegionDaySnapshot {
+    float treasury;
+    float loansTotal;
+    float refpopulation;
+    float civapproval;
+    float milapproval;
+    float gdpc;
+    float economyValue;
+    int32_t counterA;
+    int32_t defcon;              // of the simulated block
+    int32_t counterB;
+};
+static_assert(sizeof(RegionDaySnapshot) == 40);
+
+// The budget items of a day: collected during the day, published at its end and closed
+// into the last-turn block at the end of the turn.
+struct RegionBudgetItems {
+    float money[12];
+    float categoryTotals[12];    // two groups of six product slots
+    float runOfFive[5];
+    float furtherFour[4];
+    int32_t count;
+    float militarySpending[3];   // summed, third first, by the preparedness cost
+    float constructionSpending;
+    float facilityMaintenance[2];  // military, industrial (per day)
+};
+static_assert(sizeof(RegionBudgetItems) == 160);
+
+// The per-day work area of the daily passes and the values they publish.
+struct RegionDailyWork {
+    RegionSet passage[3];        // land access, sea access, a third passage set
+    RegionSet contact;           // regions the supply network touched today
+    RegionSet sharedSight;       // regions whose territory the region sees as its own
+    RegionSet secondDaySet;
+    float intelligenceLevel;
+    float hexBasePopulation;     // the day's sum over the owned hexes
+    float publishedHexBasePopulation;
+    float ruralPopulation;
+    RegionDaySnapshot snapshot;
+    float civApprovalWork;       // twice civapproval at the day's start
+    float milApprovalWork;
+    int32_t dayTally;
+    uint32_t dayHandleTally;
+    int32_t counterAWork;
+    int32_t counterBWork;
+    int32_t counterA;
+    int32_t counterB;
+    float economyValue;          // the further economy value of the snapshot
+    float commandDayValue;       // set by commands, cleared by the daily accounting
+    RegionBudgetItems dayBudget;
+    RegionBudgetItems budget;
+    RegionBudgetItems lastTurnBudget;
+    float dayMilitaryLosses;
+    float dayCasualties;
+    float dayFurtherLoss;
+    int32_t dayUnitCounts[8];
+    uint16_t unitClassCounts[8];
+    uint16_t forceLimitBaseWork;
+    uint16_t forceLimitBase;
+    uint32_t forceLimitFlags;    // bit 0: above the force limit
+    float forceSizeIndex;
+    float prodefficiencyTarget;
+    uint16_t baseBuildPoints[4]; // ground, air, naval, research
+    float populationWeightSum;
+    float populationBase;
+    float socialQuality[8];
+    float pendingReserve;
+    float volunteers;
+    float conscripts;
+    float initialGdpc;
+    float generalServicesRate;
+    float militaryBudget;
+    float furtherBudgetA;
+    float furtherBudgetB;
+    float intelligenceRate;
+    float intelligenceCostBase;
+    float salaryCostBase;
+    float operationsCostBase;
+    uint16_t intelligenceCount;
+    uint16_t reserved2;
+    float intelligenceDailyItem;
+    float petroleumStock;
+};
+static_assert(sizeof(RegionDailyWork) == 952);
+
 
 constexpr int kUnitClassSlots = 22;     // serial counters per unit class
 constexpr int kUnitCategorySlots = 7;   // unit counts per category
@@ -283,7 +382,8 @@ struct Region {
     float regard[256];
     float trust[256];
     float grievance[256];
-    uint8_t reserved73B8[0xC00];
+    RegionDailyWork work;
+    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork)];
     RegionSet provocation[5];    // two noticed sets, attacked-by (index 3), ...
     // Treaty sets mirrored toward the partner, for the kinds mirroredTreatySet accepts.
     RegionSet mirroredTreaties[5];
@@ -324,10 +424,44 @@ struct Region {
     float religions[12];         // share of each religion (REGIONRELIGIONS)
     uint8_t reserved8934[0x20];
 
+    // Daily passes over one region, run by the day sequencer in its fixed order.
+    void clearDailyAccumulators();
+    void statusChangeNews();
+    void snapshotDailyValues();
+    void resetDailyTallies();
+    void dailyIndexPass();
+    void economyAccounting();
+    void closeExpenseBlock();
+    void productionPass();
+    void productStockPass();
+    void productMarketPass();
+    void populationPass();
+    void treasuryPass();
+    void gdpPass();
+    // Budget figures of one block: 0 immediate, 1 simulated.
+    void computeIncome(int blockIndex);
+    void computeSocialCosts();
+    // Relation sets of one block copy.
+    void leaveRelationSet(bool simulatedCopy, int other, bool quiet);
+    void joinRelationSet(bool simulatedCopy, int other, bool quiet);
+    // The packed hex of a key-hex kind 0..2 into result (0 when none).
+    void keyHex(uint32_t& result, int kind);
+
     // The mirrored set of a treaty kind (13, 14, 15, 18 or 30); none for other kinds.
     RegionSet* mirroredTreatySet(int kind);
     const RegionSet* mirroredTreatySet(int kind) const;
     RegionBlock& block(bool simulatedCopy) { return simulatedCopy ? simulated : immediate; }
+    // The ruler's name and the region's name as shown (shared buffers, valid until the
+    // next call of the same function).
+    const char* leaderName() const;
+    const char* displayName() const;
+
+    // Command handlers run by the executor (flag 0 immediate, 1 simulated).
+    void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
+    void repayLoan(int flag, uint32_t loanId);
+    void setGovType(int flag, uint32_t govType);
+    void setWorldMarketMembership(int flag, uint32_t join);
+    void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)
 
@@ -383,6 +517,7 @@ static_assert(offsetof(Region, agentCount) == 0x6722);
 static_assert(offsetof(Region, regard) == 0x67B8);
 static_assert(offsetof(Region, trust) == 0x6BB8);
 static_assert(offsetof(Region, grievance) == 0x6FB8);
+static_assert(offsetof(Region, work) == 0x73B8);
 static_assert(offsetof(Region, provocation) == 0x7FB8);
 static_assert(offsetof(Region, influence) == 0x8118);
 static_assert(offsetof(Region, influenceval) == 0x811C);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
+#include "core/world.h"
 #include "platform/floatmode.h"
 
 namespace {
@@ -128,14 +129,16 @@ TEST(Calendar, DateTexts) {
 
 TEST(Calendar, WorldDaysMinutesAndYears) {
     plat::forceFloatMode();
-    uint32_t startDay = 2451544;   // 1 January 2000
-    uint32_t currentDay = startDay + 2 * 365 + 364;
-    setWorldDays(&startDay, &currentDay);
+    WorldState& state = theWorld().state;
+    const WorldState saved = state;
+    const uint32_t startDay = 2451544;   // 1 January 2000
+    state.startDay = startDay;
+    state.currentDay = startDay + 2 * 365 + 364;
     expectDate(dateFromMinutes(1439), 2000, 1, 1);
     expectDate(dateFromMinutes(31 * 1440), 2000, 2, 1);
     EXPECT_EQ(dateFromMinutes(31 * 1440).dayNumber, startDay + 31);
     EXPECT_EQ(yearsElapsed(40), 42);
-    setWorldDays(nullptr, nullptr);
+    state = saved;
 
     const struct {
         float trend;

@@ -2,6 +2,7 @@
 // screen and hot-key records, GUI translation, and malformed files.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,9 @@ class DataLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Floats written as "%f" read back to the same bits only when rounding to nearest;
+        // tests run before this one may have left the simulation's truncating mode set.
+        std::fesetround(FE_TONEAREST);
         folder_ = std::filesystem::temp_directory_path() /
                   ("dataload_test_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -498,7 +502,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
                    "&&CONTINENTS\t0, \r\n3, Northland, 4, 5\r\n16, Beyond\r\n0, Zero\r\n"
                    "&&WMDATA\t0, \r\nprimerate 0.05\r\nbattstrdefault 1, 2, 3\r\n"
                    "&&WMPRODDATA\t2, \r\nwmfullcost 7.5\r\nproducefrom 1, 2\r\nbwmterrain 1\r\n"
-                   "&&WMPRODDATA\t12, \r\nwmfullcost 8\r\n"
+                   "&&WMPRODDATA\t11, \r\nwmfullcost 8\r\n"
                    "&&ORDERS\t0, \r\n5, Move, 3, 1, 1, 0, 0, 0x80000000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12\r\n256, Bad\r\n"
                    "&&ORDERSTEXT\t0, \r\n5, Advance\r\n"
                    "&&CABPRIORITIES\t2, \r\n4, 0, 1.5, 2, 3, 9\r\n32, 0\r\n"
@@ -510,7 +514,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
                    "&&WTREATIES\t0, \r\n127, 1, 2.5\r\n"
                    "&&WMVOTES\t0, \r\n0\r\n-1\r\n"
                    "&&WMVOTESTEXT\t0, \r\n0, Tariffs, Raise them\r\n"
-                   "&&PEOPLE\t0, \r\nAda, Marsh, 42, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0.7\r\nBo, Lund\r\n"
+                   "&&PEOPLE\t0, \r\nAda, Marsh, 1, 1961, 2, 0.77, 0.45, 0, 0, 0, 0.7\r\nBo, Lund\r\n"
                    "&&TRAINING\t0, \r\n11, 1, 2\r\n12, 1\r\n"
                    "&&TRAININGTEXT\t0, \r\n11, Elite\r\n"
                    "&&TTR\t0, \r\n9, 2, 1, 1940, 3, 4, 1, 2, 0.05, 0.1, 250, 1, 2, 3, 4, 1, 0, 1\r\n1024, 1\r\n"
@@ -554,7 +558,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     EXPECT_FLOAT_EQ(m.battstrdefault[2], 3.0f);
     EXPECT_FLOAT_EQ(m.products[2].wmfullcost, 7.5f);
     EXPECT_FLOAT_EQ(m.products[2].producefrom[1], 2.0f);
-    EXPECT_EQ(m.products[2].flags, kMarketTerrain);
+    EXPECT_EQ(m.products[2].bwmterrain, 1u);
     EXPECT_STREQ(text(gOrderTypes[5].name), "Advance");
     EXPECT_EQ(gOrderTypes[5].requirementFlags, 0x80000000u);
     EXPECT_EQ(gOrderTypes[5].relations[11], 12);
@@ -571,8 +575,10 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     const PersonRecord* p0 = reinterpret_cast<const PersonRecord*>(world_->person(0));
     const PersonRecord* p1 = reinterpret_cast<const PersonRecord*>(world_->person(1));
     EXPECT_STREQ(formatPersonName(world_->person(0), false), "Ada Marsh");
-    EXPECT_EQ(p0->regionId, 42u);
-    EXPECT_FLOAT_EQ(p0->values[5], 0.7f);
+    EXPECT_EQ(p0->birthYear, 1961);
+    EXPECT_EQ(p0->party, 2);
+    EXPECT_FLOAT_EQ(p0->charisma, 0.45f);
+    EXPECT_FLOAT_EQ(p0->values[3], 0.7f);
     EXPECT_EQ(p1->number, 1u);
     EXPECT_STREQ(text(gTrainingLevels[11].name), "Elite");
     ASSERT_EQ(world_->technologies.size(), 1024u);

@@ -13,6 +13,8 @@
 #include "core/record_text.h"
 #include "core/scenario.h"
 #include "core/world.h"
+#include "nation/news.h"
+#include "nation/people.h"
 #include "nation/region.h"
 #include "platform/files.h"
 #include "screens/game_options.h"
@@ -129,4 +131,41 @@ TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)
     EXPECT_EQ(world_->setup.head.commandLead, 40u);   // the reset set-up keeps its head
     EXPECT_STREQ(text(world_->setup.inclfile), "AllLoad");
     EXPECT_EQ(world_->setup.startYear, 0);
+}
+
+// The bundled game folder: its scenario and rule files fill the records they name.
+TEST(BundledScenario, RegionsRelationsAndRulesLoad)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    GameOptions options{};
+    options.setDefaults();
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
+    ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
+    int regions = 0;
+    for (int id = 1; id < 100; ++id)
+        if (const Region* r = world->findRegionById(id)) {
+            ++regions;
+            EXPECT_NE(recordText(r->regionname), nullptr) << id;
+            EXPECT_EQ(r->status, kRegionComputer);
+            EXPECT_GT(r->products[0].regionProducts[0], 0.0f) << id;
+        }
+    EXPECT_EQ(regions, 16);
+    EXPECT_FALSE(scenarioTables().relations.empty());
+    ASSERT_EQ(openDataFile(".CSV", "PEOPLE"), S_OK);
+    EXPECT_STREQ(formatPersonName(world->person(0), false), "Tavimir Lormirell");
+    EXPECT_EQ(reinterpret_cast<const PersonRecord*>(world->person(0))->birthYear, 1961);
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    ASSERT_NE(newsTemplate(3), nullptr);
+    EXPECT_EQ(newsTemplate(3)->cabinetPost, 2);
+    EXPECT_EQ(newsTemplate(3)->importance, 1);
+    EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ministry report");
+    ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
+    EXPECT_STREQ(recordText(world->technologies[1].name), "Crop Rotation");
+    EXPECT_FLOAT_EQ(world->technologies[1].cost, 400.0f);
+    clearNewsTemplates();
+    releaseScenarioTables();
+    resetGameSetup(world->setup, options, false);
+    gLoaderTargets = LoaderTargets{};
 }

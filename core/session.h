@@ -1,0 +1,30 @@
+// Loading and starting a game: the load of the chosen scenario or saved game, the merge
+// of grouped regions, the set-up applied to the regions, the pre-start day of a new
+// scenario, the key hexes, and the session start with its log and threads.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+class World;
+struct GameApp;
+struct Region;
+
+// Loads the game the session options name (a saved game when their flag bit 0 is set,
+// else a scenario, from the given folder) and starts it. On failure the program goes
+// back to the menus and E_FAIL is returned.
+HRESULT loadAndStartGame(World& world, const char* folder);
+
+// Starts the session of a loaded world: the set-up applied to the regions (a fresh game
+// only), the session log, the window timer, and the simulation, imagery and computer-player
+// threads, all blocked until the game speed is raised. E_FAIL when the simulation thread
+// could not be started (the rest of the session is started all the same).
+HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave);
+
+// Merges every region whose id carries the merge mark with the members it lists.
+void mergeRegionGroups(World& world);
+void mergeRegionInto(World& world, int id);
+
+// Fills the key-hex cache entries of the live regions that are still empty from their
+// scheduled units (kind 0 falls back to the capital).
+void chooseKeyHexes(World& world);

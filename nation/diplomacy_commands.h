@@ -1,0 +1,19 @@
+// Diplomacy commands run by the executor for region R (flag 0 immediate, 1 simulated).
+#pragma once
+#include <cstdint>
+
+#include "core/commands.h"
+
+class World;
+struct Region;
+
+void declareWarCommand(World& world, Region& region, int flag, uint32_t other);
+// Surrender of the region to another.
+void diplomaticActionCommand(World& world, Region& region, int flag, uint32_t other);
+// A contested hex between the region and another.
+void regionEventCommandB9(World& world, Region& region, int flag, uint32_t hex, uint32_t other);
+// Cancels the loans the region pays to another.
+void cancelLoansFromCommand(World& world, Region& region, int flag, uint32_t other);
+// Accepts the offer of the offering region (simulated run only); the offer text is the
+// command's block, ending with its terminator.
+void executeDipOfferCommand(World& world, Region& region, uint32_t commandId, uint32_t offering, CommandData& text);

@@ -1,0 +1,4 @@
+// Daily loan servicing (filled in with loans).
+#include "nation/loan_servicing.h"
+
+void serviceLoansDaily() {}

@@ -1,0 +1,4 @@
+// The daily servicing of the loans list.
+#pragma once
+
+void serviceLoansDaily();

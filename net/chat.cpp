@@ -1,0 +1,4 @@
+// Chat messages. The chat list and packets are not built yet: nothing is shown or sent.
+#include "net/chat.h"
+
+void sendChat(CChatMsg&) {}

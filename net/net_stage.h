@@ -1,0 +1,35 @@
+// The network object: the session flags the core reads and the one call that sends a
+// message to the peers. Until the peer session is built nothing leaves the machine; a
+// transport can be attached to see what would be sent.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "platform/types.h"
+
+constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
+
+class NetStage {
+public:
+    // What leaves the machine: the message record (its size is its second 32-bit word),
+    // the recipient (0 = every player), the loop-back flag and the payload after it.
+    using Transport = std::function<void(const uint8_t* message, uint32_t messageSize, uint32_t recipient,
+                                         bool loopBack, const uint8_t* payload, uint32_t payloadLength)>;
+
+    bool isHost = false;
+    bool sessionActive = false;
+    uint32_t localSlot = 0;
+    uint32_t hostPlayer = 0;
+    uint32_t stateFlags = 0;   // kNet* bits
+
+    // Sends with guaranteed delivery; E_FAIL when no session is active.
+    HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
+                   const void* payload);
+
+    void setTransport(Transport transport) { transport_ = std::move(transport); }
+
+private:
+    Transport transport_;
+};
+
+extern NetStage gNetStage;
