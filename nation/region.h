@@ -452,6 +452,10 @@ struct Region {
     RegionSet* mirroredTreatySet(int kind);
     const RegionSet* mirroredTreatySet(int kind) const;
     RegionBlock& block(bool simulatedCopy) { return simulatedCopy ? simulated : immediate; }
+    // The ruler's name and the region's name as shown (shared buffers, valid until the
+    // next call of the same function).
+    const char* leaderName() const;
+    const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
     void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);

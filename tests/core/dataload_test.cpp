@@ -2,6 +2,7 @@
 // screen and hot-key records, GUI translation, and malformed files.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,9 @@ class DataLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Floats written as "%f" read back to the same bits only when rounding to nearest;
+        // tests run before this one may have left the simulation's truncating mode set.
+        std::fesetround(FE_TONEAREST);
         folder_ = std::filesystem::temp_directory_path() /
                   ("dataload_test_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
