@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class World;
+
 // A set of regions, one bit per region index (bit r of word r / 32).
 #pragma pack(push, 1)
 struct RegionSet {
@@ -426,18 +428,18 @@ struct Region {
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
-    void statusChangeNews();
+    void statusChangeNews(World& world);
     void snapshotDailyValues();
     void resetDailyTallies();
-    void dailyIndexPass();
-    void economyAccounting();
+    void dailyIndexPass(World& world);
+    void economyAccounting(World& world);
     void closeExpenseBlock();
-    void productionPass();
-    void productStockPass();
-    void productMarketPass();
-    void populationPass();
-    void treasuryPass();
-    void gdpPass();
+    void productionPass(World& world);
+    void productStockPass(World& world);
+    void productMarketPass(World& world);
+    void populationPass(World& world);
+    void treasuryPass(World& world);
+    void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
     void computeIncome(int blockIndex);
     void computeSocialCosts();
