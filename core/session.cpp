@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "core/text_format.h"
 #include "core/unit_record.h"
+#include "core/world_validation.h"
 #include "core/world.h"
 #include "display/display.h"
 #include "mapview/imagery_loader.h"
@@ -147,8 +148,8 @@ void openSessionLog(World& world) {
     char ruler[64] = "";
     char name[64] = "";
     if (local != nullptr) {
-        plainNamePart(leaderName(world, *local), ruler, sizeof ruler);
-        plainNamePart(displayName(world, *local), name, sizeof name);
+        plainNamePart(local->leaderName(), ruler, sizeof ruler);
+        plainNamePart(local->displayName(), name, sizeof name);
     }
     // The save-game folder is the player's own setting and may hold separators.
     char file[kMaxPathLength + 1];
@@ -219,11 +220,13 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     rebuildUnitSchedules(world);
     if (state.shiftRegister == 0) state.shiftRegister = 1;
     state.commandLead = setup.commandLead;
+    state.gameType = static_cast<int32_t>(setup.gameType);
     state.gameState = setup.turnType;
     const int highest = static_cast<int>(state.highestRegionIndex);
 
     if (!resumed) {
         if (Region* world0 = world.region(0)) world0->loyalty = 1.0f;
+        state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
         state.minuteCounter += 1;
         state.minuteOfDay = 1439;
@@ -442,7 +445,9 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         world.setup.head.ruleFlags &= ~kRuleLoadedFromSave;
     openDataFile(".CSV", "LocalText", true);
     if (!resumed) mergeRegionGroups(world);
-    const HRESULT started = startGameSession(world, app, resumed, savedGame);
+    validateWorldAtStart(world, !resumed, gGameOptions);
+    HRESULT started = S_OK;
+    if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
     if (!resumed) runPreStartDay(world);
     app.loading = 0;
     app.mode = kAppGameRunning;

@@ -6,10 +6,11 @@
 #include "core/startup.h"
 #include "core/world.h"
 #include "display/popups.h"
+#include "nation/news.h"
 #include "nation/region.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
-#include "sound/sound_system.h"
+#include "sound/ui_sound.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     if (code < 1 || code > 99) return;
     switch (code) {
     case kEventTurnDone:
+        for (int i = 0; i <= static_cast<int>(world.state.highestRegionIndex); ++i) {
+            const Region* r = world.region(i);
+            if (r != nullptr && r->status != kRegionEmpty && r->status != kRegionEliminated)
+                expireRegionNewsItems(world, i);
+        }
         app.requestRefresh();
         break;
     case kEventDayDone:

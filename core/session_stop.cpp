@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "core/app_window.h"
+#include "core/commands.h"
+#include "core/sys_commands.h"
 #include "core/dataload.h"
 #include "core/game_setup.h"
 #include "core/log.h"
@@ -57,7 +59,9 @@ void stopSession(World& world, GameApp& app) {
     clearTimerSubscribers(app);
     closeLogFile(window);
     window.logEnabled = 0;
-    (void)world;
+    // The simulation has stopped: nothing runs the queued commands any more.
+    clearCommandQueue(world);
+    clearSystemCommandQueue(world);
 }
 
 void releaseWorldTables(World& world) {

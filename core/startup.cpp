@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "core/session_messages.h"
 #include "core/settings.h"
+#include "core/sys_commands.h"
 #include "core/world.h"
 #include "display/display.h"
 #include "display/fonts.h"
@@ -270,6 +271,7 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         onAppMessage(theWorld(), game, wParam, lParam);
         break;
     case kMsgSystemCommands:
+        drainSystemCommands(theWorld());
         break;
     case kMsgEventPopup:
         showEventPopup(theWorld(), game, wParam);

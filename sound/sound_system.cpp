@@ -24,8 +24,6 @@ void setMusicVolume(float volume, bool muted) {
         playMusicLoop("Sounds\\MENU.MP3");
 }
 
-void playUiSound(int, float) {}
-
 void playMusicLoop(const char* path) {
     if (gSoundSystem.musicOff || path == nullptr) return;
     gSoundSystem.musicStream = path;

@@ -29,9 +29,6 @@ extern SoundSystem gSoundSystem;
 void setEffectsVolume(float volume, bool muted);
 void setMusicVolume(float volume, bool muted);
 
-// Plays interface cue 1..31; a negative volume takes the interface category's volume.
-void playUiSound(int cue, float volume);
-
 // The music stream: opened on a game path, looped endlessly at the music volume with the
 // pan in the centre; closing it stops the music.
 void playMusicLoop(const char* path);

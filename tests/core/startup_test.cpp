@@ -8,6 +8,7 @@
 
 #include "core/app_window.h"
 #include "core/startup.h"
+#include "core/sys_commands.h"
 #include "core/world.h"
 #include "display/popups.h"
 #include "platform/messages.h"
@@ -121,6 +122,20 @@ TEST_F(ShellMessages, InputWhileStartingOnlySetsTheSkipFlag) {
     gAppWindow.skipFlag = 0;
     mainWndProc(plat::WM_KEYDOWN, 13, 0);
     EXPECT_EQ(gAppWindow.skipFlag, 0u);
+}
+
+TEST_F(ShellMessages, SystemCommandsRunOnTheirMessage) {
+    World& world = theWorld();
+    SysCommand command{};
+    initSysCommandHeader(world, command, kSysPeerProgress);
+    postSystemCommand(world, command, false);
+    postSystemCommand(world, command, false);
+    EXPECT_EQ(world.sysCommandQueue.count, 2);
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.message, kMsgSystemCommands);
+    mainWndProc(msg.message, msg.wParam, msg.lParam);
+    EXPECT_EQ(world.sysCommandQueue.count, 0);
 }
 
 TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
