@@ -3,6 +3,7 @@
 #include "core/dataload.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "core/log.h"
 #include "core/game_setup.h"
 #include "core/map_file.h"
+#include "core/scenario.h"
+#include "core/unit_record.h"
 #include "core/world.h"
 #include "core/saved_game.h"
 #include "core/textdb.h"
@@ -21,9 +24,23 @@
 #include "display/hotkeys.h"
 #include "display/screen_defs.h"
 #include "display/styles.h"
+#include "military/order_types.h"
 #include "military/spotting.h"
+#include "military/training.h"
+#include "military/unit_meshes.h"
+#include "military/unit_operations.h"
+#include "nation/cabinet.h"
+#include "nation/news.h"
+#include "nation/people.h"
+#include "nation/region.h"
+#include "nation/technology.h"
+#include "nation/treaty_kinds.h"
+#include "nation/world_market.h"
 #include "platform/files.h"
 #include "screens/game_options.h"
+#include "screens/menu_map.h"
+#include "screens/tips.h"
+#include "screens/tutorial.h"
 
 LoaderTargets gLoaderTargets;
 
@@ -40,6 +57,21 @@ TextPair gPairScratch{};
 std::vector<std::unique_ptr<RawProduction>> gRawProduction;   // handle = index + 1
 RawProduction gRawScratch{};
 int32_t gRawType = 0;
+
+// The row being read, for sections whose record is finished in phase 2.
+int32_t gRowIndex = 0;
+Region* gRowRegion = nullptr;
+uint8_t gUnitImage[kUnitImageSize]{};      // OOB and OOF
+int32_t gGroupRow[32]{};                    // GROUPING and REGIONINCL
+RegionTextEntry gRegionTextRow{};
+RegionItemPair gItemPair{};
+CvpRelRecord gRelationRow{};
+std::unique_ptr<TutorialStep> gTutorialStep;
+
+constexpr int32_t kTechnologySlots = 1024;
+constexpr int32_t kMaxTutorialSteps = 4096;
+constexpr size_t kImgType = 12, kImgName = 16, kImgSecondOwnerByte = 20, kImgOwner = 22, kImgId = 28,
+                 kImgPlaceName = 400;
 
 // The record of one row, with its size.
 template <typename T>
@@ -58,6 +90,79 @@ HRESULT refuse(const SectionContext& ctx, const char* why, int32_t value)
 }
 
 void zero(void* p, size_t n) { std::memset(p, 0, n); }
+
+bool validRegionId(int32_t id)
+{
+    return id >= 0 && id < kRegionIds;
+}
+
+// The existing region of a region number, or a refusal.
+Region* existingRegion(SectionContext& ctx, int32_t id)
+{
+    World* world = gLoaderTargets.world;
+    if (world == nullptr || !validRegionId(id))
+        return nullptr;
+    return world->findRegionById(id);
+}
+
+template <typename T>
+T readImage(size_t offset)
+{
+    T v;
+    std::memcpy(&v, gUnitImage + offset, sizeof v);
+    return v;
+}
+
+template <typename T>
+void writeImage(size_t offset, T v)
+{
+    std::memcpy(gUnitImage + offset, &v, sizeof v);
+}
+
+// Frees the texts a unit row left in the scratch image and clears it.
+void clearUnitImage()
+{
+    for (size_t offset : {kImgName, kImgPlaceName}) {
+        TextHandle h = readImage<TextHandle>(offset);
+        freeRecordText(h);
+    }
+    std::memset(gUnitImage, 0, sizeof gUnitImage);
+}
+
+void clearRegionTextRow()
+{
+    for (TextHandle& h : gRegionTextRow.texts)
+        freeRecordText(h);
+}
+
+// The first value of the row, read without moving the cursor.
+int32_t peekInt(TextDbReader& r)
+{
+    char* const at = r.cursor;
+    const uint32_t atEnd = r.atEnd;
+    const int32_t v = readInt(r);
+    r.cursor = at;
+    r.atEnd = atEnd;
+    return v;
+}
+
+// Fills the empty entries of a region's group list, in order, with the row's region
+// numbers up to the first 0.
+void fillGroupList(Region& region, const int32_t (&row)[32], int32_t rowNumber)
+{
+    int next = 0;
+    for (uint16_t& entry : region.groupMembers) {
+        if (entry != 0)
+            continue;
+        while (next < 32 && row[next] != 0 && !validRegionId(row[next])) {
+            writeLog(gAppWindow, "DataLoad: group row %d: region number %d skipped\n", rowNumber, row[next]);
+            ++next;
+        }
+        if (next >= 32 || row[next] == 0)
+            return;
+        entry = uint16_t(row[next++]);
+    }
+}
 
 void freeUnitTypeTexts(UnitType& t)
 {
@@ -200,6 +305,253 @@ HRESULT beginRecord(SectionContext& ctx)
         if (ctx.row >= kAiResponseRows)
             return refuse(ctx, "response row", ctx.row);
         return useRecord(ctx, &gAiResponse[ctx.row]);
+    case kSecCvp: {
+        if (to.world == nullptr)
+            return refuse(ctx, "no world for region", ctx.headerValue);
+        if (!validRegionId(ctx.headerValue))
+            return refuse(ctx, "region number", ctx.headerValue);
+        Region* region = to.world->obtainRegion(ctx.headerValue);
+        if (region == nullptr)
+            return refuse(ctx, "every region slot is used; region", ctx.headerValue);
+        region->id = uint16_t(ctx.headerValue);
+        return useRecord(ctx, region);
+    }
+    case kSecOob:
+    case kSecOof: {
+        if (to.world == nullptr)
+            return refuse(ctx, "no world for unit", ctx.row);
+        // The owner code names a region number (second byte x 100 + index byte).
+        if (!validRegionId(ctx.headerValue))
+            return refuse(ctx, "owner code", ctx.headerValue);
+        const int32_t type = peekInt(r);
+        if (type == 0)
+            return refuse(ctx, "unit type", type);
+        if (type < 0 || type > 0xFFFF ||
+            forceRowUnitType(ctx.section, ctx.headerValue, type) >= kUnitTypeSlots)
+            return refuse(ctx, "unit type", type);
+        if (to.world->storedUnitCount() >= kMaxScenarioUnits)
+            return refuse(ctx, "too many units; row", ctx.row);
+        clearUnitImage();
+        return useRecord(ctx, &gUnitImage);
+    }
+    case kSecPicNums: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kMeshRecordCount)
+            return refuse(ctx, "picture number", n);
+        MeshRecord& m = gMeshRecords[n];
+        freeRecordText(m.mesh);
+        for (TextHandle& t : m.textures)
+            freeRecordText(t);
+        zero(&m, sizeof m);
+        return useRecord(ctx, &m);
+    }
+    case kSecGrouping:
+        gRowRegion = existingRegion(ctx, ctx.headerValue);
+        if (gRowRegion == nullptr)
+            return refuse(ctx, "no region with number", ctx.headerValue);
+        zero(gGroupRow, sizeof gGroupRow);
+        return useRecord(ctx, &gGroupRow);
+    case kSecRegionIncl: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kRegionIds)
+            return refuse(ctx, "region number", n);
+        std::vector<uint8_t>& included = scenarioTables().includedRegions;
+        if (included.empty())
+            included.assign(kRegionIds, 0);
+        included[n] = 1;
+        gRowRegion = existingRegion(ctx, n);
+        zero(gGroupRow, sizeof gGroupRow);
+        return useRecord(ctx, &gGroupRow);
+    }
+    case kSecContinents: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kContinentCount)
+            return refuse(ctx, "continent number", n);
+        return useRecord(ctx, &scenarioTables().continents[n]);
+    }
+    case kSecWmData:
+        if (to.world == nullptr || to.world->worldMarket() == nullptr)
+            return refuse(ctx, "no world market", 0);
+        return useRecord(ctx, reinterpret_cast<WorldMarket*>(to.world->worldMarket()));
+    case kSecWmProdData: {
+        if (to.world == nullptr || to.world->worldMarket() == nullptr)
+            return refuse(ctx, "no world market for product", ctx.headerValue);
+        if (ctx.headerValue < 0 || ctx.headerValue >= int32_t(std::size(WorldMarket{}.products)))
+            return refuse(ctx, "product number", ctx.headerValue);
+        WorldMarket* market = reinterpret_cast<WorldMarket*>(to.world->worldMarket());
+        return useRecord(ctx, &market->products[ctx.headerValue]);
+    }
+    case kSecOrders:
+    case kSecOrdersText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kOrderTypeCount)
+            return refuse(ctx, "order kind", n);
+        return useRecord(ctx, &gOrderTypes[n]);
+    }
+    case kSecCabPriorities:
+    case kSecCabPrioritiesText:
+    case kSecCabConcerns: {
+        if (ctx.headerValue < 0 || ctx.headerValue >= kCabinetPosts)
+            return refuse(ctx, "cabinet post", ctx.headerValue);
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kCabinetEntries)
+            return refuse(ctx, "cabinet entry", n);
+        gRowIndex = n;
+        if (ctx.section == kSecCabConcerns)
+            return useRecord(ctx, &gCabinetConcerns[ctx.headerValue][n]);
+        return useRecord(ctx, &gCabinetPriorities[ctx.headerValue][n]);
+    }
+    case kSecRTreaties:
+    case kSecRTreatiesText:
+    case kSecWTreaties:
+    case kSecWTreatiesText: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kTreatyKinds)
+            return refuse(ctx, "treaty kind", n);
+        if (ctx.section == kSecRTreaties || ctx.section == kSecRTreatiesText)
+            return useRecord(ctx, &gRegionalTreatyKinds[n]);
+        return useRecord(ctx, &gWorldTreatyKinds[n]);
+    }
+    case kSecWmVotes:
+    case kSecWmVotesText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kTreatyKinds)
+            return refuse(ctx, "vote kind", n);
+        return useRecord(ctx, &gWorldVoteKinds[n]);
+    }
+    case kSecPeople: {
+        if (ctx.row >= kPersonRecords)
+            return refuse(ctx, "person number", ctx.row);
+        uint8_t* record = to.world != nullptr ? to.world->person(ctx.row) : nullptr;
+        if (record == nullptr)
+            return refuse(ctx, "no person table for person", ctx.row);
+        PersonRecord* person = reinterpret_cast<PersonRecord*>(record);
+        person->number = uint32_t(ctx.row);
+        return useRecord(ctx, person);
+    }
+    case kSecTraining:
+    case kSecTrainingText: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kTrainingLevels)
+            return refuse(ctx, "training level", n);
+        return useRecord(ctx, &gTrainingLevels[n]);
+    }
+    case kSecTtr:
+    case kSecTtrText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kTechnologySlots)
+            return refuse(ctx, "technology number", n);
+        if (to.world == nullptr)
+            return refuse(ctx, "no technology table for technology", n);
+        std::vector<Technology>& table = to.world->technologies;
+        if (table.size() < size_t(kTechnologySlots))
+            table.resize(kTechnologySlots, Technology{});
+        return useRecord(ctx, &table[n]);
+    }
+    case kSecMenuMap:
+    case kSecMenuMapText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kMenuMapEntries)
+            return refuse(ctx, "menu entry", n);
+        return useRecord(ctx, &gMenuMap[n]);
+    }
+    case kSecTipOfDay:
+        if (ctx.row >= kTipCount)
+            return refuse(ctx, "tip number", ctx.row);
+        return useRecord(ctx, &gTips[ctx.row]);
+    case kSecRegionText: {
+        const int32_t n = readInt(r);
+        if (!validRegionId(n))
+            return refuse(ctx, "region number", n);
+        gRowIndex = n;
+        clearRegionTextRow();
+        return useRecord(ctx, &gRegionTextRow);
+    }
+    case kSecRegionTechs:
+    case kSecRegionUnitDesigns: {
+        if (!validRegionId(ctx.headerValue))
+            return refuse(ctx, "region number", ctx.headerValue);
+        const ScenarioTables& t = scenarioTables();
+        const size_t rows = ctx.section == kSecRegionTechs ? t.regionTechs.size() : t.regionUnitDesigns.size();
+        if (rows >= kMaxScenarioListRows)
+            return refuse(ctx, "too many rows; row", ctx.row);
+        gItemPair = RegionItemPair{uint16_t(ctx.headerValue), 0};
+        return useRecord(ctx, &gItemPair);
+    }
+    case kSecRegionProducts:
+    case kSecRegionSocials:
+    case kSecRegionReligions: {
+        Region* region = existingRegion(ctx, ctx.headerValue);
+        if (region == nullptr)
+            return refuse(ctx, "no region with number", ctx.headerValue);
+        const int32_t n = readInt(r);
+        if (ctx.section == kSecRegionProducts) {
+            if (n < 0 || n >= kProductCount)
+                return refuse(ctx, "product number", n);
+            return useRecord(ctx, &region->products[n]);
+        }
+        if (ctx.section == kSecRegionSocials) {
+            if (n < 0 || n >= 8)
+                return refuse(ctx, "social number", n);
+            return useRecord(ctx, &region->socialCosts[n]);
+        }
+        if (n < 0 || n >= 12)
+            return refuse(ctx, "religion number", n);
+        return useRecord(ctx, &region->religions[n]);
+    }
+    case kSecRegionScen: {
+        const int32_t n = readInt(r);
+        Region* region = existingRegion(ctx, n);
+        if (region == nullptr)
+            return refuse(ctx, "no region with number", n);
+        return useRecord(ctx, region);
+    }
+    case kSecTechEffectsText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kTechEffectTexts)
+            return refuse(ctx, "effect number", n);
+        return useRecord(ctx, &scenarioTables().techEffectTexts[n]);
+    }
+    case kSecTutorialText: {
+        const int32_t n = readInt(r);
+        if (n < 0 || n >= kTutorialTexts)
+            return refuse(ctx, "tutorial text number", n);
+        return useRecord(ctx, &gTutorialTexts[n]);
+    }
+    case kSecTutorial: {
+        if (ctx.headerValue < 1 || ctx.headerValue > kTutorialSteps)
+            return refuse(ctx, "tutorial step", ctx.headerValue);
+        if (gTutorialSteps.count >= kMaxTutorialSteps)
+            return refuse(ctx, "too many tutorial rows; row", ctx.row);
+        skipValue(r, false);
+        gTutorialStep = std::make_unique<TutorialStep>();
+        gTutorialStep->step = ctx.headerValue;
+        ctx.record = reinterpret_cast<uint8_t*>(gTutorialStep->values);
+        ctx.recordSize = sizeof gTutorialStep->values;
+        return S_OK;
+    }
+    case kSecNewsItems:
+    case kSecNewsItemsText: {
+        const int32_t n = readInt(r);
+        if (n < 1 || n >= kNewsTemplateSlots)
+            return refuse(ctx, "news template", n);
+        const bool fresh = newsTemplate(n) == nullptr;
+        NewsTemplate* t = obtainNewsTemplate(n);
+        if (t == nullptr)
+            return refuse(ctx, "news template", n);
+        if (fresh)
+            t->value13 = uint16_t(n);
+        return useRecord(ctx, t);
+    }
+    case kSecCvpRel: {
+        if (existingRegion(ctx, ctx.headerValue) == nullptr)
+            return refuse(ctx, "no region with number", ctx.headerValue);
+        if (scenarioTables().relations.size() >= kMaxScenarioListRows)
+            return refuse(ctx, "too many rows; row", ctx.row);
+        gRelationRow = CvpRelRecord{};
+        gRelationRow.ownerId = ctx.headerValue;
+        return useRecord(ctx, &gRelationRow);
+    }
     default:
         // Sections whose records are not kept by this program yet are read past.
         return E_FAIL;
@@ -213,6 +565,39 @@ bool plainNameOrLog(const char* kind, const char* name)
         return true;
     writeLog(gAppWindow, "DataLoad: %s name refused (not a plain file name): %s\n", kind, name);
     return false;
+}
+
+// Creates the unit of an OOB or OOF row: owner from the section's owner code, id from
+// region 0's command counter, then the military completes and files it.
+void finishUnitRow(SectionContext& ctx)
+{
+    World* world = gLoaderTargets.world;
+    const int32_t type = forceRowUnitType(ctx.section, ctx.headerValue, readImage<uint16_t>(kImgType));
+    Region* issuer = world != nullptr ? world->region(0) : nullptr;
+    if (type == 0 || type >= kUnitTypeSlots || issuer == nullptr) {
+        clearUnitImage();
+        return;
+    }
+    writeImage<int16_t>(kImgType, int16_t(type));
+    const ForceOwner owner = forceOwnerFromCode(ctx.headerValue);
+    gUnitImage[kImgOwner] = owner.regionIndex;
+    gUnitImage[kImgSecondOwnerByte] = owner.secondByte;
+    issuer->commandCounter = (issuer->commandCounter + 1) & 0xFFFFFF;
+    writeImage<uint32_t>(kImgId, uint32_t(issuer->index) << 24 | issuer->commandCounter);
+
+    auto unit = std::make_unique<CUnitList>();
+    UnitImageLinks links;
+    if (!readUnitImage(*unit, gUnitImage, links)) {
+        refuse(ctx, "unit type", type);
+        clearUnitImage();
+        return;
+    }
+    // The texts now belong to the unit: its name, and the place name it holds where its
+    // type reference will stand until the military completes it.
+    unit->name = readImage<TextHandle>(kImgName);
+    std::memset(unit->rest + kImgName, 0, sizeof(TextHandle));
+    std::memset(gUnitImage, 0, sizeof gUnitImage);
+    createUnitCopy(*world, std::move(unit));
 }
 
 void endRecord(SectionContext& ctx)
@@ -256,6 +641,74 @@ void endRecord(SectionContext& ctx)
         freeRecordText(gFileScratch.file);
         break;
     }
+    case kSecCvp: {
+        Region& region = *reinterpret_cast<Region*>(ctx.record);
+        if (region.status == kRegionEmpty)
+            region.status = kRegionComputer;
+        break;
+    }
+    case kSecOob:
+    case kSecOof:
+        finishUnitRow(ctx);
+        break;
+    case kSecPicNums:
+        loadMeshRecordTextures(*reinterpret_cast<MeshRecord*>(ctx.record));
+        break;
+    case kSecGrouping:
+    case kSecRegionIncl:
+        if (gRowRegion != nullptr)
+            fillGroupList(*gRowRegion, gGroupRow, ctx.row);
+        gRowRegion = nullptr;
+        break;
+    case kSecCabPriorities: {
+        CabinetPriority& p = *reinterpret_cast<CabinetPriority*>(ctx.record);
+        if (p.mask == 0)
+            p.mask = 1u << gRowIndex;
+        p.bit = p.bit < 32 ? 1u << p.bit : 0;
+        break;
+    }
+    case kSecRTreaties:
+        reinterpret_cast<RegionalTreatyKind*>(ctx.record)->present = 1;
+        break;
+    case kSecWTreaties:
+        reinterpret_cast<WorldTreatyKind*>(ctx.record)->present = 1;
+        break;
+    case kSecWmVotes:
+        reinterpret_cast<WorldVoteKind*>(ctx.record)->flags |= 1;
+        break;
+    case kSecRegionText: {
+        std::vector<RegionTextEntry>& texts = scenarioTables().regionTexts;
+        if (texts.empty())
+            texts.assign(kRegionIds, RegionTextEntry{});
+        RegionTextEntry& entry = texts[gRowIndex];
+        for (int i = 0; i < 3; ++i) {
+            const char* t = recordText(gRegionTextRow.texts[i]);
+            if (t == nullptr || t[0] == '\0')
+                continue;
+            freeRecordText(entry.texts[i]);
+            entry.texts[i] = gRegionTextRow.texts[i];
+            gRegionTextRow.texts[i] = 0;
+        }
+        clearRegionTextRow();
+        break;
+    }
+    case kSecRegionTechs:
+        scenarioTables().regionTechs.push_back(gItemPair);
+        break;
+    case kSecRegionUnitDesigns:
+        scenarioTables().regionUnitDesigns.push_back(gItemPair);
+        break;
+    case kSecTutorial:
+        if (gTutorialStep)
+            CLListItem::addtail(gTutorialSteps, gTutorialStep.release());
+        break;
+    case kSecCvpRel:
+        if (gRelationRow.otherId < 1 || gRelationRow.otherId >= kRegionIds)
+            writeLog(gAppWindow, "DataLoad: CVPREL row %d refused: other region %d\n", ctx.row,
+                     gRelationRow.otherId);
+        else
+            scenarioTables().relations.push_back(gRelationRow);
+        break;
     case kSecGuiTrans:
         gGuiTranslations.push_back(gPairScratch);
         gGuiTranslationsLoaded = true;
@@ -286,6 +739,15 @@ void readIncludedSections(TextDbReader& included)
 }
 
 } // namespace
+
+void readDataSections(TextDbReader& reader, int startSection)
+{
+    setIncludeSectionReader(&readIncludedSections);
+    SectionContext ctx;
+    ctx.reader = &reader;
+    ctx.section = startSection > 0 && startSection < kSectionCount ? startSection : 0;
+    parseSections(ctx);
+}
 
 HRESULT dispatchSectionRecord(int phase, SectionContext& ctx)
 {
@@ -323,15 +785,11 @@ HRESULT openDataFile(const char* extension, const char* name, bool localised, co
     }
     const std::string sub = folder != nullptr ? folder : "";
     const std::string path = localised ? "Localize\\" + textDbLanguage() + "\\" + sub : "INI\\" + sub;
-    setIncludeSectionReader(&readIncludedSections);
     TextDbReader reader;
     if (failed(openTextDb(reader, name, path.c_str(), extension != nullptr ? extension : ".CSV")))
         return E_FAIL;
     reader.conditionMask = 0;
-    SectionContext ctx;
-    ctx.reader = &reader;
-    ctx.section = startSection > 0 && startSection < kSectionCount ? startSection : 0;
-    parseSections(ctx);
+    readDataSections(reader, startSection);
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 // Data file loading: the record dispatcher that decides which record every section row
 // fills, the data-file and options-file entry points, and the tables the loader keeps.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/record_text.h"
@@ -11,6 +12,7 @@ class World;
 struct GameOptions;
 struct TerrainType;
 struct UnitType;
+struct TextDbReader;
 
 #pragma pack(push, 1)
 
@@ -60,6 +62,10 @@ HRESULT dispatchSectionRecord(int phase, SectionContext& ctx);
 HRESULT openDataFile(const char* extension, const char* name, bool localised = false,
                      const char* folder = nullptr, int startSection = 0);
 
+// Reads the sections of an open reader to its end through the record dispatcher, starting
+// inside the given section (0 = wait for a header); includes are read the same way.
+void readDataSections(TextDbReader& reader, int startSection);
+
 // Writes the options as section OPTIONS to INI\<name>.INI; the old file is replaced only
 // when the new one is whole. E_FAIL when the name is not plain or the file cannot be written.
 HRESULT writeOptionsIni(const GameOptions& options, const char* name);
@@ -80,6 +86,9 @@ const struct RawProduction* rawProductionBlock(uint32_t handle);
 // Pairs read from FILETEXT sections.
 uint32_t fileTextCount();
 const TextPair* fileTextAt(uint32_t i);
+
+// Units a scenario's unit rows may create in one world; rows beyond are refused.
+constexpr size_t kMaxScenarioUnits = 100000;
 
 // Owner code of an OOB or OOF section header: the region index and the second byte.
 struct ForceOwner {

@@ -121,6 +121,8 @@ struct GameSetup {
     uint8_t numwinchoice;
     uint8_t numlosechoice;
     uint8_t mapmusic;
+    uint32_t startDayNumber;     // startymd as a day number; 0 when unset
+    uint32_t victoryDayNumber;   // victoryymd as a day number; 0 = no victory date
 };
 
 // Names the scenario or saved game to start; sent to the peers after the set-up.

@@ -36,6 +36,8 @@ static_assert(kWorkMemorySize >= LZO1X_1_MEM_COMPRESS);
 struct BufferStore {
     std::unique_ptr<uint8_t[]> work, file, copy;
     SaveBuffers view;
+    // The array a load decompresses into; the world's previous array takes its place.
+    std::vector<Hex> loadHexes;
 };
 
 BufferStore& bufferStore()
@@ -105,6 +107,7 @@ bool prepareSaveBuffers(size_t workSize, size_t fileSize)
         store.file.reset();
         store.copy.reset();
         store.view = {};
+        std::vector<Hex>().swap(store.loadHexes);
         return true;
     }
     if (!store.work) {
@@ -210,11 +213,14 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     if (end > size)
         return refuse(name, "blocks run past the end of the file");
 
-    std::vector<Hex> hexes;
+    // The hexes are decompressed into a kept spare array, which takes the world's place
+    // only once every check has passed; the world's old array becomes the next spare.
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    std::vector<Hex>& hexes = bufferStore().loadHexes;
     std::vector<char> pool;
     try {
-        hexes.resize(size_t(count));
         pool.resize(header.textPoolSize);
+        hexes.resize(size_t(count));
     } catch (const std::bad_alloc&) {
         return refuse(name, "out of memory");
     }
@@ -224,30 +230,31 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
                          size_t(count) * sizeof(Hex)))
         return refuse(name, "hex block does not decompress to the hex array");
     if (header.textPoolSize != 0 || header.blockBLength != 0) {
-        if (!decompressBlock(blockB, header.blockBLength, reinterpret_cast<uint8_t*>(pool.data()),
-                             pool.size()))
+        if (!decompressBlock(blockB, header.blockBLength, reinterpret_cast<uint8_t*>(pool.data()), pool.size()))
             return refuse(name, "text block does not decompress to the pool");
     }
 
     // Every text must start inside the pool and end there; stored unit-list heads and the
     // text fields of hexes without a text mean nothing in memory.
-    for (Hex& hex : hexes) {
+    std::vector<uint32_t> named;
+    for (size_t i = 0; i < hexes.size(); ++i) {
+        Hex& hex = hexes[i];
         hex.units = 0;
         if (!(hex.flags & kHexHasText) || hex.text == 0) {
             hex.text = 0;
             continue;
         }
-        if (hex.text >= pool.size() ||
-            !std::memchr(pool.data() + hex.text, 0, pool.size() - hex.text))
+        if (hex.text >= pool.size() || !std::memchr(pool.data() + hex.text, 0, pool.size() - hex.text))
             return refuse(name, "hex text outside the text pool");
+        named.push_back(uint32_t(i));
     }
-    for (Hex& hex : hexes)
-        if (hex.text != 0)
-            hex.text = newRecordText(pool.data() + hex.text);
+    for (const uint32_t i : named)
+        hexes[i].text = newRecordText(pool.data() + hexes[i].text);
 
-    world.freeHexes();
+    world.hexes.swap(hexes);
+    for (Hex& hex : hexes)
+        freeRecordText(hex.text);
     world.header = header;
-    world.hexes = std::move(hexes);
 
     loadMapImagery(world.header);
     prepareLoadedMap(world);

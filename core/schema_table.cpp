@@ -8,13 +8,27 @@
 #include "core/dataload.h"
 #include "core/game_setup.h"
 #include "core/localized_texts.h"
+#include "core/scenario.h"
 #include "core/unit_types.h"
 #include "display/fonts.h"
 #include "display/hotkeys.h"
 #include "display/screen_defs.h"
 #include "display/styles.h"
+#include "military/order_types.h"
 #include "military/spotting.h"
+#include "military/training.h"
+#include "military/unit_meshes.h"
+#include "nation/cabinet.h"
+#include "nation/news.h"
+#include "nation/people.h"
+#include "nation/region.h"
+#include "nation/technology.h"
+#include "nation/treaty_kinds.h"
+#include "nation/world_market.h"
 #include "screens/game_options.h"
+#include "screens/menu_map.h"
+#include "screens/tips.h"
+#include "screens/tutorial.h"
 
 namespace {
 
@@ -413,6 +427,352 @@ constexpr FieldDescriptor kGmcFields[] = {
     kEnd,
 };
 
+// CVP: one region of the scenario. Policy settings land in the simulated block, which the
+// start of the game copies over the immediate one.
+constexpr uint32_t kSim = offsetof(Region, simulated);
+constexpr FieldDescriptor kCvpFields[] = {
+    {"blocknum", kFieldByte, offsetof(Region, blocknum), 0, 1},
+    {"altblocknum", kFieldByte, offsetof(Region, altblocknum), 0, 1},
+    {"continentnum", kFieldByte, offsetof(Region, continentnum), 0, 1},
+    {"flagnum", kFieldShort, offsetof(Region, flagnum), 0, 1},
+    {"govtype", kFieldByte, offsetof(Region, govtype), 0, 1},
+    {"playeragenda", kFieldByte, offsetof(Region, playeragenda), 0, 1},
+    {"playeraistance", kFieldByte, offsetof(Region, playeraistance), 0, 1},
+    {"regionname", kFieldText, offsetof(Region, regionname), 0, 1},
+    {"politic", kFieldFloat, offsetof(Region, politic), 0, 1},
+    {"worldavail", kFieldText, offsetof(Region, worldavail), 0, 1},
+    {"spawncmdunit", kFieldBit, offsetof(Region, scenarioFlags), kRegionSpawnCommandUnit, 1},
+    {"nocapland", kFieldBit, offsetof(Region, scenarioFlags), kRegionNoCapitalLand, 1},
+    {"masterdata", kFieldBit, offsetof(Region, scenarioFlags), kRegionMasterData, 1},
+    {"inscenario", kFieldBit, offsetof(Region, scenarioFlags), kRegionInScenario, 1},
+    {"nonplayable", kFieldBit, offsetof(Region, scenarioFlags), kRegionNonPlayable, 1},
+    {"timeoutvictory", kFieldBit, offsetof(Region, scenarioFlags), kRegionTimeoutVictory, 1},
+    {"lossforceend", kFieldBit, offsetof(Region, scenarioFlags), kRegionLossForceEnd, 1},
+    {"armsavail", kFieldText, offsetof(Region, armsavail), 0, 1},
+    {"fanaticism", kFieldFloat, offsetof(Region, fanaticism), 0, 1},
+    {"RacePrimary", kFieldByte, offsetof(Region, RacePrimary), 0, 1},
+    {"RaceSecondary", kFieldByte, offsetof(Region, RaceSecondary), 0, 1},
+    {"worldintegrity", kFieldFloat, offsetof(Region, worldintegrity), 0, 1},
+    {"treatyintegrity", kFieldFloat, offsetof(Region, treatyintegrity), 0, 1},
+    {"civapproval", kFieldFloat, offsetof(Region, civapproval), 0, 1},
+    {"milapproval", kFieldFloat, offsetof(Region, milapproval), 0, 1},
+    {"envrating", kFieldFloat, offsetof(Region, envrating), 0, 1},
+    {"domsubsidyrating", kFieldFloat, offsetof(Region, domsubsidyrating), 0, 1},
+    {"milsubsidyrating", kFieldFloat, offsetof(Region, milsubsidyrating), 0, 1},
+    {"creditrating", kFieldFloat, offsetof(Region, creditrating), 0, 1},
+    {"tourismrating", kFieldFloat, offsetof(Region, tourismrating), 0, 1},
+    {"literacy", kFieldFloat, offsetof(Region, literacy), 0, 1},
+    {"lifeexp", kFieldFloat, offsetof(Region, lifeexp), 0, 1},
+    {"crimerate", kFieldFloat, offsetof(Region, crimerate), 0, 1},
+    {"loyalty", kFieldFloat, offsetof(Region, loyalty), 0, 1},
+    {"refpopulation", kFieldFloat, offsetof(Region, refpopulation), 0, 1},
+    {"poptotalarmy", kFieldFloat, offsetof(Region, poptotalarmy), 0, 1},
+    {"popminreserve", kFieldFloat, offsetof(Region, popminreserve), 0, 1},
+    {"unemployment", kFieldFloat, offsetof(Region, unemployment), 0, 1},
+    {"treasury", kFieldFloat, offsetof(Region, treasury), 0, 1},
+    {"nationaldebtgdp", kFieldFloat, offsetof(Region, nationaldebtgdp), 0, 1},
+    {"gdpc", kFieldFloat, offsetof(Region, gdpc), 0, 1},
+    {"inflation", kFieldFloat, offsetof(Region, inflation), 0, 1},
+    {"alertlevel", kFieldFloat, offsetof(Region, alertlevel), 0, 1},
+    {"techlevel", kFieldFloat, offsetof(Region, techlevel), 0, 1},
+    {"prodefficiency", kFieldFloat, offsetof(Region, prodefficiency), 0, 1},
+    {"influence", kFieldByte, offsetof(Region, influence), 0, 4},
+    {"influenceval", kFieldFloat, offsetof(Region, influenceval), 0, 4},
+    {"musictrack", kFieldByte, offsetof(Region, musictrack), 0, 1},
+    {"capitalx", kFieldShort, kSim + offsetof(RegionBlock, capitalx), 0, 1},
+    {"capitaly", kFieldShort, kSim + offsetof(RegionBlock, capitaly), 0, 1},
+    {"bwmmember", kFieldBit, kSim + offsetof(RegionBlock, flags), kBlockWorldMarketMember, 1},
+    {"bconscript", kFieldBit, kSim + offsetof(RegionBlock, flags), kBlockConscription, 1},
+    {"defcon", kFieldInt, kSim + offsetof(RegionBlock, defcon), 0, 1},
+    {"forcesplan", kFieldByte, kSim + offsetof(RegionBlock, forcesplan), 0, 1},
+    {"milspendsalary", kFieldFloat, kSim + offsetof(RegionBlock, milspendsalary), 0, 1},
+    {"milspendmaint", kFieldFloat, kSim + offsetof(RegionBlock, milspendmaint), 0, 1},
+    {"milspendresearch", kFieldFloat, kSim + offsetof(RegionBlock, researchSpending), 0, 1},
+    {"religionstate", kFieldByte, kSim + offsetof(RegionBlock, categoryBytes) + kReligionStateEntry, 0, 1},
+    kEnd,
+};
+
+// OOB and OOF: a unit row read into a unit's stored image. Column 8 is the only one in
+// which the two sections differ.
+constexpr uint32_t kImgType = 12, kImgName = 16, kImgPosition = 56, kImgKind = 88, kImgBattleByte = 89,
+                   kImgExperience = 132, kImgCondition = 128, kImgByte24 = 24, kImgItems = 140,
+                   kImgPending = 144, kImgFull = 148, kImgWorkLeft = 152, kImgFacing = 160,
+                   kImgEdits = 176, kImgPlaceName = 400, kImgSerial = 414;
+#define DUNMARK_FORCE_FIELDS(column8)                                   \
+    {nullptr, kFieldUShort, kImgType, 0, 1},                            \
+    {nullptr, kFieldShort, kImgPosition, 0, 2},                         \
+    {nullptr, kFieldText, kImgPlaceName, 0, 1},                         \
+    {nullptr, kFieldFloat, kImgPending, 0, 1},                          \
+    {nullptr, kFieldShort, kImgEdits, 0, 1},                            \
+    {nullptr, kFieldUShort, kImgSerial, 0, 1},                          \
+    {nullptr, kFieldText, kImgName, 0, 1},                              \
+    {nullptr, kFieldByte, column8, 0, 1},                               \
+    {nullptr, kFieldFloat, kImgExperience, 0, 1},                       \
+    {nullptr, kFieldFloat, kImgCondition, 0, 1},                        \
+    {nullptr, kFieldByte, kImgByte24, 0, 1},                            \
+    {nullptr, kFieldFloat, kImgItems, 0, 1},                            \
+    {nullptr, kFieldFloat, kImgFull, 0, 1},                             \
+    {nullptr, kFieldFloat, kImgWorkLeft, 0, 1},                         \
+    {nullptr, kFieldFloat, kImgFacing, 0, 1},                           \
+    kEnd,
+constexpr FieldDescriptor kOobFields[] = {DUNMARK_FORCE_FIELDS(kImgBattleByte)};
+constexpr FieldDescriptor kOofFields[] = {DUNMARK_FORCE_FIELDS(kImgKind)};
+#undef DUNMARK_FORCE_FIELDS
+
+constexpr FieldDescriptor kPicNumsFields[] = {
+    {nullptr, kFieldText, offsetof(MeshRecord, mesh), 0, 1},
+    {nullptr, kFieldText, offsetof(MeshRecord, textures), 0, 4},
+    {nullptr, kFieldFloat, offsetof(MeshRecord, scale), 0, 1},
+    {nullptr, kFieldFloat, offsetof(MeshRecord, offset), 0, 3},
+    {nullptr, kFieldHex, offsetof(MeshRecord, flags), 0, 1},
+    kEnd,
+};
+
+// GROUPING and REGIONINCL: up to 32 region numbers.
+constexpr FieldDescriptor kGroupRowFields[] = {
+    {nullptr, kFieldInt, 0, 0, 32},
+    kEnd,
+};
+
+constexpr FieldDescriptor kContinentsFields[] = {
+    {nullptr, kFieldText, offsetof(ContinentEntry, name), 0, 1},
+    {nullptr, kFieldShort, offsetof(ContinentEntry, labelX), 0, 1},
+    {nullptr, kFieldShort, offsetof(ContinentEntry, labelY), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kWmDataFields[] = {
+    {"gdpcbase", kFieldFloat, offsetof(WorldMarket, gdpcbase), 0, 1},
+    {"primerate", kFieldFloat, offsetof(WorldMarket, primerate), 0, 1},
+    {"hexresmults", kFieldFloat, offsetof(WorldMarket, hexresmults), 0, 8},
+    {"battstrdefault", kFieldFloat, offsetof(WorldMarket, battstrdefault), 0, 22},
+    kEnd,
+};
+
+constexpr FieldDescriptor kWmProdDataFields[] = {
+    {"wmbasecost", kFieldFloat, offsetof(WorldMarketProduct, wmbasecost), 0, 1},
+    {"wmfullcost", kFieldFloat, offsetof(WorldMarketProduct, wmfullcost), 0, 1},
+    {"wmnodeproduction", kFieldFloat, offsetof(WorldMarketProduct, wmnodeproduction), 0, 1},
+    {"wmurbanproduction", kFieldFloat, offsetof(WorldMarketProduct, wmurbanproduction), 0, 1},
+    {"wmprodperpersonmax", kFieldFloat, offsetof(WorldMarketProduct, wmprodperpersonmax), 0, 1},
+    {"wmprodperpersonmin", kFieldFloat, offsetof(WorldMarketProduct, wmprodperpersonmin), 0, 1},
+    {"producefrom", kFieldFloat, offsetof(WorldMarketProduct, producefrom), 0, 12},
+    {"wmmargin", kFieldFloat, offsetof(WorldMarketProduct, wmmargin), 0, 1},
+    {"bwmterrain", kFieldBit, offsetof(WorldMarketProduct, bwmterrain), 0x1, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kOrdersFields[] = {
+    {nullptr, kFieldText, offsetof(OrderType, name), 0, 1},
+    {nullptr, kFieldHex, offsetof(OrderType, menuFlags), 0, 1},
+    {nullptr, kFieldByte, offsetof(OrderType, classAllowed), 0, 4},
+    {nullptr, kFieldHex, offsetof(OrderType, requirementFlags), 0, 1},
+    {nullptr, kFieldByte, offsetof(OrderType, relations), 0, 12},
+    {nullptr, kFieldHex, offsetof(OrderType, flags), 0, 1},
+    {nullptr, kFieldHex, offsetof(OrderType, typeBits), 0, 1},
+    {nullptr, kFieldShort, offsetof(OrderType, value), 0, 1},
+    {nullptr, kFieldShort, offsetof(OrderType, picture), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kOrdersTextFields[] = {
+    {nullptr, kFieldText, offsetof(OrderType, name), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kCabPrioritiesFields[] = {
+    {nullptr, kFieldHex, offsetof(CabinetPriority, mask), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CabinetPriority, weight), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CabinetPriority, threshold), 0, 1},
+    {nullptr, kFieldInt, offsetof(CabinetPriority, bit), 0, 1},
+    {nullptr, kFieldInt, offsetof(CabinetPriority, value), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kCabPrioritiesTextFields[] = {
+    {nullptr, kFieldText, offsetof(CabinetPriority, name), 0, 1},
+    {nullptr, kFieldText, offsetof(CabinetPriority, description), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kCabConcernsFields[] = {
+    {nullptr, kFieldText, offsetof(CabinetConcern, name), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CabinetConcern, weight), 0, 1},
+    {nullptr, kFieldHex, offsetof(CabinetConcern, flags), 0, 1},
+    {nullptr, kFieldInt, offsetof(CabinetConcern, value), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kRTreatiesFields[] = {
+    {nullptr, kFieldByte, offsetof(RegionalTreatyKind, linkedKind), 0, 1},
+    {nullptr, kFieldFloat, offsetof(RegionalTreatyKind, weight), 0, 1},
+    {nullptr, kFieldByte, offsetof(RegionalTreatyKind, value), 0, 1},
+    {nullptr, kFieldHex, offsetof(RegionalTreatyKind, flags), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kRTreatiesTextFields[] = {
+    {nullptr, kFieldText, offsetof(RegionalTreatyKind, name), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kWTreatiesFields[] = {
+    {nullptr, kFieldByte, offsetof(WorldTreatyKind, linkedKind), 0, 1},
+    {nullptr, kFieldFloat, offsetof(WorldTreatyKind, weight), 0, 1},
+    {nullptr, kFieldHex, offsetof(WorldTreatyKind, flags), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kWTreatiesTextFields[] = {
+    {nullptr, kFieldText, offsetof(WorldTreatyKind, name), 0, 1},
+    {nullptr, kFieldText, offsetof(WorldTreatyKind, description), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kWmVotesTextFields[] = {
+    {nullptr, kFieldText, offsetof(WorldVoteKind, name), 0, 1},
+    {nullptr, kFieldText, offsetof(WorldVoteKind, description), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kPeopleFields[] = {
+    {nullptr, kFieldText, offsetof(PersonRecord, firstName), 0, 1},
+    {nullptr, kFieldText, offsetof(PersonRecord, lastName), 0, 1},
+    {nullptr, kFieldByte, offsetof(PersonRecord, gender), 0, 1},
+    {nullptr, kFieldShort, offsetof(PersonRecord, birthYear), 0, 1},
+    {nullptr, kFieldByte, offsetof(PersonRecord, party), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, competence), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, charisma), 0, 1},
+    {nullptr, kFieldFloat, offsetof(PersonRecord, values), 0, 4},
+    kEnd,
+};
+
+constexpr FieldDescriptor kTrainingFields[] = {
+    {nullptr, kFieldFloat, offsetof(TrainingLevel, values), 0, 6},
+    {nullptr, kFieldHex, offsetof(TrainingLevel, flags), 0, 1},
+    {nullptr, kFieldInt, offsetof(TrainingLevel, cost), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kTrainingTextFields[] = {
+    {nullptr, kFieldText, offsetof(TrainingLevel, name), 0, 1},
+    {nullptr, kFieldText, offsetof(TrainingLevel, description), 0, 1},
+    kEnd,
+};
+
+// TTR: the technology columns 0..15 after the technology index.
+constexpr FieldDescriptor kTtrFields[] = {
+    {nullptr, kFieldByte, offsetof(Technology, level), 0, 1},
+    {nullptr, kFieldByte, offsetof(Technology, era), 0, 1},
+    {nullptr, kFieldShort, offsetof(Technology, number), 0, 1},
+    {nullptr, kFieldShort, offsetof(Technology, prerequisites), 0, 2},
+    {nullptr, kFieldByte, offsetof(Technology, effectKinds), 0, 2},
+    {nullptr, kFieldFloat, offsetof(Technology, effectValues), 0, 2},
+    {nullptr, kFieldFloat, offsetof(Technology, cost), 0, 1},
+    {nullptr, kFieldFloat, offsetof(Technology, values), 0, 4},
+    {nullptr, kFieldBit, offsetof(Technology, flags), 0x1, 5},
+    kEnd,
+};
+constexpr FieldDescriptor kTtrTextFields[] = {
+    {nullptr, kFieldText, offsetof(Technology, name), 0, 1},
+    {nullptr, kFieldText, offsetof(Technology, description), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kMenuMapFields[] = {
+    {nullptr, kFieldInt, offsetof(MenuMapEntry, menu), 0, 1},
+    {nullptr, kFieldText, offsetof(MenuMapEntry, panel), 0, 1},
+    {nullptr, kFieldInt, offsetof(MenuMapEntry, action), 0, 1},
+    {nullptr, kFieldInt, offsetof(MenuMapEntry, userValue), 0, 1},
+    {nullptr, kFieldHex, offsetof(MenuMapEntry, conditionFlags), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kMenuMapTextFields[] = {
+    {nullptr, kFieldText, offsetof(MenuMapEntry, name), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kTipOfDayFields[] = {
+    {nullptr, kFieldText, offsetof(TipRecord, text), 0, 1},
+    {nullptr, kFieldText, offsetof(TipRecord, title), 0, 1},
+    {nullptr, kFieldInt, offsetof(TipRecord, values), 0, 4},
+    {nullptr, kFieldInt, offsetof(TipRecord, department), 0, 1},
+    {nullptr, kFieldInt, offsetof(TipRecord, subTab), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kRegionTextFields[] = {
+    {nullptr, kFieldText, offsetof(RegionTextEntry, texts), 0, 3},
+    kEnd,
+};
+constexpr FieldDescriptor kRegionItemFields[] = {
+    {nullptr, kFieldUShort, offsetof(RegionItemPair, item), 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kRegionProductsFields[] = {
+    {nullptr, kFieldFloat, offsetof(ProductRecord, regionProducts), 0, 3},
+    kEnd,
+};
+// One float: a social value or a religion share.
+constexpr FieldDescriptor kOneFloatFields[] = {
+    {nullptr, kFieldFloat, 0, 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kOneTextFields[] = {
+    {nullptr, kFieldText, 0, 0, 1},
+    kEnd,
+};
+constexpr FieldDescriptor kRegionScenFields[] = {
+    {nullptr, kFieldHex, offsetof(Region, scenarioFlags), 0, 1},
+    {nullptr, kFieldByte, offsetof(Region, playeragenda), 0, 1},
+    {nullptr, kFieldByte, offsetof(Region, playeraistance), 0, 1},
+    {nullptr, kFieldByte, offsetof(Region, musictrack), 0, 1},
+    kEnd,
+};
+
+constexpr FieldDescriptor kTutorialTextFields[] = {
+    {nullptr, kFieldText, offsetof(TutorialText, title), 0, 1},
+    {nullptr, kFieldText, offsetof(TutorialText, body), 0, 1},
+    kEnd,
+};
+// A tutorial step's 14 values (the record is the step's value array).
+constexpr FieldDescriptor kTutorialFields[] = {
+    {nullptr, kFieldInt, 0, 0, 14},
+    kEnd,
+};
+
+constexpr FieldDescriptor kCvpRelFields[] = {
+    {nullptr, kFieldInt, offsetof(CvpRelRecord, otherId), 0, 1},
+    {nullptr, kFieldInt, offsetof(CvpRelRecord, treatyKind), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CvpRelRecord, trust), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CvpRelRecord, regard), 0, 1},
+    {nullptr, kFieldFloat, offsetof(CvpRelRecord, grievance), 0, 1},
+    kEnd,
+};
+
+// NEWSITEMS: the template columns 0..22 after the template number.
+constexpr FieldDescriptor kNewsItemsFields[] = {
+    {nullptr, kFieldByte, offsetof(NewsTemplate, kindFlags), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, senderKind), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyRule), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyParam), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, cabinetPost), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, byte5), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, importance), 0, 1},
+    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplatePause1, 1},
+    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplateFiled, 1},
+    {nullptr, kFieldHex, offsetof(NewsTemplate, hex9), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, value10), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11), 0, 2},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, value13), 0, 1},
+    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11) + 4, 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes15), 0, 4},
+    {nullptr, kFieldFloat, offsetof(NewsTemplate, floats16), 0, 4},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, argKinds), 0, 4},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, formatKind), 0, 1},
+    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes22), 0, 4},
+    kEnd,
+};
+constexpr FieldDescriptor kNewsItemsTextFields[] = {
+    {nullptr, kFieldText, offsetof(NewsTemplate, subject), 0, 1},
+    {nullptr, kFieldText, offsetof(NewsTemplate, statusText), 0, 1},
+    {nullptr, kFieldText, offsetof(NewsTemplate, bodies), 0, 3},
+    {nullptr, kFieldText, offsetof(NewsTemplate, further), 0, 4},
+    kEnd,
+};
+
 constexpr FieldDescriptor kHapsFields[] = {
     {"hapname", kFieldText, offsetof(ScreenDef, hapname), 0, 1},
     {"autorefresh", kFieldBit, offsetof(ScreenDef, flags), 0x1, 1},
@@ -561,6 +921,7 @@ constexpr int fieldsIn(const FieldDescriptor* f, int n) { return n - 1; }
 static_assert(fieldsIn(kUnitsFields, std::size(kUnitsFields)) == 107);
 static_assert(fieldsIn(kLocalizeFields, std::size(kLocalizeFields)) == kLocalizeKeyCount);
 static_assert(fieldsIn(kOptionsFields, std::size(kOptionsFields)) == 165);
+static_assert(fieldsIn(kCvpFields, std::size(kCvpFields)) == 58);
 static_assert(fieldsIn(kHapsFields, std::size(kHapsFields)) == 6);
 static_assert(fieldsIn(kHapobFields, std::size(kHapobFields)) == 33);
 static_assert(fieldsIn(kFontsFields, std::size(kFontsFields)) == 9);
@@ -575,67 +936,67 @@ const SectionSchema DataSchema[kSectionCount] = {
     {"", kNoFields},
     {"LOCALIZE", kLocalizeFields},
     {"GMC", kGmcFields},
-    {"OOB", kNoFields},
-    {"OOF", kNoFields},
-    {"CVP", kNoFields},
+    {"OOB", kOobFields},
+    {"OOF", kOofFields},
+    {"CVP", kCvpFields},
     {"HAPS", kHapsFields},
     {"HAPOB", kHapobFields},
     {"OBSTYLES", kObStylesFields},
     {"BITMAPS", kBitmapsFields},
     {"FONTS", kFontsFields},
     {"FONTWIDTH", kFontWidthFields},
-    {"PICNUMS", kNoFields},
-    {"GROUPING", kNoFields},
-    {"REGIONINCL", kNoFields},
+    {"PICNUMS", kPicNumsFields},
+    {"GROUPING", kGroupRowFields},
+    {"REGIONINCL", kGroupRowFields},
     {"HOTKEYS", kHotkeysFields},
     {"MAP", kMapFields},
     {"RAWPROD", kRawProdFields},
-    {"CONTINENTS", kNoFields},
-    {"WMDATA", kNoFields},
-    {"WMPRODDATA", kNoFields},
-    {"ORDERS", kNoFields},
-    {"ORDERSTEXT", kNoFields},
-    {"CABPRIORITIES", kNoFields},
-    {"CABPRIORITIESTEXT", kNoFields},
-    {"CABCONCERNS", kNoFields},
-    {"RTREATIES", kNoFields},
-    {"RTREATIESTEXT", kNoFields},
-    {"WTREATIES", kNoFields},
-    {"WTREATIESTEXT", kNoFields},
+    {"CONTINENTS", kContinentsFields},
+    {"WMDATA", kWmDataFields},
+    {"WMPRODDATA", kWmProdDataFields},
+    {"ORDERS", kOrdersFields},
+    {"ORDERSTEXT", kOrdersTextFields},
+    {"CABPRIORITIES", kCabPrioritiesFields},
+    {"CABPRIORITIESTEXT", kCabPrioritiesTextFields},
+    {"CABCONCERNS", kCabConcernsFields},
+    {"RTREATIES", kRTreatiesFields},
+    {"RTREATIESTEXT", kRTreatiesTextFields},
+    {"WTREATIES", kWTreatiesFields},
+    {"WTREATIESTEXT", kWTreatiesTextFields},
     {"WMVOTES", kNoFields},
-    {"WMVOTESTEXT", kNoFields},
-    {"PEOPLE", kNoFields},
-    {"TRAINING", kNoFields},
-    {"TRAININGTEXT", kNoFields},
-    {"TTR", kNoFields},
-    {"TTRTEXT", kNoFields},
+    {"WMVOTESTEXT", kWmVotesTextFields},
+    {"PEOPLE", kPeopleFields},
+    {"TRAINING", kTrainingFields},
+    {"TRAININGTEXT", kTrainingTextFields},
+    {"TTR", kTtrFields},
+    {"TTRTEXT", kTtrTextFields},
     {"BUILDSEQUENCE", kBuildSequenceFields},
     {"UNITWEIGHTING", kWeightingFields},
     {"MISSILEWEIGHTING", kWeightingFields},
     {"AIREQRESPONSE", kAiResponseFields},
-    {"NEWSITEMS", kNoFields},
-    {"NEWSITEMSTEXT", kNoFields},
+    {"NEWSITEMS", kNewsItemsFields},
+    {"NEWSITEMSTEXT", kNewsItemsTextFields},
     {"SAV", kSavFields},
-    {"MENUMAP", kNoFields},
-    {"MENUMAPTEXT", kNoFields},
-    {"TIPOFDAY", kNoFields},
+    {"MENUMAP", kMenuMapFields},
+    {"MENUMAPTEXT", kMenuMapTextFields},
+    {"TIPOFDAY", kTipOfDayFields},
     {"OPTIONS", kOptionsFields},
-    {"REGIONTEXT", kNoFields},
-    {"REGIONTECHS", kNoFields},
-    {"REGIONUNITDESIGNS", kNoFields},
-    {"REGIONPRODUCTS", kNoFields},
-    {"REGIONSOCIALS", kNoFields},
-    {"REGIONRELIGIONS", kNoFields},
+    {"REGIONTEXT", kRegionTextFields},
+    {"REGIONTECHS", kRegionItemFields},
+    {"REGIONUNITDESIGNS", kRegionItemFields},
+    {"REGIONPRODUCTS", kRegionProductsFields},
+    {"REGIONSOCIALS", kOneFloatFields},
+    {"REGIONRELIGIONS", kOneFloatFields},
     {"SPOTTING", kSpottingFields},
-    {"TECHEFFECTSTEXT", kNoFields},
+    {"TECHEFFECTSTEXT", kOneTextFields},
     {"TERRAINTEXT", kTerrainTextFields},
     {"HOTKEYSTEXT", kHotkeysTextFields},
-    {"TUTORIALTEXT", kNoFields},
+    {"TUTORIALTEXT", kTutorialTextFields},
     {"GUITRANS", kTextPairFields},
     {"UNITSTEXT", kUnitsTextFields},
-    {"REGIONSCEN", kNoFields},
-    {"CVPREL", kNoFields},
-    {"TUTORIAL", kNoFields},
+    {"REGIONSCEN", kRegionScenFields},
+    {"CVPREL", kCvpRelFields},
+    {"TUTORIAL", kTutorialFields},
     {"FILETEXT", kTextPairFields},
     {"SEVENTS", kNoFields},
     {"", kNoFields},

@@ -28,3 +28,9 @@ void mergeRegionInto(World& world, int id);
 // Fills the key-hex cache entries of the live regions that are still empty from their
 // scheduled units (kind 0 falls back to the capital).
 void chooseKeyHexes(World& world);
+
+// The one full day a new scenario runs on this thread before the game starts.
+void runPreStartDay(World& world);
+
+// The map editor's session on its own world.
+void startMapEditorSession(World& world, GameApp& app);

@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "core/world.h"
 #include "nation/region.h"
+#include "nation/news.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
 #include "platform/messages.h"
@@ -55,10 +56,16 @@ bool regionInTable(const World& world, uint32_t index) {
     return index < uint32_t(kMaxRegions) && world.region(int(index)) != nullptr;
 }
 
-// News items are filed by the news lists, which are not built yet; the block is checked
-// and dropped.
+// A checked block becomes a news item filed in the region it names.
 void fileNewsBlock(World& world, const CommandData& data) {
-    if (!checkNewsBlock(world, data.data(), data.size())) writeLog(gAppWindow, "News block refused\n");
+    if (!checkNewsBlock(world, data.data(), data.size())) {
+        writeLog(gAppWindow, "News block refused\n");
+        return;
+    }
+    if (auto item = unpackNewsBlock(world, data.data(), data.size())) {
+        const int holder = item->holder;
+        CNewsList::addToRegion(world, std::move(item), holder);
+    }
 }
 
 // The government settings of code 108 reach the region only while no minute of this game
@@ -114,7 +121,8 @@ bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
     const int32_t templateId = readAt<int32_t>(block, 0x0C);
     const uint8_t holder = block[0x88];
     const uint8_t sender = block[0x89];
-    if (templateId < 1 || templateId >= kNewsTemplateCount) return false;
+    // Template 0 is an e-mail a person wrote; any other id must name a template slot.
+    if (templateId < 0 || templateId >= kNewsTemplateCount) return false;
     if (!regionInTable(world, holder)) return false;
     if (sender != 0 && !regionInTable(world, sender)) return false;
     return textInBlock(block, length, readAt<uint32_t>(block, 0x9C)) &&

@@ -70,7 +70,8 @@ struct WorldState {
     int32_t gameType;            // copied from the game set-up at session start
     int32_t openingNewsTemplate; // news posted to the local region at game start; 0 = none
     int32_t unitStepCount;       // per-minute counter of the unit step
-    uint8_t reserved1132[148];
+    uint32_t lastEventHex;       // packed hex of the last posted news event
+    uint8_t reserved1136[144];
     uint32_t clearedOnReset1280;
     uint32_t dayFlags;           // kDayFlag* bits
     uint8_t reserved1288[72];
@@ -138,6 +139,7 @@ static_assert(offsetof(WorldState, speed) == 1108);
 static_assert(offsetof(WorldState, shiftRegister) == 1112);
 static_assert(offsetof(WorldState, turnCountdown) == 1116);
 static_assert(offsetof(WorldState, unitStepCount) == 1128);
+static_assert(offsetof(WorldState, lastEventHex) == 1132);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(offsetof(WorldState, dayFlags) == 1284);
 static_assert(sizeof(MapHeader) == 336);

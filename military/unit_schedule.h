@@ -31,3 +31,7 @@ struct UnitScheduleTable {
 };
 
 enum class ScheduleTableKind : uint8_t { Active = 0, Reserve = 1, Arriving = 2 };
+
+class World;
+// Rebuilds the schedule tables from the world's unit list.
+void rebuildUnitSchedules(World& world);

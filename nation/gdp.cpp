@@ -1,4 +1,4 @@
 // The GDP pass of a region (filled in with the economy).
 #include "nation/region.h"
 
-void Region::gdpPass() {}
+void Region::gdpPass(World&) {}

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class World;
+
 // A set of regions, one bit per region index (bit r of word r / 32).
 #pragma pack(push, 1)
 struct RegionSet {
@@ -133,6 +135,9 @@ constexpr uint32_t kBlockLoanRequested = 0x8;
 constexpr uint32_t kBlockRepaymentRequested = 0x10;
 constexpr uint32_t kBlockLoanTakenToday = 0x20;
 constexpr uint32_t kBlockConscription = 0x40;       // bconscript
+// Set when the region's game has started: from then on the letter fields `worldavail` and
+// `armsavail` hold letter masks, no longer texts.
+constexpr uint32_t kBlockPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
 
 static_assert(sizeof(RegionBlock) == 11476);
@@ -421,22 +426,23 @@ struct Region {
     uint8_t musictrack;
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
-    uint8_t reserved8904[0x50];
+    float religions[12];         // share of each religion (REGIONRELIGIONS)
+    uint8_t reserved8934[0x20];
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
-    void statusChangeNews();
+    void statusChangeNews(World& world);
     void snapshotDailyValues();
     void resetDailyTallies();
-    void dailyIndexPass();
-    void economyAccounting();
+    void dailyIndexPass(World& world);
+    void economyAccounting(World& world);
     void closeExpenseBlock();
-    void productionPass();
-    void productStockPass();
-    void productMarketPass();
-    void populationPass();
-    void treasuryPass();
-    void gdpPass();
+    void productionPass(World& world);
+    void productStockPass(World& world);
+    void productMarketPass(World& world);
+    void populationPass(World& world);
+    void treasuryPass(World& world);
+    void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
     void computeIncome(int blockIndex);
     void computeSocialCosts();
@@ -450,6 +456,10 @@ struct Region {
     RegionSet* mirroredTreatySet(int kind);
     const RegionSet* mirroredTreatySet(int kind) const;
     RegionBlock& block(bool simulatedCopy) { return simulatedCopy ? simulated : immediate; }
+    // The ruler's name and the region's name as shown (shared buffers, valid until the
+    // next call of the same function).
+    const char* leaderName() const;
+    const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
     void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
@@ -529,5 +539,6 @@ static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
 static_assert(offsetof(Region, playerName) == 0x88A8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
+static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
 static_assert(offsetof(Region, partyNameChoice) == 0x8900);

@@ -31,7 +31,8 @@ struct WorldMarket {
     float gdpcReference;         // GDP per head the wealth index compares with
     float primerate;
     float hexresmults[8];
-    uint8_t reserved44[200];
+    float battstrdefault[22];    // default battle strength by unit class
+    uint8_t reserved132[112];
     WorldMarketProduct products[11];
 };
 #pragma pack(pop)

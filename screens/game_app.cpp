@@ -2,6 +2,7 @@
 #include "screens/game_app.h"
 
 GameApp gGameApp;
+GameOptions gGameOptions{};
 
 void GameApp::setSessionThreadsRunning(bool run) {
     for (plat::Event* event : {simRun.get(), aiRun.get()}) {

@@ -7,6 +7,7 @@
 
 #include "core/lists.h"
 #include "platform/threads.h"
+#include "screens/game_options.h"
 
 constexpr uint32_t kAppMapEditor = 0;
 constexpr uint32_t kAppMenus = 1;
@@ -45,9 +46,21 @@ struct GameApp {
     CLListHead timerSubscribers;
 
     void requestRefresh() { fullRefresh = true; }
+
+    // Frame and input, run on the user-interface thread.
+    void runFrame();   // draws and presents one frame; clears the timer latch
+    intptr_t onKeyDown(uint32_t key);
+    intptr_t onKeyUp(uint32_t key);
+    intptr_t onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y);
+    intptr_t onMouseWheel(uintptr_t wParam, int16_t x, int16_t y);
+    void refreshScreensOnTimer();   // refreshes the screen tree, ends the full-refresh request
+    void tickTimerSubscribers();
+    int closeTransientPopups(int flag);
     // The game-speed change: a running speed sets the run events of the simulation and
     // of the computer players, a speed of 0 resets them.
     void setSessionThreadsRunning(bool run);
 };
 
 extern GameApp gGameApp;
+// The player options in force (section OPTIONS of the options file).
+extern GameOptions gGameOptions;

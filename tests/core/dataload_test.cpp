@@ -12,15 +12,28 @@
 
 #include "core/dataload.h"
 #include "core/record_text.h"
+#include "core/scenario.h"
 #include "core/schema.h"
+#include "core/unit_record.h"
 #include "core/textdb.h"
 #include "core/game_setup.h"
 #include "core/world.h"
 #include "core/unit_types.h"
 #include "display/hotkeys.h"
+#include "military/order_types.h"
+#include "military/training.h"
+#include "military/unit_meshes.h"
+#include "nation/cabinet.h"
+#include "nation/people.h"
+#include "nation/region.h"
+#include "nation/treaty_kinds.h"
+#include "nation/world_market.h"
 #include "display/screen_defs.h"
 #include "platform/files.h"
 #include "screens/game_options.h"
+#include "screens/menu_map.h"
+#include "screens/tips.h"
+#include "screens/tutorial.h"
 
 namespace {
 
@@ -362,4 +375,279 @@ TEST_F(DataLoad, ScenarioSetUpKeysFillTheGameSetup)
     EXPECT_EQ(s.victoryHexX, -4);
     EXPECT_EQ(s.victoryHexY, 7);
     freeRecordText(world->setup.inclfile);
+}
+
+namespace {
+
+// The data-load fixture with a world whose per-map tables are allocated.
+class WorldDataLoad : public DataLoad {
+protected:
+    void SetUp() override
+    {
+        DataLoad::SetUp();
+        world_ = std::make_unique<World>();
+        world_->allocateForMap();
+        gLoaderTargets.world = world_.get();
+    }
+    void TearDown() override
+    {
+        releaseScenarioTables();
+        releaseTutorial();
+        releaseOrderTypes();
+        releaseCabinetTables();
+        releaseTreatyKinds();
+        releaseMenuMap();
+        releaseTips();
+        releaseTrainingLevels();
+        releaseMeshRecords();
+        world_.reset();
+        DataLoad::TearDown();
+    }
+
+    std::unique_ptr<World> world_;
+};
+
+} // namespace
+
+TEST_F(WorldDataLoad, CvpKeysReachTheirRegionFields)
+{
+    ASSERT_EQ(load("&&CVP\t42, \r\n"
+                   "govtype 4\r\n"
+                   "flagnum -3\r\n"
+                   "regionname \"Orland\"\r\n"
+                   "politic 0.25\r\n"
+                   "nonplayable 1\r\n"
+                   "influence 1, 2, 3, 4\r\n"
+                   "gdpc 1500.5\r\n"
+                   "capitalx 12\r\n"
+                   "capitaly -7\r\n"
+                   "bwmmember yes\r\n"
+                   "defcon 3\r\n"
+                   "milspendresearch 0.5\r\n"
+                   "religionstate 2\r\n"
+                   "domsubsidyrating 0.75\r\n"
+                   "govtype: 5\r\n"                 // a key spelled with a colon matches nothing
+                   "&&CVP\t42, \r\n"
+                   "treasury 99\r\n"
+                   "&&CVP\t7, \r\n"
+                   "regionname Other\r\n"
+                   "&&CVP\t12900, \r\n"
+                   "regionname TooBig\r\n"
+                   "&&CVP\t-1, \r\n"
+                   "regionname Negative\r\n"),
+              S_OK);
+    Region* r = world_->findRegionById(42);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->id, 42);
+    EXPECT_EQ(r->status, kRegionComputer);
+    EXPECT_EQ(r->govtype, 4);
+    EXPECT_EQ(r->flagnum, -3);
+    EXPECT_STREQ(text(r->regionname), "Orland");
+    EXPECT_FLOAT_EQ(r->politic, 0.25f);
+    EXPECT_EQ(r->scenarioFlags, kRegionNonPlayable);
+    EXPECT_EQ(r->influence[3], 4);
+    EXPECT_FLOAT_EQ(r->gdpc, 1500.5f);
+    EXPECT_FLOAT_EQ(r->treasury, 99.0f);   // the second section filled the same region
+    EXPECT_FLOAT_EQ(r->domsubsidyrating, 0.75f);
+    EXPECT_EQ(r->simulated.capitalx, 12);
+    EXPECT_EQ(r->simulated.capitaly, -7);
+    EXPECT_EQ(r->simulated.flags, kBlockWorldMarketMember);
+    EXPECT_EQ(r->simulated.defcon, 3);
+    EXPECT_FLOAT_EQ(r->simulated.researchSpending[0], 0.5f);
+    EXPECT_EQ(r->simulated.categoryBytes[kReligionStateEntry], 2);
+    EXPECT_STREQ(text(world_->findRegionById(7)->regionname), "Other");
+    EXPECT_EQ(world_->findRegionById(12900), nullptr);
+    EXPECT_EQ(world_->regionSlotCount(), 3);   // region 0, 42 and 7
+    EXPECT_EQ(world_->region(0)->status, kRegionWorld);
+}
+
+TEST_F(WorldDataLoad, UnitRowsCreateUnitsInTheWorld)
+{
+    ASSERT_EQ(load("&&OOB\t342, \r\n"
+                   "21500, 10, 20, \"Port Vale\", 4, 1, 7, \"First Guards\", 9, 0.5, 0.25, 3, 12, 14, 0.1, 90\r\n"
+                   "0, 1, 1\r\n"                      // type 0 makes no unit
+                   "-5, 1, 1\r\n"
+                   "30000, 1, 1\r\n"
+                   "&&OOF\t5, \r\n"
+                   "21500, 3, 4, , 1, 0, 0, , 6\r\n"
+                   "&&OOB\t0, \r\n"
+                   "22500, 1, 1\r\n"),              // above the table under header 0
+              S_OK);
+    ASSERT_EQ(world_->units.count, 2);
+    const CUnitList* first = static_cast<const CUnitList*>(world_->units.first);
+    const CUnitList* second = static_cast<const CUnitList*>(world_->units.last);
+    EXPECT_EQ(first->unitType, 20500);          // older type numbers under an OOB header above 0
+    EXPECT_EQ(first->owner, 42);
+    EXPECT_EQ(first->rest[20], 3);               // the owner code's second byte
+    EXPECT_EQ(first->position, (20u << 16) | 10u);
+    EXPECT_EQ(first->serial, 7);
+    EXPECT_STREQ(text(first->name), "First Guards");
+    EXPECT_FLOAT_EQ(first->experience, 0.5f);
+    EXPECT_FLOAT_EQ(first->condition, 0.25f);
+    EXPECT_EQ(first->id, 1u);                     // region 0's counter, raised once per unit
+    EXPECT_EQ(second->id, 2u);
+    EXPECT_EQ(second->unitType, 21500);           // OOF keeps the number
+    EXPECT_EQ(second->owner, 5);
+    EXPECT_EQ(second->kind, 6);
+    EXPECT_EQ(world_->region(0)->commandCounter, 2u);
+}
+
+TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
+{
+    ASSERT_EQ(load("&&CVP\t42, \r\nregionname A\r\n"
+                   "&&CVP\t43, \r\nregionname B\r\n"
+                   "&&GROUPING\t42, \r\n43, 44, 0, 45\r\n"
+                   "&&GROUPING\t999, \r\n43\r\n"
+                   "&&REGIONINCL\t0, \r\n43, 42\r\n13000, 1\r\n"
+                   "&&CONTINENTS\t0, \r\n3, Northland, 4, 5\r\n16, Beyond\r\n0, Zero\r\n"
+                   "&&WMDATA\t0, \r\nprimerate 0.05\r\nbattstrdefault 1, 2, 3\r\n"
+                   "&&WMPRODDATA\t2, \r\nwmfullcost 7.5\r\nproducefrom 1, 2\r\nbwmterrain 1\r\n"
+                   "&&WMPRODDATA\t11, \r\nwmfullcost 8\r\n"
+                   "&&ORDERS\t0, \r\n5, Move, 3, 1, 1, 0, 0, 0x80000000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12\r\n256, Bad\r\n"
+                   "&&ORDERSTEXT\t0, \r\n5, Advance\r\n"
+                   "&&CABPRIORITIES\t2, \r\n4, 0, 1.5, 2, 3, 9\r\n32, 0\r\n"
+                   "&&CABPRIORITIES\t6, \r\n4, 1\r\n"
+                   "&&CABPRIORITIESTEXT\t2, \r\n4, Budget, Keep it\r\n"
+                   "&&CABCONCERNS\t1, \r\n31, Crime, 0.5\r\n0, Nothing\r\n"
+                   "&&RTREATIES\t0, \r\n3, 4, 0.5\r\n128, 1\r\n"
+                   "&&RTREATIESTEXT\t0, \r\n3, Pact\r\n"
+                   "&&WTREATIES\t0, \r\n127, 1, 2.5\r\n"
+                   "&&WMVOTES\t0, \r\n0\r\n-1\r\n"
+                   "&&WMVOTESTEXT\t0, \r\n0, Tariffs, Raise them\r\n"
+                   "&&PEOPLE\t0, \r\nAda, Marsh, 1, 1961, 2, 0.77, 0.45, 0, 0, 0, 0.7\r\nBo, Lund\r\n"
+                   "&&TRAINING\t0, \r\n11, 1, 2\r\n12, 1\r\n"
+                   "&&TRAININGTEXT\t0, \r\n11, Elite\r\n"
+                   "&&TTR\t0, \r\n9, 2, 1, 1940, 3, 4, 1, 2, 0.05, 0.1, 250, 1, 2, 3, 4, 1, 0, 1\r\n1024, 1\r\n"
+                   "&&TTRTEXT\t0, \r\n9, Radar, Sees far\r\n"
+                   "&&MENUMAP\t0, \r\n7, 2, MAP_ROW, 1572, 3, 0x10\r\n"
+                   "&&MENUMAPTEXT\t0, \r\n7, Attack\r\n"
+                   "&&TIPOFDAY\t0, \r\n\"Tip one\", Title, 0, 0, 0, 0, 4, 2\r\n"
+                   "&&REGIONTEXT\t0, \r\n42, Orland, Orlanders, Orlandish\r\n42, , Orlandians\r\n12900, X\r\n"
+                   "&&REGIONTECHS\t42, \r\n9\r\n10\r\n"
+                   "&&REGIONUNITDESIGNS\t43, \r\n21000\r\n"
+                   "&&REGIONTECHS\t12900, \r\n9\r\n"
+                   "&&REGIONPRODUCTS\t42, \r\n3, 1, 2, 3\r\n11, 1\r\n"
+                   "&&REGIONPRODUCTS\t41, \r\n3, 1\r\n"
+                   "&&REGIONSOCIALS\t42, \r\n7, 0.8\r\n8, 1\r\n"
+                   "&&REGIONRELIGIONS\t42, \r\n11, 0.3\r\n12, 1\r\n"
+                   "&&REGIONSCEN\t0, \r\n43, 0x10, 2, 3, 5\r\n44, 0x10\r\n"
+                   "&&TECHEFFECTSTEXT\t0, \r\n255, Industry\r\n256, X\r\n"
+                   "&&TUTORIALTEXT\t0, \r\n511, Welcome, Click here\r\n512, X\r\n"
+                   "&&TUTORIAL\t3, \r\n99, 0, 1, 2, 3, 40, 5, 6, 7, 8, 9, 100, 110\r\n"
+                   "&&TUTORIAL\t30, \r\n1, 2\r\n"
+                   "&&CVPREL\t42, \r\n43, -1, 0.1, -0.2, 0.3\r\n0, 1\r\n"
+                   "&&CVPREL\t44, \r\n43, 1\r\n"
+                   "&&PICNUMS\t0, \r\n12, \"tank.x\", a.dds, b.dds\r\n1024, big.x\r\n"),
+              S_OK);
+    Region* a = world_->findRegionById(42);
+    Region* b = world_->findRegionById(43);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->groupMembers[0], 43);
+    EXPECT_EQ(a->groupMembers[1], 44);
+    EXPECT_EQ(a->groupMembers[2], 0);            // the row stops at its first 0
+    EXPECT_EQ(b->groupMembers[0], 42);           // REGIONINCL fills the named region's list
+    const ScenarioTables& t = scenarioTables();
+    ASSERT_EQ(t.includedRegions.size(), size_t(kRegionIds));
+    EXPECT_EQ(t.includedRegions[43], 1);
+    EXPECT_STREQ(text(t.continents[3].name), "Northland");
+    EXPECT_EQ(t.continents[3].labelY, 5);
+    EXPECT_EQ(t.continents[0].name, 0u);
+    const WorldMarket& m = *reinterpret_cast<const WorldMarket*>(world_->worldMarket());
+    EXPECT_FLOAT_EQ(m.primerate, 0.05f);
+    EXPECT_FLOAT_EQ(m.battstrdefault[2], 3.0f);
+    EXPECT_FLOAT_EQ(m.products[2].wmfullcost, 7.5f);
+    EXPECT_FLOAT_EQ(m.products[2].producefrom[1], 2.0f);
+    EXPECT_EQ(m.products[2].bwmterrain, 1u);
+    EXPECT_STREQ(text(gOrderTypes[5].name), "Advance");
+    EXPECT_EQ(gOrderTypes[5].requirementFlags, 0x80000000u);
+    EXPECT_EQ(gOrderTypes[5].relations[11], 12);
+    EXPECT_EQ(gCabinetPriorities[2][4].mask, 1u << 4);   // 0 becomes the entry's own bit
+    EXPECT_EQ(gCabinetPriorities[2][4].bit, 1u << 3);    // a bit number becomes its mask
+    EXPECT_STREQ(text(gCabinetPriorities[2][4].description), "Keep it");
+    EXPECT_STREQ(text(gCabinetConcerns[1][31].name), "Crime");
+    EXPECT_EQ(gRegionalTreatyKinds[3].linkedKind, 4);
+    EXPECT_EQ(gRegionalTreatyKinds[3].present, 1);
+    EXPECT_STREQ(text(gRegionalTreatyKinds[3].name), "Pact");
+    EXPECT_FLOAT_EQ(gWorldTreatyKinds[127].weight, 2.5f);
+    EXPECT_EQ(gWorldVoteKinds[0].flags, 1u);
+    EXPECT_STREQ(text(gWorldVoteKinds[0].description), "Raise them");
+    const PersonRecord* p0 = reinterpret_cast<const PersonRecord*>(world_->person(0));
+    const PersonRecord* p1 = reinterpret_cast<const PersonRecord*>(world_->person(1));
+    EXPECT_STREQ(formatPersonName(world_->person(0), false), "Ada Marsh");
+    EXPECT_EQ(p0->birthYear, 1961);
+    EXPECT_EQ(p0->party, 2);
+    EXPECT_FLOAT_EQ(p0->charisma, 0.45f);
+    EXPECT_FLOAT_EQ(p0->values[3], 0.7f);
+    EXPECT_EQ(p1->number, 1u);
+    EXPECT_STREQ(text(gTrainingLevels[11].name), "Elite");
+    ASSERT_EQ(world_->technologies.size(), 1024u);
+    const Technology& tech = world_->technologies[9];
+    EXPECT_EQ(tech.level, 2);
+    EXPECT_EQ(tech.number, 1940);
+    EXPECT_EQ(tech.prerequisites[1], 4);
+    EXPECT_FLOAT_EQ(tech.effectValues[0], 0.05f);
+    EXPECT_FLOAT_EQ(tech.cost, 250.0f);
+    EXPECT_EQ(tech.flags, 0x5u);   // flag columns 11 and 13 set, 14 and 15 absent
+    EXPECT_STREQ(text(tech.description), "Sees far");
+    EXPECT_STREQ(text(gMenuMap[7].name), "Attack");
+    EXPECT_EQ(gMenuMap[7].action, 1572);
+    EXPECT_STREQ(text(gTips[0].text), "Tip one");
+    EXPECT_EQ(gTips[0].subTab, 2);
+    EXPECT_STREQ(regionText(42, 0), "Orland");
+    EXPECT_STREQ(regionText(42, 1), "Orlandians");   // only non-empty texts replace
+    EXPECT_STREQ(regionText(42, 2), "Orlandish");
+    ASSERT_EQ(t.regionTechs.size(), 2u);
+    EXPECT_EQ(t.regionTechs[1].regionId, 42);
+    EXPECT_EQ(t.regionTechs[1].item, 10);
+    ASSERT_EQ(t.regionUnitDesigns.size(), 1u);
+    EXPECT_EQ(t.regionUnitDesigns[0].item, 21000);
+    EXPECT_FLOAT_EQ(a->products[3].regionProducts[2], 3.0f);
+    EXPECT_FLOAT_EQ(a->socialCosts[7], 0.8f);
+    EXPECT_FLOAT_EQ(a->religions[11], 0.3f);
+    EXPECT_EQ(b->scenarioFlags, kRegionInScenario);
+    EXPECT_EQ(b->musictrack, 5);
+    EXPECT_STREQ(text(t.techEffectTexts[255]), "Industry");
+    EXPECT_STREQ(text(gTutorialTexts[511].body), "Click here");
+    ASSERT_EQ(gTutorialSteps.count, 1);
+    const TutorialStep* step = static_cast<const TutorialStep*>(gTutorialSteps.first);
+    EXPECT_EQ(step->step, 3);
+    EXPECT_EQ(step->values[4], 40);              // the first value was skipped
+    EXPECT_EQ(step->values[11], 110);
+    ASSERT_EQ(t.relations.size(), 1u);          // other region 0 is refused
+    EXPECT_EQ(t.relations[0].ownerId, 42);
+    EXPECT_EQ(t.relations[0].treatyKind, -1);
+    EXPECT_FLOAT_EQ(t.relations[0].grievance, 0.3f);
+    EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "b.dds");
+    EXPECT_FLOAT_EQ(gMeshRecords[12].scale, 1.0f);
+}
+
+TEST_F(WorldDataLoad, MalformedRowsOfTheScenarioSectionsAreSkipped)
+{
+    std::string manyRelations = "&&CVP\t5, \r\n&&CVPREL\t5, \r\n";
+    for (size_t k = 0; k < kMaxScenarioListRows + 10; ++k)
+        manyRelations += "6, 0\r\n";
+    const std::string cases[] = {
+        "&&OOB\t12900, \r\n1, 2, 3\r\n",                        // owner code beyond the region numbers
+        "&&OOB\t-7, \r\n1\r\n",
+        "&&OOF\t0, \r\n\"5\", , , , , , , \"unclosed\r\n",
+        "&&OOF\t0, \r\n70000, 1\r\n",
+        "&&GROUPING\t-1, \r\n1, 2\r\n&&GROUPING\t0, \r\n99999, -4, 13000, 7\r\n",
+        "&&WMPRODDATA\t-1, \r\nwmfullcost 1\r\n",
+        "&&CABCONCERNS\t-2, \r\n1, X\r\n",
+        "&&REGIONTEXT\t0, \r\n-1, X\r\n\r\n",
+        "&&TUTORIAL\t0, \r\n1\r\n",
+        "&&PEOPLE\t0, \r\n" + std::string(20, ',') + "\r\n",
+        "&&REGIONTECHS\t70000, \r\n5\r\n",
+        manyRelations,
+        std::string("&&TTR\t0, \r\n5, \0\x01\x02, 9\r\n", 20),
+    };
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c.substr(0, 40));
+        load(c);
+    }
+    EXPECT_EQ(scenarioTables().relations.size(), kMaxScenarioListRows);
+    EXPECT_EQ(world_->region(0)->groupMembers[0], 7);   // bad numbers in a group row are skipped
+    EXPECT_EQ(scenarioTables().regionTechs.size(), 0u);
+    EXPECT_EQ(world_->units.count, 0);   // owner codes that name no region number make no unit
 }

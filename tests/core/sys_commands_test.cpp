@@ -116,7 +116,8 @@ TEST_F(SysCommandsTest, NewsBlocksAreChecked) {
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(12, 2, 176, false).data(), 181));   // no terminator
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(12, 2, 100).data(), 182));     // inside the record
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(12, 2, 182).data(), 182));     // past the end
-    EXPECT_FALSE(checkNewsBlock(w, newsBlock(0, 2, 176).data(), 182));
+    EXPECT_TRUE(checkNewsBlock(w, newsBlock(0, 2, 176).data(), 182));       // a person's e-mail
+    EXPECT_FALSE(checkNewsBlock(w, newsBlock(-1, 2, 176).data(), 182));
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(1500, 2, 176).data(), 182));
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(12, 9, 176).data(), 182));     // no such region
     EXPECT_FALSE(checkNewsBlock(w, newsBlock(12, 2, 176).data(), 175));

@@ -1,0 +1,25 @@
+// The handlers of the window messages that other threads post during a session: the
+// network notices, the simulation's event popups, the map editor's periodic backup and the
+// release of the shell's resources at shutdown.
+#pragma once
+#include <cstdint>
+
+class World;
+struct GameApp;
+
+// WM_APP: ticks the timer subscribers, pauses on a player leaving or the session ending,
+// hands a leaving player's region to a computer player, and asks for a full refresh.
+void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value);
+
+// WM_APP+2: the simulation's notices (codes outside 1..99 do nothing).
+void showEventPopup(World& world, GameApp& app, uintptr_t code);
+
+// WM_APP code 4: the chat cue and, in a running game, the chat panel's refresh.
+void onChatArrived(GameApp& app);
+
+// The map editor's backup every ten minutes; restartOnly only restarts the interval.
+// Returns the tick count.
+uint32_t autosaveIfDue(World& world, bool restartOnly);
+
+// Releases what the shell's screens hold at shutdown.
+void releaseShellResources();

@@ -1,0 +1,24 @@
+// Leaving a game: stopping the session's threads, freeing what belongs to one game, and
+// going back to the menus.
+#pragma once
+#include <cstdint>
+
+class World;
+struct GameApp;
+
+// How long one wait for a stopping thread lasts before the delay is logged; the waits go
+// on until the thread has ended, since the data freed afterwards is the thread's.
+constexpr uint32_t kThreadStopWaitMs = 5000;
+
+// Stops the running session: signals and joins every session thread, then frees the
+// session's queues and lists.
+void stopSession(World& world, GameApp& app);
+
+// Ends the game and rebuilds the menus; with showVictory the world is kept for the summary.
+void endGameAndRestart(World& world, GameApp& app, bool showVictory);
+
+// Frees the world's per-game tables.
+void releaseWorldTables(World& world);
+
+// Frees every timer subscriber.
+void clearTimerSubscribers(GameApp& app);

@@ -1,0 +1,163 @@
+// A region's daily accumulators: the day's opening, capacities, prices and costs, the
+// publishing of the day's work values, and the close of the turn's expense block.
+#include "nation/daily_accumulators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/game_setup.h"
+#include "core/world.h"
+#include "nation/daily_update.h"
+#include "nation/region.h"
+#include "nation/world_market.h"
+#include "screens/game_screen.h"
+
+void resetUnitTypeDailyCounts(World& world)
+{
+    // The daily counter of a unit type: its 16-bit slot at byte 118.
+    for (UnitType& t : world.unitTypes)
+        if (t.name != 0)
+            t.extra118 = 0;
+}
+
+void Region::clearDailyAccumulators()
+{
+    work.dayBudget = RegionBudgetItems{};
+    for (ProductRecord& p : products) {
+        p.tradedQuantity = 0;
+        p.tradedValue = 0;
+    }
+}
+
+void Region::statusChangeNews(World& world)
+{
+    // The news service posts these by relation class; the conditions are kept here.
+    (void)world;
+}
+
+void Region::snapshotDailyValues()
+{
+    RegionDaySnapshot& s = work.snapshot;
+    s.treasury = treasury;
+    s.loansTotal = loanDebt;
+    s.refpopulation = refpopulation;
+    s.civapproval = civapproval;
+    s.milapproval = milapproval;
+    s.gdpc = gdpc;
+    s.economyValue = work.economyValue;
+    s.counterA = work.counterA;
+    s.defcon = simulated.defcon;
+    s.counterB = work.counterB;
+}
+
+void Region::resetDailyTallies()
+{
+    work.civApprovalWork = 2.0f * civapproval;
+    work.milApprovalWork = milapproval;
+    work.dayTally = 0;
+    work.dayHandleTally = 0;
+    totalPopulation = 0;
+    armyInUnits = 0;
+    work.hexBasePopulation = 0;
+    work.ruralPopulation = 0;
+    work.counterAWork = 0;
+    work.counterBWork = 0;
+    std::fill(std::begin(work.dayUnitCounts), std::end(work.dayUnitCounts), 0);
+    work.forceLimitBaseWork = 0;
+    for (ProductRecord& p : products) {
+        p.productionBase = p.potentialBase = p.urbanBase = p.resourceBase = 0;
+        p.furtherBases[0] = p.furtherBases[1] = 0;
+        p.flags &= ~3u;
+    }
+    work.contact.clear();
+    work.secondDaySet.clear();
+}
+
+void Region::dailyIndexPass(World& world)
+{
+    const RegionModifiers& mod = regionModifiers(index);
+    const WorldMarket* market = worldMarketOf(world);
+    // The block's industry setting has no slot of its own yet: it counts as 0.
+    const float x = 0.0f;
+    const float t = work.prodefficiencyTarget;
+    prodefficiency = (prodefficiency * 57.0f + (std::sqrt(x + 0.1f) - 0.2f) * 2.0f + t) * 0.016666668f;
+    const float A = work.civApprovalWork;
+    for (int p = 0; p < kProductCount; ++p) {
+        ProductPolicy& policy = simulated.products[p];
+        policy.priceSetting = std::max(policy.priceSetting, 0.01f);
+        float f = mod.production[p];
+        if (p >= 8)
+            f = f * mod.extraProduction;
+        const float scale = market ? market->products[p].wmnodeproduction : 1.0f;
+        const float g = (techlevel * 0.01f + A * 0.5f + t * f + std::sqrt(A) * t * f * 2.0f + prodefficiency * f) *
+                        0.2f * mod.capacity[p] * scale;
+        ProductRecord& rec = products[p];
+        rec.outputPotential = rec.potentialBase * g;
+        float s = 1.0f;
+        if (rec.domesticPrice * rec.outputPotential > gdp)
+            s = gdp / (rec.domesticPrice * rec.outputPotential);
+        rec.outputPotential = rec.outputPotential * s;
+        rec.production = rec.productionBase * s * g;
+        rec.furtherAmounts[0] = rec.furtherBases[0] * s * g;
+        rec.furtherAmounts[1] = rec.furtherBases[1] * s * g;
+        const float base = market ? market->products[p].wmbasecost : 0.0f;
+        float price = std::sqrt(t / prodefficiency) * std::sqrt(std::sqrt(wealthIndex)) * govTypeFactor(govtype, 1) * base;
+        if (p >= 8)
+            price = price * mod.extraPrice;
+        rec.domesticPrice = price;
+        const float q = rec.production * 0.002739726f;
+        if (q > 0.0f) {
+            float cost = rec.domesticPrice * q;
+            for (int k = 0; k < kProductCount; ++k)
+                cost = cost + rec.inputShares[k] * products[k].fullUnitCost;
+            rec.fullUnitCost = cost / q;
+        }
+    }
+}
+
+void Region::economyAccounting(World& world)
+{
+    // The immediate block written below is shared with immediate command runs, which hold
+    // the command-queue lock: the two exclude each other.
+    plat::Lock queueLock(world.commandQueueLock);
+    if (status != kRegionWorld)
+        work.commandDayValue = 0;
+    civapproval = std::clamp(work.civApprovalWork * 0.5f, 0.01f, 1.0f);
+    milapproval = work.milApprovalWork;
+    work.counterA = work.counterAWork;
+    work.counterB = work.counterBWork;
+    refpopulation = totalPopulation;
+    poptotalarmy = armyInUnits;
+    work.publishedHexBasePopulation = work.hexBasePopulation;
+    work.budget = work.dayBudget;
+    work.forceLimitBase = work.forceLimitBaseWork;
+    int32_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+        n += work.dayUnitCounts[k];
+        work.unitClassCounts[k] = uint16_t(work.dayUnitCounts[k]);
+    }
+    const int32_t cap = int32_t(work.forceLimitBase) * 500;
+    work.forceLimitFlags = (work.forceLimitFlags & ~1u) | (n > cap ? 1u : 0u);
+    if (world.setup.head.ruleFlags & 0x200000u)
+        work.forceLimitFlags &= ~1u;
+    work.forceSizeIndex = std::sqrt(1.0f + float(n) / float(cap + 1));
+    immediate.flags &= ~kBlockLoanTakenToday;
+    simulated.flags &= ~kBlockLoanTakenToday;
+    for (ProductRecord& p : products)
+        p.dailyValues[0] = p.dailyValues[1] = 0;
+    work.dayMilitaryLosses = 0;
+    work.dayCasualties = 0;
+    work.dayFurtherLoss = 0;
+    int16_t e = int16_t(editsInFlight + 1);
+    if (e > 0)
+        e = int16_t(e - 1);
+    editsInFlight = e;
+    if (editsInFlight == 0)
+        immediate = simulated;
+}
+
+void Region::closeExpenseBlock()
+{
+    work.lastTurnBudget = work.dayBudget;
+}

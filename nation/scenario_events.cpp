@@ -1,0 +1,374 @@
+// Running the scheduled scenario events and their effects.
+#include "nation/scenario_events.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/ai_thread.h"
+#include "core/hex.h"
+#include "core/world.h"
+#include "military/unit_step.h"
+#include "nation/diplomacy_commands.h"
+#include "nation/region.h"
+#include "nation/treaties.h"
+#include "nation/world_events.h"
+#include "net/net_stage.h"
+#include "platform/floatmode.h"
+#include "screens/game_app.h"
+
+namespace {
+
+EventNewsObserver gNewsObserver = nullptr;
+
+bool isEmpty(const RegionSet& set)
+{
+    for (uint32_t w : set.words)
+        if (w != 0)
+            return false;
+    return true;
+}
+
+bool kindPostsNews(uint32_t kind)
+{
+    switch (kind) {
+    case 1: case 2: case 3: case 4: case 7: case 8: case 11: case 14: case 17:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool kindNeedsObject(uint32_t kind)
+{
+    switch (kind) {
+    case 2: case 3: case 4: case 5: case 6: case 7: case 14: case 17:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Region* eventRegion(World& world, int32_t field)
+{
+    if (field == -1)
+        return world.region(int(world.state.localRegion));
+    return world.findRegionById(field);
+}
+
+// The conditions of bits 0..2 and 4; false ends the event.
+bool conditionsHold(World& world, const ScenarioEvent& e, Region& subject, Region* object)
+{
+    const uint32_t c = e.conditions;
+    if (e.object == 0) {
+        const Region* world0 = world.region(0);
+        if (!world0)
+            return (c & 7) == 0;
+        const RegionBlock& b = world0->simulated;
+        if ((c & kEventConditionNotAllied) && !isEmpty(b.allied))
+            return false;
+        if ((c & kEventConditionRelated) && isEmpty(b.allied) && isEmpty(b.atWar))
+            return false;
+        if ((c & kEventConditionNotAtWar) && !isEmpty(b.atWar))
+            return false;
+        return true;
+    }
+    if (!object)   // a region that does not exist: nothing to test the conditions on
+        return (c & 7) == 0;
+    const RegionBlock& b = subject.simulated;
+    const unsigned o = object->index;
+    if ((c & kEventConditionNotAllied) && b.allied.has(o))
+        return false;
+    if ((c & kEventConditionRelated) && !b.allied.has(o) && !b.atWar.has(o) && object != &subject)
+        return false;
+    if ((c & kEventConditionNotAtWar) && b.atWar.has(o) && !b.allied.has(o))
+        return false;
+    if ((c & kEventConditionObjectNotPerson) && object->status == kRegionHuman)
+        return false;
+    return true;
+}
+
+void setOpinion(float& value, int32_t replace, float amount)
+{
+    value = replace != 0 ? amount : value + amount;
+}
+
+void opinions(Region& from, const Region& toward, const ScenarioEvent& e)
+{
+    const unsigned t = toward.index;
+    setOpinion(from.trust[t], e.p[0], e.q[0]);
+    setOpinion(from.regard[t], e.p[1], e.q[1]);
+    setOpinion(from.grievance[t], e.p[2], e.q[2]);
+}
+
+// War without a declaration of one region on another, in the simulated block, then shown.
+void undeclaredWar(World& world, Region& r, const Region& other)
+{
+    RegionBlock& b = r.simulated;
+    b.atWar.add(other.index);
+    b.allied.remove(other.index);
+    b.peace.remove(other.index);
+    b.defcon = std::max(b.defcon, 2);
+    treatyCommandB7(world, r, 1, other.index, 0, 0);
+    cancelLoansFromCommand(world, r, 1, other.index);
+    r.immediate = r.simulated;
+}
+
+bool usableUnitType(const World& world, int32_t type)
+{
+    if (type < kFirstUnitTypeNumber || type > kLastUnitTypeNumber || size_t(type) >= world.unitTypes.size())
+        return false;
+    const UnitType& t = world.unitTypes[size_t(type)];
+    return t.name != 0 && !(t.flags & 0x1) && t.col13 != 0;
+}
+
+int32_t unitCountFor(const World& world, const ScenarioEvent& e)
+{
+    return (world.unitTypes[size_t(e.mainParameter)].flags & 0x2) ? 1 : e.p[0];
+}
+
+// True when the effect ran (and its news may be posted).
+bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
+{
+    switch (e.kind) {
+    case 1:
+        return true;
+    case 2:
+        declareWarCommand(world, s, 0, o->index);
+        declareWarCommand(world, s, 1, o->index);
+        return true;
+    case 3:
+        s.leaveRelationSet(false, o->index, false);
+        s.leaveRelationSet(true, o->index, false);
+        return true;
+    case 4:
+        changeTreaty(s, 0, 1, 1, o->index, 1, 0, 0);
+        gGameApp.requestRefresh();
+        s.editsInFlight = int16_t(s.editsInFlight + 1);
+        s.joinRelationSet(true, o->index, false);
+        return true;
+    case 5:
+        for (int copy = 0; copy < 2; ++copy)
+            changeTreaty(s, copy, e.mainParameter, e.p[0], o->index, e.p[1], 0, 0);
+        if (e.p[2] == 0)
+            for (int copy = 0; copy < 2; ++copy)
+                changeTreaty(*o, copy, e.mainParameter, e.p[0], s.index, e.p[1], 0, 0);
+        return true;
+    case 6: {
+        GeneratedOffer offer;
+        offer.pairA = e.p[0];
+        offer.pairB = e.p[1];
+        offer.amountA = offer.amountB = float(std::abs(e.mainParameter));
+        offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
+        offer.q0 = e.q[0];
+        offer.q1 = e.q[1];
+        offer.p2 = e.p[2];
+        offer.q2 = e.q[2];
+        offer.p3 = e.p[3];
+        sendGeneratedOffer(s.index, 0, o->index, 400, offer);
+        return true;
+    }
+    case 7: {
+        GeneratedOffer offer;
+        offer.amountA = float(std::abs(e.p[0]));
+        offer.amountAGiven = e.p[0] >= 0;
+        offer.amountB = float(std::abs(e.p[1]));
+        offer.amountBGiven = e.p[1] >= 0;
+        offer.q0 = e.q[0];
+        offer.q1 = e.q[1];
+        offer.p2 = e.p[2];
+        offer.q2 = e.q[2];
+        offer.p3 = e.p[3];
+        sendGeneratedOffer(s.index, 0, o->index, 400, offer);
+        return true;
+    }
+    case 8:
+        diplomaticActionCommand(world, s, 0, uint32_t(e.p[0]));
+        diplomaticActionCommand(world, s, 1, uint32_t(e.p[0]));
+        return true;
+    case 9: {
+        if (!usableUnitType(world, e.mainParameter))
+            return false;
+        const int32_t count = unitCountFor(world, e);
+        if (count <= 0)
+            return false;
+        std::vector<uint32_t> ids(size_t(std::min(count, 10000)) + 1, 0);
+        spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
+        GeneratedOffer notice;
+        notice.units = ids.data();
+        notice.q0 = e.q[0];
+        sendGeneratedOffer(0, 0, s.index, 189, notice);
+        return true;
+    }
+    case 10: {
+        if (!usableUnitType(world, e.mainParameter))
+            return false;
+        const UnitType& type = world.unitTypes[size_t(e.mainParameter)];
+        uint32_t hex = packHex(int16_t(e.p[2]), int16_t(e.p[3]));
+        if (e.p[2] == 0 && e.p[3] == 0) {
+            int kind = type.classByte;
+            if (type.classByte == 3)
+                kind = 2;
+            else if (type.unitCategory == 8)
+                kind = 3;
+            s.keyHex(hex, kind);
+        }
+        if (hex == 0)
+            return false;
+        spawnUnits(s.index, e.mainParameter, unitCountFor(world, e), hex, e.p[1] == 0, e.p[1] > 1, nullptr,
+                   e.p[1] == 3);
+        return true;
+    }
+    case 11: {
+        int x = e.p[0];
+        const int y = e.p[1];
+        const int w = world.header.width, h = world.header.height;
+        const bool wraps = world.header.flags & kMapWrapsEastWest;
+        if (w > 0 && wraps)
+            x = ((x % w) + w) % w;
+        if (w <= 0 || x < 0 || x >= w || y < 0 || y >= h)
+            world.setCursorHex(0, 0);
+        else
+            world.setCursorHex(x, y);
+        return true;
+    }
+    case 12: {
+        const bool local = s.index == world.state.localRegion;
+        bool pushes = local;
+        if (!pushes && s.status != kRegionEmpty && s.status != kRegionEliminated) {
+            const bool slotIsPerson = s.playerSlot < uint32_t(kPlayerSlotCount) &&
+                                      world.playerSlots[s.playerSlot].state == kSlotPerson;
+            pushes = !world.networkSession || (gNetStage.isHost && !slotIsPerson);
+        }
+        if (pushes) {
+            RegionNoticeData notice{};
+            notice.minute = world.state.minuteCounter;
+            notice.packedHex = packHex(int16_t(e.p[2]), int16_t(e.p[3]));
+            notice.amount = int16_t(std::min(e.p[0], 10000));
+            notice.code = int16_t(e.mainParameter);
+            for (int16_t& c : notice.counts)
+                c = int16_t(e.p[1]);
+            pushRegionNotice(s.index, notice);
+        }
+        return true;
+    }
+    case 13: {
+        const int32_t level =
+            isEmpty(s.simulated.atWar) ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
+        s.immediate.defcon = level;
+        s.simulated.defcon = level;
+        return true;
+    }
+    case 14:
+        opinions(s, *o, e);
+        if (e.p[3] != 0)
+            opinions(*o, s, e);
+        return true;
+    case 15:
+        s.treasury += e.q[0];
+        return true;
+    case 16:
+        if (e.mainParameter < 0 || e.mainParameter >= kProductCount)
+            return false;
+        s.products[e.mainParameter].stock += e.q[0];
+        return true;
+    case 17:
+        undeclaredWar(world, s, *o);
+        undeclaredWar(world, *o, s);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void postEventNews(World& world, const EventNews& news)
+{
+    if (!news.post)
+        return;
+    if (gNewsObserver)
+        gNewsObserver(news);
+    // The news lists file the item once the news service is present in the build.
+}
+
+} // namespace
+
+bool CScenarioEvent::isBefore(const CLListItem* other) const
+{
+    return event.dueMinute < static_cast<const CScenarioEvent*>(other)->event.dueMinute;
+}
+
+void addScenarioEvent(World& world, const ScenarioEvent& event)
+{
+    CLListItem::addsorted(world.scenarioEvents, new CScenarioEvent(event));
+}
+
+void setEventNewsObserver(EventNewsObserver observer)
+{
+    gNewsObserver = observer;
+}
+
+void eventNumbers(const ScenarioEvent& e, uint32_t (&numbers)[4])
+{
+    for (int k = 0; k < 4; ++k)
+        numbers[k] = (e.p[k] == 0 && e.q[k] != 0.0f) ? uint32_t(plat::floatToInt(e.q[k])) : uint32_t(e.p[k]);
+}
+
+EventNews eventNewsFor(const ScenarioEvent& e, int subjectIndex, int objectIndex, bool toOneRegion, int targetByte)
+{
+    EventNews news;
+    const int t = e.mainParameter;
+    if (!kindPostsNews(e.kind) || t <= 0 || t >= 1500)
+        return news;
+    news.post = true;
+    news.templateId = t;
+    if (e.kind == 1)
+        eventNumbers(e, news.args);
+    if (!toOneRegion) {
+        news.broadcast = true;
+        news.subject = subjectIndex;
+    } else if (targetByte == 2 && objectIndex >= 0) {
+        news.recipient = objectIndex;
+        news.subject = subjectIndex;
+    } else {
+        news.recipient = subjectIndex;
+        news.subject = objectIndex >= 0 ? objectIndex : subjectIndex;
+    }
+    return news;
+}
+
+void runScenarioEvent(World& world, const ScenarioEvent& e)
+{
+    if (e.kind == 0 || e.kind > 17)
+        return;
+    Region* subject = eventRegion(world, e.subject);
+    if (!subject)
+        return;
+    if ((e.conditions & kEventConditionSubjectNotPerson) && subject->status == kRegionHuman)
+        return;
+    Region* object = eventRegion(world, e.object);
+    if (!conditionsHold(world, e, *subject, object))
+        return;
+    if (kindNeedsObject(e.kind) && !object)
+        return;
+    if (!applyEffect(world, e, *subject, object))
+        return;
+    // The template's own delivery rule chooses one region or a broadcast; until the news
+    // templates are present every template counts as a broadcast.
+    postEventNews(world, eventNewsFor(e, subject->index, object ? object->index : -1, false, 0));
+}
+
+void runDueScenarioEvents(World& world, uint32_t flag)
+{
+    const uint32_t now = world.state.minuteCounter;
+    while (CLListItem* item = world.scenarioEvents.first) {
+        auto* entry = static_cast<CScenarioEvent*>(item);
+        const uint32_t due = entry->event.dueMinute;
+        if (due > now)
+            break;
+        CLListItem::remove(world.scenarioEvents, item);
+        // A game start (flag 1) runs the events whose minute has passed and those due at
+        // the start minute itself; the minute loop (flag 0) runs only the minute's own.
+        if (flag == 0 ? due == now : true)
+            runScenarioEvent(world, entry->event);
+        delete entry;
+    }
+}

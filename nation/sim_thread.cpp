@@ -1,0 +1,100 @@
+// The simulation thread procedure, the day sequencer and the autosave countdown.
+#include "nation/sim_thread.h"
+
+#include <cstdio>
+
+#include "core/localized_texts.h"
+#include "core/session_files.h"
+#include "core/settings.h"
+#include "core/world.h"
+#include "nation/daily_update.h"
+#include "nation/minute_loop.h"
+#include "nation/region.h"
+#include "net/net_stage.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_options.h"
+
+namespace {
+// Option bit without a key: the days pass at once, without their minutes.
+constexpr uint32_t kOptionSkipMinuteLoop = 0x20;
+}
+
+uint32_t simulationThreadProc(SimulationContext& ctx)
+{
+    // Every peer simulates with the same truncating floating-point mode. Platform sleeps
+    // are millisecond-accurate, so the timer resolution setting needs nothing here.
+    plat::forceFloatMode();
+    for (;;) {
+        // The lowest set event wins: quit before run.
+        if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
+            return kSimExitNormal;
+        const uint32_t code = runWake(ctx);
+        if (code != 0)
+            return code;
+    }
+}
+
+uint32_t runWake(SimulationContext& ctx)
+{
+    World& world = ctx.world;
+    WorldState& state = world.state;
+    for (uint32_t r = 0; r <= state.highestRegionIndex && r < uint32_t(kMaxRegions); ++r) {
+        Region* region = world.region(int(r));
+        if (region && (region->status == kRegionHuman || region->status == kRegionComputer))
+            region->clearDailyAccumulators();
+    }
+    const uint32_t code = advanceDays(ctx, int32_t(state.dayCount));
+    if (code != 0)
+        return code;
+    endOfTurn(world, ctx.log);
+    plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
+    if (state.speed == 0)
+        ctx.run.reset();
+    return 0;
+}
+
+uint32_t advanceDays(SimulationContext& ctx, int32_t days)
+{
+    WorldState& state = ctx.world.state;
+    for (int32_t d = 0; d < days; ++d) {
+        if (!(ctx.options.flags3 & kOptionSkipMinuteLoop)) {
+            const uint32_t code = runDayRealtime(ctx);
+            if (code != 0)
+                return code;
+        }
+        state.currentDay += 1;
+        state.minuteOfDay = 1440;
+        state.period = 0;
+        state.dayFlags ^= kDayFlagParity;
+        runDailyUpdate(ctx.world);
+        plat::postMessage(plat::WM_APP + 2, kNoticeDayDone, 0);
+    }
+    autosaveCountdown(ctx);
+    return 0;
+}
+
+const char* autosaveCountdown(SimulationContext& ctx)
+{
+    static char name[128];
+    name[0] = '\0';
+    const int32_t every = ctx.options.autosaveturns;
+    if (every == 0)
+        return name;
+    ctx.autosaveCountdown -= 1;
+    if (ctx.autosaveCountdown > 0)
+        return name;
+    const bool network = ctx.world.networkSession;
+    if ((ctx.options.flags3 & optFlags3::nomplayautosave) && network && !gNetStage.isHost)
+        return name;   // a client leaves it to the host; the test repeats after every wake
+    if (network) {
+        const uint32_t stamp = ctx.world.state.minuteCounter + ctx.world.setup.head.randomId;
+        std::snprintf(name, sizeof name, "MPAUTOSAVE-%u", stamp);
+    } else {
+        std::snprintf(name, sizeof name, "%s-%s", LOCALIZED(localadditions, 4),
+                      gNetworkSettings.playerName.c_str());
+    }
+    saveSessionAs(name);
+    ctx.autosaveCountdown = every;
+    return name;
+}

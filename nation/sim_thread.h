@@ -1,0 +1,46 @@
+// The simulation thread: its procedure (one wake of the run event = one day and one end
+// of turn), the day sequencer and the autosave countdown.
+#pragma once
+#include <cstdint>
+
+#include "platform/threads.h"
+
+class World;
+struct GameOptions;
+struct RegistrySettings;
+struct AppWindow;
+
+// What the simulation thread works on: the world, the options and machine settings, the
+// session log and the two events of the application object it waits on (both reset by hand).
+struct SimulationContext {
+    World& world;
+    GameOptions& options;
+    const RegistrySettings& settings;
+    AppWindow& log;
+    plat::Event& quit;
+    plat::Event& run;
+    int32_t autosaveCountdown = 0;   // wakes until the next autosave
+};
+
+constexpr uint32_t kSimExitNormal = 13;
+
+// The thread procedure: waits for the quit or run event (quit wins), runs one wake per
+// release, and returns 13 when the quit event ends it (11 or 12 from inside the minute loop).
+uint32_t simulationThreadProc(SimulationContext& ctx);
+
+// One wake: clears the live regions' daily accumulators, advances the set number of days,
+// runs the end of turn and tells the window. 0, or an exit code when the quit event was seen.
+uint32_t runWake(SimulationContext& ctx);
+
+// Runs that many days (the minute loop unless skipped, the day's counters, the daily
+// update, a notice to the window), then the autosave countdown. 0, or the minute loop's
+// exit code.
+uint32_t advanceDays(SimulationContext& ctx, int32_t days);
+
+// The autosave countdown of one call of advanceDays; returns the name saved under, or an
+// empty text when nothing was saved.
+const char* autosaveCountdown(SimulationContext& ctx);
+
+// Window notices of the simulation thread (WM_APP + 2).
+constexpr uintptr_t kNoticeWakeDone = 1;
+constexpr uintptr_t kNoticeDayDone = 2;

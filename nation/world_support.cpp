@@ -1,0 +1,6 @@
+// The world support ranking tables.
+#include "nation/world_support.h"
+
+WorldSupportTables gWorldSupport{};
+
+void computeWorldSupportRanking(WorldState& /*state*/) {}

@@ -1,0 +1,203 @@
+// News texts: argument texts by kind, the body variant and its fallback, safe filling of
+// template texts, the ranking list and the offer report's limit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/localized_texts.h"
+#include "core/record_text.h"
+#include "core/world.h"
+#include "nation/news.h"
+#include "nation/news_text.h"
+#include "nation/offers.h"
+#include "nation/region.h"
+#include "nation/world_support.h"
+
+namespace {
+
+class NewsTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world = std::make_unique<World>();
+        world->allocateForMap();
+        world->header.width = 100;
+        world->header.height = 50;
+        world->hexes.assign(100 * 50, Hex{});
+        for (int id = 1; id <= 14; ++id) {
+            Region* r = world->obtainRegion(id);
+            r->status = kRegionComputer;
+            r->regionname = newRecordText("Land " + std::to_string(id));
+        }
+        world->rebuildRegionIndex();
+        world->state.localRegion = 2;
+        gWorldSupport = WorldSupportTables{};
+    }
+    void TearDown() override
+    {
+        clearNewsTemplates();
+        gWorldSupport = WorldSupportTables{};
+        freeRecordText(gLocalizedTexts.products[1]);
+        for (TextHandle& h : gLocalizedTexts.yesnocap)
+            freeRecordText(h);
+    }
+    std::string argText(uint8_t kind, uint32_t value)
+    {
+        char text[kNewsArgTextSize];
+        std::memset(text, 'z', sizeof text);
+        newsArgumentText(*world, kind, value, text);
+        return text;
+    }
+    std::unique_ptr<World> world;
+};
+
+TEST_F(NewsTextTest, ArgumentTextsByKind)
+{
+    gLocalizedTexts.products[1] = newRecordText("Oil");
+    gLocalizedTexts.yesnocap[0] = newRecordText("YES");
+    gLocalizedTexts.yesnocap[1] = newRecordText("NO");
+    Hex& named = world->hexes[size_t(7) * 100 + 5];
+    named.flags = 0x80;
+    named.text = newRecordText("A very long hex name that runs past the forty byte buffer");
+
+    const struct {
+        uint8_t kind;
+        uint32_t value;
+        const char* text;
+    } cases[] = {
+        {1, 3, "Land 3"},
+        {36, 14, "Land 14"},
+        {1, 15, ""},                      // past the highest region
+        {1, 0xFFFFFFFF, ""},
+        {2, 1, "Oil"},
+        {2, 13, ""},                      // past the list
+        {2, 0x80000000, ""},
+        {22, 0, "YES"},
+        {22, 7, "NO"},
+        {31, packHex(12, 34), "X:012 Y:034"},
+        {31, packHex(112, 34), "X:012 Y:034"},   // x taken modulo the map width
+        {31, packHex(5, 7), "A very long hex name that runs past the"},
+        {14, 99999, ""},                  // unit design outside the table
+        {10, 99999, ""},                  // technology outside the table
+        {0, 5, ""},
+        {13, 5, ""},
+        {99, 5, ""},
+        {255, 5, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(argText(c.kind, c.value), c.text) << "kind " << int(c.kind) << " value " << c.value;
+    EXPECT_NE(argText(3, 1234).find("1"), std::string::npos);
+    EXPECT_NE(argText(25, 40).find(" %"), std::string::npos);
+    freeRecordText(named.text);
+}
+
+TEST_F(NewsTextTest, BodyVariantAndFallback)
+{
+    NewsTemplate& t = *obtainNewsTemplate(7);
+    t.bodies[0] = newRecordText("first");
+    t.bodies[1] = newRecordText("second");
+    t.bodies[2] = newRecordText("");
+    t.statusText = newRecordText("status");
+    const struct {
+        uint32_t generator;
+        const char* text;
+    } cases[] = {{3, "first"}, {4, "second"}, {5, "first"}, {0x7FF, "second"}, {0x7FE, "first"}};
+    for (const auto& c : cases) {
+        world->state.shiftRegister = c.generator;
+        EXPECT_STREQ(newsFormatText(*world, t, false), c.text) << c.generator;
+    }
+    EXPECT_STREQ(newsFormatText(*world, t, true), "status");
+    freeRecordText(t.bodies[1]);
+    world->state.shiftRegister = 4;
+    EXPECT_STREQ(newsFormatText(*world, t, false), "first");   // a missing variant too
+}
+
+TEST_F(NewsTextTest, TemplateTextsAreFilledSafely)
+{
+    NewsTemplate& t = *obtainNewsTemplate(8);
+    t.argKinds[0] = 1;
+    t.bodies[0] = newRecordText("%n%s%s%s%s%s %d %x %%");
+    world->state.shiftRegister = 3;
+    CNewsList item;
+    item.templateId = 8;
+    item.args[0] = 4;
+    CNewsList::composeText(*world, item);
+    ASSERT_TRUE(item.body);
+    EXPECT_EQ(*item.body, "%nLand 4%s %d %x %");
+
+    CNewsList none;
+    none.templateId = 9;   // an empty slot composes nothing
+    CNewsList::composeText(*world, none);
+    EXPECT_FALSE(none.body);
+}
+
+TEST_F(NewsTextTest, RankingListLimit)
+{
+    for (int i = 1; i <= 14; ++i) {
+        gWorldSupport.rank[i] = 15 - i;
+        gWorldSupport.share[i] = 0.05f;
+    }
+    const std::string list = formatNewsPercentList(*world);
+    int lines = 0;
+    for (char c : list)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 12 + 2);
+    EXPECT_EQ(list.rfind("1 : 5.0% - Land 14 \n", 0), 0u);
+    EXPECT_NE(list.find("12 : 5.0% - Land 3 \n"), std::string::npos);
+    EXPECT_EQ(list.find("Land 2 "), std::string::npos);   // rank 13 is cut
+    EXPECT_EQ(list.substr(list.size() - 2), "\n\n");
+
+    gWorldSupport = WorldSupportTables{};
+    gWorldSupport.rank[2] = 1;
+    gWorldSupport.rank[5] = 2;
+    gWorldSupport.rank[9] = 3;
+    gWorldSupport.share[2] = 0.5f;
+    world->region(9)->status = kRegionEliminated;
+    EXPECT_EQ(formatNewsPercentList(*world), "1 : 50.0% - Land 2  <<<<<\n2 : 0.0% - Land 5 \n\n\n");
+}
+
+TEST_F(NewsTextTest, OfferReportStopsBeforeItsLimit)
+{
+    world->technologies.resize(300);
+    for (int i = 1; i < 300; ++i) {
+        world->technologies[i].level = 1;
+        world->technologies[i].name = newRecordText("Technology number " + std::to_string(i));
+    }
+    DipOffer offer;
+    offer.fromRegion = 3;
+    offer.toRegion = 4;
+    for (int i = 1; i < 300; ++i)
+        offer.offered.technologies.push_back(i);
+    offer.requested.technologies = {5, 0, 6};   // a number 0 ends the list
+
+    std::vector<char> buffer(kNewsBodySize + 16, 'q');
+    const size_t length = formatNewsReport(*world, offer, buffer.data(), kNewsBodySize);
+    EXPECT_LT(length, kNewsBodySize);
+    EXPECT_EQ(std::strlen(buffer.data()), length);
+    EXPECT_EQ(buffer[length - 1], '\n');   // whole lines only
+    EXPECT_EQ(buffer[kNewsBodySize], 'q');
+
+    char small[1024];
+    const size_t shortLength = formatNewsReport(*world, offer, small, sizeof small);
+    EXPECT_LT(shortLength, sizeof small);
+    const std::string text(small, shortLength);
+    EXPECT_EQ(text.rfind("\nLand 3 offers:\n", 0), 0u);
+
+    DipOffer few;
+    few.fromRegion = 3;
+    few.toRegion = 4;
+    few.requested.technologies = {5, 0, 6};
+    few.expiryDay = world->state.currentDay + 3;
+    char room[1024];
+    const std::string all(room, formatNewsReport(*world, few, room, sizeof room));
+    EXPECT_NE(all.find("Land 4 gives in return:\nTechnology: Technology number 5\n"), std::string::npos);
+    EXPECT_EQ(all.find("number 6"), std::string::npos);
+    EXPECT_NE(all.find("Expires "), std::string::npos);
+    for (int i = 1; i < 300; ++i)
+        freeRecordText(world->technologies[i].name);
+}
+
+} // namespace

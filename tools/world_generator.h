@@ -1,0 +1,661 @@
+// Deterministic world generation: land and sea, terrain, region territories, capitals and
+// towns with population and supply sources, hex resources, and the scenario's region sections.
+// Everything is drawn from one seeded generator of our own and walked in index order, so one
+// seed and size always give the same world on every machine.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "core/hex.h"
+#include "core/textdb.h"
+
+namespace worldgen {
+
+// Terrain numbers: the row order of data/INI/TERRAIN.CSV.
+enum Terrain : uint8_t {
+    kOcean = 0, kSea = 1, kLake = 2, kPlains = 3, kGrassland = 4, kForest = 5, kHills = 6,
+    kMountains = 7, kDesert = 8, kTundra = 9, kIce = 10, kMarsh = 11, kUrban = 12, kJungle = 13,
+};
+inline bool isWater(uint8_t t) { return t <= kLake; }
+
+constexpr int kProducts = 11;
+constexpr int kResourceProducts = 8;   // two bits each in the hex's 16-bit resource word
+
+// splitmix64: small, fast and the same everywhere.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    uint64_t next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint32_t below(uint32_t n) { return n == 0 ? 0 : uint32_t(next() % n); }
+    int range(int lo, int hi) { return lo + int(below(uint32_t(hi - lo + 1))); }
+    // A float in [0, 1) built from 24 bits, exact in single precision.
+    float unit() { return float(next() >> 40) * (1.0f / 16777216.0f); }
+    float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
+
+private:
+    uint64_t state_;
+};
+
+struct Params {
+    uint32_t seed = 1;
+    int width = 256;
+    int height = 128;
+    int regions = 16;
+    int hexSizeKm = 40;     // edge-to-edge size of one hex, the map header's map-scale value
+    bool wrap = true;       // east-west
+};
+
+struct Town {
+    int x = 0, y = 0;
+    uint32_t population = 0;
+    std::string name;
+    bool capital = false;
+};
+
+// The bundled world of data/: "Sixteen Realms" (MAPS\SixteenRealms.MAPX).
+inline Params bundledParams()
+{
+    Params p;
+    p.seed = 1931;
+    p.width = 256;
+    p.height = 128;
+    p.regions = 16;
+    return p;
+}
+
+struct RegionPlan {
+    int number = 0;                  // region number in the scenario (1 ..)
+    std::string name, shortName, adjective;
+    int capitalX = 0, capitalY = 0;
+    std::vector<Town> towns;         // the capital first
+    int landHexes = 0;
+    float populationM = 0;           // millions
+    float gdpc = 0;
+    int govtype = 0;
+    float politic = 0;
+    float techlevel = 0;
+    float treasury = 0;
+    float debtShare = 0;
+    float literacy = 0, lifeexp = 0, crimerate = 0, unemployment = 0, inflation = 0;
+    float armyShare = 0;             // army as a share of the population
+    float stock[kProducts]{};        // starting stock
+    float fixedDemand[kProducts]{};  // fixed industrial demand per day
+    float fixedUse[kProducts]{};     // fixed other use per day
+    float socials[8]{};
+    int musictrack = 1;
+};
+
+struct World {
+    Params params;
+    std::vector<Hex> hexes;              // width x height, index y * width + x
+    std::vector<std::string> hexTexts;   // place name per hex index ("" = none)
+    std::vector<RegionPlan> regions;
+    int hexIndex(int x, int y) const { return y * params.width + x; }
+};
+
+// ---- names: built from invented syllables; no name of any real place ----
+
+inline std::string capitalise(std::string s)
+{
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
+        s[0] = char(s[0] - 'a' + 'A');
+    return s;
+}
+
+inline std::string inventName(Rng& rng, int minSyllables, int maxSyllables)
+{
+    static const char* const kOnsets[] = {"b", "br", "d", "dr", "f", "g", "gr", "h", "k", "kh", "l", "m",
+                                          "n", "p", "r", "s", "sh", "t", "th", "v", "vr", "z", "y", "c"};
+    static const char* const kVowels[] = {"a", "e", "i", "o", "u", "ae", "ai", "ou", "ei", "y"};
+    static const char* const kCodas[] = {"", "", "", "n", "r", "l", "s", "th", "m", "nd", "sk", "x"};
+    const int n = rng.range(minSyllables, maxSyllables);
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += kOnsets[rng.below(std::size(kOnsets))];
+        s += kVowels[rng.below(std::size(kVowels))];
+        if (i == n - 1 || rng.below(3) == 0)
+            s += kCodas[rng.below(std::size(kCodas))];
+    }
+    return capitalise(s);
+}
+
+// ---- noise: value noise on a lattice that repeats east-west when the map wraps ----
+
+inline uint32_t hash3(uint32_t a, uint32_t b, uint32_t c)
+{
+    uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ c * 0xCB1AB31Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+inline float latticeValue(uint32_t seed, int octave, int ix, int iy)
+{
+    return float(hash3(seed + uint32_t(octave) * 7919u, uint32_t(ix), uint32_t(iy)) >> 8) *
+           (1.0f / 16777216.0f);
+}
+
+inline float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Sum of octaves in [0, 1). cellsX lattice cells span the width exactly, so x wraps.
+inline float fractalNoise(uint32_t seed, int x, int y, int width, int height, int baseCells, int octaves)
+{
+    float sum = 0, norm = 0, amplitude = 1;
+    int cells = baseCells;
+    for (int o = 0; o < octaves; ++o) {
+        const int cellsX = std::max(1, cells);
+        const int cellsY = std::max(1, cells * height / std::max(1, width) + 1);
+        const float fx = float(x) * float(cellsX) / float(width);
+        const float fy = float(y) * float(cellsY) / float(height);
+        const int ix = int(fx), iy = int(fy);
+        const float tx = smooth(fx - float(ix)), ty = smooth(fy - float(iy));
+        const int ix1 = (ix + 1) % cellsX;
+        const float v00 = latticeValue(seed, o, ix % cellsX, iy), v10 = latticeValue(seed, o, ix1, iy);
+        const float v01 = latticeValue(seed, o, ix % cellsX, iy + 1), v11 = latticeValue(seed, o, ix1, iy + 1);
+        const float top = v00 + (v10 - v00) * tx;
+        const float bottom = v01 + (v11 - v01) * tx;
+        sum += (top + (bottom - top) * ty) * amplitude;
+        norm += amplitude;
+        amplitude *= 0.5f;
+        cells *= 2;
+    }
+    return sum / norm;
+}
+
+// ---- hex geometry: flat-topped columns, odd columns half a hex lower ----
+
+constexpr int kNeighbourDx[6] = {-1, 0, 1, -1, 0, 1};
+constexpr int kNeighbourDyEven[6] = {-1, -1, -1, 0, 1, 0};
+constexpr int kNeighbourDyOdd[6] = {0, -1, 0, 1, 1, 1};
+
+// Neighbour i of (x, y), x wrapped when the map wraps; false when off the map.
+inline bool neighbour(const Params& p, int x, int y, int i, int& nx, int& ny)
+{
+    nx = x + kNeighbourDx[i];
+    ny = y + ((x & 1) ? kNeighbourDyOdd[i] : kNeighbourDyEven[i]);
+    if (ny < 0 || ny >= p.height)
+        return false;
+    if (nx < 0 || nx >= p.width) {
+        if (!p.wrap)
+            return false;
+        nx = (nx + p.width) % p.width;
+    }
+    return true;
+}
+
+// Hex distance (the same measure the game uses for key hexes, without its half-row detail).
+inline int hexDistance(const Params& p, int x1, int y1, int x2, int y2)
+{
+    int dx = std::abs(x1 - x2);
+    if (p.wrap && dx > p.width / 2)
+        dx = p.width - dx;
+    const int dy = std::abs(y1 - y2);
+    return dx + std::max(0, dy - dx / 2);
+}
+
+// Population word: bits 2..15 a quantity, bit 1 scales it by 256, bit 0 by 16.
+inline uint16_t encodePopulation(uint32_t people)
+{
+    if (people < 0x10000u)
+        return uint16_t(people & 0xFFFCu);
+    if ((people >> 4) < 0x10000u)
+        return uint16_t(((people >> 4) & 0xFFFCu) | 1u);
+    if ((people >> 8) < 0x10000u)
+        return uint16_t(((people >> 8) & 0xFFFCu) | 2u);
+    return uint16_t(((std::min<uint32_t>(people >> 12, 0xFFFFu)) & 0xFFFCu) | 3u);
+}
+
+inline uint32_t decodePopulation(uint16_t word)
+{
+    return uint32_t(word & 0xFFFCu) << (8 * ((word >> 1) & 1) + 4 * (word & 1));
+}
+
+// Movement effort of a terrain for growing territories (lower spreads faster).
+inline int spreadCost(uint8_t t)
+{
+    switch (t) {
+    case kUrban: return 1;
+    case kPlains: case kGrassland: return 2;
+    case kForest: case kDesert: case kTundra: return 3;
+    case kHills: case kMarsh: case kJungle: return 4;
+    case kIce: return 6;
+    case kMountains: return 8;
+    default: return 14;   // water: territories cross narrow seas to reach islands
+    }
+}
+
+// Resource level 0..3 of product p on a land hex of terrain t.
+inline int resourceLevel(Rng& rng, uint8_t t, int p)
+{
+    // Product order: grain, livestock, timber, ore, coal, crude oil, rare minerals, power.
+    int base = 0;
+    switch (p) {
+    case 0: base = (t == kPlains || t == kGrassland) ? 2 : (t == kMarsh || t == kJungle) ? 1 : 0; break;
+    case 1: base = (t == kGrassland) ? 2 : (t == kPlains || t == kHills || t == kTundra) ? 1 : 0; break;
+    case 2: base = (t == kForest || t == kJungle) ? 2 : (t == kHills || t == kTundra) ? 1 : 0; break;
+    case 3: base = (t == kMountains) ? 2 : (t == kHills) ? 1 : 0; break;
+    case 4: base = (t == kHills || t == kMountains) ? 1 : 0; break;
+    case 5: base = (t == kDesert || t == kMarsh || t == kTundra) ? 1 : 0; break;
+    case 6: base = (t == kMountains || t == kIce) ? 1 : 0; break;
+    default: base = 0; break;   // power comes from plants, not from the ground
+    }
+    if (base == 0)
+        return rng.below(40) == 0 && p != 7 ? 1 : 0;
+    const uint32_t roll = rng.below(10);
+    return std::min(3, roll < 3 ? base - 1 : roll < 9 ? base : base + 1);
+}
+
+inline World generate(const Params& params)
+{
+    World w;
+    w.params = params;
+    const Params& p = w.params;
+    const int n = p.width * p.height;
+    w.hexes.assign(size_t(n), Hex{});
+    w.hexTexts.assign(size_t(n), std::string());
+    Rng rng(params.seed);
+
+    // Elevation and moisture.
+    std::vector<float> elevation(static_cast<size_t>(n)), moisture(static_cast<size_t>(n));
+    const uint32_t seedA = uint32_t(rng.next()), seedB = uint32_t(rng.next());
+    const int baseCells = std::max(3, p.width / 48);
+    for (int y = 0; y < p.height; ++y) {
+        // Keep the poles and the top and bottom rows out of the land.
+        const float fromPole = float(std::min(y, p.height - 1 - y)) / float(p.height);
+        const float polarFade = fromPole < 0.06f ? fromPole / 0.06f : 1.0f;
+        for (int x = 0; x < p.width; ++x) {
+            const int i = y * p.width + x;
+            elevation[size_t(i)] = fractalNoise(seedA, x, y, p.width, p.height, baseCells, 5) * polarFade;
+            moisture[size_t(i)] = fractalNoise(seedB, x, y, p.width, p.height, baseCells * 2, 3);
+        }
+    }
+    // Sea level: about 38 % of the world is land; hills and mountains the top of it.
+    std::vector<float> sorted = elevation;
+    std::sort(sorted.begin(), sorted.end());
+    const float seaLevel = sorted[size_t(float(n) * 0.62f)];
+    const float shelf = sorted[size_t(float(n) * 0.50f)];
+    const float hillLevel = sorted[size_t(float(n) * 0.90f)];
+    const float mountainLevel = sorted[size_t(float(n) * 0.965f)];
+
+    for (int y = 0; y < p.height; ++y) {
+        const float latitude = std::abs(float(y) - float(p.height - 1) * 0.5f) / (float(p.height) * 0.5f);
+        for (int x = 0; x < p.width; ++x) {
+            const int i = y * p.width + x;
+            const float e = elevation[size_t(i)], m = moisture[size_t(i)];
+            uint8_t t;
+            if (e < seaLevel)
+                t = e < shelf ? kOcean : kSea;
+            else if (latitude > 0.86f)
+                t = kIce;
+            else if (e >= mountainLevel)
+                t = kMountains;
+            else if (e >= hillLevel)
+                t = kHills;
+            else if (latitude > 0.72f)
+                t = kTundra;
+            else if (latitude < 0.30f && m < 0.38f)
+                t = kDesert;
+            else if (latitude < 0.25f && m > 0.60f)
+                t = kJungle;
+            else if (m > 0.66f)
+                t = kMarsh;
+            else if (m > 0.52f)
+                t = kForest;
+            else if (m > 0.42f)
+                t = kGrassland;
+            else
+                t = kPlains;
+            w.hexes[size_t(i)].terrain = t;
+        }
+    }
+    // Inland water bodies: sea hexes with no ocean within reach become lakes.
+    for (int i = 0; i < n; ++i) {
+        Hex& h = w.hexes[size_t(i)];
+        if (h.terrainType() != kSea)
+            continue;
+        bool land = true;
+        const int x = i % p.width, y = i / p.width;
+        for (int k = 0; k < 6; ++k) {
+            int nx, ny;
+            if (neighbour(p, x, y, k, nx, ny) && isWater(w.hexes[size_t(ny * p.width + nx)].terrainType()) &&
+                w.hexes[size_t(ny * p.width + nx)].terrainType() != kLake)
+                land = false;
+        }
+        if (land)
+            h.terrain = kLake;
+    }
+
+    // Land hexes in index order; the hex at (0, 0) stands for "none" and is never used.
+    std::vector<int> land;
+    for (int i = 1; i < n; ++i)
+        if (!isWater(w.hexes[size_t(i)].terrainType()) && w.hexes[size_t(i)].terrainType() != kIce)
+            land.push_back(i);
+    if (land.empty())
+        return w;
+
+    // Capitals: farthest-point sampling among random land candidates.
+    const int regionCount = std::max(1, std::min(params.regions, int(land.size())));
+    std::vector<int> capitals;
+    for (int r = 0; r < regionCount; ++r) {
+        int best = -1, bestDistance = -1;
+        for (int c = 0; c < 48; ++c) {
+            const int cand = land[rng.below(uint32_t(land.size()))];
+            const int cx = cand % p.width, cy = cand / p.width;
+            if (cy < 3 || cy >= p.height - 3)
+                continue;
+            int nearest = 1 << 30;
+            for (int other : capitals)
+                nearest = std::min(nearest, hexDistance(p, cx, cy, other % p.width, other / p.width));
+            if (std::find(capitals.begin(), capitals.end(), cand) == capitals.end() && nearest > bestDistance) {
+                bestDistance = nearest;
+                best = cand;
+            }
+        }
+        if (best < 0)
+            break;
+        capitals.push_back(best);
+    }
+
+    // Territories: every region grows from its capital at once over land (and across narrow
+    // seas), cheapest effort first; ties go to the earlier entry, so the result is fixed.
+    std::vector<int> owner(size_t(n), 0);
+    std::vector<int> effort(size_t(n), 1 << 30);
+    struct Entry {
+        int cost;
+        uint64_t order;
+        int hex;
+        int region;
+        bool operator<(const Entry& o) const { return cost != o.cost ? cost > o.cost : order > o.order; }
+    };
+    std::priority_queue<Entry> open;
+    uint64_t order = 0;
+    for (size_t r = 0; r < capitals.size(); ++r) {
+        effort[size_t(capitals[r])] = 0;
+        open.push({0, order++, capitals[r], int(r) + 1});
+    }
+    while (!open.empty()) {
+        const Entry e = open.top();
+        open.pop();
+        if (e.cost != effort[size_t(e.hex)] || owner[size_t(e.hex)] != 0)
+            continue;
+        owner[size_t(e.hex)] = e.region;
+        const int x = e.hex % p.width, y = e.hex / p.width;
+        for (int k = 0; k < 6; ++k) {
+            int nx, ny;
+            if (!neighbour(p, x, y, k, nx, ny))
+                continue;
+            const int j = ny * p.width + nx;
+            if (j == 0 || owner[size_t(j)] != 0)
+                continue;
+            const int cost = e.cost + spreadCost(w.hexes[size_t(j)].terrainType());
+            if (cost < effort[size_t(j)]) {
+                effort[size_t(j)] = cost;
+                open.push({cost, order++, j, e.region});
+            }
+        }
+    }
+
+    // Regions: names, capitals, economy.
+    w.regions.resize(capitals.size());
+    for (size_t r = 0; r < capitals.size(); ++r) {
+        RegionPlan& rp = w.regions[r];
+        rp.number = int(r) + 1;
+        const std::string root = inventName(rng, 2, 3);
+        rp.shortName = root;
+        static const char* const kForms[] = {"Kingdom of ", "Republic of ", "Federation of ", "Principality of ",
+                                             "Commonwealth of ", "Union of "};
+        rp.govtype = rng.range(0, 5);
+        rp.name = std::string(kForms[rp.govtype]) + root;
+        rp.adjective = root + (root.back() == 'a' || root.back() == 'e' ? "n" : "ian");
+        rp.capitalX = capitals[r] % p.width;
+        rp.capitalY = capitals[r] / p.width;
+        rp.politic = float(rng.range(-60, 60)) * 0.01f;
+        rp.techlevel = float(rng.range(32, 44));
+        rp.gdpc = float(rng.range(4, 40)) * 1000.0f;
+        rp.debtShare = float(rng.range(0, 60)) * 0.01f;
+        rp.literacy = float(rng.range(55, 99)) * 0.01f;
+        rp.lifeexp = float(rng.range(55, 80));
+        rp.crimerate = float(rng.range(1, 12)) * 0.01f;
+        rp.unemployment = float(rng.range(3, 15)) * 0.01f;
+        rp.inflation = float(rng.range(1, 8)) * 0.01f;
+        rp.armyShare = float(rng.range(2, 12)) * 0.001f;
+        rp.musictrack = rng.range(1, 8);
+        for (int s = 0; s < 8; ++s)
+            rp.socials[s] = float(rng.range(40, 95)) * 0.01f;
+    }
+
+    // Land ownership, rural population and resources.
+    for (int i = 0; i < n; ++i) {
+        Hex& h = w.hexes[size_t(i)];
+        const uint8_t t = h.terrainType();
+        if (isWater(t) || owner[size_t(i)] == 0)
+            continue;
+        const int number = w.regions[size_t(owner[size_t(i)] - 1)].number;
+        h.owner = uint8_t(number % 100);
+        h.unitBits = uint8_t(number / 100);   // the hundreds of the owner's region number
+        h.mapByte2 = 255;                     // full loyalty to the owner
+        ++w.regions[size_t(owner[size_t(i)] - 1)].landHexes;
+        uint32_t people = 0;
+        switch (t) {
+        case kPlains: case kGrassland: people = uint32_t(rng.range(2000, 12000)); break;
+        case kForest: case kHills: case kMarsh: case kJungle: people = uint32_t(rng.range(600, 4000)); break;
+        case kDesert: case kTundra: case kMountains: people = uint32_t(rng.range(100, 1200)); break;
+        default: people = uint32_t(rng.range(0, 200)); break;
+        }
+        h.value = encodePopulation(people);
+        uint16_t resources = 0;
+        for (int q = 0; q < kResourceProducts; ++q)
+            resources = uint16_t(resources | (resourceLevel(rng, t, q) << (2 * q)));
+        std::memcpy(h.mapBytes14, &resources, 2);
+    }
+
+    // Capitals and towns: urban hexes with population, supply sources and place names.
+    std::vector<std::vector<int>> territory(w.regions.size());
+    for (int i = 0; i < n; ++i)
+        if (owner[size_t(i)] != 0 && !isWater(w.hexes[size_t(i)].terrainType()))
+            territory[size_t(owner[size_t(i)] - 1)].push_back(i);
+    for (size_t r = 0; r < w.regions.size(); ++r) {
+        RegionPlan& rp = w.regions[r];
+        const int towns = std::min(int(territory[r].size()) / 40, rng.range(2, 5));
+        std::vector<int> places{capitals[r]};
+        for (int tries = 0; int(places.size()) <= towns && tries < 200; ++tries) {
+            const int cand = territory[r][rng.below(uint32_t(territory[r].size()))];
+            bool farEnough = cand != 0;
+            for (int other : places)
+                if (hexDistance(p, cand % p.width, cand / p.width, other % p.width, other / p.width) < 5)
+                    farEnough = false;
+            if (farEnough)
+                places.push_back(cand);
+        }
+        float urbanPeople = 0;
+        for (size_t k = 0; k < places.size(); ++k) {
+            Town town;
+            town.x = places[k] % p.width;
+            town.y = places[k] / p.width;
+            town.capital = k == 0;
+            town.population = town.capital ? uint32_t(rng.range(600, 3000)) * 1000u : uint32_t(rng.range(40, 450)) * 1000u;
+            town.name = inventName(rng, 2, 3);
+            Hex& h = w.hexes[size_t(places[k])];
+            h.terrain = uint8_t(kUrban | 0x20);   // urban, supply source
+            h.flags = uint8_t(h.flags | 0x40 | 0x80);   // urban, has a text
+            h.value = encodePopulation(town.population);
+            w.hexTexts[size_t(places[k])] = town.name;
+            urbanPeople += float(decodePopulation(h.value));
+            rp.towns.push_back(town);
+        }
+        // The scenario's population is several times what lives in the map's settlements.
+        rp.populationM = float(int(urbanPeople * 0.00001f * float(rng.range(30, 60)))) * 0.01f + 1.0f;
+        rp.treasury = float(int(rp.populationM * rp.gdpc * 0.01f)) * 1.0e6f;
+        for (int q = 0; q < kProducts; ++q) {
+            rp.stock[q] = float(int(rp.populationM * float(rng.range(20, 200))));
+            rp.fixedDemand[q] = q >= 7 ? float(int(rp.populationM * 4.0f)) * 0.1f : 0.0f;
+            rp.fixedUse[q] = q == 9 ? float(int(rp.populationM * 2.0f)) * 0.1f : 0.0f;
+        }
+    }
+    return w;
+}
+
+// ---- scenario text: the region sections, in the grammar of the text databases ----
+
+inline void putInt(std::string& out, long v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%ld, ", v);
+    out += b;
+}
+inline void putFloat(std::string& out, float v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%f, ", double(v));
+    out += b;
+}
+inline void putText(std::string& out, const std::string& v)
+{
+    out += '"';
+    out += v;
+    out += "\", ";
+}
+inline void keyInt(std::string& out, const char* key, long v)
+{
+    writeFieldKey(out, key);
+    putInt(out, v);
+    writeLineEnd(out);
+}
+inline void keyFloat(std::string& out, const char* key, float v)
+{
+    writeFieldKey(out, key);
+    putFloat(out, v);
+    writeLineEnd(out);
+}
+inline void keyText(std::string& out, const char* key, const std::string& v)
+{
+    writeFieldKey(out, key);
+    putText(out, v);
+    writeLineEnd(out);
+}
+
+// CVP: one keyed section per region, header = region number.
+inline void writeRegionRecord(std::string& out, const RegionPlan& rp)
+{
+    writeSectionHeaderLine(out, "CVP", rp.number);
+    keyText(out, "regionname", rp.name);
+    keyInt(out, "flagnum", rp.number);
+    keyInt(out, "continentnum", 0);
+    keyInt(out, "govtype", rp.govtype);
+    keyFloat(out, "politic", rp.politic);
+    keyInt(out, "playeragenda", 0);
+    keyInt(out, "playeraistance", 0);
+    keyText(out, "worldavail", "A");
+    keyText(out, "armsavail", "A");
+    keyInt(out, "inscenario", 1);
+    keyInt(out, "capitalx", rp.capitalX);
+    keyInt(out, "capitaly", rp.capitalY);
+    keyFloat(out, "refpopulation", rp.populationM);
+    keyFloat(out, "gdpc", rp.gdpc);
+    keyFloat(out, "treasury", rp.treasury);
+    keyFloat(out, "nationaldebtgdp", rp.debtShare);
+    keyFloat(out, "poptotalarmy", float(int(rp.populationM * rp.armyShare * 1.0e6f)));
+    keyFloat(out, "popminreserve", float(int(rp.populationM * rp.armyShare * 0.5e6f)));
+    keyFloat(out, "prodefficiency", 0.8f);
+    keyFloat(out, "techlevel", rp.techlevel);
+    keyFloat(out, "literacy", rp.literacy);
+    keyFloat(out, "lifeexp", rp.lifeexp);
+    keyFloat(out, "crimerate", rp.crimerate);
+    keyFloat(out, "unemployment", rp.unemployment);
+    keyFloat(out, "inflation", rp.inflation);
+    keyFloat(out, "loyalty", 1.0f);
+    keyFloat(out, "worldintegrity", 0.6f);
+    keyFloat(out, "treatyintegrity", 0.7f);
+    keyFloat(out, "civapproval", 0.6f);
+    keyFloat(out, "milapproval", 0.6f);
+    keyFloat(out, "envrating", 0.5f);
+    keyFloat(out, "milsubsidyrating", 0.5f);
+    keyFloat(out, "creditrating", 0.6f);
+    keyFloat(out, "tourismrating", 0.3f);
+    keyFloat(out, "alertlevel", 0.1f);
+    keyInt(out, "defcon", 5);
+    keyInt(out, "bwmmember", 1);
+    keyFloat(out, "milspendsalary", 1.0f);
+    keyFloat(out, "milspendmaint", 1.0f);
+    keyFloat(out, "milspendresearch", 1.0f);
+    keyInt(out, "musictrack", rp.musictrack);
+}
+
+// The region sections of a generated world: CVP, REGIONPRODUCTS, REGIONSOCIALS and CVPREL.
+inline std::string regionSections(const World& w)
+{
+    std::string out;
+    for (const RegionPlan& rp : w.regions)
+        writeRegionRecord(out, rp);
+    for (const RegionPlan& rp : w.regions) {
+        // Product number, starting stock, fixed industrial demand per day, fixed other use per day.
+        writeSectionHeaderLine(out, "REGIONPRODUCTS", rp.number);
+        for (int q = 0; q < kProducts; ++q) {
+            putInt(out, q);
+            putFloat(out, rp.stock[q]);
+            putFloat(out, rp.fixedDemand[q]);
+            putFloat(out, rp.fixedUse[q]);
+            writeLineEnd(out);
+        }
+        writeSectionHeaderLine(out, "REGIONSOCIALS", rp.number);
+        for (int s = 0; s < 8; ++s) {
+            putInt(out, s);
+            putFloat(out, rp.socials[s]);
+            writeLineEnd(out);
+        }
+    }
+    // Starting relations: neighbours whose capitals lie close distrust each other a little,
+    // far-apart regions start indifferent. Other region, treaty kind, trust, regard, grievance.
+    for (const RegionPlan& a : w.regions) {
+        std::string rows;
+        for (const RegionPlan& b : w.regions) {
+            if (a.number == b.number)
+                continue;
+            const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
+            if (d > w.params.width / 6)
+                continue;
+            putInt(rows, b.number);
+            putInt(rows, 0);
+            putFloat(rows, -0.05f);
+            putFloat(rows, 0.0f);
+            putFloat(rows, 0.05f);
+            writeLineEnd(rows);
+        }
+        if (rows.empty())
+            continue;
+        writeSectionHeaderLine(out, "CVPREL", a.number);
+        out += rows;
+    }
+    return out;
+}
+
+// REGIONTEXT rows of the localised text file: region number, name, short name, adjective.
+inline std::string regionTextSection(const World& w)
+{
+    std::string out;
+    writeSectionHeaderLine(out, "REGIONTEXT", 0);
+    for (const RegionPlan& rp : w.regions) {
+        putInt(out, rp.number);
+        putText(out, rp.name);
+        putText(out, rp.shortName);
+        putText(out, rp.adjective);
+        writeLineEnd(out);
+    }
+    return out;
+}
+
+} // namespace worldgen
