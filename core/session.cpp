@@ -12,6 +12,8 @@
 #include "core/game_setup.h"
 #include "core/log.h"
 #include "core/saved_game.h"
+#include "core/session_files.h"
+#include "core/scenario.h"
 #include "core/session_stop.h"
 #include "core/settings.h"
 #include "core/setup_random.h"
@@ -435,9 +437,28 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         }
         resumed = true;
     } else {
-        // Scenarios load through the scenario reader.
-        endGameAndRestart(world, app, false);
-        return E_FAIL;
+        const uint32_t localRegion = world.state.localRegion;
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        world.allocateForMap();
+        HRESULT loaded = loadScenario(world, options.name, 4, false, app.gameType, app.scenarioSource);
+        if (succeeded(loaded) && app.mapEditor) {
+            validateWorldAtStart(world, false, gGameOptions);
+            world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+        }
+        if (succeeded(loaded) && (world.hexes.empty() || world.region(0) == nullptr)) {
+            // The scenario has no cached copy yet: load it whole and write the copy.
+            world.allocateForMap();
+            loaded = loadScenario(world, options.name, 3, false, app.gameType, app.scenarioSource);
+            world.setup.campaignFlags |= kCampaignCachedCopy;
+        } else {
+            resumed = true;
+        }
+        world.state.localRegion = localRegion;
+        if (failed(loaded)) {
+            endGameAndRestart(world, app, false);
+            return E_FAIL;
+        }
+        world.setup.head.scenarioSource = app.scenarioSource;
     }
     if (resumed)
         world.setup.head.ruleFlags |= kRuleLoadedFromSave;
@@ -449,6 +470,14 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     HRESULT started = S_OK;
     if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
     if (!resumed) runPreStartDay(world);
+    if (world.setup.campaignFlags & kCampaignCachedCopy) {
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        char cached[128];
+        safeFormat(cached, sizeof cached, "CACHED - %s", {options.name});
+        saveSessionAs(cached);
+        endGameAndRestart(world, app, false);
+        return started;
+    }
     app.loading = 0;
     app.mode = kAppGameRunning;
     gAppWindow.shellStage = 1;
