@@ -27,6 +27,11 @@
 #include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "nation/capital_check.h"
+#include "nation/daily_update.h"
+#include "nation/hex_maps.h"
+#include "nation/hex_pass.h"
+#include "nation/scenario_events.h"
+#include "nation/sim_thread.h"
 #include "nation/loans.h"
 #include "nation/region.h"
 #include "nation/region_ops.h"
@@ -174,10 +179,11 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.simQuit = std::make_unique<plat::Event>(true, false);
     app.simRun = std::make_unique<plat::Event>(true, false);
     app.simThread = std::make_unique<plat::Thread>();
-    if (!app.simThread->start([quit = app.simQuit.get()] {
-            quit->wait();
-            return 13u;
-        })) {
+    // The context lives with the thread's procedure.
+    auto context = std::make_shared<SimulationContext>(
+        SimulationContext{world, gGameOptions, gRegistrySettings, gAppWindow, *app.simQuit, *app.simRun});
+    context->autosaveCountdown = gGameOptions.autosaveturns;
+    if (!app.simThread->start([context] { return simulationThreadProc(*context); })) {
         debugTrace("The simulation thread could not be started\n");
         app.simThread.reset();
         result = E_FAIL;
@@ -230,6 +236,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         if (Region* world0 = world.region(0)) world0->loyalty = 1.0f;
         state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
+        runDueScenarioEvents(world, 0);
         state.minuteCounter += 1;
         state.minuteOfDay = 1439;
         world.setCursorHex(0, 0);
@@ -278,6 +285,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         }
     }
 
+    if (!fromSave) runDueScenarioEvents(world, 1);
     if (world.cursorHex == nullptr) world.setCursorHex(0, 0);
     setup.ruleFlags &= ~kRuleConsoleCodes;
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
@@ -412,6 +420,8 @@ void runPreStartDay(World& world) {
     const int highest = static_cast<int>(world.state.highestRegionIndex);
     const uint32_t fog = world.setup.head.ruleFlags & kRuleFogOfWar;
     world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    computeSupplyLevels(world, 1);
+    dailyHexPass(world.state);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         if (r == nullptr || !liveStatus(r->status)) continue;
@@ -419,7 +429,13 @@ void runPreStartDay(World& world) {
         r->civilianReserve = r->reservePool;
         r->dailyClearedValue = 0;
     }
+    hexSpreadPass(world);
+    computeSupplyLevels(world, 0);
+    createInitialLoans(world);
+    runDailyUpdate(world);
+    endOfTurn(world, gAppWindow);
     world.setup.head.ruleFlags |= fog;
+    if (fog) buildLineOfSightMap(world);
     chooseKeyHexes(world);
 }
 
@@ -479,10 +495,16 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         return started;
     }
     app.loading = 0;
-    app.mode = kAppGameRunning;
-    gAppWindow.shellStage = 1;
+    enterGame(world, app, resumed);
     app.requestRefresh();
     return started;
+}
+
+void enterGame(World& world, GameApp& app, bool resumed) {
+    app.mode = kAppGameRunning;
+    gAppWindow.shellStage = 1;
+    startOfGameSetup(world, gGameOptions);
+    (void)resumed;
 }
 
 void startMapEditorSession(World& world, GameApp& app) {

@@ -11,7 +11,9 @@
 
 #include "core/app_window.h"
 #include "core/headless_game.h"
+#include "core/session_stop.h"
 #include "core/settings.h"
+#include "core/world.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     const HeadlessResult result = runHeadlessGame(options);
     if (!result.ok) {
         std::fprintf(stderr, "headless: %s\n", result.error.c_str());
+        releaseWorldTables(theWorld());
         return 1;
     }
     // The session log holds the end-of-turn reports of the run.
@@ -75,5 +78,7 @@ int main(int argc, char** argv) {
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0);
+    // The world's texts live in a table that is torn down before the world at exit.
+    releaseWorldTables(theWorld());
     return 0;
 }
