@@ -117,9 +117,15 @@ void World::freeUnits()
 
 void World::freeRegions()
 {
-    for (auto& region : regionSlots_)
-        if (region)
-            freeRecordText(region->regionname), freeRecordText(region->worldavail), freeRecordText(region->armsavail);
+    for (auto& region : regionSlots_) {
+        if (!region)
+            continue;
+        freeRecordText(region->regionname);
+        if (!(region->simulated.flags & kBlockPolicyStarted)) {
+            freeRecordText(region->worldavail);
+            freeRecordText(region->armsavail);
+        }
+    }
     regionSlots_.clear();
     for (Region*& entry : byIndex_)
         entry = nullptr;

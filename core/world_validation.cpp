@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t kSetupBitsClearedAtStart = 0x40;
 constexpr uint32_t kOptionBitsClearedAtStart = 0x8 | 0x10 | 0x20 | 0x8000000;
-constexpr uint32_t kBlockPolicyStarted = 0x100;
 constexpr uint32_t kBlockNewGameFlags = 0xA0;
 constexpr uint32_t kBlockMarketStateMask = 0x700;
 constexpr uint32_t kBlockMarketStateStart = 0x800;

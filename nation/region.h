@@ -137,6 +137,9 @@ constexpr uint32_t kBlockLoanRequested = 0x8;
 constexpr uint32_t kBlockRepaymentRequested = 0x10;
 constexpr uint32_t kBlockLoanTakenToday = 0x20;
 constexpr uint32_t kBlockConscription = 0x40;       // bconscript
+// Set when the region's game has started: from then on the letter fields `worldavail` and
+// `armsavail` hold letter masks, no longer texts.
+constexpr uint32_t kBlockPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
 
 static_assert(sizeof(RegionBlock) == 11476);

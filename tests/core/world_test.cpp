@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include "core/record_text.h"
 #include "core/unit_record.h"
 #include "core/world.h"
 #include "nation/loans.h"
@@ -291,4 +292,21 @@ TEST(World, PersonNames)
     const uint32_t texts = recordTextCount();
     world->freePersons();
     EXPECT_EQ(recordTextCount(), texts - 2);
+}
+
+TEST(World, StartedRegionsKeepLetterMasksNotTexts)
+{
+    auto world = smallWorld(4, 4);
+    TextHandle kept = newRecordText("kept");
+    Region* fresh = world->obtainRegion(100);
+    Region* started = world->obtainRegion(101);
+    replaceRecordText(fresh->worldavail, "AB");
+    started->simulated.flags |= kBlockPolicyStarted;
+    started->worldavail = kept;   // a letter mask that happens to equal a live text's handle
+    started->armsavail = kept;
+    const uint32_t before = recordTextCount();
+    world->freeSlots();
+    EXPECT_STREQ(recordText(kept), "kept");
+    EXPECT_EQ(recordTextCount(), before - 1);   // only the fresh region's letter text
+    freeRecordText(kept);
 }

@@ -49,10 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        // Letter fields hold masks once validated, not texts.
-        for (int s = 0; s < world_->regionSlotCount(); ++s)
-            if (Region* r = world_->regionInSlot(s))
-                r->worldavail = r->armsavail = 0;
         world_.reset();
         closeLogFile(gAppWindow);
         gAppWindow.logEnabled = 0;
