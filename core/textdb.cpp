@@ -59,14 +59,20 @@ ValueState valueState(const TextDbReader& r)
     return ValueState::Present;
 }
 
-// Signed decimal: leading blanks and a sign, then digits; saturates far beyond 32 bits.
-int64_t parseDecimal(const char* p)
+// Steps over leading blanks and a sign; true when the sign is a minus.
+bool skipBlanksAndSign(const char*& p)
 {
     while (isBlank(*p))
         ++p;
-    bool negative = false;
     if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+        return *p++ == '-';
+    return false;
+}
+
+// Signed decimal: leading blanks and a sign, then digits; saturates far beyond 32 bits.
+int64_t parseDecimal(const char* p)
+{
+    const bool negative = skipBlanksAndSign(p);
     uint64_t v = 0;
     while (*p >= '0' && *p <= '9') {
         if (v < (uint64_t(1) << 40))
@@ -101,11 +107,7 @@ int hexDigit(char c)
 // minus sign negates modulo 2^32.
 uint32_t parseUnsigned(const char* p)
 {
-    while (isBlank(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    const bool negative = skipBlanksAndSign(p);
     uint64_t v = 0;
     bool overflow = false;
     auto add = [&](uint64_t base, int digit) {
