@@ -7,12 +7,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <string>
 #include <vector>
 
 #include "core/hex.h"
+#include "core/record_text.h"
+#include "core/scenario.h"
+#include "core/schema.h"
 #include "core/textdb.h"
+#include "nation/region.h"
+#include "nation/scenario_events.h"
 
 namespace worldgen {
 
@@ -509,7 +515,7 @@ inline World generate(const Params& params)
     return w;
 }
 
-// ---- scenario text: the region sections, in the grammar of the text databases ----
+// ---- scenario text: the region sections, written from real records through the schema ----
 
 inline void putInt(std::string& out, long v)
 {
@@ -517,129 +523,183 @@ inline void putInt(std::string& out, long v)
     std::snprintf(b, sizeof b, "%ld, ", v);
     out += b;
 }
-inline void putFloat(std::string& out, float v)
+
+// One positional row: the row's index column (when the section is indexed by one), then the
+// record's columns in the section's own descriptor order.
+template <typename Record>
+void writeRow(std::string& out, int section, const long* index, Record& record)
 {
-    char b[64];
-    std::snprintf(b, sizeof b, "%f, ", double(v));
-    out += b;
-}
-inline void putText(std::string& out, const std::string& v)
-{
-    out += '"';
-    out += v;
-    out += "\", ";
-}
-inline void keyInt(std::string& out, const char* key, long v)
-{
-    writeFieldKey(out, key);
-    putInt(out, v);
-    writeLineEnd(out);
-}
-inline void keyFloat(std::string& out, const char* key, float v)
-{
-    writeFieldKey(out, key);
-    putFloat(out, v);
-    writeLineEnd(out);
-}
-inline void keyText(std::string& out, const char* key, const std::string& v)
-{
-    writeFieldKey(out, key);
-    putText(out, v);
+    SectionContext ctx;
+    ctx.out = &out;
+    ctx.section = section;
+    ctx.record = reinterpret_cast<uint8_t*>(&record);
+    ctx.recordSize = sizeof(Record);
+    if (index != nullptr)
+        putInt(out, *index);
+    writeRecordFields(ctx, DataSchema[section].fields);
     writeLineEnd(out);
 }
 
-// CVP: one keyed section per region, header = region number.
-inline void writeRegionRecord(std::string& out, const RegionPlan& rp)
+// A scenario region (section CVP) filled from a plan; region 0 is the world entity.
+inline void fillRegion(Region& r, const RegionPlan& rp)
 {
-    writeSectionHeaderLine(out, "CVP", rp.number);
-    keyText(out, "regionname", rp.name);
-    keyInt(out, "flagnum", rp.number);
-    keyInt(out, "continentnum", 0);
-    keyInt(out, "govtype", rp.govtype);
-    keyFloat(out, "politic", rp.politic);
-    keyInt(out, "playeragenda", 0);
-    keyInt(out, "playeraistance", 0);
-    keyText(out, "worldavail", "A");
-    keyText(out, "armsavail", "A");
-    keyInt(out, "inscenario", 1);
-    keyInt(out, "capitalx", rp.capitalX);
-    keyInt(out, "capitaly", rp.capitalY);
-    keyFloat(out, "refpopulation", rp.populationM);
-    keyFloat(out, "gdpc", rp.gdpc);
-    keyFloat(out, "treasury", rp.treasury);
-    keyFloat(out, "nationaldebtgdp", rp.debtShare);
-    keyFloat(out, "poptotalarmy", float(int(rp.populationM * rp.armyShare * 1.0e6f)));
-    keyFloat(out, "popminreserve", float(int(rp.populationM * rp.armyShare * 0.5e6f)));
-    keyFloat(out, "prodefficiency", 0.8f);
-    keyFloat(out, "techlevel", rp.techlevel);
-    keyFloat(out, "literacy", rp.literacy);
-    keyFloat(out, "lifeexp", rp.lifeexp);
-    keyFloat(out, "crimerate", rp.crimerate);
-    keyFloat(out, "unemployment", rp.unemployment);
-    keyFloat(out, "inflation", rp.inflation);
-    keyFloat(out, "loyalty", 1.0f);
-    keyFloat(out, "worldintegrity", 0.6f);
-    keyFloat(out, "treatyintegrity", 0.7f);
-    keyFloat(out, "civapproval", 0.6f);
-    keyFloat(out, "milapproval", 0.6f);
-    keyFloat(out, "envrating", 0.5f);
-    keyFloat(out, "milsubsidyrating", 0.5f);
-    keyFloat(out, "creditrating", 0.6f);
-    keyFloat(out, "tourismrating", 0.3f);
-    keyFloat(out, "alertlevel", 0.1f);
-    keyInt(out, "defcon", 5);
-    keyInt(out, "bwmmember", 1);
-    keyFloat(out, "milspendsalary", 1.0f);
-    keyFloat(out, "milspendmaint", 1.0f);
-    keyFloat(out, "milspendresearch", 1.0f);
-    keyInt(out, "musictrack", rp.musictrack);
+    r.regionname = newRecordText(rp.name);
+    r.worldavail = newRecordText("A");
+    r.armsavail = newRecordText("A");
+    r.flagnum = int16_t(rp.number);
+    r.govtype = uint8_t(rp.govtype);
+    r.politic = rp.politic;
+    r.scenarioFlags = kRegionInScenario;
+    r.simulated.capitalx = int16_t(rp.capitalX);
+    r.simulated.capitaly = int16_t(rp.capitalY);
+    r.refpopulation = rp.populationM;
+    r.gdpc = rp.gdpc;
+    r.treasury = rp.treasury;
+    r.nationaldebtgdp = rp.debtShare;
+    r.poptotalarmy = float(int(rp.populationM * rp.armyShare * 1.0e6f));
+    r.popminreserve = float(int(rp.populationM * rp.armyShare * 0.5e6f));
+    r.prodefficiency = 0.8f;
+    r.techlevel = rp.techlevel;
+    r.literacy = rp.literacy;
+    r.lifeexp = rp.lifeexp;
+    r.crimerate = rp.crimerate;
+    r.unemployment = rp.unemployment;
+    r.inflation = rp.inflation;
+    r.loyalty = 1.0f;
+    r.fanaticism = 0.1f;
+    r.worldintegrity = 0.6f;
+    r.treatyintegrity = 0.7f;
+    r.civapproval = 0.6f;
+    r.milapproval = 0.6f;
+    r.envrating = 0.5f;
+    r.domsubsidyrating = 0.5f;
+    r.milsubsidyrating = 0.5f;
+    r.creditrating = 0.6f;
+    r.tourismrating = 0.3f;
+    r.alertlevel = 0.1f;
+    r.musictrack = uint8_t(rp.musictrack);
+    r.simulated.defcon = 5;
+    r.simulated.flags |= kBlockWorldMarketMember;
+    r.simulated.milspendsalary = 1.0f;
+    r.simulated.milspendmaint = 1.0f;
+    r.simulated.researchSpending[0] = 1.0f;
 }
 
-// The region sections of a generated world: CVP, REGIONPRODUCTS, REGIONSOCIALS and CVPREL.
+// The world entity, region 0: a name and the world's mean income per head, which stands in
+// for any region that lacks its own; it holds no land and no people.
+inline void fillWorldRegion(Region& r, const World& w)
+{
+    float gdpc = 0;
+    for (const RegionPlan& rp : w.regions)
+        gdpc += rp.gdpc;
+    if (!w.regions.empty())
+        gdpc = float(int(gdpc / float(w.regions.size()) / 100.0f)) * 100.0f;
+    r.regionname = newRecordText("The World");
+    r.worldavail = newRecordText("A");
+    r.armsavail = newRecordText("A");
+    r.scenarioFlags = kRegionNonPlayable;
+    r.gdpc = gdpc;
+    r.loyalty = 1.0f;
+    r.prodefficiency = 0.8f;
+}
+
+inline void freeRegionTexts(Region& r)
+{
+    freeRecordText(r.regionname);
+    freeRecordText(r.worldavail);
+    freeRecordText(r.armsavail);
+}
+
+// Writes one region as its keyed CVP section, every key of the schema.
+inline void writeRegionSection(std::string& out, Region& region, int number)
+{
+    SectionContext ctx;
+    ctx.out = &out;
+    ctx.section = kSecCvp;
+    ctx.headerValue = number;
+    ctx.record = reinterpret_cast<uint8_t*>(&region);
+    ctx.recordSize = sizeof(Region);
+    writeSection(ctx);
+}
+
+// The region sections of a generated world: CVP (the world entity first), REGIONPRODUCTS,
+// REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
 {
     std::string out;
-    for (const RegionPlan& rp : w.regions)
-        writeRegionRecord(out, rp);
+    {
+        auto world = std::make_unique<Region>();
+        fillWorldRegion(*world, w);
+        writeRegionSection(out, *world, 0);
+        freeRegionTexts(*world);
+    }
     for (const RegionPlan& rp : w.regions) {
-        // Product number, starting stock, fixed industrial demand per day, fixed other use per day.
+        auto region = std::make_unique<Region>();
+        fillRegion(*region, rp);
+        writeRegionSection(out, *region, rp.number);
+        freeRegionTexts(*region);
+    }
+    for (const RegionPlan& rp : w.regions) {
         writeSectionHeaderLine(out, "REGIONPRODUCTS", rp.number);
-        for (int q = 0; q < kProducts; ++q) {
-            putInt(out, q);
-            putFloat(out, rp.stock[q]);
-            putFloat(out, rp.fixedDemand[q]);
-            putFloat(out, rp.fixedUse[q]);
-            writeLineEnd(out);
+        for (long q = 0; q < kProducts; ++q) {
+            ProductRecord product{};
+            product.regionProducts[0] = rp.stock[q];
+            product.regionProducts[1] = rp.fixedDemand[q];
+            product.regionProducts[2] = rp.fixedUse[q];
+            writeRow(out, kSecRegionProducts, &q, product);
         }
         writeSectionHeaderLine(out, "REGIONSOCIALS", rp.number);
-        for (int s = 0; s < 8; ++s) {
-            putInt(out, s);
-            putFloat(out, rp.socials[s]);
-            writeLineEnd(out);
+        for (long s = 0; s < 8; ++s) {
+            float social = rp.socials[s];
+            writeRow(out, kSecRegionSocials, &s, social);
         }
     }
-    // Starting relations: neighbours whose capitals lie close distrust each other a little,
-    // far-apart regions start indifferent. Other region, treaty kind, trust, regard, grievance.
+    // Starting relations: regions whose capitals lie close distrust each other a little;
+    // far-apart regions start indifferent and get no row.
     for (const RegionPlan& a : w.regions) {
-        std::string rows;
+        bool header = false;
         for (const RegionPlan& b : w.regions) {
             if (a.number == b.number)
                 continue;
             const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
             if (d > w.params.width / 6)
                 continue;
-            putInt(rows, b.number);
-            putInt(rows, 0);
-            putFloat(rows, -0.05f);
-            putFloat(rows, 0.0f);
-            putFloat(rows, 0.05f);
-            writeLineEnd(rows);
+            if (!header)
+                writeSectionHeaderLine(out, "CVPREL", a.number);
+            header = true;
+            CvpRelRecord relation{};
+            relation.otherId = b.number;
+            relation.treatyKind = 0;
+            relation.trust = -0.05f;
+            relation.regard = 0.0f;
+            relation.grievance = 0.05f;
+            writeRow(out, kSecCvpRel, nullptr, relation);
         }
-        if (rows.empty())
-            continue;
-        writeSectionHeaderLine(out, "CVPREL", a.number);
-        out += rows;
     }
+    return out;
+}
+
+// A few scheduled events (section SEVENTS) for a world of at least six regions.
+inline std::string eventSection(const World& w)
+{
+    std::string out;
+    if (w.regions.size() < 6)
+        return out;
+    writeSectionHeaderLine(out, "SEVENTS", 0);
+    auto row = [&out](uint32_t minute, uint32_t kind, int main, int subject, float q0) {
+        ScenarioEvent e{};
+        e.dueMinute = minute;
+        e.kind = kind;
+        e.mainParameter = main;
+        e.subject = subject;
+        e.q[0] = q0;
+        writeRow(out, kSecSEvents, nullptr, e);
+    };
+    constexpr uint32_t day = 1440;
+    row(2 * day, 1, 901, 0, 0.0f);                         // the world congress opens
+    row(10 * day, 15, 0, w.regions[2].number, 2.5e9f);     // a windfall for one treasury
+    row(30 * day, 13, 4, w.regions[4].number, 0.0f);       // a region raises its readiness
+    row(45 * day, 1, 902, w.regions[5].number, 0.0f);      // harvest report
     return out;
 }
 
@@ -649,11 +709,14 @@ inline std::string regionTextSection(const World& w)
     std::string out;
     writeSectionHeaderLine(out, "REGIONTEXT", 0);
     for (const RegionPlan& rp : w.regions) {
-        putInt(out, rp.number);
-        putText(out, rp.name);
-        putText(out, rp.shortName);
-        putText(out, rp.adjective);
-        writeLineEnd(out);
+        RegionTextEntry entry{};
+        entry.texts[0] = newRecordText(rp.name);
+        entry.texts[1] = newRecordText(rp.shortName);
+        entry.texts[2] = newRecordText(rp.adjective);
+        const long number = rp.number;
+        writeRow(out, kSecRegionText, &number, entry);
+        for (TextHandle& h : entry.texts)
+            freeRecordText(h);
     }
     return out;
 }
