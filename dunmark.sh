@@ -42,7 +42,8 @@ case "$cmd" in
     install_missing
     configure_and_build
     cd "$here/data"
-    exec "$build/dunmark" "$@"
+    # Until the game has its window, the bundled world runs headless.
+    exec "$build/headless" "$@"
     ;;
   setup)
     install_missing

@@ -75,20 +75,28 @@ bool senderMayCommand(const World& world, const CommandSender& sender, uint32_t 
 
 } // namespace
 
-HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
+bool commandFramingFits(const uint8_t* message, size_t length, uint32_t kind, const char* what) {
     if (!message || length < kGameCommandSize) {
-        writeLog(gAppWindow, "Command refused: message of %zu bytes\n", length);
-        return E_FAIL;
+        writeLog(gAppWindow, "%s refused: message of %zu bytes\n", what, length);
+        return false;
     }
+    uint32_t headKind, headLength, dataLength;
+    std::memcpy(&headKind, message + offsetof(GameCommand, kind), sizeof headKind);
+    std::memcpy(&headLength, message + offsetof(GameCommand, length), sizeof headLength);
+    std::memcpy(&dataLength, message + offsetof(GameCommand, dataLength), sizeof dataLength);
+    const size_t received = length - kGameCommandSize;
+    if (headKind != kind || headLength != kGameCommandSize || dataLength != received || received > kMaxCommandData) {
+        writeLog(gAppWindow, "%s refused: bad header (kind %X, length %u, data %u of %zu)\n", what, headKind,
+                 headLength, dataLength, received);
+        return false;
+    }
+    return true;
+}
+
+HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
+    if (!commandFramingFits(message, length, kGameCommandKind, "Command")) return E_FAIL;
     GameCommand cmd;
     std::memcpy(&cmd, message, sizeof(cmd));
-    const size_t dataLength = length - kGameCommandSize;
-    if (cmd.kind != kGameCommandKind || cmd.length != kGameCommandSize || cmd.dataLength != dataLength ||
-        dataLength > kMaxCommandData) {
-        writeLog(gAppWindow, "Command refused: bad header (kind %X, length %u, data %u of %zu)\n", cmd.kind,
-                 cmd.length, cmd.dataLength, dataLength);
-        return E_FAIL;
-    }
     if (!senderMayCommand(world, sender, cmd.region)) {
         writeLog(gAppWindow, "Command %X refused: slot %u may not command region %u\n", cmd.type, sender.slot,
                  unsigned(cmd.region));

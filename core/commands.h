@@ -94,6 +94,12 @@ struct CommandSender {
     bool isHost = false;
 };
 
+// The framing every received command message shares, game or system command: the 64-byte
+// head is there with the given kind and record length, and its block length is exactly what
+// follows the head and at most kMaxCommandData. When it does not fit, a log line naming
+// `what` says why and the answer is false.
+bool commandFramingFits(const uint8_t* message, size_t length, uint32_t kind, const char* what);
+
 // The one entry point of the network receiver for game commands: the message is the
 // 64-byte record followed by its attached block. A malformed message, or a command for a
 // region the sender may not command (its own slot's region; the host also for regions no

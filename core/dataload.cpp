@@ -33,6 +33,7 @@
 #include "nation/news.h"
 #include "nation/people.h"
 #include "nation/region.h"
+#include "nation/scenario_events.h"
 #include "nation/technology.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_market.h"
@@ -66,6 +67,7 @@ int32_t gGroupRow[32]{};                    // GROUPING and REGIONINCL
 RegionTextEntry gRegionTextRow{};
 RegionItemPair gItemPair{};
 CvpRelRecord gRelationRow{};
+ScenarioEvent gEventRow{};
 std::unique_ptr<TutorialStep> gTutorialStep;
 
 constexpr int32_t kTechnologySlots = 1024;
@@ -543,6 +545,13 @@ HRESULT beginRecord(SectionContext& ctx)
             t->value13 = uint16_t(n);
         return useRecord(ctx, t);
     }
+    case kSecSEvents:
+        if (to.world == nullptr)
+            return refuse(ctx, "no world for event", ctx.row);
+        if (size_t(to.world->scenarioEvents.count) >= kMaxScenarioListRows)
+            return refuse(ctx, "too many events; row", ctx.row);
+        gEventRow = ScenarioEvent{};
+        return useRecord(ctx, &gEventRow);
     case kSecCvpRel: {
         if (existingRegion(ctx, ctx.headerValue) == nullptr)
             return refuse(ctx, "no region with number", ctx.headerValue);
@@ -698,6 +707,16 @@ void endRecord(SectionContext& ctx)
     case kSecRegionUnitDesigns:
         scenarioTables().regionUnitDesigns.push_back(gItemPair);
         break;
+    case kSecSEvents: {
+        // A due minute counts from now, spread by the set-up's random identifier.
+        World& world = *gLoaderTargets.world;
+        if (gEventRow.dueMinute != 0)
+            gEventRow.dueMinute += world.state.minuteCounter;
+        if (gEventRow.secondValue != 0)
+            gEventRow.dueMinute += world.setup.head.randomId % gEventRow.secondValue;
+        addScenarioEvent(world, gEventRow);
+        break;
+    }
     case kSecTutorial:
         if (gTutorialStep)
             CLListItem::addtail(gTutorialSteps, gTutorialStep.release());
@@ -837,6 +856,20 @@ uint32_t translateText(TextHandle& text, uint32_t minimumLength)
         return length > minimumLength ? length : minimumLength;
     }
     return minimumLength;
+}
+
+void translateWidgetTexts(WidgetDef& widget)
+{
+    if (widget.obFlags & 0x80000000u)
+        return;
+    translateText(widget.toolTip, 0);
+    translateText(widget.toolTipSel, 0);
+    translateText(widget.toolTipGrid, 0);
+    if (widget.type != 3)
+        return;
+    const uint32_t limit = widget.u.text.teLen > 0 ? uint32_t(widget.u.text.teLen) : 0;
+    widget.u.text.teLen = int32_t(translateText(widget.u.text.teText, limit));
+    translateText(widget.u.text.teTextSel, uint32_t(widget.u.text.teLen));
 }
 
 bool guiTranslationsLoaded()

@@ -78,6 +78,10 @@ void releaseLoaderTables(ScenarioStrings& block);
 // minimum length) when replaced, else the minimum length.
 uint32_t translateText(TextHandle& text, uint32_t minimumLength);
 bool guiTranslationsLoaded();
+// Translates a widget's three tooltips unless bit 31 of its flags is set; a text widget
+// (type 3) also has its text translated with its length limit as the minimum (the limit
+// becomes the result) and then its selected text with that limit.
+void translateWidgetTexts(struct WidgetDef& widget);
 void releaseGuiTranslations();
 
 // The raw-production block of a unit type (its rawProduction handle), or null.

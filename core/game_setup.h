@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/record_text.h"
 #include "platform/types.h"
 
 class World;
@@ -100,13 +101,13 @@ struct GameSetupHead {
 };
 
 // The whole set-up: the head and the scenario fields that stay on this machine.
-// Text slots hold text ids of the world's text table.
+// Text slots are record text handles (core/record_text.h) owned by the record.
 struct GameSetup {
     GameSetupHead head;
-    uint32_t inclfile;           // text id
-    uint32_t playsetfile;        // text id
-    uint32_t nextupmap;          // text id
-    uint32_t extraText;          // text id
+    TextHandle inclfile;         // owned text
+    TextHandle playsetfile;      // owned text
+    TextHandle nextupmap;        // owned text
+    TextHandle extraText;        // owned text
     int32_t maplevel;
     int16_t startYear;           // startymd
     uint8_t startMonth;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/trace.h"
 
@@ -28,17 +29,28 @@ void openLogFileLocked(AppWindow& app) {
     app.logStartFresh = 0;
 }
 
+// Puts prefix, then the formatted text, into buffer: cut to fit and always terminated.
+// Returns the bytes the line holds (the terminator not counted), or nothing when the text
+// cannot be formatted (the buffer then holds the prefix alone).
+std::optional<size_t> formatPrefixed(char* buffer, size_t size, const char* prefix, const char* format,
+                                     va_list args) {
+    const size_t prefixLength = std::strlen(prefix);
+    std::memcpy(buffer, prefix, prefixLength);
+    const int written = std::vsnprintf(buffer + prefixLength, size - prefixLength, format, args);
+    if (written < 0) {
+        buffer[prefixLength] = '\0';
+        return std::nullopt;
+    }
+    return prefixLength + std::min<size_t>(static_cast<size_t>(written), size - prefixLength - 1);
+}
+
 } // namespace
 
 void debugTrace(const char* format, ...) {
     char buffer[kTraceBufferSize];
-    static constexpr char kPrefix[] = "DK: ";
-    constexpr size_t prefixLength = sizeof(kPrefix) - 1;
-    std::memcpy(buffer, kPrefix, prefixLength);
     va_list args;
     va_start(args, format);
-    // vsnprintf cuts an over-long text and always terminates it.
-    std::vsnprintf(buffer + prefixLength, sizeof(buffer) - prefixLength, format, args);
+    formatPrefixed(buffer, sizeof(buffer), "DK: ", format, args);
     va_end(args);
     plat::traceOutput(buffer);
 }
@@ -56,17 +68,12 @@ void closeLogFile(AppWindow& app) {
 void writeLog(AppWindow& app, const char* format, ...) {
     if (app.logEnabled == 0) return;
     char line[kLogLineSize];
-    static constexpr char kPrefix[] = "DKLOG: ";
-    constexpr size_t prefixLength = sizeof(kPrefix) - 1;
-    std::memcpy(line, kPrefix, prefixLength);
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(line + prefixLength, sizeof(line) - prefixLength, format, args);
+    const std::optional<size_t> length = formatPrefixed(line, sizeof(line), "DKLOG: ", format, args);
     va_end(args);
-    if (written < 0) return;
-    // The text as it stands in the buffer: cut to the line less its terminator.
-    const size_t textLength = std::min<size_t>(static_cast<size_t>(written), sizeof(line) - prefixLength - 1);
+    if (!length) return;
     const std::lock_guard<std::mutex> lock(logMutex());
     openLogFileLocked(app);
-    if (app.logFile.isOpen()) app.logFile.write(line, prefixLength + textLength);
+    if (app.logFile.isOpen()) app.logFile.write(line, *length);
 }

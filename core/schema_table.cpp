@@ -22,6 +22,7 @@
 #include "nation/news.h"
 #include "nation/people.h"
 #include "nation/region.h"
+#include "nation/scenario_events.h"
 #include "nation/technology.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_market.h"
@@ -773,6 +774,20 @@ constexpr FieldDescriptor kNewsItemsTextFields[] = {
     kEnd,
 };
 
+// SEVENTS: one scheduled event per row.
+constexpr FieldDescriptor kSEventsFields[] = {
+    {nullptr, kFieldHex, offsetof(ScenarioEvent, dueMinute), 0, 1},
+    {nullptr, kFieldHex, offsetof(ScenarioEvent, secondValue), 0, 1},
+    {nullptr, kFieldHex, offsetof(ScenarioEvent, kind), 0, 1},
+    {nullptr, kFieldInt, offsetof(ScenarioEvent, mainParameter), 0, 1},
+    {nullptr, kFieldInt, offsetof(ScenarioEvent, subject), 0, 1},
+    {nullptr, kFieldInt, offsetof(ScenarioEvent, object), 0, 1},
+    {nullptr, kFieldBit, offsetof(ScenarioEvent, conditions), 0x1, 5},
+    {nullptr, kFieldInt, offsetof(ScenarioEvent, p), 0, 4},
+    {nullptr, kFieldFloat, offsetof(ScenarioEvent, q), 0, 4},
+    kEnd,
+};
+
 constexpr FieldDescriptor kHapsFields[] = {
     {"hapname", kFieldText, offsetof(ScreenDef, hapname), 0, 1},
     {"autorefresh", kFieldBit, offsetof(ScreenDef, flags), 0x1, 1},
@@ -998,7 +1013,7 @@ const SectionSchema DataSchema[kSectionCount] = {
     {"CVPREL", kCvpRelFields},
     {"TUTORIAL", kTutorialFields},
     {"FILETEXT", kTextPairFields},
-    {"SEVENTS", kNoFields},
+    {"SEVENTS", kSEventsFields},
     {"", kNoFields},
 };
 

@@ -12,6 +12,8 @@
 #include "core/game_setup.h"
 #include "core/log.h"
 #include "core/saved_game.h"
+#include "core/session_files.h"
+#include "core/scenario.h"
 #include "core/session_stop.h"
 #include "core/settings.h"
 #include "core/setup_random.h"
@@ -25,6 +27,11 @@
 #include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "nation/capital_check.h"
+#include "nation/daily_update.h"
+#include "nation/hex_maps.h"
+#include "nation/hex_pass.h"
+#include "nation/scenario_events.h"
+#include "nation/sim_thread.h"
 #include "nation/loans.h"
 #include "nation/region.h"
 #include "nation/region_ops.h"
@@ -172,10 +179,11 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.simQuit = std::make_unique<plat::Event>(true, false);
     app.simRun = std::make_unique<plat::Event>(true, false);
     app.simThread = std::make_unique<plat::Thread>();
-    if (!app.simThread->start([quit = app.simQuit.get()] {
-            quit->wait();
-            return 13u;
-        })) {
+    // The context lives with the thread's procedure.
+    auto context = std::make_shared<SimulationContext>(
+        SimulationContext{world, gGameOptions, gRegistrySettings, gAppWindow, *app.simQuit, *app.simRun});
+    context->autosaveCountdown = gGameOptions.autosaveturns;
+    if (!app.simThread->start([context] { return simulationThreadProc(*context); })) {
         debugTrace("The simulation thread could not be started\n");
         app.simThread.reset();
         result = E_FAIL;
@@ -228,6 +236,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         if (Region* world0 = world.region(0)) world0->loyalty = 1.0f;
         state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
+        runDueScenarioEvents(world, 0);
         state.minuteCounter += 1;
         state.minuteOfDay = 1439;
         world.setCursorHex(0, 0);
@@ -276,6 +285,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         }
     }
 
+    if (!fromSave) runDueScenarioEvents(world, 1);
     if (world.cursorHex == nullptr) world.setCursorHex(0, 0);
     setup.ruleFlags &= ~kRuleConsoleCodes;
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
@@ -410,6 +420,8 @@ void runPreStartDay(World& world) {
     const int highest = static_cast<int>(world.state.highestRegionIndex);
     const uint32_t fog = world.setup.head.ruleFlags & kRuleFogOfWar;
     world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    computeSupplyLevels(world, 1);
+    dailyHexPass(world.state);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         if (r == nullptr || !liveStatus(r->status)) continue;
@@ -417,7 +429,13 @@ void runPreStartDay(World& world) {
         r->civilianReserve = r->reservePool;
         r->dailyClearedValue = 0;
     }
+    hexSpreadPass(world);
+    computeSupplyLevels(world, 0);
+    createInitialLoans(world);
+    runDailyUpdate(world);
+    endOfTurn(world, gAppWindow);
     world.setup.head.ruleFlags |= fog;
+    if (fog) buildLineOfSightMap(world);
     chooseKeyHexes(world);
 }
 
@@ -435,9 +453,28 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         }
         resumed = true;
     } else {
-        // Scenarios load through the scenario reader.
-        endGameAndRestart(world, app, false);
-        return E_FAIL;
+        const uint32_t localRegion = world.state.localRegion;
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        world.allocateForMap();
+        HRESULT loaded = loadScenario(world, options.name, 4, false, app.gameType, app.scenarioSource);
+        if (succeeded(loaded) && app.mapEditor) {
+            validateWorldAtStart(world, false, gGameOptions);
+            world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+        }
+        if (succeeded(loaded) && (world.hexes.empty() || world.region(0) == nullptr)) {
+            // The scenario has no cached copy yet: load it whole and write the copy.
+            world.allocateForMap();
+            loaded = loadScenario(world, options.name, 3, false, app.gameType, app.scenarioSource);
+            world.setup.campaignFlags |= kCampaignCachedCopy;
+        } else {
+            resumed = true;
+        }
+        world.state.localRegion = localRegion;
+        if (failed(loaded)) {
+            endGameAndRestart(world, app, false);
+            return E_FAIL;
+        }
+        world.setup.head.scenarioSource = app.scenarioSource;
     }
     if (resumed)
         world.setup.head.ruleFlags |= kRuleLoadedFromSave;
@@ -449,11 +486,25 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     HRESULT started = S_OK;
     if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
     if (!resumed) runPreStartDay(world);
+    if (world.setup.campaignFlags & kCampaignCachedCopy) {
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        char cached[128];
+        safeFormat(cached, sizeof cached, "CACHED - %s", {options.name});
+        saveSessionAs(cached);
+        endGameAndRestart(world, app, false);
+        return started;
+    }
     app.loading = 0;
-    app.mode = kAppGameRunning;
-    gAppWindow.shellStage = 1;
+    enterGame(world, app, resumed);
     app.requestRefresh();
     return started;
+}
+
+void enterGame(World& world, GameApp& app, bool resumed) {
+    app.mode = kAppGameRunning;
+    gAppWindow.shellStage = 1;
+    startOfGameSetup(world, gGameOptions);
+    (void)resumed;
 }
 
 void startMapEditorSession(World& world, GameApp& app) {

@@ -29,6 +29,9 @@ void mergeRegionInto(World& world, int id);
 // scheduled units (kind 0 falls back to the capital).
 void chooseKeyHexes(World& world);
 
+// Switches to the game screens and runs the start-of-game set-up.
+void enterGame(World& world, GameApp& app, bool resumed);
+
 // The one full day a new scenario runs on this thread before the game starts.
 void runPreStartDay(World& world);
 

@@ -7,7 +7,6 @@
 
 #include "core/app_window.h"
 #include "core/game_setup.h"
-#include "core/game_setup.h"
 #include "core/localized_texts.h"
 #include "core/log.h"
 #include "core/session.h"
@@ -133,17 +132,12 @@ bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
 }
 
 HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
-    if (!message || length < kSysCommandSize) {
-        writeLog(gAppWindow, "System command refused: message of %zu bytes\n", length);
-        return E_FAIL;
-    }
+    if (!commandFramingFits(message, length, kSysCommandKind, "System command")) return E_FAIL;
     SysCommand cmd;
     std::memcpy(&cmd, message, sizeof(cmd));
     const size_t dataLength = length - kSysCommandSize;
-    if (cmd.kind != kSysCommandKind || cmd.length != kSysCommandSize || cmd.dataLength != dataLength ||
-        dataLength > kMaxCommandData || cmd.code < kSysGameDataCheck || cmd.code > kSysGovernmentSettings) {
-        writeLog(gAppWindow, "System command refused: bad header (kind %X, code %u, data %u of %zu)\n", cmd.kind,
-                 cmd.code, cmd.dataLength, dataLength);
+    if (cmd.code < kSysGameDataCheck || cmd.code > kSysGovernmentSettings) {
+        writeLog(gAppWindow, "System command refused: unknown code %u\n", cmd.code);
         return E_FAIL;
     }
     const uint8_t* data = message + kSysCommandSize;

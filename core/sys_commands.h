@@ -48,6 +48,10 @@ static_assert(offsetof(SysCommand, toHost) == 17);
 static_assert(offsetof(SysCommand, value) == 52);
 static_assert(offsetof(SysCommand, dataLength) == 56);
 static_assert(offsetof(SysCommand, data) == 60);
+// The framing check of game commands serves system commands too.
+static_assert(kSysCommandSize == kGameCommandSize && offsetof(SysCommand, kind) == offsetof(GameCommand, kind) &&
+              offsetof(SysCommand, length) == offsetof(GameCommand, length) &&
+              offsetof(SysCommand, dataLength) == offsetof(GameCommand, dataLength));
 
 // The data block of code 101: the sender's data fingerprints and program version.
 struct GameDataCheck {

@@ -150,9 +150,9 @@ struct BoundedOut {
     }
     // Formats one checked conversion straight into the rest of the buffer.
     template <typename T>
-    void print(const char* spec, T value) {
+    void print(const char* directive, T value) {
         if (length + 1 >= size) return;
-        const int written = std::snprintf(buffer + length, size - length, spec, value);
+        const int written = std::snprintf(buffer + length, size - length, directive, value);
         if (written <= 0) return;
         const size_t room = size - 1 - length;
         length += static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room;
@@ -189,15 +189,15 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
             p += 2;
             continue;
         }
-        // Read "%[flags][width][.precision]conversion" into a spec of our own making.
+        // Read "%[flags][width][.precision]conversion" into a directive of our own making.
         const char* const start = p++;
-        char spec[24] = "%";
-        size_t specLength = 1;
+        char directive[24] = "%";
+        size_t directiveLength = 1;
         bool alternate = false, zeroPad = false;
-        while (*p && std::strchr("-+ #0", *p) && specLength < 6) {
+        while (*p && std::strchr("-+ #0", *p) && directiveLength < 6) {
             alternate = alternate || *p == '#';
             zeroPad = zeroPad || *p == '0';
-            spec[specLength++] = *p++;
+            directive[directiveLength++] = *p++;
         }
         int width = 0, digits = 0;
         while (*p >= '0' && *p <= '9' && digits < 4) {
@@ -205,7 +205,7 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
             ++digits;
         }
         bool valid = width <= 255;
-        if (digits > 0) specLength += std::snprintf(spec + specLength, sizeof(spec) - specLength, "%d", width);
+        if (digits > 0) directiveLength += std::snprintf(directive + directiveLength, sizeof(directive) - directiveLength, "%d", width);
         bool hasPrecision = false;
         if (*p == '.') {
             ++p;
@@ -217,7 +217,7 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
                 ++digits;
             }
             valid = valid && precision <= 64;
-            specLength += std::snprintf(spec + specLength, sizeof(spec) - specLength, ".%d", precision);
+            directiveLength += std::snprintf(directive + directiveLength, sizeof(directive) - directiveLength, ".%d", precision);
         }
         const char conversion = *p;
         valid = valid && conversion != '\0' && nextArg < args.size() && fits(args[nextArg].kind(), conversion);
@@ -235,39 +235,39 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
         const FormatArg& arg = args[nextArg++];
         switch (conversion) {
         case 's':
-            spec[specLength++] = 's';
-            out.print(spec, arg.text());
+            directive[directiveLength++] = 's';
+            out.print(directive, arg.text());
             break;
         case 'c':
-            spec[specLength++] = 'c';
-            out.print(spec, static_cast<int>(static_cast<unsigned char>(arg.character())));
+            directive[directiveLength++] = 'c';
+            out.print(directive, static_cast<int>(static_cast<unsigned char>(arg.character())));
             break;
         case 'f':
-            spec[specLength++] = 'f';
-            out.print(spec, arg.asFloat());
+            directive[directiveLength++] = 'f';
+            out.print(directive, arg.asFloat());
             break;
         case 'd':
         case 'i': {
-            spec[specLength++] = 'l';
-            spec[specLength++] = 'l';
-            spec[specLength++] = conversion;
+            directive[directiveLength++] = 'l';
+            directive[directiveLength++] = 'l';
+            directive[directiveLength++] = conversion;
             if (arg.kind() == FormatArg::Kind::Signed)
-                out.print(spec, arg.asSigned());
+                out.print(directive, arg.asSigned());
             else {
-                spec[specLength - 1] = 'u';
-                out.print(spec, arg.asUnsigned());
+                directive[directiveLength - 1] = 'u';
+                out.print(directive, arg.asUnsigned());
             }
             break;
         }
         default: {   // u, x, X
-            spec[specLength++] = 'l';
-            spec[specLength++] = 'l';
-            spec[specLength++] = conversion;
+            directive[directiveLength++] = 'l';
+            directive[directiveLength++] = 'l';
+            directive[directiveLength++] = conversion;
             unsigned long long v = arg.asUnsigned();
             // A negative 32-bit value prints as its 32-bit pattern, as the texts expect.
             if (arg.kind() == FormatArg::Kind::Signed && arg.asSigned() < 0 && arg.asSigned() >= INT32_MIN)
                 v = static_cast<uint32_t>(arg.asSigned());
-            out.print(spec, v);
+            out.print(directive, v);
             break;
         }
         }

@@ -329,22 +329,35 @@ void skipValue(TextDbReader& reader, bool keyedMode)
         reader.atEnd = 1;
 }
 
-bool readBool(TextDbReader& reader)
+namespace {
+
+// A value read by parse from the cursor, then the cursor moved past it. An empty value is
+// skipped and reads as zero; an absent one reads as zero and moves nothing.
+template <typename T, typename Parse>
+T readValue(TextDbReader& reader, Parse parse)
 {
     switch (valueState(reader)) {
     case ValueState::Absent:
-        return false;
+        return T{};
     case ValueState::Empty:
         skipValue(reader, false);
-        return false;
+        return T{};
     case ValueState::Present:
         break;
     }
-    const char c = *reader.cursor;
-    const bool value = parseDecimal(reader.cursor) != 0 || c == 'T' || c == 't' || c == 'Y' ||
-                       c == 'y';
+    const T value = parse(reader.cursor);
     skipValue(reader, false);
     return value;
+}
+
+} // namespace
+
+bool readBool(TextDbReader& reader)
+{
+    return readValue<bool>(reader, [](const char* p) {
+        const char c = *p;
+        return parseDecimal(p) != 0 || c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    });
 }
 
 uint8_t readByte(TextDbReader& reader)
@@ -354,50 +367,17 @@ uint8_t readByte(TextDbReader& reader)
 
 int32_t readInt(TextDbReader& reader)
 {
-    switch (valueState(reader)) {
-    case ValueState::Absent:
-        return 0;
-    case ValueState::Empty:
-        skipValue(reader, false);
-        return 0;
-    case ValueState::Present:
-        break;
-    }
-    const int32_t value = clampToInt32(parseDecimal(reader.cursor));
-    skipValue(reader, false);
-    return value;
+    return readValue<int32_t>(reader, [](const char* p) { return clampToInt32(parseDecimal(p)); });
 }
 
 float readFloat(TextDbReader& reader)
 {
-    switch (valueState(reader)) {
-    case ValueState::Absent:
-        return 0.0f;
-    case ValueState::Empty:
-        skipValue(reader, false);
-        return 0.0f;
-    case ValueState::Present:
-        break;
-    }
-    const float value = parseFloat(reader.cursor);
-    skipValue(reader, false);
-    return value;
+    return readValue<float>(reader, parseFloat);
 }
 
 uint32_t readUnsigned(TextDbReader& reader)
 {
-    switch (valueState(reader)) {
-    case ValueState::Absent:
-        return 0;
-    case ValueState::Empty:
-        skipValue(reader, false);
-        return 0;
-    case ValueState::Present:
-        break;
-    }
-    const uint32_t value = parseUnsigned(reader.cursor);
-    skipValue(reader, false);
-    return value;
+    return readValue<uint32_t>(reader, parseUnsigned);
 }
 
 std::optional<std::string> readString(TextDbReader& reader, bool keyedMode)

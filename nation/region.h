@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/record_text.h"
+
 class World;
 
 // A set of regions, one bit per region index (bit r of word r / 32).
@@ -274,8 +276,9 @@ constexpr int kUnitClassSlots = 22;     // serial counters per unit class
 constexpr int kUnitCategorySlots = 7;   // unit counts per category
 
 #pragma pack(push, 1)
-// One nation of the world. Stored whole in saved games; text slots hold text ids of the
-// world's text table. Fields named in lower case after a scenario key are loaded by it.
+// One nation of the world. Stored whole in saved games; text slots are record text handles
+// (core/record_text.h) owned by the region. Fields named in lower case after a scenario key
+// are loaded by it.
 struct Region {
     uint32_t status;             // kRegion* status values
     uint8_t index;
@@ -288,7 +291,7 @@ struct Region {
     uint8_t reserved00D;
     uint8_t playeragenda;
     uint8_t playeraistance;
-    uint32_t regionname;         // text id
+    TextHandle regionname;       // owned text
     int32_t ownedHexCount;
     int32_t landHexCount;
     uint16_t id;                 // region number 0..12899 of the scenario
@@ -296,11 +299,11 @@ struct Region {
     uint8_t rulingParty;         // 0..3
     uint8_t reserved039[3];
     float politic;
-    uint32_t worldavail;         // text id
+    TextHandle worldavail;       // owned text
     uint8_t reserved044[4];
     uint32_t scenarioFlags;      // kRegion* scenario flag bits
     uint8_t reserved04C[4];
-    uint32_t armsavail;          // text id
+    TextHandle armsavail;        // owned text
     float partySupport[4];
     float fanaticism;
     uint8_t RacePrimary;

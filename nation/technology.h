@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/record_text.h"
 #include "nation/region.h"
 
 #pragma pack(push, 1)
@@ -9,8 +10,8 @@ struct Technology {
     uint8_t level;               // 0 marks an empty slot
     uint8_t era;
     int16_t number;
-    uint32_t name;               // text id
-    uint32_t description;        // text id
+    TextHandle name;             // owned text
+    TextHandle description;      // owned text
     int16_t prerequisites[2];    // technology indices; 0 = none
     uint8_t effectKinds[2];      // rows of the effect-name table
     uint8_t reserved12[2];

@@ -107,7 +107,7 @@ void setGameFolder(const fs::path& folder) {
     folderSlot() = ec ? folder : absolute.lexically_normal();
 }
 
-const fs::path& gameFolder() {
+fs::path gameFolder() {
     std::lock_guard<std::mutex> hold(gFolderLock);
     return folderSlot();
 }

@@ -12,8 +12,9 @@
 namespace plat {
 
 // The folder every relative game path is resolved under (the working directory at start).
+// A copy is returned: another thread may set the folder meanwhile.
 void setGameFolder(const std::filesystem::path& folder);
-const std::filesystem::path& gameFolder();
+std::filesystem::path gameFolder();
 
 // Resolves a game path to a real path. Each existing name is matched case-insensitively;
 // names that do not exist yet keep their spelling (so files can be created). Absolute

@@ -13,7 +13,7 @@ bool floatModeDrifted();
 uint32_t floatModeWord();
 
 // Truncating conversion; NaN and values outside the int32 range give 0x80000000,
-// as the original hardware did, instead of undefined behaviour.
+// the processor's own answer for them, instead of undefined behaviour.
 int32_t floatToInt(double value);
 int32_t floatToInt(float value);
 

@@ -106,6 +106,12 @@ TEST(Calendar, AddingMonths) {
 }
 
 TEST(Calendar, DateTexts) {
+    // The names are shared by the whole program: start from English and leave English behind.
+    const char* const englishFull[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    const char* const englishShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    setMonthNames(englishFull, englishShort);
     const GameDate date = dateOf(1990, 3, 5);
     EXPECT_STREQ(formatDateShort(date), "Mar 5, 1990");
     EXPECT_STREQ(formatDateNumeric(date), "3/5/1990");
@@ -118,8 +124,6 @@ TEST(Calendar, DateTexts) {
     EXPECT_STREQ(formatDateShort(date), "M\xc3\xa4r 5, 1990");
     EXPECT_STREQ(formatDateLong(date), "M\xc3\xa4rz 5, 1990");
     EXPECT_STREQ(monthName(1), "January");
-    const char* englishFull[12] = {nullptr, nullptr, "March"};
-    const char* englishShort[12] = {nullptr, nullptr, "Mar"};
     setMonthNames(englishFull, englishShort);
 
     GameDate odd = date;

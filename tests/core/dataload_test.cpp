@@ -26,6 +26,7 @@
 #include "nation/cabinet.h"
 #include "nation/people.h"
 #include "nation/region.h"
+#include "nation/scenario_events.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_market.h"
 #include "display/screen_defs.h"
@@ -290,6 +291,26 @@ TEST_F(DataLoad, GuiTranslationAndTheBackquoteRule)
     EXPECT_EQ(translateText(quit, 40), 40u);
     EXPECT_STREQ(text(quit), "Leave the game");
     for (TextHandle* h : {&tip, &quoted, &quit})
+        freeRecordText(*h);
+
+    // A widget's tooltips and, for a text widget, its text with the length limit.
+    WidgetDef field{};
+    field.type = 3;
+    field.toolTip = newRecordText("Start");
+    field.u.text.teText = newRecordText("Quit");
+    field.u.text.teTextSel = newRecordText("Start");
+    field.u.text.teLen = 4;
+    translateWidgetTexts(field);
+    EXPECT_STREQ(text(field.toolTip), "Begin");
+    EXPECT_STREQ(text(field.u.text.teText), "Leave the game");
+    EXPECT_EQ(field.u.text.teLen, 14);
+    EXPECT_STREQ(text(field.u.text.teTextSel), "Begin");
+    WidgetDef kept{};
+    kept.obFlags = 0x80000000u;
+    kept.toolTip = newRecordText("Start");
+    translateWidgetTexts(kept);
+    EXPECT_STREQ(text(kept.toolTip), "Start");
+    for (TextHandle* h : {&field.toolTip, &field.u.text.teText, &field.u.text.teTextSel, &kept.toolTip})
         freeRecordText(*h);
     releaseGuiTranslations();
 }
@@ -650,4 +671,29 @@ TEST_F(WorldDataLoad, MalformedRowsOfTheScenarioSectionsAreSkipped)
     EXPECT_EQ(world_->region(0)->groupMembers[0], 7);   // bad numbers in a group row are skipped
     EXPECT_EQ(scenarioTables().regionTechs.size(), 0u);
     EXPECT_EQ(world_->units.count, 0);   // owner codes that name no region number make no unit
+}
+
+TEST_F(WorldDataLoad, ScenarioEventsAreQueuedByDueMinute)
+{
+    world_->state.minuteCounter = 1000;
+    world_->setup.head.randomId = 47;
+    ASSERT_EQ(load("&&SEVENTS\t0, \r\n"
+                   "0x3840, 0x0, 0xF, 0, 3, 0, 0, 1, 0, 0, 1, 7, 0, 0, 0, 2.5\r\n"
+                   "0xB40, 0x10, 0x1, 901\r\n"
+                   "0, 0, 0x2, 5\r\n"),
+              S_OK);
+    ASSERT_EQ(world_->scenarioEvents.count, 3);
+    std::vector<const ScenarioEvent*> events;
+    for (const CLListItem* i = world_->scenarioEvents.first; i; i = i->next)
+        events.push_back(static_cast<const ScenarioEvent*>(i->payload()));
+    EXPECT_EQ(events[0]->dueMinute, 0u);                      // 0 stays 0: due at once
+    EXPECT_EQ(events[1]->dueMinute, 0xB40u + 1000u + 47u % 16u);
+    EXPECT_EQ(events[1]->mainParameter, 901);
+    EXPECT_EQ(events[2]->dueMinute, 0x3840u + 1000u);
+    EXPECT_EQ(events[2]->kind, 0xFu);
+    EXPECT_EQ(events[2]->subject, 3);
+    EXPECT_EQ(events[2]->conditions, 0x12u);
+    EXPECT_EQ(events[2]->p[0], 7);
+    EXPECT_FLOAT_EQ(events[2]->q[0], 2.5f);
+    clearList(world_->scenarioEvents);
 }

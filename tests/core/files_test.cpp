@@ -10,29 +10,13 @@
 #include <fstream>
 
 #include "platform/messages.h"
+#include "tests/temp_game_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FileHelpers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dunmark-core-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        plat::setGameFolder(root_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string readText(const char* name) {
-        std::ifstream in(root_ / name);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path root_;
-};
+class FileHelpers : public TempGameFolder {};
 
 TEST_F(FileHelpers, ReadWholeFileRefusesMissingEmptyAndOversizedFiles) {
     std::ofstream(root_ / "empty.bin").close();

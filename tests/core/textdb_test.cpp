@@ -12,6 +12,7 @@
 
 #include "core/textdb.h"
 #include "platform/files.h"
+#include "tests/temp_game_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,33 +30,18 @@ std::vector<int> lineValues(TextDbReader& r)
     return values;
 }
 
-class TextDbFiles : public ::testing::Test {
+class TextDbFiles : public TempGameFolder {
 protected:
     void SetUp() override
     {
-        previous_ = plat::gameFolder();
-        root_ = fs::temp_directory_path() /
-                ("textdb_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        plat::setGameFolder(root_);
+        TempGameFolder::SetUp();
         setTextDbLanguage("LOCALEN");
     }
     void TearDown() override
     {
         setIncludeSectionReader(nullptr);
-        plat::setGameFolder(previous_);
-        fs::remove_all(root_);
+        TempGameFolder::TearDown();
     }
-    void put(const std::string& relative, const std::string& text)
-    {
-        const fs::path p = root_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    fs::path root_;
-    fs::path previous_;
 };
 
 } // namespace

@@ -6,36 +6,17 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/temp_game_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class GameFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dunmark-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        plat::setGameFolder(root_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    void touch(const fs::path& relative, const std::string& text = "x") {
-        fs::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative) << text;
-    }
-    std::string readText(const fs::path& relative) {
-        std::ifstream in(root_ / relative);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path root_;
-};
+class GameFolder : public TempGameFolder {};
 
 TEST_F(GameFolder, ResolvesGamePathsCaseInsensitivelyInsideTheFolder) {
-    touch("Sounds/Music/01.mp3");
-    touch("GRAPHICS/CURSORS.PNG");
+    put("Sounds/Music/01.mp3");
+    put("GRAPHICS/CURSORS.PNG");
     const struct {
         const char* gamePath;
         const char* expected;   // relative to the game folder; null: refused
@@ -79,7 +60,7 @@ TEST(PlainFileName, AcceptsOnlyBareBoundedPrintableNames) {
 }
 
 TEST_F(GameFolder, ReplacingWriteSwapsWholeFileOrLeavesTheOldOne) {
-    touch("SAVE/game.sav", "old");
+    put("SAVE/game.sav", "old");
     const std::string head = "new ", tail = "data";
     const plat::ConstBuffer parts[] = {{head.data(), head.size()}, {nullptr, 99}, {tail.data(), tail.size()}};
     ASSERT_TRUE(plat::writeFileReplacing("save\\GAME.SAV", parts, 3));
@@ -95,7 +76,7 @@ TEST_F(GameFolder, ReplacingWriteSwapsWholeFileOrLeavesTheOldOne) {
 }
 
 TEST_F(GameFolder, ListsByPatternWithoutCaseInNameOrder) {
-    for (const char* name : {"b.SAV", "A.sav", "c.txt", "noext"}) touch(fs::path("Saves") / name);
+    for (const char* name : {"b.SAV", "A.sav", "c.txt", "noext"}) put(fs::path("Saves") / name);
     fs::create_directories(root_ / "Saves/Dir.sav");
     const struct {
         const char* pattern;

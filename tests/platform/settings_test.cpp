@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -13,15 +15,22 @@ namespace {
 class SettingsFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        previousConfigHome_ = configHome ? std::optional<std::string>(configHome) : std::nullopt;
         char pattern[] = "/tmp/dunmark-settings-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
     }
     void TearDown() override {
+        if (previousConfigHome_)
+            setenv("XDG_CONFIG_HOME", previousConfigHome_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
     fs::path root_;
+    std::optional<std::string> previousConfigHome_;
 };
 
 TEST_F(SettingsFolder, KeyBecomesFileUnderConfigHome) {

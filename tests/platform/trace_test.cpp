@@ -20,6 +20,7 @@ std::string traceInChild(bool enabled) {
     EXPECT_GE(fd, 0);
     const pid_t child = fork();
     if (child == 0) {
+        plat::setTraceSink(nullptr);   // the default sink, whatever the parent had set
         if (enabled)
             setenv("DUNMARK_TRACE", "1", 1);
         else
@@ -44,6 +45,7 @@ TEST(Trace, StandardErrorOnlyWhenAskedAndSinkReplaceable) {
     EXPECT_EQ(traceInChild(true), "DK: hello\n");
     EXPECT_EQ(traceInChild(false), "");
 
+    gCaught.clear();
     plat::setTraceSink(catchTrace);
     plat::traceOutput("a");
     plat::traceOutput(nullptr);

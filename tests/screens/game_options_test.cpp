@@ -5,7 +5,7 @@
 
 #include "screens/game_options.h"
 
-TEST(GameOptions, DefaultsGiveTheDocumentedTable)
+TEST(GameOptions, DefaultsFillEveryFieldAfresh)
 {
     GameOptions o;
     std::memset(&o, 0xAB, sizeof(o));   // stale contents must not survive

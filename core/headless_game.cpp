@@ -1,0 +1,103 @@
+// A game run without a window.
+#include "core/headless_game.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "core/game_setup.h"
+#include "core/scenario.h"
+#include "core/session.h"
+#include "core/session_stop.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/state_hash.h"
+#include "core/world.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
+    HeadlessResult result;
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    plat::clearMessages();
+    plat::setWindowProc(mainWndProc);
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.scenarioSource = 0;
+    app.networkMode = kNetworkNone;
+    app.networkActive = 0;
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::strncpy(world.sessionOptions.name, options.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    // A scenario started for the first time writes its cached copy and goes back to the
+    // menus; the second start runs it.
+    for (int attempt = 0; attempt < 2 && app.mode != kAppGameRunning; ++attempt)
+        loadAndStartGame(world, "CacheQV\\");
+    if (app.mode != kAppGameRunning) {
+        result.error = "the scenario could not be started";
+        return result;
+    }
+    if (!options.computerPlayers && app.aiStop) {
+        app.aiStop->set();
+        for (auto& thread : app.aiThreads)
+            if (thread) {
+                thread->join();
+                thread.reset();
+            }
+    }
+    const int startTurn = world.state.turnCounter;
+    const int target = options.days;
+    setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    const Clock::time_point started = Clock::now();
+    Clock::time_point wakeStart = started;
+    Clock::time_point lastProgress = started;
+    int daysDone = 0;
+    int turnsDone = 0;
+    app.setSessionThreadsRunning(world.state.speed != 0);
+    while (turnsDone < target) {
+        plat::Message msg;
+        if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
+            if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
+                result.error = "the simulation made no progress";
+                break;
+            }
+            continue;
+        }
+        if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
+            ++daysDone;
+            wakeStart = Clock::now();
+            lastProgress = wakeStart;
+            // Pause during the last day's update, so that its wake is the last one.
+            if (daysDone >= target) setGameSpeed(world, 0, true, gGameOptions);
+        } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
+            ++turnsDone;
+            result.endOfTurnSeconds += secondsSince(wakeStart);
+        }
+        plat::dispatchMessage(msg);
+    }
+    const double total = secondsSince(started);
+    // The paused simulation thread resets its run event after the last wake.
+    if (result.error.empty()) {
+        const Clock::time_point waitStart = Clock::now();
+        while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
+        if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
+    }
+    result.daysRun = world.state.turnCounter - startTurn;
+    result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
+    stopSession(world, app);
+    plat::clearMessages();
+    result.stateHash = worldStateHash(world);
+    result.ok = result.error.empty();
+    return result;
+}

@@ -1,0 +1,23 @@
+// One 64-bit hash of the simulated world: the world state, every region with both policy
+// blocks, the hex array and the units' stored images. Peers and repeated runs that computed
+// the same world give the same value.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class World;
+
+// Running hash over byte blocks (64-bit FNV-1a).
+class StateHasher {
+public:
+    void add(const void* data, size_t size);
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+// Adds the world's simulated records, in a fixed order, to the hasher. The world state's
+// local-clock stamp is left out: it is when the world was made, not what it computed.
+void hashWorld(const World& world, StateHasher& hasher);
+uint64_t worldStateHash(const World& world);

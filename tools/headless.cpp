@@ -1,0 +1,84 @@
+// The headless runner: starts a scenario with every region led by a computer player, runs
+// it for a number of game days on the simulation thread and prints the end-of-turn report,
+// the world's state hash and the wall time per game day.
+//   headless [--scenario NAME] [--days N] [--speed LEVEL 0..6] [--no-ai] [--data FOLDER]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/app_window.h"
+#include "core/headless_game.h"
+#include "core/session_stop.h"
+#include "core/settings.h"
+#include "core/world.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "screens/game_app.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--data FOLDER]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HeadlessOptions options;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--scenario" && hasValue)
+            options.scenario = argv[++i];
+        else if (arg == "--days" && hasValue)
+            options.days = std::atoi(argv[++i]);
+        else if (arg == "--speed" && hasValue)
+            options.speedLevel = std::atoi(argv[++i]);
+        else if (arg == "--data" && hasValue)
+            folder = argv[++i];
+        else if (arg == "--no-ai")
+            options.computerPlayers = false;
+        else
+            return usage();
+    }
+    if (options.days < 1 || options.speedLevel < 1 || options.speedLevel > 6) return usage();
+    std::error_code ec;
+    const std::filesystem::path game = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder);
+    plat::setGameFolder(game);
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+
+    // The end-of-turn report goes to the session log; it is written beside the run.
+    const std::filesystem::path logFolder = std::filesystem::temp_directory_path(ec) / "dunmark-headless";
+    std::filesystem::create_directories(logFolder, ec);
+    gRegistrySettings.saveGamePath = (logFolder / "").string();
+
+    const HeadlessResult result = runHeadlessGame(options);
+    if (!result.ok) {
+        std::fprintf(stderr, "headless: %s\n", result.error.c_str());
+        releaseWorldTables(theWorld());
+        return 1;
+    }
+    // The session log holds the end-of-turn reports of the run.
+    if (gAppWindow.logFileName[0] != '\0') {
+        if (std::FILE* log = std::fopen(gAppWindow.logFileName, "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, log)) > 0) std::fwrite(buffer, 1, n, stdout);
+            std::fclose(log);
+        }
+    }
+    std::printf("scenario: %s\n", options.scenario.c_str());
+    std::printf("days: %d\n", result.daysRun);
+    std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
+    std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,
+                result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0);
+    // The world's texts live in a table that is torn down before the world at exit.
+    releaseWorldTables(theWorld());
+    return 0;
+}
