@@ -11,6 +11,7 @@
 #include "core/text_format.h"
 #include "core/unit_record.h"
 #include "nation/loans.h"
+#include "nation/people.h"
 #include "nation/region.h"
 #include "nation/research_queue.h"
 #include "nation/world_market.h"
@@ -18,6 +19,8 @@
 #include "net/net_stage.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
+
+static_assert(sizeof(PersonRecord) == kPersonRecordSize);
 
 uint32_t stepShiftRegister(uint32_t state)
 {
@@ -92,10 +95,11 @@ const char* formatPersonName(const uint8_t* person, bool reverseOrder)
     const char* first = nullptr;
     const char* last = nullptr;
     if (person) {
-        uint32_t handles[2];
-        std::memcpy(handles, person + 8, sizeof handles);
-        first = recordText(handles[0]);
-        last = recordText(handles[1]);
+        // The name parts are record text handles; a part with no text counts as missing.
+        PersonRecord record;
+        std::memcpy(&record, person, sizeof record);
+        first = recordText(record.firstName);
+        last = recordText(record.lastName);
     }
     if (first && last && *first && *last) {
         if (reverseOrder)
@@ -223,11 +227,11 @@ void World::freePersons()
 {
     for (int i = 0; i < personCount; ++i) {
         uint8_t* record = person(i);
-        uint32_t names[2];
-        std::memcpy(names, record + 8, sizeof names);
-        freeRecordText(names[0]);
-        freeRecordText(names[1]);
-        std::memcpy(record + 8, names, sizeof names);
+        PersonRecord names;
+        std::memcpy(&names, record, sizeof names);
+        freeRecordText(names.firstName);
+        freeRecordText(names.lastName);
+        std::memcpy(record, &names, sizeof names);
     }
     personStore_.reset();
     personCount = 0;
