@@ -9,8 +9,10 @@
 #include "core/game_setup.h"
 #include "core/world.h"
 #include "nation/daily_update.h"
+#include "nation/news.h"
 #include "nation/region.h"
 #include "nation/world_market.h"
+#include "platform/floatmode.h"
 #include "screens/game_screen.h"
 
 void resetUnitTypeDailyCounts(World& world)
@@ -32,8 +34,26 @@ void Region::clearDailyAccumulators()
 
 void Region::statusChangeNews(World& world)
 {
-    // The news service posts these by relation class; the conditions are kept here.
-    (void)world;
+    // Runs before the day's snapshot: it compares with yesterday's and sees yesterday's tallies.
+    const int self = index;
+    if (world.state.turnCounter > 0 && simulated.defcon != work.snapshot.defcon) {
+        const int32_t now = simulated.defcon, before = work.snapshot.defcon;
+        const uint32_t numbers[4] = {uint32_t(self), uint32_t(5 - now), uint32_t(now), uint32_t(5 - before)};
+        const int templates[4] = {kNewsReadinessChange, kNewsReadinessChange, kNewsReadinessChange,
+                                  kNewsReadinessChange};
+        broadcastNews(world, self, templates, numbers);
+    }
+    const struct {
+        float amount;
+        int templateId;
+    } losses[] = {{work.dayMilitaryLosses, kNewsHeavyLosses}, {work.dayCasualties, kNewsHeavyCasualties}};
+    for (const auto& loss : losses) {
+        if (!(loss.amount > 1000.0f))
+            continue;
+        const uint32_t numbers[4] = {uint32_t(self), uint32_t(plat::floatToInt(loss.amount)), 0, 0};
+        const int templates[4] = {loss.templateId, loss.templateId, loss.templateId, loss.templateId};
+        broadcastNews(world, self, templates, numbers);
+    }
 }
 
 void Region::snapshotDailyValues()

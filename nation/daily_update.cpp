@@ -2,10 +2,13 @@
 #include "nation/daily_update.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/record_text.h"
 #include "core/world.h"
+#include "display/popups.h"
 #include "mapview/map_view.h"
 #include "military/unit_step.h"
 #include "nation/capital.h"
@@ -14,13 +17,17 @@
 #include "nation/hex_pass.h"
 #include "nation/loan_servicing.h"
 #include "nation/loans.h"
+#include "nation/news.h"
 #include "nation/politics.h"
 #include "nation/region.h"
 #include "nation/research.h"
 #include "nation/world_events.h"
 #include "nation/world_market.h"
 #include "nation/world_ranking.h"
+#include "screens/game_options.h"
 #include "screens/game_screen.h"
+#include "screens/key_lock.h"
+#include "screens/tips.h"
 
 const float kGovTypeFactors[6][11] = {
     {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f},
@@ -44,6 +51,11 @@ void record(const char* pass, int region)
 bool isLive(const Region* r)
 {
     return r && (r->status == kRegionHuman || r->status == kRegionComputer);
+}
+
+bool hasText(const char* text)
+{
+    return text && *text;
 }
 
 int lastRegion(const World& world)
@@ -264,7 +276,30 @@ int startOfGameSetup(World& world, GameOptions& options)
             world.setCursorHex(local->immediate.capitalx, local->immediate.capitaly);
     }
     theMapView().centreOnHex(state.cursorX, state.cursorY);
-    // The opening news goes to the local region through the news service.
-    state.openingNewsTemplate = 0;
+
+    // The tip of the day (its option bit is on by default), outside network games and
+    // unless the screens hold it back.
+    if ((options.flags3 & optFlags3::bnotipshow) && !gKeyLock && !world.networkSession) {
+        int tip = options.nexttipofday + 1;
+        // The number comes from the options file: anything outside the table starts again at 1.
+        if (tip < 1 || tip >= kTipCount || !hasText(recordText(gTips[tip].text)))
+            tip = 1;
+        options.nexttipofday = tip;
+        openScreenPopup("POP_TIP", kPopupCentred);
+    }
+
+    if (const int opening = state.openingNewsTemplate) {
+        const NewsTemplate* tmpl = newsTemplate(opening);
+        const char* text = tmpl ? recordText(tmpl->bodies[0]) : nullptr;
+        // A text with "(" in its twelfth place introduces the region's own opening text.
+        // No scenario section gives regions such a text, so that news has nothing to show.
+        const bool wantsRegionText = text && std::strlen(text) > 11 && text[11] == '(';
+        if (!wantsRegionText) {
+            const int local = int(state.localRegion);
+            const uint32_t none[4] = {};
+            createNewsItem(world, local, true, opening, local, nullptr, none, 0, 0);
+        }
+        state.openingNewsTemplate = 0;
+    }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "core/world.h"
 #include "military/unit_step.h"
 #include "nation/diplomacy_commands.h"
+#include "nation/news.h"
 #include "nation/region.h"
 #include "nation/treaties.h"
 #include "nation/world_events.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
-EventNewsObserver gNewsObserver = nullptr;
+// A news template addressed to one region rather than broadcast (its column 7 bit), and
+// the value of its target byte (column 5) that sends an event's news to the event's object.
+constexpr uint32_t kTemplateToOneRegion = 0x1;
+constexpr uint8_t kTemplateTargetObject = 2;
 
 bool isEmpty(const RegionSet& set)
 {
@@ -280,13 +284,29 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     }
 }
 
-void postEventNews(World& world, const EventNews& news)
+// The news of an event whose effect ran: template = the main parameter, numbers those of
+// a kind-1 event (else 0). A template addressed to one region goes to the object when its
+// target byte asks for that and there is an object, else to the subject; any other is
+// broadcast to every region with the same template for each relation class.
+void postEventNews(World& world, const ScenarioEvent& e, const Region& subject, const Region* object)
 {
-    if (!news.post)
+    const int t = e.mainParameter;
+    if (!kindPostsNews(e.kind) || t <= 0 || t >= kNewsTemplateSlots)
         return;
-    if (gNewsObserver)
-        gNewsObserver(news);
-    // The news lists file the item once the news service is present in the build.
+    uint32_t numbers[4] = {};
+    if (e.kind == 1)
+        eventNumbers(e, numbers);
+    const NewsTemplate* tmpl = newsTemplate(t);
+    if (tmpl && (tmpl->flags & kTemplateToOneRegion)) {
+        if (tmpl->byte5 == kTemplateTargetObject && object)
+            postNewsToRegion(world, object->index, subject.index, t, nullptr, numbers, 0, false);
+        else
+            postNewsToRegion(world, subject.index, object ? object->index : subject.index, t, nullptr, numbers, 0,
+                             false);
+        return;
+    }
+    const int templates[4] = {t, t, t, t};
+    broadcastNews(world, subject.index, templates, numbers);
 }
 
 } // namespace
@@ -301,38 +321,10 @@ void addScenarioEvent(World& world, const ScenarioEvent& event)
     CLListItem::addsorted(world.scenarioEvents, new CScenarioEvent(event));
 }
 
-void setEventNewsObserver(EventNewsObserver observer)
-{
-    gNewsObserver = observer;
-}
-
 void eventNumbers(const ScenarioEvent& e, uint32_t (&numbers)[4])
 {
     for (int k = 0; k < 4; ++k)
         numbers[k] = (e.p[k] == 0 && e.q[k] != 0.0f) ? uint32_t(plat::floatToInt(e.q[k])) : uint32_t(e.p[k]);
-}
-
-EventNews eventNewsFor(const ScenarioEvent& e, int subjectIndex, int objectIndex, bool toOneRegion, int targetByte)
-{
-    EventNews news;
-    const int t = e.mainParameter;
-    if (!kindPostsNews(e.kind) || t <= 0 || t >= 1500)
-        return news;
-    news.post = true;
-    news.templateId = t;
-    if (e.kind == 1)
-        eventNumbers(e, news.args);
-    if (!toOneRegion) {
-        news.broadcast = true;
-        news.subject = subjectIndex;
-    } else if (targetByte == 2 && objectIndex >= 0) {
-        news.recipient = objectIndex;
-        news.subject = subjectIndex;
-    } else {
-        news.recipient = subjectIndex;
-        news.subject = objectIndex >= 0 ? objectIndex : subjectIndex;
-    }
-    return news;
 }
 
 void runScenarioEvent(World& world, const ScenarioEvent& e)
@@ -351,9 +343,7 @@ void runScenarioEvent(World& world, const ScenarioEvent& e)
         return;
     if (!applyEffect(world, e, *subject, object))
         return;
-    // The template's own delivery rule chooses one region or a broadcast; until the news
-    // templates are present every template counts as a broadcast.
-    postEventNews(world, eventNewsFor(e, subject->index, object ? object->index : -1, false, 0));
+    postEventNews(world, e, *subject, object);
 }
 
 void runDueScenarioEvents(World& world, uint32_t flag)

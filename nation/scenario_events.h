@@ -53,21 +53,6 @@ void runDueScenarioEvents(World& world, uint32_t flag);
 // Runs one event.
 void runScenarioEvent(World& world, const ScenarioEvent& event);
 
-// The news an event posts: to one region, or broadcast by relation class.
-struct EventNews {
-    bool post = false;
-    bool broadcast = false;
-    int recipient = 0;           // postNewsToRegion: the region posted to
-    int subject = 0;             // its subject region index (or the broadcast's subject)
-    int templateId = 0;
-    uint32_t args[4] = {};
-};
-// The news of an event whose effect ran. toOneRegion and targetByte come from the template.
-EventNews eventNewsFor(const ScenarioEvent& event, int subjectIndex, int objectIndex, bool toOneRegion,
-                       int targetByte);
 // The numbers of a kind-1 event: p, except a p of 0 with a q that is not 0 takes q truncated.
 void eventNumbers(const ScenarioEvent& event, uint32_t (&numbers)[4]);
 
-// Observes the news each event would post (tests); none to stop observing.
-using EventNewsObserver = void (*)(const EventNews& news);
-void setEventNewsObserver(EventNewsObserver observer);

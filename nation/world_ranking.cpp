@@ -8,6 +8,7 @@
 #include "core/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/scenario.h"
 #include "core/world.h"
 #include "nation/daily_update.h"
 #include "nation/region.h"
@@ -31,10 +32,11 @@ bool counted(const World& world, const Region* r)
 
 float clampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
+// The localised name of the region's number, else its own name, else its ruler's.
 const char* regionName(const Region& r)
 {
-    const char* name = r.regionname ? recordText(r.regionname) : nullptr;
-    return name ? name : "";
+    const char* name = regionText(r.id, 0);
+    return name && *name ? name : r.displayName();
 }
 
 } // namespace

@@ -2,15 +2,10 @@
 // start minute, effects and the news they post.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "nation/scenario_events.h"
 #include "sim_fixture.h"
 
 namespace {
-std::vector<EventNews> gNews;
-void observe(const EventNews& n) { gNews.push_back(n); }
-
 ScenarioEvent treasuryEvent(uint32_t due, float amount) {
     ScenarioEvent e{};
     e.dueMinute = due;
@@ -87,51 +82,81 @@ TEST(ScenarioEvents, ReadinessAndConditions) {
 
 TEST(ScenarioEvents, KindsAndTheirNews) {
     SimWorld f;
-    gNews.clear();
-    setEventNewsObserver(observe);
+    f.world->state.turnCounter = 1;
+    f.addNewsTemplate(77);          // broadcast
     ScenarioEvent e{};
     e.kind = 1;
     e.mainParameter = 77;
-    e.subject = 1;
+    e.subject = 2;
     e.q[0] = 2.7f;
     e.p[1] = 9;
+    e.q[2] = 0.5f;                  // truncates to 0
+    e.p[3] = -4;
     runScenarioEvent(*f.world, e);
     e.kind = 14;                    // opinions: needs an object, posts news
-    e.object = 2;
+    e.object = 1;
     e.p[0] = 1;                     // trust replaced, regard added to
     e.p[1] = 0;
     e.q[0] = 0.5f;
     e.q[1] = 0.25f;
-    f.region(1).regard[2] = 1.0f;
+    f.region(2).regard[1] = 1.0f;
     runScenarioEvent(*f.world, e);
     e.kind = 16;                    // stock: no news
     e.mainParameter = 3;
     e.q[0] = 12.0f;
     runScenarioEvent(*f.world, e);
     e.kind = 14;                    // no object: nothing at all
+    e.mainParameter = 77;
     e.object = 99;
     runScenarioEvent(*f.world, e);
-    setEventNewsObserver(nullptr);
+    e.kind = 2;                     // a template outside 1..1499: no news
+    e.object = 1;
+    e.mainParameter = 1500;
+    runScenarioEvent(*f.world, e);
 
-    ASSERT_EQ(gNews.size(), 2u);
-    EXPECT_EQ(gNews[0].templateId, 77);
-    EXPECT_EQ(gNews[0].args[0], 2u) << "q truncated when p is 0";
-    EXPECT_EQ(gNews[0].args[1], 9u);
-    EXPECT_EQ(gNews[1].args[0], 0u) << "only kind 1 carries numbers";
-    EXPECT_FLOAT_EQ(f.region(1).trust[2], 0.5f);
-    EXPECT_FLOAT_EQ(f.region(1).regard[2], 1.25f);
-    EXPECT_FLOAT_EQ(f.region(1).products[3].stock, 12.0f);
+    const auto items = f.news(1);
+    ASSERT_EQ(items.size(), 2u) << "the local player hears the broadcasts";
+    EXPECT_EQ(items[0]->templateId, 77);
+    const uint32_t numbers[4] = {2, 9, 0, uint32_t(-4)};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(items[0]->args[k], numbers[k]) << k << ": q truncated when p is 0";
+    for (uint32_t a : items[1]->args) EXPECT_EQ(a, 0u) << "only kind 1 carries numbers";
+    EXPECT_TRUE(f.news(2).empty()) << "a broadcast files items only for the local player";
+    EXPECT_FLOAT_EQ(f.region(2).trust[1], 0.5f);
+    EXPECT_FLOAT_EQ(f.region(2).regard[1], 1.25f);
+    EXPECT_FLOAT_EQ(f.region(2).products[3].stock, 12.0f);
+}
 
-    ScenarioEvent n{};
-    n.kind = 2;
-    n.mainParameter = 1500;         // outside 1..1499: no news
-    EXPECT_FALSE(eventNewsFor(n, 1, 2, true, 0).post);
-    n.mainParameter = 40;
-    const EventNews toObject = eventNewsFor(n, 1, 2, true, 2);
-    EXPECT_EQ(toObject.recipient, 2);
-    EXPECT_EQ(toObject.subject, 1);
-    const EventNews toSubject = eventNewsFor(n, 1, -1, true, 0);
-    EXPECT_EQ(toSubject.recipient, 1);
-    EXPECT_EQ(toSubject.subject, 1);
-    EXPECT_TRUE(eventNewsFor(n, 1, 2, false, 0).broadcast);
+// A template addressed to one region goes to the object when its target byte says so and
+// there is one, else to the subject (about the object, or itself); only the local
+// player's region files it. News about the recipient itself is 10 more important.
+TEST(ScenarioEvents, NewsToOneRegion) {
+    constexpr uint32_t kToOneRegion = 0x1;
+    const struct Case {
+        uint8_t target;
+        int32_t subject, object;
+        bool filed;
+        int importance;
+    } cases[] = {
+        {2, 2, 1, true, 0},          // to the object, about the subject
+        {2, 1, 2, false, 0},         // to the object, which is not the local player
+        {0, 1, 2, true, 0},          // to the subject, about the object
+        {0, 2, 1, false, 0},         // to the subject, not the local player
+        {2, 1, 99, true, 10},        // no object: to the subject, about itself
+        {0, -1, -1, true, 10},       // -1 is the local player's region
+    };
+    for (const Case& c : cases) {
+        SimWorld f;
+        f.world->state.turnCounter = 1;
+        f.addNewsTemplate(300, kToOneRegion, c.target);
+        ScenarioEvent e{};
+        e.kind = 1;
+        e.mainParameter = 300;
+        e.subject = c.subject;
+        e.object = c.object;
+        runScenarioEvent(*f.world, e);
+        const auto items = f.news(1);
+        ASSERT_EQ(items.size(), c.filed ? 1u : 0u) << c.subject << " " << c.object;
+        if (c.filed) EXPECT_EQ(items[0]->importance, c.importance) << c.subject << " " << c.object;
+        EXPECT_TRUE(f.news(2).empty());
+    }
 }

@@ -1,11 +1,16 @@
 // A small world for the simulation tests: a 10 x 6 map, regions 1 (local, a person) and
-// 2 (a computer player), and a simulation context with its own events.
+// 2 (a computer player), a simulation context with its own events, and news templates
+// whose items are filed for the local player whatever their importance.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "core/app_window.h"
+#include "core/dataload.h"
+#include "core/record_text.h"
 #include "core/settings.h"
 #include "core/world.h"
+#include "nation/news.h"
 #include "nation/region.h"
 #include "nation/sim_thread.h"
 #include "platform/floatmode.h"
@@ -44,7 +49,33 @@ struct SimWorld {
         settings.sysSleepSkipDef = 1000000;   // no yield sleeps between minutes
         settings.sysSleepTurnprocDef = 0;
     }
-    ~SimWorld() { plat::clearMessages(); }
+    ~SimWorld() {
+        clearNewsLists(*world);
+        clearStatusLineList();
+        clearNewsTemplates();
+        if (gLoaderTargets.options == &options) gLoaderTargets.options = nullptr;
+        plat::clearMessages();
+    }
 
     Region& region(int index) { return *world->region(index); }
+
+    // A news template (news, not e-mail) that the news rules file whatever its importance;
+    // flags and target byte say whether it goes to one region or to all.
+    NewsTemplate& addNewsTemplate(int id, uint32_t flags = 0, uint8_t target = 0, const char* body = "News") {
+        gLoaderTargets.options = &options;   // the news filter levels: all 0
+        NewsTemplate* t = obtainNewsTemplate(id);
+        t->kindFlags = kNewsKindNews;
+        t->senderKind = 1;
+        t->flags = flags;
+        t->byte5 = target;
+        t->bodies[0] = newRecordText(body);
+        return *t;
+    }
+    // A region's news items, oldest first.
+    std::vector<const CNewsList*> news(int index) {
+        std::vector<const CNewsList*> items;
+        for (const CLListItem* i = world->newsLists[index].last; i; i = i->prev)
+            items.push_back(static_cast<const CNewsList*>(i));
+        return items;
+    }
 };

@@ -1,0 +1,4 @@
+// The game screens' key lock.
+#include "screens/key_lock.h"
+
+bool gKeyLock = false;
