@@ -250,6 +250,8 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     }
     hexPass(world, newGame);
     unitPass(world, newGame);
+    if (newGame)
+        world.initWorldProductValues();
     world.applyTechnologyEffects();
     return S_OK;
 }
