@@ -4,6 +4,7 @@
 // seed and size always give the same world on every machine.
 #pragma once
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,13 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/hex.h"
+#include "core/map_file.h"
 #include "core/record_text.h"
 #include "core/scenario.h"
 #include "core/schema.h"
 #include "core/textdb.h"
+#include "core/world.h"
 #include "nation/region.h"
 #include "nation/scenario_events.h"
+#include "platform/files.h"
 
 namespace worldgen {
 
@@ -31,6 +36,19 @@ inline bool isWater(uint8_t t) { return t <= kLake; }
 
 constexpr int kProducts = 11;
 constexpr int kResourceProducts = 8;   // two bits each in the hex's 16-bit resource word
+
+// The generator computes and prints its floats rounding to nearest, whatever mode the caller
+// runs in (the game's threads round toward zero), so its output never depends on the caller.
+class NearestRounding {
+public:
+    NearestRounding() : saved_(std::fegetround()) { std::fesetround(FE_TONEAREST); }
+    ~NearestRounding() { std::fesetround(saved_); }
+    NearestRounding(const NearestRounding&) = delete;
+    NearestRounding& operator=(const NearestRounding&) = delete;
+
+private:
+    int saved_;
+};
 
 // splitmix64: small, fast and the same everywhere.
 class Rng {
@@ -267,6 +285,7 @@ inline int resourceLevel(Rng& rng, uint8_t t, int p)
 
 inline World generate(const Params& params)
 {
+    const NearestRounding rounding;
     World w;
     w.params = params;
     const Params& p = w.params;
@@ -626,6 +645,7 @@ inline void writeRegionSection(std::string& out, Region& region, int number)
 // REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
 {
+    const NearestRounding rounding;
     std::string out;
     {
         auto world = std::make_unique<Region>();
@@ -682,6 +702,7 @@ inline std::string regionSections(const World& w)
 // A few scheduled events (section SEVENTS) for a world of at least six regions.
 inline std::string eventSection(const World& w)
 {
+    const NearestRounding rounding;
     std::string out;
     if (w.regions.size() < 6)
         return out;
@@ -706,6 +727,7 @@ inline std::string eventSection(const World& w)
 // REGIONTEXT rows of the localised text file: region number, name, short name, adjective.
 inline std::string regionTextSection(const World& w)
 {
+    const NearestRounding rounding;
     std::string out;
     writeSectionHeaderLine(out, "REGIONTEXT", 0);
     for (const RegionPlan& rp : w.regions) {
@@ -719,6 +741,142 @@ inline std::string regionTextSection(const World& w)
             freeRecordText(h);
     }
     return out;
+}
+
+// ---- the files of a generated world ----
+
+// The day the bundled world starts; map files are stamped with it instead of the clock, so
+// one seed always gives the same bytes.
+inline constexpr int kStartYear = 2031, kStartMonth = 3, kStartDay = 1;
+
+inline bool writeText(const std::string& gamePath, const std::string& text)
+{
+    const plat::ConstBuffer b{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+    if (!plat::writeFileReplacing(gamePath, &b, 1)) {
+        std::fprintf(stderr, "worldgen: cannot write %s\n", gamePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes MAPS\<name>.MAPX through the game's own map writer, then replaces the writer's
+// clock stamp with the start date.
+inline bool writeMap(const World& g, const std::string& name)
+{
+    ::World world;
+    world.allocateForMap();
+    MapHeader& h = world.header;
+    h.width = g.params.width;
+    h.height = g.params.height;
+    h.hexCount = g.params.width * g.params.height;
+    h.flags = g.params.wrap ? 0x2u : 0u;
+    h.mapScale = g.params.hexSizeKm;
+    h.mapScaleF = float(g.params.hexSizeKm);
+    std::snprintf(h.imageryName, sizeof h.imageryName, "%s", name.c_str());
+    std::snprintf(h.includeFile, sizeof h.includeFile, "%s", "AllLoad");
+    world.hexes = g.hexes;
+    for (size_t i = 0; i < world.hexes.size(); ++i)
+        if (!g.hexTexts[i].empty())
+            world.hexes[i].text = newRecordText(g.hexTexts[i]);
+    if (failed(saveMap(world, name.c_str()))) {
+        std::fprintf(stderr, "worldgen: cannot write the map %s\n", name.c_str());
+        return false;
+    }
+    const std::string path = "MAPS\\" + name + ".MAPX";
+    auto bytes = plat::readFile(path);
+    if (!bytes || bytes->size() < 44)
+        return false;
+    GameDate start{};
+    start.year = kStartYear;
+    start.month = kStartMonth;
+    start.day = kStartDay;
+    dateToDayNumber(start);
+    uint8_t stamp[12]{};
+    static_assert(sizeof(GameDate) == sizeof stamp);
+    std::memcpy(stamp, &start, sizeof stamp);
+    std::memcpy(bytes->data() + 32, stamp, sizeof stamp);
+    const plat::ConstBuffer b{bytes->data(), bytes->size()};
+    return plat::writeFileReplacing(path, &b, 1);
+}
+
+// The set-up keys, the rules include, the map and the region sections of a scenario.
+inline std::string scenarioText(const World& g, const std::string& title, const std::string& map, bool events)
+{
+    std::string s;
+    s += "// " + title + ": generated by worldgen (seed " + std::to_string(g.params.seed) + ", " +
+         std::to_string(g.params.width) + " x " + std::to_string(g.params.height) + " hexes, " +
+         std::to_string(g.regions.size()) + " regions). Run worldgen again rather than editing by hand.\r\n";
+    // Comments stand up here, among the set-up keys: inside a positional section a comment
+    // line would be read as a row.
+    s += "// Game set-up: these keys come first, before any section header.\r\n"
+         "// CVP: one section per region, its number on the header line; region 0 is the world\r\n"
+         "//   entity, whose gdpc stands in for a region that has none. refpopulation is in\r\n"
+         "//   millions; worldavail and armsavail are region letters (\"A\" = group A).\r\n"
+         "// REGIONPRODUCTS: product number (0..10, the order of the world-market products), then\r\n"
+         "//   the starting stock, a fixed further demand per day (industry) and a fixed further\r\n"
+         "//   use per day (other consumers).\r\n"
+         "// REGIONSOCIALS: social service number (0..7), then its cost factor (0..1).\r\n"
+         "// CVPREL: under the owner's region number: other region, treaty kind (0 none, -1 war),\r\n"
+         "//   then the owner's trust, regard and grievance toward the other.\r\n"
+         "// SEVENTS: minute after the start (hex), spread (hex), kind (hex), main parameter,\r\n"
+         "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
+    s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +
+         std::to_string(kStartDay) + ", \r\n";
+    s += "difficulty:\t2, 2, 2, \r\n";
+    s += "resources:\t2, \r\n";
+    s += "initialfunds:\t2, \r\n";
+    s += "svictorycond:\t0, \r\n";
+    s += "gamelength:\t0, \r\n";
+    s += "aistance:\t0, \r\n";
+    s += "relationseffect:\t0, \r\n";
+    s += "randomevents:\t1, \r\n";
+    s += "fogofwar:\t1, \r\n";
+    s += "wmduse:\t0, \r\n";
+    s += "inclfile:\t\"AllLoad\", \r\n";
+    s += "playsetfile:\t\"DEFAULT\", \r\n";
+    s += "// The rules every game of this world reads.\r\n";
+    s += "#include AllLoad.INI INI\\ 0\r\n";
+    writeSectionHeaderLine(s, "MAP", 0);
+    s += "mapfile\t\"" + map + "\", \r\n";
+    s += regionSections(g);
+    if (events)
+        s += eventSection(g);
+    // The end marker closes the last positional section before the file's closing line break,
+    // which would otherwise be read as one more (empty) row.
+    writeSectionHeaderLine(s, "END", 0);
+    writeFileEnd(s);
+    return s;
+}
+
+inline std::string localTextFile(const World& g)
+{
+    std::string s = "// Region names of the bundled world, written by worldgen: region number, full name,\r\n"
+                    "// short name, adjective.\r\n";
+    s += regionTextSection(g);
+    writeSectionHeaderLine(s, "END", 0);
+    writeFileEnd(s);
+    return s;
+}
+
+
+// Writes a generated world into the game folder: MAPS\<mapName>.MAPX and the scenario
+// SCENARIOQV\<title>.Scenario; the bundled world also writes the map editor's scenario
+// "Gaiaworld - No Units" and the localised region texts.
+inline bool writeWorldFiles(const World& g, const std::string& title, const std::string& mapName, bool bundled)
+{
+    const NearestRounding rounding;
+    plat::makeFolder("MAPS");
+    plat::makeFolder("SCENARIOQV");
+    if (!writeMap(g, mapName))
+        return false;
+    if (!writeText("SCENARIOQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
+        return false;
+    if (!bundled)
+        return true;
+    if (!writeText("SCENARIOQV\\Gaiaworld - No Units.Scenario", scenarioText(g, "Gaiaworld - No Units", mapName, false)))
+        return false;
+    plat::makeFolder("Localize\\LOCALEN");
+    return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));
 }
 
 } // namespace worldgen
