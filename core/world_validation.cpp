@@ -572,6 +572,8 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     applyScenarioLists(world);
     hexPass(world, newGame);
     unitPass(world, newGame);
+    if (newGame)
+        world.initWorldProductValues();
     world.applyTechnologyEffects();
     return S_OK;
 }

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 namespace plat {
 
 namespace {
+
+constexpr uint64_t kMaxSettingsFileSize = 1u << 20;
 
 fs::path configFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -113,8 +115,14 @@ SettingsStore::SettingsStore(std::string_view keyPath) : file_(fileForKey(keyPat
 SettingsStore::SettingsStore(std::string_view keyPath, const fs::path& file) : file_(file) {}
 
 bool SettingsStore::load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return true;   // no file yet: every value keeps its default
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return true;   // no file yet: every value keeps its default
+    // Read whole, within a bound no real settings file comes near.
+    const fs::path absolute = fs::absolute(file_, ec);
+    const std::optional<std::vector<uint8_t>> data =
+        ec ? std::nullopt : readFile(absolute.string(), kMaxSettingsFileSize);
+    if (!data) return false;   // unreadable, or far too large to be a settings file
+    std::istringstream in(std::string(data->begin(), data->end()));
     bool clean = true;
     std::string line;
     while (std::getline(in, line)) {

@@ -18,8 +18,9 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-    // Reads the file; a missing file is an empty store. False only on a damaged file
-    // (its good lines are still taken).
+    // Reads the file; a missing file is an empty store. False on a damaged file (its good
+    // lines are still taken) and on one that cannot be read or is over a megabyte (nothing
+    // is taken).
     bool load();
     // Writes the file through a temporary file and rename.
     bool save() const;

@@ -1,6 +1,9 @@
 // Game commands: ids, queue order, the drain, sending and the sender check at receipt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "command_fixture.h"
 #include "core/executor.h"
 
@@ -9,8 +12,9 @@ namespace {
 std::vector<uint8_t> wire(const GameCommand& cmd, std::vector<uint8_t> data = {}) {
     GameCommand head = cmd;
     head.dataLength = uint32_t(data.size());
-    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(&head), reinterpret_cast<const uint8_t*>(&head) + 64);
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::vector<uint8_t> bytes(sizeof head + data.size());
+    std::memcpy(bytes.data(), &head, sizeof head);
+    std::copy(data.begin(), data.end(), bytes.begin() + sizeof head);
     return bytes;
 }
 

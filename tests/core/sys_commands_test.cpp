@@ -2,6 +2,9 @@
 // code does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "command_fixture.h"
 #include "core/sys_commands.h"
 #include "core/version.h"
@@ -17,19 +20,21 @@ std::vector<uint8_t> sysWire(uint32_t code, uint8_t region, uint32_t value = 0, 
     cmd.region = region;
     cmd.value = value;
     cmd.dataLength = uint32_t(data.size());
-    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(&cmd), reinterpret_cast<const uint8_t*>(&cmd) + 64);
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::vector<uint8_t> bytes(sizeof cmd + data.size());
+    std::memcpy(bytes.data(), &cmd, sizeof cmd);
+    std::copy(data.begin(), data.end(), bytes.begin() + sizeof cmd);
     return bytes;
 }
 
 // A news block: the record, then texts at the given offsets.
 std::vector<uint8_t> newsBlock(int32_t templateId, uint8_t holder, uint32_t subjectOffset, bool terminated = true) {
-    std::vector<uint8_t> block(176, 0);
+    const char text[] = "Flood";
+    const size_t textLength = terminated ? sizeof text : sizeof text - 1;
+    std::vector<uint8_t> block(176 + textLength, 0);
     putAt<int32_t>(block.data(), 0x0C, templateId);
     block[0x88] = holder;
     putAt<uint32_t>(block.data(), 0x9C, subjectOffset);
-    const char text[] = "Flood";
-    block.insert(block.end(), text, text + (terminated ? 6 : 5));
+    std::memcpy(block.data() + 176, text, textLength);
     return block;
 }
 

@@ -101,6 +101,14 @@ TEST_F(SettingsFolder, DamagedLinesAreSkippedGoodOnesKept) {
     for (const char* name : {"Neg", "Big", "Junk", "Kind"}) EXPECT_FALSE(store.getNumber(name, number)) << name;
     EXPECT_FALSE(store.getString("Escape", text, 64));
     EXPECT_TRUE(plat::SettingsStore("Software\\Test", root_ / "none.ini").load());   // no file: empty store
+
+    // A good line at the head of a file far larger than any settings file: nothing is taken.
+    const fs::path huge = root_ / "huge.ini";
+    std::ofstream(huge) << "Good=n:5\n";
+    fs::resize_file(huge, 64u << 20);   // sparse: no disk used
+    plat::SettingsStore hugeStore("Software\\Test", huge);
+    EXPECT_FALSE(hugeStore.load());
+    EXPECT_FALSE(hugeStore.getNumber("Good", number));
 }
 
 } // namespace
