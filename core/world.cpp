@@ -156,7 +156,7 @@ void World::freeRegions()
         if (!region)
             continue;
         freeRecordText(region->regionname);
-        if (!(region->simulated.flags & kBlockPolicyStarted)) {
+        if (!(region->simulated.policyFlags & kPolicyStarted)) {
             freeRecordText(region->worldavail);
             freeRecordText(region->armsavail);
         }

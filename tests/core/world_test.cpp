@@ -439,7 +439,7 @@ TEST(World, StartedRegionsKeepLetterMasksNotTexts)
     Region* fresh = world->obtainRegion(100);
     Region* started = world->obtainRegion(101);
     replaceRecordText(fresh->worldavail, "AB");
-    started->simulated.flags |= kBlockPolicyStarted;
+    started->simulated.policyFlags |= kPolicyStarted;
     started->worldavail = kept;   // a letter mask that happens to equal a live text's handle
     started->armsavail = kept;
     const uint32_t before = recordTextCount();
