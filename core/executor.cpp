@@ -619,6 +619,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case 0x182:
         if (a0 == 0)
             findResearchById(world, 0);   // clears the lookup's cache
+        else if (a0 >> 24 != cmd.region)
+            break;   // another region's project
         else if (CResearchList* project = findResearchById(world, a0))
             project->setFlags(flag, a1, a2 != 0);
         break;

@@ -2,10 +2,20 @@
 #include "core/game_setup.h"
 #include <cstring>
 #include <random>
+#include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/saved_game.h"
+#include "core/scenario.h"
+#include "core/session.h"
+#include "core/sys_commands.h"
 #include "core/world.h"
+#include "core/world_validation.h"
+#include "nation/region.h"
+#include "net/net_stage.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
 #include "screens/game_options.h"
 
 namespace {
@@ -65,9 +75,36 @@ void initSessionOptions(SessionOptions& options)
 
 HRESULT startScenarioOrGame(World& world, SessionOptions& options)
 {
-    // Loading scenarios and saved games arrives with the loaders; until then nothing starts.
-    debugTrace("startScenarioOrGame: no loader for \"%.99s\"\n", options.name);
-    return E_FAIL;
+    GameApp& app = gGameApp;
+    // The record may have come from a peer: its name is cut inside its bytes.
+    options.name[sizeof options.name - 1] = '\0';
+    app.scenarioSource = options.source;
+    if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive)
+        gNetStage.clearAllReady();
+
+    if (options.flags & kSessionSavedGame) {
+        // The name becomes part of a path.
+        if (!plat::isPlainFileName(options.name, sizeof options.name - 1)) {
+            writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", options.name);
+            return E_FAIL;
+        }
+        return loadMultiplayerSave(world, options.name);
+    }
+
+    world.allocateForMap();
+    const HRESULT loaded = loadScenario(world, options.name, 1, true, app.gameType, options.source);
+    if (app.mode == kAppMapEditor) {
+        if (succeeded(loaded))
+            validateWorldAtStart(world, false, gGameOptions);
+        world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    }
+    mergeRegionGroups(world);
+    if (!world.networkSession) {
+        const Region* region = world.findRegionById(world.setup.head.defaultregion);
+        if (region && region->index != 0)
+            world.state.localRegion = region->index;
+    }
+    return loaded;
 }
 
 HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source)
@@ -82,6 +119,15 @@ HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, 
     const HRESULT result = startScenarioOrGame(world, options);
     if (failed(result))
         return result;
+
+    if (world.networkSession && gNetStage.sessionActive) {
+        // The peers take the set-up, then the name of the game, then the order to load it.
+        gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
+        gNetStage.sendTo(&options, 0, false, 0, nullptr);
+        SysCommand command;
+        initSysCommandHeader(world, command, kSysNewGameSetup);
+        sendSystemCommand(command, {}, 0);
+    }
     options.flags |= kSessionApplied | kSessionStarted;
     return result;
 }

@@ -5,3 +5,8 @@ HRESULT loadSavedGame(World&, const char*, const char*, int)
 {
     return E_FAIL;
 }
+
+HRESULT loadMultiplayerSave(World&, const char*)
+{
+    return E_FAIL;
+}

@@ -466,7 +466,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             world.allocateForMap();
             loaded = loadScenario(world, options.name, 3, false, app.gameType, app.scenarioSource);
             world.setup.campaignFlags |= kCampaignCachedCopy;
-        } else {
+        } else if (world.state.highestRegionIndex != 0) {
+            // A world whose region tables are already finished came from the cached copy.
             resumed = true;
         }
         world.state.localRegion = localRegion;

@@ -9,6 +9,7 @@
 #include "core/game_setup.h"
 #include "core/localized_texts.h"
 #include "core/log.h"
+#include "core/session.h"
 #include "core/text_format.h"
 #include "core/version.h"
 #include "core/world.h"
@@ -239,7 +240,8 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         gGameApp.requestRefresh();
         break;
     case kSysStartGame:
-        // The session start is not built yet: the game cannot start from here.
+        // The game the session options name, from the saved-game folder of the session.
+        if (gGameApp.mode == kAppMenus) loadAndStartGame(world, nullptr);
         break;
     case kSysNewsArrival:
         if (gGameApp.mode == kAppGameRunning && !data.empty()) fileNewsBlock(world, data);

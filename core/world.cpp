@@ -3,12 +3,24 @@
 #include "core/world.h"
 #include <cstdio>
 #include <cstring>
+#include "core/commands.h"
+#include "core/executor.h"
+#include "core/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/text_format.h"
 #include "core/unit_record.h"
 #include "nation/loans.h"
+#include "nation/people.h"
 #include "nation/region.h"
+#include "nation/research_queue.h"
+#include "nation/world_market.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "screens/game_app.h"
 #include "screens/game_options.h"
+
+static_assert(sizeof(PersonRecord) == kPersonRecordSize);
 
 uint32_t stepShiftRegister(uint32_t state)
 {
@@ -42,17 +54,39 @@ int speedLevelFor(const WorldState& state, const GameOptions& options)
 
 void setGameSpeed(World& world, int level, bool local, const GameOptions& options)
 {
+    GameApp& app = gGameApp;
+    if (app.speedChangeLock)
+        return;
+    app.screenFlags &= ~kScreenPaused;
     WorldState& state = world.state;
     if (state.gameState == 1 && !(state.stateFlags & kStateFlagRunning))
         return;
     level = level > 6 ? 6 : (level < 0 ? 0 : level);
+
+    if (world.networkSession && level != speedLevelFor(state, options)) {
+        // The level's name goes into a localised template: only through the safe filler.
+        char line[256];
+        safeFormat(line, sizeof line, LOCALIZED(localphrases, 35), {LOCALIZED(gamespeed, level)});
+        CChatMsg notice(gNetStage.localSlot, line, -1);
+        sendChat(notice);
+    }
+
     const int32_t factor = (options.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
     const int32_t value = options.speedrateslices[level] * factor;
     if (value > 0)
         state.lastSpeed = uint8_t(value);
+    else
+        app.screenFlags |= kScreenPaused;
     if (!world.networkSession || local)
         state.speed = uint32_t(value);
-    world.refreshRequested = true;
+
+    if (app.mode == kAppGameRunning) {
+        GameCommand command;
+        initCommandHeader(world, command, kCmdGameSpeed);
+        command.a0 = uint32_t(value);
+        issueCommand(world, command, true);
+    }
+    app.requestRefresh();
 }
 
 const char* formatPersonName(const uint8_t* person, bool reverseOrder)
@@ -61,10 +95,11 @@ const char* formatPersonName(const uint8_t* person, bool reverseOrder)
     const char* first = nullptr;
     const char* last = nullptr;
     if (person) {
-        uint32_t handles[2];
-        std::memcpy(handles, person + 8, sizeof handles);
-        first = recordText(handles[0]);
-        last = recordText(handles[1]);
+        // The name parts are record text handles; a part with no text counts as missing.
+        PersonRecord record;
+        std::memcpy(&record, person, sizeof record);
+        first = recordText(record.firstName);
+        last = recordText(record.lastName);
     }
     if (first && last && *first && *last) {
         if (reverseOrder)
@@ -121,7 +156,7 @@ void World::freeRegions()
         if (!region)
             continue;
         freeRecordText(region->regionname);
-        if (!(region->simulated.flags & kBlockPolicyStarted)) {
+        if (!(region->simulated.policyFlags & kPolicyStarted)) {
             freeRecordText(region->worldavail);
             freeRecordText(region->armsavail);
         }
@@ -143,6 +178,12 @@ void World::freeSlots()
         clearList(plainLists[i]);
     for (CLListHead& list : newsLists)
         clearList(list);
+    {
+        // A new map or game starts without the research projects of the last one.
+        plat::Lock lock(researchLock);
+        for (CLListHead& list : researchLists)
+            clearList(list);
+    }
     clearList(scenarioEvents);
     clearList(commandQueue);
     clearLookupCaches();
@@ -186,11 +227,11 @@ void World::freePersons()
 {
     for (int i = 0; i < personCount; ++i) {
         uint8_t* record = person(i);
-        uint32_t names[2];
-        std::memcpy(names, record + 8, sizeof names);
-        freeRecordText(names[0]);
-        freeRecordText(names[1]);
-        std::memcpy(record + 8, names, sizeof names);
+        PersonRecord names;
+        std::memcpy(&names, record, sizeof names);
+        freeRecordText(names.firstName);
+        freeRecordText(names.lastName);
+        std::memcpy(record, &names, sizeof names);
     }
     personStore_.reset();
     personCount = 0;
@@ -417,6 +458,25 @@ void World::clearLookupCaches()
 {
     unitCache_ = nullptr;
     loanCache_ = nullptr;
+    researchCache = nullptr;
+}
+
+void World::initWorldProductValues()
+{
+    WorldMarket* market = worldMarketOf(*this);
+    Region* neutral = byIndex_[0];
+    if (!market)
+        return;
+    for (int p = 0; p < kProductCount; ++p) {
+        WorldMarketProduct& product = market->products[p];
+        const float price = product.wmmargin * product.wmfullcost;
+        product.worldPrice = price;
+        product.previousPrice = price;
+        if (neutral) {
+            neutral->products[p].domesticPrice = product.wmbasecost;
+            neutral->products[p].fullUnitCost = product.wmfullcost;
+        }
+    }
 }
 
 void World::applyTechnologyEffects()

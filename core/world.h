@@ -18,6 +18,7 @@ struct Region;
 struct GameOptions;
 class CUnitList;
 class CLoans;
+class CResearchList;
 
 #pragma pack(push, 1)
 // The clock, speed, cursor and random state of a game. Stored as is at the head of a
@@ -179,8 +180,11 @@ void resetWorldState(WorldState& state);
 int speedLevelFor(const WorldState& state, const GameOptions& options);
 
 class World;
-// Sets the game speed from a level 0..6 (above 6 counts as 6): stored at once outside a
-// network game or when local; in a network game otherwise the speed command sets it.
+// Sets the game speed from a level 0..6 (above 6 counts as 6). Nothing changes while the
+// application's speed-change lock is set, nor in a turn game between turns. The value is
+// stored at once outside a network game or when local; otherwise the speed command sets
+// it on every machine. A network game announces a new level in the chat; a running game
+// issues the speed command (0x8003), which wakes or stops the session threads.
 void setGameSpeed(World& world, int level, bool local, const GameOptions& options);
 
 // "%s %s" of a person record's two name parts (the other way round when reversed) in a
@@ -267,6 +271,8 @@ public:
     // Loans.
     CLListHead loans;
     CLoans* findLoanById(uint32_t id);
+    // The one-entry cache of the research-project lookup (findResearchById).
+    CResearchList* researchCache = nullptr;
     void clearLookupCaches();
 
     // Type tables (unit types by type number).
@@ -276,6 +282,10 @@ public:
     uint8_t* person(int index);
     int personCount = 0;
     uint8_t* worldMarket() { return worldMarket_.get(); }
+    // Starting market values of a new game: each product's world price (and the previous
+    // price) from its margin and full cost; the world entity takes each product's base
+    // and full cost as its price and full unit cost.
+    void initWorldProductValues();
 
     // Per-region effect multipliers and technology flag words.
     float effects[kMaxRegions][kEffectMultipliers]{};

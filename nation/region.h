@@ -28,7 +28,9 @@ struct ProductPolicy {
     float importPriceLimit;      // highest price for the import need; 0 = no automatic import
     float purchaseOrderQuantity; // standing amount to buy
     float purchaseOrderPriceLimit;
-    uint8_t reserved[16];
+    float furtherSetting;        // 1.0 when a game starts without one
+    float marginSetting;         // wmmargin + 0.3 when a game starts without one
+    uint8_t reserved[8];
 };
 static_assert(sizeof(ProductPolicy) == 44);
 
@@ -101,7 +103,7 @@ struct RegionBlock {
     float budgetBalance;         // yearly
     float incomeTotal;
     float expenseTotal;
-    uint8_t reserved0D0[4];
+    uint32_t policyFlags;        // kPolicy* bits
     uint32_t flags;              // kBlock* bits
     int32_t defcon;
     uint8_t forcesplan;
@@ -117,7 +119,10 @@ struct RegionBlock {
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
-    uint8_t reserved304[0x38];
+    float relationFactor;
+    uint8_t policyBytes[8];      // 100 when a game starts
+    uint8_t startPolicyBytes[2]; // 3 and 2 when a game starts
+    uint8_t reserved312[0x2A];
     float tradeIncome;           // yearly
     float tradeExpense;
     uint8_t reserved344[0x18];
@@ -137,9 +142,11 @@ constexpr uint32_t kBlockLoanRequested = 0x8;
 constexpr uint32_t kBlockRepaymentRequested = 0x10;
 constexpr uint32_t kBlockLoanTakenToday = 0x20;
 constexpr uint32_t kBlockConscription = 0x40;       // bconscript
-// Set when the region's game has started: from then on the letter fields `worldavail` and
-// `armsavail` hold letter masks, no longer texts.
-constexpr uint32_t kBlockPolicyStarted = 0x100;
+// Policy flag bits (field policyFlags). kPolicyStarted is set when the region's game has
+// started: from then on the letter fields `worldavail` and `armsavail` hold letter masks,
+// no longer texts.
+constexpr uint32_t kPolicyNewGame = 0xA0;
+constexpr uint32_t kPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
 
 static_assert(sizeof(RegionBlock) == 11476);
@@ -151,6 +158,7 @@ static_assert(offsetof(RegionBlock, revenues) == 0x070);
 static_assert(offsetof(RegionBlock, socialSpending) == 0x098);
 static_assert(offsetof(RegionBlock, budgetBalance) == 0x0C4);
 static_assert(offsetof(RegionBlock, expenseTotal) == 0x0CC);
+static_assert(offsetof(RegionBlock, policyFlags) == 0x0D0);
 static_assert(offsetof(RegionBlock, flags) == 0x0D4);
 static_assert(offsetof(RegionBlock, defcon) == 0x0D8);
 static_assert(offsetof(RegionBlock, forcesplan) == 0x0DC);
@@ -161,6 +169,7 @@ static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
+static_assert(offsetof(RegionBlock, relationFactor) == 0x304);
 static_assert(offsetof(RegionBlock, tradeIncome) == 0x33C);
 static_assert(offsetof(RegionBlock, relations) == 0x35C);
 static_assert(offsetof(RegionBlock, treaties) == 0x1B5C);
@@ -396,7 +405,8 @@ struct Region {
     // Treaty sets mirrored toward the partner, for the kinds mirroredTreatySet accepts.
     RegionSet mirroredTreaties[5];
     uint32_t keyHexes[3];        // packed hex per key-hex kind 0..2
-    uint8_t reserved8104[0x14];
+    uint8_t opinions[3];         // 100 when a game starts
+    uint8_t reserved8107[0x11];
     uint8_t influence[4];
     float influenceval[4];
     float dailyRatingTally;

@@ -20,7 +20,9 @@ public:
     }
 };
 
-// The project with this id, none for 0 (which also clears the lookup's cache).
+// The project with this id in the research list of region (id >> 24), searched from the
+// newest; none for 0 (which also clears the lookup's cache) and for an unknown id (which
+// clears it too). Items stay allocated until their list is emptied with the world.
 CResearchList* findResearchById(World& world, uint32_t id);
 // Command 0x180, immediate run: a project of kind (1 technology, 2 unit design) and item.
 void createResearchProject(World& world, Region& region, uint32_t id, uint32_t kind, uint32_t item, uint32_t flags);

@@ -5,6 +5,8 @@
 #include "core/record_text.h"
 #include "nation/region.h"
 
+class World;
+
 #pragma pack(push, 1)
 struct Technology {
     uint8_t level;               // 0 marks an empty slot
@@ -20,6 +22,10 @@ struct Technology {
     float values[4];
     uint32_t flags;
     RegionSet knownBy;           // bit r: region r knows it
+
+    // Marks the technology known for a region index, with every prerequisite the region
+    // does not know yet. Index 0 and indexes past the table are ignored.
+    static void markKnown(World& world, int region, int technology);
 };
 #pragma pack(pop)
 static_assert(sizeof(Technology) == 84);
@@ -30,3 +36,6 @@ static_assert(offsetof(Technology, cost) == 0x1C);
 static_assert(offsetof(Technology, values) == 0x20);
 static_assert(offsetof(Technology, flags) == 0x30);
 static_assert(offsetof(Technology, knownBy) == 0x34);
+
+// Makes a region know the technologies of every unit design it knows.
+void spreadKnownDesigns(World& world, int region);

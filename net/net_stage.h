@@ -26,6 +26,9 @@ public:
     HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
                    const void* payload);
 
+    // The host clears the ready state of slots 1 to 31 (the lobby is not built yet).
+    void clearAllReady() {}
+
     void setTransport(Transport transport) { transport_ = std::move(transport); }
 
 private:

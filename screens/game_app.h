@@ -17,6 +17,9 @@ constexpr uint32_t kNetworkNone = 0;
 constexpr uint32_t kNetworkHost = 1;
 constexpr uint32_t kNetworkClient = 2;
 
+// Bits of the screens' shared flag word.
+constexpr uint32_t kScreenPaused = 0x10;   // the game is paused
+
 constexpr int kAiThreadSlots = 256;   // one computer-player thread per region index
 
 struct GameApp {
@@ -27,6 +30,8 @@ struct GameApp {
     uint32_t loading = 0;                    // 1 while a game is being loaded
     uint32_t gameType = 0;                   // 0 scenario, 1 campaign, 2 host, 3 client
     uint8_t scenarioSource = 0;
+    std::atomic<bool> speedChangeLock{false};  // while set, the game speed does not change
+    std::atomic<uint32_t> screenFlags{0};    // the screens' shared flag word: kScreen* bits
     uintptr_t lastWParam = 0;                // of the last window message
     bool timerLatch = false;                 // set by the timer work, cleared by the frame
     std::atomic<bool> fullRefresh{false};    // every panel refreshes on the next frame

@@ -1,7 +1,7 @@
 // The headless runner: starts a scenario with every region led by a computer player, runs
 // it for a number of game days on the simulation thread and prints the end-of-turn report,
 // the world's state hash and the wall time per game day.
-//   headless [--scenario NAME] [--days N] [--speed LEVEL 0..6] [--no-ai] [--data FOLDER]
+//   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--data FOLDER]\n");
+    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n");
     return 2;
 }
 
@@ -30,6 +30,7 @@ int usage() {
 int main(int argc, char** argv) {
     HeadlessOptions options;
     std::string folder;
+    bool noRest = false;   // the simulation thread skips its rest between minutes
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
             options.speedLevel = std::atoi(argv[++i]);
         else if (arg == "--data" && hasValue)
             folder = argv[++i];
+        else if (arg == "--no-rest")
+            noRest = true;
         else if (arg == "--no-ai")
             options.computerPlayers = false;
         else
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
     plat::setGameFolder(game);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    if (noRest) gRegistrySettings.sysSleepTurnprocDef = 0;
 
     // The end-of-turn report goes to the session log; it is written beside the run.
     const std::filesystem::path logFolder = std::filesystem::temp_directory_path(ec) / "dunmark-headless";

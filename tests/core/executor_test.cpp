@@ -8,6 +8,7 @@
 #include "command_fixture.h"
 #include "core/executor.h"
 #include "core/record_text.h"
+#include "nation/research_queue.h"
 
 namespace {
 
@@ -238,4 +239,23 @@ TEST(Executor, OutOfRangeAndForeignCommandsDoNothingButCount) {
     CommandWorld f;
     run(*f.world, CommandWorld::command(0x14, 200, floatWord(1.0f)), 0);
     EXPECT_EQ(f.world->region(200), nullptr);
+}
+
+TEST(Executor, ResearchFlagsChangeOnlyTheCommandRegionsOwnProjects) {
+    CommandWorld f;
+    World& w = *f.world;
+    auto add = [&](int region, uint32_t id) {
+        auto* project = new CResearchList;
+        project->id = id;
+        CLListItem::addtail(w.researchLists[region], project);
+        return project;
+    };
+    CResearchList* own = add(1, 0x01000004u);
+    CResearchList* foreign = add(2, 0x02000004u);
+    for (int flag = 0; flag <= 1; ++flag) {
+        run(w, CommandWorld::command(0x182, 1, 0x01000004u, 0x10, 1), flag);
+        run(w, CommandWorld::command(0x182, 1, 0x02000004u, 0x10, 1), flag);
+        EXPECT_EQ(own->flags[flag], 0x10u);
+        EXPECT_EQ(foreign->flags[flag], 0u);
+    }
 }

@@ -2,7 +2,15 @@
 // game's clock, the threads started paused and joined at the stop, the key hexes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+
+#include "core/headless_game.h"
+#include "core/settings.h"
+#include "platform/files.h"
 
 #include "core/session.h"
 #include "core/session_stop.h"
@@ -149,6 +157,55 @@ TEST(SessionStart, KeyHexesNearestToTheCapital) {
     EXPECT_EQ(r->keyHexes[2], packHex(1, 1));
     // Region 1 has no units and no capital: kind 0 takes the capital (0, 0).
     EXPECT_EQ(world->region(1)->keyHexes[0], 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the bundled world in a child process, as the runner does, and hands back its result.
+HeadlessResult runBundled(bool computerPlayers) {
+    int pipeEnds[2];
+    HeadlessResult result;
+    if (pipe(pipeEnds) != 0) return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        plat::forceFloatMode();
+        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+        gRegistrySettings.sysSleepTurnprocDef = 0;
+        gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-session-test-").string();
+        HeadlessOptions options;
+        options.days = 60;
+        options.computerPlayers = computerPlayers;
+        const HeadlessResult run = runHeadlessGame(options);
+        const uint64_t reply[3] = {run.ok ? 1u : 0u, static_cast<uint64_t>(run.daysRun), run.stateHash};
+        [[maybe_unused]] const ssize_t n = write(pipeEnds[1], reply, sizeof reply);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    uint64_t reply[3] = {};
+    const bool read_ = read(pipeEnds[0], reply, sizeof reply) == static_cast<ssize_t>(sizeof reply);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.ok = read_ && reply[0] == 1;
+    result.daysRun = static_cast<int>(reply[1]);
+    result.stateHash = reply[2];
+    return result;
+}
+
+TEST(SessionBundled, SixtyDaysGiveTheSameStateWithAndWithoutComputerPlayers) {
+    const HeadlessResult first = runBundled(true);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.daysRun, 60);
+    const HeadlessResult second = runBundled(true);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(first.stateHash, second.stateHash);
+    const HeadlessResult withoutAi = runBundled(false);
+    ASSERT_TRUE(withoutAi.ok);
+    EXPECT_EQ(first.stateHash, withoutAi.stateHash);
 }
 
 } // namespace

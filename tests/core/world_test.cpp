@@ -4,11 +4,16 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include "command_fixture.h"
+#include "core/executor.h"
 #include "core/record_text.h"
 #include "core/unit_record.h"
 #include "core/world.h"
 #include "nation/loans.h"
 #include "nation/region.h"
+#include "nation/research_queue.h"
+#include "nation/world_market.h"
+#include "screens/game_app.h"
 #include "screens/game_options.h"
 
 namespace {
@@ -102,6 +107,7 @@ TEST(World, SetGameSpeed)
     GameOptions options{};
     options.setDefaults();
     World world;
+    gGameApp.mode = kAppMenus;
     setGameSpeed(world, 9, false, options);
     EXPECT_EQ(world.state.speed, 2000u);
     setGameSpeed(world, 3, false, options);
@@ -124,6 +130,78 @@ TEST(World, SetGameSpeed)
     world.state.stateFlags = kStateFlagRunning;
     setGameSpeed(world, 4, false, options);
     EXPECT_EQ(world.state.speed, 80u);
+}
+
+TEST(World, GameSpeedPausedFlagRefreshAndLock)
+{
+    GameOptions options{};
+    options.setDefaults();
+    World world;
+    gGameApp.mode = kAppMenus;
+    gGameApp.fullRefresh = false;
+    setGameSpeed(world, 0, false, options);
+    EXPECT_TRUE(gGameApp.screenFlags & kScreenPaused);
+    EXPECT_TRUE(gGameApp.fullRefresh);
+    setGameSpeed(world, 2, false, options);
+    EXPECT_FALSE(gGameApp.screenFlags & kScreenPaused);
+    EXPECT_EQ(world.state.speed, 10u);
+
+    // While the lock is set nothing changes, the paused flag included.
+    setGameSpeed(world, 0, false, options);
+    gGameApp.speedChangeLock = true;
+    gGameApp.fullRefresh = false;
+    setGameSpeed(world, 5, false, options);
+    gGameApp.speedChangeLock = false;
+    EXPECT_EQ(world.state.speed, 0u);
+    EXPECT_TRUE(gGameApp.screenFlags & kScreenPaused);
+    EXPECT_FALSE(gGameApp.fullRefresh);
+    gGameApp.screenFlags = 0;
+}
+
+TEST(World, GameSpeedInARunningGameIssuesTheSpeedCommand)
+{
+    GameOptions options{};
+    options.setDefaults();
+    CommandWorld f;   // a running game; region 1 is the local player's
+    World& w = *f.world;
+    w.state.minuteCounter = 100;
+    const auto queued = [&](int n) {
+        CLListItem* item = w.commandQueue.first;
+        for (int i = 0; item && i < n; ++i) item = item->next;
+        return item ? &static_cast<CCmdQueList*>(item)->command : nullptr;
+    };
+
+    // Alone: stored at once, queued for its minute, nothing sent.
+    setGameSpeed(w, 3, false, options);
+    EXPECT_EQ(w.state.speed, 30u);
+    const GameCommand* local = queued(0);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->type, uint32_t(kCmdGameSpeed));
+    EXPECT_EQ(local->a0, 30u);
+    EXPECT_EQ(local->region, 1);
+    EXPECT_EQ(local->time, 125u);
+    EXPECT_EQ(local->id >> 24, 1u);
+    EXPECT_TRUE(f.sent.empty());
+
+    // In a network game the value waits for the command, which goes to every peer.
+    f.networked(true);
+    setGameSpeed(w, 5, false, options);
+    EXPECT_EQ(w.state.speed, 30u);
+    ASSERT_EQ(f.sent.size(), 1u);
+    ASSERT_EQ(f.sent[0].size(), sizeof(GameCommand));
+    GameCommand wire;
+    std::memcpy(&wire, f.sent[0].data(), sizeof wire);
+    EXPECT_EQ(wire.kind, kGameCommandKind);
+    EXPECT_EQ(wire.type, uint32_t(kCmdGameSpeed));
+    EXPECT_EQ(wire.a0, 200u);
+    EXPECT_EQ(w.commandQueue.count, 2);
+
+    gGameApp.speedChangeLock = true;
+    setGameSpeed(w, 1, false, options);
+    gGameApp.speedChangeLock = false;
+    EXPECT_EQ(f.sent.size(), 1u);
+    EXPECT_EQ(w.commandQueue.count, 2);
+    gGameApp.screenFlags = 0;
 }
 
 TEST(World, UnitAndLoanLookups)
@@ -159,6 +237,66 @@ TEST(World, UnitAndLoanLookups)
     copy.copyFields(*loan);
     EXPECT_EQ(copy.loanId, 77u);
     EXPECT_FALSE(copy.isLinked());
+}
+
+TEST(World, ResearchLookupByIdWithItsCache)
+{
+    auto world = smallWorld(4, 4);
+    const auto add = [&](int region, uint32_t id) {
+        auto* project = new CResearchList;
+        project->id = id;
+        CLListItem::addtail(world->researchLists[region], project);
+        return project;
+    };
+    CResearchList* first = add(1, 0x01000001u);
+    CResearchList* newest = add(1, 0x01000004u);
+    CResearchList* other = add(2, 0x02000004u);
+    add(2, 0x01000009u);   // in the wrong region's list: never found
+
+    EXPECT_EQ(findResearchById(*world, 0x01000004u), newest);
+    EXPECT_EQ(findResearchById(*world, 0x01000001u), first);
+    EXPECT_EQ(findResearchById(*world, 0x02000004u), other);
+    EXPECT_EQ(findResearchById(*world, 0x01000009u), nullptr);
+    EXPECT_EQ(findResearchById(*world, 0xFF000001u), nullptr);
+    EXPECT_EQ(findResearchById(*world, 0), nullptr);
+    EXPECT_EQ(world->researchCache, nullptr);
+
+    // A new map empties the lists and the cache together: no stale project is found.
+    EXPECT_EQ(findResearchById(*world, 0x01000001u), first);
+    world->allocateForMap();
+    EXPECT_EQ(world->researchCache, nullptr);
+    EXPECT_EQ(world->researchLists[1].count, 0);
+    EXPECT_EQ(world->researchLists[2].count, 0);
+    EXPECT_EQ(findResearchById(*world, 0x01000001u), nullptr);
+}
+
+TEST(World, StartingMarketValues)
+{
+    auto world = smallWorld(4, 4);
+    WorldMarket* market = worldMarketOf(*world);
+    ASSERT_NE(market, nullptr);
+    const struct { int product; float base, full, margin; } rows[] = {
+        {0, 2.0f, 5.0f, 1.2f}, {7, 0.5f, 3.0f, 0.9f}, {10, 1.0f, 4.0f, 0.0f},
+    };
+    for (const auto& r : rows) {
+        market->products[r.product].wmbasecost = r.base;
+        market->products[r.product].wmfullcost = r.full;
+        market->products[r.product].wmmargin = r.margin;
+        market->products[r.product].worldPrice = 99.0f;
+    }
+    world->initWorldProductValues();
+    const Region& neutral = *world->region(0);
+    for (const auto& r : rows) {
+        const WorldMarketProduct& p = market->products[r.product];
+        EXPECT_FLOAT_EQ(p.worldPrice, r.margin * r.full) << r.product;
+        EXPECT_FLOAT_EQ(p.previousPrice, p.worldPrice) << r.product;
+        EXPECT_FLOAT_EQ(neutral.products[r.product].domesticPrice, r.base) << r.product;
+        EXPECT_FLOAT_EQ(neutral.products[r.product].fullUnitCost, r.full) << r.product;
+    }
+    EXPECT_FLOAT_EQ(market->products[3].worldPrice, 0.0f);
+
+    World empty;   // no map yet: nothing to fill
+    empty.initWorldProductValues();
 }
 
 TEST(World, RegionLookupsAndIndexRebuild)
@@ -301,7 +439,7 @@ TEST(World, StartedRegionsKeepLetterMasksNotTexts)
     Region* fresh = world->obtainRegion(100);
     Region* started = world->obtainRegion(101);
     replaceRecordText(fresh->worldavail, "AB");
-    started->simulated.flags |= kBlockPolicyStarted;
+    started->simulated.policyFlags |= kPolicyStarted;
     started->worldavail = kept;   // a letter mask that happens to equal a live text's handle
     started->armsavail = kept;
     const uint32_t before = recordTextCount();

@@ -1,14 +1,20 @@
 // The simulation thread: one wake is one day and one end of turn, the daily update's
-// fixed order, pause, quit before run, and the thread's exit codes.
+// fixed order, pause, quit before run, the thread's exit codes, the autosave countdown and
+// the start-of-game set-up.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/localized_texts.h"
+#include "display/popups.h"
 #include "nation/daily_update.h"
 #include "nation/loans.h"
-#include "platform/clock.h"
 #include "nation/minute_loop.h"
+#include "net/net_stage.h"
+#include "platform/clock.h"
+#include "screens/key_lock.h"
+#include "screens/tips.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -162,4 +168,120 @@ TEST(SimThread, InitialLoans) {
     EXPECT_EQ(static_cast<const CLoans*>(f.world->loans.last)->instalmentsLeft, 12);
     EXPECT_EQ(r.loanCounter, 13);
     clearList(f.world->loans);
+}
+
+TEST(SimThread, AutosaveEveryThirdWake) {
+    SimWorld f;
+    f.options.flags3 |= 0x20;   // days without their minutes
+    f.options.autosaveturns = 3;
+    f.ctx.autosaveCountdown = 3;
+    f.world->state.speed = 100;
+    std::vector<int32_t> countdown;
+    for (int wake = 0; wake < 6; ++wake) {
+        ASSERT_EQ(runWake(f.ctx), 0u);
+        countdown.push_back(f.ctx.autosaveCountdown);
+    }
+    // Only a save sets the countdown back to 3.
+    EXPECT_EQ(countdown, (std::vector<int32_t>{2, 1, 3, 2, 1, 3}));
+}
+
+TEST(SimThread, AutosaveNames) {
+    const TextHandle savedWord = gLocalizedTexts.localadditions[4];
+    const std::string savedName = gNetworkSettings.playerName;
+    gLocalizedTexts.localadditions[4] = newRecordText("Autosave");
+    gNetworkSettings.playerName = "Ann";
+    const struct Case {
+        bool network, host, onlyHost;
+        const char* name;          // "" when nothing is saved
+    } cases[] = {
+        {false, false, false, "Autosave-Ann"},
+        {false, false, true, "Autosave-Ann"},
+        {true, false, false, "MPAUTOSAVE-3000"},
+        {true, true, true, "MPAUTOSAVE-3000"},
+        {true, false, true, ""},   // a client leaves it to the host
+    };
+    for (const Case& c : cases) {
+        SimWorld f;
+        f.options.autosaveturns = 3;
+        f.ctx.autosaveCountdown = 1;
+        if (c.onlyHost) f.options.flags3 |= optFlags3::nomplayautosave;
+        f.world->networkSession = c.network;
+        gNetStage.isHost = c.host;
+        f.world->state.minuteCounter = 1000;
+        f.world->setup.head.randomId = 2000;
+        EXPECT_STREQ(autosaveCountdown(f.ctx), c.name) << c.network << c.host << c.onlyHost;
+        EXPECT_EQ(f.ctx.autosaveCountdown, *c.name ? 3 : 0) << "a client tries again after the next wake";
+    }
+    gNetStage.isHost = false;
+    freeRecordText(gLocalizedTexts.localadditions[4]);
+    gLocalizedTexts.localadditions[4] = savedWord;
+    gNetworkSettings.playerName = savedName;
+}
+
+TEST(SimThread, StartOfGameTipOfTheDay) {
+    gTips[1].text = newRecordText("First tip");
+    gTips[2].text = newRecordText("Second tip");
+    const struct Case {
+        bool option, keyLock, network;
+        int32_t tipBefore, tipAfter;
+    } cases[] = {
+        {true, false, false, 1, 2},
+        {true, false, false, 2, 1},      // no tip 3: back to the first
+        {true, false, false, 255, 1},
+        {true, false, false, -7, 1},     // a number from a damaged options file
+        {false, false, false, 1, 1},     // the option is off
+        {true, true, false, 1, 1},       // held back by the screens
+        {true, false, true, 1, 1},       // network game
+    };
+    for (const Case& c : cases) {
+        SimWorld f;
+        closeAllPopups();
+        f.options.flags3 = c.option ? optFlags3::bnotipshow : 0;
+        f.options.nexttipofday = c.tipBefore;
+        gKeyLock = c.keyLock;
+        f.world->networkSession = c.network;
+        EXPECT_EQ(startOfGameSetup(*f.world, f.options), 1);
+        EXPECT_EQ(f.options.nexttipofday, c.tipAfter) << c.tipBefore;
+        const bool shown = c.option && !c.keyLock && !c.network;
+        EXPECT_EQ(openPopups(), shown ? std::vector<std::string>{"POP_TIP"} : std::vector<std::string>{});
+    }
+    gKeyLock = false;
+    closeAllPopups();
+    releaseTips();
+}
+
+TEST(SimThread, StartOfGameOpeningNews) {
+    const struct Case {
+        const char* body;
+        bool posted;
+    } cases[] = {
+        {"Welcome to the new era.", true},
+        {"Welcome to (the region's own story)", false},   // "(" twelfth: a region's own text, none here
+        {"Short (", true},
+    };
+    for (const Case& c : cases) {
+        SimWorld f;
+        f.world->state.turnCounter = 1;
+        f.addNewsTemplate(40, 0, 0, c.body);
+        f.world->state.openingNewsTemplate = 40;
+        EXPECT_EQ(startOfGameSetup(*f.world, f.options), 1);
+        EXPECT_EQ(f.world->state.openingNewsTemplate, 0);
+        const auto items = f.news(1);
+        ASSERT_EQ(items.size(), c.posted ? 1u : 0u) << c.body;
+        if (c.posted) {
+            EXPECT_EQ(items[0]->templateId, 40);
+            EXPECT_EQ(items[0]->sender, 1);
+        }
+    }
+}
+
+TEST(SimThread, CampaignStartsWithTheFirstPersonsRegion) {
+    SimWorld f;
+    f.world->state.gameType = 1;
+    f.world->state.localRegion = 2;
+    EXPECT_EQ(startOfGameSetup(*f.world, f.options), 0);
+    EXPECT_EQ(f.world->state.localRegion, 1u);
+    f.region(1).status = kRegionComputer;
+    EXPECT_EQ(startOfGameSetup(*f.world, f.options), 1);
+    EXPECT_EQ(f.world->state.localRegion, 0u);
 }

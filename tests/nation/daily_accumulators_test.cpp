@@ -1,0 +1,72 @@
+// The status-change news of the day's opening: readiness, heavy losses and casualties.
+#include <gtest/gtest.h>
+
+#include "nation/daily_accumulators.h"
+#include "nation/daily_update.h"
+#include "sim_fixture.h"
+
+namespace {
+struct StatusNewsWorld : SimWorld {
+    StatusNewsWorld() {
+        addNewsTemplate(kNewsReadinessChange);
+        addNewsTemplate(kNewsHeavyLosses);
+        addNewsTemplate(kNewsHeavyCasualties);
+    }
+};
+}
+
+// A readiness change made during a day shows the next day, to every region by relation,
+// with the alert level 5 - defcon beside the defcon itself; not before the first turn.
+TEST(DailyAccumulators, ReadinessChangeNewsTheNextDay) {
+    StatusNewsWorld f;
+    f.region(1).simulated.defcon = 4;
+    f.region(2).simulated.defcon = 3;
+    runDailyUpdate(*f.world);                   // the day's snapshot keeps 4 and 3
+    f.region(1).simulated.defcon = 2;
+    runDailyUpdate(*f.world);
+    EXPECT_TRUE(f.news(1).empty()) << "nothing on the pre-start turn";
+
+    f.world->state.turnCounter = 1;
+    f.region(1).simulated.defcon = 1;           // snapshot 2
+    f.region(2).simulated.defcon = 5;           // snapshot 3
+    runDailyUpdate(*f.world);
+    const auto items = f.news(1);
+    ASSERT_EQ(items.size(), 2u);
+    const uint32_t own[4] = {1, 4, 1, 3}, other[4] = {2, 0, 5, 2};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(items[0]->args[k], own[k]) << k;
+        EXPECT_EQ(items[1]->args[k], other[k]) << k;
+    }
+    EXPECT_EQ(items[0]->templateId, kNewsReadinessChange);
+    EXPECT_EQ(items[0]->importance, 10) << "news about the recipient itself";
+    EXPECT_EQ(items[1]->importance, 0);
+
+    runDailyUpdate(*f.world);
+    EXPECT_EQ(f.news(1).size(), 2u) << "an unchanged readiness posts nothing";
+}
+
+TEST(DailyAccumulators, LossesAndCasualtiesAboveAThousand) {
+    const struct Case {
+        float losses, casualties;
+        int templateId;            // 0: no news
+        uint32_t number;
+    } cases[] = {
+        {1000.0f, 0.0f, 0, 0},
+        {1000.5f, 0.0f, kNewsHeavyLosses, 1000},
+        {0.0f, 1000.0f, 0, 0},
+        {0.0f, 25000.9f, kNewsHeavyCasualties, 25000},
+    };
+    for (const Case& c : cases) {
+        StatusNewsWorld f;
+        f.world->state.turnCounter = 1;
+        f.region(1).work.dayMilitaryLosses = c.losses;
+        f.region(1).work.dayCasualties = c.casualties;
+        f.region(1).statusChangeNews(*f.world);
+        const auto items = f.news(1);
+        ASSERT_EQ(items.size(), c.templateId ? 1u : 0u) << c.losses << " " << c.casualties;
+        if (!c.templateId) continue;
+        EXPECT_EQ(items[0]->templateId, c.templateId);
+        EXPECT_EQ(items[0]->args[0], 1u);
+        EXPECT_EQ(items[0]->args[1], c.number);
+    }
+}
