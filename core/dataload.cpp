@@ -1,6 +1,7 @@
 // The record dispatcher of every section, the data-file and options-file entry points,
 // the GUI translation table and the other tables the loader keeps.
 #include "core/dataload.h"
+#include "core/calendar.h"
 
 #include <cstring>
 #include <iterator>
@@ -742,8 +743,25 @@ void endRecord(SectionContext& ctx)
     }
 }
 
+// The calendar's month names follow the localized lists; entries the section left empty
+// keep the names the calendar has.
+void applyLocalizedMonthNames()
+{
+    const char* full[12];
+    const char* brief[12];
+    for (int m = 0; m < 12; ++m) {
+        const char* f = recordText(gLocalizedTexts.monthsinyearl[m]);
+        const char* b = recordText(gLocalizedTexts.monthsinyearsh[m]);
+        full[m] = f && *f ? f : nullptr;
+        brief[m] = b && *b ? b : nullptr;
+    }
+    setMonthNames(full, brief);
+}
+
 void endSection(SectionContext& ctx)
 {
+    if (ctx.section == kSecLocalize)
+        applyLocalizedMonthNames();
     if (ctx.section == kSecFontWidth) {
         if (FontRecord* f = fontInSlot(ctx.headerValue))
             normaliseGlyphs(*f);

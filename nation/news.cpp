@@ -581,7 +581,12 @@ void expireRegionNewsItems(World& world, int region)
     if (region < 0 || region >= kMaxRegions)
         return;
     const GameOptions& options = newsOptions();
-    const int64_t today = world.state.currentDay;
+    int64_t today;
+    {
+        // Runs on the user-interface thread while the simulation advances the day.
+        plat::Lock worldLock(world.worldLock);
+        today = world.state.currentDay;
+    }
     plat::Lock lock(world.newsLock);
     ListIterator it(world.newsLists[region]);
     while (CLListItem* raw = it.next()) {

@@ -83,10 +83,14 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             if (code != 0)
                 return code;
         }
-        state.currentDay += 1;
-        state.minuteOfDay = 1440;
-        state.period = 0;
-        state.dayFlags ^= kDayFlagParity;
+        {
+            // The day counters are read by the user-interface thread (news expiry) too.
+            plat::Lock lock(ctx.world.worldLock);
+            state.currentDay += 1;
+            state.minuteOfDay = 1440;
+            state.period = 0;
+            state.dayFlags ^= kDayFlagParity;
+        }
         const TimingClock::time_point updateStart = TimingClock::now();
         runDailyUpdate(ctx.world);
         addElapsed(simulationTimings().dailyUpdateUs, updateStart);

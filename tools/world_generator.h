@@ -4,15 +4,26 @@
 // seed and size always give the same world on every machine.
 #pragma once
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <queue>
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/hex.h"
+#include "core/map_file.h"
+#include "core/record_text.h"
+#include "core/scenario.h"
+#include "core/schema.h"
 #include "core/textdb.h"
+#include "core/world.h"
+#include "nation/region.h"
+#include "nation/scenario_events.h"
+#include "platform/files.h"
 
 namespace worldgen {
 
@@ -25,6 +36,19 @@ inline bool isWater(uint8_t t) { return t <= kLake; }
 
 constexpr int kProducts = 11;
 constexpr int kResourceProducts = 8;   // two bits each in the hex's 16-bit resource word
+
+// The generator computes and prints its floats rounding to nearest, whatever mode the caller
+// runs in (the game's threads round toward zero), so its output never depends on the caller.
+class NearestRounding {
+public:
+    NearestRounding() : saved_(std::fegetround()) { std::fesetround(FE_TONEAREST); }
+    ~NearestRounding() { std::fesetround(saved_); }
+    NearestRounding(const NearestRounding&) = delete;
+    NearestRounding& operator=(const NearestRounding&) = delete;
+
+private:
+    int saved_;
+};
 
 // splitmix64: small, fast and the same everywhere.
 class Rng {
@@ -261,6 +285,7 @@ inline int resourceLevel(Rng& rng, uint8_t t, int p)
 
 inline World generate(const Params& params)
 {
+    const NearestRounding rounding;
     World w;
     w.params = params;
     const Params& p = w.params;
@@ -509,7 +534,7 @@ inline World generate(const Params& params)
     return w;
 }
 
-// ---- scenario text: the region sections, in the grammar of the text databases ----
+// ---- scenario text: the region sections, written from real records through the schema ----
 
 inline void putInt(std::string& out, long v)
 {
@@ -517,145 +542,341 @@ inline void putInt(std::string& out, long v)
     std::snprintf(b, sizeof b, "%ld, ", v);
     out += b;
 }
-inline void putFloat(std::string& out, float v)
+
+// One positional row: the row's index column (when the section is indexed by one), then the
+// record's columns in the section's own descriptor order.
+template <typename Record>
+void writeRow(std::string& out, int section, const long* index, Record& record)
 {
-    char b[64];
-    std::snprintf(b, sizeof b, "%f, ", double(v));
-    out += b;
-}
-inline void putText(std::string& out, const std::string& v)
-{
-    out += '"';
-    out += v;
-    out += "\", ";
-}
-inline void keyInt(std::string& out, const char* key, long v)
-{
-    writeFieldKey(out, key);
-    putInt(out, v);
-    writeLineEnd(out);
-}
-inline void keyFloat(std::string& out, const char* key, float v)
-{
-    writeFieldKey(out, key);
-    putFloat(out, v);
-    writeLineEnd(out);
-}
-inline void keyText(std::string& out, const char* key, const std::string& v)
-{
-    writeFieldKey(out, key);
-    putText(out, v);
+    SectionContext ctx;
+    ctx.out = &out;
+    ctx.section = section;
+    ctx.record = reinterpret_cast<uint8_t*>(&record);
+    ctx.recordSize = sizeof(Record);
+    if (index != nullptr)
+        putInt(out, *index);
+    writeRecordFields(ctx, DataSchema[section].fields);
     writeLineEnd(out);
 }
 
-// CVP: one keyed section per region, header = region number.
-inline void writeRegionRecord(std::string& out, const RegionPlan& rp)
+// A scenario region (section CVP) filled from a plan; region 0 is the world entity.
+inline void fillRegion(Region& r, const RegionPlan& rp)
 {
-    writeSectionHeaderLine(out, "CVP", rp.number);
-    keyText(out, "regionname", rp.name);
-    keyInt(out, "flagnum", rp.number);
-    keyInt(out, "continentnum", 0);
-    keyInt(out, "govtype", rp.govtype);
-    keyFloat(out, "politic", rp.politic);
-    keyInt(out, "playeragenda", 0);
-    keyInt(out, "playeraistance", 0);
-    keyText(out, "worldavail", "A");
-    keyText(out, "armsavail", "A");
-    keyInt(out, "inscenario", 1);
-    keyInt(out, "capitalx", rp.capitalX);
-    keyInt(out, "capitaly", rp.capitalY);
-    keyFloat(out, "refpopulation", rp.populationM);
-    keyFloat(out, "gdpc", rp.gdpc);
-    keyFloat(out, "treasury", rp.treasury);
-    keyFloat(out, "nationaldebtgdp", rp.debtShare);
-    keyFloat(out, "poptotalarmy", float(int(rp.populationM * rp.armyShare * 1.0e6f)));
-    keyFloat(out, "popminreserve", float(int(rp.populationM * rp.armyShare * 0.5e6f)));
-    keyFloat(out, "prodefficiency", 0.8f);
-    keyFloat(out, "techlevel", rp.techlevel);
-    keyFloat(out, "literacy", rp.literacy);
-    keyFloat(out, "lifeexp", rp.lifeexp);
-    keyFloat(out, "crimerate", rp.crimerate);
-    keyFloat(out, "unemployment", rp.unemployment);
-    keyFloat(out, "inflation", rp.inflation);
-    keyFloat(out, "loyalty", 1.0f);
-    keyFloat(out, "worldintegrity", 0.6f);
-    keyFloat(out, "treatyintegrity", 0.7f);
-    keyFloat(out, "civapproval", 0.6f);
-    keyFloat(out, "milapproval", 0.6f);
-    keyFloat(out, "envrating", 0.5f);
-    keyFloat(out, "milsubsidyrating", 0.5f);
-    keyFloat(out, "creditrating", 0.6f);
-    keyFloat(out, "tourismrating", 0.3f);
-    keyFloat(out, "alertlevel", 0.1f);
-    keyInt(out, "defcon", 5);
-    keyInt(out, "bwmmember", 1);
-    keyFloat(out, "milspendsalary", 1.0f);
-    keyFloat(out, "milspendmaint", 1.0f);
-    keyFloat(out, "milspendresearch", 1.0f);
-    keyInt(out, "musictrack", rp.musictrack);
+    r.regionname = newRecordText(rp.name);
+    r.worldavail = newRecordText("A");
+    r.armsavail = newRecordText("A");
+    r.flagnum = int16_t(rp.number);
+    r.govtype = uint8_t(rp.govtype);
+    r.politic = rp.politic;
+    r.scenarioFlags = kRegionInScenario;
+    r.simulated.capitalx = int16_t(rp.capitalX);
+    r.simulated.capitaly = int16_t(rp.capitalY);
+    r.refpopulation = rp.populationM;
+    r.gdpc = rp.gdpc;
+    r.treasury = rp.treasury;
+    r.nationaldebtgdp = rp.debtShare;
+    r.poptotalarmy = float(int(rp.populationM * rp.armyShare * 1.0e6f));
+    r.popminreserve = float(int(rp.populationM * rp.armyShare * 0.5e6f));
+    r.prodefficiency = 0.8f;
+    r.techlevel = rp.techlevel;
+    r.literacy = rp.literacy;
+    r.lifeexp = rp.lifeexp;
+    r.crimerate = rp.crimerate;
+    r.unemployment = rp.unemployment;
+    r.inflation = rp.inflation;
+    r.loyalty = 1.0f;
+    r.fanaticism = 0.1f;
+    r.worldintegrity = 0.6f;
+    r.treatyintegrity = 0.7f;
+    r.civapproval = 0.6f;
+    r.milapproval = 0.6f;
+    r.envrating = 0.5f;
+    r.domsubsidyrating = 0.5f;
+    r.milsubsidyrating = 0.5f;
+    r.creditrating = 0.6f;
+    r.tourismrating = 0.3f;
+    r.alertlevel = 0.1f;
+    r.musictrack = uint8_t(rp.musictrack);
+    r.simulated.defcon = 5;
+    r.simulated.flags |= kBlockWorldMarketMember;
+    r.simulated.milspendsalary = 1.0f;
+    r.simulated.milspendmaint = 1.0f;
+    r.simulated.researchSpending[0] = 1.0f;
 }
 
-// The region sections of a generated world: CVP, REGIONPRODUCTS, REGIONSOCIALS and CVPREL.
+// The world entity, region 0: a name and the world's mean income per head, which stands in
+// for any region that lacks its own; it holds no land and no people.
+inline void fillWorldRegion(Region& r, const World& w)
+{
+    float gdpc = 0;
+    for (const RegionPlan& rp : w.regions)
+        gdpc += rp.gdpc;
+    if (!w.regions.empty())
+        gdpc = float(int(gdpc / float(w.regions.size()) / 100.0f)) * 100.0f;
+    r.regionname = newRecordText("The World");
+    r.worldavail = newRecordText("A");
+    r.armsavail = newRecordText("A");
+    r.scenarioFlags = kRegionNonPlayable;
+    r.gdpc = gdpc;
+    r.loyalty = 1.0f;
+    r.prodefficiency = 0.8f;
+}
+
+inline void freeRegionTexts(Region& r)
+{
+    freeRecordText(r.regionname);
+    freeRecordText(r.worldavail);
+    freeRecordText(r.armsavail);
+}
+
+// Writes one region as its keyed CVP section, every key of the schema.
+inline void writeRegionSection(std::string& out, Region& region, int number)
+{
+    SectionContext ctx;
+    ctx.out = &out;
+    ctx.section = kSecCvp;
+    ctx.headerValue = number;
+    ctx.record = reinterpret_cast<uint8_t*>(&region);
+    ctx.recordSize = sizeof(Region);
+    writeSection(ctx);
+}
+
+// The region sections of a generated world: CVP (the world entity first), REGIONPRODUCTS,
+// REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
 {
+    const NearestRounding rounding;
     std::string out;
-    for (const RegionPlan& rp : w.regions)
-        writeRegionRecord(out, rp);
+    {
+        auto world = std::make_unique<Region>();
+        fillWorldRegion(*world, w);
+        writeRegionSection(out, *world, 0);
+        freeRegionTexts(*world);
+    }
     for (const RegionPlan& rp : w.regions) {
-        // Product number, starting stock, fixed industrial demand per day, fixed other use per day.
+        auto region = std::make_unique<Region>();
+        fillRegion(*region, rp);
+        writeRegionSection(out, *region, rp.number);
+        freeRegionTexts(*region);
+    }
+    for (const RegionPlan& rp : w.regions) {
         writeSectionHeaderLine(out, "REGIONPRODUCTS", rp.number);
-        for (int q = 0; q < kProducts; ++q) {
-            putInt(out, q);
-            putFloat(out, rp.stock[q]);
-            putFloat(out, rp.fixedDemand[q]);
-            putFloat(out, rp.fixedUse[q]);
-            writeLineEnd(out);
+        for (long q = 0; q < kProducts; ++q) {
+            ProductRecord product{};
+            product.regionProducts[0] = rp.stock[q];
+            product.regionProducts[1] = rp.fixedDemand[q];
+            product.regionProducts[2] = rp.fixedUse[q];
+            writeRow(out, kSecRegionProducts, &q, product);
         }
         writeSectionHeaderLine(out, "REGIONSOCIALS", rp.number);
-        for (int s = 0; s < 8; ++s) {
-            putInt(out, s);
-            putFloat(out, rp.socials[s]);
-            writeLineEnd(out);
+        for (long s = 0; s < 8; ++s) {
+            float social = rp.socials[s];
+            writeRow(out, kSecRegionSocials, &s, social);
         }
     }
-    // Starting relations: neighbours whose capitals lie close distrust each other a little,
-    // far-apart regions start indifferent. Other region, treaty kind, trust, regard, grievance.
+    // Starting relations: regions whose capitals lie close distrust each other a little;
+    // far-apart regions start indifferent and get no row.
     for (const RegionPlan& a : w.regions) {
-        std::string rows;
+        bool header = false;
         for (const RegionPlan& b : w.regions) {
             if (a.number == b.number)
                 continue;
             const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
             if (d > w.params.width / 6)
                 continue;
-            putInt(rows, b.number);
-            putInt(rows, 0);
-            putFloat(rows, -0.05f);
-            putFloat(rows, 0.0f);
-            putFloat(rows, 0.05f);
-            writeLineEnd(rows);
+            if (!header)
+                writeSectionHeaderLine(out, "CVPREL", a.number);
+            header = true;
+            CvpRelRecord relation{};
+            relation.otherId = b.number;
+            relation.treatyKind = 0;
+            relation.trust = -0.05f;
+            relation.regard = 0.0f;
+            relation.grievance = 0.05f;
+            writeRow(out, kSecCvpRel, nullptr, relation);
         }
-        if (rows.empty())
-            continue;
-        writeSectionHeaderLine(out, "CVPREL", a.number);
-        out += rows;
     }
+    return out;
+}
+
+// A few scheduled events (section SEVENTS) for a world of at least six regions.
+inline std::string eventSection(const World& w)
+{
+    const NearestRounding rounding;
+    std::string out;
+    if (w.regions.size() < 6)
+        return out;
+    writeSectionHeaderLine(out, "SEVENTS", 0);
+    auto row = [&out](uint32_t minute, uint32_t kind, int main, int subject, float q0) {
+        ScenarioEvent e{};
+        e.dueMinute = minute;
+        e.kind = kind;
+        e.mainParameter = main;
+        e.subject = subject;
+        e.q[0] = q0;
+        writeRow(out, kSecSEvents, nullptr, e);
+    };
+    constexpr uint32_t day = 1440;
+    row(2 * day, 1, 901, 0, 0.0f);                         // the world congress opens
+    row(10 * day, 15, 0, w.regions[2].number, 2.5e9f);     // a windfall for one treasury
+    row(30 * day, 13, 4, w.regions[4].number, 0.0f);       // a region raises its readiness
+    row(45 * day, 1, 902, w.regions[5].number, 0.0f);      // harvest report
     return out;
 }
 
 // REGIONTEXT rows of the localised text file: region number, name, short name, adjective.
 inline std::string regionTextSection(const World& w)
 {
+    const NearestRounding rounding;
     std::string out;
     writeSectionHeaderLine(out, "REGIONTEXT", 0);
     for (const RegionPlan& rp : w.regions) {
-        putInt(out, rp.number);
-        putText(out, rp.name);
-        putText(out, rp.shortName);
-        putText(out, rp.adjective);
-        writeLineEnd(out);
+        RegionTextEntry entry{};
+        entry.texts[0] = newRecordText(rp.name);
+        entry.texts[1] = newRecordText(rp.shortName);
+        entry.texts[2] = newRecordText(rp.adjective);
+        const long number = rp.number;
+        writeRow(out, kSecRegionText, &number, entry);
+        for (TextHandle& h : entry.texts)
+            freeRecordText(h);
     }
     return out;
+}
+
+// ---- the files of a generated world ----
+
+// The day the bundled world starts; map files are stamped with it instead of the clock, so
+// one seed always gives the same bytes.
+inline constexpr int kStartYear = 2031, kStartMonth = 3, kStartDay = 1;
+
+inline bool writeText(const std::string& gamePath, const std::string& text)
+{
+    const plat::ConstBuffer b{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+    if (!plat::writeFileReplacing(gamePath, &b, 1)) {
+        std::fprintf(stderr, "worldgen: cannot write %s\n", gamePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes MAPS\<name>.MAPX through the game's own map writer, then replaces the writer's
+// clock stamp with the start date.
+inline bool writeMap(const World& g, const std::string& name)
+{
+    ::World world;
+    world.allocateForMap();
+    MapHeader& h = world.header;
+    h.width = g.params.width;
+    h.height = g.params.height;
+    h.hexCount = g.params.width * g.params.height;
+    h.flags = g.params.wrap ? 0x2u : 0u;
+    h.mapScale = g.params.hexSizeKm;
+    h.mapScaleF = float(g.params.hexSizeKm);
+    std::snprintf(h.imageryName, sizeof h.imageryName, "%s", name.c_str());
+    std::snprintf(h.includeFile, sizeof h.includeFile, "%s", "AllLoad");
+    world.hexes = g.hexes;
+    for (size_t i = 0; i < world.hexes.size(); ++i)
+        if (!g.hexTexts[i].empty())
+            world.hexes[i].text = newRecordText(g.hexTexts[i]);
+    if (failed(saveMap(world, name.c_str()))) {
+        std::fprintf(stderr, "worldgen: cannot write the map %s\n", name.c_str());
+        return false;
+    }
+    const std::string path = "MAPS\\" + name + ".MAPX";
+    auto bytes = plat::readFile(path);
+    if (!bytes || bytes->size() < 44)
+        return false;
+    GameDate start{};
+    start.year = kStartYear;
+    start.month = kStartMonth;
+    start.day = kStartDay;
+    dateToDayNumber(start);
+    uint8_t stamp[12]{};
+    static_assert(sizeof(GameDate) == sizeof stamp);
+    std::memcpy(stamp, &start, sizeof stamp);
+    std::memcpy(bytes->data() + 32, stamp, sizeof stamp);
+    const plat::ConstBuffer b{bytes->data(), bytes->size()};
+    return plat::writeFileReplacing(path, &b, 1);
+}
+
+// The set-up keys, the rules include, the map and the region sections of a scenario.
+inline std::string scenarioText(const World& g, const std::string& title, const std::string& map, bool events)
+{
+    std::string s;
+    s += "// " + title + ": generated by worldgen (seed " + std::to_string(g.params.seed) + ", " +
+         std::to_string(g.params.width) + " x " + std::to_string(g.params.height) + " hexes, " +
+         std::to_string(g.regions.size()) + " regions). Run worldgen again rather than editing by hand.\r\n";
+    // Comments stand up here, among the set-up keys: inside a positional section a comment
+    // line would be read as a row.
+    s += "// Game set-up: these keys come first, before any section header.\r\n"
+         "// CVP: one section per region, its number on the header line; region 0 is the world\r\n"
+         "//   entity, whose gdpc stands in for a region that has none. refpopulation is in\r\n"
+         "//   millions; worldavail and armsavail are region letters (\"A\" = group A).\r\n"
+         "// REGIONPRODUCTS: product number (0..10, the order of the world-market products), then\r\n"
+         "//   the starting stock, a fixed further demand per day (industry) and a fixed further\r\n"
+         "//   use per day (other consumers).\r\n"
+         "// REGIONSOCIALS: social service number (0..7), then its cost factor (0..1).\r\n"
+         "// CVPREL: under the owner's region number: other region, treaty kind (0 none, -1 war),\r\n"
+         "//   then the owner's trust, regard and grievance toward the other.\r\n"
+         "// SEVENTS: minute after the start (hex), spread (hex), kind (hex), main parameter,\r\n"
+         "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
+    s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +
+         std::to_string(kStartDay) + ", \r\n";
+    s += "difficulty:\t2, 2, 2, \r\n";
+    s += "resources:\t2, \r\n";
+    s += "initialfunds:\t2, \r\n";
+    s += "svictorycond:\t0, \r\n";
+    s += "gamelength:\t0, \r\n";
+    s += "aistance:\t0, \r\n";
+    s += "relationseffect:\t0, \r\n";
+    s += "randomevents:\t1, \r\n";
+    s += "fogofwar:\t1, \r\n";
+    s += "wmduse:\t0, \r\n";
+    s += "inclfile:\t\"AllLoad\", \r\n";
+    s += "playsetfile:\t\"DEFAULT\", \r\n";
+    s += "// The rules every game of this world reads.\r\n";
+    s += "#include AllLoad.INI INI\\ 0\r\n";
+    writeSectionHeaderLine(s, "MAP", 0);
+    s += "mapfile\t\"" + map + "\", \r\n";
+    s += regionSections(g);
+    if (events)
+        s += eventSection(g);
+    // The end marker closes the last positional section before the file's closing line break,
+    // which would otherwise be read as one more (empty) row.
+    writeSectionHeaderLine(s, "END", 0);
+    writeFileEnd(s);
+    return s;
+}
+
+inline std::string localTextFile(const World& g)
+{
+    std::string s = "// Region names of the bundled world, written by worldgen: region number, full name,\r\n"
+                    "// short name, adjective.\r\n";
+    s += regionTextSection(g);
+    writeSectionHeaderLine(s, "END", 0);
+    writeFileEnd(s);
+    return s;
+}
+
+
+// Writes a generated world into the game folder: MAPS\<mapName>.MAPX and the scenario
+// SCENARIOQV\<title>.Scenario; the bundled world also writes the map editor's scenario
+// "Gaiaworld - No Units" and the localised region texts.
+inline bool writeWorldFiles(const World& g, const std::string& title, const std::string& mapName, bool bundled)
+{
+    const NearestRounding rounding;
+    plat::makeFolder("MAPS");
+    plat::makeFolder("SCENARIOQV");
+    if (!writeMap(g, mapName))
+        return false;
+    if (!writeText("SCENARIOQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
+        return false;
+    if (!bundled)
+        return true;
+    if (!writeText("SCENARIOQV\\Gaiaworld - No Units.Scenario", scenarioText(g, "Gaiaworld - No Units", mapName, false)))
+        return false;
+    plat::makeFolder("Localize\\LOCALEN");
+    return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));
 }
 
 } // namespace worldgen

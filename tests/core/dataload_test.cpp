@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/dataload.h"
+#include "core/calendar.h"
 #include "core/record_text.h"
 #include "core/scenario.h"
 #include "core/schema.h"
@@ -696,4 +697,20 @@ TEST_F(WorldDataLoad, ScenarioEventsAreQueuedByDueMinute)
     EXPECT_EQ(events[2]->p[0], 7);
     EXPECT_FLOAT_EQ(events[2]->q[0], 2.5f);
     clearList(world_->scenarioEvents);
+}
+
+TEST_F(DataLoad, LocalizedMonthNamesReachTheCalendar)
+{
+    ASSERT_EQ(load("&&LOCALIZE\t0, \r\n"
+                   "monthsinyearl\t\"Frostmonth\", \"Thawmonth\", \"\", \r\n"
+                   "monthsinyearsh\t\"Fro\", \"Tha\", \r\n"),
+              S_OK);
+    EXPECT_STREQ(monthName(1), "Frostmonth");
+    EXPECT_STREQ(monthShortName(2), "Tha");
+    EXPECT_STREQ(monthName(3), "March");   // an empty entry keeps the name it had
+    const char* const english[12] = {"January", "February", "March", "April", "May", "June",
+                                     "July", "August", "September", "October", "November", "December"};
+    const char* const englishShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    setMonthNames(english, englishShort);
 }

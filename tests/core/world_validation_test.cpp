@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,13 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/scenario.h"
 #include "core/unit_record.h"
 #include "core/world.h"
+#include "nation/hex_maps.h"
 #include "nation/region.h"
+#include "nation/technology.h"
+#include "nation/world_market.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
@@ -41,6 +46,7 @@ protected:
         gAppWindow.logEnabled = 1;
         gAppWindow.logStartFresh = 1;
         gGameApp.mode = kAppGameRunning;
+        releaseScenarioTables();
 
         world_ = std::make_unique<World>();
         world_->allocateForMap();
@@ -50,6 +56,7 @@ protected:
     void TearDown() override
     {
         world_.reset();
+        releaseScenarioTables();
         closeLogFile(gAppWindow);
         gAppWindow.logEnabled = 0;
         gAppWindow.logFileName[0] = '\0';
@@ -85,13 +92,14 @@ protected:
         CLListItem::addtail(world_->units, stored);
         return *stored;
     }
-    void defineType(int number, const char* name, uint32_t flags, uint8_t kind)
+    UnitType& defineType(int number, const char* name, uint32_t flags, uint8_t kind)
     {
         UnitType& type = world_->unitTypes[number];
         type.name = newRecordText(name);
         type.col13 = 10;
         type.flags = flags;
         type.extra9 = kind;
+        return type;
     }
     std::string logText()
     {
@@ -118,10 +126,23 @@ TEST(RegionLetters, MaskFromLetters)
 
 TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
 {
-    const float reference = 3000.0f;
-    std::memcpy(world_->worldMarket() + 4, &reference, sizeof reference);
+    WorldMarket& market = *worldMarketOf(*world_);
+    market.gdpcReference = 3000.0f;
+    WorldMarketProduct& grain = market.products[0];
+    grain.wmbasecost = 2.0f;
+    grain.wmfullcost = 10.0f;
+    grain.wmmargin = 0.5f;
+    grain.wmprodperpersonmin = 1.0f;
+    grain.wmprodperpersonmax = 3.0f;
     Region* velmark = addRegion(5, "Velmark");
     velmark->refpopulation = 2.0f;
+    velmark->products[0].regionProducts[0] = 100.0f;   // starting stock; no use rate: 5
+    velmark->simulated.products[0].salesSetting = 0.0f;
+    velmark->socialCosts[0] = 0.3f;
+    velmark->simulated.taxRates[1] = 0.2f;
+    velmark->worldintegrity = 0.9f;
+    velmark->influence[0] = 3;
+    velmark->influenceval[0] = 0.5f;
     velmark->treasury = 100.0f;
     replaceRecordText(velmark->worldavail, "AC");
     replaceRecordText(velmark->armsavail, "*");
@@ -130,6 +151,9 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     ostra->loyalty = 0.5f;
     ostra->prodefficiency = 0.9f;
     ostra->refpopulation = 1.0f;
+    ostra->influence[2] = 3;
+    ostra->influenceval[2] = -0.8f;
+    ostra->worldintegrity = 0.3f;
     world_->rebuildRegionIndex();
     options_.flags3 = 0xFFFFFFFFu;
     world_->setup.head.ruleFlags = 0xFFFFFFFFu;
@@ -153,10 +177,50 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     EXPECT_EQ(velmark->index, 1);
     EXPECT_TRUE(velmark->simulated.relations[ostra->index].flags & kRelationWarOnIncursion);
     EXPECT_FALSE(velmark->simulated.relations[velmark->index].flags & kRelationWarOnIncursion);
-    EXPECT_EQ(velmark->simulated.flags & 0xF00u, 0x800u);
+    EXPECT_EQ(velmark->simulated.flags & 0xFA0u, 0x8A0u);
     EXPECT_EQ(velmark->simulated.policyFlags, 0x1A0u);
     EXPECT_EQ(std::memcmp(&velmark->immediate, &velmark->simulated, sizeof(RegionBlock)), 0);
     EXPECT_EQ(world_->region(0)->status, kRegionWorld);
+
+    // Products: the stock grows from the production per person and one seventh of every
+    // region's stock goes to the world entity; unset policies take the market's figures.
+    const float velmarkGrain = 100.0f + 4.0f * 2e6f * 5.0f / 730.0f;
+    const float ostraGrain = 4.0f * 1e6f * 5.0f / 730.0f;
+    EXPECT_NEAR(velmark->products[0].stock, velmarkGrain, 1.0f);
+    EXPECT_NEAR(world_->region(0)->products[0].stock, (velmarkGrain + ostraGrain) / 7.0f, 1.0f);
+    const ProductPolicy& policy = velmark->simulated.products[0];
+    EXPECT_FLOAT_EQ(policy.priceSetting, 1.0f);
+    EXPECT_FLOAT_EQ(policy.purchaseOrderPriceLimit, 20.0f);
+    EXPECT_FLOAT_EQ(policy.importPriceLimit, 6.0f);
+    EXPECT_FLOAT_EQ(policy.salesSetting, 5.0f);
+    EXPECT_FLOAT_EQ(policy.marginSetting, 0.8f);
+    EXPECT_FLOAT_EQ(velmark->products[0].domesticPrice, 2.0f);
+    EXPECT_FLOAT_EQ(velmark->products[0].salesSettingCopy, 5.0f);
+
+    // Social values, spending and revenue rates.
+    EXPECT_FLOAT_EQ(velmark->socialCosts[0], 0.3f);
+    EXPECT_FLOAT_EQ(velmark->socialCosts[1], 0.8f);
+    EXPECT_FLOAT_EQ(velmark->simulated.socialSpending[0], 0.3f);
+    EXPECT_FLOAT_EQ(velmark->simulated.socialSpending[1], 0.8f);
+    EXPECT_FLOAT_EQ(velmark->simulated.taxRates[0], 0.325f);
+    EXPECT_FLOAT_EQ(velmark->simulated.taxRates[1], 0.2f);
+    EXPECT_FLOAT_EQ(velmark->simulated.taxRates[6], 0.04f);
+    EXPECT_FLOAT_EQ(velmark->simulated.milspendsalary, 1.0f);
+    EXPECT_FLOAT_EQ(velmark->simulated.researchSpending[2], 1.0f);
+    EXPECT_EQ(velmark->simulated.unitSettings[0], 0x80021145u);
+    EXPECT_EQ(velmark->simulated.unitSettings[1], 0x21145u);
+    EXPECT_FLOAT_EQ(velmark->treatyintegrity, 1.0f);
+    EXPECT_FLOAT_EQ(ostra->treatyintegrity, 0.5f);
+
+    // Shared influence kind 3: 0.5 x -0.8 moves the attitudes; Ostra's low integrity adds
+    // grievance; the regard of -0.27 opens only the first passage set.
+    EXPECT_FLOAT_EQ(velmark->regard[ostra->index], -0.4f * 0.6666667f);
+    EXPECT_FLOAT_EQ(velmark->trust[ostra->index], -0.2f);
+    EXPECT_FLOAT_EQ(velmark->grievance[ostra->index], 0.05f + 0.4f);
+    EXPECT_TRUE(velmark->work.passage[0].has(ostra->index));
+    EXPECT_FALSE(velmark->work.passage[1].has(ostra->index));
+    for (const RegionSet& set : velmark->work.passage)
+        EXPECT_TRUE(set.has(velmark->index) && set.has(0));
 
     const std::string log = logText();
     EXPECT_NE(log.find("DKLOG: Region (Velmark / 5) has no gdp/c entry!\n"), std::string::npos);
@@ -256,6 +320,124 @@ TEST_F(Validation, BadUnitsAreLoggedAndRemovedInTheEditor)
     EXPECT_NE(log.find("DKLOG: Unit (Old Fort) has bad Units/Equipment Entry (#22)\n"), std::string::npos);
     EXPECT_NE(log.find("DKLOG: Unit (Hill Scouts) has No Base in Region Velmark!\n"), std::string::npos);
     EXPECT_EQ(log.find("First Rifles"), std::string::npos);
+}
+
+TEST_F(Validation, TechnologiesAndDesignsFromYearAndScenarioLists)
+{
+    Region* velmark = addRegion(5, "Velmark");
+    velmark->techlevel = 200.0f;   // known up to year byte 185
+    replaceRecordText(velmark->worldavail, "AC");
+    world_->rebuildRegionIndex();
+    const unsigned r = velmark->index;
+
+    world_->technologies.assign(6, Technology{});
+    auto tech = [&](int n, uint8_t era, uint32_t flags, int16_t prerequisite) {
+        Technology& t = world_->technologies[n];
+        t.level = 1;
+        t.era = era;
+        t.flags = flags;
+        t.prerequisites[0] = prerequisite;
+    };
+    tech(1, 185, 0x2, 0);   // old enough
+    tech(2, 186, 0x2, 0);   // too new
+    tech(3, 100, 0x0, 0);   // old, but not marked to start known
+    tech(4, 190, 0x0, 3);   // from the scenario list, with its prerequisite
+    tech(5, 190, 0x0, 0);   // rests under a known design
+
+    defineType(30, "Lancer", 0, 0).prerequisiteTechs[0] = 5;
+    for (const auto& [number, letters] : {std::pair{31, "C"}, std::pair{32, "B"}}) {
+        UnitType& type = defineType(number, "Militia", 0, 0);
+        type.flags2 = 0x2000000;
+        type.col6 = 180;
+        replaceRecordText(type.allowedRegions, letters);
+    }
+    defineType(33, "Depot", 0x1, 6);
+
+    ScenarioTables& tables = scenarioTables();
+    tables.regionTechs = {{5, 4}, {5, 0}, {5, 99}, {999, 2}};
+    tables.regionUnitDesigns = {{5, 30}, {5, 22000}, {999, 31}};
+
+    ASSERT_EQ(validateWorldAtStart(*world_, true, options_), S_OK);
+
+    const bool knownTech[6] = {false, true, false, true, true, true};
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(world_->technologies[n].knownBy.has(r), knownTech[n]) << "technology " << n;
+    const std::pair<int, bool> knownDesign[] = {{30, true}, {31, true}, {32, false}, {33, true}};
+    for (const auto& [number, known] : knownDesign)
+        EXPECT_EQ(((world_->unitTypes[number].knownBy[r >> 3] >> (r & 7)) & 1) != 0, known) << "design " << number;
+
+    const std::string log = logText();
+    EXPECT_NE(log.find("DKLOG: Region 5: technology 0 is not in the technology table\n"), std::string::npos);
+    EXPECT_NE(log.find("DKLOG: Region 5: technology 99 is not in the technology table\n"), std::string::npos);
+    EXPECT_NE(log.find("DKLOG: Region 5: unit design 22000 is not in the unit-type table\n"), std::string::npos);
+    EXPECT_EQ(log.find("999"), std::string::npos);
+}
+
+TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
+{
+    addRegion(3, "Tessaly");
+    Region* harrow = addRegion(142, "Harrow");
+    world_->rebuildRegionIndex();
+    harrow->simulated.capitalx = 3;
+    harrow->simulated.capitaly = 2;
+    harrow->unitClassSerial[4] = 6;
+    defineType(20, "Rifles", 0, 0).unitCategory = 4;
+    UnitType& missile = defineType(21, "Rocket", 0x2, 0);
+    missile.flags2 = 0x80000;
+    defineType(22, "Odd Legion", 0, 0).unitCategory = 40;   // beyond the serial counters
+    const float thresholds[] = {1.0f, 5.0f, 50.0f};
+    for (int n = 21700; n <= 21710; ++n)
+        defineType(n, "Town", 0x1, 6).sizeThreshold = n > 21700 && n < 21704 ? thresholds[n - 21701] : 1e9f;
+    world_->unitTypes[21700].flags2 = 0x40;
+    world_->hexAt(4, 3)->value = encodeHexPopulation(6000);
+
+    auto ownedBy142 = [&](CUnitList& unit) -> CUnitList& {
+        unit.owner = 42;
+        unit.rest[20] = 1;   // the hundreds of region number 142
+        return unit;
+    };
+    CUnitList& rifles = ownedBy142(addUnit(20, "First Rifles"));
+    rifles.experience = 0.3f;
+    rifles.condition = 1.0f;
+    rifles.condition2 = 0.5f;
+    rifles.wear = 0.5f;
+    const float items = 10.0f;
+    std::memcpy(rifles.rest + 140, &items, sizeof items);
+    CUnitList& reserve = ownedBy142(addUnit(20, "Second Rifles"));
+    reserve.serial = 3;
+    reserve.simOrder.words[15] = 1;
+    CUnitList& rocket = ownedBy142(addUnit(21, "Rocket Battery"));
+    CUnitList& odd = ownedBy142(addUnit(22, "Odd Legion"));
+    CUnitList& town = ownedBy142(addUnit(21700, "Ashby", packHex(4, 3)));
+    CUnitList& capital = ownedBy142(addUnit(21700, "Harrowgate", packHex(3, 2)));
+
+    ASSERT_EQ(validateWorldAtStart(*world_, true, options_), S_OK);
+
+    EXPECT_EQ(rifles.owner, harrow->index);
+    const float strength = 0.5f * 10.0f * 0.7f * std::sqrt(2.0f * 0.8f);
+    EXPECT_FLOAT_EQ(rifles.strength, strength);
+    EXPECT_FLOAT_EQ(rifles.effectiveStrength, strength * 0.51f);
+    EXPECT_EQ(rifles.serial, 7);
+    EXPECT_EQ(reserve.serial, 3);
+    EXPECT_EQ(harrow->unitClassSerial[4], 7);
+    EXPECT_EQ(rifles.position, packHex(3, 2));
+    EXPECT_EQ(rifles.simOrder.words[13], 0x80021145u);
+    EXPECT_EQ(rifles.viewOrder.words[14], 0x21145u);
+    EXPECT_EQ(harrow->unitsPerCategory[0], 2);   // the first rifles and the odd legion
+    EXPECT_EQ(harrow->work.unitClassCounts[0], 1);
+    // A missile aboard nothing waits in reserve, in its missile mode, and is not counted.
+    EXPECT_EQ(rocket.simOrder.words[15] & 1, 1u);
+    EXPECT_EQ(rocket.viewOrder.words[15] & 1, 1u);
+    EXPECT_EQ(rocket.simOrder.words[13], 0x80021145u | 0x2000u);
+    EXPECT_EQ(odd.serial, 0);
+    // 6000 people meet the thresholds 1 and 5 (in thousands) but not 50.
+    EXPECT_EQ(town.unitType, 21702);
+    EXPECT_EQ(capital.unitType, 21710);
+    for (const uint32_t word : town.scheduleWords)
+        EXPECT_EQ(word, 0xFFFFFFFFu);
+
+    const std::string log = logText();
+    EXPECT_NE(log.find("DKLOG: Unit (Odd Legion) has class 40 beyond the serial counters\n"), std::string::npos);
 }
 
 } // namespace
