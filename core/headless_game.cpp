@@ -62,6 +62,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
+    // The simulation thread pauses the game itself after the last turn, so the run ends at
+    // the same point however late this thread takes its notices.
+    pauseAfterTurn() = startTurn + target;
     setGameSpeed(world, options.speedLevel, true, gGameOptions);
     SimulationTimings& timings = simulationTimings();
     timings.reset();
@@ -82,8 +85,6 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             lastProgress = Clock::now();
-            // Pause during the last day's update, so that its wake is the last one.
-            if (daysDone >= target) setGameSpeed(world, 0, true, gGameOptions);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
         }
@@ -96,6 +97,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
         if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
     }
+    pauseAfterTurn() = 0;
     result.daysRun = world.state.turnCounter - startTurn;
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
     stopSession(world, app);

@@ -30,6 +30,12 @@ void addElapsed(std::atomic<uint64_t>& counter, TimingClock::time_point start)
 }
 } // namespace
 
+std::atomic<int32_t>& pauseAfterTurn()
+{
+    static std::atomic<int32_t> turn{0};
+    return turn;
+}
+
 SimulationTimings& simulationTimings()
 {
     static SimulationTimings timings;
@@ -66,6 +72,9 @@ uint32_t runWake(SimulationContext& ctx)
     const TimingClock::time_point turnStart = TimingClock::now();
     endOfTurn(world, ctx.log);
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
+    const int32_t pauseTurn = pauseAfterTurn().load();
+    if (pauseTurn != 0 && state.turnCounter >= pauseTurn)
+        setGameSpeed(world, 0, true, ctx.options);
     plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
     if (state.speed == 0)
         ctx.run.reset();

@@ -56,6 +56,11 @@ struct SimulationTimings {
 };
 SimulationTimings& simulationTimings();
 
+// For runs of a set number of turns (the headless runner): when not 0, the simulation thread
+// pauses the game itself at the end of the turn whose completed-turn count reaches this
+// value, so that such a run stops at the same point whatever the timing of other threads.
+std::atomic<int32_t>& pauseAfterTurn();
+
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;
 constexpr uintptr_t kNoticeDayDone = 2;
