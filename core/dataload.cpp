@@ -905,6 +905,11 @@ void releaseGuiTranslations()
     gGuiTranslationsLoaded = false;
 }
 
+void releaseRawProduction()
+{
+    gRawProduction.clear();
+}
+
 const RawProduction* rawProductionBlock(uint32_t handle)
 {
     if (handle == 0 || handle > gRawProduction.size())

@@ -72,6 +72,8 @@ HRESULT writeOptionsIni(const GameOptions& options, const char* name);
 
 // Frees every text of the block and zeroes it.
 void releaseLoaderTables(ScenarioStrings& block);
+// Frees the raw-production blocks the unit types' handles name.
+void releaseRawProduction();
 
 // GUI translation: a text without a backquote that equals the "from" text of a loaded
 // pair is replaced by a copy of its "to" text. Returns max(length of the new text,

@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "core/state_hash.h"
 #include "core/world.h"
+#include "nation/sim_thread.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
@@ -37,6 +38,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     app.scenarioSource = 0;
     app.networkMode = kNetworkNone;
     app.networkActive = 0;
+    // The set-up of a new game, as the menus make it before a scenario is chosen.
+    resetGameSetup(world.setup, gGameOptions, false);
+    world.setup.head.randomId = kHeadlessRandomId;
     std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
     initSessionOptions(world.sessionOptions);
     std::strncpy(world.sessionOptions.name, options.scenario.c_str(), sizeof world.sessionOptions.name - 1);
@@ -58,9 +62,13 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
+    // The simulation thread pauses the game itself after the last turn, so the run ends at
+    // the same point however late this thread takes its notices.
+    pauseAfterTurn() = startTurn + target;
     setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    SimulationTimings& timings = simulationTimings();
+    timings.reset();
     const Clock::time_point started = Clock::now();
-    Clock::time_point wakeStart = started;
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
@@ -76,13 +84,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         }
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
-            wakeStart = Clock::now();
-            lastProgress = wakeStart;
-            // Pause during the last day's update, so that its wake is the last one.
-            if (daysDone >= target) setGameSpeed(world, 0, true, gGameOptions);
+            lastProgress = Clock::now();
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
-            result.endOfTurnSeconds += secondsSince(wakeStart);
         }
         plat::dispatchMessage(msg);
     }
@@ -93,10 +97,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
         if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
     }
+    pauseAfterTurn() = 0;
     result.daysRun = world.state.turnCounter - startTurn;
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
     stopSession(world, app);
     plat::clearMessages();
+    result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
+    result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
+    result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     result.stateHash = worldStateHash(world);
     result.ok = result.error.empty();
     return result;

@@ -19,8 +19,16 @@ struct HeadlessResult {
     int daysRun = 0;
     uint64_t stateHash = 0;
     double secondsPerDay = 0.0;
-    double endOfTurnSeconds = 0.0;   // wall time from each day's end to the end of its turn
+    // Wall time the simulation thread spent in the minute loops (with their rests and
+    // pacing), the daily updates and the ends of turn, summed over the run.
+    double minuteLoopSeconds = 0.0;
+    double dailyUpdateSeconds = 0.0;
+    double endOfTurnSeconds = 0.0;
 };
 
-// Runs the game; the world stays loaded (for the report) until the next run.
+// The set-up's random identifier of every headless game, so that runs can be compared.
+constexpr uint32_t kHeadlessRandomId = 1;
+
+// Runs the game from the set-up a new game gets from the menus (with the fixed random
+// identifier); the world stays loaded (for the report) until the next run.
 HeadlessResult runHeadlessGame(const HeadlessOptions& options);

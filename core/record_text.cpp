@@ -15,10 +15,13 @@ struct TextTable {
     uint32_t inUse = 0;
 };
 
+// The store is made on first use and never torn down: records that own texts live in
+// objects with static lifetime too (the world, the loaded tables), and their destructors
+// run at exit in an order no one controls, so the store must outlive every one of them.
 TextTable& table()
 {
-    static TextTable t;
-    return t;
+    static TextTable* const t = new TextTable;
+    return *t;
 }
 
 } // namespace

@@ -447,6 +447,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     bool resumed = false;
     const bool savedGame = (options.flags & kSessionSavedGame) != 0;
     if (savedGame) {
+        // Nothing of an earlier game may reach this one.
+        releaseGameTables(world);
         if (failed(loadSavedGame(world, options.name, folder, 0))) {
             endGameAndRestart(world, app, false);
             return E_FAIL;
@@ -455,6 +457,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     } else {
         const uint32_t localRegion = world.state.localRegion;
         world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        // Nothing of an earlier game may reach this one.
+        releaseGameTables(world);
         world.allocateForMap();
         HRESULT loaded = loadScenario(world, options.name, 4, false, app.gameType, app.scenarioSource);
         if (succeeded(loaded) && app.mapEditor) {
@@ -463,6 +467,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         }
         if (succeeded(loaded) && (world.hexes.empty() || world.region(0) == nullptr)) {
             // The scenario has no cached copy yet: load it whole and write the copy.
+            releaseGameTables(world);
             world.allocateForMap();
             loaded = loadScenario(world, options.name, 3, false, app.gameType, app.scenarioSource);
             world.setup.campaignFlags |= kCampaignCachedCopy;

@@ -1,8 +1,10 @@
 // Leaving a game.
 #include "core/session_stop.h"
 
+#include <cstring>
 #include <memory>
 
+#include "ai/ai_thread.h"
 #include "core/app_window.h"
 #include "core/commands.h"
 #include "core/sys_commands.h"
@@ -10,12 +12,25 @@
 #include "core/game_setup.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/scenario.h"
 #include "core/startup.h"
 #include "core/world.h"
 #include "display/display.h"
 #include "display/popups.h"
+#include "military/order_types.h"
+#include "military/spotting.h"
+#include "military/training.h"
+#include "military/unit_meshes.h"
+#include "nation/cabinet.h"
+#include "nation/hex_maps.h"
+#include "nation/loans.h"
+#include "nation/news.h"
+#include "nation/technology.h"
+#include "nation/treaty_kinds.h"
+#include "nation/world_ranking.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "screens/tutorial.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -31,6 +46,33 @@ void joinSessionThread(std::unique_ptr<plat::Thread>& thread, const char* what, 
     }
     thread->join();
     thread.reset();
+}
+
+// Notices the computer players had not taken when they stopped.
+void dropRegionNotices() {
+    for (int region = 0; region < kAiThreadSlots; ++region) {
+        RegionNotice* notice = takeRegionNotices(region);
+        while (notice != nullptr) {
+            RegionNotice* next = notice->next;
+            delete notice;
+            notice = next;
+        }
+    }
+}
+
+// The type tables with the texts their records own.
+void releaseTypeTables(World& world) {
+    for (UnitType& type : world.unitTypes) {
+        freeRecordText(type.name);
+        freeRecordText(type.allowedRegions);
+    }
+    world.unitTypes.clear();
+    for (Technology& technology : world.technologies) {
+        freeRecordText(technology.name);
+        freeRecordText(technology.description);
+    }
+    world.technologies.clear();
+    world.freeTileTable();
 }
 
 } // namespace
@@ -59,20 +101,58 @@ void stopSession(World& world, GameApp& app) {
     clearTimerSubscribers(app);
     closeLogFile(window);
     window.logEnabled = 0;
+    clearStatusLineList();
+    dropRegionNotices();
     // The simulation has stopped: nothing runs the queued commands any more.
     clearCommandQueue(world);
     clearSystemCommandQueue(world);
 }
 
-void releaseWorldTables(World& world) {
+void releaseGameTables(World& world) {
+    // The screens' hold on news items that are about to be freed.
+    delete gNewsScreen.composing;
+    gNewsScreen = NewsScreenItems{};
+    {
+        const plat::Lock hold(world.loansLock);
+        clearList(world.loans);
+    }
+    // Regions, market, units, news, research, events, queued commands, lookup caches and
+    // the world state.
     world.freeSlots();
-    world.hexes.clear();
-    world.hexes.shrink_to_fit();
+    world.freeHexes();
+    world.cursorHex = nullptr;
+    world.previousCursorHex = nullptr;
+    world.hoverHex = nullptr;
     world.freePersons();
-    world.unitTypes.clear();
-    world.technologies.clear();
-    world.freeTileTable();
+    releaseTypeTables(world);
+    std::memset(world.effects, 0, sizeof world.effects);
+    std::memset(world.technologyFlags, 0, sizeof world.technologyFlags);
+    world.terrainFingerprint = world.technologyFingerprint = world.unitTypeFingerprint = 0;
+    world.peopleFingerprint = world.gamePartFingerprint = world.sessionFingerprint = 0;
+
+    // The tables the scenario and the rule files it includes fill.
+    releaseScenarioTables();
+    releaseRawProduction();
+    clearNewsTemplates();
+    releaseTreatyKinds();
+    releaseCabinetTables();
+    releaseOrderTypes();
+    releaseTrainingLevels();
+    releaseMeshRecords();
+    std::memset(gSpotting, 0, sizeof gSpotting);
+    releaseTutorial();
+
+    // What the simulation built for this game only.
+    lineOfSightMap().clear();
+    worldSupport() = WorldSupportTables{};
+    clearStatusLineList();
+    dropRegionNotices();
+}
+
+void releaseWorldTables(World& world) {
+    releaseGameTables(world);
     resetGameSetup(world.setup, gGameOptions, world.networkSession);
+    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
 }
 
 void endGameAndRestart(World& world, GameApp& app, bool showVictory) {

@@ -17,8 +17,14 @@ void stopSession(World& world, GameApp& app);
 // Ends the game and rebuilds the menus; with showVictory the world is kept for the summary.
 void endGameAndRestart(World& world, GameApp& app, bool showVictory);
 
-// Frees the world's per-game tables.
+// Frees the world's per-game tables, the game set-up and the lobby's region settings:
+// everything one game loaded or built, so that the next game starts as after a fresh start.
 void releaseWorldTables(World& world);
+
+// Frees what one game loaded or built beside the set-up: the world's records, lists and
+// maps with their texts, the tables the scenario's data files fill, and the simulation's
+// own per-game tables. Also run before a game is loaded.
+void releaseGameTables(World& world);
 
 // Frees every timer subscriber.
 void clearTimerSubscribers(GameApp& app);

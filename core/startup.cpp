@@ -13,7 +13,6 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/session_messages.h"
-#include "core/session_stop.h"
 #include "core/settings.h"
 #include "core/sys_commands.h"
 #include "core/world.h"
@@ -307,8 +306,6 @@ int runProgram(const std::vector<std::string>& args) {
         startShell(gRegistrySettings, launch);
         const int exitCode = runMainLoop();
         shutdownShell(gRegistrySettings);
-        // The world's texts live in a table that is torn down before the world at exit.
-        releaseWorldTables(theWorld());
         saveRegistrySettings(store, gRegistrySettings, gNetworkSettings);
         if (!store.save()) debugTrace("Settings could not be written to %s\n", store.file().c_str());
         if (gAppWindow.restart == 0) return exitCode;

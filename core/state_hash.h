@@ -1,6 +1,7 @@
 // One 64-bit hash of the simulated world: the world state, every region with both policy
-// blocks, the hex array and the units' stored images. Peers and repeated runs that computed
-// the same world give the same value.
+// blocks, the hex array, the units' stored images, the loans, the world market, the effect
+// multipliers and technology flags. Peers and repeated runs that computed the same world
+// give the same value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@ private:
 };
 
 // Adds the world's simulated records, in a fixed order, to the hasher. The world state's
-// local-clock stamp is left out: it is when the world was made, not what it computed.
+// local-clock stamp is left out: it is when the world was made, not what it computed. Texts
+// count by their characters, not by their handles.
 void hashWorld(const World& world, StateHasher& hasher);
 uint64_t worldStateHash(const World& world);

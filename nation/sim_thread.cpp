@@ -1,6 +1,7 @@
 // The simulation thread procedure, the day sequencer and the autosave countdown.
 #include "nation/sim_thread.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "core/localized_texts.h"
@@ -18,6 +19,27 @@
 namespace {
 // Option bit without a key: the days pass at once, without their minutes.
 constexpr uint32_t kOptionSkipMinuteLoop = 0x20;
+
+using TimingClock = std::chrono::steady_clock;
+
+// Adds the microseconds since start to a timing counter.
+void addElapsed(std::atomic<uint64_t>& counter, TimingClock::time_point start)
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(TimingClock::now() - start);
+    counter += uint64_t(elapsed.count());
+}
+} // namespace
+
+std::atomic<int32_t>& pauseAfterTurn()
+{
+    static std::atomic<int32_t> turn{0};
+    return turn;
+}
+
+SimulationTimings& simulationTimings()
+{
+    static SimulationTimings timings;
+    return timings;
 }
 
 uint32_t simulationThreadProc(SimulationContext& ctx)
@@ -47,7 +69,12 @@ uint32_t runWake(SimulationContext& ctx)
     const uint32_t code = advanceDays(ctx, int32_t(state.dayCount));
     if (code != 0)
         return code;
+    const TimingClock::time_point turnStart = TimingClock::now();
     endOfTurn(world, ctx.log);
+    addElapsed(simulationTimings().endOfTurnUs, turnStart);
+    const int32_t pauseTurn = pauseAfterTurn().load();
+    if (pauseTurn != 0 && state.turnCounter >= pauseTurn)
+        setGameSpeed(world, 0, true, ctx.options);
     plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
     if (state.speed == 0)
         ctx.run.reset();
@@ -59,7 +86,9 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
     WorldState& state = ctx.world.state;
     for (int32_t d = 0; d < days; ++d) {
         if (!(ctx.options.flags3 & kOptionSkipMinuteLoop)) {
+            const TimingClock::time_point dayStart = TimingClock::now();
             const uint32_t code = runDayRealtime(ctx);
+            addElapsed(simulationTimings().minuteLoopUs, dayStart);
             if (code != 0)
                 return code;
         }
@@ -71,7 +100,9 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             state.period = 0;
             state.dayFlags ^= kDayFlagParity;
         }
+        const TimingClock::time_point updateStart = TimingClock::now();
         runDailyUpdate(ctx.world);
+        addElapsed(simulationTimings().dailyUpdateUs, updateStart);
         plat::postMessage(plat::WM_APP + 2, kNoticeDayDone, 0);
     }
     autosaveCountdown(ctx);

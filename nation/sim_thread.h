@@ -1,6 +1,7 @@
 // The simulation thread: its procedure (one wake of the run event = one day and one end
 // of turn), the day sequencer and the autosave countdown.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/threads.h"
@@ -40,6 +41,25 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days);
 // The autosave countdown of one call of advanceDays; returns the name saved under, or an
 // empty text when nothing was saved.
 const char* autosaveCountdown(SimulationContext& ctx);
+
+// Wall time the simulation thread has spent in each part of its wakes, in microseconds,
+// summed until reset. For measurements only: nothing in the simulation reads it.
+struct SimulationTimings {
+    std::atomic<uint64_t> minuteLoopUs{0};    // the minute loops, with their rests and pacing
+    std::atomic<uint64_t> dailyUpdateUs{0};
+    std::atomic<uint64_t> endOfTurnUs{0};
+    void reset() {
+        minuteLoopUs = 0;
+        dailyUpdateUs = 0;
+        endOfTurnUs = 0;
+    }
+};
+SimulationTimings& simulationTimings();
+
+// For runs of a set number of turns (the headless runner): when not 0, the simulation thread
+// pauses the game itself at the end of the turn whose completed-turn count reaches this
+// value, so that such a run stops at the same point whatever the timing of other threads.
+std::atomic<int32_t>& pauseAfterTurn();
 
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;

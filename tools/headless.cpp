@@ -1,6 +1,7 @@
 // The headless runner: starts a scenario with every region led by a computer player, runs
 // it for a number of game days on the simulation thread and prints the end-of-turn report,
-// the world's state hash and the wall time per game day.
+// the world's state hash, the wall time per game day and how the simulation thread's time
+// divides between the minute loops, the daily updates and the ends of turn.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,7 @@
 
 #include "core/app_window.h"
 #include "core/headless_game.h"
-#include "core/session_stop.h"
 #include "core/settings.h"
-#include "core/world.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -65,7 +64,6 @@ int main(int argc, char** argv) {
     const HeadlessResult result = runHeadlessGame(options);
     if (!result.ok) {
         std::fprintf(stderr, "headless: %s\n", result.error.c_str());
-        releaseWorldTables(theWorld());
         return 1;
     }
     // The session log holds the end-of-turn reports of the run.
@@ -82,7 +80,14 @@ int main(int argc, char** argv) {
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0);
-    // The world's texts live in a table that is torn down before the world at exit.
-    releaseWorldTables(theWorld());
+    const double simulated = result.minuteLoopSeconds + result.dailyUpdateSeconds + result.endOfTurnSeconds;
+    if (simulated > 0.0) {
+        std::printf("simulation thread: minute loop %.1f%%, daily update %.1f%%, end of turn %.1f%% of %.3f s\n",
+                    100.0 * result.minuteLoopSeconds / simulated, 100.0 * result.dailyUpdateSeconds / simulated,
+                    100.0 * result.endOfTurnSeconds / simulated, simulated);
+        std::printf("per game day: minute loop %.3f ms, daily update %.3f ms, end of turn %.3f ms\n",
+                    1000.0 * result.minuteLoopSeconds / result.daysRun, 1000.0 * result.dailyUpdateSeconds / result.daysRun,
+                    1000.0 * result.endOfTurnSeconds / result.daysRun);
+    }
     return 0;
 }

@@ -5,19 +5,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "core/game_setup.h"
 #include "core/headless_game.h"
-#include "core/settings.h"
-#include "platform/files.h"
-
+#include "core/record_text.h"
 #include "core/session.h"
 #include "core/session_stop.h"
 #include "core/unit_record.h"
+#include "core/settings.h"
 #include "core/world.h"
 #include "nation/region.h"
+#include "platform/files.h"
 #include "platform/floatmode.h"
+#include "platform/messages.h"
 #include "screens/game_app.h"
 
 namespace {
@@ -163,49 +167,92 @@ TEST(SessionStart, KeyHexesNearestToTheCapital) {
 
 namespace {
 
-// Runs the bundled world in a child process, as the runner does, and hands back its result.
-HeadlessResult runBundled(bool computerPlayers) {
-    int pipeEnds[2];
-    HeadlessResult result;
-    if (pipe(pipeEnds) != 0) return result;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+// The bundled world as the headless runner starts it: no rest between minutes, the
+// session log in a temporary folder.
+class SessionBundled : public ::testing::Test {
+protected:
+    void SetUp() override {
         plat::setGameFolder(DUNMARK_DATA_DIR);
         plat::forceFloatMode();
         loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
         gRegistrySettings.sysSleepTurnprocDef = 0;
         gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-session-test-").string();
+    }
+    void TearDown() override {
+        stopSession(theWorld(), gGameApp);
+        releaseWorldTables(theWorld());
+        plat::clearMessages();
+    }
+
+    static HeadlessResult run(bool computerPlayers) {
         HeadlessOptions options;
         options.days = 60;
         options.computerPlayers = computerPlayers;
-        const HeadlessResult run = runHeadlessGame(options);
-        const uint64_t reply[3] = {run.ok ? 1u : 0u, static_cast<uint64_t>(run.daysRun), run.stateHash};
-        [[maybe_unused]] const ssize_t n = write(pipeEnds[1], reply, sizeof reply);
-        _exit(0);
+        return runHeadlessGame(options);
     }
-    close(pipeEnds[1]);
-    uint64_t reply[3] = {};
-    const bool read_ = read(pipeEnds[0], reply, sizeof reply) == static_cast<ssize_t>(sizeof reply);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.ok = read_ && reply[0] == 1;
-    result.daysRun = static_cast<int>(reply[1]);
-    result.stateHash = reply[2];
-    return result;
+};
+
+TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.scenarioSource = 0;
+    app.networkMode = kNetworkNone;
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    ASSERT_EQ(app.mode.load(), kAppGameRunning);
+    EXPECT_EQ(world.state.dayCount, 1u);
+    EXPECT_EQ(world.state.minuteOfDay, 1439u);
+    EXPECT_EQ(world.state.speed, 0u);
+    ASSERT_TRUE(app.simRun && app.simThread);
+    EXPECT_FALSE(app.simRun->isSet());
+    EXPECT_TRUE(app.simThread->running());
 }
 
-TEST(SessionBundled, SixtyDaysGiveTheSameStateWithAndWithoutComputerPlayers) {
-    const HeadlessResult first = runBundled(true);
-    ASSERT_TRUE(first.ok);
+// A game started after another, in the same process, computes the same world as the first;
+// the computer-player threads (which issue no commands yet) change nothing; and ending a game
+// gives back every text it owned.
+TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
+    const uint32_t textsBefore = recordTextCount();
+    const HeadlessResult first = run(true);
+    ASSERT_TRUE(first.ok) << first.error;
     EXPECT_EQ(first.daysRun, 60);
-    const HeadlessResult second = runBundled(true);
-    ASSERT_TRUE(second.ok);
-    EXPECT_EQ(first.stateHash, second.stateHash);
-    const HeadlessResult withoutAi = runBundled(false);
-    ASSERT_TRUE(withoutAi.ok);
-    EXPECT_EQ(first.stateHash, withoutAi.stateHash);
+    const uint32_t textsInGame = recordTextCount();
+
+    const HeadlessResult second = run(true);
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.stateHash, first.stateHash);
+    EXPECT_EQ(recordTextCount(), textsInGame);
+
+    const HeadlessResult withoutAi = run(false);
+    ASSERT_TRUE(withoutAi.ok) << withoutAi.error;
+    EXPECT_EQ(withoutAi.stateHash, first.stateHash);
+
+    releaseWorldTables(theWorld());
+    EXPECT_EQ(recordTextCount(), textsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The world is torn down at exit with texts still in it: whichever of the world and the
+// text store was made first, the program ends cleanly.
+TEST(ProgramExit, WorldWithTextsEndsCleanly) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        World& world = theWorld();
+        world.allocateForMap();
+        world.region(0)->regionname = newRecordText("The world");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
