@@ -179,7 +179,7 @@ TEST_F(DataLoad, TerrainRowsTheAtlasRuleAndThe257thRow)
         file += "1, ";
     file += "1, 1, 1, 1, 10, 11, 12, 1, 0, 1, 0, 0, 0, 64, 128, 32, 32\r\n";
     for (int k = 1; k < 257; ++k)
-        file += "T" + std::to_string(k) + "\r\n";
+        file.append(1, 'T').append(std::to_string(k)).append("\r\n");
     file += "&&TERRAINTEXT\t0, \r\nGrassland\r\nHills\r\n";
     ASSERT_EQ(load(file), S_OK);
     EXPECT_EQ(terrainCount_, 256);

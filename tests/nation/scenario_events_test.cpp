@@ -156,7 +156,9 @@ TEST(ScenarioEvents, NewsToOneRegion) {
         runScenarioEvent(*f.world, e);
         const auto items = f.news(1);
         ASSERT_EQ(items.size(), c.filed ? 1u : 0u) << c.subject << " " << c.object;
-        if (c.filed) EXPECT_EQ(items[0]->importance, c.importance) << c.subject << " " << c.object;
+        if (c.filed) {
+            EXPECT_EQ(items[0]->importance, c.importance) << c.subject << " " << c.object;
+        }
         EXPECT_TRUE(f.news(2).empty());
     }
 }

@@ -91,13 +91,15 @@ TEST(SimThread, TurnModePausesWhenTheTurnRunsOut) {
     f.run.set();
     plat::Thread thread;
     thread.start([&] { return runDayRealtime(f.ctx); });
-    plat::sleepMs(50);
-    EXPECT_EQ(s.minuteCounter, 3u);
-    EXPECT_EQ(s.speed, 0u);
-    EXPECT_EQ(s.stateFlags & kStateFlagRunning, 0);
+    // The pause resets the run event; only then is the thread known to be waiting.
+    for (int waited = 0; f.run.isSet() && waited < 5000; ++waited)
+        plat::sleepMs(1);
     f.quit.set();
     thread.join();
     EXPECT_EQ(thread.exitCode(), kSimExitQuitWhileWaiting);
+    EXPECT_EQ(s.minuteCounter, 3u);
+    EXPECT_EQ(s.speed, 0u);
+    EXPECT_EQ(s.stateFlags & kStateFlagRunning, 0);
 }
 
 TEST(SimThread, DailyUpdateOrder) {
