@@ -11,11 +11,7 @@ HRESULT NetStage::init(int)
     return S_OK;
 }
 
-void NetStage::prepare()
-{
-    const plat::Lock hold(gHostSearch.lock);
-    gHostSearch.hosts.clear();
-}
+void NetStage::prepare() {}
 
 HRESULT NetStage::host() { return E_FAIL; }
 

@@ -10,15 +10,23 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/calendar.h"
+#include "core/commands.h"
 #include "core/game_setup.h"
 #include "core/headless_game.h"
 #include "core/record_text.h"
 #include "core/session.h"
+#include "core/session_messages.h"
 #include "core/session_stop.h"
+#include "core/startup.h"
+#include "core/sys_commands.h"
 #include "core/unit_record.h"
 #include "core/settings.h"
 #include "core/world.h"
+#include "display/popups.h"
+#include "military/spotting.h"
 #include "nation/region.h"
+#include "net/net_stage.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
@@ -127,6 +135,162 @@ TEST(SessionStart, NewGameStartsPausedAndStopJoinsEveryThread) {
     EXPECT_FALSE(app.aiStop);
 }
 
+uint32_t dayOf(int year, int month, int day) {
+    GameDate date{};
+    date.year = static_cast<int16_t>(year);
+    date.month = static_cast<uint8_t>(month);
+    date.day = static_cast<uint8_t>(day);
+    dateToDayNumber(date);
+    return date.dayNumber;
+}
+
+// A fresh game's clock: start and victory dates, the detection radius from the spotting
+// table through the range curve, the first elections, the victory hex.
+TEST(SessionStart, DatesRadiusElectionsAndVictoryHex) {
+    plat::forceFloatMode();
+    struct Case {
+        uint8_t condition, length;
+        uint32_t ruleFlags;
+        int16_t hexX, hexY;
+        uint32_t victoryDay;
+        uint8_t lengthAfter;
+        int radius;
+        int16_t victoryX, victoryY;
+    };
+    const uint32_t start = dayOf(2000, 1, 1);
+    const Case cases[] = {
+        // A timed victory of default length: twelve months; range 100 -> 160 -> 7 hexes;
+        // x -3 wraps to 17.
+        {3, 0, 0, -3, 4, dayOf(2001, 1, 1), 12, 7, 17, 4},
+        // No time limit; the range is taken as it stands (4 hexes); a hex off the map is none.
+        {4, 255, kRuleNoRangeMult, 5, 10, 0, 255, 4, 0, 0},
+        // Victory condition 1 has no date and forbids moving the capital.
+        {1, 6, 0, 2, 3, 0, 6, 7, 2, 3},
+    };
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        GameApp app;
+        world->header.mapScaleF = 40.0f;   // a = 2, b = 10
+        world->header.flags = kMapWrapsEastWest;
+        GameSetup& setup = world->setup;
+        setup.head.ruleFlags = c.ruleFlags;
+        setup.head.svictorycond = c.condition;
+        setup.head.gamelength = c.length;
+        setup.startDayNumber = start;
+        setup.victoryHexX = c.hexX;
+        setup.victoryHexY = c.hexY;
+        world->region(2)->nextElectionDay = start + 100;
+        std::memset(gSpotting, 0, sizeof gSpotting);
+        gSpotting[3].spotRange = 100.0f;
+        gSpotting[9].spotRange = 50.0f;
+        ASSERT_EQ(startGameSession(*world, app, false, false), S_OK);
+        stopSession(*world, app);
+        std::memset(gSpotting, 0, sizeof gSpotting);
+        const WorldState& state = world->state;
+        const int k = c.condition;
+        EXPECT_FLOAT_EQ(state.spotCurveA, 2.0f) << k;
+        EXPECT_FLOAT_EQ(state.spotCurveA2, 2.0f) << k;
+        EXPECT_FLOAT_EQ(state.spotCurveB, 10.0f) << k;
+        EXPECT_EQ(state.detectionRadius, c.radius) << k;
+        EXPECT_EQ(state.currentDay, start) << k;
+        EXPECT_EQ(state.startDay, start) << k;
+        EXPECT_EQ(state.victoryDay, c.victoryDay) << k;
+        EXPECT_EQ(setup.head.gamelength, c.lengthAfter) << k;
+        EXPECT_EQ(state.victoryHexX, c.victoryX) << k;
+        EXPECT_EQ(state.victoryHexY, c.victoryY) << k;
+        EXPECT_EQ((setup.head.ruleFlags & kRuleNoCapitalMove) != 0, c.condition == 1) << k;
+        // Region 1 had no election due: the first comes four years on, staggered by index.
+        EXPECT_EQ(world->region(1)->nextElectionDay, dayOf(2004, 1, 1) + 2) << k;
+        EXPECT_EQ(world->region(2)->nextElectionDay, start + 100) << k;
+        EXPECT_EQ(state.counter1, 499) << k;
+        for (int i : {1, 2}) {
+            const Region* r = world->region(i);
+            EXPECT_FLOAT_EQ(r->postTables[0][5], 0.0f);
+            EXPECT_FLOAT_EQ(r->postTables[1][0], 0.5f);
+            EXPECT_FLOAT_EQ(r->postTables[2][3], 0.5f);
+            EXPECT_FLOAT_EQ(r->postTables[3][1], 0.0f);
+        }
+    }
+}
+
+// Entering the game: the set-up's choice for the local region, the lobby's settings for the
+// others, the local region's own entry back in the lobby block, and the progress command.
+TEST(SessionStart, EnterGameAppliesTheLobbySettings) {
+    plat::forceFloatMode();
+    auto world = twoRegionWorld();
+    GameApp app;
+    Region* local = world->region(1);
+    local->govtype = 1;
+    local->politic = -0.5f;
+    world->setupChoice = {true, 4, 9, 0.6f};
+    const GovernmentSettings other{3, 2, 7, 0.5f};
+    std::memcpy(world->regionSettings[2], &other, sizeof other);
+    world->state.minuteCounter = 1234;
+    enterGame(*world, app, false);
+    EXPECT_EQ(app.mode.load(), kAppGameRunning);
+    EXPECT_FLOAT_EQ(local->politic, 0.6f);
+    EXPECT_EQ(local->rulingParty, 2);
+    EXPECT_EQ(local->lobbyValue, 9);
+    const Region* computer = world->region(2);
+    EXPECT_EQ(computer->govtype, 3);
+    EXPECT_EQ(computer->rulingParty, 2);
+    EXPECT_EQ(computer->lobbyValue, 7);
+    EXPECT_FLOAT_EQ(computer->politic, 0.5f);
+    GovernmentSettings own{};
+    std::memcpy(&own, world->regionSettings[1], sizeof own);
+    EXPECT_EQ(own.govType, 1);
+    EXPECT_EQ(own.rulingParty, 2);
+    EXPECT_EQ(own.value, 9);
+    EXPECT_FLOAT_EQ(own.politic, 0.6f);
+    ASSERT_EQ(world->sysCommandQueue.count, 1);
+    const auto* queued = static_cast<const CCmdSysList*>(world->sysCommandQueue.first);
+    EXPECT_EQ(queued->command.code, kSysPeerProgress);
+    EXPECT_EQ(queued->command.value, 1234u);
+    ASSERT_FALSE(openPopups().empty());
+    EXPECT_EQ(openPopups().back(), "MULTIWAIT1");   // after the start-of-game tip
+    clearSystemCommandQueue(*world);
+    closeAllPopups();
+    plat::clearMessages();
+}
+
+// A player leaving a network game: the host issues, in order, the five commands that give
+// the slot's region to a computer player, and the slot becomes a computer's.
+TEST(SessionStart, HostHandsALeavingPlayersRegionToTheComputer) {
+    auto world = twoRegionWorld();
+    GameApp app;
+    world->state.commandLead = 25;
+    world->state.minuteCounter = 100;
+    world->playerSlots[3] = PlayerSlot{};
+    world->playerSlots[3].state = kSlotPerson;
+    world->playerSlots[3].region = 2;
+    for (const bool host : {false, true}) {
+        gNetStage.isHost = host;
+        onAppMessage(*world, app, kAppPlayerLeft, 0);    // no slot: pauses only
+        onAppMessage(*world, app, kAppPlayerLeft, 40);   // outside the table
+        onAppMessage(*world, app, kAppPlayerLeft, 3);
+    }
+    gNetStage.isHost = false;
+    struct Expected {
+        uint32_t type, a0, a1;
+    };
+    const Expected expected[] = {{0x8002, 3, 0}, {0x8E, 0, 100}, {0x8E, 1, 100}, {0x8E, 2, 100}, {0x8F, 100, 0}};
+    ASSERT_EQ(world->commandQueue.count, 5);
+    const CLListItem* item = world->commandQueue.first;
+    for (const Expected& e : expected) {
+        const GameCommand& command = static_cast<const CCmdQueList*>(item)->command;
+        EXPECT_EQ(command.type, e.type);
+        EXPECT_EQ(command.region, 2);
+        EXPECT_EQ(command.time, 125u);
+        EXPECT_EQ(command.position, 0u);
+        EXPECT_EQ(command.a0, e.a0);
+        EXPECT_EQ(command.a1, e.a1);
+        item = item->next;
+    }
+    EXPECT_EQ(world->playerSlots[3].state, kSlotComputer);
+    clearCommandQueue(*world);
+    plat::clearMessages();
+}
+
 TEST(SessionStart, KeyHexesNearestToTheCapital) {
     auto world = twoRegionWorld();
     Region* r = world->region(2);
@@ -216,6 +380,8 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 // the computer-player threads (which issue no commands yet) change nothing; and ending a game
 // gives back every text it owned.
 TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
+    // Whatever an earlier test left in the world is not this game's.
+    releaseWorldTables(theWorld());
     const uint32_t textsBefore = recordTextCount();
     const HeadlessResult first = run(true);
     ASSERT_TRUE(first.ok) << first.error;

@@ -11,6 +11,8 @@
 #include "core/sys_commands.h"
 #include "core/world.h"
 #include "display/popups.h"
+#include "net/host_search.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
 
@@ -145,6 +147,29 @@ TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
     plat::postQuitMessage(7);
     EXPECT_EQ(runMainLoop(), 7);
     plat::setWindowProc(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A client started from the command line that finds no host in time ends the run; a host
+// that stopped answering counts as gone.
+TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
+    plat::clearMessages();
+    GameApp app;
+    app.networkMode = kNetworkClient;
+    gHostSearch.hosts.push_back(HostEntry{"10.0.0.9", plat::tickCount() - 60000, true});
+    startCommandLineSession(theWorld(), app, 250);
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.message, plat::WM_CLOSE);
+    {
+        const plat::Lock hold(gHostSearch.lock);
+        for (const HostEntry& entry : gHostSearch.hosts) EXPECT_FALSE(entry.live);
+    }
+    gHostSearch.hosts.clear();
+    plat::clearMessages();
 }
 
 } // namespace

@@ -448,3 +448,22 @@ TEST(World, StartedRegionsKeepLetterMasksNotTexts)
     EXPECT_EQ(recordTextCount(), before - 1);   // only the fresh region's letter text
     freeRecordText(kept);
 }
+
+// A fresh map gives back the texts of the last map's unit types and technologies.
+TEST(World, NewMapFreesTheTypeTablesTexts)
+{
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    const uint32_t before = recordTextCount();
+    world->unitTypes[5].name = newRecordText("Rifles");
+    world->unitTypes[5].allowedRegions = newRecordText("AB");
+    Technology technology{};
+    technology.name = newRecordText("Radar");
+    technology.description = newRecordText("Sees far");
+    world->technologies.push_back(technology);
+    EXPECT_EQ(recordTextCount(), before + 4);
+    world->allocateForMap();
+    EXPECT_EQ(recordTextCount(), before);
+    EXPECT_TRUE(world->technologies.empty());
+    EXPECT_EQ(world->unitTypes[5].name, 0u);
+}
