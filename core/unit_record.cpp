@@ -1,6 +1,7 @@
 // The unit record: construction, destruction and its 420-byte stored image.
 #include "core/unit_record.h"
 #include <cstring>
+#include "core/log.h"
 #include "core/world.h"
 
 namespace {
@@ -130,11 +131,29 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
 
 void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links)
 {
-    auto find = [&](uint32_t id) -> CUnitList* {
+    // Follows a link from `start` and tells whether the walk comes back to this unit. Links
+    // made here never close a loop, so the chains already linked end; the step limit only
+    // guards against chains linked elsewhere.
+    const size_t stepLimit = world.storedUnitCount() + 1;
+    auto reachesUnit = [&](const CUnitList* start, CUnitList* CUnitList::*link) {
+        size_t steps = 0;
+        for (const CUnitList* at = start; at; at = at->*link)
+            if (at == &unit || ++steps > stepLimit)
+                return true;
+        return false;
+    };
+    // A link that would lead back to this unit is dropped, so no walk of a hex's unit list
+    // or a carrier chain runs forever.
+    auto find = [&](uint32_t id, CUnitList* CUnitList::*link, const char* what) -> CUnitList* {
         CUnitList* found = id ? world.findUnitById(id) : nullptr;
+        if (found && link && reachesUnit(found, link)) {
+            writeLog(gAppWindow, "Unit %08X: %s %08X would close a loop; link dropped\n", unsigned(unit.id), what,
+                     unsigned(id));
+            return nullptr;
+        }
         return found == &unit ? nullptr : found;
     };
-    unit.carrier = find(links.carrier);
-    unit.base = find(links.base);
-    unit.nextInHex = find(links.nextInHex);
+    unit.carrier = find(links.carrier, &CUnitList::carrier, "carrier");
+    unit.base = find(links.base, nullptr, "base");
+    unit.nextInHex = find(links.nextInHex, &CUnitList::nextInHex, "next unit in hex");
 }

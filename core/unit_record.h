@@ -105,5 +105,6 @@ struct UnitImageLinks {
 };
 bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], UnitImageLinks& links);
 // Re-links a read unit's carrier, base and next-in-hex through the world's units by id;
-// an id that names no unit leaves the link empty.
+// an id that names no unit leaves the link empty. A carrier or next-in-hex link that would
+// lead back to the unit (a loop) is dropped with a log line.
 void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links);

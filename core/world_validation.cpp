@@ -230,9 +230,6 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
 
     RegionBlock& block = region.simulated;
     block.policyFlags |= kPolicyNewGame;
-    // The same bits start set in the market flag word too (the day's loan marks, cleared by
-    // the first daily accounting): the bundled game's state depends on them.
-    block.flags |= kPolicyNewGame;
     for (int other = 0; other <= highestLiveIndex(world); ++other)
         if (other != index && isLive(world.region(other)))
             block.relations[other].flags |= kRelationWarOnIncursion;
