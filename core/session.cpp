@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ai/ai_thread.h"
 #include "core/app_window.h"
+#include "core/calendar.h"
+#include "core/commands.h"
 #include "core/dataload.h"
 #include "core/game_setup.h"
 #include "core/log.h"
@@ -17,13 +20,19 @@
 #include "core/session_stop.h"
 #include "core/settings.h"
 #include "core/setup_random.h"
+#include "core/localized_texts.h"
+#include "core/sys_commands.h"
 #include "core/startup.h"
 #include "core/text_format.h"
 #include "core/unit_record.h"
 #include "core/world_validation.h"
 #include "core/world.h"
 #include "display/display.h"
+#include "display/popups.h"
 #include "mapview/imagery_loader.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "military/spotting.h"
 #include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "nation/capital_check.h"
@@ -33,6 +42,7 @@
 #include "nation/scenario_events.h"
 #include "nation/sim_thread.h"
 #include "nation/loans.h"
+#include "nation/people.h"
 #include "nation/region.h"
 #include "nation/region_ops.h"
 #include "platform/floatmode.h"
@@ -173,6 +183,68 @@ void openSessionLog(World& world) {
              static_cast<double>(b));
 }
 
+// The largest range of the spotting table, through the range curve of the world state.
+float longestSpottingRange(const World& world) {
+    float m = 0.0f;
+    for (const SpottingRecord& row : gSpotting) m = std::max(m, row.spotRange);
+    if ((world.setup.head.ruleFlags & kRuleNoRangeMult) == 0 && m < 200.0f) {
+        const float a = world.state.spotCurveA;
+        m = m * (a - 0.005f * m * (a - 1.0f)) + world.state.spotCurveB;
+    }
+    return m;
+}
+
+// The clock of a game that is not resumed from a saved game: start and victory dates, the
+// detection radius, the first elections and the victory hex.
+void applySessionDates(World& world) {
+    WorldState& state = world.state;
+    GameSetup& setup = world.setup;
+    if ((setup.head.ruleFlags & kRuleKeepDates) == 0) {
+        if (setup.startDayNumber != 0) {
+            // The second day field moves with the current day.
+            state.secondDay += setup.startDayNumber - state.currentDay;
+            state.currentDay = setup.startDayNumber;
+        }
+        state.victoryDay = setup.victoryDayNumber;
+        if (state.victoryDay == 0 && setup.head.svictorycond > 2) {
+            if (setup.head.gamelength == 0) setup.head.gamelength = 12;
+            if (setup.head.gamelength != 255) {
+                GameDate date{};
+                makeDate(date, state.currentDay);
+                addMonths(date, setup.head.gamelength);
+                state.victoryDay = date.dayNumber;
+            }
+        }
+    } else {
+        rebaseSessionClock(world, gSessionCarry);
+        rebuildUnitSchedules(world);
+    }
+    const float hexSize = world.header.mapScaleF;
+    // A map without a hex size searches only the unit's own neighbourhood.
+    state.detectionRadius =
+        hexSize > 0.0f ? plat::floatToInt(1.5f * longestSpottingRange(world) / hexSize) + 1 : 1;
+
+    state.startDay = state.currentDay;
+    GameDate fourYears{};
+    makeDate(fourYears, state.currentDay);
+    addMonths(fourYears, 48);
+    const int highest = static_cast<int>(state.highestRegionIndex);
+    for (int i = 1; i <= highest; ++i) {
+        Region* r = world.region(i);
+        if (r != nullptr && r->nextElectionDay <= state.startDay)
+            r->nextElectionDay = fourYears.dayNumber + 2u * static_cast<uint32_t>(i);
+    }
+    if (setup.head.svictorycond == 1) setup.head.ruleFlags |= kRuleNoCapitalMove;
+
+    int x = setup.victoryHexX;
+    const int y = setup.victoryHexY;
+    const int width = world.header.width;
+    if ((world.header.flags & kMapWrapsEastWest) && width > 0) x = ((x % width) + width) % width;
+    const bool valid = x >= 0 && x < width && y >= 0 && y < world.header.height;
+    state.victoryHexX = static_cast<int16_t>(valid ? x : 0);
+    state.victoryHexY = static_cast<int16_t>(valid ? y : 0);
+}
+
 // The session threads: they start blocked on their run events.
 HRESULT startSessionThreads(World& world, GameApp& app) {
     HRESULT result = S_OK;
@@ -233,6 +305,10 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     const int highest = static_cast<int>(state.highestRegionIndex);
 
     if (!resumed) {
+        const float hexSize = world.header.mapScaleF;
+        state.spotCurveA = std::sqrt(hexSize * 0.1f);
+        state.spotCurveA2 = state.spotCurveA;
+        state.spotCurveB = hexSize * 0.25f;
         if (Region* world0 = world.region(0)) world0->loyalty = 1.0f;
         state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
@@ -248,12 +324,26 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
                 r->status = kRegionEmpty;
             }
             r->rulingParty = rulingPartyFor(r->politic);
+            static const float kPostTableStart[4] = {0.0f, 0.5f, 0.5f, 0.0f};
+            for (int t = 0; t < 4; ++t)
+                for (float& value : r->postTables[t]) value = kPostTableStart[t];
             if (liveStatus(r->status)) initLeaderTable(world, *r);
         }
     }
 
     if (!fromSave) {
         const bool network = app.networkActive != 0;
+        if (!network) {
+            Region* local = world.region(static_cast<int>(state.localRegion));
+            if (local != nullptr && world.setupChoice.made) {
+                local->politic = world.setupChoice.politic;
+                local->rulingParty = rulingPartyFor(local->politic);
+            }
+            for (int p = 0; p < world.personCount; ++p) {
+                uint8_t* person = world.person(p);
+                std::memset(person + offsetof(PersonRecord, work), 0, sizeof(PersonRecord::work));
+            }
+        }
         // Every peer draws the same party names: the generator is seeded from the set-up.
         SetupRandom random(setup.randomId);
         for (int i = 1; i <= highest; ++i) {
@@ -263,9 +353,14 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
             for (int party = 1; party <= 3; ++party) r->partyNameChoice[party] = static_cast<uint8_t>(random.next() % 5);
             if (r->status == kRegionHuman) r->leader = 0;
         }
+        state.cursorX = state.cursorY = 0;
+        state.cursorIndex = 0;
+        world.cursorHex = nullptr;
         state.hoverX = state.hoverY = 0;
         state.hoverIndex = 0;
         world.hoverHex = nullptr;
+        if (const Region* local = world.region(static_cast<int>(state.localRegion))) world.localGovType = local->govtype;
+        if (state.counter1 == 0) state.counter1 = 499;
         if (setup.ruleFlags2 & kRule2DebtFree) {
             const plat::Lock hold(world.loansLock);
             clearList(world.loans);
@@ -285,7 +380,10 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         }
     }
 
-    if (!fromSave) runDueScenarioEvents(world, 1);
+    if (!fromSave) {
+        applySessionDates(world);
+        runDueScenarioEvents(world, 1);
+    }
     if (world.cursorHex == nullptr) world.setCursorHex(0, 0);
     setup.ruleFlags &= ~kRuleConsoleCodes;
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
@@ -294,6 +392,11 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     app.viewValues[1] = 2;
     app.viewValues[2] = 1;
     app.viewValues[3] = 1;
+    {
+        const plat::Lock hold(world.chatLock);
+        CChatMsg::clearList();
+    }
+    clearTimerSubscribers(app);
     loadGameTextures();
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
@@ -481,6 +584,11 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             return E_FAIL;
         }
         world.setup.head.scenarioSource = app.scenarioSource;
+        const char* include = recordText(world.setup.inclfile);
+        if (include != nullptr && include[0] != '\0') {
+            std::memset(world.header.includeFile, 0, sizeof world.header.includeFile);
+            std::strncpy(world.header.includeFile, include, sizeof world.header.includeFile - 1);
+        }
     }
     if (resumed)
         world.setup.head.ruleFlags |= kRuleLoadedFromSave;
@@ -501,16 +609,81 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         return started;
     }
     app.loading = 0;
+    if (const Region* local = world.region(static_cast<int>(world.state.localRegion)))
+        world.localGovType = local->govtype;
     enterGame(world, app, resumed);
     app.requestRefresh();
     return started;
 }
 
+namespace {
+
+GovernmentSettings settingsFromLobby(const uint8_t (&entry)[8]) {
+    GovernmentSettings settings{};
+    std::memcpy(&settings, entry, sizeof settings);
+    return settings;
+}
+
+// The local player's name as the peers know it.
+std::string localPlayerName(const World& world) {
+    const uint32_t slot = gNetStage.localSlot;
+    if (slot >= static_cast<uint32_t>(kPlayerSlotCount)) return {};
+    const char* name = world.playerSlots[slot].name;
+    return std::string(name, strnlen(name, sizeof world.playerSlots[slot].name));
+}
+
+} // namespace
+
 void enterGame(World& world, GameApp& app, bool resumed) {
     app.mode = kAppGameRunning;
     gAppWindow.shellStage = 1;
+    const bool network = app.networkActive != 0;
+    Region* local = world.region(static_cast<int>(world.state.localRegion));
+    if (local != nullptr && world.setupChoice.made) {
+        local->lobbyValue = world.setupChoice.lobbyValue;
+        local->politic = world.setupChoice.politic;
+        local->rulingParty = rulingPartyFor(local->politic);
+    }
     startOfGameSetup(world, gGameOptions);
-    (void)resumed;
+    if (network) {
+        const std::string name = localPlayerName(world);
+        char line[256];
+        safeFormat(line, sizeof line, LOCALIZED(localphrases, 2), {name.c_str()});
+        CChatMsg arrival(gNetStage.localSlot, line, -1);
+        sendChat(arrival);
+    }
+    sendGameDataCheck(world, resumed);
+
+    // The government settings the lobby chose for each region, then the local region's own.
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int i = 0; i <= highest; ++i) {
+        Region* r = world.region(i);
+        const GovernmentSettings chosen = settingsFromLobby(world.regionSettings[i]);
+        if (r == nullptr || chosen.govType == 0) continue;
+        r->govtype = chosen.govType;
+        r->rulingParty = chosen.rulingParty;
+        r->lobbyValue = chosen.value;
+        r->politic = chosen.politic;
+    }
+    GovernmentSettings own{};
+    const int localIndex = static_cast<int>(world.state.localRegion);
+    if (local != nullptr && localIndex >= 0 && localIndex < kMaxRegions) {
+        own = GovernmentSettings{local->govtype, local->rulingParty, local->lobbyValue, local->politic};
+        std::memcpy(world.regionSettings[localIndex], &own, sizeof own);
+    }
+    if (network) {
+        SysCommand settings{};
+        initSysCommandHeader(world, settings, kSysGovernmentSettings);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&own);
+        const CommandData block(bytes, bytes + sizeof own);
+        settings.dataLength = static_cast<uint32_t>(block.size());
+        sendSystemCommand(settings, block, 0);
+    }
+    SysCommand progress{};
+    initSysCommandHeader(world, progress, kSysPeerProgress);
+    progress.value = world.state.minuteCounter;
+    postSystemCommand(world, progress, true);
+    openScreenPopup("MULTIWAIT1", kPopupCentred);
 }
 
 void startMapEditorSession(World& world, GameApp& app) {

@@ -2,12 +2,21 @@
 #include "core/session_messages.h"
 
 #include <cstring>
+#include <string>
+
+#include "core/commands.h"
+#include "core/game_setup.h"
+#include "core/localized_texts.h"
+#include "core/text_format.h"
 
 #include "core/startup.h"
 #include "core/world.h"
 #include "display/popups.h"
 #include "nation/news.h"
 #include "nation/region.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "net/player_slots.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
 #include "sound/ui_sound.h"
@@ -15,10 +24,11 @@
 namespace {
 
 constexpr uint32_t kBackupIntervalMs = 600000;   // ten minutes
-constexpr uint32_t kOutcomeElectionLost = 0x61;
-constexpr uint32_t kOutcomeUnion = 0x5F;
-// The game outcome word of the world state.
-constexpr size_t kOutcomeOffset = 1292;
+// The commands that give a region to a computer player.
+constexpr uint32_t kCmdRegionControl = 0x8002;
+constexpr uint32_t kControlComputer = 3;
+constexpr uint32_t kCmdComputerLevel = 0x8E;
+constexpr uint32_t kCmdComputerShare = 0x8F;
 
 uint32_t gLastBackup = 0;
 
@@ -31,9 +41,8 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
         app.setSessionThreadsRunning(false);
     }
     if (code == kAppChatArrived) onChatArrived(app);
-    // A leaving player's region passes to a computer player on the host (value: its slot);
-    // the set-up version notice needs the peer session.
-    (void)value;
+    if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, value);
+    if (code == kAppSetupArrived && world.setup.head.version != kProgramVersion) showVersionNotice(world);
     app.requestRefresh();
 }
 
@@ -68,8 +77,7 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
         break;
     case kEventLost: {
         app.closeTransientPopups(0);
-        uint32_t outcome = 0;
-        std::memcpy(&outcome, reinterpret_cast<const uint8_t*>(&world.state) + kOutcomeOffset, sizeof outcome);
+        const uint32_t outcome = world.state.gameOutcome;
         const char* screen = "POP_VIC";
         if (outcome == kOutcomeElectionLost)
             screen = "POP_ELECT";
@@ -85,6 +93,49 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     default:
         break;
     }
+}
+
+void handOverSlotToAi(World& world, intptr_t slot) {
+    if (!gNetStage.isHost) return;
+    // The slot comes from the network layer: anything outside the table hands nothing over.
+    if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    PlayerSlot& leaving = world.playerSlots[slot];
+    const uint8_t region = leaving.region;
+    auto issue = [&world, region](uint32_t type, uint32_t a0, uint32_t a1) {
+        GameCommand command{};
+        initCommandHeader(world, command, type);
+        command.region = region;
+        command.position = 0;
+        command.a0 = a0;
+        command.a1 = a1;
+        issueCommand(world, command, true);
+    };
+    issue(kCmdRegionControl, kControlComputer, 0);
+    for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
+    issue(kCmdComputerShare, 100, 0);
+    leaving.state = kSlotComputer;
+}
+
+void showVersionNotice(World& world) {
+    if (world.setup.head.ruleFlags & kRuleLoadedFromSave) return;
+    const uint32_t version = world.setup.head.version;
+    std::string name;
+    const uint32_t localSlot = gNetStage.localSlot;
+    if (localSlot < static_cast<uint32_t>(kPlayerSlotCount)) {
+        const PlayerSlot& slot = world.playerSlots[localSlot];
+        if (slot.state == kSlotPerson)
+            name.assign(slot.name, strnlen(slot.name, sizeof slot.name));
+        else if (slot.state == kSlotComputer)
+            name = "AI";
+        else
+            name = LOCALIZED(slotinfo, slot.state);
+    }
+    char line[512];
+    safeFormat(line, sizeof line, "(%s) %s\n  Host %d.%d.%d, Local %d.%d.%d.",
+               {name.c_str(), LOCALIZED(localphrases, 63), static_cast<int>((version >> 16) & 0xFF),
+                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF), 6, 5, 2});
+    CChatMsg notice(0, line, -1);
+    sendChat(notice);
 }
 
 uint32_t autosaveIfDue(World& world, bool restartOnly) {

@@ -11,6 +11,14 @@ struct GameApp;
 // hands a leaving player's region to a computer player, and asks for a full refresh.
 void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value);
 
+// WM_APP code 0x8001 on the host: the leaving player's region (slot 1..31) passes to a
+// computer player through commands sent to every peer, and the slot becomes a computer's.
+void handOverSlotToAi(World& world, intptr_t slot);
+
+// WM_APP code 5 when the host's program version differs: a chat notice with both versions
+// (none for a game loaded from a saved game).
+void showVersionNotice(World& world);
+
 // WM_APP+2: the simulation's notices (codes outside 1..99 do nothing).
 void showEventPopup(World& world, GameApp& app, uintptr_t code);
 

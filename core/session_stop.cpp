@@ -28,6 +28,8 @@
 #include "nation/technology.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_ranking.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "screens/tutorial.h"
@@ -60,21 +62,6 @@ void dropRegionNotices() {
     }
 }
 
-// The type tables with the texts their records own.
-void releaseTypeTables(World& world) {
-    for (UnitType& type : world.unitTypes) {
-        freeRecordText(type.name);
-        freeRecordText(type.allowedRegions);
-    }
-    world.unitTypes.clear();
-    for (Technology& technology : world.technologies) {
-        freeRecordText(technology.name);
-        freeRecordText(technology.description);
-    }
-    world.technologies.clear();
-    world.freeTileTable();
-}
-
 } // namespace
 
 void clearTimerSubscribers(GameApp& app) { clearList(app.timerSubscribers); }
@@ -98,9 +85,18 @@ void stopSession(World& world, GameApp& app) {
     app.simQuit.reset();
     app.simRun.reset();
 
+    {
+        const plat::Lock hold(world.chatLock);
+        CChatMsg::clearList();
+    }
     clearTimerSubscribers(app);
     closeLogFile(window);
     window.logEnabled = 0;
+    // The network object is made afresh for the next session.
+    if (gNetStage.hasPeerOrSession()) {
+        gNetStage.close();
+        gNetStage.init(0);
+    }
     clearStatusLineList();
     dropRegionNotices();
     // The simulation has stopped: nothing runs the queued commands any more.
@@ -124,7 +120,7 @@ void releaseGameTables(World& world) {
     world.previousCursorHex = nullptr;
     world.hoverHex = nullptr;
     world.freePersons();
-    releaseTypeTables(world);
+    world.freeTypeTables();
     std::memset(world.effects, 0, sizeof world.effects);
     std::memset(world.technologyFlags, 0, sizeof world.technologyFlags);
     world.terrainFingerprint = world.technologyFingerprint = world.unitTypeFingerprint = 0;
@@ -184,4 +180,23 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
         closeMusicStream();
         plat::postMessage(plat::WM_CLOSE);
     }
+}
+
+void showMenuScreens(World& world, GameApp& app, uint32_t state) {
+    AppWindow& window = gAppWindow;
+    app.networkActive = state > 1 ? 1 : 0;
+    app.gameType = state;
+    window.shellStage = 0;
+    app.loading = 0;
+    world.state.highestRegionIndex = 0;
+    world.state.clearedOnReset1280 = 0;
+    resetGameSetup(world.setup, gGameOptions, world.networkSession);
+    releaseLoaderTables(scenarioTables().strings);
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    closeMusicStream();
+    playMusicLoop("Sounds\\MENU.MP3");
+    // A client waits in the lobby for the host's set-up, which arrives with the peer session.
+    window.shellStage = 3;
 }

@@ -28,3 +28,7 @@ void releaseGameTables(World& world);
 
 // Frees every timer subscriber.
 void clearTimerSubscribers(GameApp& app);
+
+// The menus or the lobby for a game type (0 scenario, 1 campaign, 2 host, 3 client): the
+// set-up and the lobby's choices start empty and the menu music plays.
+void showMenuScreens(World& world, GameApp& app, uint32_t state);

@@ -13,11 +13,14 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/session_messages.h"
+#include "core/session_stop.h"
 #include "core/settings.h"
 #include "core/sys_commands.h"
 #include "core/world.h"
 #include "display/display.h"
 #include "display/fonts.h"
+#include "net/host_search.h"
+#include "net/net_stage.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
@@ -110,6 +113,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     loadFontTable();
     World& world = theWorld();
     world.initLocks();
+    gNetStage.init(1);
     gGameOptions.setDefaults();
     gLoaderTargets.options = &gGameOptions;
     // The base text databases, in this order; a missing one leaves its defaults.
@@ -153,7 +157,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
         setWindowTimer(kShellTimerId, kShellTimerMs);
         drainPendingMessages();
         app.shellStage = 3;
-        // Hosting and joining from the command line need the peer session.
+        if (launch.networkMode != kNetworkNone) startCommandLineSession(theWorld(), game);
         return;
     }
     game.mode = kAppMapEditor;
@@ -166,10 +170,73 @@ void shutdownShell(const RegistrySettings& settings) {
     if (sound) gSoundSystem.stopThread();
     releaseShellResources();
     if (sound) gSoundSystem.shutdown();
+    gNetStage.close();
     gDisplay.shutdown();
     theWorld().deleteLocks();
     killWindowTimer(kShellTimerId);
     closeLogFile(gAppWindow);
+}
+
+namespace {
+
+// Ends a run that was started to host or to join.
+void closeCommandLineRun() {
+    closeMusicStream();
+    plat::postMessage(plat::WM_CLOSE);
+}
+
+} // namespace
+
+void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
+    NetStage& net = gNetStage;
+    net.prepare();
+    net.connectHostName = gNetworkSettings.connectAddress;
+    if (app.networkMode == kNetworkHost) {
+        if (failed(net.host())) {
+            debugTrace("The session could not be hosted\n");
+            closeCommandLineRun();
+            return;
+        }
+        showMenuScreens(world, app, 2);
+        return;
+    }
+    if (app.networkMode != kNetworkClient) return;
+    if (failed(net.startHostEnumeration())) {
+        debugTrace("The host search could not be started\n");
+        closeCommandLineRun();
+        return;
+    }
+    const uint32_t started = plat::tickCount();
+    for (;;) {
+        HostEntry found;
+        bool live = false;
+        {
+            const plat::Lock hold(gHostSearch.lock);
+            const uint32_t now = plat::tickCount();
+            for (HostEntry& entry : gHostSearch.hosts) {
+                if (now - entry.lastReply > gHostSearch.timeoutMs) entry.live = false;
+                if (entry.live) {
+                    found = entry;
+                    live = true;
+                }
+            }
+        }
+        if (live) {
+            if (failed(net.connect(found))) {
+                debugTrace("The host %s could not be joined\n", found.address.c_str());
+                closeCommandLineRun();
+                return;
+            }
+            showMenuScreens(world, app, 3);
+            return;
+        }
+        if (plat::tickCount() - started >= searchMs) {
+            debugTrace("No host answered the search\n");
+            closeCommandLineRun();
+            return;
+        }
+        plat::sleepMs(kHostSearchPollMs);
+    }
 }
 
 int showSplash() {

@@ -198,9 +198,25 @@ void World::freeTileTable()
     terrainTypes.clear();
 }
 
+void World::freeTypeTables()
+{
+    for (UnitType& type : unitTypes) {
+        freeRecordText(type.name);
+        freeRecordText(type.allowedRegions);
+    }
+    unitTypes.clear();
+    for (Technology& technology : technologies) {
+        freeRecordText(technology.name);
+        freeRecordText(technology.description);
+    }
+    technologies.clear();
+    freeTileTable();
+}
+
 void World::allocateForMap()
 {
-    freeTileTable();
+    // The type tables of the last map give back their texts before fresh ones are made.
+    freeTypeTables();
     freeSlots();
     freePersons();
     resetWorldState(state);

@@ -52,7 +52,7 @@ struct WorldState {
     uint32_t gameState;          // game state word (1 = play in turns)
     uint32_t localRegion;        // the local player's region index
     uint32_t dayCount;           // days one wake of the simulation advances; 1 on reset
-    uint8_t reserved1072[4];
+    int32_t counter1;            // shown by the screens; a game starts with 499 when it is 0
     int32_t turnCounter;         // completed turns; 0 during the pre-start day
     uint32_t minuteCounter;      // game minutes; never reset during a game
     uint32_t commandLead;        // minutes; from the game set-up
@@ -72,10 +72,19 @@ struct WorldState {
     int32_t openingNewsTemplate; // news posted to the local region at game start; 0 = none
     int32_t unitStepCount;       // per-minute counter of the unit step
     uint32_t lastEventHex;       // packed hex of the last posted news event
-    uint8_t reserved1136[144];
+    float spotCurveA;            // spotting range curve: sqrt(hex size x 0.1)
+    float spotCurveA2;           // the same value, kept twice
+    float spotCurveB;            // spotting range curve: hex size x 0.25
+    int32_t detectionRadius;     // hexes around a unit searched for observers
+    uint32_t victoryDay;         // day number; 0 = no victory date
+    int16_t victoryHexX;         // (0, 0) = none
+    int16_t victoryHexY;
+    uint8_t reserved1160[120];
     uint32_t clearedOnReset1280;
     uint32_t dayFlags;           // kDayFlag* bits
-    uint8_t reserved1288[72];
+    uint8_t reserved1288[4];
+    uint32_t gameOutcome;        // 0 while the game goes on; kOutcome* values
+    uint8_t reserved1296[64];
 };
 
 // The first 336 bytes of the world, also the header of a map file.
@@ -127,6 +136,7 @@ static_assert(offsetof(WorldState, highestRegionIndex) == 1052);
 static_assert(offsetof(WorldState, gameState) == 1060);
 static_assert(offsetof(WorldState, localRegion) == 1064);
 static_assert(offsetof(WorldState, dayCount) == 1068);
+static_assert(offsetof(WorldState, counter1) == 1072);
 static_assert(offsetof(WorldState, turnCounter) == 1076);
 static_assert(offsetof(WorldState, minuteCounter) == 1080);
 static_assert(offsetof(WorldState, hexQuota) == 1088);
@@ -141,6 +151,12 @@ static_assert(offsetof(WorldState, shiftRegister) == 1112);
 static_assert(offsetof(WorldState, turnCountdown) == 1116);
 static_assert(offsetof(WorldState, unitStepCount) == 1128);
 static_assert(offsetof(WorldState, lastEventHex) == 1132);
+static_assert(offsetof(WorldState, spotCurveA) == 1136);
+static_assert(offsetof(WorldState, spotCurveB) == 1144);
+static_assert(offsetof(WorldState, detectionRadius) == 1148);
+static_assert(offsetof(WorldState, victoryDay) == 1152);
+static_assert(offsetof(WorldState, victoryHexX) == 1156);
+static_assert(offsetof(WorldState, gameOutcome) == 1292);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(offsetof(WorldState, dayFlags) == 1284);
 static_assert(sizeof(MapHeader) == 336);
@@ -156,6 +172,9 @@ constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
 constexpr uint8_t kStateFlagRunning = 0x4;
+// Game outcomes that the screens tell apart.
+constexpr uint32_t kOutcomeUnion = 0x5F;          // the player was absorbed into a union
+constexpr uint32_t kOutcomeElectionLost = 0x61;
 // Day flag bits: the day parity, set while the daily update runs.
 constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;
@@ -226,6 +245,8 @@ public:
 
     // Per-map tables. allocateForMap frees the previous ones and makes fresh zero-filled ones.
     void allocateForMap();
+    // Frees the unit-type, technology and terrain tables with the texts their records own.
+    void freeTypeTables();
     void freeSlots();
     void freeTileTable();
     void freeUnits();
@@ -302,6 +323,15 @@ public:
     // Each region's government settings from the lobby (system command 108): government
     // type, ruling party, a 16-bit value and the politic float.
     uint8_t regionSettings[kMaxRegions][8]{};
+    // The local player's government choices on the set-up screens, given to the local region
+    // when the game starts; nothing is applied until a screen has made them.
+    struct SetupChoice {
+        bool made = false;
+        uint8_t govtype = 0;
+        uint16_t lobbyValue = 0;
+        float politic = 0.0f;
+    } setupChoice;
+    uint8_t localGovType = 0;              // the local region's government type at the start
 
     // Fingerprints compared between peers.
     uint32_t terrainFingerprint = 0, technologyFingerprint = 0, unitTypeFingerprint = 0,

@@ -125,12 +125,7 @@ void clearNewsTemplates()
 
 const GameOptions& newsOptions()
 {
-    static const GameOptions defaults = [] {
-        GameOptions options{};
-        options.setDefaults();
-        return options;
-    }();
-    return gLoaderTargets.options ? *gLoaderTargets.options : defaults;
+    return gGameOptions;
 }
 
 CLListHead& statusLines() { return gStatusLines; }

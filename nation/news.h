@@ -209,7 +209,7 @@ struct NewsScreenItems {
 };
 extern NewsScreenItems gNewsScreen;
 
-// The options the news rules read: the loaded options record, else the defaults.
+// The options the news rules read: the player options in force.
 const GameOptions& newsOptions();
 
 // The frequency-rule test for today's day number: true when the rule fires (the

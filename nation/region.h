@@ -431,11 +431,13 @@ struct Region {
     float totalPopulation;
     float reservePool;           // the day's work area
     float armyInUnits;           // the day's work area
-    uint8_t reserved8760[0x148];
+    uint8_t reserved8760[0xE4];
+    uint32_t nextElectionDay;    // day number; 0 = no election scheduled
+    float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
     uint8_t reserved88B8[0x40];
     uint32_t playerSlot;         // 0 = no slot
-    uint8_t reserved88FC[2];
+    uint16_t lobbyValue;         // the 16-bit government setting chosen in the lobby
     uint8_t musictrack;
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];

@@ -2,3 +2,6 @@
 #include "net/chat.h"
 
 void sendChat(CChatMsg&) {}
+
+// No chat line is kept yet.
+void CChatMsg::clearList() {}

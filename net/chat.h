@@ -11,6 +11,9 @@ public:
     CChatMsg(uint32_t senderSlot, const char* text, int32_t recipients)
         : senderSlot(senderSlot), recipients(recipients), text(text ? text : "") {}
 
+    // Empties the chat list; the caller holds the world's chat lock.
+    static void clearList();
+
     uint32_t senderSlot;
     int32_t recipients;
     std::string text;

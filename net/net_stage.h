@@ -4,10 +4,19 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/types.h"
 
 constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
+
+// A host answering the search: its address, the tick of its last reply and whether it
+// still counts as there.
+struct HostEntry {
+    std::string address;
+    uint32_t lastReply = 0;
+    bool live = false;
+};
 
 class NetStage {
 public:
@@ -30,6 +39,20 @@ public:
     void clearAllReady() {}
 
     void setTransport(Transport transport) { transport_ = std::move(transport); }
+
+    std::string connectHostName;   // the "hostname" part of the address to join
+
+    // Session set-up and tear-down. Until the peer session exists nothing is hosted,
+    // found or joined: hosting and joining fail.
+    HRESULT init(int withLobby);
+    void prepare();
+    HRESULT host();
+    HRESULT startHostEnumeration();
+    HRESULT connect(const HostEntry& entry);
+    void closeSession();           // the host accepts no more players
+    void close();                  // ends the session and releases the peer
+    bool hasPeerOrSession() const { return peerCreated || sessionActive; }
+    bool peerCreated = false;
 
 private:
     Transport transport_;

@@ -45,7 +45,6 @@ protected:
             level = 0;
         options.newsdeldays = 7;
         options.emaildeldays = 5;
-        gLoaderTargets.options = &options;
         world = std::make_unique<World>();
         world->allocateForMap();
         for (int id = 1; id <= 4; ++id)
@@ -67,6 +66,7 @@ protected:
         clearStatusLineList();
         clearNewsTemplates();
         gLoaderTargets.options = nullptr;
+        options.setDefaults();
         gNewsScreen = NewsScreenItems{};
     }
     NewsTemplate& makeTemplate(int id, uint8_t kind, uint8_t importance, const char* body = "Body %s")
@@ -82,7 +82,8 @@ protected:
         return *t;
     }
 
-    GameOptions options{};
+    // The news rules read the player options in force.
+    GameOptions& options = gGameOptions;
     std::unique_ptr<World> world;
     const uint32_t args[4] = {2, 0, 0, 0};
 };
@@ -162,6 +163,22 @@ TEST_F(NewsTest, NewsFilterAndSubjectBonus)
     EXPECT_EQ(item->dayStamp, world->state.currentDay);
     EXPECT_EQ(*item->subject, "Subject");
     EXPECT_EQ(*item->body, "Body ");   // argument kind 0 gives an empty text
+}
+
+// A record the loader happens to point at is not what the news rules read.
+TEST_F(NewsTest, FilterFollowsTheLiveOptions)
+{
+    makeTemplate(10, kNewsKindNews, 5);
+    GameOptions loaded{};
+    loaded.setDefaults();
+    loaded.showlevels[0] = 0;
+    gLoaderTargets.options = &loaded;
+    options.showlevels[0] = 12;
+    postNewsToRegion(*world, 1, 2, 10, nullptr, args, 0, false);
+    EXPECT_EQ(countItems(world->newsLists[1]), 0);
+    options.showlevels[0] = 0;
+    postNewsToRegion(*world, 1, 2, 10, nullptr, args, 0, false);
+    EXPECT_EQ(countItems(world->newsLists[1]), 1);
 }
 
 TEST_F(NewsTest, PostsThatDoNothing)
