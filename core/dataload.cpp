@@ -73,8 +73,6 @@ std::unique_ptr<TutorialStep> gTutorialStep;
 
 constexpr int32_t kTechnologySlots = 1024;
 constexpr int32_t kMaxTutorialSteps = 4096;
-constexpr size_t kImgType = 12, kImgName = 16, kImgSecondOwnerByte = 20, kImgOwner = 22, kImgId = 28,
-                 kImgPlaceName = 400;
 
 // The record of one row, with its size.
 template <typename T>
@@ -125,7 +123,7 @@ void writeImage(size_t offset, T v)
 // Frees the texts a unit row left in the scratch image and clears it.
 void clearUnitImage()
 {
-    for (size_t offset : {kImgName, kImgPlaceName}) {
+    for (size_t offset : {unit_image::kName, unit_image::kPlaceName}) {
         TextHandle h = readImage<TextHandle>(offset);
         freeRecordText(h);
     }
@@ -582,18 +580,18 @@ bool plainNameOrLog(const char* kind, const char* name)
 void finishUnitRow(SectionContext& ctx)
 {
     World* world = gLoaderTargets.world;
-    const int32_t type = forceRowUnitType(ctx.section, ctx.headerValue, readImage<uint16_t>(kImgType));
+    const int32_t type = forceRowUnitType(ctx.section, ctx.headerValue, readImage<uint16_t>(unit_image::kType));
     Region* issuer = world != nullptr ? world->region(0) : nullptr;
     if (type == 0 || type >= kUnitTypeSlots || issuer == nullptr) {
         clearUnitImage();
         return;
     }
-    writeImage<int16_t>(kImgType, int16_t(type));
+    writeImage<int16_t>(unit_image::kType, int16_t(type));
     const ForceOwner owner = forceOwnerFromCode(ctx.headerValue);
-    gUnitImage[kImgOwner] = owner.regionIndex;
-    gUnitImage[kImgSecondOwnerByte] = owner.secondByte;
+    gUnitImage[unit_image::kOwner] = owner.regionIndex;
+    gUnitImage[unit_image::kSecondOwnerByte] = owner.secondByte;
     issuer->commandCounter = (issuer->commandCounter + 1) & 0xFFFFFF;
-    writeImage<uint32_t>(kImgId, uint32_t(issuer->index) << 24 | issuer->commandCounter);
+    writeImage<uint32_t>(unit_image::kId, uint32_t(issuer->index) << 24 | issuer->commandCounter);
 
     auto unit = std::make_unique<CUnitList>();
     UnitImageLinks links;
@@ -604,8 +602,8 @@ void finishUnitRow(SectionContext& ctx)
     }
     // The texts now belong to the unit: its name, and the place name it holds where its
     // type reference will stand until the military completes it.
-    unit->name = readImage<TextHandle>(kImgName);
-    std::memset(unit->rest + kImgName, 0, sizeof(TextHandle));
+    unit->name = readImage<TextHandle>(unit_image::kName);
+    std::memset(unit->rest + unit_image::kName, 0, sizeof(TextHandle));
     std::memset(gUnitImage, 0, sizeof gUnitImage);
     createUnitCopy(*world, std::move(unit));
 }

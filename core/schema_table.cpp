@@ -9,6 +9,7 @@
 #include "core/game_setup.h"
 #include "core/localized_texts.h"
 #include "core/scenario.h"
+#include "core/unit_record.h"
 #include "core/unit_types.h"
 #include "display/fonts.h"
 #include "display/hotkeys.h"
@@ -495,29 +496,25 @@ constexpr FieldDescriptor kCvpFields[] = {
 
 // OOB and OOF: a unit row read into a unit's stored image. Column 8 is the only one in
 // which the two sections differ.
-constexpr uint32_t kImgType = 12, kImgName = 16, kImgPosition = 56, kImgKind = 88, kImgBattleByte = 89,
-                   kImgExperience = 132, kImgCondition = 128, kImgByte24 = 24, kImgItems = 140,
-                   kImgPending = 144, kImgFull = 148, kImgWorkLeft = 152, kImgFacing = 160,
-                   kImgEdits = 176, kImgPlaceName = 400, kImgSerial = 414;
 #define DUNMARK_FORCE_FIELDS(column8)                                   \
-    {nullptr, kFieldUShort, kImgType, 0, 1},                            \
-    {nullptr, kFieldShort, kImgPosition, 0, 2},                         \
-    {nullptr, kFieldText, kImgPlaceName, 0, 1},                         \
-    {nullptr, kFieldFloat, kImgPending, 0, 1},                          \
-    {nullptr, kFieldShort, kImgEdits, 0, 1},                            \
-    {nullptr, kFieldUShort, kImgSerial, 0, 1},                          \
-    {nullptr, kFieldText, kImgName, 0, 1},                              \
+    {nullptr, kFieldUShort, uint32_t(unit_image::kType), 0, 1},                            \
+    {nullptr, kFieldShort, uint32_t(unit_image::kPosition), 0, 2},                         \
+    {nullptr, kFieldText, uint32_t(unit_image::kPlaceName), 0, 1},                         \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kRowCount), 0, 1},                          \
+    {nullptr, kFieldShort, uint32_t(unit_image::kEdits), 0, 1},                            \
+    {nullptr, kFieldUShort, uint32_t(unit_image::kSerial), 0, 1},                          \
+    {nullptr, kFieldText, uint32_t(unit_image::kName), 0, 1},                              \
     {nullptr, kFieldByte, column8, 0, 1},                               \
-    {nullptr, kFieldFloat, kImgExperience, 0, 1},                       \
-    {nullptr, kFieldFloat, kImgCondition, 0, 1},                        \
-    {nullptr, kFieldByte, kImgByte24, 0, 1},                            \
-    {nullptr, kFieldFloat, kImgItems, 0, 1},                            \
-    {nullptr, kFieldFloat, kImgFull, 0, 1},                             \
-    {nullptr, kFieldFloat, kImgWorkLeft, 0, 1},                         \
-    {nullptr, kFieldFloat, kImgFacing, 0, 1},                           \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kExperience), 0, 1},                       \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kCondition), 0, 1},                        \
+    {nullptr, kFieldByte, uint32_t(unit_image::kByte24), 0, 1},                            \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kItems), 0, 1},                            \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kFull), 0, 1},                             \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kWorkLeft), 0, 1},                         \
+    {nullptr, kFieldFloat, uint32_t(unit_image::kFacing), 0, 1},                           \
     kEnd,
-constexpr FieldDescriptor kOobFields[] = {DUNMARK_FORCE_FIELDS(kImgBattleByte)};
-constexpr FieldDescriptor kOofFields[] = {DUNMARK_FORCE_FIELDS(kImgKind)};
+constexpr FieldDescriptor kOobFields[] = {DUNMARK_FORCE_FIELDS(uint32_t(unit_image::kBattleByte))};
+constexpr FieldDescriptor kOofFields[] = {DUNMARK_FORCE_FIELDS(uint32_t(unit_image::kKind))};
 #undef DUNMARK_FORCE_FIELDS
 
 constexpr FieldDescriptor kPicNumsFields[] = {

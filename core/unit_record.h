@@ -30,6 +30,21 @@ constexpr uint32_t kUnitRemoved = 0x8000;          // deleted or dead: skipped e
 constexpr uint32_t kUnitPending = 0x40000000;      // made by an immediate run
 
 constexpr size_t kUnitImageSize = 420;
+
+// Byte offsets of the fields in the stored unit image. While a scenario's unit row is read,
+// the type-record slot holds the row's place name.
+namespace unit_image {
+constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOwner = 22, kByte24 = 24,
+                 kId = 28, kLastOrder = 40, kStrength = 44, kEffStrength = 48, kPosition = 56,
+                 kWord60 = 60, kWord64 = 64, kWord68 = 68, kCarrier = 72, kBase = 76, kNextInHex = 80,
+                 kKind = 88, kBattleByte = 89, kSupply = 100, kStoredSupply = 108, kBuild = 116,
+                 kCommandBuild = 120, kCost = 124, kCondition = 128, kExperience = 132, kCondition2 = 136,
+                 kItems = 140, kRowCount = 144, kFull = 148, kWorkLeft = 152, kState = 156, kFacing = 160,
+                 kEdits = 176, kSimOrder = 180, kViewOrder = 244, kTimers = 308, kActionValue = 312,
+                 kPath = 316, kPath2 = 320, kState2 = 336, kWear = 340, kCategory = 366, kCategory2 = 367,
+                 kSchedule = 368, kTypeRecord = 400, kPlaceName = 400, kScheduleEntry = 404, kCombat = 408,
+                 kSerial = 414;
+} // namespace unit_image
 constexpr uint8_t kUnitKindStructure = 6;
 
 class World;
@@ -105,5 +120,6 @@ struct UnitImageLinks {
 };
 bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], UnitImageLinks& links);
 // Re-links a read unit's carrier, base and next-in-hex through the world's units by id;
-// an id that names no unit leaves the link empty.
+// an id that names no unit leaves the link empty. A carrier or next-in-hex link that would
+// lead back to the unit (a loop) is dropped with a log line.
 void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links);

@@ -171,6 +171,7 @@ constexpr int kUnitFlags2FirstColumn = 66;
 constexpr int kUnitsColumnCount = 107;
 constexpr int kTerrainColumnCount = 22;
 constexpr uint32_t kTerrainFlagColumnMasks[6] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20};
+constexpr uint32_t kTerrainWater = 0x1;   // terrain flag: water (sea and lakes)
 
 // Terrain row finisher: the atlas cell's width and height become right and bottom edges.
 void finishTerrainTypeRecord(TerrainType& terrain);

@@ -1,6 +1,7 @@
 // The world object: per-map tables, world state reset, cursor and hover hex, game speed,
 // region index, id lookups and technology effects.
 #include "core/world.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "core/commands.h"
@@ -325,9 +326,17 @@ void World::rebuildRegionIndex()
         if (region && region.get() != byIndex_[0])
             region->index = 0;
 
+    // A region record filled from a file may carry any 16-bit id; one outside the id tables
+    // takes no index.
+    const size_t idCount = std::min(regionIdPresent_.size(), regionIdSlot_.size());
+    for (const auto& region : regionSlots_)
+        if (region && region.get() != byIndex_[0] && region->id >= idCount)
+            writeLog(gAppWindow, "Region record skipped: id %u is outside 0..%zu\n", unsigned(region->id),
+                     idCount - 1);
+
     const size_t slotCount = regionSlots_.size();
     std::vector<int> chain;
-    for (int id = 1; id < kRegionIds && highest < uint32_t(kMaxRegions - 1); ++id) {
+    for (int id = 1; size_t(id) < idCount && highest < uint32_t(kMaxRegions - 1); ++id) {
         if (!regionIdPresent_[id] || !regionInSlot(regionIdSlot_[id]))
             continue;
         // Follow the ids until one maps to the region that carries it; a chain longer than
@@ -342,6 +351,8 @@ void World::rebuildRegionIndex()
             if (!target)
                 break;
             const int next = target->id;
+            if (size_t(next) >= idCount)
+                break;
             if (next == current || !regionIdPresent_[next] || regionIdSlot_[next] == slot) {
                 finalSlot = slot;
                 break;

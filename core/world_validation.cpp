@@ -13,6 +13,7 @@
 #include "core/record_text.h"
 #include "core/scenario.h"
 #include "core/unit_record.h"
+#include "core/unit_types.h"
 #include "core/world.h"
 #include "military/hex_units.h"
 #include "nation/hex_maps.h"
@@ -32,7 +33,6 @@ constexpr uint32_t kOptionBitsClearedAtStart = 0x8 | 0x10 | 0x20 | 0x8000000;
 constexpr uint32_t kBlockMarketStateMask = 0x700;
 constexpr uint32_t kBlockMarketStateStart = 0x800;
 constexpr uint8_t kHexCoastal = 0x20;
-constexpr uint32_t kTerrainWater = 0x1;
 constexpr int kHighestRegionNumber = 12899;
 constexpr size_t kUnitOwnerHundredsOffset = 20; // the owner's hundreds in the stored unit image
 constexpr size_t kUnitItemsOffset = 140;        // the unit's items (forces column 12)
@@ -230,9 +230,6 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
 
     RegionBlock& block = region.simulated;
     block.policyFlags |= kPolicyNewGame;
-    // The same bits start set in the market flag word too (the day's loan marks, cleared by
-    // the first daily accounting): the bundled game's state depends on them.
-    block.flags |= kPolicyNewGame;
     for (int other = 0; other <= highestLiveIndex(world); ++other)
         if (other != index && isLive(world.region(other)))
             block.relations[other].flags |= kRelationWarOnIncursion;

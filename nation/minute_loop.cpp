@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/settings.h"
 #include "core/unit_record.h"
+#include "core/unit_types.h"
 #include "core/world.h"
 #include "military/unit_step.h"
 #include "nation/hex_maps.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr uint8_t kTerrainSupplySource = 0x20;
 constexpr uint8_t kTerrainWaterAccess = 0x40;
 constexpr uint8_t kHexRoad = 0x08;
-constexpr uint32_t kTerrainWater = 0x1;
 constexpr uint32_t kUnitUnderConstruction = 0x40000000;
 constexpr uint8_t kInstallationClass = 6;
 constexpr uint32_t kTypeSupplyLowers = 0x80;   // the installation lowers the step cost

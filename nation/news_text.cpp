@@ -16,7 +16,7 @@
 #include "nation/news.h"
 #include "nation/offers.h"
 #include "nation/region.h"
-#include "nation/world_support.h"
+#include "nation/world_ranking.h"
 #include "screens/game_options.h"
 #include "screens/unit_text.h"
 
@@ -278,6 +278,7 @@ std::string formatNewsPercentList(World& world)
     const int highest = int(world.state.highestRegionIndex);
     const bool scenarioOnly = world.setup.head.ruleFlags & kRuleLimitInScenario;
     const int ranks = highest < 12 ? highest : 12;
+    const WorldSupportTables& support = worldSupport();
     for (int r = 1; r <= ranks; ++r) {
         for (int i = 1; i <= highest && i < kMaxRegions; ++i) {
             const Region* region = world.region(i);
@@ -285,10 +286,10 @@ std::string formatNewsPercentList(World& world)
                 continue;
             if (scenarioOnly && !(region->scenarioFlags & kRegionInScenario))
                 continue;
-            if (gWorldSupport.rank[i] != r)
+            if (support.rank[i] != r)
                 continue;
             char line[160];
-            std::snprintf(line, sizeof line, "%d : %3.1f%% - %s %s\n", r, double(gWorldSupport.share[i]) * 100.0,
+            std::snprintf(line, sizeof line, "%d : %3.1f%% - %s %s\n", r, double(support.share[i]) * 100.0,
                           region->displayName(), uint32_t(i) == world.state.localRegion ? " <<<<<" : "");
             list += line;
             break;

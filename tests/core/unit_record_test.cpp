@@ -64,6 +64,45 @@ TEST(UnitRecord, ImageRoundTripRelinksUnitsById)
     EXPECT_EQ(std::memcmp(image, again, kUnitImageSize), 0);
 }
 
+TEST(UnitRecord, RelinkRefusesLinksThatCloseALoop)
+{
+    World world;
+    CUnitList* u[4];
+    for (uint32_t i = 1; i <= 3; ++i) {
+        auto unit = std::make_unique<CUnitList>();
+        unit->id = 0x03000000u + i;
+        u[i] = world.storeUnit(std::move(unit));
+        CLListItem::addsorted(world.units, u[i]);
+    }
+    auto relink = [&](int i, uint32_t carrier, uint32_t next) {
+        UnitImageLinks links;
+        links.carrier = carrier ? 0x03000000u + carrier : 0;
+        links.nextInHex = next ? 0x03000000u + next : 0;
+        relinkUnitImage(world, *u[i], links);
+    };
+    // Hex list 1 -> 2 -> 1 and carrier chain 1 in 2 in 3 in 1, linked in file order.
+    relink(1, 2, 2);
+    relink(2, 3, 1);
+    relink(3, 1, 0);
+    EXPECT_EQ(u[1]->nextInHex, u[2]);
+    EXPECT_EQ(u[2]->nextInHex, nullptr);
+    EXPECT_EQ(u[1]->carrier, u[2]);
+    EXPECT_EQ(u[2]->carrier, u[3]);
+    EXPECT_EQ(u[3]->carrier, nullptr);
+    // A unit that names itself.
+    relink(3, 3, 3);
+    EXPECT_EQ(u[3]->carrier, nullptr);
+    EXPECT_EQ(u[3]->nextInHex, nullptr);
+    // Relinking in another order still leaves no loop: 2 -> 1 may stand once 1 no longer
+    // leads to 2.
+    relink(1, 0, 0);
+    relink(2, 1, 1);
+    relink(1, 2, 2);
+    EXPECT_EQ(u[2]->nextInHex, u[1]);
+    EXPECT_EQ(u[1]->nextInHex, nullptr);
+    EXPECT_EQ(u[1]->carrier, nullptr);
+}
+
 TEST(UnitRecord, ImageWithBadTypeIsRefused)
 {
     uint8_t image[kUnitImageSize] = {};

@@ -1,11 +1,16 @@
 // The world object: state reset, cursor, speed levels, lookups, region index, technology
 // effects, the shift-register generator and the players' lag test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include "command_fixture.h"
 #include "core/executor.h"
+#include "core/log.h"
 #include "core/record_text.h"
 #include "core/unit_record.h"
 #include "core/world.h"
@@ -342,6 +347,37 @@ TEST(World, RegionIdChainsCollapse)
     EXPECT_EQ(b->index, 0);
     EXPECT_EQ(world->state.highestRegionIndex, 1u);
     EXPECT_EQ(world->playableRegionCount(), 0);
+}
+
+TEST(World, RegionRecordWithAnIdOutsideTheTablesIsSkipped)
+{
+    namespace fs = std::filesystem;
+    const fs::path log = fs::temp_directory_path() / ("dunmark-region-ids-" + std::to_string(::getpid()) + ".log");
+    std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
+    gAppWindow.logEnabled = 1;
+    gAppWindow.logStartFresh = 1;
+
+    auto world = smallWorld(4, 4);
+    Region* bad = world->obtainRegion(5);   // slot 1
+    Region* good = world->obtainRegion(6);  // slot 2
+    ASSERT_TRUE(bad && good);
+    bad->id = 40000;                        // as a record read from a file may carry
+    world->pointRegionId(7, 1);             // another id reaching the bad record
+    world->rebuildRegionIndex();
+    EXPECT_EQ(world->state.highestRegionIndex, 1u);
+    EXPECT_EQ(good->index, 1);
+    EXPECT_EQ(bad->index, 0);
+    EXPECT_EQ(world->region(1), good);
+
+    closeLogFile(gAppWindow);
+    gAppWindow.logEnabled = 0;
+    gAppWindow.logFileName[0] = '\0';
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Region record skipped: id 40000 is outside 0..12899\n"), std::string::npos);
+    std::error_code ec;
+    fs::remove(log, ec);
 }
 
 TEST(World, TechnologyEffects)

@@ -177,7 +177,7 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     EXPECT_EQ(velmark->index, 1);
     EXPECT_TRUE(velmark->simulated.relations[ostra->index].flags & kRelationWarOnIncursion);
     EXPECT_FALSE(velmark->simulated.relations[velmark->index].flags & kRelationWarOnIncursion);
-    EXPECT_EQ(velmark->simulated.flags & 0xFA0u, 0x8A0u);
+    EXPECT_EQ(velmark->simulated.flags & 0xFA0u, 0x800u);   // the new-game bits stay in the policy word
     EXPECT_EQ(velmark->simulated.policyFlags, 0x1A0u);
     EXPECT_EQ(std::memcmp(&velmark->immediate, &velmark->simulated, sizeof(RegionBlock)), 0);
     EXPECT_EQ(world_->region(0)->status, kRegionWorld);

@@ -14,7 +14,7 @@
 #include "nation/news_text.h"
 #include "nation/offers.h"
 #include "nation/region.h"
-#include "nation/world_support.h"
+#include "nation/world_ranking.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ protected:
         }
         world->rebuildRegionIndex();
         world->state.localRegion = 2;
-        gWorldSupport = WorldSupportTables{};
+        worldSupport() = WorldSupportTables{};
     }
     void TearDown() override
     {
         clearNewsTemplates();
-        gWorldSupport = WorldSupportTables{};
+        worldSupport() = WorldSupportTables{};
         freeRecordText(gLocalizedTexts.products[1]);
         for (TextHandle& h : gLocalizedTexts.yesnocap)
             freeRecordText(h);
@@ -137,8 +137,8 @@ TEST_F(NewsTextTest, TemplateTextsAreFilledSafely)
 TEST_F(NewsTextTest, RankingListLimit)
 {
     for (int i = 1; i <= 14; ++i) {
-        gWorldSupport.rank[i] = 15 - i;
-        gWorldSupport.share[i] = 0.05f;
+        worldSupport().rank[i] = 15 - i;
+        worldSupport().share[i] = 0.05f;
     }
     const std::string list = formatNewsPercentList(*world);
     int lines = 0;
@@ -150,11 +150,11 @@ TEST_F(NewsTextTest, RankingListLimit)
     EXPECT_EQ(list.find("Land 2 "), std::string::npos);   // rank 13 is cut
     EXPECT_EQ(list.substr(list.size() - 2), "\n\n");
 
-    gWorldSupport = WorldSupportTables{};
-    gWorldSupport.rank[2] = 1;
-    gWorldSupport.rank[5] = 2;
-    gWorldSupport.rank[9] = 3;
-    gWorldSupport.share[2] = 0.5f;
+    worldSupport() = WorldSupportTables{};
+    worldSupport().rank[2] = 1;
+    worldSupport().rank[5] = 2;
+    worldSupport().rank[9] = 3;
+    worldSupport().share[2] = 0.5f;
     world->region(9)->status = kRegionEliminated;
     EXPECT_EQ(formatNewsPercentList(*world), "1 : 50.0% - Land 2  <<<<<\n2 : 0.0% - Land 5 \n\n\n");
 }
