@@ -545,6 +545,8 @@ void runPreStartDay(World& world) {
 HRESULT loadAndStartGame(World& world, const char* folder) {
     GameApp& app = gGameApp;
     app.loading = 1;
+    // The host takes no more players once the game is being loaded.
+    if (app.networkActive != 0) gNetStage.closeSession();
     SessionOptions& options = world.sessionOptions;
     options.name[sizeof options.name - 1] = '\0';
     bool resumed = false;
