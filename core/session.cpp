@@ -32,6 +32,7 @@
 #include "mapview/imagery_loader.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
+#include "net/player_slots.h"
 #include "military/spotting.h"
 #include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
@@ -45,6 +46,7 @@
 #include "nation/people.h"
 #include "nation/region.h"
 #include "nation/region_ops.h"
+#include "nation/relations.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
 #include "sound/sound_system.h"
@@ -54,6 +56,7 @@ namespace {
 constexpr int kCommandUnitType = 6001;
 constexpr uint32_t kRegionCommandUnitSpawned = 0x2;
 constexpr size_t kMaxPathLength = 259;
+constexpr uint8_t kGovTypes = 6;   // government types 0..5
 
 bool liveStatus(uint32_t status) { return status != kRegionEmpty && status != kRegionEliminated; }
 
@@ -542,6 +545,17 @@ void runPreStartDay(World& world) {
     chooseKeyHexes(world);
 }
 
+void assignPlayerRegions(World& world, bool networkGame) {
+    handOverHumansToComputer(world, networkGame);
+    if (!networkGame) {
+        gNetStage.resetPlayerSlots(world.playerSlots, gNetStage.localSlot);
+        return;
+    }
+    // The local player leads the region its slot chose in the lobby.
+    const uint32_t slot = gNetStage.localSlot;
+    world.state.localRegion = slot < static_cast<uint32_t>(kPlayerSlotCount) ? world.playerSlots[slot].region : 0;
+}
+
 HRESULT loadAndStartGame(World& world, const char* folder) {
     GameApp& app = gGameApp;
     app.loading = 1;
@@ -599,6 +613,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     openDataFile(".CSV", "LocalText", true);
     if (!resumed) mergeRegionGroups(world);
     validateWorldAtStart(world, !resumed, gGameOptions);
+    assignPlayerRegions(world, app.networkActive != 0);
     HRESULT started = S_OK;
     if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
     if (!resumed) runPreStartDay(world);
@@ -645,6 +660,17 @@ void enterGame(World& world, GameApp& app, bool resumed) {
         local->lobbyValue = world.setupChoice.lobbyValue;
         local->politic = world.setupChoice.politic;
         local->rulingParty = rulingPartyFor(local->politic);
+    }
+    // A form of government chosen against the people's wishes costs standing abroad and
+    // approval at home, and the army's approval rises by half as much. A network game keeps
+    // the government the lobby settled.
+    const uint8_t chosen = world.setupChoice.govtype;
+    if (local != nullptr && !network && world.setupChoice.made && chosen != 0 && chosen < kGovTypes &&
+        chosen != local->govtype) {
+        const float d = 0.2f * std::max(0.0f, 0.75f - governmentSupport(*local, chosen));
+        local->adjustRatings(world, -d, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+        local->adjustRatings(world, 0.5f * d, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        local->govtype = chosen;
     }
     startOfGameSetup(world, gGameOptions);
     if (network) {

@@ -29,6 +29,12 @@ void mergeRegionInto(World& world, int id);
 // scheduled units (kind 0 falls back to the capital).
 void chooseKeyHexes(World& world);
 
+// Gives the loaded world's regions to their players: every person's region passes to a
+// computer player; in a network game the person slots take their regions back and the local
+// region is the local slot's; outside one the local player keeps a region in play and the
+// slot table is reset around the local slot.
+void assignPlayerRegions(World& world, bool networkGame);
+
 // Switches to the game screens and runs the start-of-game set-up.
 void enterGame(World& world, GameApp& app, bool resumed);
 

@@ -461,6 +461,10 @@ struct Region {
     // Budget figures of one block: 0 immediate, 1 simulated.
     void computeIncome(int blockIndex);
     void computeSocialCosts();
+    // A diplomatic event's effect on the ratings: m is its size and sign (good > 0), a to e
+    // weigh it on world standing, diplomatic standing, civil approval, military approval and
+    // resentment abroad.
+    void adjustRatings(World& world, float m, float a, float b, float c, float d, float e);
     // Relation sets of one block copy.
     void leaveRelationSet(bool simulatedCopy, int other, bool quiet);
     void joinRelationSet(bool simulatedCopy, int other, bool quiet);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "net/player_slots.h"
 #include "platform/types.h"
 
 constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
@@ -37,6 +38,10 @@ public:
 
     // The host clears the ready state of slots 1 to 31 (the lobby is not built yet).
     void clearAllReady() {}
+
+    // Clears the slot table and puts the local player, as a person and not ready, into the
+    // given slot, which becomes the local slot (a slot outside the table becomes 0).
+    void resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot);
 
     void setTransport(Transport transport) { transport_ = std::move(transport); }
 

@@ -1,6 +1,85 @@
-// The lag test over the player-slot table.
+// The player-slot table: the reset around the local player, the hand-over of the slots to
+// the regions at the start of a game, and the lag test.
 #include "net/player_slots.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/settings.h"
 #include "core/world.h"
+#include "nation/region.h"
+#include "net/net_stage.h"
+
+void NetStage::resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot)
+{
+    if (slot >= static_cast<uint32_t>(kPlayerSlotCount))
+        slot = 0;
+    for (PlayerSlot& row : slots)
+        row = PlayerSlot{};
+    localSlot = slot;
+    PlayerSlot& own = slots[slot];
+    own.state = kSlotPerson;
+    own.ready = 0;
+    const std::string& name = gNetworkSettings.playerName;
+    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
+}
+
+namespace {
+
+bool inPlay(const Region* region)
+{
+    return region != nullptr && region->status != kRegionEmpty;
+}
+
+} // namespace
+
+void handOverHumansToComputer(World& world, bool networkGame)
+{
+    for (int i = 1; i < kMaxRegions; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr)
+            continue;
+        r->playerSlot = 0;
+        std::memset(r->playerName, 0, sizeof r->playerName);
+        if (r->status == kRegionHuman)
+            r->status = kRegionComputer;
+    }
+    if (networkGame) {
+        for (int s = 1; s < kPlayerSlotCount; ++s) {
+            PlayerSlot& slot = world.playerSlots[s];
+            if (slot.state == 0) {
+                slot.state = kSlotComputer;
+                continue;
+            }
+            if (slot.state != kSlotPerson || slot.region == 0)
+                continue;
+            Region* r = world.region(slot.region);
+            if (!inPlay(r)) {
+                slot.region = 0;
+                continue;
+            }
+            r->playerSlot = static_cast<uint32_t>(s);
+            r->status = kRegionHuman;
+            // The slot's name comes from a peer: at most 15 characters, always terminated.
+            std::memset(r->playerName, 0, sizeof r->playerName);
+            std::memcpy(r->playerName, slot.name, strnlen(slot.name, sizeof r->playerName - 1));
+        }
+        return;
+    }
+    uint32_t local = world.state.localRegion;
+    if (local == 0)
+        local = 1;
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
+    while (static_cast<int>(local) <= highest && !inPlay(world.region(static_cast<int>(local))))
+        ++local;
+    Region* chosen = world.region(static_cast<int>(local));
+    if (!inPlay(chosen)) {
+        world.state.localRegion = 0;
+        return;
+    }
+    world.state.localRegion = local;
+    chosen->status = kRegionHuman;
+}
 
 bool playersInStep(const WorldState& state, const PlayerSlot (&slots)[kPlayerSlotCount], bool networkGame)
 {

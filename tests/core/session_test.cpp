@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/calendar.h"
 #include "core/commands.h"
@@ -236,9 +237,11 @@ TEST(SessionStart, EnterGameAppliesTheLobbySettings) {
     EXPECT_EQ(computer->rulingParty, 2);
     EXPECT_EQ(computer->lobbyValue, 7);
     EXPECT_FLOAT_EQ(computer->politic, 0.5f);
+    // The government chosen in the set-up, which the lobby block then carries.
+    EXPECT_EQ(local->govtype, 4);
     GovernmentSettings own{};
     std::memcpy(&own, world->regionSettings[1], sizeof own);
-    EXPECT_EQ(own.govType, 1);
+    EXPECT_EQ(own.govType, 4);
     EXPECT_EQ(own.rulingParty, 2);
     EXPECT_EQ(own.value, 9);
     EXPECT_FLOAT_EQ(own.politic, 0.6f);
@@ -251,6 +254,100 @@ TEST(SessionStart, EnterGameAppliesTheLobbySettings) {
     clearSystemCommandQueue(*world);
     closeAllPopups();
     plat::clearMessages();
+}
+
+// The set-up's government choice is taken only in a game without network, and only when one
+// was made.
+TEST(SessionStart, EnterGameTakesTheChosenGovernmentOutsideNetworkGames) {
+    plat::forceFloatMode();
+    struct Case {
+        bool network, made;
+        uint8_t expected;
+    };
+    const Case cases[] = {{false, true, 4}, {true, true, 1}, {false, false, 1}};
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        GameApp app;
+        app.networkActive = c.network ? 1 : 0;
+        world->region(1)->govtype = 1;
+        world->setupChoice = {c.made, 4, 0, 0.0f};
+        enterGame(*world, app, false);
+        EXPECT_EQ(world->region(1)->govtype, c.expected) << c.network << c.made;
+        clearSystemCommandQueue(*world);
+        closeAllPopups();
+        plat::clearMessages();
+    }
+}
+
+// The loaded world's regions given to the players: every person's region passes to a
+// computer player; outside a network game the local player keeps a region in play and the
+// slot table is reset around the local slot; in a network game the person slots take their
+// regions back and the local region is the local slot's.
+TEST(SessionStart, PlayersTakeTheirRegionsAtTheStart) {
+    const std::string savedName = gNetworkSettings.playerName;
+    gNetworkSettings.playerName = "Alice";
+    struct Case {
+        bool network;
+        uint32_t localBefore;
+        int notInPlay;             // the one region of 2 and 3 with status 0
+        uint32_t localAfter;
+        uint32_t statusAfter[4];   // regions 0..3
+    };
+    const uint32_t W = kRegionWorld, H = kRegionHuman, C = kRegionComputer, E = kRegionEmpty;
+    const Case cases[] = {
+        // No local region set: region 1, a person's again.
+        {false, 0, 3, 1, {W, H, C, E}},
+        // The local region is not in play: the next one upward that is, else none.
+        {false, 2, 2, 3, {W, C, E, H}},
+        {false, 3, 3, 0, {W, C, C, E}},
+        // Slot 2 (local) leads region 2; slot 4 chose a region not in play; slot 1 is a
+        // computer player's.
+        {true, 1, 3, 2, {W, C, H, E}},
+    };
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        world->obtainRegion(30)->id = 30;   // index 3
+        world->rebuildRegionIndex();
+        world->region(0)->status = kRegionWorld;
+        world->region(3)->status = kRegionComputer;
+        world->region(c.notInPlay)->status = kRegionEmpty;
+        Region* first = world->region(1);
+        first->playerSlot = 5;
+        std::strcpy(first->playerName, "Old");
+        world->state.localRegion = c.localBefore;
+        world->playerSlots[1] = PlayerSlot{kSlotComputer, 1, 1, 0, 9, {}, "Bot"};
+        world->playerSlots[2] = PlayerSlot{kSlotPerson, 1, 2, 0, 9, {}, {}};
+        std::memcpy(world->playerSlots[2].name, "SixteenCharsLong", 16);   // unterminated
+        world->playerSlots[4] = PlayerSlot{kSlotPerson, 1, 3, 0, 9, {}, "Carol"};
+        gNetStage.localSlot = 2;
+        assignPlayerRegions(*world, c.network);
+        const int k = static_cast<int>(c.localBefore) * 10 + c.notInPlay + (c.network ? 100 : 0);
+        EXPECT_EQ(world->state.localRegion, c.localAfter) << k;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(world->region(i)->status, c.statusAfter[i]) << k << " " << i;
+        EXPECT_EQ(first->playerSlot, 0u) << k;
+        EXPECT_STREQ(first->playerName, "") << k;
+        const Region* second = world->region(2);
+        const PlayerSlot* slots = world->playerSlots;
+        if (c.network) {
+            EXPECT_EQ(second->playerSlot, 2u);
+            EXPECT_STREQ(second->playerName, "SixteenCharsLon");
+            EXPECT_EQ(slots[4].region, 0);                  // its region was not in play
+            EXPECT_EQ(slots[1].state, kSlotComputer);
+            EXPECT_EQ(slots[3].state, kSlotComputer);       // a free slot
+            EXPECT_EQ(slots[2].ackMinute, 9u);              // the table is kept
+        } else {
+            // Only the local slot is left: a person, not ready, under the local name.
+            EXPECT_EQ(gNetStage.localSlot, 2u);
+            EXPECT_EQ(slots[2].state, kSlotPerson) << k;
+            EXPECT_EQ(slots[2].ready, 0) << k;
+            EXPECT_EQ(slots[2].region, 0) << k;
+            EXPECT_STREQ(slots[2].name, "Alice") << k;
+            for (int s : {1, 3, 4}) EXPECT_EQ(slots[s].state, 0) << k << " " << s;
+            EXPECT_EQ(second->playerSlot, 0u) << k;
+        }
+    }
+    gNetStage.localSlot = 0;
+    gNetworkSettings.playerName = savedName;
 }
 
 // A player leaving a network game: the host issues, in order, the five commands that give
