@@ -15,11 +15,12 @@ void NetStage::resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t 
     if (slot >= static_cast<uint32_t>(kPlayerSlotCount))
         slot = 0;
     for (PlayerSlot& row : slots)
-        row = PlayerSlot{};
+        row = PlayerSlot{.playerId = kNoPlayerId};
     localSlot = slot;
     PlayerSlot& own = slots[slot];
     own.state = kSlotPerson;
     own.ready = 0;
+    own.playerId = 0;   // this computer's own player, before its id is known
     const std::string& name = gNetworkSettings.playerName;
     std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
 }

@@ -10,20 +10,25 @@ struct WorldState;
 constexpr int kPlayerSlotCount = 32;
 constexpr uint8_t kSlotPerson = 2;
 constexpr uint8_t kSlotComputer = 3;
+constexpr uint32_t kNoPlayerId = 0xFFFFFFFFu;
 
 #pragma pack(push, 1)
 struct PlayerSlot {
-    uint8_t state;               // kSlotPerson, kSlotComputer or 0
-    uint8_t ready;
-    uint8_t region;              // region index
-    uint8_t reserved3;
-    uint32_t ackMinute;          // last acknowledged game minute
-    uint8_t reserved8[8];
-    char name[16];
+    uint8_t state = 0;           // 0 free, kSlotPerson, kSlotComputer, 5 closed
+    uint8_t ready = 0;           // 1 ready
+    uint8_t reserved2 = 0;       // cleared with the ready flag
+    uint8_t region = 0;          // region index led from this slot (0 = none)
+    uint32_t playerId = 0;       // the peer's player id; 0xFFFFFFFF none
+    uint32_t ackMinute = 0;      // last acknowledged game minute
+    uint32_t reserved12 = 0;
+    char name[16] = {};          // zero-terminated, at most 15 characters
 };
 #pragma pack(pop)
+// The table travels to the peers as it is: the layout is a wire format.
 static_assert(sizeof(PlayerSlot) == 32);
-static_assert(offsetof(PlayerSlot, ackMinute) == 4);
+static_assert(offsetof(PlayerSlot, region) == 3);
+static_assert(offsetof(PlayerSlot, playerId) == 4);
+static_assert(offsetof(PlayerSlot, ackMinute) == 8);
 static_assert(offsetof(PlayerSlot, name) == 16);
 
 // True when no person's machine lags behind the minute counter by more than the command

@@ -31,9 +31,9 @@ struct CommandWorld {
         region(2).status = kRegionHuman;
         region(3).status = kRegionComputer;
         for (int r = 1; r <= 3; ++r) region(r).playerSlot = uint32_t(r);
-        w.playerSlots[1] = PlayerSlot{kSlotPerson, 0, 1, 0, 0, {}, {}};
-        w.playerSlots[2] = PlayerSlot{kSlotPerson, 0, 2, 0, 0, {}, {}};
-        w.playerSlots[3] = PlayerSlot{kSlotComputer, 0, 3, 0, 0, {}, {}};
+        w.playerSlots[1] = PlayerSlot{.state = kSlotPerson, .region = 1};
+        w.playerSlots[2] = PlayerSlot{.state = kSlotPerson, .region = 2};
+        w.playerSlots[3] = PlayerSlot{.state = kSlotComputer, .region = 3};
         w.state.localRegion = 1;
         w.state.commandLead = 25;
         w.unitTypes.assign(4, UnitType{});

@@ -315,10 +315,10 @@ TEST(SessionStart, PlayersTakeTheirRegionsAtTheStart) {
         first->playerSlot = 5;
         std::strcpy(first->playerName, "Old");
         world->state.localRegion = c.localBefore;
-        world->playerSlots[1] = PlayerSlot{kSlotComputer, 1, 1, 0, 9, {}, "Bot"};
-        world->playerSlots[2] = PlayerSlot{kSlotPerson, 1, 2, 0, 9, {}, {}};
+        world->playerSlots[1] = PlayerSlot{.state = kSlotComputer, .ready = 1, .region = 1, .ackMinute = 9, .name = "Bot"};
+        world->playerSlots[2] = PlayerSlot{.state = kSlotPerson, .ready = 1, .region = 2, .ackMinute = 9};
         std::memcpy(world->playerSlots[2].name, "SixteenCharsLong", 16);   // unterminated
-        world->playerSlots[4] = PlayerSlot{kSlotPerson, 1, 3, 0, 9, {}, "Carol"};
+        world->playerSlots[4] = PlayerSlot{.state = kSlotPerson, .ready = 1, .region = 3, .ackMinute = 9, .name = "Carol"};
         gNetStage.localSlot = 2;
         assignPlayerRegions(*world, c.network);
         const int k = static_cast<int>(c.localBefore) * 10 + c.notInPlay + (c.network ? 100 : 0);
@@ -342,7 +342,11 @@ TEST(SessionStart, PlayersTakeTheirRegionsAtTheStart) {
             EXPECT_EQ(slots[2].ready, 0) << k;
             EXPECT_EQ(slots[2].region, 0) << k;
             EXPECT_STREQ(slots[2].name, "Alice") << k;
-            for (int s : {1, 3, 4}) EXPECT_EQ(slots[s].state, 0) << k << " " << s;
+            EXPECT_EQ(slots[2].playerId, 0u) << k;
+            for (int s : {1, 3, 4}) {
+                EXPECT_EQ(slots[s].state, 0) << k << " " << s;
+                EXPECT_EQ(slots[s].playerId, kNoPlayerId) << k << " " << s;
+            }
             EXPECT_EQ(second->playerSlot, 0u) << k;
         }
     }
