@@ -24,6 +24,9 @@ namespace {
 constexpr uint32_t kTemplateToOneRegion = 0x1;
 constexpr uint8_t kTemplateTargetObject = 2;
 
+// The most units one event places in its new-units notice.
+constexpr int32_t kMaxEventUnits = 10000;
+
 bool isEmpty(const RegionSet& set)
 {
     for (uint32_t w : set.words)
@@ -192,10 +195,11 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     case 9: {
         if (!usableUnitType(world, e.mainParameter))
             return false;
-        const int32_t count = unitCountFor(world, e);
+        // The count comes from the scenario file: no more units than the id list can hold.
+        const int32_t count = std::min(unitCountFor(world, e), kMaxEventUnits);
         if (count <= 0)
             return false;
-        std::vector<uint32_t> ids(size_t(std::min(count, 10000)) + 1, 0);
+        std::vector<uint32_t> ids(size_t(count) + 1, 0);
         spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
         GeneratedOffer notice;
         notice.units = ids.data();
