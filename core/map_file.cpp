@@ -85,6 +85,23 @@ bool decompressBlock(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t 
     return result == LZO_E_OK && outLength == expected;
 }
 
+// Replaces a kept buffer with one of `size` bytes when it is smaller; the old one is freed
+// first so that two large buffers are never held at once. False when memory runs out.
+bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewSize, size_t size)
+{
+    if (size <= viewSize)
+        return true;
+    owned.reset();
+    view = nullptr;
+    viewSize = 0;
+    owned.reset(new (std::nothrow) uint8_t[size]);
+    if (!owned)
+        return false;
+    view = owned.get();
+    viewSize = size;
+    return true;
+}
+
 } // namespace
 
 std::recursive_mutex& saveBufferLock()
@@ -116,28 +133,8 @@ bool prepareSaveBuffers(size_t workSize, size_t fileSize)
             return false;
         store.view.work = store.work.get();
     }
-    if (fileSize > store.view.fileSize) {
-        store.file.reset();
-        store.view.file = nullptr;
-        store.view.fileSize = 0;
-        store.file.reset(new (std::nothrow) uint8_t[fileSize]);
-        if (!store.file)
-            return false;
-        store.view.file = store.file.get();
-        store.view.fileSize = fileSize;
-    }
-    const size_t copySize = workSize + kCopySlack;
-    if (copySize > store.view.copySize) {
-        store.copy.reset();
-        store.view.copy = nullptr;
-        store.view.copySize = 0;
-        store.copy.reset(new (std::nothrow) uint8_t[copySize]);
-        if (!store.copy)
-            return false;
-        store.view.copy = store.copy.get();
-        store.view.copySize = copySize;
-    }
-    return true;
+    return growBuffer(store.file, store.view.file, store.view.fileSize, fileSize) &&
+           growBuffer(store.copy, store.view.copy, store.view.copySize, workSize + kCopySlack);
 }
 
 uint32_t mapFileChecksum(const uint8_t* data, size_t size)

@@ -205,14 +205,14 @@ bool isContinuation(const FieldDescriptor& f)
     return f.name == nullptr && f.type != kFieldEnd;
 }
 
-} // namespace
-
-void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
+// Visits each value of a named field and of its continuation columns, element by element.
+// At most the rest of the section's descriptors: the list ends at kFieldEnd, never later
+// than kMaxSectionFields.
+template <typename Visit>
+void forEachFieldValue(const FieldDescriptor* field, Visit visit)
 {
-    if (ctx.reader == nullptr || field == nullptr || field->type == kFieldEnd)
+    if (field == nullptr || field->type == kFieldEnd)
         return;
-    // At most the rest of the section's descriptors: the list ends at kFieldEnd, never later
-    // than kMaxSectionFields.
     const FieldDescriptor* f = field;
     for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
         if (f != field && !isContinuation(*f))
@@ -221,8 +221,17 @@ void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
             break;
         const int n = elementCount(*f);
         for (int i = 0; i < n; ++i)
-            readOneValue(ctx, *f, i);
+            visit(*f, i);
     }
+}
+
+} // namespace
+
+void readFieldValues(SectionContext& ctx, const FieldDescriptor* field)
+{
+    if (ctx.reader == nullptr)
+        return;
+    forEachFieldValue(field, [&ctx](const FieldDescriptor& f, int i) { readOneValue(ctx, f, i); });
 }
 
 void readKeyedLine(SectionContext& ctx, const FieldDescriptor* fields)
@@ -295,18 +304,9 @@ void parseSections(SectionContext& ctx)
 
 void writeRecordFields(SectionContext& ctx, const FieldDescriptor* field)
 {
-    if (ctx.out == nullptr || field == nullptr || field->type == kFieldEnd)
+    if (ctx.out == nullptr)
         return;
-    const FieldDescriptor* f = field;
-    for (int guard = 0; guard < kMaxSectionFields; ++guard, ++f) {
-        if (f != field && !isContinuation(*f))
-            break;
-        if (fieldWidth(f->type) == 0)
-            break;
-        const int n = elementCount(*f);
-        for (int i = 0; i < n; ++i)
-            writeOneValue(ctx, *f, i);
-    }
+    forEachFieldValue(field, [&ctx](const FieldDescriptor& f, int i) { writeOneValue(ctx, f, i); });
 }
 
 void writeHapobRecord(SectionContext& ctx, const FieldDescriptor* field)

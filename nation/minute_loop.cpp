@@ -133,6 +133,21 @@ void addContact(World& world, int owner, int other)
         r->work.contact.add(unsigned(other));
 }
 
+// Whether supply passes from a hex of region `from` into a hex of region `to` over the
+// passage kind `which` (0 land, 1 sea). Meeting another region's hex puts the two in contact,
+// and so does a closed passage.
+bool passageOpen(World& world, int from, int to, int which)
+{
+    if (!passageSet(world, from, which).has(unsigned(to))) {
+        addContact(world, from, to);
+        return false;
+    }
+    if (to == from)
+        return true;
+    addContact(world, from, to);
+    return passageSet(world, to, which).has(unsigned(from));
+}
+
 // Neighbour index for the hex pass: off the map resolves to the hex at (0, 0), and so does
 // every neighbour of the hex at (0, 0).
 uint32_t passNeighbour(const World& world, int x, int y, int d)
@@ -218,55 +233,37 @@ void hexSupply(World& world, uint32_t i)
                 const TerrainType* tn = terrainOf(world, n);
                 int32_t c1 = 0;
                 if (isWater(tn) && (isWater(th) || (h.terrain & kTerrainWaterAccess))) {
-                    if (!passageSet(world, ho, 1).has(no)) {
-                        addContact(world, ho, no);
-                    } else {
-                        bool open = true;
-                        if (no != ho) {
-                            addContact(world, ho, no);
-                            open = passageSet(world, no, 1).has(ho);
-                        }
-                        if (open) {
-                            const int32_t hc = th ? seaCost(*th) : 0, nc = tn ? seaCost(*tn) : 0;
-                            c1 = nc == 0 ? 0 : (hc == 0 ? 40 : hc);
-                        }
+                    if (passageOpen(world, ho, no, 1)) {
+                        const int32_t hc = th ? seaCost(*th) : 0, nc = tn ? seaCost(*tn) : 0;
+                        c1 = nc == 0 ? 0 : (hc == 0 ? 40 : hc);
                     }
                 }
                 int32_t c2 = 0;
-                if (!passageSet(world, ho, 0).has(no)) {
-                    addContact(world, ho, no);
-                } else {
-                    bool open = true;
-                    if (no != ho) {
-                        addContact(world, ho, no);
-                        open = passageSet(world, no, 0).has(ho);
+                if (passageOpen(world, ho, no, 0)) {
+                    int32_t c = th ? landCost(*th) : 0;
+                    uint32_t flags = 0;
+                    int32_t value = 0;
+                    if (installationCost(world, installationOf(world, h), flags, value)) {
+                        if (flags & kTypeSupplyLowers)
+                            lower(c, value);
+                        else if (flags & kTypeSupplySets)
+                            c = value;
                     }
-                    if (open) {
-                        int32_t c = th ? landCost(*th) : 0;
-                        uint32_t flags = 0;
-                        int32_t value = 0;
-                        if (installationCost(world, installationOf(world, h), flags, value)) {
-                            if (flags & kTypeSupplyLowers)
-                                lower(c, value);
-                            else if (flags & kTypeSupplySets)
-                                c = value;
-                        }
-                        if (h.flags & kHexRoad)
-                            lower(c, roadValue);
-                        for (int slot = 1; slot >= 0; --slot)
-                            if (featureActive(h, slot) && featurePoints(h, slot, d))
-                                lower(c, featureValue(world, h, slot));
-                        bool passable = tn && landCost(*tn) != 0;
-                        for (int slot = 0; slot < 2 && !passable; ++slot)
-                            passable = featureActive(n, slot) && featurePoints(n, slot, 5 - d) &&
-                                       featureValue(world, n, slot) != 0;
-                        if (!passable && installationCost(world, installationOf(world, n), flags, value))
-                            passable = (flags & (kTypeSupplyLowers | kTypeSupplySets)) && value != 0;
-                        if (!passable)
-                            passable = (n.flags & kHexRoad) && roadValue != 0;
-                        if (passable)
-                            c2 = c == 0 ? 40 : c;
-                    }
+                    if (h.flags & kHexRoad)
+                        lower(c, roadValue);
+                    for (int slot = 1; slot >= 0; --slot)
+                        if (featureActive(h, slot) && featurePoints(h, slot, d))
+                            lower(c, featureValue(world, h, slot));
+                    bool passable = tn && landCost(*tn) != 0;
+                    for (int slot = 0; slot < 2 && !passable; ++slot)
+                        passable = featureActive(n, slot) && featurePoints(n, slot, 5 - d) &&
+                                   featureValue(world, n, slot) != 0;
+                    if (!passable && installationCost(world, installationOf(world, n), flags, value))
+                        passable = (flags & (kTypeSupplyLowers | kTypeSupplySets)) && value != 0;
+                    if (!passable)
+                        passable = (n.flags & kHexRoad) && roadValue != 0;
+                    if (passable)
+                        c2 = c == 0 ? 40 : c;
                 }
                 const int32_t cost = std::max(c1, c2);
                 if (cost > 0) {

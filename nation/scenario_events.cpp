@@ -133,6 +133,18 @@ int32_t unitCountFor(const World& world, const ScenarioEvent& e)
     return (world.unitTypes[size_t(e.mainParameter)].flags & 0x2) ? 1 : e.p[0];
 }
 
+// Sends an offer of kinds 6 and 7 from the subject to the object, with the event's values
+// that both kinds carry in the same places.
+void sendEventOffer(const ScenarioEvent& e, const Region& subject, const Region& object, GeneratedOffer& offer)
+{
+    offer.q0 = e.q[0];
+    offer.q1 = e.q[1];
+    offer.p2 = e.p[2];
+    offer.q2 = e.q[2];
+    offer.p3 = e.p[3];
+    sendGeneratedOffer(subject.index, 0, object.index, 400, offer);
+}
+
 // True when the effect ran (and its news may be posted).
 bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
 {
@@ -166,12 +178,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         offer.pairB = e.p[1];
         offer.amountA = offer.amountB = float(std::abs(e.mainParameter));
         offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
-        offer.q0 = e.q[0];
-        offer.q1 = e.q[1];
-        offer.p2 = e.p[2];
-        offer.q2 = e.q[2];
-        offer.p3 = e.p[3];
-        sendGeneratedOffer(s.index, 0, o->index, 400, offer);
+        sendEventOffer(e, s, *o, offer);
         return true;
     }
     case 7: {
@@ -180,12 +187,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         offer.amountAGiven = e.p[0] >= 0;
         offer.amountB = float(std::abs(e.p[1]));
         offer.amountBGiven = e.p[1] >= 0;
-        offer.q0 = e.q[0];
-        offer.q1 = e.q[1];
-        offer.p2 = e.p[2];
-        offer.q2 = e.q[2];
-        offer.p3 = e.p[3];
-        sendGeneratedOffer(s.index, 0, o->index, 400, offer);
+        sendEventOffer(e, s, *o, offer);
         return true;
     }
     case 8:
