@@ -6,14 +6,14 @@
 #include "core/lists.h"
 #include "core/record_text.h"
 
-#pragma pack(push, 1)
 // A unit's 64-byte order block, held twice: the simulated copy and the view copy that the
-// issuer's immediate runs write.
+// issuer's immediate runs write. Sixteen words with no padding, kept word-aligned in memory
+// (the stored image is written field by field).
 struct UnitOrder {
     uint32_t words[16];
 };
-#pragma pack(pop)
 static_assert(sizeof(UnitOrder) == 64);
+static_assert(alignof(UnitOrder) == 4);
 
 // The path objects a unit owns: a 64-byte record whose last word is its owned step buffer.
 struct UnitPath {

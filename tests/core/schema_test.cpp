@@ -101,14 +101,14 @@ TEST(SchemaGrammar, KeyedLineOfEachFieldType)
         SCOPED_TRACE(c.line);
         Reading r(c.line);
         readKeyedLine(r.ctx, kKeyed);
-        EXPECT_EQ(r.record.i, c.i);
-        EXPECT_EQ(r.record.h, c.h);
-        EXPECT_EQ(r.record.f, c.f);
+        EXPECT_EQ(+r.record.i, c.i);
+        EXPECT_EQ(+r.record.h, c.h);
+        EXPECT_EQ(+r.record.f, c.f);
         EXPECT_EQ(r.text(), c.t);
-        EXPECT_EQ(r.record.b, c.b);
-        EXPECT_EQ(r.record.s, c.s);
-        EXPECT_EQ(r.record.u, c.u);
-        EXPECT_EQ(r.record.bits, c.bits);
+        EXPECT_EQ(+r.record.b, c.b);
+        EXPECT_EQ(+r.record.s, c.s);
+        EXPECT_EQ(+r.record.u, c.u);
+        EXPECT_EQ(+r.record.bits, c.bits);
     }
 }
 
@@ -145,25 +145,25 @@ TEST(SchemaGrammar, PositionalRowsAndShortRows)
     {
         Reading r("7, 0x10, 1.5, Name here, 9, -3, 40000, 1, 1\r\n");
         readFieldValues(r.ctx, kPositional);
-        EXPECT_EQ(r.record.i, 7);
-        EXPECT_EQ(r.record.h, 16u);
-        EXPECT_EQ(r.record.f, 1.5f);
+        EXPECT_EQ(+r.record.i, 7);
+        EXPECT_EQ(+r.record.h, 16u);
+        EXPECT_EQ(+r.record.f, 1.5f);
         EXPECT_EQ(r.text(), "Name here");
-        EXPECT_EQ(r.record.b, 9);
-        EXPECT_EQ(r.record.s, -3);
-        EXPECT_EQ(r.record.u, 40000);
-        EXPECT_EQ(r.record.bits, 0x3u);
+        EXPECT_EQ(+r.record.b, 9);
+        EXPECT_EQ(+r.record.s, -3);
+        EXPECT_EQ(+r.record.u, 40000);
+        EXPECT_EQ(+r.record.bits, 0x3u);
     }
     {
         // Missing columns read as 0 and never reach into the next line.
         Reading r("7, , 1.5\r\n5, 5, 5, x, 5\r\n");
         r.record.b = 99;
         readFieldValues(r.ctx, kPositional);
-        EXPECT_EQ(r.record.i, 7);
-        EXPECT_EQ(r.record.h, 0u);
-        EXPECT_EQ(r.record.f, 1.5f);
+        EXPECT_EQ(+r.record.i, 7);
+        EXPECT_EQ(+r.record.h, 0u);
+        EXPECT_EQ(+r.record.f, 1.5f);
         EXPECT_EQ(r.text(), "<none>");
-        EXPECT_EQ(r.record.b, 0);
+        EXPECT_EQ(+r.record.b, 0);
     }
 }
 
@@ -194,14 +194,14 @@ TEST(SchemaGrammar, WriteThenReadGivesTheSameRecord)
     Reading r(text);
     while (!r.reader.atEnd)
         readKeyedLine(r.ctx, kKeyed);
-    EXPECT_EQ(r.record.i, original.i);
-    EXPECT_EQ(r.record.h, original.h);
-    EXPECT_EQ(r.record.f, original.f);
+    EXPECT_EQ(+r.record.i, +original.i);
+    EXPECT_EQ(+r.record.h, +original.h);
+    EXPECT_EQ(+r.record.f, +original.f);
     EXPECT_EQ(r.text(), "with; semicolon, and comma");
-    EXPECT_EQ(r.record.b, original.b);
-    EXPECT_EQ(r.record.s, original.s);
-    EXPECT_EQ(r.record.u, original.u);
-    EXPECT_EQ(r.record.bits, original.bits);
+    EXPECT_EQ(+r.record.b, +original.b);
+    EXPECT_EQ(+r.record.s, +original.s);
+    EXPECT_EQ(+r.record.u, +original.u);
+    EXPECT_EQ(+r.record.bits, +original.bits);
 
     // An empty text is written as a bare ", " and reads back as none.
     freeRecordText(original.t);
