@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../test_world.h"
 #include "core/commands.h"
 #include "core/unit_record.h"
 #include "core/world.h"
@@ -20,11 +21,7 @@ struct CommandWorld {
     CommandWorld() {
         plat::forceFloatMode();
         World& w = *world;
-        w.allocateForMap();
-        w.header.width = 10;
-        w.header.height = 6;
-        w.header.hexCount = 60;
-        w.hexes.assign(60, Hex{});
+        giveEmptyMap(w, 10, 6);
         for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
         w.rebuildRegionIndex();
         region(1).status = kRegionHuman;

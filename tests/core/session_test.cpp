@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "../test_world.h"
 #include "core/calendar.h"
 #include "core/commands.h"
 #include "core/game_setup.h"
@@ -38,11 +39,7 @@ namespace {
 // Region ids 10 (index 1, a person's, local) and 20 (index 2, a computer player's).
 std::unique_ptr<World> twoRegionWorld() {
     auto world = std::make_unique<World>();
-    world->allocateForMap();
-    world->header.width = 20;
-    world->header.height = 10;
-    world->header.hexCount = 200;
-    world->hexes.assign(200, Hex{});
+    giveEmptyMap(*world, 20, 10);
     for (int id : {10, 20}) {
         Region* r = world->obtainRegion(id);
         r->id = static_cast<uint16_t>(id);

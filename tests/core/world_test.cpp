@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include "../test_world.h"
 #include "command_fixture.h"
 #include "core/executor.h"
 #include "core/log.h"
@@ -25,11 +26,7 @@ namespace {
 std::unique_ptr<World> smallWorld(int width, int height)
 {
     auto world = std::make_unique<World>();
-    world->allocateForMap();
-    world->header.width = width;
-    world->header.height = height;
-    world->header.hexCount = width * height;
-    world->hexes.assign(size_t(width) * height, Hex{});
+    giveEmptyMap(*world, width, height);
     return world;
 }
 } // namespace

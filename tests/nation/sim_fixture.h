@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../test_world.h"
 #include "core/app_window.h"
 #include "core/dataload.h"
 #include "core/record_text.h"
@@ -29,11 +30,7 @@ struct SimWorld {
     SimWorld() {
         plat::forceFloatMode();
         World& w = *world;
-        w.allocateForMap();
-        w.header.width = 10;
-        w.header.height = 6;
-        w.header.hexCount = 60;
-        w.hexes.assign(60, Hex{});
+        giveEmptyMap(w, 10, 6);
         for (int id = 1; id <= 2; ++id) w.obtainRegion(id);
         w.rebuildRegionIndex();
         region(0).status = kRegionWorld;
