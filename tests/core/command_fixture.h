@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../test_world.h"
+#include "tests/test_world.h"
 #include "core/commands.h"
 #include "core/unit_record.h"
 #include "core/world.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "../test_world.h"
+#include "tests/test_world.h"
 #include "core/calendar.h"
 #include "core/commands.h"
 #include "core/game_setup.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include "../test_world.h"
+#include "tests/test_world.h"
 #include "command_fixture.h"
 #include "core/executor.h"
 #include "core/log.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../test_world.h"
+#include "tests/test_world.h"
 #include "core/app_window.h"
 #include "core/dataload.h"
 #include "core/record_text.h"
