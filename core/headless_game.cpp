@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "core/state_hash.h"
 #include "core/world.h"
+#include "nation/region.h"
 #include "nation/sim_thread.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -51,6 +52,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (app.mode != kAppGameRunning) {
         result.error = "the scenario could not be started";
         return result;
+    }
+    {
+        // Nobody sits at this machine: the region the start gave the local player is led by
+        // its computer player too (its thread runs already, as for every local region).
+        plat::Lock lock(world.worldLock);
+        for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
+            if (Region* region = world.region(i); region && region->status == kRegionHuman)
+                region->status = kRegionComputer;
     }
     if (!options.computerPlayers && app.aiStop) {
         app.aiStop->set();

@@ -485,6 +485,11 @@ TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_EQ(first.daysRun, 60);
     const uint32_t textsInGame = recordTextCount();
+    // Every region, the local one included, was led by its computer player.
+    for (int i = 1; i <= int(theWorld().state.highestRegionIndex); ++i)
+        if (const Region* region = theWorld().region(i)) {
+            EXPECT_NE(region->status, kRegionHuman) << i;
+        }
 
     const HeadlessResult second = run(true);
     ASSERT_TRUE(second.ok) << second.error;
