@@ -2,11 +2,12 @@
 #include <cstdio>
 
 #include "core/record_text.h"
+#include "core/scenario.h"
 #include "core/world.h"
 #include "nation/region.h"
 
-// The ruler from the region's leader record; the slot-state and region-text-table forms
-// come with the region operations.
+// The ruler from the region's leader record; the slot-state forms come with the region
+// operations.
 const char* Region::leaderName() const
 {
     static char buffer[32];
@@ -18,10 +19,12 @@ const char* Region::leaderName() const
     return buffer;
 }
 
+// The region-text table's name for the region's number, else its own name, else its ruler's.
 const char* Region::displayName() const
 {
-    const char* name = recordText(regionname);
-    if (name && *name)
+    if (const char* name = regionText(id, 0); name && *name)
+        return name;
+    if (const char* name = recordText(regionname); name && *name)
         return name;
     return leaderName();
 }

@@ -8,7 +8,6 @@
 #include "core/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
-#include "core/scenario.h"
 #include "core/world.h"
 #include "nation/daily_update.h"
 #include "nation/region.h"
@@ -31,13 +30,6 @@ bool counted(const World& world, const Region* r)
 }
 
 float clampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
-
-// The localised name of the region's number, else its own name, else its ruler's.
-const char* regionName(const Region& r)
-{
-    const char* name = regionText(r.id, 0);
-    return name && *name ? name : r.displayName();
-}
 
 } // namespace
 
@@ -140,7 +132,7 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
              (w.budget.facilityMaintenance[0] + w.budget.facilityMaintenance[1]) * 365.0f) / perHead + general;
         const float initial = w.initialGdpc;
         writeLog(log, "Player %d (%-15.15s): GDP/c Initial Value %9.2f;  GDP/c Base (no constr) %9.2f  (%5.1f %%)\n", i,
-                 regionName(*r), double(initial), double(base), double(base * 100.0f / initial));
+                 r->displayName(), double(initial), double(base), double(base * 100.0f / initial));
         writeLog(log, "   Base Build Points:  Ground %d,  Air %d,  Naval %d.  Research %d\n", w.baseBuildPoints[0],
                  w.baseBuildPoints[1], w.baseBuildPoints[2], w.baseBuildPoints[3]);
         float social = 0;
@@ -199,7 +191,7 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
         int units = 0;
         for (uint16_t c : r->work.unitClassCounts)
             units += c;
-        writeLog(log, "%-16s  Pop %12.0f/Treas %14.2f/GDP %10.2f/Land %9d/Units %4d/Petrol %12.2f\n", regionName(*r),
+        writeLog(log, "%-16s  Pop %12.0f/Treas %14.2f/GDP %10.2f/Land %9d/Units %4d/Petrol %12.2f\n", r->displayName(),
                  double(r->refpopulation), double(r->treasury), double(r->gdpc), int(r->landHexCount), units,
                  double(r->work.petroleumStock));
     }
