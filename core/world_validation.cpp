@@ -66,13 +66,6 @@ int highestLiveIndex(const World& world)
     return int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
 }
 
-const char* regionDisplayName(World& world, const Region& region)
-{
-    if (const char* name = recordText(region.regionname); name && *name)
-        return name;
-    return formatPersonName(world.person(region.leader), false);
-}
-
 // A region number of the map or a unit (hundreds byte x 100 + byte) as a region index.
 uint8_t regionIndexOfNumber(World& world, int hundreds, int ones)
 {
@@ -213,7 +206,7 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
     region.work.prodefficiencyTarget = region.prodefficiency;
     const WorldMarket* market = worldMarketOf(world);
     if (region.gdpc == 0.0f) {
-        writeLog(gAppWindow, "Region (%s / %d) has no gdp/c entry!\n", regionDisplayName(world, region), int(region.id));
+        writeLog(gAppWindow, "Region (%s / %d) has no gdp/c entry!\n", region.displayName(), int(region.id));
         region.gdpc = market ? market->gdpcReference : 0.0f;
     }
     region.work.initialGdpc = region.gdpc;
@@ -443,7 +436,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         } else {
             unit.stateFlags |= kUnitBad;
             writeLog(gAppWindow, "Unit (%s) has No Base in Region %s!\n", unitDisplayName(unit, type),
-                     region ? regionDisplayName(world, *region) : "");
+                     region ? region->displayName() : "");
         }
     }
     if ((unit.stateFlags & kUnitTypeFlag800) && type && (type->flags2 & kTypeMissileMode))
