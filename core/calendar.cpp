@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/world.h"
+#include "world/world.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dataload.h"
-#include "core/forces_file.h"
+#include "world/dataload.h"
+#include "world/forces_file.h"
 #include "core/log.h"
 #include "core/record_text.h"
 #include "core/textdb.h"

@@ -1,7 +1,7 @@
 // The display: start and stop, the device cursor and the texture loads.
 #include "display/display.h"
 
-#include "core/startup.h"
+#include "game/startup.h"
 
 Display gDisplay;
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_setup.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
+#include "world/game_setup.h"
+#include "world/world.h"
+#include "sim/daily_update.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
 #include "screens/game_screen.h"

@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "core/app_window.h"
-#include "core/dataload.h"
-#include "core/localized_texts.h"
+#include "world/dataload.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
-#include "core/sys_commands.h"
-#include "core/unit_record.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "game/sys_commands.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "net/net_stage.h"
 #include "screens/game_app.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 #include "sound/ui_sound.h"
 
 NewsScreenItems gNewsScreen;

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "ai/ai_thread.h"
-#include "core/hex.h"
-#include "core/world.h"
+#include "world/hex.h"
+#include "world/world.h"
 #include "military/unit_step.h"
 #include "nation/diplomacy_commands.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/world_events.h"
 #include "net/net_stage.h"

@@ -1,7 +1,7 @@
 // The world-market record over the world's buffer; the market pass is filled in with
 // the market.
 #include "nation/world_market.h"
-#include "core/world.h"
+#include "world/world.h"
 
 WorldMarket* worldMarketOf(World& world)
 {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/settings.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "net/net_stage.h"
 
 void NetStage::resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot)

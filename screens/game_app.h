@@ -7,7 +7,7 @@
 
 #include "core/lists.h"
 #include "platform/threads.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 
 constexpr uint32_t kAppMapEditor = 0;
 constexpr uint32_t kAppMenus = 1;

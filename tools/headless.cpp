@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "core/app_window.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"

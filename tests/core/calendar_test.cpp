@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "platform/floatmode.h"
 
 namespace {
