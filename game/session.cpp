@@ -38,6 +38,7 @@
 #include "military/unit_spawn.h"
 #include "nation/capital_check.h"
 #include "sim/daily_update.h"
+#include "game/game_start.h"
 #include "nation/hex_maps.h"
 #include "nation/hex_pass.h"
 #include "nation/scenario_events.h"

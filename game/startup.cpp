@@ -85,19 +85,6 @@ uint32_t pollWindowTimer() {
     return wait;
 }
 
-uint32_t createMainWindow() {
-    AppWindow& app = gAppWindow;
-    app.windowStyle = 0x90000000u;     // popup, visible
-    app.windowExStyle = 0x00040008u;   // application window, topmost
-    app.windowRect[0] = 0;
-    app.windowRect[1] = 0;
-    app.windowRect[2] = app.displayWidth;
-    app.windowRect[3] = app.displayHeight;
-    plat::setWindowProc(mainWndProc);
-    app.window = 1;
-    return app.window;
-}
-
 HRESULT initShell(const RegistrySettings& settings) {
     AppWindow& app = gAppWindow;
     app.shellStage = 0;
@@ -107,6 +94,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     std::srand(plat::tickCount());
     app.displayWidth = static_cast<int32_t>(settings.gamerezX);
     app.displayHeight = static_cast<int32_t>(settings.gamerezY);
+    plat::setWindowProc(mainWndProc);
     if (gDisplay.startup(!settings.has(settings_flag::UseWindowed)) < 0) return E_FAIL;
     app.deviceCursor = settings.has(settings_flag::UseHWCursor) ? 0 : 1;
     if (!settings.has(settings_flag::Nosoundinit)) gSoundSystem.init();

@@ -62,9 +62,6 @@ int runMainLoop();
 // The window procedure of the main window.
 intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Makes the main window and installs its procedure; the window id, 0 on failure.
-uint32_t createMainWindow();
-
 // The window timer: WM_TIMER with the id every period while it is set.
 void setWindowTimer(uint32_t id, uint32_t periodMs);
 void killWindowTimer(uint32_t id);

@@ -8,12 +8,12 @@
 
 #include "world/game_setup.h"
 #include "world/world.h"
-#include "sim/daily_update.h"
+#include "nation/government.h"
 #include "nation/news.h"
 #include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
-#include "screens/game_screen.h"
+#include "world/game_setup.h"
 
 void resetUnitTypeDailyCounts(World& world)
 {

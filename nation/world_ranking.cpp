@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "core/record_text.h"
 #include "world/world.h"
-#include "sim/daily_update.h"
+#include "nation/government.h"
 #include "world/region.h"
 #include "platform/floatmode.h"
 

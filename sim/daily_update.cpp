@@ -8,12 +8,11 @@
 #include "core/calendar.h"
 #include "core/record_text.h"
 #include "world/world.h"
-#include "display/popups.h"
-#include "mapview/map_view.h"
 #include "military/unit_step.h"
 #include "nation/capital.h"
 #include "nation/daily_accumulators.h"
 #include "nation/end_of_day.h"
+#include "nation/government.h"
 #include "nation/hex_pass.h"
 #include "nation/loan_servicing.h"
 #include "nation/loans.h"
@@ -25,18 +24,6 @@
 #include "nation/world_market.h"
 #include "nation/world_ranking.h"
 #include "world/game_options.h"
-#include "screens/game_screen.h"
-#include "screens/key_lock.h"
-#include "screens/tips.h"
-
-const float kGovTypeFactors[6][11] = {
-    {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f},
-    {1.0f, 1.0f, 1.0f, 0.4f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f},
-    {1.0f, 1.0f, 1.0f, 1.5f, 1.5f, 1.0f, 1.0f, 1.0f, -1.0f, 1.2f, 0.0f},
-    {0.5f, 0.7f, 0.8f, 1.5f, 2.0f, 0.5f, 0.5f, 0.5f, -2.0f, 1.5f, 0.0f},
-    {0.7f, 0.9f, 0.9f, 2.0f, 1.4f, 0.5f, 1.0f, 0.7f, -2.0f, 2.0f, 0.0f},
-    {1.0f, 1.0f, 1.0f, 1.5f, 1.5f, 1.0f, 1.0f, 1.0f, -1.0f, 1.2f, 0.0f},
-};
 
 namespace {
 
@@ -68,19 +55,6 @@ int lastRegion(const World& world)
 void setDailyPassRecorder(DailyPassRecorder recorder)
 {
     gRecorder = recorder;
-}
-
-float govTypeFactor(int govtype, int column)
-{
-    if (govtype < 0 || govtype > 5 || column < 0 || column > 10)
-        return 1.0f;
-    return kGovTypeFactors[govtype][column];
-}
-
-float preparednessCost(float spendingSum, float factor, int32_t defcon)
-{
-    const float d = float(defcon);
-    return ((spendingSum * factor) * (d * d)) * 0.1f;
 }
 
 void runDailyUpdate(World& world)
@@ -252,54 +226,3 @@ void createInitialLoans(World& world)
     }
 }
 
-int startOfGameSetup(World& world, GameOptions& options)
-{
-    WorldState& state = world.state;
-    const int last = lastRegion(world);
-    if (state.gameType == 1) {
-        for (int i = 1; i <= last; ++i) {
-            const Region* r = world.region(i);
-            if (r && r->status == kRegionHuman) {
-                state.localRegion = uint32_t(i);
-                restoreGameScreen();
-                return 0;
-            }
-        }
-        state.localRegion = 0;
-        return 1;
-    }
-    restoreGameScreen();
-    computeWorldSupportRanking(world);
-    computeWorldSupportRanking(world);
-    if (const Region* local = world.region(int(state.localRegion))) {
-        if (local->immediate.capitalx != 0 || local->immediate.capitaly != 0)
-            world.setCursorHex(local->immediate.capitalx, local->immediate.capitaly);
-    }
-    theMapView().centreOnHex(state.cursorX, state.cursorY);
-
-    // The tip of the day (its option bit is on by default), outside network games and
-    // unless the screens hold it back.
-    if ((options.flags3 & optFlags3::bnotipshow) && !gKeyLock && !world.networkSession) {
-        int tip = options.nexttipofday + 1;
-        // The number comes from the options file: anything outside the table starts again at 1.
-        if (tip < 1 || tip >= kTipCount || !hasText(recordText(gTips[tip].text)))
-            tip = 1;
-        options.nexttipofday = tip;
-        openScreenPopup("POP_TIP", kPopupCentred);
-    }
-
-    if (const int opening = state.openingNewsTemplate) {
-        const NewsTemplate* tmpl = newsTemplate(opening);
-        const char* text = tmpl ? recordText(tmpl->bodies[0]) : nullptr;
-        // A text with "(" in its twelfth place introduces the region's own opening text.
-        // No scenario section gives regions such a text, so that news has nothing to show.
-        const bool wantsRegionText = text && std::strlen(text) > 11 && text[11] == '(';
-        if (!wantsRegionText) {
-            const int local = int(state.localRegion);
-            const uint32_t none[4] = {};
-            createNewsItem(world, local, true, opening, local, nullptr, none, 0, 0);
-        }
-        state.openingNewsTemplate = 0;
-    }
-    return 1;
-}

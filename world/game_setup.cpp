@@ -131,3 +131,18 @@ HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, 
     options.flags |= kSessionApplied | kSessionStarted;
     return result;
 }
+
+RegionModifiers& regionModifiers(int region)
+{
+    static RegionModifiers table[256];
+    static const bool filled = [] {
+        for (RegionModifiers& m : table) {
+            for (int p = 0; p < 11; ++p)
+                m.production[p] = m.capacity[p] = 1.0f;
+            m.extraProduction = m.extraPrice = m.urban = m.construction = m.material = 1.0f;
+        }
+        return true;
+    }();
+    (void)filled;
+    return table[region & 255];
+}

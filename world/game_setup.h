@@ -170,3 +170,16 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options);
 HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source);
 // Resets a session-options record to its empty message.
 void initSessionOptions(SessionOptions& options);
+
+// Per-region factors chosen on the game set-up screens.
+struct RegionModifiers {
+    float production[11];
+    float capacity[11];
+    float extraProduction;       // products 8..10
+    float extraPrice;            // products 8..10
+    float urban;                 // urban factor of product 7
+    float construction;
+    float material;
+};
+// The modifiers of a region index; every factor is 1.0 until the set-up screens change it.
+RegionModifiers& regionModifiers(int region);

@@ -261,6 +261,11 @@ uint8_t* World::person(int index)
     return personStore_.get() + size_t(index) * kPersonRecordSize;
 }
 
+int World::lastRegionIndex() const
+{
+    return int(std::min<uint32_t>(state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
+}
+
 Region* World::region(int index) const
 {
     if (index < 0 || index >= kMaxRegions || uint32_t(index) > state.highestRegionIndex)

@@ -254,6 +254,7 @@ public:
 
     // Regions. Records are owned by slot; live regions are found by index 0..highest.
     Region* region(int index) const;               // none outside 0..highest or when empty
+    int lastRegionIndex() const;                   // the highest region index, within the table
     Region* regionInSlot(int slot) const;
     int regionSlotCount() const { return int(regionSlots_.size()); }
     // The region of a region id, taking a new zero-filled slot on first use; none when the

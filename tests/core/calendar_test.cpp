@@ -3,6 +3,7 @@
 
 #include "core/calendar.h"
 #include "world/world.h"
+#include "world/world_calendar.h"
 #include "platform/floatmode.h"
 
 namespace {

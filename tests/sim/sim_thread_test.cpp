@@ -9,6 +9,8 @@
 #include "world/localized_texts.h"
 #include "display/popups.h"
 #include "sim/daily_update.h"
+#include "game/game_start.h"
+#include "nation/government.h"
 #include "nation/loans.h"
 #include "sim/minute_loop.h"
 #include "net/net_stage.h"
