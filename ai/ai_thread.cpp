@@ -2,13 +2,13 @@
 // filled in with the computer player.
 #include "ai/ai_thread.h"
 #include "platform/floatmode.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 std::atomic<RegionNotice*> gNoticeHeads[256];
 }
 
-uint32_t aiThreadProc(GameApp& app, int region)
+uint32_t aiThreadProc(SessionState& app, int region)
 {
     plat::forceFloatMode();
     if (!app.aiStop || !app.aiRun)

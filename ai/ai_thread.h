@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdint>
 
-struct GameApp;
+struct SessionState;
 
 // Thread procedure of the computer player of one region: waits for the run event and
 // ends when the stop event is set. Returns its exit code.
-uint32_t aiThreadProc(GameApp& app, int region);
+uint32_t aiThreadProc(SessionState& app, int region);
 
 // One periodic decision phase (two-hour period 1..11) for every 24th region from start.
 void runRegionPhase(int phase, int start);

@@ -3,7 +3,18 @@
 
 #include <cstring>
 
+#include "core/app_window.h"
+#include "core/log.h"
 #include "core/record_text.h"
+#include "game/sys_commands.h"
+#include "game/session.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "world/game_setup.h"
+#include "world/scenario.h"
+#include "world/saved_game.h"
+#include "world/world_validation.h"
 #include "display/popups.h"
 #include "mapview/map_view.h"
 #include "nation/news.h"
@@ -65,4 +76,63 @@ int startOfGameSetup(World& world, GameOptions& options)
         state.openingNewsTemplate = 0;
     }
     return 1;
+}
+
+HRESULT startScenarioOrGame(World& world, SessionOptions& options)
+{
+    GameApp& app = gGameApp;
+    // The record may have come from a peer: its name is cut inside its bytes.
+    options.name[sizeof options.name - 1] = '\0';
+    app.scenarioSource = options.source;
+    if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive)
+        gNetStage.clearAllReady();
+
+    if (options.flags & kSessionSavedGame) {
+        // The name becomes part of a path.
+        if (!plat::isPlainFileName(options.name, sizeof options.name - 1)) {
+            writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", options.name);
+            return E_FAIL;
+        }
+        return loadMultiplayerSave(world, options.name);
+    }
+
+    world.allocateForMap();
+    const HRESULT loaded = loadScenario(world, options.name, 1, true, app.gameType, options.source);
+    if (app.mode == kAppMapEditor) {
+        if (succeeded(loaded))
+            validateWorldAtStart(world, false, gGameOptions);
+        world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    }
+    mergeRegionGroups(world);
+    if (!world.networkSession) {
+        const Region* region = world.findRegionById(world.setup.head.defaultregion);
+        if (region && region->index != 0)
+            world.state.localRegion = region->index;
+    }
+    return loaded;
+}
+
+HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source)
+{
+    std::memset(options.name, 0, sizeof options.name);
+    if (name)
+        std::strncpy(options.name, name, 31);
+    options.flags &= ~(kSessionSavedGame | kSessionApplied | kSessionStarted);
+    if (savedGame)
+        options.flags |= kSessionSavedGame;
+    options.source = source;
+    const HRESULT result = startScenarioOrGame(world, options);
+    if (failed(result))
+        return result;
+
+    if (world.networkSession && gNetStage.sessionActive) {
+        // The peers take the set-up, then the name of the game, then the order to load it.
+        gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
+        gNetStage.sendTo(&options, 0, false, 0, nullptr);
+        SysCommand command;
+        initSysCommandHeader(world, command, kSysNewGameSetup);
+        sendSystemCommand(command, {}, 0);
+    }
+    options.flags |= kSessionApplied | kSessionStarted;
+    return result;
 }

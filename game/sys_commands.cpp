@@ -7,6 +7,7 @@
 
 #include "core/app_window.h"
 #include "world/game_setup.h"
+#include "game/game_start.h"
 #include "world/localized_texts.h"
 #include "core/log.h"
 #include "game/session.h"

@@ -14,7 +14,7 @@
 #include "world/world.h"
 #include "world/region.h"
 #include "net/net_stage.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 #include "world/game_options.h"
 #include "sound/ui_sound.h"
 
@@ -338,7 +338,7 @@ void CNewsList::distribute(World& world, CNewsList& item)
             copy->copyFrom(item);
             copy->holder = uint8_t(r);
             addToRegion(world, std::move(copy), r);
-            gGameApp.requestRefresh();
+            sessionState().requestRefresh();
         } else {
             sendToRemotePerson(world, *region, item, r);
         }
@@ -371,10 +371,10 @@ void CNewsList::addToRegion(World& world, std::unique_ptr<CNewsList> item, int r
                 email = true;
                 cue = noted ? noted : 1;
                 if ((options.flags0 & optFlags0::sidescreens) || gNewsScreen.emailScreenOpen)
-                    gGameApp.requestRefresh();
+                    sessionState().requestRefresh();
             } else if (filed->importance > 15) {
                 cue = 2;
-                gGameApp.requestRefresh();
+                sessionState().requestRefresh();
             }
         }
     }
@@ -675,7 +675,7 @@ void composeEmail(World& world, int mode, NewsScreenItems& screen, CNewsList* se
     }
     screen.selected = selected;
     screen.composing = item;
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }
 
 void sendComposedEmail(World& world, NewsScreenItems& screen)
@@ -688,7 +688,7 @@ void sendComposedEmail(World& world, NewsScreenItems& screen)
     }
     if (screen.selected)
         removeNewsItem(world, screen, screen.selected);
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }
 
 void removeNewsItem(World& world, NewsScreenItems& screen, CNewsList* item)
@@ -713,5 +713,5 @@ void removeNewsItem(World& world, NewsScreenItems& screen, CNewsList* item)
                 break;
             }
     }
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }

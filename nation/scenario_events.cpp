@@ -15,7 +15,7 @@
 #include "nation/world_events.h"
 #include "net/net_stage.h"
 #include "platform/floatmode.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         return true;
     case 4:
         changeTreaty(s, 0, 1, 1, o->index, 1, 0, 0);
-        gGameApp.requestRefresh();
+        sessionState().requestRefresh();
         s.editsInFlight = int16_t(s.editsInFlight + 1);
         s.joinRelationSet(true, o->index, false);
         return true;

@@ -92,3 +92,5 @@ void GameOptions::setDefaults()
         v = 1.0f;
     std::memcpy(speedrateslices, kSpeedRateSlices, sizeof(speedrateslices));
 }
+
+GameOptions gGameOptions{};

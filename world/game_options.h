@@ -139,3 +139,6 @@ static_assert(offsetof(GameOptions, opdifficulty) == 1364);
 static_assert(offsetof(GameOptions, opaistance) == 1371);
 static_assert(offsetof(GameOptions, opvolume) == 1376);
 static_assert(offsetof(GameOptions, speedrateslices) == 1416);
+
+// The player options in force (section OPTIONS of the options file).
+extern GameOptions gGameOptions;

@@ -164,10 +164,7 @@ static_assert(offsetof(SessionOptions, source) == 112);
 void initGameSetup(GameSetup& setup, const GameOptions& options, bool networkSession);
 // Frees the owned texts, zero-fills the whole record and fills the head with defaults.
 void resetGameSetup(GameSetup& setup, const GameOptions& options, bool networkSession);
-// Loads what the session options name into the world; 0 or a negative code.
-HRESULT startScenarioOrGame(World& world, SessionOptions& options);
-// Starts the named game from the current set-up.
-HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source);
+
 // Resets a session-options record to its empty message.
 void initSessionOptions(SessionOptions& options);
 

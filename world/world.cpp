@@ -18,7 +18,7 @@
 #include "nation/world_market.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 #include "world/game_options.h"
 
 static_assert(sizeof(PersonRecord) == kPersonRecordSize);
@@ -55,7 +55,7 @@ int speedLevelFor(const WorldState& state, const GameOptions& options)
 
 void setGameSpeed(World& world, int level, bool local, const GameOptions& options)
 {
-    GameApp& app = gGameApp;
+    SessionState& app = sessionState();
     if (app.speedChangeLock)
         return;
     app.screenFlags &= ~kScreenPaused;

@@ -22,7 +22,7 @@
 #include "nation/research_queue.h"
 #include "world/technology.h"
 #include "nation/world_market.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 #include "world/game_options.h"
 #include "screens/unit_placement.h"
 
@@ -451,7 +451,7 @@ void unitPass(World& world, bool newGame)
             highestType = n;
             break;
         }
-    const bool editor = gGameApp.mode == kAppMapEditor;
+    const bool editor = sessionState().mode == kAppMapEditor;
     std::unordered_set<const CUnitList*> listed;   // for look-ups only, never walked
     for (CLListItem* item = world.units.first; item; item = item->next)
         listed.insert(static_cast<const CUnitList*>(item));
@@ -554,7 +554,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     world.setup.head.ruleFlags &= ~kSetupBitsClearedAtStart;
     options.flags3 &= ~kOptionBitsClearedAtStart;
 
-    if (gGameApp.mode != kAppMapEditor) {
+    if (sessionState().mode != kAppMapEditor) {
         const std::vector<uint32_t> masks = newGame ? typeRegionMasks(world) : std::vector<uint32_t>();
         for (int i = 0; i <= highestLiveIndex(world); ++i) {
             Region* region = world.region(i);

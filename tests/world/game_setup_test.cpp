@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "world/game_setup.h"
+#include "game/game_start.h"
 #include "world/scenario.h"
 #include "game/sys_commands.h"
 #include "world/world.h"
