@@ -32,7 +32,7 @@
 #include "mapview/imagery_loader.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
-#include "net/player_slots.h"
+#include "world/player_slots.h"
 #include "military/spotting.h"
 #include "military/unit_schedule.h"
 #include "military/unit_spawn.h"

@@ -16,7 +16,7 @@
 #include "world/region.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
-#include "net/player_slots.h"
+#include "world/player_slots.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
 #include "sound/ui_sound.h"

@@ -1,5 +1,6 @@
 // Start-up and shutdown order, the main loop and the main window's procedure.
 #include "game/startup.h"
+#include "game/wiring.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -341,6 +342,7 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 int runProgram(const std::vector<std::string>& args) {
+    wireSubsystems();
     for (;;) {
         initAppWindow(gAppWindow, 0, kApplicationId);
         plat::SettingsStore store(kSettingsKey);

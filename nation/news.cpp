@@ -13,7 +13,7 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/region.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "world/session_state.h"
 #include "world/game_options.h"
 #include "sound/ui_sound.h"
@@ -24,14 +24,14 @@ namespace {
 
 std::unique_ptr<NewsTemplate> gTemplates[kNewsTemplateSlots];
 CLListHead gStatusLines;
-bool newsMachineIsHost() { return gNetStage.isHost; }
+bool newsMachineIsHost() { return peerSession().isHost; }
 
 // Sends a copy to the machine of the person who leads region r, as system command 106; a
 // region without a person's slot goes to the host, which decides for it.
 void sendToRemotePerson(World& world, const Region& region, const CNewsList& item, int r)
 {
     const uint32_t slot = region.playerSlot;
-    const uint32_t player = slot != 0 && slot < uint32_t(kPlayerSlotCount) ? slot : gNetStage.hostPlayer;
+    const uint32_t player = slot != 0 && slot < uint32_t(kPlayerSlotCount) ? slot : peerSession().hostPlayer;
     SysCommand command{};
     initSysCommandHeader(world, command, kSysNewsArrival);
     sendSystemCommand(command, packNewsBlock(item, uint8_t(r)), player);

@@ -13,7 +13,7 @@
 #include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/world_events.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "platform/floatmode.h"
 #include "world/session_state.h"
 
@@ -247,7 +247,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         if (!pushes && s.status != kRegionEmpty && s.status != kRegionEliminated) {
             const bool slotIsPerson = s.playerSlot < uint32_t(kPlayerSlotCount) &&
                                       world.playerSlots[s.playerSlot].state == kSlotPerson;
-            pushes = !world.networkSession || (gNetStage.isHost && !slotIsPerson);
+            pushes = !world.networkSession || (peerSession().isHost && !slotIsPerson);
         }
         if (pushes) {
             RegionNoticeData notice{};

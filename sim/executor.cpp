@@ -22,8 +22,7 @@
 #include "nation/region_commands.h"
 #include "nation/research_queue.h"
 #include "nation/treaties.h"
-#include "net/net_stage.h"
-#include "net/network_commands.h"
+#include "world/peer_session.h"
 #include "platform/floatmode.h"
 
 namespace {
@@ -74,7 +73,7 @@ bool passesImmediateFilter(const World& world, const Region& region, const GameC
     if (runsForEveryRegion(cmd.type) || cmd.region == world.state.localRegion) return true;
     if (region.status == kRegionEmpty || region.status == kRegionEliminated) return false;
     if (!world.networkSession) return true;
-    if (!gNetStage.isHost) return false;
+    if (!peerSession().isHost) return false;
     const uint32_t slot = region.playerSlot;
     return slot == 0 || slot >= uint32_t(kPlayerSlotCount) || world.playerSlots[slot].state != kSlotPerson;
 }
@@ -624,16 +623,14 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         else if (CResearchList* project = findResearchById(world, a0))
             project->setFlags(flag, a1, a2 != 0);
         break;
-    case kCmdSyncChecksum:
-        if (sim && cmd.region != world.state.localRegion) compareSyncChecksums(world, cmd.region, a0, data);
-        break;
     case kCmdRegionStatus:
         if (sim && a0 <= kRegionEliminated) region.status = a0;
         break;
-    case kCmdGameSpeed: applyNetworkSpeed(world, cmd, flag); break;
-    case kCmdAutosave: multiplayerAutosave(world, flag); break;
     default:
-        if (isUnitOrderType(cmd.type)) executeUnitOrder(world, region, cmd, data, flag);
+        if (isUnitOrderType(cmd.type))
+            executeUnitOrder(world, region, cmd, data, flag);
+        else if (CommandHandler handler = findCommandHandler(cmd.type))
+            handler(world, cmd, data, flag);
         break;
     }
 }

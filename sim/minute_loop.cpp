@@ -13,8 +13,8 @@
 #include "nation/hex_maps.h"
 #include "world/region.h"
 #include "nation/scenario_events.h"
-#include "net/net_stage.h"
-#include "net/player_slots.h"
+#include "world/peer_session.h"
+#include "world/player_slots.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 #include "world/game_options.h"
@@ -355,8 +355,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
 
         const uint32_t slices = std::max<uint32_t>(ctx.settings.sysAckSlices, 1);
         if (state.minuteCounter % slices == 0) {
-            const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), gNetStage.localSlot, state.minuteCounter};
-            gNetStage.sendTo(&ack, 0, true, 0, nullptr);   // fails quietly without a session
+            const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), peerSession().localSlot, state.minuteCounter};
+            peerSession().sendTo(&ack, 0, true, 0, nullptr);   // fails quietly without a session
         }
 
         bool slept = false;

@@ -11,7 +11,7 @@
 #include "sim/daily_update.h"
 #include "sim/minute_loop.h"
 #include "world/region.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "world/game_options.h"
@@ -120,7 +120,7 @@ const char* autosaveCountdown(SimulationContext& ctx)
     if (ctx.autosaveCountdown > 0)
         return name;
     const bool network = ctx.world.networkSession;
-    if ((ctx.options.flags3 & optFlags3::nomplayautosave) && network && !gNetStage.isHost)
+    if ((ctx.options.flags3 & optFlags3::nomplayautosave) && network && !peerSession().isHost)
         return name;   // a client leaves it to the host; the test repeats after every wake
     if (network) {
         const uint32_t stamp = ctx.world.state.minuteCounter + ctx.world.setup.head.randomId;

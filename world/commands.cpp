@@ -2,14 +2,15 @@
 // drain and the session carry record.
 #include "world/commands.h"
 
+#include <atomic>
 #include <cstring>
+#include <map>
 
 #include "core/app_window.h"
-#include "sim/executor.h"
 #include "core/log.h"
 #include "world/world.h"
 #include "world/region.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 
 SessionCarryRecord gSessionCarry;
 
@@ -49,9 +50,9 @@ uint32_t issueCommand(World& world, const GameCommand& command, bool send, Comma
     }
 
     if (send && world.networkSession)
-        gNetStage.sendTo(&cmd, 0, false, cmd.dataLength, item->data.empty() ? nullptr : item->data.data());
+        peerSession().sendTo(&cmd, 0, false, cmd.dataLength, item->data.empty() ? nullptr : item->data.data());
 
-    executeCommand(world, cmd, item->data, 0);
+    runCommand(world, cmd, item->data, 0);
 
     plat::Lock queueLockAgain(world.commandQueueLock);
     CLListItem::addsorted(world.commandQueue, item);
@@ -121,7 +122,7 @@ uint32_t drainDueCommands(World& world) {
         // may issue another (a speed change) without a deadlock.
         {
             plat::Lock worldLock(world.worldLock);
-            executeCommand(world, item->command, item->data, 1);
+            runCommand(world, item->command, item->data, 1);
         }
         {
             plat::Lock queueLock(world.commandQueueLock);
@@ -167,4 +168,31 @@ void rebaseSessionClock(World& world, SessionCarryRecord& carry) {
     carry.carriedValue = 0;
     world.setup.head.ruleFlags &= ~kRuleKeepDates;
     for (PtrArray& array : carry.arrays) array.release();
+}
+
+namespace {
+std::atomic<CommandExecutor> gExecutor{nullptr};
+// Handlers by command type; filled at start-up, before any thread runs commands.
+std::map<uint32_t, CommandHandler>& handlerTable()
+{
+    static std::map<uint32_t, CommandHandler> table;
+    return table;
+}
+} // namespace
+
+void installCommandExecutor(CommandExecutor executor) { gExecutor = executor; }
+
+void runCommand(World& world, GameCommand& command, CommandData& data, int flag)
+{
+    if (CommandExecutor executor = gExecutor.load())
+        executor(world, command, data, flag);
+}
+
+void registerCommandHandler(uint32_t type, CommandHandler handler) { handlerTable()[type] = handler; }
+
+CommandHandler findCommandHandler(uint32_t type)
+{
+    const auto& table = handlerTable();
+    const auto found = table.find(type);
+    return found == table.end() ? nullptr : found->second;
 }

@@ -136,3 +136,42 @@ extern SessionCarryRecord gSessionCarry;
 // At session start, when bit 25 of the set-up's flag word is set: moves the world's clock
 // to the carried day number + 90 and shifts the dated fields with it.
 void rebaseSessionClock(World& world, SessionCarryRecord& carry);
+
+// Game command types named by more than one part of the program.
+enum GameCommandType : uint32_t {
+    kCmdTakeLoan = 0x1E,
+    kCmdRepayLoan = 0x1F,
+    kCmdSetGovType = 0x50,
+    kCmdDefcon = 0x80,
+    kCmdBlockByteArray = 0x8E,
+    kCmdProduceUnit = 0x110,
+    kCmdDismantleUnit = 0x111,
+    kCmdProduceStockUnit = 0x113,
+    kCmdPlaceFacility = 0x120,
+    kCmdMoveCapital = 0x12A,
+    kCmdRenameHex = 0x130,
+    kCmdResetOrder = 0x150,
+    kCmdInstallPath = 0x154,
+    kCmdSetRoute = 0x155,
+    kCmdCancelAction = 0x159,
+    kCmdClearTarget = 0x15A,
+    kCmdIssueUnitOrder = 0x164,
+    kCmdAddResearch = 0x180,
+    kCmdSyncChecksum = 0x8001,
+    kCmdRegionStatus = 0x8002,
+    kCmdGameSpeed = 0x8003,
+    kCmdAutosave = 0x8004,
+};
+
+// Runs a command against its region's block (flag 0 the immediate state, 1 the simulated
+// one). The simulation installs its executor at start-up; until then the queue and the
+// issue call run nothing.
+using CommandExecutor = void (*)(World& world, GameCommand& command, CommandData& data, int flag);
+void installCommandExecutor(CommandExecutor executor);
+void runCommand(World& world, GameCommand& command, CommandData& data, int flag);
+
+// The handler of a command type that an owner above the executor runs (the network's
+// commands): registered at start-up, found by the executor. None for an unknown type.
+using CommandHandler = void (*)(World& world, GameCommand& command, CommandData& data, int flag);
+void registerCommandHandler(uint32_t type, CommandHandler handler);
+CommandHandler findCommandHandler(uint32_t type);

@@ -16,8 +16,7 @@
 #include "world/region.h"
 #include "nation/research_queue.h"
 #include "nation/world_market.h"
-#include "net/chat.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "world/session_state.h"
 #include "world/game_options.h"
 
@@ -68,8 +67,7 @@ void setGameSpeed(World& world, int level, bool local, const GameOptions& option
         // The level's name goes into a localised template: only through the safe filler.
         char line[256];
         safeFormat(line, sizeof line, LOCALIZED(localphrases, 35), {LOCALIZED(gamespeed, level)});
-        CChatMsg notice(gNetStage.localSlot, line, -1);
-        sendChat(notice);
+        peerSession().sendChatNotice(line);
     }
 
     const int32_t factor = (options.flags0 & optFlags0::bspeeddouble) ? 2 : 1;

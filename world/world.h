@@ -11,7 +11,7 @@
 #include "core/lists.h"
 #include "world/unit_types.h"
 #include "world/technology.h"
-#include "net/player_slots.h"
+#include "world/player_slots.h"
 #include "platform/threads.h"
 
 struct Region;

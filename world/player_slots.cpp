@@ -1,29 +1,12 @@
-// The player-slot table: the reset around the local player, the hand-over of the slots to
-// the regions at the start of a game, and the lag test.
-#include "net/player_slots.h"
+// The player-slot table: the hand-over of the slots to the regions at the start of a game,
+// and the lag test.
+#include "world/player_slots.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "world/settings.h"
 #include "world/world.h"
 #include "world/region.h"
-#include "net/net_stage.h"
-
-void NetStage::resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot)
-{
-    if (slot >= static_cast<uint32_t>(kPlayerSlotCount))
-        slot = 0;
-    for (PlayerSlot& row : slots)
-        row = PlayerSlot{.playerId = kNoPlayerId};
-    localSlot = slot;
-    PlayerSlot& own = slots[slot];
-    own.state = kSlotPerson;
-    own.ready = 0;
-    own.playerId = 0;   // this computer's own player, before its id is known
-    const std::string& name = gNetworkSettings.playerName;
-    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
-}
 
 namespace {
 

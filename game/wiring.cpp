@@ -1,0 +1,22 @@
+// The wiring of the subsystems: the outlets of the lower layers filled by the higher ones.
+#include "game/wiring.h"
+
+#include "net/net_stage.h"
+#include "net/network_commands.h"
+#include "screens/game_app.h"
+#include "sim/executor.h"
+#include "world/commands.h"
+#include "world/peer_session.h"
+#include "world/session_state.h"
+
+void wireSubsystems()
+{
+    static const bool wired = [] {
+        installSessionState(&gGameApp);
+        installPeerSession(&gNetStage);
+        installCommandExecutor(&executeCommand);
+        registerNetworkCommands();
+        return true;
+    }();
+    (void)wired;
+}
