@@ -30,12 +30,6 @@ T readAt(const uint8_t* bytes, size_t offset) {
     return value;
 }
 
-uint8_t localSlotRegion(const World& world) {
-    const uint32_t slot = gNetStage.localSlot;
-    if (slot < uint32_t(kPlayerSlotCount) && world.networkSession) return world.playerSlots[slot].region;
-    return uint8_t(world.state.localRegion);
-}
-
 // A chat line to every player from the local slot, from a localised template filled with
 // one text.
 void sendNotice(const char* pattern, const char* text) {
@@ -90,33 +84,6 @@ void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandDat
 }
 
 } // namespace
-
-void initSysCommandHeader(const World& world, SysCommand& command, uint32_t code) {
-    command = SysCommand{};
-    command.kind = kSysCommandKind;
-    command.length = kSysCommandSize;
-    command.code = code;
-    command.time = world.state.minuteCounter;
-    command.region = localSlotRegion(world);
-}
-
-void sendSystemCommand(const SysCommand& command, const CommandData& data, uint32_t player) {
-    SysCommand wire = command;
-    wire.dataLength = uint32_t(data.size());
-    wire.data = 0;
-    gNetStage.sendTo(&wire, player, false, wire.dataLength, data.empty() ? nullptr : data.data());
-}
-
-void postSystemCommand(World& world, const SysCommand& command, bool send, CommandData data) {
-    if (send && world.networkSession)
-        sendSystemCommand(command, data, command.toHost ? gNetStage.hostPlayer : 0);
-    auto* item = new CCmdSysList(command, std::move(data));
-    {
-        plat::Lock lock(world.sysCommandLock);
-        CLListItem::addtail(world.sysCommandQueue, item);
-    }
-    plat::postMessage(plat::WM_APP + 1, 0, 0);
-}
 
 bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
     if (!block || length < kNewsItemSize || length > kMaxCommandData) return false;

@@ -5,9 +5,11 @@
 #include "net/network_commands.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
+#include "sound/ui_sound.h"
 #include "world/commands.h"
 #include "world/peer_session.h"
 #include "world/session_state.h"
+#include "world/sound_cues.h"
 
 void wireSubsystems()
 {
@@ -16,6 +18,7 @@ void wireSubsystems()
         installPeerSession(&gNetStage);
         installCommandExecutor(&executeCommand);
         registerNetworkCommands();
+        installSoundCuePlayers({&playUiSound, nullptr});
         return true;
     }();
     (void)wired;

@@ -9,14 +9,14 @@
 #include "world/dataload.h"
 #include "world/localized_texts.h"
 #include "core/log.h"
-#include "game/sys_commands.h"
+#include "world/sys_commands.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/region.h"
 #include "world/peer_session.h"
 #include "world/session_state.h"
 #include "world/game_options.h"
-#include "sound/ui_sound.h"
+#include "world/sound_cues.h"
 
 NewsScreenItems gNewsScreen;
 
@@ -75,7 +75,7 @@ void playCue(int cue, int volumeEntry, uint32_t muteBit)
     const GameOptions& options = newsOptions();
     if (cue == 0 || (options.flags2 & muteBit))
         return;
-    playUiSound(cue, options.opvolume[volumeEntry]);
+    playInterfaceCue(cue, options.opvolume[volumeEntry]);
 }
 
 std::optional<std::string> copyText(const char* text)

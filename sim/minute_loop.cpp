@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 #include "world/game_options.h"
-#include "sound/ui_sound.h"
+#include "world/sound_cues.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
                 state.savedSpeedLevel = uint8_t(speedLevelFor(state, ctx.options));
                 setGameSpeed(world, 0, true, ctx.options);
                 state.stateFlags &= uint8_t(~kStateFlagRunning);
-                playUiSound(20, -1.0f);
+                playInterfaceCue(20, -1.0f);
             }
         }
 
