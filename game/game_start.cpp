@@ -14,7 +14,7 @@
 #include "world/game_setup.h"
 #include "world/scenario.h"
 #include "world/saved_game.h"
-#include "world/world_validation.h"
+#include "sim/world_validation.h"
 #include "display/popups.h"
 #include "mapview/map_view.h"
 #include "nation/news.h"

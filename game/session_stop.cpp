@@ -23,7 +23,7 @@
 #include "military/unit_meshes.h"
 #include "nation/cabinet.h"
 #include "nation/hex_maps.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "world/technology.h"
 #include "nation/treaty_kinds.h"

@@ -1,12 +1,17 @@
 // The wiring of the subsystems: the outlets of the lower layers filled by the higher ones.
 #include "game/wiring.h"
 
+#include "display/map_imagery.h"
+#include "mapview/map_view.h"
+#include "military/hex_work_queue.h"
 #include "net/net_stage.h"
 #include "net/network_commands.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
 #include "sound/ui_sound.h"
 #include "world/commands.h"
+#include "world/map_file.h"
+#include "world/world.h"
 #include "world/peer_session.h"
 #include "world/session_state.h"
 #include "world/sound_cues.h"
@@ -19,6 +24,14 @@ void wireSubsystems()
         installCommandExecutor(&executeCommand);
         registerNetworkCommands();
         installSoundCuePlayers({&playUiSound, nullptr});
+        // A loaded map: its imagery, then the map view, then the unit code's work queue.
+        addMapLoadedListener([](World& world) { loadMapImagery(world.header); });
+        addMapLoadedListener([](World& world) {
+            theMapView().updateWorldExtent(world.header.width, world.header.height);
+            theMapView().hexValueArrays(uint32_t(world.hexes.size()));
+            createMinimapWidgets();
+        });
+        addMapLoadedListener([](World& world) { initHexWorkQueue(uint32_t(world.hexes.size())); });
         return true;
     }();
     (void)wired;

@@ -12,13 +12,13 @@
 #include "core/text_format.h"
 #include "world/unit_record.h"
 #include "world/world.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
 #include "world/region.h"
 #include "nation/world_ranking.h"
 #include "world/game_options.h"
-#include "screens/unit_text.h"
+#include "world/unit_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/ai_thread.h"
+#include "world/region_notices.h"
 #include "world/hex.h"
 #include "world/world.h"
 #include "military/unit_step.h"

@@ -15,7 +15,7 @@
 #include "nation/government.h"
 #include "nation/hex_pass.h"
 #include "nation/loan_servicing.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "nation/politics.h"
 #include "world/region.h"

@@ -16,7 +16,7 @@
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "nation/diplomacy_commands.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/production_queue.h"
 #include "world/region.h"
 #include "nation/region_commands.h"

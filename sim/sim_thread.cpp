@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "world/localized_texts.h"
-#include "game/session_files.h"
+#include "world/session_files.h"
 #include "world/settings.h"
 #include "world/world.h"
 #include "sim/daily_update.h"

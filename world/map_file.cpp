@@ -19,9 +19,6 @@
 #include "core/log.h"
 #include "core/record_text.h"
 #include "world/world.h"
-#include "display/map_imagery.h"
-#include "mapview/map_view.h"
-#include "military/hex_work_queue.h"
 
 namespace {
 
@@ -155,6 +152,21 @@ void World::freeHexes()
     cursorUnit = nullptr;
 }
 
+namespace {
+std::vector<MapLoadedListener>& mapLoadedListeners()
+{
+    static std::vector<MapLoadedListener> listeners;
+    return listeners;
+}
+} // namespace
+
+void addMapLoadedListener(MapLoadedListener listener)
+{
+    auto& listeners = mapLoadedListeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
 void prepareLoadedMap(World& world)
 {
     world.header.mapScaleRoot = std::sqrt(world.header.mapScaleF);
@@ -164,10 +176,8 @@ void prepareLoadedMap(World& world)
     world.state.cursorIndex = 0;
     world.state.hoverX = world.state.hoverY = 0;
     world.state.hoverIndex = 0;
-    theMapView().updateWorldExtent(world.header.width, world.header.height);
-    theMapView().hexValueArrays(uint32_t(world.hexes.size()));
-    createMinimapWidgets();
-    initHexWorkQueue(uint32_t(world.hexes.size()));
+    for (MapLoadedListener listener : mapLoadedListeners())
+        listener(world);
 }
 
 HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t imageSize)
@@ -253,7 +263,6 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
         freeRecordText(hex.text);
     world.header = header;
 
-    loadMapImagery(world.header);
     prepareLoadedMap(world);
     if (ownFile)
         world.header.checksum = mapFileChecksum(ownFile.get(), size);

@@ -47,5 +47,11 @@ constexpr size_t compressBound(size_t n) { return n + n / 16 + 64 + 3; }
 // c = c * 3 + word over the little-endian 32-bit words that lie wholly in the data.
 uint32_t mapFileChecksum(const uint8_t* data, size_t size);
 
+// Called in order, after a map has been loaded into the world and its view state reset:
+// the owners of per-map state (the imagery, the map view, the unit code's work queue)
+// register at start-up; a listener is added once.
+using MapLoadedListener = void (*)(World& world);
+void addMapLoadedListener(MapLoadedListener listener);
+
 // After a load: the map-scale root, cursor and hover state, and the map view's sizes.
 void prepareLoadedMap(World& world);

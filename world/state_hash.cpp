@@ -7,7 +7,7 @@
 #include "core/record_text.h"
 #include "world/unit_record.h"
 #include "world/world.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "world/region.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "sim/daily_update.h"
 #include "game/game_start.h"
 #include "nation/government.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "sim/minute_loop.h"
 #include "net/net_stage.h"
 #include "platform/clock.h"

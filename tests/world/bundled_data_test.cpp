@@ -20,7 +20,7 @@
 #include "world/scenario.h"
 #include "game/session.h"
 #include "world/world.h"
-#include "world/world_validation.h"
+#include "sim/world_validation.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
 #include "world/unit_types.h"

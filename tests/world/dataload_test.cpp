@@ -25,7 +25,7 @@
 #include "military/training.h"
 #include "military/unit_meshes.h"
 #include "nation/cabinet.h"
-#include "nation/people.h"
+#include "world/people.h"
 #include "world/region.h"
 #include "nation/scenario_events.h"
 #include "nation/treaty_kinds.h"

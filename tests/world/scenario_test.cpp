@@ -14,7 +14,7 @@
 #include "world/scenario.h"
 #include "world/world.h"
 #include "nation/news.h"
-#include "nation/people.h"
+#include "world/people.h"
 #include "world/region.h"
 #include "platform/files.h"
 #include "world/game_options.h"

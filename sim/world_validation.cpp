@@ -1,7 +1,7 @@
 // The start-of-game validation: region numbering and starting economy, the scenario's
 // technology, design and relation lists, region numbers of the map translated to region
 // indices, coastal water, unit types, links, strength, owners, bases and city sizes.
-#include "world/world_validation.h"
+#include "sim/world_validation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +21,10 @@
 #include "nation/relations.h"
 #include "nation/research_queue.h"
 #include "world/technology.h"
-#include "nation/world_market.h"
+#include "world/world_market.h"
 #include "world/session_state.h"
 #include "world/game_options.h"
-#include "screens/unit_placement.h"
+#include "military/unit_placement.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Unit placement lookups. The unit screens arrive later; until then no unit is found.
-#include "screens/unit_placement.h"
+#include "military/unit_placement.h"
 
 CUnitList* findNearestUnitOfKind(World&, const CUnitList&, int, int)
 {

@@ -1,5 +1,5 @@
 // Session saves (filled in with the saved-game writer's session control).
-#include "game/session_files.h"
+#include "world/session_files.h"
 
 HRESULT saveSessionAs(const char* name)
 {

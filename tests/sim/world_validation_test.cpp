@@ -1,6 +1,6 @@
 // The start-of-game validation: region defaults, region letters, map region numbers,
 // coastal water and bad units.
-#include "world/world_validation.h"
+#include "sim/world_validation.h"
 
 #include <gtest/gtest.h>
 
