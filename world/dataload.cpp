@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_tables.h"
 #include "core/app_window.h"
 #include "world/localized_texts.h"
 #include "core/log.h"
@@ -21,28 +20,12 @@
 #include "world/saved_game.h"
 #include "core/textdb.h"
 #include "world/unit_types.h"
-#include "display/fonts.h"
-#include "display/hotkeys.h"
-#include "display/screen_defs.h"
-#include "display/styles.h"
-#include "military/order_types.h"
-#include "military/spotting.h"
-#include "military/training.h"
-#include "military/unit_meshes.h"
-#include "military/unit_operations.h"
-#include "nation/cabinet.h"
-#include "nation/news.h"
 #include "world/people.h"
 #include "world/region.h"
-#include "nation/scenario_events.h"
 #include "world/technology.h"
-#include "nation/treaty_kinds.h"
 #include "world/world_market.h"
 #include "platform/files.h"
 #include "world/game_options.h"
-#include "screens/menu_map.h"
-#include "screens/tips.h"
-#include "screens/tutorial.h"
 
 LoaderTargets gLoaderTargets;
 
@@ -63,88 +46,17 @@ int32_t gRawType = 0;
 // The row being read, for sections whose record is finished in phase 2.
 int32_t gRowIndex = 0;
 Region* gRowRegion = nullptr;
-uint8_t gUnitImage[kUnitImageSize]{};      // OOB and OOF
 int32_t gGroupRow[32]{};                    // GROUPING and REGIONINCL
 RegionTextEntry gRegionTextRow{};
 RegionItemPair gItemPair{};
 CvpRelRecord gRelationRow{};
-ScenarioEvent gEventRow{};
-std::unique_ptr<TutorialStep> gTutorialStep;
 
 constexpr int32_t kTechnologySlots = 1024;
-constexpr int32_t kMaxTutorialSteps = 4096;
-
-// The record of one row, with its size.
-template <typename T>
-HRESULT useRecord(SectionContext& ctx, T* record)
-{
-    ctx.record = reinterpret_cast<uint8_t*>(record);
-    ctx.recordSize = sizeof(T);
-    return S_OK;
-}
-
-HRESULT refuse(const SectionContext& ctx, const char* why, int32_t value)
-{
-    writeLog(gAppWindow, "DataLoad: %s row %d refused: %s %d\n", DataSchema[ctx.section].keyword,
-             ctx.row, why, value);
-    return E_FAIL;
-}
-
-void zero(void* p, size_t n) { std::memset(p, 0, n); }
-
-bool validRegionId(int32_t id)
-{
-    return id >= 0 && id < kRegionIds;
-}
-
-// The existing region of a region number, or a refusal.
-Region* existingRegion(SectionContext& ctx, int32_t id)
-{
-    World* world = gLoaderTargets.world;
-    if (world == nullptr || !validRegionId(id))
-        return nullptr;
-    return world->findRegionById(id);
-}
-
-template <typename T>
-T readImage(size_t offset)
-{
-    T v;
-    std::memcpy(&v, gUnitImage + offset, sizeof v);
-    return v;
-}
-
-template <typename T>
-void writeImage(size_t offset, T v)
-{
-    std::memcpy(gUnitImage + offset, &v, sizeof v);
-}
-
-// Frees the texts a unit row left in the scratch image and clears it.
-void clearUnitImage()
-{
-    for (size_t offset : {unit_image::kName, unit_image::kPlaceName}) {
-        TextHandle h = readImage<TextHandle>(offset);
-        freeRecordText(h);
-    }
-    std::memset(gUnitImage, 0, sizeof gUnitImage);
-}
 
 void clearRegionTextRow()
 {
     for (TextHandle& h : gRegionTextRow.texts)
         freeRecordText(h);
-}
-
-// The first value of the row, read without moving the cursor.
-int32_t peekInt(TextDbReader& r)
-{
-    char* const at = r.cursor;
-    const uint32_t atEnd = r.atEnd;
-    const int32_t v = readInt(r);
-    r.cursor = at;
-    r.atEnd = atEnd;
-    return v;
 }
 
 // Fills the empty entries of a region's group list, in order, with the row's region
@@ -171,7 +83,7 @@ void freeUnitTypeTexts(UnitType& t)
     freeRecordText(t.allowedRegions);
 }
 
-HRESULT beginRecord(SectionContext& ctx)
+HRESULT beginWorldRow(SectionContext& ctx)
 {
     TextDbReader& r = *ctx.reader;
     const LoaderTargets& to = gLoaderTargets;
@@ -179,38 +91,38 @@ HRESULT beginRecord(SectionContext& ctx)
     case kSecUnits: {
         const int32_t n = readInt(r);
         if (!isUnitTypeNumber(n))
-            return refuse(ctx, "unit type number", n);
+            return refuseRow(ctx, "unit type number", n);
         if (to.unitTypes == nullptr)
-            return refuse(ctx, "no unit-type table for type", n);
+            return refuseRow(ctx, "no unit-type table for type", n);
         UnitType& t = to.unitTypes[n];
         freeUnitTypeTexts(t);
-        zero(&t, sizeof t);
+        std::memset(&t, 0, sizeof t);
         return useRecord(ctx, &t);
     }
     case kSecUnitsText: {
         const int32_t n = readInt(r);
         if (!isUnitTypeNumber(n))
-            return refuse(ctx, "unit type number", n);
+            return refuseRow(ctx, "unit type number", n);
         if (to.unitTypes == nullptr)
-            return refuse(ctx, "no unit-type table for type", n);
+            return refuseRow(ctx, "no unit-type table for type", n);
         return useRecord(ctx, &to.unitTypes[n]);
     }
     case kSecRawProd: {
         const int32_t n = readInt(r);
         if (!isUnitTypeNumber(n) || to.unitTypes == nullptr)
-            return refuse(ctx, "unit type number", n);
+            return refuseRow(ctx, "unit type number", n);
         if ((to.unitTypes[n].flags2 & 0x1) == 0)
-            return refuse(ctx, "no raw production allowed for type", n);
+            return refuseRow(ctx, "no raw production allowed for type", n);
         gRawType = n;
-        zero(&gRawScratch, sizeof gRawScratch);
+        std::memset(&gRawScratch, 0, sizeof gRawScratch);
         return useRecord(ctx, &gRawScratch);
     }
     case kSecTerrain:
     case kSecTerrainText: {
         if (ctx.row >= kTerrainTypeSlots)
-            return refuse(ctx, "terrain number", ctx.row);
+            return refuseRow(ctx, "terrain number", ctx.row);
         if (to.terrainTypes == nullptr)
-            return refuse(ctx, "no terrain table for terrain", ctx.row);
+            return refuseRow(ctx, "no terrain table for terrain", ctx.row);
         if (ctx.section == kSecTerrain && to.terrainCount != nullptr)
             *to.terrainCount = ctx.row + 1;
         return useRecord(ctx, &to.terrainTypes[ctx.row]);
@@ -219,251 +131,93 @@ HRESULT beginRecord(SectionContext& ctx)
         return useRecord(ctx, &gLocalizedTexts);
     case kSecGmc:
         if (to.world == nullptr)
-            return refuse(ctx, "no world for the game set-up", 0);
+            return refuseRow(ctx, "no world for the game set-up", 0);
         return useRecord(ctx, &to.world->setup);
     case kSecOptions:
         if (to.options == nullptr)
-            return refuse(ctx, "no options record", 0);
+            return refuseRow(ctx, "no options record", 0);
         return useRecord(ctx, to.options);
-    case kSecHaps:
-        return useRecord(ctx, createScreenDef());
-    case kSecHapob: {
-        WidgetDef* w = createWidget(ctx.headerValue);
-        if (w == nullptr)
-            return refuse(ctx, "widget type", ctx.headerValue);
-        return useRecord(ctx, w);
-    }
-    case kSecObStyles:
-        if (ctx.row >= kStyleCount)
-            return refuse(ctx, "style number", ctx.row);
-        return useRecord(ctx, &gStyles[ctx.row]);
-    case kSecBitmaps:
-        if (ctx.row >= kBitmapCount)
-            return refuse(ctx, "bitmap number", ctx.row);
-        return useRecord(ctx, &gBitmaps[ctx.row]);
-    case kSecFonts: {
-        FontRecord* f = fontForSlot(ctx.headerValue);
-        if (f == nullptr)
-            return refuse(ctx, "font slot", ctx.headerValue);
-        return useRecord(ctx, f);
-    }
-    case kSecFontWidth: {
-        FontRecord* f = fontInSlot(ctx.headerValue);
-        if (f == nullptr)
-            return refuse(ctx, "no font in slot", ctx.headerValue);
-        if (ctx.row >= 256)
-            return refuse(ctx, "glyph number", ctx.row);
-        ctx.record = reinterpret_cast<uint8_t*>(f->glyphs[ctx.row]);
-        ctx.recordSize = sizeof f->glyphs[0];
-        return S_OK;
-    }
-    case kSecHotkeys: {
-        const uint32_t code = readUnsigned(r);
-        if (code < 1 || code > 255)
-            return refuse(ctx, "key code", int32_t(code));
-        int32_t mode = readInt(r);
-        int32_t modifier = readInt(r);
-        mode = mode < 0 ? 0 : (mode > 2 ? 2 : mode);
-        modifier = modifier < 0 ? 0 : (modifier > 4 ? 4 : modifier);
-        HotkeyRecord& h = gHotkeys[mode][modifier][code];
-        freeRecordText(h.text);
-        zero(&h, sizeof h);
-        return useRecord(ctx, &h);
-    }
-    case kSecHotkeysText: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n > 255)
-            return refuse(ctx, "hot-key text number", n);
-        return useRecord(ctx, &gHotkeyTexts[n]);
-    }
     case kSecMap:
     case kSecSav:
         freeRecordText(gFileScratch.file);
         return useRecord(ctx, &gFileScratch);
     case kSecGuiTrans:
     case kSecFileText:
-        zero(&gPairScratch, sizeof gPairScratch);
+        std::memset(&gPairScratch, 0, sizeof gPairScratch);
         return useRecord(ctx, &gPairScratch);
-    case kSecSpotting: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n >= kSpottingRecords)
-            return refuse(ctx, "spotting number", n);
-        return useRecord(ctx, &gSpotting[n]);
-    }
-    case kSecBuildSequence:
-        if (ctx.row >= kBuildSequenceRows)
-            return refuse(ctx, "build-sequence row", ctx.row);
-        return useRecord(ctx, &gBuildSequence[ctx.row]);
-    case kSecUnitWeighting:
-        if (ctx.row >= kWeightingRows)
-            return refuse(ctx, "weighting row", ctx.row);
-        return useRecord(ctx, &gUnitWeighting[ctx.row]);
-    case kSecMissileWeighting:
-        if (ctx.row >= kWeightingRows)
-            return refuse(ctx, "weighting row", ctx.row);
-        return useRecord(ctx, &gMissileWeighting[ctx.row]);
-    case kSecAiReqResponse:
-        if (ctx.row >= kAiResponseRows)
-            return refuse(ctx, "response row", ctx.row);
-        return useRecord(ctx, &gAiResponse[ctx.row]);
     case kSecCvp: {
         if (to.world == nullptr)
-            return refuse(ctx, "no world for region", ctx.headerValue);
+            return refuseRow(ctx, "no world for region", ctx.headerValue);
         if (!validRegionId(ctx.headerValue))
-            return refuse(ctx, "region number", ctx.headerValue);
+            return refuseRow(ctx, "region number", ctx.headerValue);
         Region* region = to.world->obtainRegion(ctx.headerValue);
         if (region == nullptr)
-            return refuse(ctx, "every region slot is used; region", ctx.headerValue);
+            return refuseRow(ctx, "every region slot is used; region", ctx.headerValue);
         region->id = uint16_t(ctx.headerValue);
         return useRecord(ctx, region);
     }
-    case kSecOob:
-    case kSecOof: {
-        if (to.world == nullptr)
-            return refuse(ctx, "no world for unit", ctx.row);
-        // The owner code names a region number (second byte x 100 + index byte).
-        if (!validRegionId(ctx.headerValue))
-            return refuse(ctx, "owner code", ctx.headerValue);
-        const int32_t type = peekInt(r);
-        if (type == 0)
-            return refuse(ctx, "unit type", type);
-        if (type < 0 || type > 0xFFFF ||
-            forceRowUnitType(ctx.section, ctx.headerValue, type) >= kUnitTypeSlots)
-            return refuse(ctx, "unit type", type);
-        if (to.world->storedUnitCount() >= kMaxScenarioUnits)
-            return refuse(ctx, "too many units; row", ctx.row);
-        clearUnitImage();
-        return useRecord(ctx, &gUnitImage);
-    }
-    case kSecPicNums: {
-        const int32_t n = readInt(r);
-        if (n < 1 || n >= kMeshRecordCount)
-            return refuse(ctx, "picture number", n);
-        MeshRecord& m = gMeshRecords[n];
-        freeRecordText(m.mesh);
-        for (TextHandle& t : m.textures)
-            freeRecordText(t);
-        zero(&m, sizeof m);
-        return useRecord(ctx, &m);
-    }
     case kSecGrouping:
-        gRowRegion = existingRegion(ctx, ctx.headerValue);
+        gRowRegion = existingRegion(ctx.headerValue);
         if (gRowRegion == nullptr)
-            return refuse(ctx, "no region with number", ctx.headerValue);
-        zero(gGroupRow, sizeof gGroupRow);
+            return refuseRow(ctx, "no region with number", ctx.headerValue);
+        std::memset(gGroupRow, 0, sizeof gGroupRow);
         return useRecord(ctx, &gGroupRow);
     case kSecRegionIncl: {
         const int32_t n = readInt(r);
         if (n < 1 || n >= kRegionIds)
-            return refuse(ctx, "region number", n);
+            return refuseRow(ctx, "region number", n);
         std::vector<uint8_t>& included = scenarioTables().includedRegions;
         if (included.empty())
             included.assign(kRegionIds, 0);
         included[n] = 1;
-        gRowRegion = existingRegion(ctx, n);
-        zero(gGroupRow, sizeof gGroupRow);
+        gRowRegion = existingRegion(n);
+        std::memset(gGroupRow, 0, sizeof gGroupRow);
         return useRecord(ctx, &gGroupRow);
     }
     case kSecContinents: {
         const int32_t n = readInt(r);
         if (n < 1 || n >= kContinentCount)
-            return refuse(ctx, "continent number", n);
+            return refuseRow(ctx, "continent number", n);
         return useRecord(ctx, &scenarioTables().continents[n]);
     }
     case kSecWmData:
         if (to.world == nullptr || to.world->worldMarket() == nullptr)
-            return refuse(ctx, "no world market", 0);
+            return refuseRow(ctx, "no world market", 0);
         return useRecord(ctx, reinterpret_cast<WorldMarket*>(to.world->worldMarket()));
     case kSecWmProdData: {
         if (to.world == nullptr || to.world->worldMarket() == nullptr)
-            return refuse(ctx, "no world market for product", ctx.headerValue);
+            return refuseRow(ctx, "no world market for product", ctx.headerValue);
         if (ctx.headerValue < 0 || ctx.headerValue >= int32_t(std::size(WorldMarket{}.products)))
-            return refuse(ctx, "product number", ctx.headerValue);
+            return refuseRow(ctx, "product number", ctx.headerValue);
         WorldMarket* market = reinterpret_cast<WorldMarket*>(to.world->worldMarket());
         return useRecord(ctx, &market->products[ctx.headerValue]);
     }
-    case kSecOrders:
-    case kSecOrdersText: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n >= kOrderTypeCount)
-            return refuse(ctx, "order kind", n);
-        return useRecord(ctx, &gOrderTypes[n]);
-    }
-    case kSecCabPriorities:
-    case kSecCabPrioritiesText:
-    case kSecCabConcerns: {
-        if (ctx.headerValue < 0 || ctx.headerValue >= kCabinetPosts)
-            return refuse(ctx, "cabinet post", ctx.headerValue);
-        const int32_t n = readInt(r);
-        if (n < 1 || n >= kCabinetEntries)
-            return refuse(ctx, "cabinet entry", n);
-        gRowIndex = n;
-        if (ctx.section == kSecCabConcerns)
-            return useRecord(ctx, &gCabinetConcerns[ctx.headerValue][n]);
-        return useRecord(ctx, &gCabinetPriorities[ctx.headerValue][n]);
-    }
-    case kSecRTreaties:
-    case kSecRTreatiesText:
-    case kSecWTreaties:
-    case kSecWTreatiesText: {
-        const int32_t n = readInt(r);
-        if (n < 1 || n >= kTreatyKinds)
-            return refuse(ctx, "treaty kind", n);
-        if (ctx.section == kSecRTreaties || ctx.section == kSecRTreatiesText)
-            return useRecord(ctx, &gRegionalTreatyKinds[n]);
-        return useRecord(ctx, &gWorldTreatyKinds[n]);
-    }
-    case kSecWmVotes:
-    case kSecWmVotesText: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n >= kTreatyKinds)
-            return refuse(ctx, "vote kind", n);
-        return useRecord(ctx, &gWorldVoteKinds[n]);
-    }
     case kSecPeople: {
         if (ctx.row >= kPersonRecords)
-            return refuse(ctx, "person number", ctx.row);
+            return refuseRow(ctx, "person number", ctx.row);
         uint8_t* record = to.world != nullptr ? to.world->person(ctx.row) : nullptr;
         if (record == nullptr)
-            return refuse(ctx, "no person table for person", ctx.row);
+            return refuseRow(ctx, "no person table for person", ctx.row);
         PersonRecord* person = reinterpret_cast<PersonRecord*>(record);
         person->number = uint32_t(ctx.row);
         return useRecord(ctx, person);
-    }
-    case kSecTraining:
-    case kSecTrainingText: {
-        const int32_t n = readInt(r);
-        if (n < 1 || n >= kTrainingLevels)
-            return refuse(ctx, "training level", n);
-        return useRecord(ctx, &gTrainingLevels[n]);
     }
     case kSecTtr:
     case kSecTtrText: {
         const int32_t n = readInt(r);
         if (n < 0 || n >= kTechnologySlots)
-            return refuse(ctx, "technology number", n);
+            return refuseRow(ctx, "technology number", n);
         if (to.world == nullptr)
-            return refuse(ctx, "no technology table for technology", n);
+            return refuseRow(ctx, "no technology table for technology", n);
         std::vector<Technology>& table = to.world->technologies;
         if (table.size() < size_t(kTechnologySlots))
             table.resize(kTechnologySlots, Technology{});
         return useRecord(ctx, &table[n]);
     }
-    case kSecMenuMap:
-    case kSecMenuMapText: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n >= kMenuMapEntries)
-            return refuse(ctx, "menu entry", n);
-        return useRecord(ctx, &gMenuMap[n]);
-    }
-    case kSecTipOfDay:
-        if (ctx.row >= kTipCount)
-            return refuse(ctx, "tip number", ctx.row);
-        return useRecord(ctx, &gTips[ctx.row]);
     case kSecRegionText: {
         const int32_t n = readInt(r);
         if (!validRegionId(n))
-            return refuse(ctx, "region number", n);
+            return refuseRow(ctx, "region number", n);
         gRowIndex = n;
         clearRegionTextRow();
         return useRecord(ctx, &gRegionTextRow);
@@ -471,91 +225,53 @@ HRESULT beginRecord(SectionContext& ctx)
     case kSecRegionTechs:
     case kSecRegionUnitDesigns: {
         if (!validRegionId(ctx.headerValue))
-            return refuse(ctx, "region number", ctx.headerValue);
+            return refuseRow(ctx, "region number", ctx.headerValue);
         const ScenarioTables& t = scenarioTables();
         const size_t rows = ctx.section == kSecRegionTechs ? t.regionTechs.size() : t.regionUnitDesigns.size();
         if (rows >= kMaxScenarioListRows)
-            return refuse(ctx, "too many rows; row", ctx.row);
+            return refuseRow(ctx, "too many rows; row", ctx.row);
         gItemPair = RegionItemPair{uint16_t(ctx.headerValue), 0};
         return useRecord(ctx, &gItemPair);
     }
     case kSecRegionProducts:
     case kSecRegionSocials:
     case kSecRegionReligions: {
-        Region* region = existingRegion(ctx, ctx.headerValue);
+        Region* region = existingRegion(ctx.headerValue);
         if (region == nullptr)
-            return refuse(ctx, "no region with number", ctx.headerValue);
+            return refuseRow(ctx, "no region with number", ctx.headerValue);
         const int32_t n = readInt(r);
         if (ctx.section == kSecRegionProducts) {
             if (n < 0 || n >= kProductCount)
-                return refuse(ctx, "product number", n);
+                return refuseRow(ctx, "product number", n);
             return useRecord(ctx, &region->products[n]);
         }
         if (ctx.section == kSecRegionSocials) {
             if (n < 0 || n >= 8)
-                return refuse(ctx, "social number", n);
+                return refuseRow(ctx, "social number", n);
             return useRecord(ctx, &region->socialCosts[n]);
         }
         if (n < 0 || n >= 12)
-            return refuse(ctx, "religion number", n);
+            return refuseRow(ctx, "religion number", n);
         return useRecord(ctx, &region->religions[n]);
     }
     case kSecRegionScen: {
         const int32_t n = readInt(r);
-        Region* region = existingRegion(ctx, n);
+        Region* region = existingRegion(n);
         if (region == nullptr)
-            return refuse(ctx, "no region with number", n);
+            return refuseRow(ctx, "no region with number", n);
         return useRecord(ctx, region);
     }
     case kSecTechEffectsText: {
         const int32_t n = readInt(r);
         if (n < 0 || n >= kTechEffectTexts)
-            return refuse(ctx, "effect number", n);
+            return refuseRow(ctx, "effect number", n);
         return useRecord(ctx, &scenarioTables().techEffectTexts[n]);
     }
-    case kSecTutorialText: {
-        const int32_t n = readInt(r);
-        if (n < 0 || n >= kTutorialTexts)
-            return refuse(ctx, "tutorial text number", n);
-        return useRecord(ctx, &gTutorialTexts[n]);
-    }
-    case kSecTutorial: {
-        if (ctx.headerValue < 1 || ctx.headerValue > kTutorialSteps)
-            return refuse(ctx, "tutorial step", ctx.headerValue);
-        if (gTutorialSteps.count >= kMaxTutorialSteps)
-            return refuse(ctx, "too many tutorial rows; row", ctx.row);
-        skipValue(r, false);
-        gTutorialStep = std::make_unique<TutorialStep>();
-        gTutorialStep->step = ctx.headerValue;
-        ctx.record = reinterpret_cast<uint8_t*>(gTutorialStep->values);
-        ctx.recordSize = sizeof gTutorialStep->values;
-        return S_OK;
-    }
-    case kSecNewsItems:
-    case kSecNewsItemsText: {
-        const int32_t n = readInt(r);
-        if (n < 1 || n >= kNewsTemplateSlots)
-            return refuse(ctx, "news template", n);
-        const bool fresh = newsTemplate(n) == nullptr;
-        NewsTemplate* t = obtainNewsTemplate(n);
-        if (t == nullptr)
-            return refuse(ctx, "news template", n);
-        if (fresh)
-            t->value13 = uint16_t(n);
-        return useRecord(ctx, t);
-    }
-    case kSecSEvents:
-        if (to.world == nullptr)
-            return refuse(ctx, "no world for event", ctx.row);
-        if (size_t(to.world->scenarioEvents.count) >= kMaxScenarioListRows)
-            return refuse(ctx, "too many events; row", ctx.row);
-        gEventRow = ScenarioEvent{};
-        return useRecord(ctx, &gEventRow);
     case kSecCvpRel: {
-        if (existingRegion(ctx, ctx.headerValue) == nullptr)
-            return refuse(ctx, "no region with number", ctx.headerValue);
+        if (existingRegion(ctx.headerValue) == nullptr)
+            return refuseRow(ctx, "no region with number", ctx.headerValue);
         if (scenarioTables().relations.size() >= kMaxScenarioListRows)
-            return refuse(ctx, "too many rows; row", ctx.row);
+            return refuseRow(ctx, "too many rows; row", ctx.row);
         gRelationRow = CvpRelRecord{};
         gRelationRow.ownerId = ctx.headerValue;
         return useRecord(ctx, &gRelationRow);
@@ -575,40 +291,7 @@ bool plainNameOrLog(const char* kind, const char* name)
     return false;
 }
 
-// Creates the unit of an OOB or OOF row: owner from the section's owner code, id from
-// region 0's command counter, then the military completes and files it.
-void finishUnitRow(SectionContext& ctx)
-{
-    World* world = gLoaderTargets.world;
-    const int32_t type = forceRowUnitType(ctx.section, ctx.headerValue, readImage<uint16_t>(unit_image::kType));
-    Region* issuer = world != nullptr ? world->region(0) : nullptr;
-    if (type == 0 || type >= kUnitTypeSlots || issuer == nullptr) {
-        clearUnitImage();
-        return;
-    }
-    writeImage<int16_t>(unit_image::kType, int16_t(type));
-    const ForceOwner owner = forceOwnerFromCode(ctx.headerValue);
-    gUnitImage[unit_image::kOwner] = owner.regionIndex;
-    gUnitImage[unit_image::kSecondOwnerByte] = owner.secondByte;
-    issuer->commandCounter = (issuer->commandCounter + 1) & 0xFFFFFF;
-    writeImage<uint32_t>(unit_image::kId, uint32_t(issuer->index) << 24 | issuer->commandCounter);
-
-    auto unit = std::make_unique<CUnitList>();
-    UnitImageLinks links;
-    if (!readUnitImage(*unit, gUnitImage, links)) {
-        refuse(ctx, "unit type", type);
-        clearUnitImage();
-        return;
-    }
-    // The texts now belong to the unit: its name, and the place name it holds where its
-    // type reference will stand until the military completes it.
-    unit->name = readImage<TextHandle>(unit_image::kName);
-    std::memset(unit->rest + unit_image::kName, 0, sizeof(TextHandle));
-    std::memset(gUnitImage, 0, sizeof gUnitImage);
-    createUnitCopy(*world, std::move(unit));
-}
-
-void endRecord(SectionContext& ctx)
+void endWorldRow(SectionContext& ctx)
 {
     switch (ctx.section) {
     case kSecTerrain:
@@ -622,18 +305,6 @@ void endRecord(SectionContext& ctx)
     }
     case kSecOptions:
         gLoaderTargets.options->flags3 &= ~kOptionBitsClearedOnLoad;
-        break;
-    case kSecHaps:
-        resolveScreenLinks(*reinterpret_cast<ScreenDef*>(ctx.record));
-        break;
-    case kSecHapob:
-        resolveWidgetLinks(*reinterpret_cast<WidgetDef*>(ctx.record));
-        break;
-    case kSecObStyles:
-        resolveStyleFont(*reinterpret_cast<StyleRecord*>(ctx.record));
-        break;
-    case kSecFonts:
-        findSharedImage(*reinterpret_cast<FontRecord*>(ctx.record));
         break;
     case kSecMap:
     case kSecSav: {
@@ -655,34 +326,11 @@ void endRecord(SectionContext& ctx)
             region.status = kRegionComputer;
         break;
     }
-    case kSecOob:
-    case kSecOof:
-        finishUnitRow(ctx);
-        break;
-    case kSecPicNums:
-        loadMeshRecordTextures(*reinterpret_cast<MeshRecord*>(ctx.record));
-        break;
     case kSecGrouping:
     case kSecRegionIncl:
         if (gRowRegion != nullptr)
             fillGroupList(*gRowRegion, gGroupRow, ctx.row);
         gRowRegion = nullptr;
-        break;
-    case kSecCabPriorities: {
-        CabinetPriority& p = *reinterpret_cast<CabinetPriority*>(ctx.record);
-        if (p.mask == 0)
-            p.mask = 1u << gRowIndex;
-        p.bit = p.bit < 32 ? 1u << p.bit : 0;
-        break;
-    }
-    case kSecRTreaties:
-        reinterpret_cast<RegionalTreatyKind*>(ctx.record)->present = 1;
-        break;
-    case kSecWTreaties:
-        reinterpret_cast<WorldTreatyKind*>(ctx.record)->present = 1;
-        break;
-    case kSecWmVotes:
-        reinterpret_cast<WorldVoteKind*>(ctx.record)->flags |= 1;
         break;
     case kSecRegionText: {
         std::vector<RegionTextEntry>& texts = scenarioTables().regionTexts;
@@ -705,20 +353,6 @@ void endRecord(SectionContext& ctx)
         break;
     case kSecRegionUnitDesigns:
         scenarioTables().regionUnitDesigns.push_back(gItemPair);
-        break;
-    case kSecSEvents: {
-        // A due minute counts from now, spread by the set-up's random identifier.
-        World& world = *gLoaderTargets.world;
-        if (gEventRow.dueMinute != 0)
-            gEventRow.dueMinute += world.state.minuteCounter;
-        if (gEventRow.secondValue != 0)
-            gEventRow.dueMinute += world.setup.head.randomId % gEventRow.secondValue;
-        addScenarioEvent(world, gEventRow);
-        break;
-    }
-    case kSecTutorial:
-        if (gTutorialStep)
-            CLListItem::addtail(gTutorialSteps, gTutorialStep.release());
         break;
     case kSecCvpRel:
         if (gRelationRow.otherId < 1 || gRelationRow.otherId >= kRegionIds)
@@ -756,14 +390,10 @@ void applyLocalizedMonthNames()
     setMonthNames(full, brief);
 }
 
-void endSection(SectionContext& ctx)
+void endWorldSection(SectionContext& ctx)
 {
     if (ctx.section == kSecLocalize)
         applyLocalizedMonthNames();
-    if (ctx.section == kSecFontWidth) {
-        if (FontRecord* f = fontInSlot(ctx.headerValue))
-            normaliseGlyphs(*f);
-    }
 }
 
 void readIncludedSections(TextDbReader& included)
@@ -775,6 +405,24 @@ void readIncludedSections(TextDbReader& included)
 
 } // namespace
 
+bool validRegionId(int32_t id)
+{
+    return id >= 0 && id < kRegionIds;
+}
+
+Region* existingRegion(int32_t id)
+{
+    World* world = gLoaderTargets.world;
+    if (world == nullptr || !validRegionId(id))
+        return nullptr;
+    return world->findRegionById(id);
+}
+
+SectionHandlers worldSectionHandlers()
+{
+    return SectionHandlers{&beginWorldRow, &endWorldRow, &endWorldSection, nullptr};
+}
+
 void readDataSections(TextDbReader& reader, int startSection)
 {
     setIncludeSectionReader(&readIncludedSections);
@@ -782,33 +430,6 @@ void readDataSections(TextDbReader& reader, int startSection)
     ctx.reader = &reader;
     ctx.section = startSection > 0 && startSection < kSectionCount ? startSection : 0;
     parseSections(ctx);
-}
-
-HRESULT dispatchSectionRecord(int phase, SectionContext& ctx)
-{
-    if (ctx.section <= 0 || ctx.section >= kSectionCount)
-        return E_FAIL;
-    HRESULT result = S_OK;
-    if (phase == 1) {
-        if (ctx.reader == nullptr)
-            return E_FAIL;
-        result = beginRecord(ctx);
-    } else if (phase == 2) {
-        if (ctx.record != nullptr)
-            endRecord(ctx);
-        ++ctx.row;
-        return S_OK;
-    } else if (phase == 3) {
-        endSection(ctx);
-        return S_OK;
-    }
-    // Rows that were refused still count, so rows numbered by line order keep their numbers.
-    if (failed(result)) {
-        ctx.record = nullptr;
-        ctx.recordSize = 0;
-        ++ctx.row;
-    }
-    return result;
 }
 
 HRESULT openDataFile(const char* extension, const char* name, bool localised, const char* folder,
@@ -872,20 +493,6 @@ uint32_t translateText(TextHandle& text, uint32_t minimumLength)
         return length > minimumLength ? length : minimumLength;
     }
     return minimumLength;
-}
-
-void translateWidgetTexts(WidgetDef& widget)
-{
-    if (widget.obFlags & 0x80000000u)
-        return;
-    translateText(widget.toolTip, 0);
-    translateText(widget.toolTipSel, 0);
-    translateText(widget.toolTipGrid, 0);
-    if (widget.type != 3)
-        return;
-    const uint32_t limit = widget.u.text.teLen > 0 ? uint32_t(widget.u.text.teLen) : 0;
-    widget.u.text.teLen = int32_t(translateText(widget.u.text.teText, limit));
-    translateText(widget.u.text.teTextSel, uint32_t(widget.u.text.teLen));
 }
 
 bool guiTranslationsLoaded()

@@ -51,9 +51,16 @@ struct LoaderTargets {
 };
 extern LoaderTargets gLoaderTargets;
 
-// Phase 1 chooses the row's record and stores its base and size in the context (a failure
-// skips the row); phase 2 finishes the record; phase 3 ends the section.
-HRESULT dispatchSectionRecord(int phase, SectionContext& ctx);
+// The handlers of the sections the model owns (registered with their descriptors by
+// registerWorldSections).
+SectionHandlers worldSectionHandlers();
+void registerWorldSections();
+
+// For the section owners' handlers: a region number (0..12899), and the existing region of
+// a region number in the world being loaded (none for an unknown or invalid number).
+bool validRegionId(int32_t id);
+struct Region;
+Region* existingRegion(int32_t id);
 
 // Reads INI\<folder><name><extension>, or Localize\<language>\<folder><name><extension>
 // when localised (extension default ".CSV", folder default none), starting inside the
@@ -80,10 +87,6 @@ void releaseRawProduction();
 // minimum length) when replaced, else the minimum length.
 uint32_t translateText(TextHandle& text, uint32_t minimumLength);
 bool guiTranslationsLoaded();
-// Translates a widget's three tooltips unless bit 31 of its flags is set; a text widget
-// (type 3) also has its text translated with its length limit as the minimum (the limit
-// becomes the result) and then its selected text with that limit.
-void translateWidgetTexts(struct WidgetDef& widget);
 void releaseGuiTranslations();
 
 // The raw-production block of a unit type (its rawProduction handle), or null.

@@ -1,42 +1,22 @@
-// The schema table: every text-database section with its field descriptors, and its lookups.
+// The text-database sections the model owns: their field descriptors.
 #include "core/schema.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "ai/ai_tables.h"
 #include "world/dataload.h"
 #include "world/game_setup.h"
 #include "world/localized_texts.h"
 #include "world/scenario.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
-#include "display/fonts.h"
-#include "display/hotkeys.h"
-#include "display/screen_defs.h"
-#include "display/styles.h"
-#include "military/order_types.h"
-#include "military/spotting.h"
-#include "military/training.h"
-#include "military/unit_meshes.h"
-#include "nation/cabinet.h"
-#include "nation/news.h"
 #include "world/people.h"
 #include "world/region.h"
-#include "nation/scenario_events.h"
 #include "world/technology.h"
-#include "nation/treaty_kinds.h"
 #include "world/world_market.h"
 #include "world/game_options.h"
-#include "screens/menu_map.h"
-#include "screens/tips.h"
-#include "screens/tutorial.h"
 
 namespace {
-
-constexpr FieldDescriptor kEnd = {nullptr, kFieldEnd, 0, 0, 0};
-constexpr FieldDescriptor kNoFields[] = {kEnd};
-
 // UNITS: the columns after the type number.
 constexpr FieldDescriptor kUnitsFields[] = {
     {nullptr, kFieldText, offsetof(UnitType, name), 0, 1},
@@ -146,17 +126,17 @@ constexpr FieldDescriptor kUnitsFields[] = {
     {nullptr, kFieldHex, offsetof(UnitType, col105), 0, 1},
     {nullptr, kFieldByte, offsetof(UnitType, col106), 0, 6},
     {nullptr, kFieldByte, offsetof(UnitType, col107), 0, 4},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kUnitsTextFields[] = {
     {nullptr, kFieldText, offsetof(UnitType, name), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kRawProdFields[] = {
     {nullptr, kFieldFloat, 0, 0, 12},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kTerrainFields[] = {
@@ -177,12 +157,12 @@ constexpr FieldDescriptor kTerrainFields[] = {
     {nullptr, kFieldInt, offsetof(TerrainType, atlasTop), 0, 1},
     {nullptr, kFieldInt, offsetof(TerrainType, atlasRight), 0, 1},
     {nullptr, kFieldInt, offsetof(TerrainType, atlasBottom), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kTerrainTextFields[] = {
     {nullptr, kFieldText, offsetof(TerrainType, name), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kLocalizeFields[] = {
@@ -190,7 +170,7 @@ constexpr FieldDescriptor kLocalizeFields[] = {
     {key, kFieldText, offsetof(LocalizedTexts, field), 0, entries},
     DUNMARK_LOCALIZE_LISTS(DUNMARK_LOCALIZE_DESCRIPTOR)
 #undef DUNMARK_LOCALIZE_DESCRIPTOR
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kOptionsFields[] = {
@@ -359,7 +339,7 @@ constexpr FieldDescriptor kOptionsFields[] = {
     {"opaistance:", kFieldByte, offsetof(GameOptions, opaistance), 0, 1},
     {"opvolume:", kFieldFloat, offsetof(GameOptions, opvolume), 0, 10},
     {"speedrateslices:", kFieldInt, offsetof(GameOptions, speedrateslices), 0, 7},
-    kEnd,
+    kFieldsEnd,
 };
 
 // GMC: the game set-up keys of a scenario.
@@ -426,7 +406,7 @@ constexpr FieldDescriptor kGmcFields[] = {
     {"numwinchoice:", kFieldByte, offsetof(GameSetup, numwinchoice), 0, 1},
     {"numlosechoice:", kFieldByte, offsetof(GameSetup, numlosechoice), 0, 1},
     {"mapmusic:", kFieldByte, offsetof(GameSetup, mapmusic), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 // CVP: one region of the scenario. Policy settings land in the simulated block, which the
@@ -491,52 +471,20 @@ constexpr FieldDescriptor kCvpFields[] = {
     {"milspendmaint", kFieldFloat, kSim + offsetof(RegionBlock, milspendmaint), 0, 1},
     {"milspendresearch", kFieldFloat, kSim + offsetof(RegionBlock, researchSpending), 0, 1},
     {"religionstate", kFieldByte, kSim + offsetof(RegionBlock, categoryBytes) + kReligionStateEntry, 0, 1},
-    kEnd,
-};
-
-// OOB and OOF: a unit row read into a unit's stored image. Column 8 is the only one in
-// which the two sections differ.
-#define DUNMARK_FORCE_FIELDS(column8)                                   \
-    {nullptr, kFieldUShort, uint32_t(unit_image::kType), 0, 1},                            \
-    {nullptr, kFieldShort, uint32_t(unit_image::kPosition), 0, 2},                         \
-    {nullptr, kFieldText, uint32_t(unit_image::kPlaceName), 0, 1},                         \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kRowCount), 0, 1},                          \
-    {nullptr, kFieldShort, uint32_t(unit_image::kEdits), 0, 1},                            \
-    {nullptr, kFieldUShort, uint32_t(unit_image::kSerial), 0, 1},                          \
-    {nullptr, kFieldText, uint32_t(unit_image::kName), 0, 1},                              \
-    {nullptr, kFieldByte, column8, 0, 1},                               \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kExperience), 0, 1},                       \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kCondition), 0, 1},                        \
-    {nullptr, kFieldByte, uint32_t(unit_image::kByte24), 0, 1},                            \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kItems), 0, 1},                            \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kFull), 0, 1},                             \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kWorkLeft), 0, 1},                         \
-    {nullptr, kFieldFloat, uint32_t(unit_image::kFacing), 0, 1},                           \
-    kEnd,
-constexpr FieldDescriptor kOobFields[] = {DUNMARK_FORCE_FIELDS(uint32_t(unit_image::kBattleByte))};
-constexpr FieldDescriptor kOofFields[] = {DUNMARK_FORCE_FIELDS(uint32_t(unit_image::kKind))};
-#undef DUNMARK_FORCE_FIELDS
-
-constexpr FieldDescriptor kPicNumsFields[] = {
-    {nullptr, kFieldText, offsetof(MeshRecord, mesh), 0, 1},
-    {nullptr, kFieldText, offsetof(MeshRecord, textures), 0, 4},
-    {nullptr, kFieldFloat, offsetof(MeshRecord, scale), 0, 1},
-    {nullptr, kFieldFloat, offsetof(MeshRecord, offset), 0, 3},
-    {nullptr, kFieldHex, offsetof(MeshRecord, flags), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 // GROUPING and REGIONINCL: up to 32 region numbers.
 constexpr FieldDescriptor kGroupRowFields[] = {
     {nullptr, kFieldInt, 0, 0, 32},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kContinentsFields[] = {
     {nullptr, kFieldText, offsetof(ContinentEntry, name), 0, 1},
     {nullptr, kFieldShort, offsetof(ContinentEntry, labelX), 0, 1},
     {nullptr, kFieldShort, offsetof(ContinentEntry, labelY), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kWmDataFields[] = {
@@ -544,7 +492,7 @@ constexpr FieldDescriptor kWmDataFields[] = {
     {"primerate", kFieldFloat, offsetof(WorldMarket, primerate), 0, 1},
     {"hexresmults", kFieldFloat, offsetof(WorldMarket, hexresmults), 0, 8},
     {"battstrdefault", kFieldFloat, offsetof(WorldMarket, battstrdefault), 0, 22},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kWmProdDataFields[] = {
@@ -557,73 +505,7 @@ constexpr FieldDescriptor kWmProdDataFields[] = {
     {"producefrom", kFieldFloat, offsetof(WorldMarketProduct, producefrom), 0, 12},
     {"wmmargin", kFieldFloat, offsetof(WorldMarketProduct, wmmargin), 0, 1},
     {"bwmterrain", kFieldBit, offsetof(WorldMarketProduct, bwmterrain), 0x1, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kOrdersFields[] = {
-    {nullptr, kFieldText, offsetof(OrderType, name), 0, 1},
-    {nullptr, kFieldHex, offsetof(OrderType, menuFlags), 0, 1},
-    {nullptr, kFieldByte, offsetof(OrderType, classAllowed), 0, 4},
-    {nullptr, kFieldHex, offsetof(OrderType, requirementFlags), 0, 1},
-    {nullptr, kFieldByte, offsetof(OrderType, relations), 0, 12},
-    {nullptr, kFieldHex, offsetof(OrderType, flags), 0, 1},
-    {nullptr, kFieldHex, offsetof(OrderType, typeBits), 0, 1},
-    {nullptr, kFieldShort, offsetof(OrderType, value), 0, 1},
-    {nullptr, kFieldShort, offsetof(OrderType, picture), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kOrdersTextFields[] = {
-    {nullptr, kFieldText, offsetof(OrderType, name), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kCabPrioritiesFields[] = {
-    {nullptr, kFieldHex, offsetof(CabinetPriority, mask), 0, 1},
-    {nullptr, kFieldFloat, offsetof(CabinetPriority, weight), 0, 1},
-    {nullptr, kFieldFloat, offsetof(CabinetPriority, threshold), 0, 1},
-    {nullptr, kFieldInt, offsetof(CabinetPriority, bit), 0, 1},
-    {nullptr, kFieldInt, offsetof(CabinetPriority, value), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kCabPrioritiesTextFields[] = {
-    {nullptr, kFieldText, offsetof(CabinetPriority, name), 0, 1},
-    {nullptr, kFieldText, offsetof(CabinetPriority, description), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kCabConcernsFields[] = {
-    {nullptr, kFieldText, offsetof(CabinetConcern, name), 0, 1},
-    {nullptr, kFieldFloat, offsetof(CabinetConcern, weight), 0, 1},
-    {nullptr, kFieldHex, offsetof(CabinetConcern, flags), 0, 1},
-    {nullptr, kFieldInt, offsetof(CabinetConcern, value), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kRTreatiesFields[] = {
-    {nullptr, kFieldByte, offsetof(RegionalTreatyKind, linkedKind), 0, 1},
-    {nullptr, kFieldFloat, offsetof(RegionalTreatyKind, weight), 0, 1},
-    {nullptr, kFieldByte, offsetof(RegionalTreatyKind, value), 0, 1},
-    {nullptr, kFieldHex, offsetof(RegionalTreatyKind, flags), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kRTreatiesTextFields[] = {
-    {nullptr, kFieldText, offsetof(RegionalTreatyKind, name), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kWTreatiesFields[] = {
-    {nullptr, kFieldByte, offsetof(WorldTreatyKind, linkedKind), 0, 1},
-    {nullptr, kFieldFloat, offsetof(WorldTreatyKind, weight), 0, 1},
-    {nullptr, kFieldHex, offsetof(WorldTreatyKind, flags), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kWTreatiesTextFields[] = {
-    {nullptr, kFieldText, offsetof(WorldTreatyKind, name), 0, 1},
-    {nullptr, kFieldText, offsetof(WorldTreatyKind, description), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kWmVotesTextFields[] = {
-    {nullptr, kFieldText, offsetof(WorldVoteKind, name), 0, 1},
-    {nullptr, kFieldText, offsetof(WorldVoteKind, description), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kPeopleFields[] = {
@@ -635,19 +517,7 @@ constexpr FieldDescriptor kPeopleFields[] = {
     {nullptr, kFieldFloat, offsetof(PersonRecord, competence), 0, 1},
     {nullptr, kFieldFloat, offsetof(PersonRecord, charisma), 0, 1},
     {nullptr, kFieldFloat, offsetof(PersonRecord, values), 0, 4},
-    kEnd,
-};
-
-constexpr FieldDescriptor kTrainingFields[] = {
-    {nullptr, kFieldFloat, offsetof(TrainingLevel, values), 0, 6},
-    {nullptr, kFieldHex, offsetof(TrainingLevel, flags), 0, 1},
-    {nullptr, kFieldInt, offsetof(TrainingLevel, cost), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kTrainingTextFields[] = {
-    {nullptr, kFieldText, offsetof(TrainingLevel, name), 0, 1},
-    {nullptr, kFieldText, offsetof(TrainingLevel, description), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 // TTR: the technology columns 0..15 after the technology index.
@@ -661,74 +531,41 @@ constexpr FieldDescriptor kTtrFields[] = {
     {nullptr, kFieldFloat, offsetof(Technology, cost), 0, 1},
     {nullptr, kFieldFloat, offsetof(Technology, values), 0, 4},
     {nullptr, kFieldBit, offsetof(Technology, flags), 0x1, 5},
-    kEnd,
+    kFieldsEnd,
 };
 constexpr FieldDescriptor kTtrTextFields[] = {
     {nullptr, kFieldText, offsetof(Technology, name), 0, 1},
     {nullptr, kFieldText, offsetof(Technology, description), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kMenuMapFields[] = {
-    {nullptr, kFieldInt, offsetof(MenuMapEntry, menu), 0, 1},
-    {nullptr, kFieldText, offsetof(MenuMapEntry, panel), 0, 1},
-    {nullptr, kFieldInt, offsetof(MenuMapEntry, action), 0, 1},
-    {nullptr, kFieldInt, offsetof(MenuMapEntry, userValue), 0, 1},
-    {nullptr, kFieldHex, offsetof(MenuMapEntry, conditionFlags), 0, 1},
-    kEnd,
-};
-constexpr FieldDescriptor kMenuMapTextFields[] = {
-    {nullptr, kFieldText, offsetof(MenuMapEntry, name), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kTipOfDayFields[] = {
-    {nullptr, kFieldText, offsetof(TipRecord, text), 0, 1},
-    {nullptr, kFieldText, offsetof(TipRecord, title), 0, 1},
-    {nullptr, kFieldInt, offsetof(TipRecord, values), 0, 4},
-    {nullptr, kFieldInt, offsetof(TipRecord, department), 0, 1},
-    {nullptr, kFieldInt, offsetof(TipRecord, subTab), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kRegionTextFields[] = {
     {nullptr, kFieldText, offsetof(RegionTextEntry, texts), 0, 3},
-    kEnd,
+    kFieldsEnd,
 };
 constexpr FieldDescriptor kRegionItemFields[] = {
     {nullptr, kFieldUShort, offsetof(RegionItemPair, item), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 constexpr FieldDescriptor kRegionProductsFields[] = {
     {nullptr, kFieldFloat, offsetof(ProductRecord, regionProducts), 0, 3},
-    kEnd,
+    kFieldsEnd,
 };
 // One float: a social value or a religion share.
 constexpr FieldDescriptor kOneFloatFields[] = {
     {nullptr, kFieldFloat, 0, 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 constexpr FieldDescriptor kOneTextFields[] = {
     {nullptr, kFieldText, 0, 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 constexpr FieldDescriptor kRegionScenFields[] = {
     {nullptr, kFieldHex, offsetof(Region, scenarioFlags), 0, 1},
     {nullptr, kFieldByte, offsetof(Region, playeragenda), 0, 1},
     {nullptr, kFieldByte, offsetof(Region, playeraistance), 0, 1},
     {nullptr, kFieldByte, offsetof(Region, musictrack), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kTutorialTextFields[] = {
-    {nullptr, kFieldText, offsetof(TutorialText, title), 0, 1},
-    {nullptr, kFieldText, offsetof(TutorialText, body), 0, 1},
-    kEnd,
-};
-// A tutorial step's 14 values (the record is the step's value array).
-constexpr FieldDescriptor kTutorialFields[] = {
-    {nullptr, kFieldInt, 0, 0, 14},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kCvpRelFields[] = {
@@ -737,326 +574,64 @@ constexpr FieldDescriptor kCvpRelFields[] = {
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, trust), 0, 1},
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, regard), 0, 1},
     {nullptr, kFieldFloat, offsetof(CvpRelRecord, grievance), 0, 1},
-    kEnd,
-};
-
-// NEWSITEMS: the template columns 0..22 after the template number.
-constexpr FieldDescriptor kNewsItemsFields[] = {
-    {nullptr, kFieldByte, offsetof(NewsTemplate, kindFlags), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, senderKind), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyRule), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, frequencyParam), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, cabinetPost), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, byte5), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, importance), 0, 1},
-    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplatePause1, 1},
-    {nullptr, kFieldBit, offsetof(NewsTemplate, flags), kNewsTemplateFiled, 1},
-    {nullptr, kFieldHex, offsetof(NewsTemplate, hex9), 0, 1},
-    {nullptr, kFieldUShort, offsetof(NewsTemplate, value10), 0, 1},
-    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11), 0, 2},
-    {nullptr, kFieldUShort, offsetof(NewsTemplate, value13), 0, 1},
-    {nullptr, kFieldUShort, offsetof(NewsTemplate, values11) + 4, 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes15), 0, 4},
-    {nullptr, kFieldFloat, offsetof(NewsTemplate, floats16), 0, 4},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, argKinds), 0, 4},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, formatKind), 0, 1},
-    {nullptr, kFieldByte, offsetof(NewsTemplate, bytes22), 0, 4},
-    kEnd,
-};
-constexpr FieldDescriptor kNewsItemsTextFields[] = {
-    {nullptr, kFieldText, offsetof(NewsTemplate, subject), 0, 1},
-    {nullptr, kFieldText, offsetof(NewsTemplate, statusText), 0, 1},
-    {nullptr, kFieldText, offsetof(NewsTemplate, bodies), 0, 3},
-    {nullptr, kFieldText, offsetof(NewsTemplate, further), 0, 4},
-    kEnd,
-};
-
-// SEVENTS: one scheduled event per row.
-constexpr FieldDescriptor kSEventsFields[] = {
-    {nullptr, kFieldHex, offsetof(ScenarioEvent, dueMinute), 0, 1},
-    {nullptr, kFieldHex, offsetof(ScenarioEvent, secondValue), 0, 1},
-    {nullptr, kFieldHex, offsetof(ScenarioEvent, kind), 0, 1},
-    {nullptr, kFieldInt, offsetof(ScenarioEvent, mainParameter), 0, 1},
-    {nullptr, kFieldInt, offsetof(ScenarioEvent, subject), 0, 1},
-    {nullptr, kFieldInt, offsetof(ScenarioEvent, object), 0, 1},
-    {nullptr, kFieldBit, offsetof(ScenarioEvent, conditions), 0x1, 5},
-    {nullptr, kFieldInt, offsetof(ScenarioEvent, p), 0, 4},
-    {nullptr, kFieldFloat, offsetof(ScenarioEvent, q), 0, 4},
-    kEnd,
-};
-
-constexpr FieldDescriptor kHapsFields[] = {
-    {"hapname", kFieldText, offsetof(ScreenDef, hapname), 0, 1},
-    {"autorefresh", kFieldBit, offsetof(ScreenDef, flags), 0x1, 1},
-    {"bpopupmenu", kFieldBit, offsetof(ScreenDef, flags), 0x8, 1},
-    {"defaultparhap", kFieldText, offsetof(ScreenDef, defaultparhap), 0, 1},
-    {"defaultparob", kFieldText, offsetof(ScreenDef, defaultparob), 0, 1},
-    {"buildnotes", kFieldText, offsetof(ScreenDef, buildnotes), 0, 1},
-    kEnd,
-};
-
-// Widget fields; a mask of 1000 + t ties a field to widgets of type t.
-constexpr uint32_t kTextWidget = 1003, kEditWidget = 1017, kPictureWidget = 1006,
-                   kListWidget = 1019, kSliderWidget = 1021;
-constexpr uint32_t kU = offsetof(WidgetDef, u);
-constexpr FieldDescriptor kHapobFields[] = {
-    {"obName", kFieldText, offsetof(WidgetDef, obName), 0, 1},
-    {"obSysuse", kFieldShort, offsetof(WidgetDef, obSysuse), 0, 1},
-    {"obFlags", kFieldHex, offsetof(WidgetDef, obFlags), 0, 1},
-    {"obState", kFieldHex, offsetof(WidgetDef, obState), 0, 1},
-    {"obStyle", kFieldInt, offsetof(WidgetDef, obStyle), 0, 1},
-    {"obUdef", kFieldInt, offsetof(WidgetDef, obUdef), 0, 1},
-    {"obUdefxc", kFieldByte, offsetof(WidgetDef, obUdefxc), 0, 4},
-    {"obAction", kFieldInt, offsetof(WidgetDef, obAction), 0, 1},
-    {"obData", kFieldInt, offsetof(WidgetDef, obData), 0, 1},
-    {"obDatafmt", kFieldInt, offsetof(WidgetDef, obDatafmt), 0, 1},
-    {"ToolTip", kFieldText, offsetof(WidgetDef, toolTip), 0, 1},
-    {"ToolTipSel", kFieldText, offsetof(WidgetDef, toolTipSel), 0, 1},
-    {"ToolTipGrid", kFieldText, offsetof(WidgetDef, toolTipGrid), 0, 1},
-    {"obRect", kFieldInt, offsetof(WidgetDef, obRect), 0, 4},
-    {"obSyspar", kFieldShort, offsetof(WidgetDef, obSyspar), 0, 1},
-    {"hapname", kFieldText, offsetof(WidgetDef, hapname), 0, 1},
-    {"obUdefxp", kFieldText, offsetof(WidgetDef, obUdefxp), 0, 1},
-    {"teText", kFieldText, kU + 0, kTextWidget, 1},
-    {"teTextSel", kFieldText, kU + 4, kTextWidget, 1},
-    {"teTmplt", kFieldText, kU + 8, kTextWidget, 1},
-    {"teLen", kFieldInt, kU + 12, kTextWidget, 1},
-    {"teJust", kFieldInt, kU + 16, kTextWidget, 1},
-    {"teEditFlags", kFieldHex, kU + 20, kEditWidget, 1},
-    {"bitmapstyles", kFieldInt, kU + 0, kPictureWidget, 2},
-    {"currframe", kFieldInt, kU + 8, kPictureWidget, 1},
-    {"botredrange", kFieldFloat, kU + 0, kSliderWidget, 1},
-    {"topredrange", kFieldFloat, kU + 4, kSliderWidget, 1},
-    {"numstops", kFieldFloat, kU + 8, kSliderWidget, 1},
-    {"tabsize", kFieldFloat, kU + 12, kSliderWidget, 1},
-    {"expnum", kFieldFloat, kU + 16, kSliderWidget, 1},
-    {"imax", kFieldInt, kU + 20, kSliderWidget, 1},
-    {"defaultstyle", kFieldInt, kU + 0, kListWidget, 1},
-    {"headerhap", kFieldText, kU + 4, kListWidget, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kObStylesFields[] = {
-    {nullptr, kFieldByte, offsetof(StyleRecord, kind), 0, 1},
-    {nullptr, kFieldByte, offsetof(StyleRecord, edgeWidth), 0, 3},
-    {nullptr, kFieldHex, offsetof(StyleRecord, fillColour), 0, 3},
-    {nullptr, kFieldHex, offsetof(StyleRecord, edgeColour), 0, 3},
-    {nullptr, kFieldHex, offsetof(StyleRecord, textColour), 0, 2},
-    {nullptr, kFieldHex, offsetof(StyleRecord, extraColour), 0, 1},
-    {nullptr, kFieldInt, offsetof(StyleRecord, fontIndex), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kBitmapsFields[] = {
-    {nullptr, kFieldByte, offsetof(BitmapRecord, sheet), 0, 1},
-    {nullptr, kFieldUShort, offsetof(BitmapRecord, frameCount), 0, 1},
-    {nullptr, kFieldUShort, offsetof(BitmapRecord, columns), 0, 1},
-    {nullptr, kFieldUShort, offsetof(BitmapRecord, thirdValue), 0, 1},
-    {nullptr, kFieldInt, offsetof(BitmapRecord, offRect), 0, 4},
-    {nullptr, kFieldInt, offsetof(BitmapRecord, onRect), 0, 4},
-    {nullptr, kFieldInt, offsetof(BitmapRecord, hoverRect), 0, 4},
-    kEnd,
-};
-
-constexpr FieldDescriptor kFontsFields[] = {
-    {"fontimage", kFieldText, offsetof(FontRecord, fontimage), 0, 1},
-    {"fontname", kFieldText, offsetof(FontRecord, fontname), 0, 1},
-    {"fontheight", kFieldInt, offsetof(FontRecord, fontheight), 0, 1},
-    {"fontflags", kFieldHex, offsetof(FontRecord, fontflags), 0, 1},
-    {"fonttexwidth", kFieldInt, offsetof(FontRecord, fonttexwidth), 0, 1},
-    {"fonttexheight", kFieldInt, offsetof(FontRecord, fonttexheight), 0, 1},
-    {"fonttexscale", kFieldFloat, offsetof(FontRecord, fonttexscale), 0, 1},
-    {"fonttexoffsetx", kFieldFloat, offsetof(FontRecord, fonttexoffsetx), 0, 1},
-    {"fonttexoffsety", kFieldFloat, offsetof(FontRecord, fonttexoffsety), 0, 1},
-    kEnd,
-};
-
-// One glyph row: x, y, width, height.
-constexpr FieldDescriptor kFontWidthFields[] = {
-    {nullptr, kFieldFloat, 0, 0, 4},
-    kEnd,
-};
-
-// After the key code and the two modifier columns.
-constexpr FieldDescriptor kHotkeysFields[] = {
-    {nullptr, kFieldInt, offsetof(HotkeyRecord, action), 0, 1},
-    {nullptr, kFieldInt, offsetof(HotkeyRecord, value), 0, 1},
-    {nullptr, kFieldText, offsetof(HotkeyRecord, text), 0, 1},
-    {nullptr, kFieldInt, offsetof(HotkeyRecord, extra), 0, 2},
-    kEnd,
-};
-
-constexpr FieldDescriptor kHotkeysTextFields[] = {
-    {nullptr, kFieldText, offsetof(HotkeyText, texts), 0, 3},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kMapFields[] = {
     {"mapfile", kFieldText, offsetof(FileNameScratch, file), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 constexpr FieldDescriptor kSavFields[] = {
     {"savfile", kFieldText, offsetof(FileNameScratch, file), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
 // A pair of texts: GUITRANS {from, to}, FILETEXT.
 constexpr FieldDescriptor kTextPairFields[] = {
     {nullptr, kFieldText, offsetof(TextPair, first), 0, 1},
     {nullptr, kFieldText, offsetof(TextPair, second), 0, 1},
-    kEnd,
+    kFieldsEnd,
 };
 
-constexpr FieldDescriptor kSpottingFields[] = {
-    {nullptr, kFieldFloat, offsetof(SpottingRecord, spotRange), 0, 1},
-    {nullptr, kFieldInt, offsetof(SpottingRecord, spotStrength), 0, 1},
-    kEnd,
-};
-
-constexpr FieldDescriptor kBuildSequenceFields[] = {
-    {nullptr, kFieldHex, 0, 0, 16},
-    kEnd,
-};
-
-constexpr FieldDescriptor kWeightingFields[] = {
-    {nullptr, kFieldFloat, 0, 0, 30},
-    kEnd,
-};
-
-constexpr FieldDescriptor kAiResponseFields[] = {
-    {nullptr, kFieldInt, 0, 0, 24},
-    kEnd,
-};
-
-constexpr int fieldsIn(const FieldDescriptor* f, int n) { return n - 1; }
-static_assert(fieldsIn(kUnitsFields, std::size(kUnitsFields)) == 107);
-static_assert(fieldsIn(kLocalizeFields, std::size(kLocalizeFields)) == kLocalizeKeyCount);
-static_assert(fieldsIn(kOptionsFields, std::size(kOptionsFields)) == 165);
-static_assert(fieldsIn(kCvpFields, std::size(kCvpFields)) == 58);
-static_assert(fieldsIn(kHapsFields, std::size(kHapsFields)) == 6);
-static_assert(fieldsIn(kHapobFields, std::size(kHapobFields)) == 33);
-static_assert(fieldsIn(kFontsFields, std::size(kFontsFields)) == 9);
+static_assert(std::size(kUnitsFields) - 1 == 107);
+static_assert(std::size(kLocalizeFields) - 1 == kLocalizeKeyCount);
+static_assert(std::size(kOptionsFields) - 1 == 165);
+static_assert(std::size(kCvpFields) - 1 == 58);
 
 } // namespace
 
-const SectionSchema DataSchema[kSectionCount] = {
-    {"END", kNoFields},
-    {"", kNoFields},
-    {"UNITS", kUnitsFields},
-    {"TERRAIN", kTerrainFields},
-    {"", kNoFields},
-    {"LOCALIZE", kLocalizeFields},
-    {"GMC", kGmcFields},
-    {"OOB", kOobFields},
-    {"OOF", kOofFields},
-    {"CVP", kCvpFields},
-    {"HAPS", kHapsFields},
-    {"HAPOB", kHapobFields},
-    {"OBSTYLES", kObStylesFields},
-    {"BITMAPS", kBitmapsFields},
-    {"FONTS", kFontsFields},
-    {"FONTWIDTH", kFontWidthFields},
-    {"PICNUMS", kPicNumsFields},
-    {"GROUPING", kGroupRowFields},
-    {"REGIONINCL", kGroupRowFields},
-    {"HOTKEYS", kHotkeysFields},
-    {"MAP", kMapFields},
-    {"RAWPROD", kRawProdFields},
-    {"CONTINENTS", kContinentsFields},
-    {"WMDATA", kWmDataFields},
-    {"WMPRODDATA", kWmProdDataFields},
-    {"ORDERS", kOrdersFields},
-    {"ORDERSTEXT", kOrdersTextFields},
-    {"CABPRIORITIES", kCabPrioritiesFields},
-    {"CABPRIORITIESTEXT", kCabPrioritiesTextFields},
-    {"CABCONCERNS", kCabConcernsFields},
-    {"RTREATIES", kRTreatiesFields},
-    {"RTREATIESTEXT", kRTreatiesTextFields},
-    {"WTREATIES", kWTreatiesFields},
-    {"WTREATIESTEXT", kWTreatiesTextFields},
-    {"WMVOTES", kNoFields},
-    {"WMVOTESTEXT", kWmVotesTextFields},
-    {"PEOPLE", kPeopleFields},
-    {"TRAINING", kTrainingFields},
-    {"TRAININGTEXT", kTrainingTextFields},
-    {"TTR", kTtrFields},
-    {"TTRTEXT", kTtrTextFields},
-    {"BUILDSEQUENCE", kBuildSequenceFields},
-    {"UNITWEIGHTING", kWeightingFields},
-    {"MISSILEWEIGHTING", kWeightingFields},
-    {"AIREQRESPONSE", kAiResponseFields},
-    {"NEWSITEMS", kNewsItemsFields},
-    {"NEWSITEMSTEXT", kNewsItemsTextFields},
-    {"SAV", kSavFields},
-    {"MENUMAP", kMenuMapFields},
-    {"MENUMAPTEXT", kMenuMapTextFields},
-    {"TIPOFDAY", kTipOfDayFields},
-    {"OPTIONS", kOptionsFields},
-    {"REGIONTEXT", kRegionTextFields},
-    {"REGIONTECHS", kRegionItemFields},
-    {"REGIONUNITDESIGNS", kRegionItemFields},
-    {"REGIONPRODUCTS", kRegionProductsFields},
-    {"REGIONSOCIALS", kOneFloatFields},
-    {"REGIONRELIGIONS", kOneFloatFields},
-    {"SPOTTING", kSpottingFields},
-    {"TECHEFFECTSTEXT", kOneTextFields},
-    {"TERRAINTEXT", kTerrainTextFields},
-    {"HOTKEYSTEXT", kHotkeysTextFields},
-    {"TUTORIALTEXT", kTutorialTextFields},
-    {"GUITRANS", kTextPairFields},
-    {"UNITSTEXT", kUnitsTextFields},
-    {"REGIONSCEN", kRegionScenFields},
-    {"CVPREL", kCvpRelFields},
-    {"TUTORIAL", kTutorialFields},
-    {"FILETEXT", kTextPairFields},
-    {"SEVENTS", kSEventsFields},
-    {"", kNoFields},
-};
-
-uint32_t fieldWidth(uint32_t type)
+void registerWorldSections()
 {
-    switch (type) {
-    case kFieldInt:
-    case kFieldHex:
-    case kFieldFloat:
-    case kFieldText:
-    case kFieldBit:
-        return 4;
-    case kFieldByte:
-        return 1;
-    case kFieldShort:
-    case kFieldUShort:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-int findSectionKeyword(const char* keyword)
-{
-    if (keyword == nullptr || keyword[0] == '\0')
-        return -1;
-    for (int i = 0; i < kSectionCount; ++i)
-        if (std::strcmp(DataSchema[i].keyword, keyword) == 0)
-            return i;
-    return -1;
-}
-
-bool isKeyedSection(int section)
-{
-    if (section < 0 || section >= kSectionCount)
-        return false;
-    return DataSchema[section].fields[0].name != nullptr;
-}
-
-int sectionFieldCount(int section)
-{
-    if (section < 0 || section >= kSectionCount)
-        return 0;
-    const FieldDescriptor* f = DataSchema[section].fields;
-    int n = 0;
-    while (n < kMaxSectionFields && f[n].type != kFieldEnd)
-        ++n;
-    return n;
+    const SectionHandlers handlers = worldSectionHandlers();
+    registerSection(kSecUnits, "UNITS", kUnitsFields, handlers);
+    registerSection(kSecTerrain, "TERRAIN", kTerrainFields, handlers);
+    registerSection(kSecLocalize, "LOCALIZE", kLocalizeFields, handlers);
+    registerSection(kSecGmc, "GMC", kGmcFields, handlers);
+    registerSection(kSecCvp, "CVP", kCvpFields, handlers);
+    registerSection(kSecGrouping, "GROUPING", kGroupRowFields, handlers);
+    registerSection(kSecRegionIncl, "REGIONINCL", kGroupRowFields, handlers);
+    registerSection(kSecMap, "MAP", kMapFields, handlers);
+    registerSection(kSecRawProd, "RAWPROD", kRawProdFields, handlers);
+    registerSection(kSecContinents, "CONTINENTS", kContinentsFields, handlers);
+    registerSection(kSecWmData, "WMDATA", kWmDataFields, handlers);
+    registerSection(kSecWmProdData, "WMPRODDATA", kWmProdDataFields, handlers);
+    registerSection(kSecPeople, "PEOPLE", kPeopleFields, handlers);
+    registerSection(kSecTtr, "TTR", kTtrFields, handlers);
+    registerSection(kSecTtrText, "TTRTEXT", kTtrTextFields, handlers);
+    registerSection(kSecSav, "SAV", kSavFields, handlers);
+    registerSection(kSecOptions, "OPTIONS", kOptionsFields, handlers);
+    registerSection(kSecRegionText, "REGIONTEXT", kRegionTextFields, handlers);
+    registerSection(kSecRegionTechs, "REGIONTECHS", kRegionItemFields, handlers);
+    registerSection(kSecRegionUnitDesigns, "REGIONUNITDESIGNS", kRegionItemFields, handlers);
+    registerSection(kSecRegionProducts, "REGIONPRODUCTS", kRegionProductsFields, handlers);
+    registerSection(kSecRegionSocials, "REGIONSOCIALS", kOneFloatFields, handlers);
+    registerSection(kSecRegionReligions, "REGIONRELIGIONS", kOneFloatFields, handlers);
+    registerSection(kSecTechEffectsText, "TECHEFFECTSTEXT", kOneTextFields, handlers);
+    registerSection(kSecTerrainText, "TERRAINTEXT", kTerrainTextFields, handlers);
+    registerSection(kSecGuiTrans, "GUITRANS", kTextPairFields, handlers);
+    registerSection(kSecUnitsText, "UNITSTEXT", kUnitsTextFields, handlers);
+    registerSection(kSecRegionScen, "REGIONSCEN", kRegionScenFields, handlers);
+    registerSection(kSecCvpRel, "CVPREL", kCvpRelFields, handlers);
+    registerSection(kSecFileText, "FILETEXT", kTextPairFields, handlers);
 }
