@@ -10,6 +10,7 @@
 #include "nation/data_sections.h"
 #include "net/net_stage.h"
 #include "net/network_commands.h"
+#include "game/sys_commands.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
@@ -29,6 +30,11 @@ void wireSubsystems()
         installPeerSession(&gNetStage);
         installCommandExecutor(&executeCommand);
         registerNetworkCommands();
+        // System commands from the peers pass the session's checks and queue.
+        gNetStage.setSystemCommandReceiver([](World& world, const uint8_t* message, size_t length, uint32_t slot,
+                                              bool fromHost) {
+            return receiveSystemCommand(world, message, length, CommandSender{slot, fromHost});
+        });
         // The text-database sections, each by its owner.
         registerWorldSections();
         registerNationSections();

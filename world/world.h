@@ -314,7 +314,7 @@ public:
     uint32_t technologyFlags[kMaxRegions]{};
     void applyTechnologyEffects();
 
-    PlayerSlot playerSlots[kPlayerSlotCount]{};
+    alignas(8) PlayerSlot playerSlots[kPlayerSlotCount]{};   // aligned: acknowledged minutes are stored whole
     CLListHead newsLists[kMaxRegions];
     CLListHead researchLists[kMaxRegions];
     CLListHead plainLists[kPlainLists];
