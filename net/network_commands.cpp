@@ -26,7 +26,7 @@ void applySpeed(World& world, uint32_t speed)
     world.state.speed = speed;
     SessionState& session = sessionState();
     if (speed > 0) {
-        world.state.lastSpeed = uint8_t(std::min<uint32_t>(speed, 255));
+        world.state.lastSpeed = uint8_t(speed);   // as the issuing peer stores it, on every peer
         session.setSessionThreadsRunning(true);
         session.screenFlags &= ~kScreenPaused;
     } else {
