@@ -217,7 +217,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         break;
     case kSysPeerProgress:
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount))
-            world.playerSlots[region->playerSlot].ackMinute = cmd.value;
+            storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);

@@ -73,9 +73,8 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         // A player acknowledges its own slot's minutes only.
         if (slot >= uint32_t(kPlayerSlotCount) || int32_t(slot) != sender.slot) return refused(sender, kind, "slot");
         const uint32_t minute = word(data, 3);
-        // Read by the simulation thread without a lock: one 32-bit store.
-        auto* field = reinterpret_cast<uint8_t*>(&world.playerSlots[slot]) + offsetof(PlayerSlot, ackMinute);
-        __atomic_store(reinterpret_cast<uint32_t*>(field), &minute, __ATOMIC_RELAXED);
+        const plat::Lock hold(net.tableLock());
+        storeAcknowledgedMinute(world.playerSlots[slot], minute);
         return S_OK;
     }
     case kSessionOptionsMessage:

@@ -134,6 +134,12 @@ protected:
         return theWorld().playerSlots[slot];
     }
 
+    static int queued()
+    {
+        const plat::Lock hold(theWorld().commandQueueLock);
+        return int(theWorld().commandQueue.count);
+    }
+
     uint16_t port_ = 0;
 };
 
@@ -228,7 +234,7 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     a.send(ackOwn, sizeof ackOwn);
     ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 77; }));
 
-    EXPECT_EQ(w.commandQueue.count, 0);
+    EXPECT_EQ(queued(), 0);
     EXPECT_EQ(std::memcmp(&w.setup.head, &setupBefore, sizeof setupBefore), 0);
     EXPECT_EQ(std::memcmp(&w.sessionOptions, &optionsBefore, sizeof optionsBefore), 0);
     EXPECT_EQ(chatMessageCount(), 0u);
@@ -244,7 +250,7 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     line.senderSlot = 2;
     std::strcpy(line.text, "hello");
     a.send(&line, sizeof line);
-    ASSERT_TRUE(eventually([&] { return w.commandQueue.count == 1 && chatMessageCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return queued() == 1 && chatMessageCount() == 1; }));
     EXPECT_EQ(chatLines(false).back(), "Anna : hello");
 }
 
