@@ -553,6 +553,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
 {
     world.setup.head.ruleFlags &= ~kSetupBitsClearedAtStart;
     options.flags3 &= ~kOptionBitsClearedAtStart;
+    checkTechnologyTree(world);
 
     if (gGameApp.mode != kAppMapEditor) {
         const std::vector<uint32_t> masks = newGame ? typeRegionMasks(world) : std::vector<uint32_t>();
