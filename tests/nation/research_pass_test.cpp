@@ -104,8 +104,9 @@ TEST(ResearchPass, TechLevelGrowsAndIsNewsOnlyOnAWholeRise)
     f.day();
     EXPECT_EQ(f.count(2, 158), 1);
     for (const CNewsList* item : f.news(2)) {
-        if (item->templateId == 158)
+        if (item->templateId == 158) {
             EXPECT_EQ(item->args[0], 21u);
+        }
     }
     EXPECT_EQ(f.count(2, 142), 1);
 
