@@ -35,3 +35,10 @@ enum class ScheduleTableKind : uint8_t { Active = 0, Reserve = 1, Arriving = 2 }
 class World;
 // Rebuilds the schedule tables from the world's unit list.
 void rebuildUnitSchedules(World& world);
+
+class CUnitList;
+// Files the unit under its category in a table, in the row of its owner (or of `region`),
+// vacating its present entry. Nothing is filed until the schedule tables are built.
+UnitScheduleEntry* fileUnit(World& world, ScheduleTableKind table, CUnitList& unit, int region = -1);
+// Vacates the unit's entry and clears its back reference.
+void unfileUnit(CUnitList& unit);
