@@ -621,8 +621,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
             findResearchById(world, 0);   // clears the lookup's cache
         else if (a0 >> 24 != cmd.region)
             break;   // another region's project
-        else if (CResearchList* project = findResearchById(world, a0))
-            project->setFlags(flag, a1, a2 != 0);
+        else
+            setResearchFlags(world, a0, flag, a1, a2 != 0);
         break;
     case kCmdSyncChecksum:
         if (sim && cmd.region != world.state.localRegion) compareSyncChecksums(world, cmd.region, a0, data);

@@ -182,6 +182,13 @@ void confirmResearchProject(World& world, uint32_t id)
         project->flags[1] |= kProjectActive;
 }
 
+void setResearchFlags(World& world, uint32_t id, int flag, uint32_t mask, bool set)
+{
+    plat::Lock lock(world.researchLock);
+    if (CResearchList* project = findResearchById(world, id))
+        project->setFlags(flag, mask, set);
+}
+
 void alterResearchCommand(World& world, Region& region, int flag, uint32_t id, int recursive)
 {
     // Only the region's own projects: another region's id does nothing.

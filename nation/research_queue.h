@@ -49,6 +49,9 @@ void insertResearchSorted(World& world, CResearchList* project);
 void createResearchProject(World& world, Region& region, uint32_t id, uint32_t kind, uint32_t item, uint32_t flags);
 // Command 0x180, simulated run.
 void confirmResearchProject(World& world, uint32_t id);
+// Command 0x182: the project with this id gets the mask set or cleared in the run's flag
+// word (nothing for an unknown id).
+void setResearchFlags(World& world, uint32_t id, int flag, uint32_t mask, bool set);
 // Command 0x181: cancels the region's own project and (recursive) every live project of
 // the region that rests on it, in the run's flag words.
 void alterResearchCommand(World& world, Region& region, int flag, uint32_t id, int recursive);
