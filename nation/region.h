@@ -389,7 +389,13 @@ struct Region {
     float unitCosts[3];
     uint8_t reserved5BEC[12];
     float intelligenceCost;      // yearly
-    uint8_t reserved5BFC[0x30];
+    uint16_t programmeReady[3];  // special programmes developed and ready to build
+    uint16_t programmeBuilt[3];
+    uint16_t programmeEnabled;   // builds need a count above 0
+    uint8_t reserved5C0A[2];
+    float programmeLevel[3];     // 0..1
+    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved5C1C[0x10];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
     float militaryLosses[3];
@@ -432,13 +438,7 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x44C];
-    uint16_t programmeReady[3];  // special programmes developed and ready to build
-    uint16_t programmeBuilt[3];
-    uint16_t programmeEnabled;   // builds need a count above 0
-    uint8_t reserved86DE[2];
-    float programmeLevel[3];     // 0..1
-    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved8284[0x46C];
     int16_t editsInFlight;
     uint8_t reserved86F2[0x46];
     int32_t dayOwnedHexChange;
@@ -546,7 +546,7 @@ static_assert(offsetof(Region, researchCostBase) == 0x5B94);
 static_assert(offsetof(Region, researchSlots) == 0x5BA0);
 static_assert(offsetof(Region, programmeCountdown) == 0x5BB4);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
-static_assert(offsetof(Region, programmeReady) == 0x86D0);
+static_assert(offsetof(Region, programmeReady) == 0x5BFC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
 static_assert(offsetof(Region, intelligenceCost) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);
