@@ -7,18 +7,18 @@
 #include <cmath>
 #include <memory>
 
-#include "core/hex.h"
-#include "core/unit_record.h"
-#include "core/unit_types.h"
-#include "core/world.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
 #include "military/facility_commands.h"
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/unit_types.h"
-#include "core/world.h"
+#include "world/unit_types.h"
+#include "world/world.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/research_queue.h"
-#include "nation/technology.h"
+#include "world/technology.h"
 #include "nation/technology_tree.h"
 #include "platform/floatmode.h"
 #include "platform/threads.h"

@@ -4,12 +4,11 @@
 // after it is released (the command-queue lock comes before the leaf locks).
 #include "nation/research_queue.h"
 
-#include "core/commands.h"
-#include "core/executor.h"
-#include "core/world.h"
+#include "world/commands.h"
+#include "world/world.h"
 #include "nation/news.h"
-#include "nation/region.h"
-#include "nation/technology.h"
+#include "world/region.h"
+#include "world/technology.h"
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
 
@@ -18,6 +17,8 @@ namespace {
 constexpr uint32_t kDesignStructure = 0x1;        // first flag word of a unit type
 constexpr uint32_t kDesignDisabled = 0x1000000;   // second flag word
 constexpr int kStatusDesignQueued = 419;
+constexpr uint32_t kCmdCreateProject = 0x180;
+constexpr uint32_t kCmdProjectFlags = 0x182;
 
 bool regionInRange(uint32_t region) { return region < uint32_t(kMaxRegions); }
 
@@ -101,11 +102,11 @@ void queueItem(World& world, int region, int item, int kind, std::vector<uint8_t
             existing = project->id;
     }
     if (existing != 0) {
-        issueResearchCommand(world, region, 0x182, existing, kProjectOnHold, 0);
-        issueResearchCommand(world, region, 0x182, existing, kProjectActive, 1);
-        issueResearchCommand(world, region, 0x182, existing, kProjectCancelled | kProjectOnHold, 0);
+        issueResearchCommand(world, region, kCmdProjectFlags, existing, kProjectOnHold, 0);
+        issueResearchCommand(world, region, kCmdProjectFlags, existing, kProjectActive, 1);
+        issueResearchCommand(world, region, kCmdProjectFlags, existing, kProjectCancelled | kProjectOnHold, 0);
     } else {
-        issueResearchCommand(world, region, kCmdAddResearch, uint32_t(kind), uint32_t(item), 0);
+        issueResearchCommand(world, region, kCmdCreateProject, uint32_t(kind), uint32_t(item), 0);
     }
 }
 
@@ -207,7 +208,7 @@ void alterResearchCommand(World& world, Region& region, int flag, uint32_t id, i
 
 void queueResearchFlags(World& world, const CResearchList& project, uint32_t mask, bool set)
 {
-    issueResearchCommand(world, int(project.id >> 24), 0x182, project.id, mask, set ? 1u : 0u);
+    issueResearchCommand(world, int(project.id >> 24), kCmdProjectFlags, project.id, mask, set ? 1u : 0u);
 }
 
 void queueResearchWithPrerequisites(World& world, int region, int item, int kind)

@@ -1,17 +1,17 @@
 // The technology tree: names, prerequisites, effect texts, risk levels, availability of
 // research items, marking technologies known and spreading known unit designs.
-#include "nation/technology.h"
+#include "world/technology.h"
 #include "nation/technology_tree.h"
 
 #include <cmath>
 #include <vector>
 
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
 #include "core/app_window.h"
-#include "core/scenario.h"
+#include "world/scenario.h"
 #include "core/text_format.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/research_queue.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"

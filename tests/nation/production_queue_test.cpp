@@ -5,8 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/executor.h"
-#include "core/unit_record.h"
+#include "world/unit_record.h"
 #include "nation/production_queue.h"
 #include "tests/nation/research_fixture.h"
 

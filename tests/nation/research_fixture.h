@@ -4,12 +4,18 @@
 #pragma once
 #include <vector>
 
-#include "core/commands.h"
+#include "world/commands.h"
 #include "nation/research_queue.h"
-#include "nation/technology.h"
+#include "world/technology.h"
 #include "nation/technology_tree.h"
 #include "nation/world_market.h"
-#include "tests/nation/sim_fixture.h"
+#include "tests/sim_fixture.h"
+
+// The research and production command types.
+constexpr uint32_t kCmdAddResearch = 0x180;
+constexpr uint32_t kCmdProduceUnit = 0x110;
+constexpr uint32_t kCmdDismantleUnit = 0x111;
+constexpr uint32_t kCmdProduceStockUnit = 0x113;
 
 struct ResearchWorld : SimWorld {
     ResearchWorld() {

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/executor.h"
 #include "tests/nation/research_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
-#include "core/scenario.h"
+#include "world/scenario.h"
 #include "tests/nation/research_fixture.h"
 
 namespace {
