@@ -1,7 +1,7 @@
 // The unit schedule tables.
 #include "military/unit_schedule.h"
 
-#include "core/unit_record.h"
+#include "world/unit_record.h"
 
 void rebuildUnitSchedules(World&) {
     // The tables are filled by the military simulation's scheduling.

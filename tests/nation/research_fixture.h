@@ -9,13 +9,8 @@
 #include "world/technology.h"
 #include "nation/technology_tree.h"
 #include "nation/world_market.h"
+#include "sim/executor.h"
 #include "tests/sim_fixture.h"
-
-// The research and production command types.
-constexpr uint32_t kCmdAddResearch = 0x180;
-constexpr uint32_t kCmdProduceUnit = 0x110;
-constexpr uint32_t kCmdDismantleUnit = 0x111;
-constexpr uint32_t kCmdProduceStockUnit = 0x113;
 
 struct ResearchWorld : SimWorld {
     ResearchWorld() {
