@@ -44,4 +44,4 @@ static_assert(offsetof(WorldMarket, products) == 244);
 WorldMarket* worldMarketOf(World& world);
 
 // The daily clearing of the eleven product markets.
-void worldMarketPass();
+void worldMarketPass(World& world);
