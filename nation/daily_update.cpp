@@ -105,7 +105,7 @@ void runDailyUpdate(World& world)
     }
 
     record("dailyHexPass", -1);
-    dailyHexPass(state);
+    dailyHexPass(world);
     record("dailyMilitaryPass", -1);
     dailyMilitaryPass(state);
 
@@ -122,7 +122,7 @@ void runDailyUpdate(World& world)
         if (state.turnCounter == 0 && r->armyInUnits < r->poptotalarmy)
             r->popminreserve += r->poptotalarmy - r->armyInUnits;
         record("gdp", i);
-        r->totalPopulation = (r->civilianPopulation + r->armyInUnits) + r->work.hexBasePopulation;
+        r->totalPopulation = (r->civilianPopulation + r->armyInUnits) + r->hexBasePopulation;
         r->gdp = r->totalPopulation * r->gdpc;
         // A missing or zero reference is not a valid market record: the index keeps its value.
         if (market && market->gdpcReference != 0.0f)

@@ -232,7 +232,7 @@ struct RegionDailyWork {
     RegionSet sharedSight;       // regions whose territory the region sees as its own
     RegionSet secondDaySet;
     float intelligenceLevel;
-    float hexBasePopulation;     // the day's sum over the owned hexes
+    float reserved0C8;
     float publishedHexBasePopulation;
     float ruralPopulation;
     RegionDaySnapshot snapshot;
@@ -430,8 +430,10 @@ struct Region {
     uint8_t reserved8740[4];
     float dayPopulationTally;
     uint8_t reserved8748[12];
+    // Total population: civilian population + army in units + the reserve pool of the day,
+    // which is the population living on the region's hexes (the day's hex base population).
     float totalPopulation;
-    float reservePool;           // the day's work area
+    float hexBasePopulation;     // the day's sum over the owned hexes
     float armyInUnits;           // the day's work area
     // The daily economy's own values.
     float supplySatisfaction;    // the supply-satisfaction index (near 1)
