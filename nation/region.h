@@ -518,6 +518,7 @@ struct Region {
     // The ruler's name and the region's name as shown (shared buffers, valid until the
     // next call of the same function).
     const char* leaderName() const;
+    const char* leaderName(const World& world) const;
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).

@@ -15,8 +15,12 @@
 // otherwise the leader's name, marked "AI - " in a network game.
 const char* Region::leaderName() const
 {
+    return leaderName(theWorld());
+}
+
+const char* Region::leaderName(const World& world) const
+{
     static char buffer[32];
-    World& world = theWorld();
     if (world.networkSession && playerSlot != 0 && playerSlot < uint32_t(kPlayerSlotCount)) {
         const PlayerSlot& slot = world.playerSlots[playerSlot];
         switch (slot.state) {
