@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "nation/news.h"
 
@@ -22,3 +23,8 @@ inline void postOwnNews(World& world, int region, int templateId, const uint32_t
 {
     postNewsToRegion(world, region, region, templateId, nullptr, numbers, 0, false);
 }
+
+// The bounds every live region's economy keeps: each figure finite, populations, GDP per
+// head and the rates inside their ranges. Returns the number of regions checked and
+// appends one line per figure out of bounds to problems.
+int checkEconomyBounds(const World& world, std::string& problems);
