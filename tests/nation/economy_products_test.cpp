@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "nation/daily_update.h"
 #include "nation/economy.h"
 #include "nation/world_market.h"
 #include "sim_fixture.h"
@@ -272,4 +273,29 @@ TEST(WorldMarketPass, ZeroFullCostNeverTrades) {
     EXPECT_EQ(r.products[6].stock, 50.0f);
     EXPECT_EQ(wm.worldPrice, 0.0f);
     EXPECT_TRUE(std::isfinite(wm.sellerFill) && std::isfinite(wm.buyerFill));
+}
+
+// One day through the sequencer: the import need set by the stock pass is bought on the
+// world market before the day's consumption, so a region with no stock of its own but a
+// market to buy from runs short of nothing; the world entity takes the money.
+TEST(DailyEconomy, MarketServesTheSameDaysConsumption) {
+    EconomyWorld f;
+    Region& w = f.region(0);
+    Region& r = f.region(1);
+    r.civilianPopulation = 1.0e6f;
+    r.treasury = 1.0e9f;
+    r.simulated.products[0].importPriceLimit = 1000.0f;
+    w.products[0].stock = 1.0e6f;
+    for (int p = 1; p < kProductCount; ++p)
+        f.world->effects[1][p] = 0.0f;
+    runDailyUpdate(*f.world);
+
+    const ProductRecord& rec = r.products[0];
+    EXPECT_GT(rec.importNeed, 0.0f);
+    EXPECT_FALSE(rec.flags & kProductShortage);
+    EXPECT_NEAR(-rec.tradedQuantity, rec.importNeed, 1e-2f);
+    EXPECT_GT(w.treasury, 0.0f);
+    EXPECT_FLOAT_EQ(w.treasury, -rec.tradedValue);
+    EXPECT_NEAR(rec.stock, rec.importNeed - rec.consumerDemandCopy * 0.0027397261f, 1.0f)
+        << "bought and used the same day";
 }
