@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 
 int checkEconomyBounds(const World& world, std::string& problems)

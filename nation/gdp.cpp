@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/world.h"
-#include "nation/daily_update.h"
+#include "world/world.h"
+#include "nation/government.h"
 #include "nation/economy.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/hex_maps.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
-#include "screens/game_screen.h"
+#include "world/game_setup.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/economy.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 #include "nation/world_market.h"
 

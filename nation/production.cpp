@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/economy.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 
 void Region::productionPass(World& world)

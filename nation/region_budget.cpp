@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_setup.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
-#include "nation/region.h"
+#include "world/game_setup.h"
+#include "world/world.h"
+#include "nation/government.h"
+#include "world/region.h"
 #include "nation/region_ops.h"
 #include "nation/world_market.h"
 

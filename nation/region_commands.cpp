@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "nation/region.h"
+#include "world/region.h"
 
 void moveCapitalCommand(World&, Region&, int, uint32_t) {}
 

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/record_text.h"
-#include "core/scenario.h"
-#include "core/settings.h"
-#include "core/world.h"
-#include "nation/region.h"
-#include "net/player_slots.h"
+#include "world/scenario.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "world/player_slots.h"
 
 // In a network game the name of the slot that leads the region (a person's name, "AI" or
 // the slot's state); the local player's name for the local region of a single-player game;

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/calendar.h"
-#include "core/commands.h"
-#include "core/setup_random.h"
-#include "core/world.h"
-#include "nation/people.h"
-#include "nation/region.h"
+#include "world/commands.h"
+#include "world/setup_random.h"
+#include "world/world.h"
+#include "world/people.h"
+#include "world/region.h"
 
 namespace {
 

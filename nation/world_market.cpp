@@ -1,17 +1,12 @@
-// The world-market record over the world's buffer and the daily market pass: offers and
+// The daily market pass: offers and
 // bids at the world price, fill ratios, trades against the world entity (region 0) in
 // region order, and the price move inside the product's band.
 #include "nation/world_market.h"
 
 #include <algorithm>
 
-#include "core/world.h"
-#include "nation/region.h"
-
-WorldMarket* worldMarketOf(World& world)
-{
-    return reinterpret_cast<WorldMarket*>(world.worldMarket());
-}
+#include "world/world.h"
+#include "world/region.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <system_error>
 
+#include "game/wiring.h"
 #include "core/app_window.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
-#include "core/world.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
+#include "world/world.h"
 #include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
@@ -29,6 +30,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     HeadlessOptions options;
     std::string folder;
     bool noRest = false;   // the simulation thread skips its rest between minutes

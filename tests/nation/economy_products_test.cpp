@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "nation/daily_update.h"
 #include "nation/economy.h"
 #include "nation/world_market.h"
-#include "sim_fixture.h"
+#include "sim/daily_update.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 

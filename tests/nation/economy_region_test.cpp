@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/commands.h"
-#include "core/localized_texts.h"
-#include "core/settings.h"
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/settings.h"
 #include "nation/economy.h"
-#include "nation/people.h"
+#include "world/people.h"
 #include "nation/region_ops.h"
 #include "nation/world_market.h"
-#include "net/player_slots.h"
-#include "sim_fixture.h"
+#include "world/player_slots.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
