@@ -30,6 +30,7 @@
 #include "military/training.h"
 #include "military/unit_meshes.h"
 #include "military/unit_operations.h"
+#include "military/unit_types.h"
 #include "nation/cabinet.h"
 #include "nation/news.h"
 #include "nation/people.h"
@@ -613,6 +614,9 @@ void endRecord(SectionContext& ctx)
     switch (ctx.section) {
     case kSecTerrain:
         finishTerrainTypeRecord(*reinterpret_cast<TerrainType*>(ctx.record));
+        break;
+    case kSecUnits:
+        finishUnitTypeRecord(*reinterpret_cast<UnitType*>(ctx.record));
         break;
     case kSecRawProd: {
         UnitType& t = gLoaderTargets.unitTypes[gRawType];

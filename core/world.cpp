@@ -149,6 +149,7 @@ void World::freeUnits()
     unitCache_ = nullptr;
     cursorUnit = nullptr;
     unitStore_.clear();
+    resetAllScheduleTables(*this);
 }
 
 void World::freeRegions()

@@ -10,6 +10,7 @@
 #include "core/hex.h"
 #include "core/lists.h"
 #include "core/unit_types.h"
+#include "core/unit_schedule_tables.h"
 #include "nation/technology.h"
 #include "net/player_slots.h"
 #include "platform/threads.h"
@@ -285,6 +286,10 @@ public:
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
+    // The per-region unit schedule tables; emptied whenever the units are freed.
+    UnitScheduleTable activeSchedules;
+    UnitScheduleTable reserveSchedules;
+    UnitScheduleTable arrivingSchedules;
 
     // Scheduled scenario events, ordered by due minute.
     CLListHead scenarioEvents;

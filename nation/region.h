@@ -442,7 +442,8 @@ struct Region {
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
     float religions[12];         // share of each religion (REGIONRELIGIONS)
-    uint8_t reserved8934[0x20];
+    uint8_t reserved8934[0x1C];
+    float pendingReserveCost;    // manpower of switch-ons issued but not yet simulated
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
