@@ -16,8 +16,8 @@
 // Unit type numbers of the fixture.
 enum : int16_t {
     kRifles = 1,      // land, movement class 0, speed 100
-    kCruiser = 2,     // sea, movement class 10, class group 2
-    kFighter = 3,     // air, movement class 12, class group 3
+    kCruiser = 2,     // sea, movement class 10, class group 2 (carrier kind 2: ports)
+    kFighter = 3,     // air, movement class 12, class group 1 (carrier kind 1: airfields)
     kAirbase = 4,     // a facility: an airfield base
     kRocket = 5,      // a missile (stock) type
     kRoadType = kUnitTypeRoad,
@@ -64,7 +64,7 @@ struct MilitaryWorld : CommandWorld {
         };
         type(kRifles, "Rifles", 0, 0, 100).col14 = 3;   // manpower per item
         type(kCruiser, "Cruiser", kMoveClassSea, 2, 300);
-        type(kFighter, "Fighter", kMoveClassAir, 3, 900);
+        type(kFighter, "Fighter", kMoveClassAir, 1, 900);
         UnitType& base = type(kAirbase, "Airbase", 0, 0, 0);
         base.flags = kTypeFacility | kTypeAirfield;
         base.flags2 = kType2Base;

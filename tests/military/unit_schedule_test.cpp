@@ -53,7 +53,7 @@ TEST(UnitSchedule, CategoriesTablesAndTheRebuild)
         UnitScheduleTable* table;
         int category;
     };
-    const Case cases[] = {{&rifles, &w.activeSchedules, 0},   {&fighter, &w.activeSchedules, 3},
+    const Case cases[] = {{&rifles, &w.activeSchedules, 0},   {&fighter, &w.activeSchedules, 1},
                           {&base, &w.activeSchedules, 4},     {&rockets, &w.reserveSchedules, 5},
                           {&arriving, &w.arrivingSchedules, 0}};
     for (const Case& c : cases) {
