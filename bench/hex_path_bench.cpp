@@ -10,13 +10,13 @@
 #include <queue>
 #include <vector>
 
-#include "core/dataload.h"
+#include "world/dataload.h"
 #include "core/textdb.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "military/hex_path.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 #include "tools/world_generator.h"
 
 #ifdef DUNMARK_HAVE_BOOST_GRAPH

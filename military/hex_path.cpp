@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/hex_units.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 namespace {

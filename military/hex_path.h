@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/hex_path_record.h"
+#include "world/hex_path_record.h"
 
 class World;
 struct RegionSet;

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/unit_orders.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 CUnitList* firstUnitInHex(const World& world, const Hex& hex) { return world.unitFromHandle(hex.units); }
 

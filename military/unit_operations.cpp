@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "core/hex_path_record.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/hex_path_record.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/facility_commands.h"
 #include "military/unit_routes.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 void freeUnitPath(HexPath*& path) { freeHexPath(path); }
 

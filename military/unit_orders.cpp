@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/hex_path_record.h"
+#include "world/hex_path_record.h"
 #include "core/log.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/order_types.h"
@@ -18,7 +18,7 @@
 #include "military/unit_schedule.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 namespace {
 std::atomic<uint32_t> gRefusedOrderCommands{0};

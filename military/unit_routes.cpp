@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 namespace {
 constexpr size_t kRegionFlagsOffset = 0x34C;   // the policy flag word of a region block

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/unit_types.h"
 #include "platform/floatmode.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/unit_schedule_tables.h"
+#include "world/unit_schedule_tables.h"
 
 class World;
 class CUnitList;

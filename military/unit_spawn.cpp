@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/hex_units.h"
 #include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 namespace {
 constexpr int kTypeFacingWest = 349;   // spawned facing 240 degrees

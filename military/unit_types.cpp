@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "core/record_text.h"
-#include "core/world.h"
-#include "core/world_validation.h"
+#include "world/world.h"
 #include "military/spotting.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 
 namespace {
@@ -104,7 +103,7 @@ int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, 
         return 0;
     const Region* r = region >= 0 ? world.region(region) : nullptr;
     if (region >= 0 && region < 256) {
-        if (knownMode < 1 && r && !(regionLetterMask(recordText(type.allowedRegions)) & regionLetterMask(recordText(r->worldavail))))
+        if (knownMode < 1 && r && !(regionLetterMask(recordText(type.allowedRegions)) & r->worldavail))
             return 0;
         if (knownMode == 0 || knownMode == 1) {
             const bool has = regionHasType(world, type, region);

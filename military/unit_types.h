@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/unit_types.h"
+#include "world/unit_types.h"
 
 class World;
 struct Region;

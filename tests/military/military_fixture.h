@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/hex_path_record.h"
+#include "world/hex_path_record.h"
 #include "core/record_text.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
-#include "tests/core/command_fixture.h"
+#include "tests/command_fixture.h"
 
 // Unit type numbers of the fixture.
 enum : int16_t {

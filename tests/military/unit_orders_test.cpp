@@ -2,7 +2,7 @@
 // rules, malformed commands, issuing a whole order, and the screens' flag requests.
 #include <gtest/gtest.h>
 
-#include "core/executor.h"
+#include "sim/executor.h"
 #include "military/order_types.h"
 #include "military/unit_orders.h"
 #include "tests/military/military_fixture.h"
