@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 #include "screens/game_options.h"
-#include "sound/ui_sound.h"
+#include "sound/sound_cues.h"
 
 namespace {
 

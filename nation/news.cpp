@@ -16,7 +16,7 @@
 #include "net/net_stage.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
-#include "sound/ui_sound.h"
+#include "sound/sound_cues.h"
 
 NewsScreenItems gNewsScreen;
 
