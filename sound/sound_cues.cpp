@@ -33,7 +33,7 @@ SoundSample* cachedCue(SoundSample** cache, int n, const char* pattern) {
 
 void playMilitarySound(int n) {
     const GameOptions& options = gGameOptions;
-    if (gSoundSystem.effectsOff || (options.flags2 & optFlags2::bsoundmuteshot) != 0) return;
+    if (!gSoundSystem.running() || gSoundSystem.effectsOff || (options.flags2 & optFlags2::bsoundmuteshot) != 0) return;
     if (n < 1 || n >= kMilitaryCueCount) return;
     SoundSample* sample = cachedCue(gMilitaryCues, n, "SOUNDS\\Military\\%03d.WAV");
     gSoundSystem.queuePlay(sample, gSoundSystem.effectsVolume * options.opvolume[7], 0);
@@ -41,7 +41,7 @@ void playMilitarySound(int n) {
 
 void playUiSound(int n, float volume) {
     const GameOptions& options = gGameOptions;
-    if (gSoundSystem.effectsOff) return;
+    if (!gSoundSystem.running() || gSoundSystem.effectsOff) return;
     if (volume < 0.0f) {
         volume = options.opvolume[2];
         if ((options.flags2 & optFlags2::bsoundmuteui) != 0) return;

@@ -8,6 +8,7 @@ class SoundSample;
 constexpr int kUiCueCount = 32;         // entries 1..31 are used
 constexpr int kMilitaryCueCount = 128;  // entries 1..127 are used
 
+// Both play nothing while the sound system is not running (no output, or never started).
 // Interface cue n at the given volume times the master effects volume; a negative volume
 // means the interface category's volume, and then nothing plays while that category is muted.
 void playUiSound(int n, float volume);

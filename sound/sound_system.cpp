@@ -101,6 +101,7 @@ HRESULT SoundSample::restart(float volume) {
 }
 
 void SoundSample::stopAll() {
+    const plat::Lock hold(gSoundSystem.voiceLock());
     plat::AudioOutput* out = gSoundSystem.output();
     for (CLListItem* item = voices.first; item != nullptr; item = item->next) {
         auto* voice = static_cast<SoundInstance*>(item);
@@ -201,10 +202,13 @@ void SoundSystem::drainQueue() {
             restart = request->restart;
             delete request;
         }
-        if (restart != 0)
-            sample->restart(volume);
-        else
-            sample->play(volume);
+        {
+            const plat::Lock hold(voiceLock_);
+            if (restart != 0)
+                sample->restart(volume);
+            else
+                sample->play(volume);
+        }
         sample->startPending = 0;
     }
 }

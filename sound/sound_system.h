@@ -106,6 +106,9 @@ public:
     void shutdown();
 
     bool running() const { return running_; }
+    // Held while voices are started or stopped: the sound thread adds voices to a sample
+    // while muting may stop them from another thread.
+    plat::CriticalSection& voiceLock() { return voiceLock_; }
     plat::Event& stopEvent() { return *stop_; }
     size_t queuedRequests();
 
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<plat::Event> stop_;
     CLListHead queue_;             // of CSounds
     plat::CriticalSection queueLock_;
+    plat::CriticalSection voiceLock_;
 };
 
 extern SoundSystem gSoundSystem;
