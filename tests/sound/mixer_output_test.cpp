@@ -11,13 +11,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "screens/game_app.h"
-#include "sound/sound_cues.h"
-#include "sound/sound_system.h"
 #include "sound/wave_reader.h"
+#include "tests/sound/sound_fixture.h"
 
 namespace {
 
@@ -28,13 +25,8 @@ protected:
         previousFolder_ = plat::gameFolder();
         plat::setGameFolder(DUNMARK_DATA_DIR);
         savedSettings_ = gRegistrySettings;
-        gRegistrySettings.set(settings_flag::Nosoundinit, false);
-        gRegistrySettings.set(settings_flag::SoundSimAllow, true);
-        gRegistrySettings.soundSimDef = 1;
-        gRegistrySettings.soundMinOverlap = 100;
-        gGameOptions.setDefaults();
-        for (float& v : gGameOptions.opvolume) v = 1.0f;
-        gGameOptions.flags2 &= ~0xFFC00000u;
+        savedOptions_ = gGameOptions;
+        setSoundTestSettings();
         char pattern[] = "/tmp/dunmark-audio-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -46,12 +38,14 @@ protected:
         gSoundSystem.setOutput(nullptr);
         gSoundSystem.effectsOff = false;
         gRegistrySettings = savedSettings_;
+        gGameOptions = savedOptions_;
         plat::setGameFolder(previousFolder_);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
     std::filesystem::path previousFolder_, folder_;
     RegistrySettings savedSettings_;
+    GameOptions savedOptions_;
 };
 
 TEST_F(MixerOutput, EveryBundledSoundLoads) {

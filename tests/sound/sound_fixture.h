@@ -115,19 +115,25 @@ public:
 
 inline uint32_t gFakeTick = 0;
 
+// The settings the sound tests start from: sound on, one added voice per sample, a 100 ms
+// overlap gap, every category at full volume and none muted.
+inline void setSoundTestSettings() {
+    gRegistrySettings.set(settings_flag::Nosoundinit, false);
+    gRegistrySettings.set(settings_flag::SoundSimAllow, true);
+    gRegistrySettings.soundSimDef = 1;
+    gRegistrySettings.soundMinOverlap = 100;
+    gGameOptions.setDefaults();
+    for (float& v : gGameOptions.opvolume) v = 1.0f;
+    gGameOptions.flags2 &= ~0xFFC00000u;
+}
+
 class SoundFixture : public TempGameFolder {
 protected:
     void SetUp() override {
         TempGameFolder::SetUp();
         savedSettings_ = gRegistrySettings;
         savedOptions_ = gGameOptions;
-        gRegistrySettings.set(settings_flag::Nosoundinit, false);
-        gRegistrySettings.set(settings_flag::SoundSimAllow, true);
-        gRegistrySettings.soundSimDef = 1;
-        gRegistrySettings.soundMinOverlap = 100;
-        gGameOptions.setDefaults();
-        for (float& v : gGameOptions.opvolume) v = 1.0f;
-        gGameOptions.flags2 &= ~0xFFC00000u;   // no category muted
+        setSoundTestSettings();
         reset(true);
     }
     void TearDown() override {
