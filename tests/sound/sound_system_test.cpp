@@ -18,6 +18,7 @@ protected:
         gFakeTick += thenMs;
     }
     void TearDown() override {
+        gSoundSystem.stopThread();   // no request may outlive its sample
         sample_.reset();
         SoundFixture::TearDown();
     }
