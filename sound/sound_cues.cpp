@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "platform/files.h"
-#include "screens/game_app.h"
+#include "world/game_options.h"
 #include "sound/sound_system.h"
 
 namespace {

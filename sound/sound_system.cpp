@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "platform/clock.h"
 #include "sound/wave_reader.h"
 

@@ -10,9 +10,12 @@
 #include <string>
 #include <system_error>
 
+#include "game/wiring.h"
 #include "core/app_window.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -27,6 +30,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     HeadlessOptions options;
     std::string folder;
     bool noRest = false;   // the simulation thread skips its rest between minutes
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
             std::fclose(log);
         }
     }
+    std::string problems;
+    const int checked = checkEconomyBounds(theWorld(), problems);
+    std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
+    std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
     std::printf("days: %d\n", result.daysRun);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "world/settings.h"
 #include "platform/audio.h"
-#include "screens/game_app.h"
+#include "world/game_options.h"
 #include "sound/sound_cues.h"
 #include "sound/sound_system.h"
 #include "tests/temp_game_folder.h"
