@@ -1,4 +1,5 @@
 // Leaving a game.
+#include <algorithm>
 #include "core/session_stop.h"
 
 #include <cstring>
@@ -112,6 +113,9 @@ void releaseGameTables(World& world) {
         const plat::Lock hold(world.loansLock);
         clearList(world.loans);
     }
+    world.offerLoanCounter = 0;
+    std::fill(std::begin(world.sentOffers), std::end(world.sentOffers), SentOffer{});
+    world.sentOfferNext = 0;
     // Regions, market, units, news, research, events, queued commands, lookup caches and
     // the world state.
     world.freeSlots();

@@ -168,6 +168,21 @@ static_assert(offsetof(MapHeader, includeFile) == 204);
 static_assert(offsetof(MapHeader, checksum) == 312);
 static_assert(offsetof(MapHeader, blockBLength) == 332);
 
+#pragma pack(push, 1)
+// A diplomatic offer that was sent: accepting an offer needs a matching entry.
+struct SentOffer {
+    uint8_t proposer;
+    uint8_t recipient;
+    uint8_t answered;
+    uint8_t reserved;
+    uint32_t minute;             // minute counter when it was registered
+    uint32_t expiryDay;          // day number; kept until this day has passed
+    uint32_t textHash;
+};
+#pragma pack(pop)
+static_assert(sizeof(SentOffer) == 16);
+constexpr int kSentOfferSlots = 512;
+
 constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
@@ -292,6 +307,10 @@ public:
     // Loans.
     CLListHead loans;
     CLoans* findLoanById(uint32_t id);
+    uint32_t offerLoanCounter = 0;         // numbers the standing loans of accepted offers
+    // The diplomatic offers sent and not yet answered (a ring; the oldest entry gives way).
+    SentOffer sentOffers[kSentOfferSlots]{};
+    uint32_t sentOfferNext = 0;
     // The one-entry cache of the research-project lookup (findResearchById).
     CResearchList* researchCache = nullptr;
     void clearLookupCaches();

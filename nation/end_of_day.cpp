@@ -1,4 +1,4 @@
 // The end-of-day world pass (filled in with standings and victory).
 #include "nation/end_of_day.h"
 
-void endOfDayWorldPass(WorldState& state) {}
+void endOfDayWorldPass(World&) {}

@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdint>
 
+class World;
 struct Region;
 
-void worldEventsPass(Region& world);
+void worldEventsPass(World& world, Region& entity);
 
 // Builds and sends an offer from one region to another with the given items; the amounts'
 // direction flags say which side gives.
