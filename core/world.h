@@ -79,7 +79,15 @@ struct WorldState {
     uint32_t victoryDay;         // day number; 0 = no victory date
     int16_t victoryHexX;         // (0, 0) = none
     int16_t victoryHexY;
-    uint8_t reserved1160[120];
+    float worldPopulation;       // the day's total of every live region's population
+    int32_t largestClass0Count;  // the most units of class 0 a region holds, and that region
+    int32_t largestClass0Region;
+    int32_t largestClass4Count;  // the same for class 4
+    int32_t largestClass4Region;
+    uint8_t winningRegion;
+    uint8_t reserved1181[3];
+    uint32_t winningSet[8];      // bit r of word r / 32: region r is among the winners
+    uint8_t reserved1216[64];
     uint32_t clearedOnReset1280;
     uint32_t dayFlags;           // kDayFlag* bits
     uint8_t reserved1288[4];
@@ -157,6 +165,9 @@ static_assert(offsetof(WorldState, detectionRadius) == 1148);
 static_assert(offsetof(WorldState, victoryDay) == 1152);
 static_assert(offsetof(WorldState, victoryHexX) == 1156);
 static_assert(offsetof(WorldState, gameOutcome) == 1292);
+static_assert(offsetof(WorldState, worldPopulation) == 1160);
+static_assert(offsetof(WorldState, winningRegion) == 1180);
+static_assert(offsetof(WorldState, winningSet) == 1184);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(offsetof(WorldState, dayFlags) == 1284);
 static_assert(sizeof(MapHeader) == 336);
@@ -190,6 +201,12 @@ constexpr uint8_t kStateFlagRunning = 0x4;
 // Game outcomes that the screens tell apart.
 constexpr uint32_t kOutcomeUnion = 0x5F;          // the player was absorbed into a union
 constexpr uint32_t kOutcomeElectionLost = 0x61;
+constexpr uint32_t kOutcomeAlliedVictory = 2;
+constexpr uint32_t kOutcomeScoreVictory = 4;
+constexpr uint32_t kOutcomeSupportVictory = 5;     // won by the local player
+constexpr uint32_t kOutcomeTimeoutVictory = 8;
+constexpr uint32_t kOutcomeSupportDefeat = 95;     // won by another region
+constexpr uint32_t kOutcomeNoWinner = 98;
 // Day flag bits: the day parity, set while the daily update runs.
 constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;
