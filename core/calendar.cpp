@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/world.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 
@@ -154,22 +153,17 @@ const char* formatDateLong(const GameDate& date) {
     return buffer;
 }
 
-uint32_t worldStartDay() { return theWorld().state.startDay; }
-uint32_t worldCurrentDay() { return theWorld().state.currentDay; }
-
-GameDate dateFromMinutes(uint32_t minutes) {
-    GameDate date{};
-    makeDate(date, worldStartDay() + minutes / 1440);
-    return date;
-}
-
-int yearsElapsed(int baseYear) {
-    const int64_t days = static_cast<int64_t>(worldCurrentDay()) - static_cast<int64_t>(worldStartDay());
-    return static_cast<int>(days / 365) + baseYear;
-}
-
 int trendClass(float trend) {
     if (trend < -0.4f) return 0;
     if (trend > 0.4f) return 2;
     return 1;
+}
+
+void addMonthsLong(GameDate& date, uint32_t months)
+{
+    while (months > 0) {
+        const uint32_t step = months > 240 ? 240 : months;
+        addMonths(date, uint8_t(step));
+        months -= step;
+    }
 }

@@ -36,6 +36,8 @@ void dateFromLocalClock(GameDate& date);
 // Adds n months (the day of month stays; the day number is recomputed, so 31 January plus
 // one month is 3 March, or 2 March in a leap year).
 void addMonths(GameDate& date, uint8_t n);
+// Adds any number of months, in steps of addMonths.
+void addMonthsLong(GameDate& date, uint32_t months);
 // 28..31; 0 for a month outside 1..12.
 int daysInMonth(const GameDate& date);
 // Gregorian rule from 1582 on, every fourth year before.
@@ -54,14 +56,5 @@ const char* monthShortName(int month);
 // Twelve full and twelve short names; a null array or entry keeps the name it replaces.
 void setMonthNames(const char* const* fullNames, const char* const* shortNames);
 
-// The world's start day and current day (day numbers).
-uint32_t worldStartDay();
-uint32_t worldCurrentDay();
-
-// The date of a game minute: the start day plus whole days.
-GameDate dateFromMinutes(uint32_t minutes);
-// Whole 365-day years since the start day added to a base year (a person's age from
-// the base year of the person's record).
-int yearsElapsed(int baseYear);
 // 0 below -0.4, 2 above 0.4, else 1.
 int trendClass(float trend);

@@ -2,7 +2,7 @@
 // the units stay where they are and a hex only changes its owner.
 #include "military/unit_transfer.h"
 
-#include "core/hex.h"
+#include "world/hex.h"
 
 void transferUnitToRegion(World&, CUnitList&, int, int, int) {}
 

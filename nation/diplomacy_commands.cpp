@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-#include "core/hex.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/unit_transfer.h"
 #include "nation/capital.h"
 #include "nation/capital_check.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/treaties.h"
 #include "military/unit_spawn.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ void declareWarCommand(World& world, Region& r, int flag, uint32_t other)
     r.provocation[kProvokeNoticedB].remove(other);
     r.provocation[kProvokeAttackedBy].remove(other);
     r.provocation[kProvokeDefended].remove(other);
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }
 
 void diplomaticActionCommand(World& world, Region& r, int flag, uint32_t other, bool merge, bool knowledge)

@@ -5,11 +5,10 @@
 
 #include <cmath>
 
-#include "core/startup.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/diplomacy_commands.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/region_ops.h"
 #include "nation/world_ranking.h"
 #include "platform/messages.h"
@@ -40,7 +39,7 @@ void addWinner(WorldState& state, uint32_t region)
 
 void tellInterface(bool localWon)
 {
-    plat::postMessage(plat::WM_APP + 2, localWon ? kEventWon : kEventLost, 0);
+    plat::postMessage(plat::WM_APP + 2, localWon ? kNoticeGameWon : kNoticeGameLost, 0);
 }
 
 void postToLocal(World& world, int templateId, uint32_t number)

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/calendar.h"
-#include "core/world.h"
-#include "nation/loans.h"
+#include "world/world.h"
+#include "world/loans.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
 

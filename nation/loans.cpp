@@ -1,15 +1,15 @@
 // Loans from the world money market: credit limit, loan rate and the take and repay commands.
-#include "nation/loans.h"
+#include "world/loans.h"
 
 #include <cmath>
 
 #include "core/calendar.h"
-#include "core/commands.h"
-#include "core/world.h"
+#include "world/commands.h"
+#include "world/world.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -32,15 +32,6 @@ void settleSimulatedEdit(Region& region)
 }
 
 } // namespace
-
-void addMonthsLong(GameDate& date, uint32_t months)
-{
-    while (months > 0) {
-        const uint32_t step = months > 240 ? 240 : months;
-        addMonths(date, uint8_t(step));
-        months -= step;
-    }
-}
 
 float Region::creditLimit() const
 {
@@ -121,7 +112,7 @@ void Region::takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMont
         broadcastNews(world, index, templates, numbers);
     }
     if (world.state.localRegion == index)
-        gGameApp.requestRefresh();
+        sessionState().requestRefresh();
     immediate.flags &= ~kBlockLoanRequested;
     simulated.flags |= kBlockLoanTakenToday;
     settleSimulatedEdit(*this);
@@ -149,7 +140,7 @@ void Region::repayLoan(World& world, int flag, uint32_t loanId)
         }
     }
     if (world.state.localRegion == index)
-        gGameApp.requestRefresh();
+        sessionState().requestRefresh();
     immediate.flags &= ~kBlockRepaymentRequested;
     settleSimulatedEdit(*this);
 }

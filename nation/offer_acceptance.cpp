@@ -7,22 +7,22 @@
 #include <cstring>
 
 #include "core/calendar.h"
-#include "core/commands.h"
-#include "core/hex.h"
+#include "world/commands.h"
+#include "world/hex.h"
 #include "core/log.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/unit_transfer.h"
 #include "nation/diplomacy_commands.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/research_queue.h"
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_market.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ void executeDipOfferCommand(World& world, Region& a, uint32_t commandId, uint32_
             o->grievance[ai] *= 1.0f - 0.5f * s;
             a.grievance[oi] *= 1.0f - 0.5f * s;
         }
-        gGameApp.requestRefresh();
+        sessionState().requestRefresh();
         return;
     }
     if (r1 != -1)

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "core/commands.h"
+#include "world/commands.h"
 #include "core/textdb.h"
-#include "core/unit_record.h"
-#include "core/world.h"
-#include "nation/loans.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/loans.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/treaty_kinds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Region operations used at session start.
 #include "nation/region_ops.h"
 
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "world/region.h"
 
 
 void initLeaderTable(World&, Region&) {}

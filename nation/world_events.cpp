@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "nation/diplomacy_commands.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
 

@@ -2,10 +2,10 @@
 // cancelling the loans a region pays to another.
 #include <gtest/gtest.h>
 
-#include "core/executor.h"
+#include "sim/executor.h"
 #include "nation/diplomacy_commands.h"
-#include "nation/loans.h"
-#include "tests/core/command_fixture.h"
+#include "world/loans.h"
+#include "tests/command_fixture.h"
 
 namespace {
 

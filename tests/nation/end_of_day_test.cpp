@@ -4,9 +4,8 @@
 
 #include <vector>
 
-#include "core/startup.h"
 #include "nation/end_of_day.h"
-#include "tests/nation/sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ struct DayWorld : SimWorld {
         std::vector<uintptr_t> codes;
         plat::Message m;
         while (plat::peekMessage(m, true))
-            if (m.message == plat::WM_APP + 2 && (m.wParam == kEventWon || m.wParam == kEventLost))
+            if (m.message == plat::WM_APP + 2 && (m.wParam == kNoticeGameWon || m.wParam == kNoticeGameLost))
                 codes.push_back(m.wParam);
         return codes;
     }
@@ -88,7 +87,7 @@ TEST(EndOfDay, ScoreVictoryEndsTheGameOnceAfterTheDate)
     EXPECT_EQ(f.world->state.winningSet[0], 1u << 2);
     f.world->state.currentDay += 1;
     endOfDayWorldPass(*f.world);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventLost}) << "told once";
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameLost}) << "told once";
 }
 
 TEST(EndOfDay, EqualScoresGoToTheLowerIndex)
@@ -98,7 +97,7 @@ TEST(EndOfDay, EqualScoresGoToTheLowerIndex)
     f.world->state.victoryDay = 4999;
     endOfDayWorldPass(*f.world);
     EXPECT_EQ(f.world->state.winningRegion, 1);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventWon});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameWon});
 }
 
 TEST(EndOfDay, ADateWithoutACondition)
@@ -128,7 +127,7 @@ TEST(EndOfDay, SupportVictoryMakesTheSameRegionsSurrenderEverywhere)
     EXPECT_EQ(f.region(2).status, kRegionComputer);
     f.world->state.currentDay += 1;
     endOfDayWorldPass(*f.world);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventLost});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameLost});
 }
 
 TEST(EndOfDay, AlliedVictory)
@@ -141,7 +140,7 @@ TEST(EndOfDay, AlliedVictory)
     endOfDayWorldPass(*f.world);
     EXPECT_EQ(f.world->state.gameOutcome, kOutcomeAlliedVictory);
     EXPECT_EQ(f.world->state.winningSet[0], (1u << 1) | (1u << 2));
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventWon});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameWon});
 
     DayWorld g;
     g.world->setup.head.ruleFlags |= kRuleAlliedVictory | kRuleLimitInScenario;

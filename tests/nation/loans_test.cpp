@@ -4,9 +4,9 @@
 
 #include "core/calendar.h"
 #include "nation/loan_servicing.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/world_market.h"
-#include "tests/nation/sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 

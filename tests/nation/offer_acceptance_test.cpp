@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/executor.h"
-#include "nation/loans.h"
+#include "sim/executor.h"
+#include "world/loans.h"
 #include "nation/offer_acceptance.h"
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
-#include "tests/core/command_fixture.h"
+#include "tests/command_fixture.h"
 
 namespace {
 

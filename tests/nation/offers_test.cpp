@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
-#include "tests/nation/sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // world's favour, and the random events with their chance from the set-up.
 #include <gtest/gtest.h>
 
-#include "nation/loans.h"
+#include "world/loans.h"
 #include "nation/world_events.h"
-#include "tests/nation/sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
