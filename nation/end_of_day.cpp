@@ -78,7 +78,7 @@ Totals worldTotals(World& world)
             s.largestClass4Count = r->work.unitClassCounts[4];
             s.largestClass4Region = r->index;
         }
-        r->techRank = countRegionsAbove(world, &Region::techlevel, *r);
+        r->techRank = countRegionsAbove(world, [](const Region& x) { return x.techlevel; }, *r);
     }
     return t;
 }

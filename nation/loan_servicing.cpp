@@ -8,6 +8,7 @@
 #include "world/world.h"
 #include "world/loans.h"
 #include "nation/news.h"
+#include "nation/region_ops.h"
 #include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
@@ -33,11 +34,7 @@ Today today(uint32_t day)
     t.dayOfMonth = date.day;
     t.monthLength = daysInMonth(date);
     t.leap = isLeapYear(date);
-    GameDate first = date;
-    first.month = 1;
-    first.day = 1;
-    dateToDayNumber(first);
-    t.dayOfYear = int(day - first.dayNumber) + 1;
+    t.dayOfYear = dayOfYear(day);
     return t;
 }
 

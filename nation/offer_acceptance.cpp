@@ -17,6 +17,7 @@
 #include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "nation/region_ops.h"
 #include "world/region.h"
 #include "nation/research_queue.h"
 #include "nation/treaties.h"
@@ -80,13 +81,7 @@ uint16_t paymentDayFor(uint8_t schedule, uint32_t today)
     switch (schedule) {
     case kLoanWeekly: return uint16_t((today + 2) % 7 + 1);
     case kLoanMonthly: return date.day;
-    case kLoanYearly: {
-        GameDate first = date;
-        first.month = 1;
-        first.day = 1;
-        dateToDayNumber(first);
-        return uint16_t(std::min<uint32_t>(today - first.dayNumber + 1, 365));
-    }
+    case kLoanYearly: return uint16_t(std::min(dayOfYear(today), 365));
     default: return 1;
     }
 }

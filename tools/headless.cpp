@@ -14,6 +14,8 @@
 #include "core/app_window.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
+#include "world/world.h"
+#include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
             std::fclose(log);
         }
     }
+    std::string problems;
+    const int checked = checkEconomyBounds(theWorld(), problems);
+    std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
+    std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
     if (result.endings > 0)
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
