@@ -116,6 +116,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     std::srand(plat::tickCount());
     app.displayWidth = static_cast<int32_t>(settings.gamerezX);
     app.displayHeight = static_cast<int32_t>(settings.gamerezY);
+    gCreateMainWindow = createMainWindow;
     if (gDisplay.startup(!settings.has(settings_flag::UseWindowed)) < 0) return E_FAIL;
     app.deviceCursor = settings.has(settings_flag::UseHWCursor) ? 0 : 1;
     if (!settings.has(settings_flag::Nosoundinit)) gSoundSystem.init();
