@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/app_window.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/cursor.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
@@ -14,7 +14,6 @@
 #include "platform/window.h"
 
 Display gDisplay;
-std::function<uint32_t()> gCreateMainWindow;
 
 namespace sf = settings_flag;
 
@@ -56,14 +55,6 @@ plat::PixelFormat formatForDepth(uint32_t bpp) {
     }
 }
 
-uint32_t defaultCreateWindow() {
-    std::string error;
-    if (!plat::createWindow(kWindowTitle, gAppWindow.displayWidth, gAppWindow.displayHeight, error)) {
-        gDisplay.startError = error;
-        return 0;
-    }
-    return 1;
-}
 
 // The windowed window: a framed window of the asked size, or a borderless one over the
 // whole screen when the asked size does not fit.
@@ -102,6 +93,24 @@ void placeWindowedWindow(Display& display, const RegistrySettings& settings, con
 uint32_t cursorThreadMain(Display* display);
 
 } // namespace
+
+uint32_t createMainWindow() {
+    AppWindow& app = gAppWindow;
+    app.windowStyle = 0x90000000u;     // popup, visible
+    app.windowExStyle = 0x00040008u;   // application window, topmost
+    app.windowRect[0] = 0;
+    app.windowRect[1] = 0;
+    app.windowRect[2] = app.displayWidth;
+    app.windowRect[3] = app.displayHeight;
+    std::string error;
+    if (!plat::createWindow(app.title != nullptr ? app.title : kWindowTitle, app.displayWidth, app.displayHeight,
+                            error)) {
+        gDisplay.startError = error;
+        return 0;
+    }
+    app.window = 1;
+    return app.window;
+}
 
 const MachineQueries& platformMachine() {
     static const PlatformMachine machine;
@@ -228,7 +237,7 @@ HRESULT createDeviceWithFallback(Display& display, const DeviceMaker& make) {
 HRESULT Display::startup(bool fullScreenMode) {
     RegistrySettings& settings = gRegistrySettings;
     startError.clear();
-    const uint32_t window = gCreateMainWindow ? gCreateMainWindow() : defaultCreateWindow();
+    const uint32_t window = createMainWindow();
     if (window == 0) {
         if (startError.empty()) startError = "the main window could not be made";
         return E_FAIL;

@@ -155,10 +155,6 @@ public:
 
 extern Display gDisplay;
 
-// The application's window maker, called first by start-up; returns 0 when no window
-// could be made. Filled by the session layer at start; empty it makes the window itself.
-extern std::function<uint32_t()> gCreateMainWindow;
-
 // Start-up decisions, kept apart so that they can be tried on any machine.
 // Fills the presentation parameters from the settings, tuning the settings on a first run;
 // E_FAIL when no back-buffer format is accepted.
@@ -179,6 +175,10 @@ void detachDevice(Display& display);
 
 // Flushes pending text and sprite batches and clears the back buffer to black.
 void clearBackBuffer();
+
+// Makes the main window (the session installs the window procedure before); the window
+// id, 0 on failure.
+uint32_t createMainWindow();
 
 // The cursor and picture loaders are reached through this header too.
 #include "display/cursor.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/app_window.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "display/fonts.h"
 #include "display/textures.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/log.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/textures.h"

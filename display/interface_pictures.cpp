@@ -2,7 +2,7 @@
 #include "display/interface_pictures.h"
 
 #include "core/log.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/cursor.h"
 #include "display/display.h"
 #include "display/textures.h"

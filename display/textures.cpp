@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/log.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"

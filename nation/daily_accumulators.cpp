@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_setup.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
+#include "world/game_setup.h"
+#include "world/world.h"
+#include "nation/government.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
-#include "screens/game_screen.h"
+#include "world/game_setup.h"
 
 void resetUnitTypeDailyCounts(World& world)
 {

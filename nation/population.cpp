@@ -1,4 +1,4 @@
 // The population pass of a region (filled in with the population model).
-#include "nation/region.h"
+#include "world/region.h"
 
 void Region::populationPass(World&) {}

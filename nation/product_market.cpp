@@ -1,4 +1,4 @@
 // The product consumption pass of a region (filled in with the economy).
-#include "nation/region.h"
+#include "world/region.h"
 
 void Region::productMarketPass(World&) {}

@@ -1,5 +1,5 @@
 // The production and product stock passes of a region (filled in with the economy).
-#include "nation/region.h"
+#include "world/region.h"
 
 void Region::productionPass(World&) {}
 void Region::productStockPass(World&) {}

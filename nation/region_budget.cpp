@@ -1,6 +1,6 @@
 // A region's budget figures: income of a block and the social-service costs (filled in
 // with the budget model).
-#include "nation/region.h"
+#include "world/region.h"
 
 void Region::computeIncome(int blockIndex) {}
 void Region::computeSocialCosts() {}

@@ -2,7 +2,7 @@
 // (the commands that call them still count).
 #include "nation/region_commands.h"
 
-#include "nation/region.h"
+#include "world/region.h"
 
 void moveCapitalCommand(World&, Region&, int, uint32_t) {}
 

@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "core/record_text.h"
-#include "core/scenario.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/scenario.h"
+#include "world/world.h"
+#include "world/region.h"
 
 // The ruler from the region's leader record; the slot-state forms come with the region
 // operations.

@@ -1,4 +1,4 @@
 // The treasury and readiness pass of a region (filled in with the budget model).
-#include "nation/region.h"
+#include "world/region.h"
 
 void Region::treasuryPass(World&) {}

@@ -1,11 +1,5 @@
-// The world-market record over the world's buffer; the market pass is filled in with
-// the market.
+// The daily market pass; filled in with the market.
 #include "nation/world_market.h"
-#include "core/world.h"
-
-WorldMarket* worldMarketOf(World& world)
-{
-    return reinterpret_cast<WorldMarket*>(world.worldMarket());
-}
+#include "world/world.h"
 
 void worldMarketPass() {}

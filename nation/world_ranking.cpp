@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "core/app_window.h"
-#include "core/game_setup.h"
-#include "core/localized_texts.h"
+#include "world/game_setup.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "nation/government.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 namespace {

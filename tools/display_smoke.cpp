@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/app_window.h"
-#include "core/settings.h"
-#include "core/startup.h"
+#include "world/settings.h"
+#include "game/startup.h"
+#include "game/wiring.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
@@ -106,6 +107,7 @@ bool savePicture(const plat::Image& image, const char* file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     std::string data = DUNMARK_SOURCE_DIR "/data";
     const char* screenshot = nullptr;
     int frames = 1, bench = 0;

@@ -10,9 +10,10 @@
 #include <string>
 #include <system_error>
 
+#include "game/wiring.h"
 #include "core/app_window.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -27,6 +28,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     HeadlessOptions options;
     std::string folder;
     bool noRest = false;   // the simulation thread skips its rest between minutes

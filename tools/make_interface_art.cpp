@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dataload.h"
+#include "world/dataload.h"
 #include "core/schema.h"
 #include "core/textdb.h"
 #include "display/fonts.h"
+#include "game/wiring.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tools/interface_art.h"
@@ -648,6 +649,7 @@ bool makeFont(int slot, std::string& table, const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     const std::string gameFolder = argc > 1 ? argv[1] : DUNMARK_SOURCE_DIR "/data";
     if (argc > 2) gFontFolder = std::string(argv[2]) + "/";
     plat::setGameFolder(gameFolder);

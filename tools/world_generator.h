@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/hex.h"
-#include "core/map_file.h"
+#include "world/hex.h"
+#include "world/map_file.h"
 #include "core/record_text.h"
-#include "core/scenario.h"
+#include "world/scenario.h"
 #include "core/schema.h"
 #include "core/textdb.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "nation/scenario_events.h"
 #include "platform/files.h"
 

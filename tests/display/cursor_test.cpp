@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_window.h"
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "tests/display/recording_device.h"
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "core/settings.h"
+#include "world/settings.h"
 #include "tests/display/recording_device.h"
 
 namespace sf = settings_flag;

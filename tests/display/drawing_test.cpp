@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "display/textures.h"
 #include "tests/display/recording_device.h"

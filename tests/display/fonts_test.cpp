@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "core/dataload.h"
-#include "core/settings.h"
+#include "world/dataload.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "platform/images.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/settings.h"
+#include "world/settings.h"
 #include "display/display.h"
 #include "platform/images.h"
 #include "tests/display/recording_device.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "nation/daily_accumulators.h"
-#include "nation/daily_update.h"
-#include "sim_fixture.h"
+#include "sim/daily_update.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 struct StatusNewsWorld : SimWorld {
