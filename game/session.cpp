@@ -528,12 +528,12 @@ void runPreStartDay(World& world) {
     const uint32_t fog = world.setup.head.ruleFlags & kRuleFogOfWar;
     world.setup.head.ruleFlags &= ~kRuleFogOfWar;
     computeSupplyLevels(world, 1);
-    dailyHexPass(world.state);
+    dailyHexPass(world);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         if (r == nullptr || !liveStatus(r->status)) continue;
-        r->civilianPopulation = r->refpopulation - r->reservePool;
-        r->civilianReserve = r->reservePool;
+        r->civilianPopulation = r->refpopulation - r->hexBasePopulation;
+        r->civilianReserve = r->hexBasePopulation;
         r->dailyClearedValue = 0;
     }
     hexSpreadPass(world);

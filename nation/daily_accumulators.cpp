@@ -79,7 +79,7 @@ void Region::resetDailyTallies()
     work.dayHandleTally = 0;
     totalPopulation = 0;
     armyInUnits = 0;
-    work.hexBasePopulation = 0;
+    hexBasePopulation = 0;
     work.ruralPopulation = 0;
     work.counterAWork = 0;
     work.counterBWork = 0;
@@ -149,7 +149,7 @@ void Region::economyAccounting(World& world)
     work.counterB = work.counterBWork;
     refpopulation = totalPopulation;
     poptotalarmy = armyInUnits;
-    work.publishedHexBasePopulation = work.hexBasePopulation;
+    work.publishedHexBasePopulation = hexBasePopulation;
     work.budget = work.dayBudget;
     work.forceLimitBase = work.forceLimitBaseWork;
     int32_t n = 0;

@@ -49,7 +49,6 @@ constexpr uint32_t kTypeSettlement = 0x40;            // second flag word
 constexpr int kTechLevelLead = 15;              // technologies this far behind techlevel are known
 constexpr uint32_t kDefaultUnitSettings[2] = {0x80021145u, 0x21145u};
 // Full default rates of the first eight revenues; a game starts at half of each.
-constexpr float kDefaultTaxRates[8] = {0.65f, 0.65f, 0.65f, 0.65f, 0.5f, 0.099f, 0.08f, 0.099f};
 
 // Neighbour steps of flat-topped columns; odd columns are shifted half a hex down.
 constexpr int kNeighbourDx[6] = {-1, 0, 1, -1, 0, 1};
@@ -123,7 +122,7 @@ void startPolicyRates(Region& region)
     for (int i = 0; i < 8; ++i) {
         setZero(region.socialCosts[i], 0.8f);
         setZero(block.socialSpending[i], region.socialCosts[i]);
-        setZero(block.taxRates[i], kDefaultTaxRates[i] * 0.5f);
+        setZero(block.taxRates[i], kTaxRateCaps[i] * 0.5f);
     }
     for (float* rate : {&block.milspendsalary, &block.milspendmaint, &block.researchSpending[0], &block.milspendThird,
                         &block.researchSpending[1], &block.researchSpending[2], &region.work.intelligenceRate})

@@ -14,6 +14,8 @@
 #include "core/app_window.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
+#include "world/world.h"
+#include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
             std::fclose(log);
         }
     }
+    std::string problems;
+    const int checked = checkEconomyBounds(theWorld(), problems);
+    std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
+    std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
     std::printf("days: %d\n", result.daysRun);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));

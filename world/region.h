@@ -148,6 +148,8 @@ constexpr uint32_t kBlockConscription = 0x40;       // bconscript
 constexpr uint32_t kPolicyNewGame = 0xA0;
 constexpr uint32_t kPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
+// The caps of the first eight tax rates, also their shares when every rate is 0.
+constexpr float kTaxRateCaps[8] = {0.65f, 0.65f, 0.65f, 0.65f, 0.5f, 0.099f, 0.08f, 0.099f};
 
 static_assert(sizeof(RegionBlock) == 11476);
 static_assert(offsetof(RegionBlock, allied) == 0x004);
@@ -230,7 +232,7 @@ struct RegionDailyWork {
     RegionSet sharedSight;       // regions whose territory the region sees as its own
     RegionSet secondDaySet;
     float intelligenceLevel;
-    float hexBasePopulation;     // the day's sum over the owned hexes
+    float reserved0C8;
     float publishedHexBasePopulation;
     float ruralPopulation;
     RegionDaySnapshot snapshot;
@@ -376,7 +378,7 @@ struct Region {
     uint8_t reserved5BD8[8];
     float unitCosts[3];
     uint8_t reserved5BEC[12];
-    float intelligenceCost;      // yearly
+    float intelligenceItem;      // a yearly intelligence cost item
     uint8_t reserved5BFC[0x30];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
@@ -428,10 +430,29 @@ struct Region {
     uint8_t reserved8740[4];
     float dayPopulationTally;
     uint8_t reserved8748[12];
+    // Total population: civilian population + army in units + the reserve pool of the day,
+    // which is the population living on the region's hexes (the day's hex base population).
     float totalPopulation;
-    float reservePool;           // the day's work area
+    float hexBasePopulation;     // the day's sum over the owned hexes
     float armyInUnits;           // the day's work area
-    uint8_t reserved8760[0xE4];
+    // The daily economy's own values.
+    float supplySatisfaction;    // the supply-satisfaction index (near 1)
+    float generalRatings[2];     // two general ratings, normally 0..1
+    float baseMultiplier;        // scales the base GDP per head into the GDP target
+    float researchOutputs[3];    // pair with the block's three research spending rates
+    float researchEfficiency;
+    float dayImportValue;        // money, cleared with the daily accumulators
+    float dayExportValue;
+    float daySurplusValue;       // the day's product surplus and deficit, valued
+    float dayDeficitValue;
+    float dayMarketSales;        // the day's world-market sales income and purchase spending
+    float dayMarketPurchases;
+    float dayTradeReceipts;      // the day's settled trade receipts and payments
+    float dayTradePayments;
+    float overdraftInterest;     // yearly
+    float yearlyBirths;
+    float yearlyDeaths;
+    uint8_t reserved87AC[0x98];
     uint32_t nextElectionDay;    // day number; 0 = no election scheduled
     float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
@@ -459,8 +480,27 @@ struct Region {
     void treasuryPass(World& world);
     void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
-    void computeIncome(int blockIndex);
-    void computeSocialCosts();
+    void computeIncome(World& world, int blockIndex);
+    void computeSocialCosts(const World& world);
+    void updatePreparednessCost(int blockIndex);
+    // Figures the budget screens and the daily passes share ("block": 0 immediate, 1 simulated).
+    float blockAverage(int blockIndex) const;        // the tax burden
+    float sumCategoryValues() const;                 // mean of the immediate social spending rates
+    float costTimesRate(int blockIndex) const;       // military operations
+    float intelligenceCost(int blockIndex) const;
+    float agentCost() const;
+    float weightedRates(int blockIndex) const;       // research
+    float productValue(int i, int blockIndex) const; // social service i; all eight for i < 0
+    float worldMarketDues(bool force) const;
+    float gdpScaledCost() const;
+    float steppedGdpCost(int n) const;
+    // Losses and gains reported by the military simulation.
+    void addLand(int n, bool countsAsLand);
+    void addMilitaryLosses(float amount);
+    void addCasualties(float amount);
+    // The end of a simulated command run: one edit fewer in flight; with none left the
+    // simulated block is copied over the immediate one.
+    void finishSimulatedEdit();
     // A diplomatic event's effect on the ratings: m is its size and sign (good > 0), a to e
     // weigh it on world standing, diplomatic standing, civil approval, military approval and
     // resentment abroad.
@@ -478,6 +518,7 @@ struct Region {
     // The ruler's name and the region's name as shown (shared buffers, valid until the
     // next call of the same function).
     const char* leaderName() const;
+    const char* leaderName(const World& world) const;
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
@@ -527,7 +568,7 @@ static_assert(offsetof(Region, inflation) == 0x5B78);
 static_assert(offsetof(Region, researchCostBase) == 0x5B94);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
-static_assert(offsetof(Region, intelligenceCost) == 0x5BF8);
+static_assert(offsetof(Region, intelligenceItem) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);
 static_assert(offsetof(Region, militaryLosses) == 0x5C5C);
 static_assert(offsetof(Region, militaryLossFourth) == 0x5C70);
@@ -556,6 +597,7 @@ static_assert(offsetof(Region, dayLandHexChange) == 0x873C);
 static_assert(offsetof(Region, dayPopulationTally) == 0x8744);
 static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
+static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);

@@ -302,6 +302,7 @@ public:
     std::vector<TerrainType> terrainTypes;
     std::vector<Technology> technologies;
     uint8_t* person(int index);
+    const uint8_t* person(int index) const { return const_cast<World*>(this)->person(index); }
     int personCount = 0;
     uint8_t* worldMarket() { return worldMarket_.get(); }
     // Starting market values of a new game: each product's world price (and the previous
