@@ -127,14 +127,15 @@ int32_t unitCountFor(const World& world, const ScenarioEvent& e)
 
 // Sends an offer of kinds 6 and 7 from the subject to the object, with the event's values
 // that both kinds carry in the same places.
-void sendEventOffer(const ScenarioEvent& e, const Region& subject, const Region& object, GeneratedOffer& offer)
+void sendEventOffer(World& world, const ScenarioEvent& e, const Region& subject, const Region& object,
+                    GeneratedOffer& offer)
 {
-    offer.q0 = e.q[0];
-    offer.q1 = e.q[1];
-    offer.p2 = e.p[2];
-    offer.q2 = e.q[2];
-    offer.p3 = e.p[3];
-    sendGeneratedOffer(subject.index, 0, object.index, 400, offer);
+    offer.moneyGranted = e.q[0];
+    offer.moneyAsked = e.q[1];
+    offer.product = e.p[2];
+    offer.productAmount = e.q[2];
+    offer.payments = e.p[3];
+    sendGeneratedOffer(world, subject.index, 0, object.index, 400, offer);
 }
 
 // True when the effect ran (and its news may be posted).
@@ -166,20 +167,20 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         return true;
     case 6: {
         GeneratedOffer offer;
-        offer.pairA = e.p[0];
-        offer.pairB = e.p[1];
-        offer.amountA = offer.amountB = float(std::abs(e.mainParameter));
-        offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.technology = e.p[0];
+        offer.unitDesign = e.p[1];
+        offer.treatyOffered = offer.treatyRequested = std::abs(e.mainParameter);
+        offer.treatyOfferedInForce = offer.treatyRequestedInForce = e.mainParameter >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 7: {
         GeneratedOffer offer;
-        offer.amountA = float(std::abs(e.p[0]));
-        offer.amountAGiven = e.p[0] >= 0;
-        offer.amountB = float(std::abs(e.p[1]));
-        offer.amountBGiven = e.p[1] >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.treatyOffered = std::abs(e.p[0]);
+        offer.treatyOfferedInForce = e.p[0] >= 0;
+        offer.treatyRequested = std::abs(e.p[1]);
+        offer.treatyRequestedInForce = e.p[1] >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 8:
@@ -197,8 +198,8 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
         GeneratedOffer notice;
         notice.units = ids.data();
-        notice.q0 = e.q[0];
-        sendGeneratedOffer(0, 0, s.index, 189, notice);
+        notice.moneyGranted = e.q[0];
+        sendGeneratedOffer(world, 0, 0, s.index, 189, notice);
         return true;
     }
     case 10: {
