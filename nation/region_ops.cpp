@@ -180,10 +180,10 @@ int countRegionsAbove(const World& world, float (*value)(const Region&), const R
 {
     const float v = value(reference);
     int rank = 1;
-    const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
+    const int last = world.lastRegionIndex();
     for (int i = 1; i <= last; ++i) {
         const Region* r = world.region(i);
-        if (r && r->status != kRegionEmpty && r->status != kRegionEliminated && value(*r) > v)
+        if (r && r->isLive() && value(*r) > v)
             ++rank;
     }
     return rank;
