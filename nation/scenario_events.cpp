@@ -27,14 +27,6 @@ constexpr uint8_t kTemplateTargetObject = 2;
 // The most units one event places in its new-units notice.
 constexpr int32_t kMaxEventUnits = 10000;
 
-bool isEmpty(const RegionSet& set)
-{
-    for (uint32_t w : set.words)
-        if (w != 0)
-            return false;
-    return true;
-}
-
 bool kindPostsNews(uint32_t kind)
 {
     switch (kind) {
@@ -71,11 +63,11 @@ bool conditionsHold(World& world, const ScenarioEvent& e, Region& subject, Regio
         if (!world0)
             return (c & 7) == 0;
         const RegionBlock& b = world0->simulated;
-        if ((c & kEventConditionNotAllied) && !isEmpty(b.allied))
+        if ((c & kEventConditionNotAllied) && !b.allied.empty())
             return false;
-        if ((c & kEventConditionRelated) && isEmpty(b.allied) && isEmpty(b.atWar))
+        if ((c & kEventConditionRelated) && b.allied.empty() && b.atWar.empty())
             return false;
-        if ((c & kEventConditionNotAtWar) && !isEmpty(b.atWar))
+        if ((c & kEventConditionNotAtWar) && !b.atWar.empty())
             return false;
         return true;
     }
@@ -264,7 +256,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     }
     case 13: {
         const int32_t level =
-            isEmpty(s.simulated.atWar) ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
+            s.simulated.atWar.empty() ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
         s.immediate.defcon = level;
         s.simulated.defcon = level;
         return true;
