@@ -35,7 +35,7 @@
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "screens/tutorial.h"
-#include "sound/sound_system.h"
+#include "sound/sound_cues.h"
 
 namespace {
 
