@@ -563,7 +563,7 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
     case 8: issueLocal(world, 0xB6, subject, 1, 0); break;
     case 0x23: issueLocal(world, 0xB6, subject, item.args[1], 1); break;
     case 0x24:
-        issueLocal(world, 0xB7, subject, 1, tmpl ? tmpl->values11[0] : 0);
+        issueLocal(world, 0xB7, subject, 1, 0);
         issueLocal(world, 0xBB, subject, 0);
         break;
     default: break;
