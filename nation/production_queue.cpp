@@ -13,7 +13,9 @@
 #include "world/world.h"
 #include "military/facility_commands.h"
 #include "military/unit_orders.h"
+#include "military/unit_operations.h"
 #include "military/unit_schedule.h"
+#include "military/unit_types.h"
 #include "nation/news.h"
 #include "world/region.h"
 #include "nation/technology_tree.h"
@@ -30,19 +32,18 @@ constexpr uint32_t kTypeSpecialState = 0x1;       // second flag word
 constexpr uint32_t kUnitStructure = 0x2000;
 constexpr uint32_t kUnitStockItem = 0x800;
 constexpr uint32_t kUnitSpecialState = 0x1000;
-// Words of a unit's order block.
-constexpr int kOrderState = 12;                   // order state word
-constexpr int kOrderOptions = 13;                 // second state word
-constexpr int kOrderSettings = 14;
-constexpr int kOrderPlacement = 15;               // placement word
-constexpr uint32_t kPlacementPlaced = 0x1;
-constexpr uint32_t kPlacementBuilding = 0x2;      // under construction
+// Order bits: the placement bits are the order's status bits (in reserve, and arriving
+// while under construction).
+constexpr uint32_t kPlacementPlaced = kOrderStatusReserve;
+constexpr uint32_t kPlacementBuilding = kOrderStatusArriving;
 constexpr uint32_t kOrderStateCountedPlace = 0x80000000;
 constexpr uint32_t kOrderStateMode2 = 0x08000000;
 constexpr uint32_t kOrderStateMode1 = 0x04000000;
 constexpr uint32_t kOrderOptionsMode4 = 0x2000;
 constexpr uint32_t kCostFreeOption = 0x10;        // fourth option flag word
-constexpr int kClassWithFullMaterial = 8;         // a category-2 class that pays full material
+constexpr int kClassWithFullMaterial = 8;         // a class group 2 category that pays full material
+constexpr uint8_t kGroupHalfMaterial = 3;         // class groups that pay half the first material
+constexpr uint8_t kGroupHalfMaterialUnlessFull = 2;
 
 const UnitType* typeOf(const World& world, int unitType)
 {
@@ -90,7 +91,9 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
     CUnitList& unit = *made;
     unit.id = id;
     unit.unitType = int16_t(unitType);
-    unit.unitClass = type.extra9;
+    unit.unitClass = typeClassGroup(type);
+    unit.category = type.unitCategory;
+    unit.carrierKind = unit.unitClass == 3 ? 2 : (type.unitCategory == kClassWithFullMaterial ? 3 : unit.unitClass);
     unit.owner = region.index;
     unit.position = position;
     if (type.flags & kTypeStructure)
@@ -99,14 +102,11 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
         unit.stateFlags |= kUnitStockItem;
     if (type.flags2 & kTypeSpecialState)
         unit.stateFlags |= kUnitSpecialState;
-    unit.category = type.extra9 == 3 ? 2 : type.extra9;
-    unit.category2 = type.unitCategory == kClassWithFullMaterial ? 3 : type.extra9;
-
     if (!(type.flags & (kTypeStructure | kTypeStockItem))) {
         if (type.unitCategory < kUnitClassSlots)
             unit.serial = ++region.unitClassSerial[type.unitCategory];
-        unit.simOrder.words[kOrderOptions] = region.simulated.unitSettings[0];
-        unit.simOrder.words[kOrderSettings] = region.simulated.unitSettings[1];
+        unit.simOrder.optionFlags = region.simulated.unitSettings[0];
+        unit.simOrder.settings = region.simulated.unitSettings[1];
     }
     if (type.flags & kTypeStructure) {
         unit.kind = kUnitKindStructure;
@@ -115,20 +115,20 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
 
     unit.buildValue = unit.commandBuildValue = buildValue;
     unit.cost = (newsOptions().flags3 & kCostFreeOption) ? 1.0f : fullCost(world, type, unitType, buildValue);
-    unit.simOrder.words[kOrderPlacement] |= kPlacementPlaced | kPlacementBuilding;
+    unit.simOrder.statusBits |= kPlacementPlaced | kPlacementBuilding;
 
     if (flags & 0x2)
-        unit.simOrder.words[kOrderState] |= kOrderStateMode2;
+        unit.simOrder.stateFlags |= kOrderStateMode2;
     if (flags & 0x1)
-        unit.simOrder.words[kOrderState] |= kOrderStateMode1;
+        unit.simOrder.stateFlags |= kOrderStateMode1;
     if (flags & 0x4)
-        unit.simOrder.words[kOrderOptions] |= kOrderOptionsMode4;
+        unit.simOrder.optionFlags |= kOrderOptionsMode4;
     unit.viewOrder = unit.simOrder;
     if (type.flags & kTypeStockItem) {
         unit.condition = unit.condition2 = 1.0f;
         // The carried units' share of the second figure is the unit code's to add.
-        unit.supply[0] = type.col29 * buildValue;
-        unit.supply[1] = type.col31 * buildValue;
+        unit.load0 = typeLoad0PerItem(type) * buildValue;
+        unit.load1 = typeLoad1PerItem(type) * buildValue;
     } else {
         unit.condition = unit.condition2 = 0.8f;
     }
@@ -214,14 +214,16 @@ CUnitList* createUnitNow(World& world, Region& region, int unitType, float build
     ++unit->editsInFlight;
     confirmUnit(world, id);
     finishOrderEdit(*unit);
-    unit->simOrder.words[kOrderPlacement] &= ~kPlacementBuilding;
-    unit->viewOrder.words[kOrderPlacement] &= ~kPlacementBuilding;
+    unit->simOrder.statusBits &= ~kPlacementBuilding;
+    unit->viewOrder.statusBits &= ~kPlacementBuilding;
     unit->cost = 0.0f;
     switchUnitReserve(world, *unit, 0);
     switchUnitReserve(world, *unit, 1);
+    updateMovementValues(world, *unit, false);
     recomputeStrength(*unit, buildValue);
     if (placeNow) {
-        unit->stateFlags |= kUnitPlaced;
+        unit->simOrder.statusBits |= kPlacementPlaced;
+        unit->viewOrder.statusBits |= kPlacementPlaced;
         fileUnit(world, ScheduleTableKind::Reserve, *unit);
     }
     return unit;
@@ -233,23 +235,20 @@ CUnitList* findScheduleEntry(World& world, int region, int unitType, uint32_t fl
         return nullptr;
     const uint32_t modes = ((flags & 0x1) ? kOrderStateMode1 : 0) | ((flags & 0x2) ? kOrderStateMode2 : 0);
     const bool mode4 = (flags & 0x4) != 0;
+    UnitScheduleArray& array = choice == 1 ? world.activeSchedules.arrays[region][1]
+                                           : world.reserveSchedules.arrays[region][5];
     plat::Lock lock(world.unitLock);
-    // The schedule tables are walked through the units filed in them; until the tables are
-    // built, the world's units stand in for the entries, in list order.
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        CUnitList& unit = *static_cast<CUnitList*>(item);
-        if (unit.scheduleEntry == 0 || (unit.stateFlags & (kUnitRemoved | kUnitPending)) ||
-            unit.unitType != unitType || unit.owner != region)
+    for (uint32_t i = 1; i < array.count(); ++i) {
+        CUnitList* unit = world.unitFromHandle(array.entries[i].unit);
+        if (!unit || (unit->stateFlags & (kUnitRemoved | kUnitPending)) || unit->unitType != unitType ||
+            unit->owner != region || unit->simOrder.linkedUnit != 0)
             continue;
-        const uint32_t placement = unit.simOrder.words[kOrderPlacement];
-        if (choice == 0 ? !(placement & kPlacementPlaced) : (unit.category != 1))
+        if (choice == 0 && !(unit->simOrder.statusBits & kPlacementPlaced))
             continue;
-        if (unit.carrier != nullptr)
+        if ((unit->simOrder.stateFlags & (kOrderStateMode1 | kOrderStateMode2)) != modes ||
+            ((unit->simOrder.optionFlags & kOrderOptionsMode4) != 0) != mode4)
             continue;
-        if ((unit.simOrder.words[kOrderState] & (kOrderStateMode1 | kOrderStateMode2)) != modes ||
-            ((unit.simOrder.words[kOrderOptions] & kOrderOptionsMode4) != 0) != mode4)
-            continue;
-        return &unit;
+        return unit;
     }
     return nullptr;
 }
@@ -262,7 +261,7 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
     CUnitList& unit = *found;
     const UnitType* type = typeOf(world, unit.unitType);
     if ((unit.stateFlags & (kUnitRemoved | kUnitPending)) ||
-        (type && !(unit.simOrder.words[kOrderPlacement] & kPlacementPlaced)))
+        (type && !(unit.simOrder.statusBits & kPlacementPlaced)))
         return;
     Region* refund = world.region(int(refundRegion));
     if (!refund)
@@ -270,10 +269,10 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
 
     // 1. Supplies go back to the stocks.
     if (!(unit.stateFlags & kUnitStockItem)) {
-        refund->products[3].stock += unit.supply[0];
-        refund->products[10].stock += unit.supply[1] + unit.storedSupply;
+        refund->products[3].stock += unit.load0;
+        refund->products[10].stock += unit.load1 + unit.load2;
     }
-    unit.supply[0] = unit.supply[1] = unit.storedSupply = 0.0f;
+    unit.load0 = unit.load1 = unit.load2 = 0.0f;
 
     // 2. Materials: nothing for a unit not yet paid for, 90 % for a finished one, the paid
     // share for one under construction.
@@ -283,7 +282,8 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
         const float price = unit.buildValue != 0.0f ? unit.buildValue : designClassStrength(world, unit.unitType);
         const auto share = [price](float material) { return material != 0.0f ? price * material + 0.09f : 0.0f; };
         float m1 = share(type->col26);
-        if (unit.category == 3 || (unit.category == 2 && type->unitCategory != kClassWithFullMaterial))
+        if (unit.unitClass == kGroupHalfMaterial ||
+            (unit.unitClass == kGroupHalfMaterialUnlessFull && unit.category != kClassWithFullMaterial))
             m1 *= 0.5f;
         const float m2 = share(type->col24);
         const float m3 = share(type->col25);
@@ -291,10 +291,10 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
         if (full <= left) {
             if (!(type->flags & kTypeStockItem))
                 lowerCount(refund->builtUnits);
-        } else if (!(unit.simOrder.words[kOrderPlacement] & kPlacementBuilding)) {
+        } else if (!(unit.simOrder.statusBits & kPlacementBuilding)) {
             part = 0.9f;
-            if (unit.category < kUnitCategorySlots)
-                lowerCount(refund->unitsPerCategory[unit.category]);
+            if (unit.unitClass < kUnitCategorySlots)
+                lowerCount(refund->unitsPerCategory[unit.unitClass]);
         } else {
             part = (full - left) / full;
             if (!(unit.stateFlags & kUnitStockItem))
@@ -306,7 +306,7 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
     }
 
     // 3. A counted place is given back.
-    if (unit.simOrder.words[kOrderState] & kOrderStateCountedPlace) {
+    if (unit.simOrder.stateFlags & kOrderStateCountedPlace) {
         if (!(unit.stateFlags & kUnitStockItem)) {
             if (Hex* hex = world.hexAt(packedHexX(unit.position), packedHexY(unit.position)))
                 adjustHexBaseCounter(world, *hex, -1);
@@ -321,11 +321,10 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
     unit.cost = 0.0f;
     unit.stateFlags |= kUnitRemoved;
     unit.carrier = nullptr;
+    unit.nextCarried = nullptr;
     unit.base = nullptr;
-    delete unit.path;
-    unit.path = nullptr;
-    delete unit.path2;
-    unit.path2 = nullptr;
+    freeUnitPath(unit.path);
+    freeUnitPath(unit.path2);
     unit.actionTimers[0] = unit.actionTimers[1] = 0;
     unit.actionValue = 0;
     unit.simOrder = UnitOrder{};

@@ -226,3 +226,21 @@ void queueResearchWithPrerequisites(World& world, int region, int item, int kind
         visiting[size_t(item)] = 1;
     queueItem(world, region, item, kind, visiting);
 }
+
+void removeResearchEntries(World& world, int region, int kind, int item)
+{
+    if (!regionInRange(uint32_t(region)))
+        return;
+    plat::Lock lock(world.researchLock);
+    CLListHead& list = world.researchLists[region];
+    for (CLListItem* it = list.first; it;) {
+        CResearchList* project = static_cast<CResearchList*>(it);
+        it = it->next;
+        if (project->kind != kind || project->item != item)
+            continue;
+        if (world.researchCache == project)
+            world.researchCache = nullptr;
+        CLListItem::remove(list, project);
+        delete project;
+    }
+}

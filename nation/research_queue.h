@@ -60,3 +60,6 @@ void queueResearchFlags(World& world, const CResearchList& project, uint32_t mas
 // Queues research of an item for a region together with its missing prerequisites, the
 // deepest first; a project the region already has is revived instead of made twice.
 void queueResearchWithPrerequisites(World& world, int region, int item, int kind);
+// Removes the region's research entries (both copies) for an item of a kind (1 technology,
+// 2 unit design).
+void removeResearchEntries(World& world, int region, int kind, int item);

@@ -55,7 +55,7 @@ TEST(Production, UnitsUnderConstructionAreMadeThenConfirmed)
     // Fewer items than the class strength cost more per item: 5 x 2 x sqrt(4 / 2).
     EXPECT_FLOAT_EQ(u->cost, 5.0f * 2.0f * std::sqrt(2.0f));
     EXPECT_FLOAT_EQ(f.unit(b)->cost, 5.0f * 4.0f);   // 0 stands for the class strength
-    EXPECT_EQ(u->simOrder.words[15], 0x3u);            // placed, under construction
+    EXPECT_EQ(u->simOrder.statusBits, 0x3u);            // placed, under construction
     EXPECT_EQ(u->serial, 1);
     EXPECT_EQ(f.unit(b)->serial, 2);
     EXPECT_FLOAT_EQ(u->strength, 1.0f * 1.0f * 2.0f * std::sqrt(0.8f));
@@ -69,10 +69,10 @@ TEST(Production, UnitsUnderConstructionAreMadeThenConfirmed)
     EXPECT_EQ(f.unit(c)->editsInFlight, 1);
     EXPECT_EQ(f.unit(c)->position, 0u);
     EXPECT_FLOAT_EQ(f.unit(c)->buildValue, 3.0f);
-    f.unit(c)->simOrder.words[3] = 77;
+    f.unit(c)->simOrder.destHex = 77;
     f.runQueued();
     EXPECT_EQ(f.unit(c)->editsInFlight, 0);
-    EXPECT_EQ(f.unit(c)->viewOrder.words[3], 77u);
+    EXPECT_EQ(f.unit(c)->viewOrder.destHex, 77u);
     EXPECT_EQ(f.region(2).builtUnits, 2);
 
     // Ids in the list stay sorted whatever order the units come in.
@@ -115,11 +115,11 @@ TEST(Production, DismantlingRefundsWhatWasPaid)
         CUnitList& u = *f.unit(id);
         u.cost = c.costLeft;
         if (!c.building)
-            u.simOrder.words[15] &= ~0x2u;
-        u.supply[0] = 1.0f;
-        u.supply[1] = 2.0f;
-        u.storedSupply = 3.0f;
-        f.region(2).unitsPerCategory[u.category] = 1;
+            u.simOrder.statusBits &= ~0x2u;
+        u.load0 = 1.0f;
+        u.load1 = 2.0f;
+        u.load2 = 3.0f;
+        f.region(2).unitsPerCategory[u.unitClass] = 1;
         f.dismantle(id);
         const Region& r = f.region(2);
         // Shares: 4 x material + 0.09 (the first is halved only for categories 2 and 3).
@@ -128,9 +128,9 @@ TEST(Production, DismantlingRefundsWhatWasPaid)
         EXPECT_FLOAT_EQ(r.products[6].stock, (4 * 4.0f + 0.09f) * c.part);
         EXPECT_FLOAT_EQ(r.products[3].stock, 1.0f);
         EXPECT_EQ(r.builtUnits, c.building ? 0 : 1);
-        EXPECT_EQ(r.unitsPerCategory[u.category], c.building ? 1 : 0);
+        EXPECT_EQ(r.unitsPerCategory[u.unitClass], c.building ? 1 : 0);
         EXPECT_TRUE(u.stateFlags & kUnitRemoved);
-        EXPECT_EQ(u.supply[0] + u.supply[1] + u.storedSupply, 0.0f);
+        EXPECT_EQ(u.load0 + u.load1 + u.load2, 0.0f);
     }
 }
 
@@ -141,10 +141,10 @@ TEST(Production, OnlyTheRegionsOwnPlacedUnitIsDismantled)
     CUnitList* u = f.unit(pending);
     f.dismantle(pending, 1);                 // another region's unit
     EXPECT_FALSE(u->stateFlags & kUnitRemoved);
-    u->simOrder.words[15] &= ~0x1u;          // not placed
+    u->simOrder.statusBits &= ~0x1u;          // not placed
     f.dismantle(pending);
     EXPECT_FALSE(u->stateFlags & kUnitRemoved);
-    u->simOrder.words[15] |= 0x1u;
+    u->simOrder.statusBits |= 0x1u;
     f.dismantle(pending);
     EXPECT_TRUE(u->stateFlags & kUnitRemoved);
     const float stock = f.region(2).products[9].stock;
@@ -163,8 +163,8 @@ TEST(Production, UnitsMadeAtOnceAreFinishedAndOwnTheNextId)
     EXPECT_EQ(r.commandCounter, 42u);
     EXPECT_FALSE(u->stateFlags & kUnitPending);
     EXPECT_EQ(u->cost, 0.0f);
-    EXPECT_EQ(u->simOrder.words[15] & 0x2u, 0u);
-    EXPECT_EQ(u->simOrder.words[12], 0x0C000000u);
+    EXPECT_EQ(u->simOrder.statusBits & 0x2u, 0u);
+    EXPECT_EQ(u->simOrder.stateFlags, 0x0C000000u);
     EXPECT_EQ(u->editsInFlight, 0);
     EXPECT_EQ(r.builtUnits, 0);
     EXPECT_EQ(createUnitNow(*f.world, r, 99, 1.0f, 0, false), nullptr);
