@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "world/unit_record.h"
+#include "military/unit_schedule.h"
 #include "nation/production_queue.h"
 #include "tests/nation/research_fixture.h"
 
@@ -81,6 +82,27 @@ TEST(Production, UnitsUnderConstructionAreMadeThenConfirmed)
         EXPECT_GT(static_cast<CUnitList*>(i)->id, last);
         last = static_cast<CUnitList*>(i)->id;
     }
+}
+
+// Confirmed units are filed as arriving: the 64th of one region and category doubles the
+// array (entry 0 is the header) and every unit's back reference follows its entry.
+TEST(Production, FilingGrowsTheArrivingArrayAndKeepsBackReferences)
+{
+    ProductionWorld f;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 64; ++i)
+        ids.push_back(f.produce(100, floatWord(1.0f)));
+    f.runQueued();
+    const CUnitList& first = *f.unit(ids[0]);
+    UnitScheduleArray& array = f.world->arrivingSchedules.arrays[2][scheduleCategoryOf(*f.world, first)];
+    EXPECT_EQ(array.capacity(), 128u);
+    EXPECT_EQ(array.count(), 65u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const CUnitList& u = *f.unit(ids[i]);
+        ASSERT_EQ(u.scheduleEntry, &array.entries[i + 1]) << i;
+        EXPECT_EQ(u.scheduleEntry->unit, u.handle);
+    }
+    EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0, 1), nullptr);   // arriving units are not offered
 }
 
 TEST(Production, BadBuildValuesAndTypesMakeNothing)
@@ -168,6 +190,15 @@ TEST(Production, UnitsMadeAtOnceAreFinishedAndOwnTheNextId)
     EXPECT_EQ(u->editsInFlight, 0);
     EXPECT_EQ(r.builtUnits, 0);
     EXPECT_EQ(createUnitNow(*f.world, r, 99, 1.0f, 0, false), nullptr);
+
+    // Found among the active units of its category by type and mode bits.
+    fileUnit(*f.world, ScheduleTableKind::Active, *u);
+    EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0x3, 1), u);
+    EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0x1, 1), nullptr);
+    EXPECT_EQ(findScheduleEntry(*f.world, 2, 101, 0x3, 1), nullptr);
+    EXPECT_EQ(findScheduleEntry(*f.world, 1, 100, 0x3, 1), nullptr);
+    u->simOrder.linkedUnit = 5;   // assigned
+    EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0x3, 1), nullptr);
 }
 
 } // namespace
