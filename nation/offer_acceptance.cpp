@@ -138,7 +138,7 @@ int applyUnits(World& world, const Region& giver, DipOfferHalf& half, int receiv
         const int count = i < half.unitCounts.size() ? half.unitCounts[i] : 0;
         if (checkOnly) {
             const bool hasType = unit && unit->unitType >= 0 && size_t(unit->unitType) < world.unitTypes.size();
-            const uint32_t last = unit ? unit->simOrder.words[15] : 0;
+            const uint32_t last = unit ? unit->simOrder.statusBits : 0;
             if (!hasType || (unit->stateFlags & (kUnitRemoved | kUnitPending)) || !(last & kUnitOrderReady) ||
                 (last & kUnitOrderBusy) || unit->owner != giver.index)
                 return kOfferUnitNotHanded;
