@@ -566,6 +566,11 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
         issueLocal(world, 0xB7, subject, 1, 0);
         issueLocal(world, 0xBB, subject, 0);
         break;
+    case 2:
+    case 0x1E:
+        if (NewsTemplate* kind = newsTemplate(item.templateId))
+            kind->flags |= kNewsTemplateUnfiled;
+        break;
     default: break;
     }
 }
