@@ -50,7 +50,7 @@
 #include "nation/relations.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
-#include "sound/sound_system.h"
+#include "sound/sound_cues.h"
 
 namespace {
 
@@ -458,7 +458,7 @@ void chooseKeyHexes(World& world) {
             for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
                 const CUnitList* unit = static_cast<const CUnitList*>(item);
                 if (!(unit->stateFlags & kUnitPlaced) || (unit->stateFlags & kUnitRemoved) ||
-                    (unit->stateFlags & kUnitPending) || (unit->simOrder.words[15] & 1) || unit->owner != i)
+                    (unit->stateFlags & kUnitPending) || (unit->simOrder.statusBits & 1) || unit->owner != i)
                     continue;
                 if (unit->unitType <= 0 || static_cast<size_t>(unit->unitType) >= world.unitTypes.size()) continue;
                 if (keyHexKind(world.unitTypes[unit->unitType]) != kind) continue;
@@ -528,12 +528,12 @@ void runPreStartDay(World& world) {
     const uint32_t fog = world.setup.head.ruleFlags & kRuleFogOfWar;
     world.setup.head.ruleFlags &= ~kRuleFogOfWar;
     computeSupplyLevels(world, 1);
-    dailyHexPass(world.state);
+    dailyHexPass(world);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         if (r == nullptr || !liveStatus(r->status)) continue;
-        r->civilianPopulation = r->refpopulation - r->reservePool;
-        r->civilianReserve = r->reservePool;
+        r->civilianPopulation = r->refpopulation - r->hexBasePopulation;
+        r->civilianReserve = r->hexBasePopulation;
         r->dailyClearedValue = 0;
     }
     hexSpreadPass(world);

@@ -26,6 +26,8 @@ void resetUnitTypeDailyCounts(World& world)
 void Region::clearDailyAccumulators()
 {
     work.dayBudget = RegionBudgetItems{};
+    loansLentToday = debtRepaidAtEnd = debtRollingOver = 0;
+    interestPaidToday = interestReceivedToday = missedPaymentsToday = 0;
     for (ProductRecord& p : products) {
         p.tradedQuantity = 0;
         p.tradedValue = 0;
@@ -79,12 +81,16 @@ void Region::resetDailyTallies()
     work.dayHandleTally = 0;
     totalPopulation = 0;
     armyInUnits = 0;
-    work.hexBasePopulation = 0;
+    hexBasePopulation = 0;
     work.ruralPopulation = 0;
     work.counterAWork = 0;
     work.counterBWork = 0;
     std::fill(std::begin(work.dayUnitCounts), std::end(work.dayUnitCounts), 0);
     work.forceLimitBaseWork = 0;
+    researchSlots = 0;
+    researchPoints = 0;
+    unpaidResearch = 0;
+    programmeSpending = 0;
     for (ProductRecord& p : products) {
         p.productionBase = p.potentialBase = p.urbanBase = p.resourceBase = 0;
         p.furtherBases[0] = p.furtherBases[1] = 0;
@@ -149,7 +155,7 @@ void Region::economyAccounting(World& world)
     work.counterB = work.counterBWork;
     refpopulation = totalPopulation;
     poptotalarmy = armyInUnits;
-    work.publishedHexBasePopulation = work.hexBasePopulation;
+    work.publishedHexBasePopulation = hexBasePopulation;
     work.budget = work.dayBudget;
     work.forceLimitBase = work.forceLimitBaseWork;
     int32_t n = 0;

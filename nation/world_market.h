@@ -2,5 +2,7 @@
 #pragma once
 #include "world/world_market.h"
 
+class World;
+
 // The daily clearing of the eleven product markets.
-void worldMarketPass();
+void worldMarketPass(World& world);

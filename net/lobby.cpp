@@ -65,7 +65,9 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
     }
     case kLobbySlotTable:
         if (!fromHost || size != kSlotTableMessageSize) return S_OK;
-        {
+        // The host's own copy comes back as a snapshot older than its live table (a ready
+        // flag or an acknowledged minute may have changed since): it only refreshes.
+        if (!isHost) {
             const plat::Lock hold(tableLock_);
             std::memcpy(slots(), data + 12, sizeof(PlayerSlot) * kPlayerSlotCount);
         }

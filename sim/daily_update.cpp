@@ -74,7 +74,7 @@ void runDailyUpdate(World& world)
     }
 
     record("dailyHexPass", -1);
-    dailyHexPass(state);
+    dailyHexPass(world);
     record("dailyMilitaryPass", -1);
     dailyMilitaryPass(state);
 
@@ -91,7 +91,7 @@ void runDailyUpdate(World& world)
         if (state.turnCounter == 0 && r->armyInUnits < r->poptotalarmy)
             r->popminreserve += r->poptotalarmy - r->armyInUnits;
         record("gdp", i);
-        r->totalPopulation = (r->civilianPopulation + r->armyInUnits) + r->work.hexBasePopulation;
+        r->totalPopulation = (r->civilianPopulation + r->armyInUnits) + r->hexBasePopulation;
         r->gdp = r->totalPopulation * r->gdpc;
         // A missing or zero reference is not a valid market record: the index keeps its value.
         if (market && market->gdpcReference != 0.0f)
@@ -105,9 +105,9 @@ void runDailyUpdate(World& world)
     }
 
     record("serviceLoansDaily", -1);
-    serviceLoansDaily();
+    serviceLoansDaily(world);
     record("worldMarketPass", -1);
-    worldMarketPass();
+    worldMarketPass(world);
 
     for (int i = 0; i <= last; ++i) {
         Region* r = world.region(i);
@@ -115,7 +115,7 @@ void runDailyUpdate(World& world)
             continue;
         if (r->status == kRegionWorld) {
             record("worldEventsPass", i);
-            worldEventsPass(*r);
+            worldEventsPass(world, *r);
         } else if (isLive(r)) {
             record("productMarketPass", i);
             r->productMarketPass(world);
@@ -124,7 +124,7 @@ void runDailyUpdate(World& world)
             record("treasuryPass", i);
             r->treasuryPass(world);
             record("regionResearchPass", i);
-            regionResearchPass(*r);
+            regionResearchPass(world, *r);
             record("gdpPass", i);
             r->gdpPass(world);
             record("economyAccounting", i);
@@ -135,7 +135,7 @@ void runDailyUpdate(World& world)
     }
 
     record("endOfDayWorldPass", -1);
-    endOfDayWorldPass(state);
+    endOfDayWorldPass(world);
     state.dayFlags &= ~kDayFlagDailyUpdate;
     for (int i = 0; i <= last; ++i)
         if (Region* r = world.region(i))
@@ -151,17 +151,17 @@ void endOfTurn(World& world, AppWindow& log)
             continue;
         record("endOfTurnRegion", i);
         r->closeExpenseBlock();
-        r->computeSocialCosts();
+        r->computeSocialCosts(world);
         const float* m = r->work.budget.militarySpending;
         const float sum = (m[2] + m[0]) + m[1];
         const float factor = govTypeFactor(r->govtype, 7);
         r->simulated.preparednessCost = preparednessCost(sum, factor, r->simulated.defcon);
-        r->computeIncome(1);
+        r->computeIncome(world, 1);
         // The immediate block is also written by immediate command runs, which hold the
         // command-queue lock while they run: take it for the immediate block's figures.
         plat::Lock queueLock(world.commandQueueLock);
         r->immediate.preparednessCost = preparednessCost(sum, factor, r->immediate.defcon);
-        r->computeIncome(0);
+        r->computeIncome(world, 0);
     }
     if (log.logEnabled) {
         record("writeEndOfTurnLog", -1);

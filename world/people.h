@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/record_text.h"
+#include "world/region.h"
 
 #pragma pack(push, 1)
 struct PersonRecord {
@@ -16,8 +17,12 @@ struct PersonRecord {
     int16_t birthYear;
     float competence;
     float charisma;
-    float values[4];             // values[3] is the political value
-    uint8_t reserved44[56];
+    float values[4];             // values[2] != 0: may be chosen; values[3]: the political value
+    uint8_t race;
+    uint8_t flags;               // bit 0: a poor cabinet choice
+    uint16_t nations[2];         // region-text rows the person belongs to
+    RegionSet used;              // regions that took the person into office
+    uint8_t reserved82[18];
     uint32_t work[8];            // cleared at the start of a single-player game
     uint8_t reserved132[64];
 };
@@ -25,4 +30,5 @@ struct PersonRecord {
 static_assert(sizeof(PersonRecord) == 196);
 static_assert(offsetof(PersonRecord, firstName) == 8);
 static_assert(offsetof(PersonRecord, values) + 3 * 4 == 40);
+static_assert(offsetof(PersonRecord, used) == 50);
 static_assert(offsetof(PersonRecord, work) == 100);

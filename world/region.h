@@ -16,6 +16,7 @@ struct RegionSet {
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
     void clear() { for (uint32_t& w : words) w = 0; }
+    bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
 };
 static_assert(sizeof(RegionSet) == 32);
 
@@ -115,7 +116,10 @@ struct RegionBlock {
     uint8_t reserved0F0[4];
     float researchSpending[3];   // the first is milspendresearch
     uint32_t unitSettings[2];    // copied into new units; bits 0x3000 of the second are mode bits
-    uint8_t reserved108[12];
+    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
+    uint8_t reserved10C[4];
+    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t reserved111[3];
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
@@ -148,6 +152,8 @@ constexpr uint32_t kBlockConscription = 0x40;       // bconscript
 constexpr uint32_t kPolicyNewGame = 0xA0;
 constexpr uint32_t kPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
+// The caps of the first eight tax rates, also their shares when every rate is 0.
+constexpr float kTaxRateCaps[8] = {0.65f, 0.65f, 0.65f, 0.65f, 0.5f, 0.099f, 0.08f, 0.099f};
 
 static_assert(sizeof(RegionBlock) == 11476);
 static_assert(offsetof(RegionBlock, allied) == 0x004);
@@ -166,6 +172,8 @@ static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);
 static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
+static_assert(offsetof(RegionBlock, programmeOrders) == 0x108);
+static_assert(offsetof(RegionBlock, programmeRequests) == 0x110);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
@@ -193,6 +201,9 @@ constexpr uint32_t kRegionInScenario = 0x10;        // inscenario
 constexpr uint32_t kRegionNonPlayable = 0x20;       // nonplayable
 constexpr uint32_t kRegionTimeoutVictory = 0x40;    // timeoutvictory
 constexpr uint32_t kRegionLossForceEnd = 0x80;      // lossforceend
+
+// World flag bits (field worldFlags).
+constexpr uint32_t kWorldFavour = 0x1;              // the world community backs the region
 
 // A region's headline values as they stood at the start of the day's update.
 struct RegionDaySnapshot {
@@ -230,7 +241,7 @@ struct RegionDailyWork {
     RegionSet sharedSight;       // regions whose territory the region sees as its own
     RegionSet secondDaySet;
     float intelligenceLevel;
-    float hexBasePopulation;     // the day's sum over the owned hexes
+    float reserved0C8;
     float publishedHexBasePopulation;
     float ruralPopulation;
     RegionDaySnapshot snapshot;
@@ -368,16 +379,29 @@ struct Region {
     float inflation;
     float wealthIndex;
     uint8_t reserved5B80[0x14];
-    float researchCostBase[3];
-    uint8_t reserved5BA0[0x2C];
+    float researchCostBase[3];   // yearly: research, projects, facilities
+    uint16_t researchSlots;      // the day's research slots
+    uint16_t activeProjects;     // projects the research pass found active
+    float researchPoints;        // the day's research points
+    uint8_t reserved5BA8[4];
+    float dayProjectProgress;
+    float unpaidResearch;        // the day's research spending that could not be paid
+    float programmeCountdown[3]; // days left to develop each special programme
+    uint8_t reserved5BC0[12];
     float alertlevel;
     float techlevel;
     uint32_t technologyFlags;    // bits set by technology effects 200..231
     uint8_t reserved5BD8[8];
     float unitCosts[3];
     uint8_t reserved5BEC[12];
-    float intelligenceCost;      // yearly
-    uint8_t reserved5BFC[0x30];
+    float intelligenceItem;      // a yearly intelligence cost item
+    uint16_t programmeReady[3];  // special programmes developed and ready to build
+    uint16_t programmeBuilt[3];
+    uint16_t programmeEnabled;   // builds need a count above 0
+    uint8_t reserved5C0A[2];
+    float programmeLevel[3];     // 0..1
+    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved5C1C[0x10];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
     float militaryLosses[3];
@@ -420,7 +444,18 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x46C];
+    uint8_t reserved8284[0x200];
+    // The day's loan figures, added up by the loan servicing and cleared each day.
+    float loansLentToday;        // principal this region has lent out
+    float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
+    float debtRollingOver;       // principal of its roll-over loans (states 1 and 2)
+    float interestPaidToday;
+    float interestReceivedToday;
+    float missedPaymentsToday;
+    float victoryScores[6];      // scores 4..9 of the victory conditions; they only grow
+    int32_t techRank;            // 1 + the live regions with a higher technology level
+    uint32_t worldFlags;         // kWorldFavour
+    uint8_t reserved84BC[0x46C - 0x200 - 0x38];
     int16_t editsInFlight;
     uint8_t reserved86F2[0x46];
     int32_t dayOwnedHexChange;
@@ -428,10 +463,29 @@ struct Region {
     uint8_t reserved8740[4];
     float dayPopulationTally;
     uint8_t reserved8748[12];
+    // Total population: civilian population + army in units + the reserve pool of the day,
+    // which is the population living on the region's hexes (the day's hex base population).
     float totalPopulation;
-    float reservePool;           // the day's work area
+    float hexBasePopulation;     // the day's sum over the owned hexes
     float armyInUnits;           // the day's work area
-    uint8_t reserved8760[0xE4];
+    // The daily economy's own values.
+    float supplySatisfaction;    // the supply-satisfaction index (near 1)
+    float generalRatings[2];     // two general ratings, normally 0..1
+    float baseMultiplier;        // scales the base GDP per head into the GDP target
+    float researchOutputs[3];    // pair with the block's three research spending rates
+    float researchEfficiency;
+    float dayImportValue;        // money, cleared with the daily accumulators
+    float dayExportValue;
+    float daySurplusValue;       // the day's product surplus and deficit, valued
+    float dayDeficitValue;
+    float dayMarketSales;        // the day's world-market sales income and purchase spending
+    float dayMarketPurchases;
+    float dayTradeReceipts;      // the day's settled trade receipts and payments
+    float dayTradePayments;
+    float overdraftInterest;     // yearly
+    float yearlyBirths;
+    float yearlyDeaths;
+    uint8_t reserved87AC[0x98];
     uint32_t nextElectionDay;    // day number; 0 = no election scheduled
     float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
@@ -442,7 +496,11 @@ struct Region {
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
     float religions[12];         // share of each religion (REGIONRELIGIONS)
-    uint8_t reserved8934[0x20];
+    uint8_t reserved8934[0x1C];
+    float pendingReserveCost;    // manpower of switch-ons issued but not yet simulated
+
+    // A region that takes part in the game: its slot is used and it is not eliminated.
+    bool isLive() const { return status != kRegionEmpty && status != kRegionEliminated; }
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
@@ -459,8 +517,27 @@ struct Region {
     void treasuryPass(World& world);
     void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
-    void computeIncome(int blockIndex);
-    void computeSocialCosts();
+    void computeIncome(World& world, int blockIndex);
+    void computeSocialCosts(const World& world);
+    void updatePreparednessCost(int blockIndex);
+    // Figures the budget screens and the daily passes share ("block": 0 immediate, 1 simulated).
+    float blockAverage(int blockIndex) const;        // the tax burden
+    float sumCategoryValues() const;                 // mean of the immediate social spending rates
+    float costTimesRate(int blockIndex) const;       // military operations
+    float intelligenceCost(int blockIndex) const;
+    float agentCost() const;
+    float weightedRates(int blockIndex) const;       // research
+    float productValue(int i, int blockIndex) const; // social service i; all eight for i < 0
+    float worldMarketDues(bool force) const;
+    float gdpScaledCost() const;
+    float steppedGdpCost(int n) const;
+    // Losses and gains reported by the military simulation.
+    void addLand(int n, bool countsAsLand);
+    void addMilitaryLosses(float amount);
+    void addCasualties(float amount);
+    // The end of a simulated command run: one edit fewer in flight; with none left the
+    // simulated block is copied over the immediate one.
+    void finishSimulatedEdit();
     // A diplomatic event's effect on the ratings: m is its size and sign (good > 0), a to e
     // weigh it on world standing, diplomatic standing, civil approval, military approval and
     // resentment abroad.
@@ -478,13 +555,19 @@ struct Region {
     // The ruler's name and the region's name as shown (shared buffers, valid until the
     // next call of the same function).
     const char* leaderName() const;
+    const char* leaderName(const World& world) const;
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
-    void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
-    void repayLoan(int flag, uint32_t loanId);
+    void takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths);
+    void repayLoan(World& world, int flag, uint32_t loanId);
     void setGovType(int flag, uint32_t govType);
-    void setWorldMarketMembership(int flag, uint32_t join);
+    void setWorldMarketMembership(World& world, int flag, uint32_t join);
+
+    // Loans from the world money market: the most the region can borrow now, and the
+    // yearly rate a new loan of the given term gets.
+    float creditLimit() const;
+    float loanRate(const World& world, int termMonths) const;
     void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)
@@ -525,9 +608,12 @@ static_assert(offsetof(Region, gdp) == 0x5B64);
 static_assert(offsetof(Region, gdpc) == 0x5B68);
 static_assert(offsetof(Region, inflation) == 0x5B78);
 static_assert(offsetof(Region, researchCostBase) == 0x5B94);
+static_assert(offsetof(Region, researchSlots) == 0x5BA0);
+static_assert(offsetof(Region, programmeCountdown) == 0x5BB4);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
+static_assert(offsetof(Region, programmeReady) == 0x5BFC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
-static_assert(offsetof(Region, intelligenceCost) == 0x5BF8);
+static_assert(offsetof(Region, intelligenceItem) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);
 static_assert(offsetof(Region, militaryLosses) == 0x5C5C);
 static_assert(offsetof(Region, militaryLossFourth) == 0x5C70);
@@ -550,12 +636,15 @@ static_assert(offsetof(Region, dailyCivApprovalChange) == 0x813C);
 static_assert(offsetof(Region, unitClassSerial) == 0x8190);
 static_assert(offsetof(Region, commandCounter) == 0x81C4);
 static_assert(offsetof(Region, dailyClearedValue) == 0x8280);
+static_assert(offsetof(Region, loansLentToday) == 0x8484);
+static_assert(offsetof(Region, worldFlags) == 0x84B8);
 static_assert(offsetof(Region, editsInFlight) == 0x86F0);
 static_assert(offsetof(Region, dayOwnedHexChange) == 0x8738);
 static_assert(offsetof(Region, dayLandHexChange) == 0x873C);
 static_assert(offsetof(Region, dayPopulationTally) == 0x8744);
 static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
+static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);

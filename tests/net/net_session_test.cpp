@@ -103,7 +103,7 @@ protected:
         sessionState().mode = kAppMenus;
         plat::clearMessages();
         CChatMsg::clearList();
-        port_ = uint16_t(30000 + (getpid() * 13) % 20000);
+        port_ = uint16_t(20000 + getpid() % 20000);   // apart from the transport tests' range
         gNetworkSettings.port = port_;
         gNetworkSettings.playerName = "Host";
         gNetworkSettings.sessionPassword.clear();
@@ -175,10 +175,12 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
     b.transport.close();
     ASSERT_TRUE(eventually([&] { return row(3).state == 0; }));
     bool told = false;
-    plat::Message msg;
-    while (plat::peekMessage(msg, true))
-        if (msg.message == plat::WM_APP && msg.wParam == kAppPlayerLeft && msg.lParam == 3) told = true;
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(eventually([&] {
+        plat::Message msg;
+        while (plat::peekMessage(msg, true))
+            if (msg.message == plat::WM_APP && msg.wParam == kAppPlayerLeft && msg.lParam == 3) told = true;
+        return told;
+    }));
     // The next joiner takes the lowest free slot.
     Joiner c;
     join(c, "Cy");

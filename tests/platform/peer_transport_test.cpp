@@ -68,7 +68,8 @@ bool eventually(F f)
 
 uint16_t testPort(int offset)
 {
-    return uint16_t(30000 + (getpid() * 7 + offset * 131) % 20000);
+    // A range of its own, apart from the other network tests running at the same time.
+    return uint16_t(40000 + (getpid() * 4 + offset) % 20000);
 }
 
 TEST(PeerTransport, JoinRouteAndLeave)
