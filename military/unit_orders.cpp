@@ -498,6 +498,10 @@ bool stepsValid(const CommandData& data)
 
 void executeUnitOrderCommand(World& world, CUnitList& unit, GameCommand& cmd, CommandData& data, int flag)
 {
+    // The immediate run (issuing thread) and the simulated run (simulation thread) both write
+    // the view copy and the edit counter: each command's writes and counter steps happen whole
+    // under the unit lock, a leaf lock, so no step is lost and no copy is torn.
+    plat::Lock lock(world.unitLock);
     UnitOrder& o = orderCopy(unit, flag);
     switch (cmd.type) {
     case 0x150:
