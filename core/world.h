@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "core/calendar.h"
+#include "core/game_outcome.h"
 #include "core/game_setup.h"
 #include "core/hex.h"
 #include "core/lists.h"
@@ -84,7 +85,8 @@ struct WorldState {
     uint32_t dayFlags;           // kDayFlag* bits
     uint8_t reserved1288[4];
     uint32_t gameOutcome;        // 0 while the game goes on; kOutcome* values
-    uint8_t reserved1296[64];
+    uint32_t winners[8];         // the winning regions, one bit per region index
+    uint8_t reserved1328[32];
 };
 
 // The first 336 bytes of the world, also the header of a map file.
@@ -159,6 +161,7 @@ static_assert(offsetof(WorldState, victoryHexX) == 1156);
 static_assert(offsetof(WorldState, gameOutcome) == 1292);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(offsetof(WorldState, dayFlags) == 1284);
+static_assert(offsetof(WorldState, winners) == 1296);
 static_assert(sizeof(MapHeader) == 336);
 static_assert(offsetof(MapHeader, width) == 60);
 static_assert(offsetof(MapHeader, hexCount) == 68);
@@ -172,9 +175,6 @@ constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
 constexpr uint8_t kStateFlagRunning = 0x4;
-// Game outcomes that the screens tell apart.
-constexpr uint32_t kOutcomeUnion = 0x5F;          // the player was absorbed into a union
-constexpr uint32_t kOutcomeElectionLost = 0x61;
 // Day flag bits: the day parity, set while the daily update runs.
 constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;

@@ -363,32 +363,6 @@ void recomputeStrength(CUnitList& unit)
     unit.effectiveStrength = unit.wear > 0.0f ? strength * (1.01f - unit.wear) : strength;
 }
 
-// The settlement size a placed settlement unit takes from its hex: the capital on the
-// region's capital, else the largest city size whose threshold the hex's population meets.
-void retypeSettlement(World& world, CUnitList& unit)
-{
-    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
-        return;
-    const int x = packedHexX(unit.position);
-    const int y = packedHexY(unit.position);
-    const Region* region = world.region(unit.owner);
-    int newType = 0;
-    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
-        region->simulated.capitalx == x && region->simulated.capitaly == y) {
-        newType = kUnitTypeCapital;
-    } else {
-        const Hex* hex = world.hexAt(x, y);
-        const float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
-        int count = 0;
-        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
-            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
-                break;
-        newType = kUnitTypeSmallestSettlement + count;
-    }
-    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeStructure))
-        unit.unitType = int16_t(newType);
-}
-
 void countUnit(World& world, const CUnitList& unit, const UnitType* type)
 {
     if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.words[15] & kOrderNotCounted))
@@ -532,6 +506,34 @@ std::vector<uint32_t> typeRegionMasks(const World& world)
 }
 
 } // namespace
+
+void retypeSettlement(World& world, CUnitList& unit)
+{
+    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
+        return;
+    const int x = packedHexX(unit.position);
+    const int y = packedHexY(unit.position);
+    const Region* region = world.region(unit.owner);
+    int newType = 0;
+    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
+        region->simulated.capitalx == x && region->simulated.capitaly == y) {
+        newType = kUnitTypeCapital;
+    } else {
+        const Hex* hex = world.hexAt(x, y);
+        float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
+        // In a running game the hex's people are counted with the region's civilian share.
+        if (region && (world.state.stateFlags & kStateFlagRunning) && region->civilianPopulation > 0.0f &&
+            region->work.publishedHexBasePopulation > 0.0f)
+            population *= 1.0f + region->civilianPopulation / region->work.publishedHexBasePopulation;
+        int count = 0;
+        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
+            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
+                break;
+        newType = kUnitTypeSmallestSettlement + count;
+    }
+    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeStructure))
+        unit.unitType = int16_t(newType);
+}
 
 uint32_t regionLetterMask(const char* text)
 {

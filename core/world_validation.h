@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 class World;
+class CUnitList;
 struct GameOptions;
 
 // Runs once after a scenario or saved game is loaded and before the simulation starts.
@@ -16,3 +17,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options);
 // every bit; letters set bit (code - 0x40) up to the first character below 0x40; letters
 // whose bit would lie past the word are ignored; an empty result is 1.
 uint32_t regionLetterMask(const char* text);
+
+// The settlement size a placed settlement unit takes from its hex: the capital on its
+// owner's capital, else the largest city size whose threshold the hex's population meets.
+void retypeSettlement(World& world, CUnitList& unit);

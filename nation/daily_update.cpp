@@ -11,7 +11,7 @@
 #include "display/popups.h"
 #include "mapview/map_view.h"
 #include "military/unit_step.h"
-#include "nation/capital.h"
+#include "nation/capital_check.h"
 #include "nation/daily_accumulators.h"
 #include "nation/end_of_day.h"
 #include "nation/hex_pass.h"
@@ -105,7 +105,7 @@ void runDailyUpdate(World& world)
     }
 
     record("dailyHexPass", -1);
-    dailyHexPass(state);
+    dailyHexPass(world);
     record("dailyMilitaryPass", -1);
     dailyMilitaryPass(state);
 
@@ -115,7 +115,7 @@ void runDailyUpdate(World& world)
         if (!r)
             continue;
         record("regionCapitalPass", i);
-        regionCapitalPass(*r, 0, 2, 0x60);
+        regionCapitalPass(world, *r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
         if (!isLive(r))
             continue;
         record("armyPool", i);
@@ -161,7 +161,7 @@ void runDailyUpdate(World& world)
             record("economyAccounting", i);
             r->economyAccounting(world);
             record("regionPoliticsPass", i);
-            regionPoliticsPass(*r);
+            regionPoliticsPass(world, *r);
         }
     }
 

@@ -49,13 +49,6 @@ bool ledByPerson(const World& world, const Region& region)
     return slot != 0 && slot < uint32_t(kPlayerSlotCount) && world.playerSlots[slot].state == kSlotPerson;
 }
 
-// True when this machine decides for the region: outside a network game, or on the host
-// for a region that no person leads.
-bool decidedHere(const World& world, const Region& region)
-{
-    return !world.networkSession || (newsMachineIsHost() && !ledByPerson(world, region));
-}
-
 bool isLocal(const World& world, int region)
 {
     return uint32_t(region) == world.state.localRegion;
@@ -91,6 +84,23 @@ bool regionInAnySet(const CNewsList& item, int r)
 }
 
 } // namespace
+
+namespace {
+ChatLineOutlet gChatLineOutlet = nullptr;
+} // namespace
+
+void setChatLineOutlet(ChatLineOutlet outlet) { gChatLineOutlet = outlet; }
+
+void sendChatLine(const char* line)
+{
+    if (gChatLineOutlet && line)
+        gChatLineOutlet(line);
+}
+
+bool decidedHere(const World& world, const Region& region)
+{
+    return !world.networkSession || (newsMachineIsHost() && !ledByPerson(world, region));
+}
 
 NewsTemplate* newsTemplate(int id)
 {

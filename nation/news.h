@@ -209,6 +209,16 @@ struct NewsScreenItems {
 };
 extern NewsScreenItems gNewsScreen;
 
+// The simulation's chat lines (an elimination, a surrender): the session sets the outlet
+// that sends a line to every player; without one (a headless run) lines are dropped.
+using ChatLineOutlet = void (*)(const char* line);
+void setChatLineOutlet(ChatLineOutlet outlet);
+void sendChatLine(const char* line);
+
+// True when this machine decides for the region: outside a network game, or on the host
+// for a region that no person leads.
+bool decidedHere(const World& world, const Region& region);
+
 // The options the news rules read: the player options in force.
 const GameOptions& newsOptions();
 

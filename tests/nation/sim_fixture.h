@@ -36,6 +36,17 @@ struct SimWorld {
         region(0).status = kRegionWorld;
         region(1).status = kRegionHuman;
         region(2).status = kRegionComputer;
+        // Each region holds half the map, with people and an urban capital, so that the
+        // day's capital check keeps both in the game.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x) w.hexAt(x, y)->owner = uint8_t(x < 5 ? 1 : 2);
+        for (int r = 1; r <= 2; ++r) {
+            const int cx = r == 1 ? 2 : 7;
+            w.hexAt(cx, 2)->flags |= kHexUrban;
+            region(r).simulated.capitalx = region(r).immediate.capitalx = int16_t(cx);
+            region(r).simulated.capitaly = region(r).immediate.capitaly = 2;
+            region(r).civilianPopulation = 1000.0f;
+        }
         w.state.localRegion = 1;
         w.state.commandLead = 25;
         w.state.hexQuota = 1;
