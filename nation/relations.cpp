@@ -20,6 +20,17 @@ constexpr float kThird = 0.33333334f;
 
 float clampTo(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
+// An approval moved by weight x k x m (0.3 of it when the set-up limits the effect), kept
+// within 0.01..1; the change is returned for the day's tallies.
+float moveApproval(float& approval, float weight, float k, float m, bool limited)
+{
+    float change = (clampTo(weight, 0.0f, 1.0f) * k) * m;
+    if (limited)
+        change *= 0.3f;
+    approval = clampTo((1.0f + change) * approval, 0.01f, 1.0f);
+    return change;
+}
+
 int highestRegion(const World& world)
 {
     return int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
@@ -70,18 +81,12 @@ void Region::adjustRatings(World& world, float m, float a, float b, float c, flo
         }
     }
     if (c != 0.0f) {
-        float z = (clampTo(c, 0.0f, 1.0f) * k) * mc;
-        if (setup.ruleFlags & kRuleLimitDarEffect)
-            z *= 0.3f;
-        civapproval = clampTo((1.0f + z) * civapproval, 0.01f, 1.0f);
+        const float z = moveApproval(civapproval, c, k, mc, setup.ruleFlags & kRuleLimitDarEffect);
         dailyCivApprovalChange += z;
         dailyRatingTally += 50.0f * z;
     }
     if (d != 0.0f) {
-        float w = (clampTo(d, 0.0f, 1.0f) * k) * mc;
-        if (setup.ruleFlags & kRuleLimitMarEffect)
-            w *= 0.3f;
-        milapproval = clampTo((1.0f + w) * milapproval, 0.01f, 1.0f);
+        const float w = moveApproval(milapproval, d, k, mc, setup.ruleFlags & kRuleLimitMarEffect);
         dailyMilApprovalChange += w;
         dailyRatingTally += 20.0f * w;
     }

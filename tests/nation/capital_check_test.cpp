@@ -58,18 +58,6 @@ struct CapitalWorld : SimWorld {
         CLListItem::addtail(world->units, stored);
         return *stored;
     }
-    std::vector<uintptr_t> notices() {
-        std::vector<uintptr_t> codes;
-        plat::Message m;
-        while (plat::peekMessage(m, true))
-            if (m.message == plat::WM_APP + 2) codes.push_back(m.wParam);
-        return codes;
-    }
-    std::vector<int> templates(int r) {
-        std::vector<int> ids;
-        for (const CNewsList* n : news(r)) ids.push_back(n->templateId);
-        return ids;
-    }
 };
 
 } // namespace

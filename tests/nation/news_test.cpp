@@ -17,18 +17,9 @@
 #include "core/sys_commands.h"
 #include "screens/game_app.h"
 #include "screens/game_options.h"
+#include "sim_fixture.h"
 
 namespace {
-
-uint32_t dayOf(int year, int month, int day)
-{
-    GameDate date{};
-    date.year = int16_t(year);
-    date.month = uint8_t(month);
-    date.day = uint8_t(day);
-    dateToDayNumber(date);
-    return date.dayNumber;
-}
 
 int countItems(const CLListHead& head) { return head.count; }
 
@@ -55,7 +46,7 @@ protected:
         world->region(2)->simulated.atWar.add(4);
         world->state.localRegion = 1;
         world->state.turnCounter = 1;
-        world->state.currentDay = dayOf(2000, 3, 15);
+        world->state.currentDay = dayNumberOf(2000, 3, 15);
         world->state.minuteCounter = 5000;
         world->state.speed = 4;
             gNewsScreen = NewsScreenItems{};
@@ -90,8 +81,8 @@ protected:
 
 TEST_F(NewsTest, FrequencyRules)
 {
-    const uint32_t wed = dayOf(2000, 3, 15);   // a Wednesday (weekday 4, Sunday = 1), month 3
-    const uint32_t apr = dayOf(2000, 4, 15);   // an even month
+    const uint32_t wed = dayNumberOf(2000, 3, 15);   // a Wednesday (weekday 4, Sunday = 1), month 3
+    const uint32_t apr = dayNumberOf(2000, 4, 15);   // an even month
     struct Case {
         uint8_t rule, n;
         uint32_t last, day;

@@ -11,19 +11,10 @@
 
 namespace {
 
-uint32_t dayOf(int year, int month, int day) {
-    GameDate date{};
-    date.year = int16_t(year);
-    date.month = uint8_t(month);
-    date.day = uint8_t(day);
-    dateToDayNumber(date);
-    return date.dayNumber;
-}
-
 struct PoliticsWorld : SimWorld {
     PoliticsWorld() {
         world->state.turnCounter = 1;
-        world->state.currentDay = dayOf(2004, 3, 1);
+        world->state.currentDay = dayNumberOf(2004, 3, 1);
         world->header.mapScale = 10;
         for (int id : {9, 10, 55, 105, 270, 279, 330, 331, 332, 338, 339, 484, 485}) addNewsTemplate(id);
         Region& r = region(1);
@@ -32,19 +23,6 @@ struct PoliticsWorld : SimWorld {
         r.partySupport[2] = 0.6f;
         r.civapproval = r.milapproval = r.worldintegrity = 0.5f;
         plat::clearMessages();
-    }
-    std::vector<int> templates(int r) {
-        std::vector<int> ids;
-        for (const CNewsList* n : news(r)) ids.push_back(n->templateId);
-        return ids;
-    }
-    // The WM_APP + 2 codes posted so far.
-    std::vector<uintptr_t> notices() {
-        std::vector<uintptr_t> codes;
-        plat::Message m;
-        while (plat::peekMessage(m, true))
-            if (m.message == plat::WM_APP + 2) codes.push_back(m.wParam);
-        return codes;
     }
 };
 
@@ -96,9 +74,9 @@ TEST(Politics, ElectionCountdown) {
 TEST(Politics, ElectionWonSetsTheNextOneFourYearsOn) {
     PoliticsWorld f;
     Region& r = f.region(1);
-    r.nextElectionDay = dayOf(2004, 2, 29);
+    r.nextElectionDay = dayNumberOf(2004, 2, 29);
     regionPoliticsPass(*f.world, r);
-    EXPECT_EQ(r.nextElectionDay, dayOf(2008, 2, 29));
+    EXPECT_EQ(r.nextElectionDay, dayNumberOf(2008, 2, 29));
     EXPECT_EQ(f.templates(1), std::vector<int>{331}) << "share above 0.4; 338 goes to the others only";
     EXPECT_TRUE(f.notices().empty());
 }

@@ -7,6 +7,7 @@
 
 #include "tests/test_world.h"
 #include "core/app_window.h"
+#include "core/calendar.h"
 #include "core/dataload.h"
 #include "core/record_text.h"
 #include "core/settings.h"
@@ -17,6 +18,16 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "screens/game_options.h"
+
+// The day number of a calendar date.
+inline uint32_t dayNumberOf(int year, int month, int day) {
+    GameDate date{};
+    date.year = int16_t(year);
+    date.month = uint8_t(month);
+    date.day = uint8_t(day);
+    dateToDayNumber(date);
+    return date.dayNumber;
+}
 
 struct SimWorld {
     std::unique_ptr<World> world = std::make_unique<World>();
@@ -78,6 +89,21 @@ struct SimWorld {
         t->byte5 = target;
         t->bodies[0] = newRecordText(body);
         return *t;
+    }
+    // The template numbers of a region's news items, oldest first.
+    std::vector<int> templates(int index) {
+        std::vector<int> ids;
+        for (const CNewsList* n : news(index)) ids.push_back(n->templateId);
+        return ids;
+    }
+    // The codes of the simulation's window notices (WM_APP + 2) posted so far, taken off
+    // the queue.
+    std::vector<uintptr_t> notices() {
+        std::vector<uintptr_t> codes;
+        plat::Message m;
+        while (plat::peekMessage(m, true))
+            if (m.message == plat::WM_APP + 2) codes.push_back(m.wParam);
+        return codes;
     }
     // A region's news items, oldest first.
     std::vector<const CNewsList*> news(int index) {

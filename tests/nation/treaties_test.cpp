@@ -21,11 +21,6 @@ struct TreatyWorld : SimWorld {
         for (int r = 1; r <= 3; ++r) region(r).worldintegrity = region(r).civapproval = 0.5f;
     }
     ~TreatyWorld() { releaseTreatyKinds(); }
-    std::vector<int> templates(int r) {
-        std::vector<int> ids;
-        for (const CNewsList* n : news(r)) ids.push_back(n->templateId);
-        return ids;
-    }
 };
 
 } // namespace
