@@ -2,9 +2,9 @@
 // entered hex come with the military simulation; until then only the owners change.
 #include "military/unit_transfer.h"
 
-#include "core/hex.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 
 void transferUnitToRegion(World&, CUnitList& unit, int receiver, int, int)
 {

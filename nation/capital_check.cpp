@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/game_outcome.h"
-#include "core/hex.h"
-#include "core/localized_texts.h"
+#include "world/game_outcome.h"
+#include "world/hex.h"
+#include "world/localized_texts.h"
+#include "world/peer_session.h"
 #include "core/text_format.h"
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/unit_transfer.h"
 #include "nation/hex_maps.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
 #include "platform/messages.h"
@@ -208,7 +209,7 @@ void announceElimination(World& world, const Region& region)
     char line[256];
     safeFormat(line, sizeof line, LOCALIZED(localphrases, kEliminationPhrase),
                {int(region.index), region.displayName()});
-    sendChatLine(line);
+    peerSession().sendChatNotice(line);
 }
 
 } // namespace
@@ -222,7 +223,7 @@ void regionCapitalPass(World& world, Region& region, int force, uint32_t outcome
     // The day's count of owned hexes, from the day's hex pass.
     const int32_t ownedToday = region.work.counterAWork;
     const bool survives = !force && ownedToday > 0 &&
-                          region.civilianPopulation + region.work.hexBasePopulation >= 1.0f &&
+                          region.civilianPopulation + region.hexBasePopulation >= 1.0f &&
                           capitalOf(region.simulated) != 0;
     if (survives)
         return;

@@ -3,6 +3,7 @@
 
 class World;
 
-// Counts each region's hexes into the day's hex count (work.counterAWork), sums the
-// people on them (work.hexBasePopulation) and picks its capital candidate.
+// Counts each region's hexes (work.counterAWork), adds up its hex base population and rural
+// population and the production bases of its products from its urban and resource hexes,
+// and picks its capital candidate (its most populous urban hex).
 void dailyHexPass(World& world);

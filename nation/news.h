@@ -11,7 +11,7 @@
 
 #include "core/lists.h"
 #include "core/record_text.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 class World;
 struct GameOptions;
@@ -208,12 +208,6 @@ struct NewsScreenItems {
     bool emailScreenOpen = false;
 };
 extern NewsScreenItems gNewsScreen;
-
-// The simulation's chat lines (an elimination, a surrender): the session sets the outlet
-// that sends a line to every player; without one (a headless run) lines are dropped.
-using ChatLineOutlet = void (*)(const char* line);
-void setChatLineOutlet(ChatLineOutlet outlet);
-void sendChatLine(const char* line);
 
 // True when this machine decides for the region: outside a network game, or on the host
 // for a region that no person leads.

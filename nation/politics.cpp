@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/calendar.h"
-#include "core/game_outcome.h"
-#include "core/world.h"
+#include "world/game_outcome.h"
+#include "world/world.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/region_ops.h"
 #include "platform/messages.h"
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/hex.h"
-#include "core/unit_record.h"
-#include "core/unit_types.h"
-#include "core/world.h"
-#include "core/world_validation.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+#include "nation/hex_maps.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 namespace {
@@ -33,6 +33,40 @@ CUnitList* cityUnitOf(World& world, const Hex& hex)
             return u;
     return nullptr;
 }
+
+constexpr uint32_t kTypeEnabled = 0x1;   // in the first flag word
+
+} // namespace
+
+void retypeSettlement(World& world, CUnitList& unit)
+{
+    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
+        return;
+    const int x = packedHexX(unit.position);
+    const int y = packedHexY(unit.position);
+    const Region* region = world.region(unit.owner);
+    int newType = 0;
+    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
+        region->simulated.capitalx == x && region->simulated.capitaly == y) {
+        newType = kUnitTypeCapital;
+    } else {
+        const Hex* hex = world.hexAt(x, y);
+        float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
+        // In a running game the hex's people are counted with the region's civilian share.
+        if (region && (world.state.stateFlags & kStateFlagRunning) && region->civilianPopulation > 0.0f &&
+            region->work.publishedHexBasePopulation > 0.0f)
+            population *= 1.0f + region->civilianPopulation / region->work.publishedHexBasePopulation;
+        int count = 0;
+        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
+            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
+                break;
+        newType = kUnitTypeSmallestSettlement + count;
+    }
+    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeEnabled))
+        unit.unitType = int16_t(newType);
+}
+
+namespace {
 
 void retypeCityOn(World& world, const Hex* hex)
 {
@@ -171,4 +205,12 @@ void Region::setGovType(int flag, uint32_t govType)
 void Region::takeLoan(int, uint32_t, uint32_t) {}
 void Region::repayLoan(int, uint32_t) {}
 void Region::setWorldMarketMembership(int, uint32_t) {}
-void Region::adjustBlockByte(int, uint32_t, int32_t) {}
+void Region::adjustBlockByte(int flag, uint32_t index, int32_t amount)
+{
+    RegionBlock& b = block(flag != 0);
+    if (index >= sizeof b.categoryBytes)
+        return;
+    // A byte: a sum below 0 becomes 0 and one above 255 stays at 255 instead of wrapping.
+    const int32_t sum = int32_t(b.categoryBytes[index]) + amount;
+    b.categoryBytes[index] = uint8_t(std::clamp(sum, 0, 255));
+}

@@ -7,11 +7,16 @@
 class World;
 struct Region;
 struct UnitType;
+class CUnitList;
 
 // Command 0x12A: moves the capital of the run's block to the hex (packed, x in the map).
 // A hex the region does not own, or one that cannot hold a city, is refused: the
 // simulated run then restores the immediate copy.
 void moveCapitalCommand(World& world, Region& region, int flag, uint32_t hex);
+
+// The settlement size a placed settlement unit takes from its hex: the capital on its
+// owner's capital, else the largest city size whose threshold the hex's population meets.
+void retypeSettlement(World& world, CUnitList& unit);
 
 // The key-hex kind 0..2 of a unit type, or -1 for a type that holds no key hex.
 int keyHexKind(const UnitType& type);

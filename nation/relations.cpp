@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "core/commands.h"
-#include "core/executor.h"
-#include "core/scenario.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/commands.h"
+#include "world/commands.h"
+#include "world/scenario.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
 #include "nation/news.h"

@@ -2,9 +2,9 @@
 // the side effects of the special kinds, peace and alliance, and the two treaty commands.
 #include "nation/treaties.h"
 
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/relations.h"
 #include "nation/treaty_kinds.h"
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <system_error>
 
+#include "game/wiring.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -58,6 +60,7 @@ void printRegionStandings(World& world) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     HeadlessOptions options;
     std::string folder;
     bool noRest = false;   // the simulation thread skips its rest between minutes
@@ -107,6 +110,10 @@ int main(int argc, char** argv) {
         }
     }
     printRegionStandings(theWorld());
+    std::string problems;
+    const int checked = checkEconomyBounds(theWorld(), problems);
+    std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
+    std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
     std::printf("days: %d\n", result.daysRun);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));

@@ -4,17 +4,21 @@
 
 #include <string>
 
-#include "core/game_outcome.h"
-#include "core/localized_texts.h"
-#include "core/unit_record.h"
+#include "world/game_outcome.h"
+#include "world/localized_texts.h"
+#include "world/peer_session.h"
+#include "world/unit_record.h"
 #include "nation/capital_check.h"
 #include "nation/treaty_kinds.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
-std::vector<std::string> gChatLines;
-void recordChat(const char* line) { gChatLines.emplace_back(line); }
+// A peer session that keeps the chat lines it is asked to send.
+struct ChatRecorder : PeerSession {
+    std::vector<std::string> lines;
+    void sendChatNotice(const char* line) override { lines.emplace_back(line); }
+};
 
 // Regions 1 (columns 0..4) and 2 (columns 5..9) of the fixture, and region 3 holding the
 // four hexes (4..5, 1..2) between them; every hex is supplied.
@@ -29,16 +33,18 @@ struct CapitalWorld : SimWorld {
             for (int y = 1; y <= 2; ++y) hex(x, y).owner = 3;
         for (int id : {328, 334, 335, 358, 455, 995, 996, 997}) addNewsTemplate(id);
         gLocalizedTexts.localphrases[88] = newRecordText("Region %d (%s) is out of the game.");
-        gChatLines.clear();
-        setChatLineOutlet(recordChat);
+        previousSession = &peerSession();
+        installPeerSession(&chat);
         plat::clearMessages();
     }
     ~CapitalWorld() {
-        setChatLineOutlet(nullptr);
+        installPeerSession(previousSession);
         freeRecordText(gLocalizedTexts.localphrases[88]);
         gLocalizedTexts.localphrases[88] = 0;
         releaseTreatyKinds();
     }
+    ChatRecorder chat;
+    PeerSession* previousSession = nullptr;
     Hex& hex(int x, int y) { return *world->hexAt(x, y); }
     // Region r as the day's hex pass leaves it: its hex count and people.
     void countDay(int r, float people = 1000.0f) {
@@ -113,14 +119,14 @@ TEST(Elimination, WithoutCapitalOnTheFirstDay) {
     EXPECT_TRUE(nowhere.stateFlags & kUnitRemoved) << "no owner under it, no capital, no key hex";
     EXPECT_EQ(aboard.owner, 1) << "the owner under its carrier";
     EXPECT_EQ(f.templates(1), (std::vector<int>{358, 997}));
-    ASSERT_EQ(gChatLines.size(), 1u);
-    EXPECT_NE(gChatLines[0].find('3'), std::string::npos) << gChatLines[0];
+    ASSERT_EQ(f.chat.lines.size(), 1u);
+    EXPECT_NE(f.chat.lines[0].find('3'), std::string::npos) << f.chat.lines[0];
     EXPECT_EQ(f.world->state.gameOutcome, 0u);
     EXPECT_TRUE(f.notices().empty());
 
     regionCapitalPass(*f.world, f.region(3), 0, kOutcomeLastStanding, kOutcomeLocalOut);
     EXPECT_EQ(f.news(1).size(), 2u) << "an eliminated region is not checked again";
-    EXPECT_EQ(gChatLines.size(), 1u);
+    EXPECT_EQ(f.chat.lines.size(), 1u);
 }
 
 TEST(Elimination, OnThePreStartDayQuietly) {
@@ -129,7 +135,7 @@ TEST(Elimination, OnThePreStartDayQuietly) {
     f.countDay(3);
     regionCapitalPass(*f.world, f.region(3), 0, kOutcomeLastStanding, kOutcomeLocalOut);
     EXPECT_EQ(f.region(3).status, kRegionEliminated);
-    EXPECT_TRUE(gChatLines.empty());
+    EXPECT_TRUE(f.chat.lines.empty());
 }
 
 // The game's end: the last region standing wins; the local player out alone loses; a

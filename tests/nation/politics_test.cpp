@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "core/calendar.h"
-#include "core/game_outcome.h"
+#include "world/game_outcome.h"
 #include "nation/politics.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(Politics, ElectionLost) {
         Region& r = f.region(1);
         r.status = c.status;
         f.world->networkSession = c.network;
-        r.partySupport[0] = 0.9f;                   // another party leads
+        r.civapproval = 0.2f;                       // the people turn to another party
         r.nextElectionDay = f.world->state.currentDay - 1;
         regionPoliticsPass(*f.world, r);
         EXPECT_EQ(f.templates(1), c.posted) << c.network << " " << c.status;

@@ -2,12 +2,12 @@
 // the government type, absorbing a member region and the key-hex lookup.
 #include <gtest/gtest.h>
 
-#include "core/unit_record.h"
-#include "core/unit_types.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "nation/hex_maps.h"
 #include "nation/region_commands.h"
 #include "nation/region_ops.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 

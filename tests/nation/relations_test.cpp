@@ -2,13 +2,13 @@
 // relation factor, the reaction to a foreign action and the scenario's initial relations.
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
-#include "core/executor.h"
-#include "core/scenario.h"
+#include "world/commands.h"
+#include "world/commands.h"
+#include "world/scenario.h"
 #include "nation/relations.h"
 #include "nation/treaty_kinds.h"
-#include "net/net_stage.h"
-#include "sim_fixture.h"
+#include "world/peer_session.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST(Relations, NoticeForeignAction) {
 TEST(Relations, OnlyTheDecidingMachineDeclaresWar) {
     RelationsWorld f;
     f.world->networkSession = true;
-    gNetStage.isHost = false;
+    peerSession().isHost = false;
     Region& target = f.region(2);
     target.simulated.relations[3].flags |= kRelationWarOnIncursion;
     noticeForeignAction(*f.world, target, 3, 2);

@@ -4,7 +4,7 @@
 
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 

@@ -1,0 +1,198 @@
+// Game commands: the command queue item, issuing with the sender check, the per-minute
+// drain and the session carry record.
+#include "world/commands.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "world/peer_session.h"
+
+SessionCarryRecord gSessionCarry;
+
+CCmdQueList::CCmdQueList(const GameCommand& cmd, CommandData&& block) : command(cmd), data(std::move(block)) {
+    command.dataLength = static_cast<uint32_t>(data.size());
+    command.data = 0;
+}
+
+bool CCmdQueList::isBefore(const CLListItem* other) const {
+    const GameCommand& theirs = static_cast<const CCmdQueList*>(other)->command;
+    if (command.time != theirs.time) return command.time < theirs.time;
+    return command.id < theirs.id;
+}
+
+void initCommandHeader(const World& world, GameCommand& command, uint32_t type) {
+    command = GameCommand{};
+    command.kind = kGameCommandKind;
+    command.length = kGameCommandSize;
+    command.type = type;
+    command.time = world.state.minuteCounter + world.state.commandLead;
+    command.region = static_cast<uint8_t>(world.state.localRegion);
+}
+
+uint32_t issueCommand(World& world, const GameCommand& command, bool send, CommandData data) {
+    plat::Lock queueLock(world.commandQueueLock);
+    auto* item = new CCmdQueList(command, std::move(data));
+    GameCommand& cmd = item->command;
+
+    // The id comes from this machine's counter of the issuing region, so every command of
+    // a region is numbered in the order it was issued here. A command whose region has no
+    // record keeps id 0 and runs as a no-op.
+    if (Region* region = world.region(cmd.region)) {
+        region->commandCounter += 1;
+        cmd.id = (uint32_t(region->index) << 24) | (region->commandCounter & 0xFFFFFFu);
+    } else {
+        cmd.id = uint32_t(cmd.region) << 24;
+    }
+
+    if (send && world.networkSession)
+        peerSession().sendTo(&cmd, 0, false, cmd.dataLength, item->data.empty() ? nullptr : item->data.data());
+
+    runCommand(world, cmd, item->data, 0);
+
+    plat::Lock queueLockAgain(world.commandQueueLock);
+    CLListItem::addsorted(world.commandQueue, item);
+    return cmd.id;
+}
+
+namespace {
+
+// True when the sender may command the region: its own slot's region, or, from the host,
+// a region that no person's slot leads.
+bool senderMayCommand(const World& world, const CommandSender& sender, uint32_t regionIndex) {
+    if (sender.slot < uint32_t(kPlayerSlotCount)) {
+        const PlayerSlot& own = world.playerSlots[sender.slot];
+        if (own.state == kSlotPerson && own.region == regionIndex) return true;
+    }
+    if (!sender.isHost) return false;
+    for (const PlayerSlot& slot : world.playerSlots)
+        if (slot.state == kSlotPerson && slot.region == regionIndex) return false;
+    return true;
+}
+
+} // namespace
+
+bool commandFramingFits(const uint8_t* message, size_t length, uint32_t kind, const char* what) {
+    if (!message || length < kGameCommandSize) {
+        writeLog(gAppWindow, "%s refused: message of %zu bytes\n", what, length);
+        return false;
+    }
+    uint32_t headKind, headLength, dataLength;
+    std::memcpy(&headKind, message + offsetof(GameCommand, kind), sizeof headKind);
+    std::memcpy(&headLength, message + offsetof(GameCommand, length), sizeof headLength);
+    std::memcpy(&dataLength, message + offsetof(GameCommand, dataLength), sizeof dataLength);
+    const size_t received = length - kGameCommandSize;
+    if (headKind != kind || headLength != kGameCommandSize || dataLength != received || received > kMaxCommandData) {
+        writeLog(gAppWindow, "%s refused: bad header (kind %X, length %u, data %u of %zu)\n", what, headKind,
+                 headLength, dataLength, received);
+        return false;
+    }
+    return true;
+}
+
+HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
+    if (!commandFramingFits(message, length, kGameCommandKind, "Command")) return E_FAIL;
+    GameCommand cmd;
+    std::memcpy(&cmd, message, sizeof(cmd));
+    if (!senderMayCommand(world, sender, cmd.region)) {
+        writeLog(gAppWindow, "Command %X refused: slot %u may not command region %u\n", cmd.type, sender.slot,
+                 unsigned(cmd.region));
+        return E_FAIL;
+    }
+    cmd.data = 0;
+    CommandData data(message + kGameCommandSize, message + length);
+    issueCommand(world, cmd, false, std::move(data));
+    return S_OK;
+}
+
+uint32_t drainDueCommands(World& world) {
+    uint32_t ran = 0;
+    for (;;) {
+        CCmdQueList* item;
+        {
+            plat::Lock queueLock(world.commandQueueLock);
+            item = static_cast<CCmdQueList*>(world.commandQueue.first);
+            if (!item || item->command.time > world.state.minuteCounter) return ran;
+        }
+        // The item stays linked while it runs, without the queue lock, so that a command
+        // may issue another (a speed change) without a deadlock.
+        {
+            plat::Lock worldLock(world.worldLock);
+            runCommand(world, item->command, item->data, 1);
+        }
+        {
+            plat::Lock queueLock(world.commandQueueLock);
+            CLListItem::remove(world.commandQueue, item);
+        }
+        delete item;
+        ++ran;
+    }
+}
+
+void clearCommandQueue(World& world) {
+    plat::Lock queueLock(world.commandQueueLock);
+    while (CLListItem* item = world.commandQueue.first) {
+        CLListItem::remove(world.commandQueue, item);
+        delete static_cast<CCmdQueList*>(item);
+    }
+}
+
+SessionCarryRecord::~SessionCarryRecord() {
+    for (PtrArray& array : arrays) array.release();
+    clearList(items);
+    while (CLListItem* unit = units.first) {
+        CLListItem::remove(units, unit);
+        delete unit;
+    }
+}
+
+void rebaseSessionClock(World& world, SessionCarryRecord& carry) {
+    if (!(world.setup.head.ruleFlags & kRuleKeepDates)) return;
+    WorldState& state = world.state;
+    if (Region* local = world.region(int(state.localRegion))) local->govtype = carry.govType;
+
+    const uint32_t reference = state.currentDay;
+    state.currentDay = carry.dayNumber + 90;
+    if (state.secondDay != 0) state.secondDay += state.currentDay - reference;
+    carry.dayOffset = state.currentDay - carry.dayNumber;
+
+    while (CLListItem* unit = carry.units.first) {
+        CLListItem::remove(carry.units, unit);
+        delete unit;
+    }
+    clearList(carry.items);
+    carry.carriedValue = 0;
+    world.setup.head.ruleFlags &= ~kRuleKeepDates;
+    for (PtrArray& array : carry.arrays) array.release();
+}
+
+namespace {
+std::atomic<CommandExecutor> gExecutor{nullptr};
+// Handlers by command type; filled at start-up, before any thread runs commands.
+std::map<uint32_t, CommandHandler>& handlerTable()
+{
+    static std::map<uint32_t, CommandHandler> table;
+    return table;
+}
+} // namespace
+
+void installCommandExecutor(CommandExecutor executor) { gExecutor = executor; }
+
+void runCommand(World& world, GameCommand& command, CommandData& data, int flag)
+{
+    if (CommandExecutor executor = gExecutor.load())
+        executor(world, command, data, flag);
+}
+
+void registerCommandHandler(uint32_t type, CommandHandler handler) { handlerTable()[type] = handler; }
+
+CommandHandler findCommandHandler(uint32_t type)
+{
+    const auto& table = handlerTable();
+    const auto found = table.find(type);
+    return found == table.end() ? nullptr : found->second;
+}
