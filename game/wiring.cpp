@@ -13,7 +13,7 @@
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
-#include "sound/ui_sound.h"
+#include "sound/sound_cues.h"
 #include "world/commands.h"
 #include "world/dataload.h"
 #include "world/map_file.h"
@@ -36,7 +36,8 @@ void wireSubsystems()
         registerAiSections();
         registerDisplaySections();
         registerScreensSections();
-        installSoundCuePlayers({&playUiSound, nullptr});
+        // A military cue's volume is the shots category's, which the sound system applies.
+        installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.
         addMapLoadedListener([](World& world) { loadMapImagery(world.header); });
         addMapLoadedListener([](World& world) {

@@ -1,5 +1,6 @@
-// Units and hexes changing hands. The cargo, the schedule tables and the facilities on an
-// entered hex come with the military simulation; until then only the owners change.
+// Handing units and hexes from one region to another. Until the unit operations are built
+// a unit and a hex only change their owner (the cargo, the schedule tables and the
+// facilities on an entered hex come with them), and a removed unit is only unlinked.
 #include "military/unit_transfer.h"
 
 #include "world/hex.h"
@@ -17,8 +18,15 @@ void removeUnit(World& world, CUnitList& unit, int)
     world.removeUnit(&unit);
 }
 
-void unitHexEntry(World&, Hex& hex, int region, int, uint32_t, int, int)
+void withdrawUnitCount(World&, CUnitList&, int, int) {}
+
+void unitHexEntry(World&, Hex& hex, int region, int, int, int, int)
 {
-    if (region >= 0 && region < kMaxRegions)
-        hex.owner = uint8_t(region);
+    hex.owner = uint8_t(region);
+}
+
+void advanceUnitMovement(World&, CUnitList&, int* out, int, int)
+{
+    if (out)
+        *out = 0;
 }

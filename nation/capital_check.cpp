@@ -99,7 +99,7 @@ int chooseHeir(World& world, const Region& gone)
     int heir = 0;
     for (int r = 1; r <= last; ++r) {
         const Region* other = world.region(r);
-        if (!other || !other->live() || other == &gone)
+        if (!other || !other->isLive() || other == &gone)
             continue;
         float score = gone.regard[r] + gone.trust[r];
         if (!other->simulated.allied.has(gone.index) && other->simulated.atWar.has(gone.index)) {
@@ -245,7 +245,7 @@ void Region::eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB)
     const int last = highestRegion(world);
     for (int i = 1; i <= last; ++i) {
         Region* r = world.region(i);
-        if (!r || !r->live())
+        if (!r || !r->isLive())
             continue;
         if (!scenarioOnly || (r->scenarioFlags & kRegionInScenario)) {
             remaining.add(unsigned(i));
@@ -267,7 +267,7 @@ void Region::eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB)
     const bool localRemains = remaining.has(state.localRegion);
     if (remainingCount == 1 || (scenarioFlags & kRegionLossForceEnd)) {
         state.gameOutcome = outcomeA;
-        std::copy(std::begin(remaining.words), std::end(remaining.words), std::begin(state.winners));
+        std::copy(std::begin(remaining.words), std::end(remaining.words), std::begin(state.winningSet));
         plat::postMessage(plat::WM_APP + 2, localRemains ? kEventWon : kEventLost, 0);
     } else if (index == state.localRegion) {
         state.gameOutcome = outcomeB;

@@ -49,6 +49,13 @@ bool ledByPerson(const World& world, const Region& region)
     return slot != 0 && slot < uint32_t(kPlayerSlotCount) && world.playerSlots[slot].state == kSlotPerson;
 }
 
+// True when this machine decides for the region: outside a network game, or on the host
+// for a region that no person leads.
+bool decidedHere(const World& world, const Region& region)
+{
+    return !world.networkSession || (newsMachineIsHost() && !ledByPerson(world, region));
+}
+
 bool isLocal(const World& world, int region)
 {
     return uint32_t(region) == world.state.localRegion;
@@ -85,9 +92,9 @@ bool regionInAnySet(const CNewsList& item, int r)
 
 } // namespace
 
-bool decidedHere(const World& world, const Region& region)
+bool regionDecidedHere(const World& world, const Region& region)
 {
-    return !world.networkSession || (newsMachineIsHost() && !ledByPerson(world, region));
+    return decidedHere(world, region);
 }
 
 NewsTemplate* newsTemplate(int id)

@@ -202,9 +202,6 @@ void Region::setGovType(int flag, uint32_t govType)
         immediate.pendingGovType = 0;
 }
 
-void Region::takeLoan(int, uint32_t, uint32_t) {}
-void Region::repayLoan(int, uint32_t) {}
-void Region::setWorldMarketMembership(int, uint32_t) {}
 void Region::adjustBlockByte(int flag, uint32_t index, int32_t amount)
 {
     RegionBlock& b = block(flag != 0);

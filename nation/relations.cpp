@@ -62,7 +62,7 @@ void Region::adjustRatings(World& world, float m, float a, float b, float c, flo
         diplomaticRating = clampTo((1.0f + y) * diplomaticRating + 0.1f * y, 0.0f, 1.0f);
         for (int i = 1; i <= last; ++i) {
             Region* r = world.region(i);
-            if (!r || r == this || !r->live())
+            if (!r || r == this || !r->isLive())
                 continue;
             r->trust[index] += y;
             r->regard[index] += 0.5f * y + (0.25f * mc) * c;
@@ -75,7 +75,7 @@ void Region::adjustRatings(World& world, float m, float a, float b, float c, flo
         const float g = (f * clampTo(e, 0.0f, 1.0f)) * mc;
         for (int i = 1; i <= last; ++i) {
             Region* r = world.region(i);
-            if (!r || r == this || !r->live())
+            if (!r || r == this || !r->isLive())
                 continue;
             r->grievance[index] = std::max(0.0f, r->grievance[index] - g);
         }
@@ -129,10 +129,11 @@ int noticeForeignAction(World& world, Region& region, int other, int kind)
     }
     if (other < 0)
         return 0;
+    // The two noticed-region sets follow the warning set.
     if (kind == 2)
-        region.provocation[0].add(unsigned(other));
-    else if (kind == 3)
         region.provocation[1].add(unsigned(other));
+    else if (kind == 3)
+        region.provocation[2].add(unsigned(other));
     if (other == region.index || other >= kMaxRegions)
         return 0;
     const RegionBlock& sim = region.simulated;
@@ -142,7 +143,7 @@ int noticeForeignAction(World& world, Region& region, int other, int kind)
         return 0;
     // Only the machine that decides for the region declares its war.
     const bool local = region.index == world.state.localRegion;
-    if (!(local || (region.live() && decidedHere(world, region))) || region.immediate.atWar.has(unsigned(other)))
+    if (!(local || (region.isLive() && regionDecidedHere(world, region))) || region.immediate.atWar.has(unsigned(other)))
         return 0;
     GameCommand command{};
     initCommandHeader(world, command, kCmdDeclareWar);

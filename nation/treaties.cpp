@@ -78,7 +78,7 @@ void changeTreaty(World& world, Region& region, int simulated, int kind, int wan
     if (kind < 0 || kind >= kTreatyKinds || other < 0 || other >= kMaxRegions)
         return;
     Region* partner = world.region(other);
-    if (want == 1 && (!region.live() || !partner || !partner->live()))
+    if (want == 1 && (!region.isLive() || !partner || !partner->isLive()))
         return;
     const bool sim = simulated != 0;
     const bool on = want != 0;

@@ -26,7 +26,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n");
+    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n"
+                         "                [--victory-days N] [--victory-condition C]\n");
     return 2;
 }
 
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
             options.speedLevel = std::atoi(argv[++i]);
         else if (arg == "--data" && hasValue)
             folder = argv[++i];
+        else if (arg == "--victory-days" && hasValue)
+            options.victoryDays = std::atoi(argv[++i]);
+        else if (arg == "--victory-condition" && hasValue)
+            options.victoryCondition = std::atoi(argv[++i]);
         else if (arg == "--no-rest")
             noRest = true;
         else if (arg == "--no-ai")
@@ -115,6 +120,9 @@ int main(int argc, char** argv) {
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
     std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
+    if (result.endings > 0)
+        std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
+                    result.endings, result.endings == 1 ? "" : "s");
     std::printf("days: %d\n", result.daysRun);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,

@@ -24,7 +24,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    wireSubsystems();   // the data sections the files are written through
+    // The section names and descriptors the scenario writer uses are registered by their owners.
+    wireSubsystems();
     std::string data = "data";
     bool stress = false, custom = false;
     worldgen::Params params = worldgen::bundledParams();

@@ -155,7 +155,7 @@ TEST(Elimination, OutcomesAndNotices) {
         f.region(c.gone).simulated.capitalx = f.region(c.gone).simulated.capitaly = 0;
         regionCapitalPass(*f.world, f.region(c.gone), 0, kOutcomeLastStanding, kOutcomeLocalOut);
         EXPECT_EQ(f.world->state.gameOutcome, c.outcome) << c.gone;
-        EXPECT_EQ(f.world->state.winners[0], c.winners) << c.gone;
+        EXPECT_EQ(f.world->state.winningSet[0], c.winners) << c.gone;
         const auto codes = f.notices();
         EXPECT_EQ(codes, c.notice ? std::vector<uintptr_t>{c.notice} : std::vector<uintptr_t>{}) << c.gone;
     }

@@ -126,14 +126,14 @@ TEST(Relations, NoticeForeignAction) {
     target.simulated.relations[3].flags |= kRelationWarOnIncursion;
     EXPECT_EQ(noticeForeignAction(*f.world, target, 3, 2), 0);
     EXPECT_FLOAT_EQ(target.grievance[3], 0.4f + 0.002f + 0.01f) << "0.4, then the intruder's lost standing";
-    EXPECT_TRUE(target.provocation[0].has(3));
+    EXPECT_TRUE(target.provocation[1].has(3));
     EXPECT_LT(f.region(3).worldintegrity, 0.5f) << "the intruder's standing falls";
     EXPECT_EQ(f.queued(kCmdDeclareWar), 1);
 
     // Already at war (immediate copy): no second declaration; an ally: none either.
     target.immediate.atWar.add(3);
     noticeForeignAction(*f.world, target, 3, 3);
-    EXPECT_TRUE(target.provocation[1].has(3));
+    EXPECT_TRUE(target.provocation[2].has(3));
     target.immediate.atWar.remove(3);
     target.simulated.allied.add(3);
     noticeForeignAction(*f.world, target, 3, 0);
@@ -144,7 +144,7 @@ TEST(Relations, NoticeForeignAction) {
     neutral.worldintegrity = 0.5f;
     noticeForeignAction(*f.world, neutral, 3, 2);
     EXPECT_FLOAT_EQ(neutral.grievance[3], 0.0f);
-    EXPECT_FALSE(neutral.provocation[0].has(3));
+    EXPECT_FALSE(neutral.provocation[1].has(3));
     EXPECT_EQ(f.queued(kCmdDeclareWar), 1);
 }
 
