@@ -1,6 +1,8 @@
 // The wiring of the subsystems: the outlets of the lower layers filled by the higher ones.
 #include "game/wiring.h"
 
+#include <string>
+
 #include "ai/data_sections.h"
 #include "display/data_sections.h"
 #include "display/map_imagery.h"
@@ -8,7 +10,9 @@
 #include "military/data_sections.h"
 #include "military/hex_work_queue.h"
 #include "nation/data_sections.h"
+#include "nation/diplomacy_commands.h"
 #include "net/net_stage.h"
+#include "net/chat.h"
 #include "net/network_commands.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
@@ -19,6 +23,7 @@
 #include "world/map_file.h"
 #include "world/world.h"
 #include "world/peer_session.h"
+#include "world/region.h"
 #include "world/session_state.h"
 #include "world/sound_cues.h"
 
@@ -46,6 +51,18 @@ void wireSubsystems()
             createMinimapWidgets();
         });
         addMapLoadedListener([](World& world) { initHexWorkQueue(uint32_t(world.hexes.size())); });
+        // A surrender is announced in the chat of this machine (every machine runs it).
+        setSurrenderChatOutlet([](int region, int to) {
+            World& world = theWorld();
+            const Region* loser = world.region(region);
+            const Region* winner = world.region(to);
+            std::string line = loser ? loser->displayName() : "";
+            line += " has surrendered to ";
+            line += winner ? winner->displayName() : "";
+            line += ".";
+            CChatMsg message(peerSession().localSlot, line.c_str(), 0);
+            sendChat(message);
+        });
         return true;
     }();
     (void)wired;

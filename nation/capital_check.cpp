@@ -179,8 +179,8 @@ int unitReceiver(World& world, const Region& region, const CUnitList& unit)
     if (region.simulated.surrenderedTo != 0)
         return region.simulated.surrenderedTo;
     const CUnitList* carrier = unit.carrier ? unit.carrier : unit.base;
-    uint32_t places[5] = {unit.position, carrier ? carrier->position : 0, carrier ? carrier->word60 : 0,
-                          unit.word60, 0};
+    uint32_t places[5] = {unit.position, carrier ? carrier->position : 0, carrier ? carrier->nextHex : 0,
+                          unit.nextHex, 0};
     const uint32_t capital = capitalOf(region.simulated);
     places[4] = capital != 0 ? capital : region.keyHexes[0];
     for (const uint32_t place : places) {
@@ -304,7 +304,7 @@ void regionUnitsRelease(World& world, Region& region, int transfer)
     const int successor = region.simulated.surrenderedTo;
     for (CUnitList* unit : units) {
         if (unit->stateFlags & kUnitTypeFlag800) {
-            if ((unit->simOrder.words[15] & 1) && successor != 0 && transfer)
+            if ((unit->simOrder.statusBits & 1) && successor != 0 && transfer)
                 transferUnitToRegion(world, *unit, successor, transfer, 0);
             else
                 removeUnit(world, *unit, 1);

@@ -77,7 +77,7 @@ void retypeCityOn(World& world, const Hex* hex)
 
 bool isKeyStructure(const World& world, const CUnitList& unit, int kind)
 {
-    return usableUnit(world, unit) && !(unit.simOrder.words[15] & 1) &&
+    return usableUnit(world, unit) && !(unit.simOrder.statusBits & 1) &&
            keyHexKind(world.unitTypes[size_t(unit.unitType)]) == kind;
 }
 

@@ -7,7 +7,6 @@
 
 #include "tests/test_world.h"
 #include "core/app_window.h"
-#include "core/calendar.h"
 #include "world/dataload.h"
 #include "core/record_text.h"
 #include "world/settings.h"
@@ -18,16 +17,6 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "world/game_options.h"
-
-// The day number of a calendar date.
-inline uint32_t dayNumberOf(int year, int month, int day) {
-    GameDate date{};
-    date.year = int16_t(year);
-    date.month = uint8_t(month);
-    date.day = uint8_t(day);
-    dateToDayNumber(date);
-    return date.dayNumber;
-}
 
 struct SimWorld {
     std::unique_ptr<World> world = std::make_unique<World>();

@@ -7,18 +7,9 @@
 #include "world/loans.h"
 #include "nation/world_market.h"
 #include "tests/sim_fixture.h"
+#include "tests/test_dates.h"
 
 namespace {
-
-uint32_t dayOf(int year, int month, int day)
-{
-    GameDate d{};
-    d.year = int16_t(year);
-    d.month = uint8_t(month);
-    d.day = uint8_t(day);
-    dateToDayNumber(d);
-    return d.dayNumber;
-}
 
 struct LoanWorld : SimWorld {
     LoanWorld() {

@@ -17,7 +17,7 @@
 #include "game/sys_commands.h"
 #include "screens/game_app.h"
 #include "world/game_options.h"
-#include "tests/sim_fixture.h"
+#include "tests/test_dates.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         world->region(2)->simulated.atWar.add(4);
         world->state.localRegion = 1;
         world->state.turnCounter = 1;
-        world->state.currentDay = dayNumberOf(2000, 3, 15);
+        world->state.currentDay = dayOf(2000, 3, 15);
         world->state.minuteCounter = 5000;
         world->state.speed = 4;
             gNewsScreen = NewsScreenItems{};
@@ -81,8 +81,8 @@ protected:
 
 TEST_F(NewsTest, FrequencyRules)
 {
-    const uint32_t wed = dayNumberOf(2000, 3, 15);   // a Wednesday (weekday 4, Sunday = 1), month 3
-    const uint32_t apr = dayNumberOf(2000, 4, 15);   // an even month
+    const uint32_t wed = dayOf(2000, 3, 15);   // a Wednesday (weekday 4, Sunday = 1), month 3
+    const uint32_t apr = dayOf(2000, 4, 15);   // an even month
     struct Case {
         uint8_t rule, n;
         uint32_t last, day;
@@ -386,7 +386,6 @@ TEST_F(NewsTest, DamagedBlocksRefused)
     EXPECT_FALSE(unpackNewsBlock(*world, nullptr, 0));
     EXPECT_TRUE(unpackNewsBlock(*world, good.data(), good.size()));
 }
-
 
 TEST_F(NewsTest, DistributionFilesLocallyAndSendsToRemotePersons)
 {

@@ -8,13 +8,14 @@
 #include "world/game_outcome.h"
 #include "nation/politics.h"
 #include "tests/sim_fixture.h"
+#include "tests/test_dates.h"
 
 namespace {
 
 struct PoliticsWorld : SimWorld {
     PoliticsWorld() {
         world->state.turnCounter = 1;
-        world->state.currentDay = dayNumberOf(2004, 3, 1);
+        world->state.currentDay = dayOf(2004, 3, 1);
         world->header.mapScale = 10;
         for (int id : {9, 10, 55, 105, 270, 279, 330, 331, 332, 338, 339, 484, 485}) addNewsTemplate(id);
         Region& r = region(1);
@@ -74,9 +75,9 @@ TEST(Politics, ElectionCountdown) {
 TEST(Politics, ElectionWonSetsTheNextOneFourYearsOn) {
     PoliticsWorld f;
     Region& r = f.region(1);
-    r.nextElectionDay = dayNumberOf(2004, 2, 29);
+    r.nextElectionDay = dayOf(2004, 2, 29);
     regionPoliticsPass(*f.world, r);
-    EXPECT_EQ(r.nextElectionDay, dayNumberOf(2008, 2, 29));
+    EXPECT_EQ(r.nextElectionDay, dayOf(2008, 2, 29));
     EXPECT_EQ(f.templates(1), std::vector<int>{331}) << "share above 0.4; 338 goes to the others only";
     EXPECT_TRUE(f.notices().empty());
 }
