@@ -10,6 +10,7 @@
 #include "world/hex.h"
 #include "core/lists.h"
 #include "world/unit_types.h"
+#include "world/unit_schedule_tables.h"
 #include "world/technology.h"
 #include "world/player_slots.h"
 #include "platform/threads.h"
@@ -321,6 +322,10 @@ public:
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
+    // The per-region unit schedule tables; emptied whenever the units are freed.
+    UnitScheduleTable activeSchedules;
+    UnitScheduleTable reserveSchedules;
+    UnitScheduleTable arrivingSchedules;
 
     // Scheduled scenario events, ordered by due minute.
     CLListHead scenarioEvents;
@@ -352,6 +357,8 @@ public:
     // Per-region effect multipliers and technology flag words.
     float effects[kMaxRegions][kEffectMultipliers]{};
     uint32_t technologyFlags[kMaxRegions]{};
+    // Per-region research factor: weighs the facility spending in research efficiency.
+    float researchFactor[kMaxRegions]{};
     void applyTechnologyEffects();
 
     PlayerSlot playerSlots[kPlayerSlotCount]{};
