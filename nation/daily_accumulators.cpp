@@ -90,6 +90,10 @@ void Region::resetDailyTallies()
     capitalCandidatePopulation = 0;
     std::fill(std::begin(work.dayUnitCounts), std::end(work.dayUnitCounts), 0);
     work.forceLimitBaseWork = 0;
+    researchSlots = 0;
+    researchPoints = 0;
+    unpaidResearch = 0;
+    programmeSpending = 0;
     for (ProductRecord& p : products) {
         p.productionBase = p.potentialBase = p.urbanBase = p.resourceBase = 0;
         p.furtherBases[0] = p.furtherBases[1] = 0;

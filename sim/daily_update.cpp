@@ -129,7 +129,7 @@ void runDailyUpdate(World& world)
             record("treasuryPass", i);
             r->treasuryPass(world);
             record("regionResearchPass", i);
-            regionResearchPass(*r);
+            regionResearchPass(world, *r);
             record("gdpPass", i);
             r->gdpPass(world);
             record("economyAccounting", i);

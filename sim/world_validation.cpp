@@ -511,6 +511,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
 {
     world.setup.head.ruleFlags &= ~kSetupBitsClearedAtStart;
     options.flags3 &= ~kOptionBitsClearedAtStart;
+    checkTechnologyTree(world);
 
     if (sessionState().mode != kAppMapEditor) {
         const std::vector<uint32_t> masks = newGame ? typeRegionMasks(world) : std::vector<uint32_t>();

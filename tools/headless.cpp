@@ -19,6 +19,7 @@
 #include "world/world.h"
 #include "world/region.h"
 #include "nation/economy.h"
+#include "nation/research.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -119,6 +120,11 @@ int main(int argc, char** argv) {
     const int checked = checkEconomyBounds(theWorld(), problems);
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
     std::fputs(problems.c_str(), stdout);
+    const ResearchTally research = researchTally(theWorld());
+    std::printf("research: %d regions know %d technologies (mean technology level %.2f); projects done %d, "
+                "under way %d\n",
+                research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
+                research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
     if (result.endings > 0)
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,

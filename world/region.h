@@ -116,7 +116,10 @@ struct RegionBlock {
     uint8_t reserved0F0[4];
     float researchSpending[3];   // the first is milspendresearch
     uint32_t unitSettings[2];    // copied into new units; bits 0x3000 of the second are mode bits
-    uint8_t reserved108[12];
+    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
+    uint8_t reserved10C[4];
+    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t reserved111[3];
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
@@ -169,6 +172,8 @@ static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);
 static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
+static_assert(offsetof(RegionBlock, programmeOrders) == 0x108);
+static_assert(offsetof(RegionBlock, programmeRequests) == 0x110);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
@@ -374,8 +379,15 @@ struct Region {
     float inflation;
     float wealthIndex;
     uint8_t reserved5B80[0x14];
-    float researchCostBase[3];
-    uint8_t reserved5BA0[0x2C];
+    float researchCostBase[3];   // yearly: research, projects, facilities
+    uint16_t researchSlots;      // the day's research slots
+    uint16_t activeProjects;     // projects the research pass found active
+    float researchPoints;        // the day's research points
+    uint8_t reserved5BA8[4];
+    float dayProjectProgress;
+    float unpaidResearch;        // the day's research spending that could not be paid
+    float programmeCountdown[3]; // days left to develop each special programme
+    uint8_t reserved5BC0[12];
     float alertlevel;
     float techlevel;
     uint32_t technologyFlags;    // bits set by technology effects 200..231
@@ -383,7 +395,13 @@ struct Region {
     float unitCosts[3];
     uint8_t reserved5BEC[12];
     float intelligenceItem;      // a yearly intelligence cost item
-    uint8_t reserved5BFC[0x30];
+    uint16_t programmeReady[3];  // special programmes developed and ready to build
+    uint16_t programmeBuilt[3];
+    uint16_t programmeEnabled;   // builds need a count above 0
+    uint8_t reserved5C0A[2];
+    float programmeLevel[3];     // 0..1
+    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved5C1C[0x10];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
     float militaryLosses[3];
@@ -604,7 +622,10 @@ static_assert(offsetof(Region, gdp) == 0x5B64);
 static_assert(offsetof(Region, gdpc) == 0x5B68);
 static_assert(offsetof(Region, inflation) == 0x5B78);
 static_assert(offsetof(Region, researchCostBase) == 0x5B94);
+static_assert(offsetof(Region, researchSlots) == 0x5BA0);
+static_assert(offsetof(Region, programmeCountdown) == 0x5BB4);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
+static_assert(offsetof(Region, programmeReady) == 0x5BFC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
 static_assert(offsetof(Region, intelligenceItem) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);

@@ -346,6 +346,8 @@ public:
     // Per-region effect multipliers and technology flag words.
     float effects[kMaxRegions][kEffectMultipliers]{};
     uint32_t technologyFlags[kMaxRegions]{};
+    // Per-region research factor: weighs the facility spending in research efficiency.
+    float researchFactor[kMaxRegions]{};
     void applyTechnologyEffects();
 
     PlayerSlot playerSlots[kPlayerSlotCount]{};
