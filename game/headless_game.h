@@ -11,6 +11,8 @@ struct HeadlessOptions {
     int speedLevel = 6;
     bool computerPlayers = true;     // false: the computer-player threads are stopped at once
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
+    int victoryDays = 0;             // > 0: the victory date falls this many days after the start
+    int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
 };
 
 struct HeadlessResult {
@@ -24,6 +26,11 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    // The end of the game: its outcome code (0 while it goes on), the turn on which the
+    // interface was told, and how often it was told.
+    uint32_t outcome = 0;
+    int endedOnDay = 0;
+    int endings = 0;
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

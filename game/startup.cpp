@@ -32,6 +32,7 @@
 #include "platform/settings.h"
 #include "platform/threads.h"
 #include "screens/game_app.h"
+#include "sound/sound_cues.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -118,8 +119,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     openDataFile(".CSV", "LocalText-GUI", true);
     openDataFile(".CSV", "Tipofday", true);
     openDataFile(".CSV", "LocalText-START", true);
-    setEffectsVolume(gGameOptions.opvolume[0], (gGameOptions.flags2 & optFlags2::bsoundmute) != 0);
-    setMusicVolume(gGameOptions.opvolume[1], (gGameOptions.flags2 & optFlags2::bmusicmute) != 0);
+    applySoundSettings();
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/calendar.h"
 #include "world/commands.h"
@@ -180,10 +181,10 @@ int countRegionsAbove(const World& world, float (*value)(const Region&), const R
 {
     const float v = value(reference);
     int rank = 1;
-    const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
+    const int last = world.lastRegionIndex();
     for (int i = 1; i <= last; ++i) {
         const Region* r = world.region(i);
-        if (r && r->status != kRegionEmpty && r->status != kRegionEliminated && value(*r) > v)
+        if (r && r->isLive() && value(*r) > v)
             ++rank;
     }
     return rank;
@@ -241,4 +242,84 @@ void Region::finishSimulatedEdit()
         immediate = simulated;
 }
 
-void absorbRegion(World&, Region&, Region&) {}
+void absorbRegion(World&, Region& destination, Region& source)
+{
+    source.status = kRegionEmpty;
+    if (destination.scenarioFlags & kRegionMasterData)
+        return;
+    Region& d = destination;
+    Region& s = source;
+    d.treasury += s.treasury;
+    d.popminreserve += s.popminreserve;
+    d.poptotalarmy += s.poptotalarmy;
+    s.treasury = s.popminreserve = s.poptotalarmy = 0.0f;
+
+    const float total = d.refpopulation + s.refpopulation;
+    if (total > 0.0f) {
+        auto average = [&](float& into, float from) {
+            into = (into * d.refpopulation + from * s.refpopulation) / total;
+        };
+        average(d.gdpc, s.gdpc);
+        average(d.loyalty, s.loyalty);
+        average(d.lifeexp, s.lifeexp);
+        average(d.crimerate, s.crimerate);
+        average(d.civapproval, s.civapproval);
+        average(d.milapproval, s.milapproval);
+        average(d.literacy, s.literacy);
+        average(d.unemployment, s.unemployment);
+        // The religion shares are the record's twelve population-weighted values.
+        for (int i = 0; i < 12; ++i)
+            average(d.religions[i], s.religions[i]);
+    }
+    d.refpopulation += s.refpopulation;
+
+    for (int p = 0; p < kProductCount; ++p) {
+        d.products[p].stock += s.products[p].stock;
+        s.products[p].stock = 0.0f;
+    }
+}
+
+void fillRegionLeaderList(const World& world, const RegionListState& state, RegionList& list)
+{
+    list.rows.clear();
+    std::fill(std::begin(list.perContinent), std::end(list.perContinent), 0);
+    const bool scenarioOnly = (world.setup.head.ruleFlags & kRuleLimitInScenario) != 0;
+    std::vector<const Region*> shown;
+    for (int i = 1; i <= world.lastRegionIndex(); ++i) {
+        const Region* r = world.region(i);
+        if (!r || !r->isLive() || r->status == kRegionWorld)
+            continue;
+        const uint32_t group = scenarioOnly && !(r->scenarioFlags & kRegionInScenario) ? 1u : 3u;
+        if ((state.options & kRegionListPlayableOnly) && (r->scenarioFlags & kRegionNonPlayable))
+            continue;
+        if (state.groupMask != 0 && !(group & state.groupMask))
+            continue;
+        shown.push_back(r);
+        list.perContinent[r->continentnum] += 1;
+    }
+    auto key = [&state](const Region* r) {
+        switch (state.sortKey) {
+        case RegionSortKey::Gdpc: return r->gdpc;
+        case RegionSortKey::Population: return r->refpopulation;
+        default: return r->techlevel;
+        }
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&](const Region* a, const Region* b) {
+        if (a->continentnum != b->continentnum)
+            return a->continentnum < b->continentnum;
+        if (state.sortKey == RegionSortKey::Name) {
+            // displayName hands out a shared buffer: compare copies.
+            const std::string nameA = a->displayName();
+            return nameA < std::string(b->displayName());
+        }
+        return key(a) > key(b);
+    });
+    int continent = -1;
+    for (const Region* r : shown) {
+        if ((state.options & kRegionListGrouped) && r->continentnum != continent) {
+            continent = r->continentnum;
+            list.rows.push_back({0, r->continentnum, true, 0});
+        }
+        list.rows.push_back({r->index, r->continentnum, false, state.rowFlags});
+    }
+}

@@ -7,6 +7,7 @@
 #include "world/region_notices.h"
 #include "world/hex.h"
 #include "world/world.h"
+#include "military/unit_spawn.h"
 #include "military/unit_step.h"
 #include "nation/diplomacy_commands.h"
 #include "nation/news.h"
@@ -26,14 +27,6 @@ constexpr uint8_t kTemplateTargetObject = 2;
 
 // The most units one event places in its new-units notice.
 constexpr int32_t kMaxEventUnits = 10000;
-
-bool isEmpty(const RegionSet& set)
-{
-    for (uint32_t w : set.words)
-        if (w != 0)
-            return false;
-    return true;
-}
 
 bool kindPostsNews(uint32_t kind)
 {
@@ -71,11 +64,11 @@ bool conditionsHold(World& world, const ScenarioEvent& e, Region& subject, Regio
         if (!world0)
             return (c & 7) == 0;
         const RegionBlock& b = world0->simulated;
-        if ((c & kEventConditionNotAllied) && !isEmpty(b.allied))
+        if ((c & kEventConditionNotAllied) && !b.allied.empty())
             return false;
-        if ((c & kEventConditionRelated) && isEmpty(b.allied) && isEmpty(b.atWar))
+        if ((c & kEventConditionRelated) && b.allied.empty() && b.atWar.empty())
             return false;
-        if ((c & kEventConditionNotAtWar) && !isEmpty(b.atWar))
+        if ((c & kEventConditionNotAtWar) && !b.atWar.empty())
             return false;
         return true;
     }
@@ -135,14 +128,15 @@ int32_t unitCountFor(const World& world, const ScenarioEvent& e)
 
 // Sends an offer of kinds 6 and 7 from the subject to the object, with the event's values
 // that both kinds carry in the same places.
-void sendEventOffer(const ScenarioEvent& e, const Region& subject, const Region& object, GeneratedOffer& offer)
+void sendEventOffer(World& world, const ScenarioEvent& e, const Region& subject, const Region& object,
+                    GeneratedOffer& offer)
 {
-    offer.q0 = e.q[0];
-    offer.q1 = e.q[1];
-    offer.p2 = e.p[2];
-    offer.q2 = e.q[2];
-    offer.p3 = e.p[3];
-    sendGeneratedOffer(subject.index, 0, object.index, 400, offer);
+    offer.moneyGranted = e.q[0];
+    offer.moneyAsked = e.q[1];
+    offer.product = e.p[2];
+    offer.productAmount = e.q[2];
+    offer.payments = e.p[3];
+    sendGeneratedOffer(world, subject.index, 0, object.index, 400, offer);
 }
 
 // True when the effect ran (and its news may be posted).
@@ -156,38 +150,38 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         declareWarCommand(world, s, 1, o->index);
         return true;
     case 3:
-        s.leaveRelationSet(false, o->index, false);
-        s.leaveRelationSet(true, o->index, false);
+        s.leaveRelationSet(world, false, o->index, false);
+        s.leaveRelationSet(world, true, o->index, false);
         return true;
     case 4:
-        changeTreaty(s, 0, 1, 1, o->index, 1, 0, 0);
+        changeTreaty(world, s, 0, 1, 1, o->index, 1, 0, 0);
         sessionState().requestRefresh();
         s.editsInFlight = int16_t(s.editsInFlight + 1);
-        s.joinRelationSet(true, o->index, false);
+        s.joinRelationSet(world, true, o->index, false);
         return true;
     case 5:
         for (int copy = 0; copy < 2; ++copy)
-            changeTreaty(s, copy, e.mainParameter, e.p[0], o->index, e.p[1], 0, 0);
+            changeTreaty(world, s, copy, e.mainParameter, e.p[0], o->index, e.p[1], 0, 0);
         if (e.p[2] == 0)
             for (int copy = 0; copy < 2; ++copy)
-                changeTreaty(*o, copy, e.mainParameter, e.p[0], s.index, e.p[1], 0, 0);
+                changeTreaty(world, *o, copy, e.mainParameter, e.p[0], s.index, e.p[1], 0, 0);
         return true;
     case 6: {
         GeneratedOffer offer;
-        offer.pairA = e.p[0];
-        offer.pairB = e.p[1];
-        offer.amountA = offer.amountB = float(std::abs(e.mainParameter));
-        offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.technology = e.p[0];
+        offer.unitDesign = e.p[1];
+        offer.treatyOffered = offer.treatyRequested = std::abs(e.mainParameter);
+        offer.treatyOfferedInForce = offer.treatyRequestedInForce = e.mainParameter >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 7: {
         GeneratedOffer offer;
-        offer.amountA = float(std::abs(e.p[0]));
-        offer.amountAGiven = e.p[0] >= 0;
-        offer.amountB = float(std::abs(e.p[1]));
-        offer.amountBGiven = e.p[1] >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.treatyOffered = std::abs(e.p[0]);
+        offer.treatyOfferedInForce = e.p[0] >= 0;
+        offer.treatyRequested = std::abs(e.p[1]);
+        offer.treatyRequestedInForce = e.p[1] >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 8:
@@ -202,11 +196,11 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         if (count <= 0)
             return false;
         std::vector<uint32_t> ids(size_t(count) + 1, 0);
-        spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
+        spawnUnits(world, s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
         GeneratedOffer notice;
         notice.units = ids.data();
-        notice.q0 = e.q[0];
-        sendGeneratedOffer(0, 0, s.index, 189, notice);
+        notice.moneyGranted = e.q[0];
+        sendGeneratedOffer(world, 0, 0, s.index, 189, notice);
         return true;
     }
     case 10: {
@@ -220,11 +214,11 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
                 kind = 2;
             else if (type.unitCategory == 8)
                 kind = 3;
-            s.keyHex(hex, kind);
+            s.keyHex(world, hex, kind);
         }
         if (hex == 0)
             return false;
-        spawnUnits(s.index, e.mainParameter, unitCountFor(world, e), hex, e.p[1] == 0, e.p[1] > 1, nullptr,
+        spawnUnits(world, s.index, e.mainParameter, unitCountFor(world, e), hex, e.p[1] == 0, e.p[1] > 1, nullptr,
                    e.p[1] == 3);
         return true;
     }
@@ -263,7 +257,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     }
     case 13: {
         const int32_t level =
-            isEmpty(s.simulated.atWar) ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
+            s.simulated.atWar.empty() ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
         s.immediate.defcon = level;
         s.simulated.defcon = level;
         return true;

@@ -9,7 +9,7 @@
 #include "core/record_text.h"
 #include "world/world.h"
 #include "military/unit_step.h"
-#include "nation/capital.h"
+#include "nation/capital_check.h"
 #include "nation/daily_accumulators.h"
 #include "nation/end_of_day.h"
 #include "nation/government.h"
@@ -89,7 +89,7 @@ void runDailyUpdate(World& world)
         if (!r)
             continue;
         record("regionCapitalPass", i);
-        regionCapitalPass(*r, 0, 2, 0x60);
+        regionCapitalPass(world, *r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
         if (!isLive(r))
             continue;
         record("armyPool", i);
@@ -110,7 +110,7 @@ void runDailyUpdate(World& world)
     }
 
     record("serviceLoansDaily", -1);
-    serviceLoansDaily();
+    serviceLoansDaily(world);
     record("worldMarketPass", -1);
     worldMarketPass(world);
 
@@ -120,7 +120,7 @@ void runDailyUpdate(World& world)
             continue;
         if (r->status == kRegionWorld) {
             record("worldEventsPass", i);
-            worldEventsPass(*r);
+            worldEventsPass(world, *r);
         } else if (isLive(r)) {
             record("productMarketPass", i);
             r->productMarketPass(world);
@@ -129,18 +129,18 @@ void runDailyUpdate(World& world)
             record("treasuryPass", i);
             r->treasuryPass(world);
             record("regionResearchPass", i);
-            regionResearchPass(*r);
+            regionResearchPass(world, *r);
             record("gdpPass", i);
             r->gdpPass(world);
             record("economyAccounting", i);
             r->economyAccounting(world);
             record("regionPoliticsPass", i);
-            regionPoliticsPass(*r);
+            regionPoliticsPass(world, *r);
         }
     }
 
     record("endOfDayWorldPass", -1);
-    endOfDayWorldPass(state);
+    endOfDayWorldPass(world);
     state.dayFlags &= ~kDayFlagDailyUpdate;
     for (int i = 0; i <= last; ++i)
         if (Region* r = world.region(i))

@@ -16,6 +16,7 @@
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "nation/diplomacy_commands.h"
+#include "nation/offers.h"
 #include "world/loans.h"
 #include "nation/production_queue.h"
 #include "world/region.h"
@@ -136,245 +137,13 @@ size_t cabinetOffset(uint32_t post, int word) {
 
 // --- unit orders ----------------------------------------------------------------------
 
-uint32_t& orderWord(UnitOrder& order, int word) { return order.words[word]; }
-uint8_t orderByte(const UnitOrder& order, int byte) { return readAt<uint8_t>(&order, size_t(byte)); }
-void setOrderByte(UnitOrder& order, int byte, uint8_t value) { writeAt(&order, size_t(byte), value); }
-
-uint32_t pathWord(const UnitPath& path, int word) { return readAt<uint32_t>(path.data, size_t(word) * 4); }
-void setPathWord(UnitPath& path, int word, uint32_t value) { writeAt(path.data, size_t(word) * 4, value); }
-
-const UnitType* unitTypeOf(const World& world, const CUnitList& unit) {
-    if (unit.unitType < 0 || size_t(unit.unitType) >= world.unitTypes.size()) return nullptr;
-    return &world.unitTypes[size_t(unit.unitType)];
-}
-
-// Moves the unit's order edits in flight: up under the immediate run; down under the
-// simulated run, and at 0 the simulated order becomes the view order.
-void countUnitEdit(CUnitList& unit, int flag) {
-    if (flag == 0) {
-        ++unit.editsInFlight;
-        return;
-    }
-    if (unit.editsInFlight > 0) --unit.editsInFlight;
-    if (unit.editsInFlight == 0) unit.viewOrder = unit.simOrder;
-}
-
-void freeSecondPath(CUnitList& unit) {
-    delete unit.path2;
-    unit.path2 = nullptr;
-}
-
-// Clear the target.
-void orderStep1(CUnitList& unit, UnitOrder& order, int flag) {
-    if (flag == 1) {
-        unit.actionTimers[0] = unit.actionTimers[1] = 0;
-        unit.actionValue = 0;
-        unit.stateFlags &= ~(0x80u | 0x80000u);
-    }
-    orderWord(order, 5) = 0;
-    orderWord(order, 11) &= ~0xFF00u;
-    orderWord(order, 7) = 0;
-    if (orderWord(order, 11) == 0) orderWord(order, 2) = 0;
-}
-
-// Cancel the current action (also command 0x159 alone); moves the counter once.
-void orderStep2b(CUnitList& unit, UnitOrder& order, int flag) {
-    if (flag == 1) {
-        unit.word60 = 0;   // the two 16-bit fields at 60 and 62
-        unit.stateFlags &= ~(0x1u | 0x400u | 0x40000u | 0x400000u);
-        if (unit.path) {
-            setPathWord(*unit.path, 14, pathWord(*unit.path, 14) | 0x20u);
-            uint32_t& simFlags = orderWord(unit.simOrder, 11);
-            if (!unit.path2 && orderWord(unit.simOrder, 3) != 0 && (simFlags & 0x40000000u) &&
-                pathWord(*unit.path, 1) != unit.position)
-                simFlags &= ~0x40000000u;
-        }
-        freeSecondPath(unit);
-        unit.stateFlags2 &= ~0x100u;
-    }
-    orderWord(order, 3) = 0;
-    orderWord(order, 11) &= ~(0x40000u | 0x800000u);
-    setOrderByte(order, 48, 0);
-    if ((orderWord(order, 11) & ~0x8000u) == 0) orderWord(order, 2) = 0;
-    countUnitEdit(unit, flag);
-    orderWord(order, 11) = 0;
-}
-
-// Clear the action; step 2a keeps a special mover's standing path bits.
-void orderStep2(const World& world, CUnitList& unit, UnitOrder& order, int flag) {
-    if (!(unit.stateFlags & (0x1000000u | 0x20000000u))) orderWord(order, 8) = 0;
-    orderWord(order, 6) = 0;
-    const UnitType* type = unitTypeOf(world, unit);
-    const bool specialMover = type && readAt<uint8_t>(type, 10) == 13;
-    if (specialMover && !(unit.stateFlags & 0x100000u) && !(orderByte(order, 60) & 0x1)) {
-        orderWord(order, 11) &= (0x800000u | 0x40000u);
-        if (flag == 1) {
-            if (unit.path) setPathWord(*unit.path, 14, pathWord(*unit.path, 14) | 0x20u);
-            freeSecondPath(unit);
-        }
-        return;
-    }
-    orderStep2b(unit, order, flag);
-}
-
-// Clear the order's settings back to the region's defaults.
-void orderStep3(World& world, Region& region, CUnitList& unit, UnitOrder& order, int flag) {
-    orderWord(order, 1) = 0;
-    orderWord(order, 2) = 0;
-    orderWord(order, 12) = 0;
-    setOrderByte(order, 43, 0);
-    const uint32_t defaults = region.block(flag == 1).unitSettings[1];
-    orderWord(order, 14) = (orderWord(order, 14) & ~0x3000u) | (defaults & 0x3000u);
-    if (flag == 1) {
-        unit.stateFlags &= ~(0x10000u | 0x20000u | 0x200000u);
-        unit.rest[140] = 0;
-    }
-    (void)world;
-}
-
-// Installs the path of command 0x154 (simulated run) and sets the unit's movement values.
-void installPath(World& world, CUnitList& unit, CommandData& data) {
-    auto path = std::make_unique<UnitPath>();
-    std::memcpy(path->data, data.data(), sizeof(path->data));
-    path->steps = nullptr;
-    delete unit.path;
-    unit.path = path.release();
-    CommandData().swap(data);
-
-    const UnitType* type = unitTypeOf(world, unit);
-    if (!type) return;
-    const uint16_t speed = readAt<uint16_t>(type, 32);
-    const uint8_t moveClass = readAt<uint8_t>(type, 10);
-    const uint8_t byte9 = readAt<uint8_t>(type, 9);
-    const uint32_t typeFlags = readAt<uint32_t>(type, 144);
-    const float D = float(world.header.mapScale);
-    const float Q = world.header.mapScaleRoot;
-    uint8_t* rec = unit.rest;
-
-    if (speed == 0) {
-        writeAt(rec, 160, 0.0f);
-        writeAt(rec, 144, 0.0f);
-    } else {
-        const uint32_t p = (orderWord(unit.simOrder, 14) % 4 + 1) * 50;
-        setOrderByte(unit.simOrder, 42, uint8_t(p));
-        float f = float(p) * 0.01f;
-        if (moveClass == 13 && (unit.stateFlags & 0x80000u) && f > 0.5f) f = 0.5f;
-        const float s = float(speed) * 12.0f;
-        const float k = s > 12000.0f ? std::sqrt(12000.0f / s) : 1.0f;
-        const float r = (s / D) * 0.015277778f;
-        float rate;
-        if (moveClass == 13)
-            rate = r * k * f * Q * 0.25f;
-        else if (byte9 == 1)
-            rate = r * k * f * Q * 0.5f;
-        else
-            rate = r * f * Q;
-        writeAt(rec, 160, rate);
-        writeAt(rec, 164, rate / r);
-        float factor = std::max(f, 1.0f);
-        if ((unit.stateFlags & 0x80000u) && !(typeFlags & 0x2u)) factor *= 1.5f;
-        writeAt(rec, 144, factor);
-    }
-
-    int32_t steps = 0;
-    if (unit.buildValue != 0.0f || (unit.stateFlags & 0x800u)) {
-        const float speedFactor = readAt<float>(rec, 144);
-        const float g = speedFactor > 0.0f ? speedFactor : 1.0f;
-        const float range = readAt<float>(type, 84);
-        if (range == 0.0f) {
-            steps = std::max(world.header.width, world.header.height);
-        } else {
-            float n, d;
-            if (unit.stateFlags & 0x800u) {
-                n = readAt<float>(type, 88);
-                d = 1.0f;
-            } else {
-                n = unit.storedSupply * 8.0f + unit.supply[0];
-                d = unit.buildValue;
-            }
-            float R = range;
-            const float f72 = readAt<float>(type, 72);
-            if (!(typeFlags & 0x2u)) {
-                if (byte9 == 0 && unit.owner < kMaxRegions) R *= world.effects[unit.owner][13];
-            } else if (!(world.setup.head.ruleFlags & kRuleNoMissileRangeMult) && f72 < 1000.0f) {
-                const float F = readAt<float>(&world.state, 1196);
-                R /= (F - f72 * 0.001f * (F - 1.0f));
-            }
-            steps = plat::floatToInt(((float(speed) / D) / g) * (n / (d * R)) + 0.9f);
-        }
-    }
-    writeAt(rec, 112, steps);
-}
-
 bool isUnitOrderType(uint32_t type) { return type >= 0x150 && type <= 0x165; }
 
 // The unit-order commands. The unit must exist and belong to the command's region.
 void executeUnitOrder(World& world, Region& region, GameCommand& cmd, CommandData& data, int flag) {
     CUnitList* unit = world.findUnitById(cmd.a0);
     if (!unit || unit->owner != cmd.region || (unit->stateFlags & kUnitRemoved)) return;
-    UnitOrder& order = flag == 1 ? unit->simOrder : unit->viewOrder;
-
-    switch (cmd.type) {
-    case kCmdResetOrder:
-        orderStep1(*unit, order, flag);
-        countUnitEdit(*unit, flag);
-        orderStep2(world, *unit, order, flag);
-        orderStep3(world, region, *unit, order, flag);
-        countUnitEdit(*unit, flag);
-        return;
-    case kCmdCancelAction:
-        orderStep2b(*unit, order, flag);
-        return;
-    case kCmdClearTarget:
-        orderStep1(*unit, order, flag);
-        countUnitEdit(*unit, flag);
-        return;
-    case 0x151:
-        orderWord(order, 11) |= cmd.a1;
-        orderWord(order, 1) |= cmd.a2;
-        if (flag == 1) {
-            unit->stateFlags &= ~0x2000000u;
-            unit->lastOrderMinute = world.state.minuteCounter;
-            if (UnitScheduleEntry* entry = scheduleEntryOf(world, *unit)) entry->countdown = 0;
-        }
-        break;
-    case 0x152: setOrderFlags2(world, *unit, flag, cmd.a2); break;
-    case 0x153:
-        if (positionInMap(world, cmd.position)) orderWord(order, 3) = cmd.position;
-        break;
-    case kCmdInstallPath:
-        if (flag == 1 && data.size() == sizeof(UnitPath::data) + 4) installPath(world, *unit, data);
-        break;
-    case kCmdSetRoute:
-        if (!data.empty()) setUnitRoute(world, *unit, flag, data);
-        break;
-    case 0x156:
-        if (positionInMap(world, cmd.position)) setOrderWord5(world, *unit, flag, cmd.position);
-        break;
-    case 0x157: setOrderWord7(world, *unit, flag, cmd.a1 ? world.findUnitById(cmd.a1) : nullptr); break;
-    case 0x158: setOrderWord8(world, *unit, flag, cmd.a1 ? world.findUnitById(cmd.a1) : nullptr); break;
-    case 0x15B:
-        if (positionInMap(world, cmd.position)) orderWord(order, 6) = cmd.position;
-        break;
-    case 0x15C: setOrderFlags1(world, *unit, flag, cmd.a2); break;
-    case 0x15D: orderWord(order, 13) = cmd.a1 | 0x80000000u; break;
-    case 0x15E: setOrderSetting(world, *unit, flag, cmd); break;
-    case 0x15F: setOrderLevel(world, *unit, flag, cmd.a1); break;
-    case 0x160: adjustOrderLevel(world, *unit, flag, cmd.a1); break;
-    case 0x161:
-        if (cmd.a1 <= 0xFF) setOrderKind(world, *unit, flag, cmd.a1);
-        break;
-    case 0x162: orderWord(order, 14) = cmd.a1; break;
-    case kCmdIssueUnitOrder:
-        if (cmd.a1 <= 0xFF && positionInMap(world, cmd.position))
-            issueUnitOrder(world, *unit, flag, cmd.a1, cmd.a2 ? world.findUnitById(cmd.a2) : nullptr, cmd.more[0],
-                           cmd.more[1], cmd.position);
-        break;
-    case 0x165: setOrderByte3(world, *unit, flag, cmd.a1); break;
-    default:
-        return;   // 0x163: no such command; the unit does not count it
-    }
-    countUnitEdit(*unit, flag);
+    executeUnitOrderCommand(world, *unit, cmd, data, flag);
 }
 
 // The hex commands on a hex the command's region owns.
@@ -416,8 +185,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case 0x19:
         if (a0 < 8) block.socialSpending[a0] = commandFloat(a1);
         break;
-    case kCmdTakeLoan: region.takeLoan(flag, cmd.id, a0); break;
-    case kCmdRepayLoan: region.repayLoan(flag, a0); break;
+    case kCmdTakeLoan: region.takeLoan(world, flag, cmd.id, a0); break;
+    case kCmdRepayLoan: region.repayLoan(world, flag, a0); break;
     case 0x33: setProductWord(block, a0, 0, a1); break;
     case 0x36: setProductWord(block, a0, 1, a1); break;
     case 0x37: setProductWord(block, a0, 2, a1); break;
@@ -499,9 +268,12 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case 0xA5:
         if (a0 < 256) a1 ? block.clearedByWar.add(a0) : block.clearedByWar.remove(a0);
         break;
-    case 0xB0: region.setWorldMarketMembership(flag, a0); break;
+    case 0xB0: region.setWorldMarketMembership(world, flag, a0); break;
     case 0xB1:
         if (regionArgument(world, a0)) declareWarCommand(world, region, flag, a0);
+        break;
+    case 0xB2:
+        if (sim && a0 < 256) registerSentOffer(world, cmd.region, int(a0), a1, a2);
         break;
     case 0xB4:
         if (sim && regionArgument(world, a0) && blockText(data)) executeDipOfferCommand(world, region, cmd.id, a0, data);
@@ -620,8 +392,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
             findResearchById(world, 0);   // clears the lookup's cache
         else if (a0 >> 24 != cmd.region)
             break;   // another region's project
-        else if (CResearchList* project = findResearchById(world, a0))
-            project->setFlags(flag, a1, a2 != 0);
+        else
+            setResearchFlags(world, a0, flag, a1, a2 != 0);
         break;
     case kCmdRegionStatus:
         if (sim && a0 <= kRegionEliminated) region.status = a0;

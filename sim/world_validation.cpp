@@ -16,6 +16,7 @@
 #include "world/unit_types.h"
 #include "world/world.h"
 #include "military/hex_units.h"
+#include "nation/region_commands.h"
 #include "nation/hex_maps.h"
 #include "world/region.h"
 #include "nation/relations.h"
@@ -354,7 +355,7 @@ void recomputeStrength(CUnitList& unit)
     const float a = unit.experience;   // forces column 9
     const float d = unit.condition;    // forces column 10
     const float c = unit.condition2;
-    const float e = unit.storedSupply;
+    const float e = unit.load2;
     const float root = (d + 1.0f) * (e + 0.8f);
     // Hostile data may make the root's argument negative: such a unit has no strength.
     const float strength = root > 0.0f ? (0.2f + a) * items * std::min(c + 0.2f, 1.3f) * std::sqrt(root) : 0.0f;
@@ -362,41 +363,15 @@ void recomputeStrength(CUnitList& unit)
     unit.effectiveStrength = unit.wear > 0.0f ? strength * (1.01f - unit.wear) : strength;
 }
 
-// The settlement size a placed settlement unit takes from its hex: the capital on the
-// region's capital, else the largest city size whose threshold the hex's population meets.
-void retypeSettlement(World& world, CUnitList& unit)
-{
-    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
-        return;
-    const int x = packedHexX(unit.position);
-    const int y = packedHexY(unit.position);
-    const Region* region = world.region(unit.owner);
-    int newType = 0;
-    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
-        region->simulated.capitalx == x && region->simulated.capitaly == y) {
-        newType = kUnitTypeCapital;
-    } else {
-        const Hex* hex = world.hexAt(x, y);
-        const float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
-        int count = 0;
-        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
-            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
-                break;
-        newType = kUnitTypeSmallestSettlement + count;
-    }
-    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeStructure))
-        unit.unitType = int16_t(newType);
-}
-
 void countUnit(World& world, const CUnitList& unit, const UnitType* type)
 {
-    if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.words[15] & kOrderNotCounted))
+    if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.statusBits & kOrderNotCounted))
         return;
     Region* region = world.region(unit.owner);
     if (!region || (unit.stateFlags & (kUnitTypeFlag800 | kUnitPlaced)))
         return;
     const size_t kind = unit.unitClass;
-    if (unit.simOrder.words[15] & kOrderInReserve) {
+    if (unit.simOrder.statusBits & kOrderInReserve) {
         if (kind < std::size(region->work.unitClassCounts))
             ++region->work.unitClassCounts[kind];
     } else if (kind < std::size(region->unitsPerCategory)) {
@@ -421,14 +396,14 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
                      int(unit.category));
     }
     if (region) {
-        unit.simOrder.words[13] = region->simulated.unitSettings[0];
-        unit.simOrder.words[14] = region->simulated.unitSettings[1];
+        unit.simOrder.optionFlags = region->simulated.unitSettings[0];
+        unit.simOrder.settings = region->simulated.unitSettings[1];
     }
     if (!(unit.stateFlags & kUnitTypeFlag800) && unit.position == 0) {
         const CUnitList* nearest = findNearestUnitOfKind(world, unit, unit.owner, movementKind);
         if (nearest) {
             unit.position = nearest->position;
-            unit.simOrder.words[15] |= kOrderInReserve;
+            unit.simOrder.statusBits |= kOrderInReserve;
         } else if (movementKind == 0 && region &&
                    (region->simulated.capitalx != 0 || region->simulated.capitaly != 0)) {
             unit.position = packHex(region->simulated.capitalx, region->simulated.capitaly);
@@ -439,7 +414,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         }
     }
     if ((unit.stateFlags & kUnitTypeFlag800) && type && (type->flags2 & kTypeMissileMode))
-        unit.simOrder.words[13] |= kOrderMissileMode;
+        unit.simOrder.optionFlags |= kOrderMissileMode;
 }
 
 void unitPass(World& world, bool newGame)
@@ -497,8 +472,8 @@ void unitPass(World& world, bool newGame)
         resolve(unit.base);
         resolve(unit.nextInHex);
         if (((unit.stateFlags & kUnitTypeFlag800) || carried) && !unit.carrier) {
-            unit.simOrder.words[15] |= kOrderInReserve;
-            unit.viewOrder.words[15] |= kOrderInReserve;
+            unit.simOrder.statusBits |= kOrderInReserve;
+            unit.viewOrder.statusBits |= kOrderInReserve;
             unit.base = nullptr;
         }
         unit.word64 = unit.word68 = 0;
@@ -511,7 +486,7 @@ void unitPass(World& world, bool newGame)
         unit.viewOrder = unit.simOrder;
         if (placed && (typeFlags2 & kTypeSettlement))
             retypeSettlement(world, unit);
-        if (placed || (!(unit.simOrder.words[15] & kOrderInReserve) && !unit.carrier))
+        if (placed || (!(unit.simOrder.statusBits & kOrderInReserve) && !unit.carrier))
             linkUnitIntoHex(world, unit);
         if (world.networkSession && !editor) {
             unit.editsInFlight = 0;
@@ -532,26 +507,11 @@ std::vector<uint32_t> typeRegionMasks(const World& world)
 
 } // namespace
 
-uint32_t regionLetterMask(const char* text)
-{
-    uint32_t mask = 0;
-    if (text) {
-        for (const char* c = text; *c; ++c)
-            if (*c == '*')
-                return 0xFFFFFFFFu;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c >= 0x40; ++c) {
-            const unsigned bit = *c - 0x40u;
-            if (bit < 32)
-                mask |= 1u << bit;
-        }
-    }
-    return mask ? mask : 1u;
-}
-
 HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
 {
     world.setup.head.ruleFlags &= ~kSetupBitsClearedAtStart;
     options.flags3 &= ~kOptionBitsClearedAtStart;
+    checkTechnologyTree(world);
 
     if (sessionState().mode != kAppMapEditor) {
         const std::vector<uint32_t> masks = newGame ? typeRegionMasks(world) : std::vector<uint32_t>();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/wiring.h"
 #include "platform/files.h"
 #include "tools/world_generator.h"
 
@@ -23,6 +24,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // The section names and descriptors the scenario writer uses are registered by their owners.
+    wireSubsystems();
     std::string data = "data";
     bool stress = false, custom = false;
     worldgen::Params params = worldgen::bundledParams();
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
         params.height = 512;
         params.regions = 160;
         params.hexSizeKm = 20;
+        params.unitsPerRegion = 130;   // 20,800 units
         name = "Stressworld";
     }
     if (params.width < 16 || params.height < 16 || params.width > 4096 || params.height > 4096 ||

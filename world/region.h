@@ -16,6 +16,7 @@ struct RegionSet {
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
     void clear() { for (uint32_t& w : words) w = 0; }
+    bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
 };
 static_assert(sizeof(RegionSet) == 32);
 
@@ -115,7 +116,10 @@ struct RegionBlock {
     uint8_t reserved0F0[4];
     float researchSpending[3];   // the first is milspendresearch
     uint32_t unitSettings[2];    // copied into new units; bits 0x3000 of the second are mode bits
-    uint8_t reserved108[12];
+    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
+    uint8_t reserved10C[4];
+    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t reserved111[3];
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
@@ -168,6 +172,8 @@ static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);
 static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
+static_assert(offsetof(RegionBlock, programmeOrders) == 0x108);
+static_assert(offsetof(RegionBlock, programmeRequests) == 0x110);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
@@ -195,6 +201,9 @@ constexpr uint32_t kRegionInScenario = 0x10;        // inscenario
 constexpr uint32_t kRegionNonPlayable = 0x20;       // nonplayable
 constexpr uint32_t kRegionTimeoutVictory = 0x40;    // timeoutvictory
 constexpr uint32_t kRegionLossForceEnd = 0x80;      // lossforceend
+
+// World flag bits (field worldFlags).
+constexpr uint32_t kWorldFavour = 0x1;              // the world community backs the region
 
 // A region's headline values as they stood at the start of the day's update.
 struct RegionDaySnapshot {
@@ -240,7 +249,7 @@ struct RegionDailyWork {
     float milApprovalWork;
     int32_t dayTally;
     uint32_t dayHandleTally;
-    int32_t counterAWork;
+    int32_t counterAWork;        // the day's count of owned hexes (the daily hex pass)
     int32_t counterBWork;
     int32_t counterA;
     int32_t counterB;
@@ -370,8 +379,15 @@ struct Region {
     float inflation;
     float wealthIndex;
     uint8_t reserved5B80[0x14];
-    float researchCostBase[3];
-    uint8_t reserved5BA0[0x2C];
+    float researchCostBase[3];   // yearly: research, projects, facilities
+    uint16_t researchSlots;      // the day's research slots
+    uint16_t activeProjects;     // projects the research pass found active
+    float researchPoints;        // the day's research points
+    uint8_t reserved5BA8[4];
+    float dayProjectProgress;
+    float unpaidResearch;        // the day's research spending that could not be paid
+    float programmeCountdown[3]; // days left to develop each special programme
+    uint8_t reserved5BC0[12];
     float alertlevel;
     float techlevel;
     uint32_t technologyFlags;    // bits set by technology effects 200..231
@@ -379,7 +395,13 @@ struct Region {
     float unitCosts[3];
     uint8_t reserved5BEC[12];
     float intelligenceItem;      // a yearly intelligence cost item
-    uint8_t reserved5BFC[0x30];
+    uint16_t programmeReady[3];  // special programmes developed and ready to build
+    uint16_t programmeBuilt[3];
+    uint16_t programmeEnabled;   // builds need a count above 0
+    uint8_t reserved5C0A[2];
+    float programmeLevel[3];     // 0..1
+    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved5C1C[0x10];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
     float militaryLosses[3];
@@ -402,7 +424,8 @@ struct Region {
     float trust[256];
     float grievance[256];
     RegionDailyWork work;
-    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork)];
+    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork) - 0x400];
+    int32_t scoreAgainst[256];   // each region's score against this one
     RegionSet provocation[5];    // two noticed sets, attacked-by (index 3), ...
     // Treaty sets mirrored toward the partner, for the kinds mirroredTreatySet accepts.
     RegionSet mirroredTreaties[5];
@@ -422,7 +445,26 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x46C];
+    uint8_t reserved8284[0x200 - 0x1C];
+    float capitalCandidatePopulation;
+    float popularity;            // the ruler's popularity (0..1); softens an election loss
+    float indicatorA;            // two daily warnings copied by the economy accounting:
+    float indicatorB;            // above 1 means a warning
+    int32_t snapshotLand;        // land-hex count at the day's snapshot
+    uint32_t capitalCandidate;   // the day's capital candidate (packed hex; 0 = none) and
+                                 // its population above, found by the day's hex pass
+    uint32_t reserved8480;
+    // The day's loan figures, added up by the loan servicing and cleared each day.
+    float loansLentToday;        // principal this region has lent out
+    float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
+    float debtRollingOver;       // principal of its roll-over loans (states 1 and 2)
+    float interestPaidToday;
+    float interestReceivedToday;
+    float missedPaymentsToday;
+    float victoryScores[6];      // scores 4..9 of the victory conditions; they only grow
+    int32_t techRank;            // 1 + the live regions with a higher technology level
+    uint32_t worldFlags;         // kWorldFavour
+    uint8_t reserved84BC[0x46C - 0x200 - 0x38];
     int16_t editsInFlight;
     uint8_t reserved86F2[0x46];
     int32_t dayOwnedHexChange;
@@ -463,7 +505,11 @@ struct Region {
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
     float religions[12];         // share of each religion (REGIONRELIGIONS)
-    uint8_t reserved8934[0x20];
+    uint8_t reserved8934[0x1C];
+    float pendingReserveCost;    // manpower of switch-ons issued but not yet simulated
+
+    // A region that takes part in the game: its slot is used and it is not eliminated.
+    bool isLive() const { return status != kRegionEmpty && status != kRegionEliminated; }
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
@@ -505,11 +551,16 @@ struct Region {
     // weigh it on world standing, diplomatic standing, civil approval, military approval and
     // resentment abroad.
     void adjustRatings(World& world, float m, float a, float b, float c, float d, float e);
-    // Relation sets of one block copy.
-    void leaveRelationSet(bool simulatedCopy, int other, bool quiet);
-    void joinRelationSet(bool simulatedCopy, int other, bool quiet);
-    // The packed hex of a key-hex kind 0..2 into result (0 when none).
-    void keyHex(uint32_t& result, int kind);
+    // Peace with other (leaves the at-war set and ends the alliance kinds) and alliance with
+    // other, in one block copy; quiet posts no news and moves no ratings.
+    void leaveRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    void joinRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    // The packed hex of a key-hex kind 0..2 into result (0 when none): the region's key
+    // structure of that kind nearest its capital; kind 0 falls back to the capital.
+    void keyHex(World& world, uint32_t& result, int kind);
+    // Ends the region: its bit and treaties leave every other region, and the game ends
+    // (outcome A) when one region remains, or the local player is out (outcome B).
+    void eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB);
 
     // The mirrored set of a treaty kind (13, 14, 15, 18 or 30); none for other kinds.
     RegionSet* mirroredTreatySet(int kind);
@@ -522,10 +573,15 @@ struct Region {
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
-    void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
-    void repayLoan(int flag, uint32_t loanId);
+    void takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths);
+    void repayLoan(World& world, int flag, uint32_t loanId);
     void setGovType(int flag, uint32_t govType);
-    void setWorldMarketMembership(int flag, uint32_t join);
+    void setWorldMarketMembership(World& world, int flag, uint32_t join);
+
+    // Loans from the world money market: the most the region can borrow now, and the
+    // yearly rate a new loan of the given term gets.
+    float creditLimit() const;
+    float loanRate(const World& world, int termMonths) const;
     void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)
@@ -566,7 +622,10 @@ static_assert(offsetof(Region, gdp) == 0x5B64);
 static_assert(offsetof(Region, gdpc) == 0x5B68);
 static_assert(offsetof(Region, inflation) == 0x5B78);
 static_assert(offsetof(Region, researchCostBase) == 0x5B94);
+static_assert(offsetof(Region, researchSlots) == 0x5BA0);
+static_assert(offsetof(Region, programmeCountdown) == 0x5BB4);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
+static_assert(offsetof(Region, programmeReady) == 0x5BFC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
 static_assert(offsetof(Region, intelligenceItem) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);
@@ -591,6 +650,10 @@ static_assert(offsetof(Region, dailyCivApprovalChange) == 0x813C);
 static_assert(offsetof(Region, unitClassSerial) == 0x8190);
 static_assert(offsetof(Region, commandCounter) == 0x81C4);
 static_assert(offsetof(Region, dailyClearedValue) == 0x8280);
+static_assert(offsetof(Region, scoreAgainst) == 0x7BB8);
+static_assert(offsetof(Region, capitalCandidate) == 0x847C);
+static_assert(offsetof(Region, loansLentToday) == 0x8484);
+static_assert(offsetof(Region, worldFlags) == 0x84B8);
 static_assert(offsetof(Region, editsInFlight) == 0x86F0);
 static_assert(offsetof(Region, dayOwnedHexChange) == 0x8738);
 static_assert(offsetof(Region, dayLandHexChange) == 0x873C);

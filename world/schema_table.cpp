@@ -517,6 +517,7 @@ constexpr FieldDescriptor kPeopleFields[] = {
     {nullptr, kFieldFloat, offsetof(PersonRecord, competence), 0, 1},
     {nullptr, kFieldFloat, offsetof(PersonRecord, charisma), 0, 1},
     {nullptr, kFieldFloat, offsetof(PersonRecord, values), 0, 4},
+    {nullptr, kFieldInt, offsetof(PersonRecord, regionId), 0, 1},
     kFieldsEnd,
 };
 

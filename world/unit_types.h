@@ -175,3 +175,14 @@ constexpr uint32_t kTerrainWater = 0x1;   // terrain flag: water (sea and lakes)
 
 // Terrain row finisher: the atlas cell's width and height become right and bottom edges.
 void finishTerrainTypeRecord(TerrainType& terrain);
+
+// A region-letter text ("*" or letters from 'A') as a 32-bit mask: "*" anywhere gives
+// every bit; letters set bit (code - 0x40) up to the first character below 0x40; letters
+// whose bit would lie past the word are ignored; an empty result is 1.
+uint32_t regionLetterMask(const char* text);
+
+// The military's finishing step for a UNITS row, run by the loader after each row (empty in
+// a run that has not wired it).
+using UnitTypeFinisher = void (*)(UnitType& type);
+void setUnitTypeFinisher(UnitTypeFinisher finisher);
+void finishUnitTypeRow(UnitType& type);

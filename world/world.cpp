@@ -145,6 +145,7 @@ void World::freeUnits()
     unitCache_ = nullptr;
     cursorUnit = nullptr;
     unitStore_.clear();
+    resetAllScheduleTables(*this);
 }
 
 void World::freeRegions()

@@ -21,11 +21,21 @@
 #include "game/session.h"
 #include "world/world.h"
 #include "sim/world_validation.h"
+#include "sim/executor.h"
+#include "world/unit_record.h"
+#include "military/hex_path.h"
+#include "military/order_types.h"
+#include "military/unit_schedule.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
 #include "world/unit_types.h"
 #include "nation/news.h"
 #include "world/region.h"
+#include "nation/research.h"
+#include "nation/research_queue.h"
+#include "nation/technology_tree.h"
+#include "world/commands.h"
+#include <cmath>
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -64,9 +74,9 @@ TEST_F(BundledRules, TerrainAndUnitTablesLoadFromTheRulesInclude)
         SCOPED_TRACE(k);
         EXPECT_NE(recordText(terrain_[k].name), nullptr);
         EXPECT_EQ((terrain_[k].terrainFlags & 0x1) != 0, worldgen::isWater(uint8_t(k)));
-        if (!worldgen::isWater(uint8_t(k))) {
-            EXPECT_LT(terrain_[k].moveCost[0], 999);
-        }
+        // Water carries ships, land foot soldiers (0 = impassable); aircraft fly over all.
+        EXPECT_EQ(terrain_[k].moveCost[worldgen::isWater(uint8_t(k)) ? 10 : 0] > 0, true);
+        EXPECT_GT(terrain_[k].moveCost[12], 0);
         EXPECT_EQ(terrain_[k].atlasRight - terrain_[k].atlasLeft, 32);
     }
 
@@ -185,7 +195,7 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
     ASSERT_EQ(world.header.width, 256);
     ASSERT_EQ(world.hexes.size(), 256u * 128u);
     ASSERT_EQ(world.state.highestRegionIndex, 16u);
-    EXPECT_EQ(world.scenarioEvents.count, 4);
+    EXPECT_EQ(world.scenarioEvents.count, 6);
     EXPECT_GT(world.region(0)->gdpc, 0.0f);
     for (int i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
@@ -216,6 +226,63 @@ TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
     EXPECT_EQ(world_->units.first, nullptr);
     EXPECT_EQ(world_->scenarioEvents.count, 0);
     EXPECT_NE(world_->findRegionById(16), nullptr);
+}
+
+// The bundled tree: at least 40 technologies whose prerequisites come from earlier eras, and
+// designs that rest on them; a region that researches for a year finishes part of it.
+TEST_F(BundledGame, TheTechnologyTreeGivesAYearOfResearch)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NE(world.region(1), nullptr);
+    int real = 0;
+    for (size_t t = 1; t < world.technologies.size(); ++t) {
+        const Technology& tech = world.technologies[t];
+        if (tech.level == 0)
+            continue;
+        ++real;
+        EXPECT_GT(tech.cost, 0.0f) << t;
+        for (const int16_t p : tech.prerequisites) {
+            if (p == 0)
+                continue;
+            ASSERT_LT(size_t(p), world.technologies.size());
+            EXPECT_LT(world.technologies[size_t(p)].era, tech.era) << t;
+        }
+    }
+    EXPECT_GE(real, 40);
+    int designs = 0;
+    for (const UnitType& type : world.unitTypes)
+        if (type.name != 0 && type.prerequisiteTechs[0] != 0 && type.col13 > 0) {
+            ++designs;
+            EXPECT_NE(world.technologies[type.prerequisiteTechs[0]].level, 0);
+        }
+    EXPECT_GE(designs, 4);
+
+    // Region 1 researches a tank design with everything it needs for 365 days.
+    Region& r = *world.region(1);
+    world.state.localRegion = 0;
+    queueResearchWithPrerequisites(world, 1, 210, kResearchDesign);
+    world.state.minuteCounter += 1000;
+    drainDueCommands(world);
+    int queued = 0, before = 0, after = 0;
+    for (CLListItem* i = world.researchLists[1].first; i; i = i->next, ++queued) {}
+    for (const Technology& tech : world.technologies)
+        before += tech.level != 0 && tech.knownBy.has(1);
+    for (int day = 0; day < 365; ++day) {
+        r.resetDailyTallies();
+        regionResearchPass(world, r);
+    }
+    for (const Technology& tech : world.technologies)
+        after += tech.level != 0 && tech.knownBy.has(1);
+    EXPECT_GE(queued, 3);
+    EXPECT_GE(after - before, 3) << "known before " << before;
+    EXPECT_TRUE(knowsDesign(world, 210, 1));
+    EXPECT_LT(after, real) << "a year does not finish the tree";
+    EXPECT_TRUE(std::isfinite(r.treasury));
+    clearCommandQueue(world);
 }
 
 worldgen::Params smallWorld(uint32_t seed)
@@ -314,3 +381,54 @@ TEST(WorldGenerator, ReproducesTheCommittedMap)
 }
 
 } // namespace
+
+TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    EXPECT_EQ(sessionLog(), "");
+    prepareHexSearch(world, hexSearchContext());
+    ASSERT_GT(rebuildUnitSchedules(world), 16 * 6);
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        // Land (class group 0), air (1) and sea (2 and 3) units, all on the map.
+        for (int category : {0, 1, 2, 3})
+            EXPECT_GT(world.activeSchedules.arrays[i][category].count(), 1u) << category;
+    }
+    // A land unit ordered to move three hexes away gets a route and a first step.
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x10000;   // as the bundled ORDERS give the move order
+    CUnitList* rifles = nullptr;
+    for (CLListItem* item = world.units.first; item && !rifles; item = item->next) {
+        CUnitList* u = static_cast<CUnitList*>(item);
+        if (u->unitType == worldgen::kRifles && u->owner == 1)
+            rifles = u;
+    }
+    ASSERT_NE(rifles, nullptr);
+    uint32_t target = 0;
+    for (int d = 0; d < 6 && target == 0; ++d) {
+        uint32_t h = rifles->position;
+        for (int k = 0; k < 3; ++k)
+            h = h ? neighbourHex(world, h, d) : 0;
+        const Hex* hex = h ? world.hexAt(packedHexX(h), packedHexY(h)) : nullptr;
+        if (hex && !worldgen::isWater(hex->terrainType()))
+            target = h;
+    }
+    ASSERT_NE(target, 0u);
+    GameCommand order{};
+    order.type = 0x164;
+    order.region = 1;
+    order.a0 = rifles->id;
+    order.a1 = 1;
+    order.position = target;
+    CommandData none;
+    executeCommand(world, order, none, 1);
+    ASSERT_NE(rifles->path, nullptr);
+    EXPECT_EQ(rifles->simOrder.destHex, target);
+    EXPECT_LT(hexPathDirectionAt(world, *rifles->path, rifles->position, false), 6);
+    EXPECT_GT(rifles->moveRate, 0.0f);
+}

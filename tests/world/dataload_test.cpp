@@ -143,7 +143,7 @@ TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
         {26, "2.5", 52, 4, 0x40200000},
         {25, "2.5", 56, 4, 0x40200000},
         {35, "3", 100, 2, 3},
-        {38, "1", 144, 4, 0x1},
+        {38, "1", 144, 4, 0x1001},   // a facility is also counted by whole items
         {47, "1", 144, 4, 0x400},
         {65, "1", 144, 4, 0x80000000},
         {66, "1", 148, 4, 0x1},
@@ -168,7 +168,7 @@ TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
     EXPECT_STREQ(text(units_[41].name), "Rifles");
     EXPECT_STREQ(text(units_[41].allowedRegions), "ABC");
     EXPECT_EQ(units_[41].col13, 0);
-    EXPECT_EQ(units_[41].flags, 0u);
+    EXPECT_EQ(units_[41].flags, 0x200u);   // column 10, a deck capacity, sets 0x200
 }
 
 TEST_F(DataLoad, TerrainRowsTheAtlasRuleAndThe257thRow)
@@ -640,7 +640,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     EXPECT_EQ(t.relations[0].ownerId, 42);
     EXPECT_EQ(t.relations[0].treatyKind, -1);
     EXPECT_FLOAT_EQ(t.relations[0].grievance, 0.3f);
-    EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "b.dds");
+    EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "GRAPHICS\\MESHES\\b.dds.DDS");   // the texture file it names
     EXPECT_FLOAT_EQ(gMeshRecords[12].scale, 1.0f);
 }
 

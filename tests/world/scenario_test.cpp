@@ -18,6 +18,7 @@
 #include "world/region.h"
 #include "platform/files.h"
 #include "world/game_options.h"
+#include "tests/test_dates.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ const char* text(TextHandle h)
 {
     const char* t = recordText(h);
     return t != nullptr ? t : "<none>";
-}
-
-uint32_t dayOf(int year, int month, int day)
-{
-    GameDate d{};
-    d.year = int16_t(year);
-    d.month = uint8_t(month);
-    d.day = uint8_t(day);
-    dateToDayNumber(d);
-    return d.dayNumber;
 }
 
 } // namespace
@@ -163,7 +154,7 @@ TEST(BundledScenario, RegionsRelationsAndRulesLoad)
     EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ministry report");
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
     EXPECT_STREQ(recordText(world->technologies[1].name), "Crop Rotation");
-    EXPECT_FLOAT_EQ(world->technologies[1].cost, 400.0f);
+    EXPECT_FLOAT_EQ(world->technologies[1].cost, 1.5f);
     clearNewsTemplates();
     releaseScenarioTables();
     resetGameSetup(world->setup, options, false);

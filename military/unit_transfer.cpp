@@ -1,0 +1,32 @@
+// Handing units and hexes from one region to another. Until the unit operations are built
+// a unit and a hex only change their owner (the cargo, the schedule tables and the
+// facilities on an entered hex come with them), and a removed unit is only unlinked.
+#include "military/unit_transfer.h"
+
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+void transferUnitToRegion(World&, CUnitList& unit, int receiver, int, int)
+{
+    if (receiver >= 0 && receiver < kMaxRegions)
+        unit.owner = uint8_t(receiver);
+}
+
+void removeUnit(World& world, CUnitList& unit, int)
+{
+    world.removeUnit(&unit);
+}
+
+void withdrawUnitCount(World&, CUnitList&, int, int) {}
+
+void unitHexEntry(World&, Hex& hex, int region, int, int, int, int)
+{
+    hex.owner = uint8_t(region);
+}
+
+void advanceUnitMovement(World&, CUnitList&, int* out, int, int)
+{
+    if (out)
+        *out = 0;
+}
