@@ -13,6 +13,8 @@ struct HeadlessOptions {
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
+    std::string loadName;            // not empty: start from this saved game instead of the scenario
+    std::string saveName;            // not empty: save the game under this name at the end of the run
 };
 
 struct HeadlessResult {
@@ -31,6 +33,7 @@ struct HeadlessResult {
     uint32_t outcome = 0;
     int endedOnDay = 0;
     int endings = 0;
+    std::string savedAs;             // the saved game's file name when the run saved one
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

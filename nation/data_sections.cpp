@@ -1,6 +1,7 @@
 // The text-database sections the region simulation owns: their field descriptors and the records
 // their rows fill.
 #include "nation/data_sections.h"
+#include "nation/saved_lists.h"
 
 #include <cstring>
 #include <iterator>
@@ -220,6 +221,7 @@ void endRow(SectionContext& ctx)
 
 void registerNationSections()
 {
+    registerNationSaveSections();
     const SectionHandlers handlers{&beginRow, &endRow, nullptr, nullptr};
     registerSection(kSecCabPriorities, "CABPRIORITIES", kCabPrioritiesFields, handlers);
     registerSection(kSecCabPrioritiesText, "CABPRIORITIESTEXT", kCabPrioritiesTextFields, handlers);

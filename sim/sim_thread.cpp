@@ -36,6 +36,12 @@ std::atomic<int32_t>& pauseAfterTurn()
     return turn;
 }
 
+std::function<void(World&)>& atPauseTurn()
+{
+    static std::function<void(World&)> outlet;
+    return outlet;
+}
+
 SimulationTimings& simulationTimings()
 {
     static SimulationTimings timings;
@@ -73,8 +79,11 @@ uint32_t runWake(SimulationContext& ctx)
     endOfTurn(world, ctx.log);
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
     const int32_t pauseTurn = pauseAfterTurn().load();
-    if (pauseTurn != 0 && state.turnCounter >= pauseTurn)
+    if (pauseTurn != 0 && state.turnCounter >= pauseTurn) {
+        if (atPauseTurn())
+            atPauseTurn()(world);
         setGameSpeed(world, 0, true, ctx.options);
+    }
     plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
     if (state.speed == 0)
         ctx.run.reset();

@@ -4,6 +4,7 @@
 // divides between the minute loops, the daily updates and the ends of turn, and where each
 // region stands at the end: its status, government, next election and its relations.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
+//            [--load NAME] [--save NAME]   (saved games in the save folder, the suffix "-QV" appended)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n"
-                         "                [--victory-days N] [--victory-condition C]\n");
+                         "                [--victory-days N] [--victory-condition C] [--load NAME] [--save NAME]\n");
     return 2;
 }
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
             options.victoryDays = std::atoi(argv[++i]);
         else if (arg == "--victory-condition" && hasValue)
             options.victoryCondition = std::atoi(argv[++i]);
+        else if (arg == "--load" && hasValue)
+            options.loadName = argv[++i];
+        else if (arg == "--save" && hasValue)
+            options.saveName = argv[++i];
         else if (arg == "--no-rest")
             noRest = true;
         else if (arg == "--no-ai")
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
                     result.endings, result.endings == 1 ? "" : "s");
     std::printf("days: %d\n", result.daysRun);
+    if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0);
