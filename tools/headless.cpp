@@ -4,6 +4,7 @@
 // divides between the minute loops, the daily updates and the ends of turn, and where each
 // region stands at the end: its status, government, next election and its relations.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
+//            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n"
-                         "                [--victory-days N] [--victory-condition C]\n");
+                         "                [--victory-days N] [--victory-condition C]\n"
+                         "                [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]\n");
     return 2;
 }
 
@@ -81,6 +83,19 @@ int main(int argc, char** argv) {
             options.victoryDays = std::atoi(argv[++i]);
         else if (arg == "--victory-condition" && hasValue)
             options.victoryCondition = std::atoi(argv[++i]);
+        else if (arg == "--host")
+            options.network = 1;
+        else if (arg == "--join" && hasValue) {
+            options.network = 2;
+            options.address = argv[++i];
+        } else if (arg == "--port" && hasValue)
+            options.port = uint16_t(std::atoi(argv[++i]));
+        else if (arg == "--password" && hasValue)
+            options.password = argv[++i];
+        else if (arg == "--players" && hasValue)
+            options.players = std::atoi(argv[++i]);
+        else if (arg == "--name" && hasValue)
+            options.playerName = argv[++i];
         else if (arg == "--no-rest")
             noRest = true;
         else if (arg == "--no-ai")
