@@ -2,37 +2,23 @@
 // alternates window messages and frames, and the window procedure that turns the
 // program's own messages into work on the user-interface thread.
 #pragma once
+#include "world/session_state.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "world/game_outcome.h"
 #include "platform/types.h"
 
 struct RegistrySettings;
 struct LaunchOptions;
 
-// The program's own window messages, posted from any thread.
-constexpr uint32_t kMsgApp = 0x8000;                // network notices, code in wParam
-constexpr uint32_t kMsgSystemCommands = 0x8001;     // drain the system-command queue
-constexpr uint32_t kMsgEventPopup = 0x8002;         // simulation notices, code in wParam
-
-// Codes of kMsgApp.
-constexpr uintptr_t kAppPlayerJoined = 3;
-constexpr uintptr_t kAppChatArrived = 4;
-constexpr uintptr_t kAppSetupArrived = 5;
-constexpr uintptr_t kAppSlotsChanged = 6;
-constexpr uintptr_t kAppHostFound = 7;
-constexpr uintptr_t kAppConnected = 8;
-constexpr uintptr_t kAppPlayerLeft = 0x8001;
-constexpr uintptr_t kAppSessionEnded = 0x8002;
 
 // Codes of kMsgEventPopup.
 constexpr uintptr_t kEventTurnDone = 1;
 constexpr uintptr_t kEventDayDone = 2;
 constexpr uintptr_t kEventOpenMail = 3;
-constexpr uintptr_t kEventElection = 0x61;
-constexpr uintptr_t kEventLost = 0x62;
-constexpr uintptr_t kEventWon = 0x63;
+// kEventElection, kEventLost and kEventWon are with the game outcomes.
 
 // The window timer that drives the screens' 250 ms work.
 constexpr uint32_t kShellTimerId = 1;

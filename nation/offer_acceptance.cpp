@@ -203,7 +203,7 @@ int applyDipOffer(World& world, int giverIndex, uint32_t commandId, DipOfferHalf
             if (giver->simulated.treaties[kind].has(uint32_t(receiverIndex)) == want)
                 return kOfferTreatyAsIs;
         } else {
-            changeTreaty(*giver, 1, kind, want ? 1 : 0, receiverIndex, 1, 1, 0);
+            changeTreaty(world, *giver, 1, kind, want ? 1 : 0, receiverIndex, 1, 1, 0);
         }
     }
     if (const int r = applyLoans(world, *giver, commandId, half, *receiver, checkOnly); r != -1)
@@ -552,7 +552,7 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
         break;
     case 0xD: {
         const uint32_t none[4] = {};
-        createNewsItem(world, int(subject), true, 401, int(world.state.localRegion),
+        createNewsItem(world, int(subject), false, 401, int(world.state.localRegion),
                        item.extra ? item.extra->c_str() : nullptr, none, 0, 0);
         break;
     }

@@ -262,3 +262,27 @@ void regionResearchPass(World& world, Region& region)
     programmeDevelopment(world, region);
     programmeLevels(region);
 }
+
+ResearchTally researchTally(World& world)
+{
+    ResearchTally tally;
+    float levels = 0.0f;
+    for (int r = 1; r < kMaxRegions && uint32_t(r) <= world.state.highestRegionIndex; ++r) {
+        const Region* region = world.region(r);
+        if (!region || (region->status != kRegionHuman && region->status != kRegionComputer))
+            continue;
+        ++tally.regions;
+        levels += region->techlevel;
+        for (const Technology& tech : world.technologies)
+            tally.technologiesKnown += tech.level != 0 && tech.knownBy.has(unsigned(r));
+        plat::Lock lock(world.researchLock);
+        for (const CLListItem* it = world.researchLists[r].first; it; it = it->next) {
+            const CResearchList& project = *static_cast<const CResearchList*>(it);
+            tally.projectsDone += (project.flags[1] & kProjectDone) != 0;
+            tally.projectsLive += CResearchList::isLive(project.flags[1]);
+        }
+    }
+    if (tally.regions > 0)
+        tally.meanTechLevel = levels / float(tally.regions);
+    return tally;
+}

@@ -9,7 +9,7 @@
 #include "core/record_text.h"
 #include "world/world.h"
 #include "military/unit_step.h"
-#include "nation/capital.h"
+#include "nation/capital_check.h"
 #include "nation/daily_accumulators.h"
 #include "nation/end_of_day.h"
 #include "nation/government.h"
@@ -38,11 +38,6 @@ void record(const char* pass, int region)
 bool isLive(const Region* r)
 {
     return r && (r->status == kRegionHuman || r->status == kRegionComputer);
-}
-
-bool hasText(const char* text)
-{
-    return text && *text;
 }
 
 int lastRegion(const World& world)
@@ -89,7 +84,7 @@ void runDailyUpdate(World& world)
         if (!r)
             continue;
         record("regionCapitalPass", i);
-        regionCapitalPass(*r, 0, 2, 0x60);
+        regionCapitalPass(world, *r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
         if (!isLive(r))
             continue;
         record("armyPool", i);
@@ -135,7 +130,7 @@ void runDailyUpdate(World& world)
             record("economyAccounting", i);
             r->economyAccounting(world);
             record("regionPoliticsPass", i);
-            regionPoliticsPass(*r);
+            regionPoliticsPass(world, *r);
         }
     }
 

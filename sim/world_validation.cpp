@@ -16,6 +16,7 @@
 #include "world/unit_types.h"
 #include "world/world.h"
 #include "military/hex_units.h"
+#include "nation/region_commands.h"
 #include "nation/hex_maps.h"
 #include "world/region.h"
 #include "nation/relations.h"
@@ -360,32 +361,6 @@ void recomputeStrength(CUnitList& unit)
     const float strength = root > 0.0f ? (0.2f + a) * items * std::min(c + 0.2f, 1.3f) * std::sqrt(root) : 0.0f;
     unit.strength = strength;
     unit.effectiveStrength = unit.wear > 0.0f ? strength * (1.01f - unit.wear) : strength;
-}
-
-// The settlement size a placed settlement unit takes from its hex: the capital on the
-// region's capital, else the largest city size whose threshold the hex's population meets.
-void retypeSettlement(World& world, CUnitList& unit)
-{
-    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
-        return;
-    const int x = packedHexX(unit.position);
-    const int y = packedHexY(unit.position);
-    const Region* region = world.region(unit.owner);
-    int newType = 0;
-    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
-        region->simulated.capitalx == x && region->simulated.capitaly == y) {
-        newType = kUnitTypeCapital;
-    } else {
-        const Hex* hex = world.hexAt(x, y);
-        const float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
-        int count = 0;
-        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
-            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
-                break;
-        newType = kUnitTypeSmallestSettlement + count;
-    }
-    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeStructure))
-        unit.unitType = int16_t(newType);
 }
 
 void countUnit(World& world, const CUnitList& unit, const UnitType* type)

@@ -1,7 +1,8 @@
 // The headless runner: starts a scenario with every region led by a computer player, runs
 // it for a number of game days on the simulation thread and prints the end-of-turn report,
 // the world's state hash, the wall time per game day and how the simulation thread's time
-// divides between the minute loops, the daily updates and the ends of turn.
+// divides between the minute loops, the daily updates and the ends of turn, and where each
+// region stands at the end: its status, government, next election and its relations.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,13 @@
 
 #include "game/wiring.h"
 #include "core/app_window.h"
+#include "core/calendar.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
 #include "world/world.h"
+#include "world/region.h"
 #include "nation/economy.h"
+#include "nation/research.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -26,6 +30,33 @@ int usage() {
     std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n"
                          "                [--victory-days N] [--victory-condition C]\n");
     return 2;
+}
+
+int members(const RegionSet& set) {
+    int n = 0;
+    for (const uint32_t w : set.words) n += __builtin_popcount(w);
+    return n;
+}
+
+// One line per region: status, government type and ruling party, the next election, and
+// how many regions it is allied with, at war with and bound to by treaties.
+void printRegionStandings(World& world) {
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    for (int i = 1; i <= highest && i < kMaxRegions; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr) continue;
+        char election[16] = "none";
+        if (r->nextElectionDay != 0) {
+            GameDate date{};
+            makeDate(date, r->nextElectionDay);
+            std::snprintf(election, sizeof election, "%04d-%02d-%02d", date.year, date.month, date.day);
+        }
+        int treaties = 0;
+        for (const RegionSet& set : r->simulated.treaties) treaties += members(set);
+        std::printf("region %2d %-28.28s status %u govtype %u party %u election %s allies %d at war %d treaties %d\n", i,
+                    r->displayName(), r->status, r->govtype, r->rulingParty, election, members(r->simulated.allied),
+                    members(r->simulated.atWar), treaties);
+    }
 }
 
 } // namespace
@@ -84,10 +115,16 @@ int main(int argc, char** argv) {
             std::fclose(log);
         }
     }
+    printRegionStandings(theWorld());
     std::string problems;
     const int checked = checkEconomyBounds(theWorld(), problems);
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
     std::fputs(problems.c_str(), stdout);
+    const ResearchTally research = researchTally(theWorld());
+    std::printf("research: %d regions know %d technologies (mean technology level %.2f); projects done %d, "
+                "under way %d\n",
+                research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
+                research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
     if (result.endings > 0)
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,

@@ -249,7 +249,7 @@ struct RegionDailyWork {
     float milApprovalWork;
     int32_t dayTally;
     uint32_t dayHandleTally;
-    int32_t counterAWork;
+    int32_t counterAWork;        // the day's count of owned hexes (the daily hex pass)
     int32_t counterBWork;
     int32_t counterA;
     int32_t counterB;
@@ -424,7 +424,8 @@ struct Region {
     float trust[256];
     float grievance[256];
     RegionDailyWork work;
-    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork)];
+    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork) - 0x400];
+    int32_t scoreAgainst[256];   // each region's score against this one
     RegionSet provocation[5];    // two noticed sets, attacked-by (index 3), ...
     // Treaty sets mirrored toward the partner, for the kinds mirroredTreatySet accepts.
     RegionSet mirroredTreaties[5];
@@ -444,7 +445,15 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x200];
+    uint8_t reserved8284[0x200 - 0x1C];
+    float capitalCandidatePopulation;
+    float popularity;            // the ruler's popularity (0..1); softens an election loss
+    float indicatorA;            // two daily warnings copied by the economy accounting:
+    float indicatorB;            // above 1 means a warning
+    int32_t snapshotLand;        // land-hex count at the day's snapshot
+    uint32_t capitalCandidate;   // the day's capital candidate (packed hex; 0 = none) and
+                                 // its population above, found by the day's hex pass
+    uint32_t reserved8480;
     // The day's loan figures, added up by the loan servicing and cleared each day.
     float loansLentToday;        // principal this region has lent out
     float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
@@ -542,11 +551,16 @@ struct Region {
     // weigh it on world standing, diplomatic standing, civil approval, military approval and
     // resentment abroad.
     void adjustRatings(World& world, float m, float a, float b, float c, float d, float e);
-    // Relation sets of one block copy.
-    void leaveRelationSet(bool simulatedCopy, int other, bool quiet);
-    void joinRelationSet(bool simulatedCopy, int other, bool quiet);
-    // The packed hex of a key-hex kind 0..2 into result (0 when none).
-    void keyHex(uint32_t& result, int kind);
+    // Peace with other (leaves the at-war set and ends the alliance kinds) and alliance with
+    // other, in one block copy; quiet posts no news and moves no ratings.
+    void leaveRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    void joinRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    // The packed hex of a key-hex kind 0..2 into result (0 when none): the region's key
+    // structure of that kind nearest its capital; kind 0 falls back to the capital.
+    void keyHex(World& world, uint32_t& result, int kind);
+    // Ends the region: its bit and treaties leave every other region, and the game ends
+    // (outcome A) when one region remains, or the local player is out (outcome B).
+    void eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB);
 
     // The mirrored set of a treaty kind (13, 14, 15, 18 or 30); none for other kinds.
     RegionSet* mirroredTreatySet(int kind);
@@ -636,6 +650,8 @@ static_assert(offsetof(Region, dailyCivApprovalChange) == 0x813C);
 static_assert(offsetof(Region, unitClassSerial) == 0x8190);
 static_assert(offsetof(Region, commandCounter) == 0x81C4);
 static_assert(offsetof(Region, dailyClearedValue) == 0x8280);
+static_assert(offsetof(Region, scoreAgainst) == 0x7BB8);
+static_assert(offsetof(Region, capitalCandidate) == 0x847C);
 static_assert(offsetof(Region, loansLentToday) == 0x8484);
 static_assert(offsetof(Region, worldFlags) == 0x84B8);
 static_assert(offsetof(Region, editsInFlight) == 0x86F0);

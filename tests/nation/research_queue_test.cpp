@@ -149,4 +149,19 @@ TEST(ResearchQueue, CancelTakesEveryLiveDependant)
     EXPECT_FALSE(elsewhere->flags[0] & kProjectCancelled);
 }
 
+TEST(ResearchQueue, EntriesForAGivenItemAreRemoved)
+{
+    ResearchWorld f;
+    CResearchList* keep = f.addProject(2, 1, kResearchTechnology, 3, 0);
+    f.addProject(2, 2, kResearchDesign, 3, 0);
+    f.addProject(2, 3, kResearchDesign, 3, kProjectCancelled);
+    CResearchList* elsewhere = f.addProject(1, 1, kResearchDesign, 3, 0);
+    EXPECT_NE(findResearchById(*f.world, 0x02000003), nullptr);   // now in the lookup's cache
+    removeResearchEntries(*f.world, 2, kResearchDesign, 3);
+    EXPECT_EQ(listIds(*f.world, 2), (std::vector<uint32_t>{keep->id}));
+    EXPECT_EQ(findResearchById(*f.world, 0x02000003), nullptr);
+    EXPECT_EQ(listIds(*f.world, 1), (std::vector<uint32_t>{elsewhere->id}));
+    removeResearchEntries(*f.world, 300, kResearchDesign, 3);   // no such region: nothing
+}
+
 } // namespace

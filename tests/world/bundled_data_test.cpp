@@ -195,7 +195,7 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
     ASSERT_EQ(world.header.width, 256);
     ASSERT_EQ(world.hexes.size(), 256u * 128u);
     ASSERT_EQ(world.state.highestRegionIndex, 16u);
-    EXPECT_EQ(world.scenarioEvents.count, 4);
+    EXPECT_EQ(world.scenarioEvents.count, 6);
     EXPECT_GT(world.region(0)->gdpc, 0.0f);
     for (int i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
