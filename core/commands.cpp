@@ -29,7 +29,7 @@ void initCommandHeader(const World& world, GameCommand& command, uint32_t type) 
     command.kind = kGameCommandKind;
     command.length = kGameCommandSize;
     command.type = type;
-    command.time = world.state.minuteCounter + world.state.commandLead;
+    command.time = world.minuteNow() + world.state.commandLead;
     command.region = static_cast<uint8_t>(world.state.localRegion);
 }
 

@@ -237,7 +237,21 @@ public:
     void deleteLocks() {}
 
     MapHeader header{};
-    WorldState state{};
+    alignas(8) WorldState state{};
+
+    // The game minute and the minutes left in the day change only on the simulation
+    // thread, under the world lock (advanceMinute, setMinuteOfDay); threads that issue
+    // commands read the minute without that lock (minuteNow).
+    uint32_t minuteNow() const { return __atomic_load_n(minuteField(offsetof(WorldState, minuteCounter)), __ATOMIC_RELAXED); }
+    void advanceMinute() {
+        uint32_t* counter = minuteField(offsetof(WorldState, minuteCounter));
+        uint32_t* ofDay = minuteField(offsetof(WorldState, minuteOfDay));
+        __atomic_store_n(counter, *counter + 1, __ATOMIC_RELAXED);
+        __atomic_store_n(ofDay, *ofDay - 1, __ATOMIC_RELAXED);
+    }
+    void setMinuteOfDay(uint32_t minutes) {
+        __atomic_store_n(minuteField(offsetof(WorldState, minuteOfDay)), minutes, __ATOMIC_RELAXED);
+    }
     GameSetup setup{};
     SessionOptions sessionOptions{};
     bool networkSession = false;           // set by rebuildRegionIndex from the session
@@ -283,6 +297,8 @@ public:
     CUnitList* storeUnit(std::unique_ptr<CUnitList> unit);   // gives it a handle and keeps it
     CUnitList* unitFromHandle(uint32_t handle) const;
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
+    // The unit with this id (none for 0), looked up under the unit lock. No cache is kept:
+    // immediate runs and the simulation look units up from different threads.
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
 
@@ -291,6 +307,7 @@ public:
 
     // Loans.
     CLListHead loans;
+    // The loan with this id (none for 0), looked up under the loans lock; no cache.
     CLoans* findLoanById(uint32_t id);
     // The one-entry cache of the research-project lookup (findResearchById).
     CResearchList* researchCache = nullptr;
@@ -339,6 +356,9 @@ public:
     uint32_t sessionFingerprint = 0;       // the saved game's session value; 0 when not from one
 
 private:
+    uint32_t* minuteField(size_t offset) const {
+        return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
+    }
     int wrapX(int x) const;
     void freeRegions();
 
@@ -348,8 +368,6 @@ private:
     std::vector<uint16_t> regionIdSlot_;     // slot per id
     std::vector<uint8_t> regionIdPresent_;
     std::vector<std::unique_ptr<CUnitList>> unitStore_;
-    CUnitList* unitCache_ = nullptr;
-    CLoans* loanCache_ = nullptr;
     std::unique_ptr<uint8_t[]> personStore_;
     std::unique_ptr<uint8_t[]> worldMarket_;
 };

@@ -17,6 +17,7 @@ CUnitList* createUnitCopy(World& world, std::unique_ptr<CUnitList> unit)
     freeRecordText(placeName);
     std::memset(unit->rest + kPlaceNameSlot, 0, sizeof placeName);
     CUnitList* stored = world.storeUnit(std::move(unit));
+    plat::Lock lock(world.unitLock);
     CLListItem::addsorted(world.units, stored);
     return stored;
 }

@@ -336,9 +336,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
                 runRegionPhase(state.period, phase);
                 ++phase;
             }
+            world.advanceMinute();
         }
-        state.minuteCounter += 1;
-        state.minuteOfDay -= 1;
 
         if (state.gameState == 1) {
             state.turnCountdown -= 1;

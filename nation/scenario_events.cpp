@@ -145,6 +145,13 @@ void sendEventOffer(const ScenarioEvent& e, const Region& subject, const Region&
     sendGeneratedOffer(subject.index, 0, object.index, 400, offer);
 }
 
+// The size of a scenario amount as an offer's float; computed in 64 bits, since a file may
+// give the most negative 32-bit value.
+float magnitude(int32_t value)
+{
+    return float(std::abs(int64_t(value)));
+}
+
 // True when the effect ran (and its news may be posted).
 bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
 {
@@ -176,16 +183,16 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         GeneratedOffer offer;
         offer.pairA = e.p[0];
         offer.pairB = e.p[1];
-        offer.amountA = offer.amountB = float(std::abs(e.mainParameter));
+        offer.amountA = offer.amountB = magnitude(e.mainParameter);
         offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
         sendEventOffer(e, s, *o, offer);
         return true;
     }
     case 7: {
         GeneratedOffer offer;
-        offer.amountA = float(std::abs(e.p[0]));
+        offer.amountA = magnitude(e.p[0]);
         offer.amountAGiven = e.p[0] >= 0;
-        offer.amountB = float(std::abs(e.p[1]));
+        offer.amountB = magnitude(e.p[1]);
         offer.amountBGiven = e.p[1] >= 0;
         sendEventOffer(e, s, *o, offer);
         return true;
@@ -347,8 +354,13 @@ void runScenarioEvent(World& world, const ScenarioEvent& e)
         return;
     if (kindNeedsObject(e.kind) && !object)
         return;
-    if (!applyEffect(world, e, *subject, object))
-        return;
+    {
+        // Effects write the immediate blocks and the edits in flight, which belong to the
+        // command-queue lock as in the command runs (the world lock is held already).
+        plat::Lock queueLock(world.commandQueueLock);
+        if (!applyEffect(world, e, *subject, object))
+            return;
+    }
     postEventNews(world, e, *subject, object);
 }
 

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 
 #include "command_fixture.h"
 #include "core/executor.h"
+#include "nation/loans.h"
 
 namespace {
 
@@ -156,4 +159,57 @@ TEST(GameCommand, MalformedMessagesAreRefused) {
     bytes = wire(cmd, std::vector<uint8_t>(kMaxCommandData + 1));
     EXPECT_EQ(receiveGameCommand(w, bytes.data(), bytes.size(), CommandSender{2, false}), E_FAIL);
     EXPECT_EQ(w.commandQueue.count, 0);
+}
+
+// Commands issued on one thread while the simulation drains them on another: every id is
+// new and the edits in flight come back to 0. Under ThreadSanitizer this also watches the
+// counters and the unit and loan lookups that both runs make.
+TEST(GameCommand, IssuingWhileTheSimulationDrainsKeepsTheCountersWhole) {
+    CommandWorld f;
+    World& w = *f.world;
+    f.addUnit(0x01000010, 1);
+    auto* loan = new CLoans();
+    loan->borrower = 1;
+    loan->loanId = 0x01000020;
+    CLListItem::addtail(w.loans, loan);
+    constexpr int kCommands = 600;
+    std::atomic<bool> issuing{true};
+    std::vector<uint32_t> ids;
+    std::thread issuer([&] {
+        for (int i = 0; i < kCommands; ++i) {
+            GameCommand cmd;
+            switch (i % 3) {
+            case 0:
+                initCommandHeader(w, cmd, 0x14);
+                cmd.a0 = floatWord(0.1f);
+                break;
+            case 1:
+                initCommandHeader(w, cmd, 0x15D);   // a unit order: the unit is looked up
+                cmd.a0 = 0x01000010;
+                break;
+            default:
+                initCommandHeader(w, cmd, 0xBA);    // cancel a loan: the loan is looked up
+                cmd.a0 = 0x01000020;
+                break;
+            }
+            ids.push_back(issueCommand(w, cmd, false));
+        }
+        issuing = false;
+    });
+    uint32_t ran = 0;
+    while (issuing || ran < kCommands) {
+        ran += drainDueCommands(w);
+        plat::Lock worldLock(w.worldLock);
+        if (w.state.minuteOfDay == 0) w.setMinuteOfDay(1440);
+        w.advanceMinute();
+    }
+    issuer.join();
+    EXPECT_EQ(ran, uint32_t(kCommands));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(f.region(1).commandCounter, uint32_t(kCommands));
+    EXPECT_EQ(f.region(1).editsInFlight, 0);
+    EXPECT_EQ(w.commandQueue.count, 0);
+    EXPECT_EQ(loan->state, kLoanClosed);
+    clearList(w.loans);
 }
