@@ -33,6 +33,33 @@ void initCommandHeader(const World& world, GameCommand& command, uint32_t type) 
     command.region = static_cast<uint8_t>(world.state.localRegion);
 }
 
+namespace {
+
+uint64_t queueKey(const GameCommand& cmd) { return uint64_t(cmd.time) << 32 | cmd.id; }
+
+// Links the item into the queue behind every item with a key not after its own (the order
+// addsorted gives), finding the place through the queue's search structure.
+void queueCommand(World& world, CCmdQueList* item) {
+    const uint64_t key = queueKey(item->command);
+    const auto next = world.commandQueueOrder.upper_bound(key);
+    if (next == world.commandQueueOrder.end())
+        CLListItem::addtail(world.commandQueue, item);
+    else if (CLListItem* before = next->second->prev)
+        CLListItem::addafter(world.commandQueue, before, item);
+    else
+        CLListItem::addhead(world.commandQueue, item);
+    world.commandQueueOrder.emplace_hint(next, key, item);
+}
+
+void unqueueCommand(World& world, CCmdQueList* item) {
+    auto [at, end] = world.commandQueueOrder.equal_range(queueKey(item->command));
+    while (at != end && at->second != item) ++at;
+    if (at != end) world.commandQueueOrder.erase(at);
+    CLListItem::remove(world.commandQueue, item);
+}
+
+} // namespace
+
 uint32_t issueCommand(World& world, const GameCommand& command, bool send, CommandData data) {
     plat::Lock queueLock(world.commandQueueLock);
     auto* item = new CCmdQueList(command, std::move(data));
@@ -54,7 +81,7 @@ uint32_t issueCommand(World& world, const GameCommand& command, bool send, Comma
     executeCommand(world, cmd, item->data, 0);
 
     plat::Lock queueLockAgain(world.commandQueueLock);
-    CLListItem::addsorted(world.commandQueue, item);
+    queueCommand(world, item);
     return cmd.id;
 }
 
@@ -125,7 +152,7 @@ uint32_t drainDueCommands(World& world) {
         }
         {
             plat::Lock queueLock(world.commandQueueLock);
-            CLListItem::remove(world.commandQueue, item);
+            unqueueCommand(world, item);
         }
         delete item;
         ++ran;
@@ -138,6 +165,7 @@ void clearCommandQueue(World& world) {
         CLListItem::remove(world.commandQueue, item);
         delete static_cast<CCmdQueList*>(item);
     }
+    world.commandQueueOrder.clear();
 }
 
 SessionCarryRecord::~SessionCarryRecord() {

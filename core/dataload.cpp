@@ -713,7 +713,7 @@ void endRecord(SectionContext& ctx)
             gEventRow.dueMinute += world.state.minuteCounter;
         if (gEventRow.secondValue != 0)
             gEventRow.dueMinute += world.setup.head.randomId % gEventRow.secondValue;
-        addScenarioEvent(world, gEventRow);
+        appendScenarioEvent(world, gEventRow);   // sorted once the section is read
         break;
     }
     case kSecTutorial:
@@ -760,6 +760,8 @@ void endSection(SectionContext& ctx)
 {
     if (ctx.section == kSecLocalize)
         applyLocalizedMonthNames();
+    if (ctx.section == kSecSEvents && gLoaderTargets.world != nullptr)
+        sortScenarioEvents(*gLoaderTargets.world);
     if (ctx.section == kSecFontWidth) {
         if (FontRecord* f = fontInSlot(ctx.headerValue))
             normaliseGlyphs(*f);

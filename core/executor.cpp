@@ -314,6 +314,9 @@ void executeUnitOrder(World& world, Region& region, GameCommand& cmd, CommandDat
     CUnitList* unit = world.findUnitById(cmd.a0);
     if (!unit || unit->owner != cmd.region || (unit->stateFlags & kUnitRemoved)) return;
     UnitOrder& order = flag == 1 ? unit->simOrder : unit->viewOrder;
+    // The view order and the unit's edits in flight belong to the command-queue lock, which
+    // the immediate run holds already; the simulated run takes it as well.
+    plat::Lock queueLock(world.commandQueueLock);
 
     switch (cmd.type) {
     case kCmdResetOrder:

@@ -136,6 +136,7 @@ World::~World()
     clearList(loans);
     clearList(scenarioEvents);
     clearList(commandQueue);
+    commandQueueOrder.clear();
     clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
@@ -186,6 +187,7 @@ void World::freeSlots()
     }
     clearList(scenarioEvents);
     clearList(commandQueue);
+    commandQueueOrder.clear();
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }

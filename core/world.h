@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include "core/calendar.h"
@@ -337,6 +338,9 @@ public:
     // The game-command queue (commandQueueLock) and the system-command queue (sysCommandLock).
     CLListHead commandQueue;
     CLListHead sysCommandQueue;
+    // The game-command queue's order as a search structure ((time << 32 | id) -> item), kept
+    // by the command code, so that a command finds its place in O(log n) in any order.
+    std::multimap<uint64_t, CLListItem*> commandQueueOrder;
     // Each region's government settings from the lobby (system command 108): government
     // type, ruling party, a 16-bit value and the politic float.
     uint8_t regionSettings[kMaxRegions][8]{};

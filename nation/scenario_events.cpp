@@ -334,6 +334,16 @@ void addScenarioEvent(World& world, const ScenarioEvent& event)
     CLListItem::addsorted(world.scenarioEvents, new CScenarioEvent(event));
 }
 
+void appendScenarioEvent(World& world, const ScenarioEvent& event)
+{
+    CLListItem::addtail(world.scenarioEvents, new CScenarioEvent(event));
+}
+
+void sortScenarioEvents(World& world)
+{
+    CLListItem::sortStable(world.scenarioEvents);
+}
+
 void eventNumbers(const ScenarioEvent& e, uint32_t (&numbers)[4])
 {
     for (int k = 0; k < 4; ++k)

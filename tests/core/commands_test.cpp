@@ -213,3 +213,25 @@ TEST(GameCommand, IssuingWhileTheSimulationDrainsKeepsTheCountersWhole) {
     EXPECT_EQ(loan->state, kLoanClosed);
     clearList(w.loans);
 }
+
+// Commands stamped in any order (a peer's falling stamps, ties from two machines) queue in
+// time and id order, ties first come first; the drain takes them in that order.
+TEST(GameCommand, QueueKeepsItsOrderForStampsInAnyOrder) {
+    CommandWorld f;
+    World& w = *f.world;
+    std::vector<std::pair<uint32_t, uint32_t>> expected;
+    for (int i = 0; i < 3000; ++i) {
+        GameCommand cmd = CommandWorld::command(0x14, uint8_t(1 + i % 3));
+        cmd.time = i % 2 ? uint32_t(5000 - i) : uint32_t(1000 + i % 7);
+        const uint32_t id = issueCommand(w, cmd, false);
+        expected.emplace_back(cmd.time, id);
+    }
+    std::stable_sort(expected.begin(), expected.end());
+    EXPECT_EQ(queueKeys(w), expected);
+    w.state.minuteCounter = 1003;
+    const uint32_t due = uint32_t(std::count_if(expected.begin(), expected.end(), [](auto& k) { return k.first <= 1003; }));
+    EXPECT_EQ(drainDueCommands(w), due);
+    expected.erase(expected.begin(), expected.begin() + due);
+    EXPECT_EQ(queueKeys(w), expected);
+    EXPECT_EQ(w.commandQueueOrder.size(), expected.size());
+}
