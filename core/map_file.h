@@ -47,5 +47,8 @@ constexpr size_t compressBound(size_t n) { return n + n / 16 + 64 + 3; }
 // c = c * 3 + word over the little-endian 32-bit words that lie wholly in the data.
 uint32_t mapFileChecksum(const uint8_t* data, size_t size);
 
+// Hexes the spare array kept between map loads has room for (the memory a load holds on to).
+size_t spareHexCapacity();
+
 // After a load: the map-scale root, cursor and hover state, and the map view's sizes.
 void prepareLoadedMap(World& world);
