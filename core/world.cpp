@@ -137,6 +137,8 @@ World::~World()
     clearList(scenarioEvents);
     clearList(commandQueue);
     commandQueueOrder.clear();
+    for (PeerQueueShare& share : peerQueueShares)
+        share = PeerQueueShare{};
     clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
@@ -188,6 +190,8 @@ void World::freeSlots()
     clearList(scenarioEvents);
     clearList(commandQueue);
     commandQueueOrder.clear();
+    for (PeerQueueShare& share : peerQueueShares)
+        share = PeerQueueShare{};
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }

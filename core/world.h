@@ -341,6 +341,14 @@ public:
     // The game-command queue's order as a search structure ((time << 32 | id) -> item), kept
     // by the command code, so that a command finds its place in O(log n) in any order.
     std::multimap<uint64_t, CLListItem*> commandQueueOrder;
+    // What each player slot's peer has waiting in the game-command queue (commandQueueLock),
+    // and how many of its commands were refused for a stamp too far ahead or a full share.
+    struct PeerQueueShare {
+        uint32_t commands = 0;
+        uint64_t bytes = 0;
+        uint32_t refused = 0;
+    };
+    PeerQueueShare peerQueueShares[kPlayerSlotCount]{};
     // Each region's government settings from the lobby (system command 108): government
     // type, ruling party, a 16-bit value and the politic float.
     uint8_t regionSettings[kMaxRegions][8]{};

@@ -235,3 +235,49 @@ TEST(GameCommand, QueueKeepsItsOrderForStampsInAnyOrder) {
     EXPECT_EQ(queueKeys(w), expected);
     EXPECT_EQ(w.commandQueueOrder.size(), expected.size());
 }
+
+// A peer's commands are taken only up to a bounded lead and within the sender's share of
+// the queue; refusals are counted, and a drained command frees its share.
+TEST(GameCommand, PeerCommandsAreBoundedInTimeAndShare) {
+    CommandWorld f;
+    World& w = *f.world;
+    f.networked(true);
+    w.state.minuteCounter = 1000;
+    const uint32_t limit = 1000 + 25 + kPeerCommandLeadMargin;
+    const struct {
+        uint32_t time;
+        bool accepted;
+    } stamps[] = {{limit, true}, {limit + 1, false}, {0xFFFFFFF0u, false}, {999, true}, {1000, true}};
+    for (const auto& s : stamps) {
+        GameCommand cmd = CommandWorld::command(0x14, 2);
+        cmd.time = s.time;
+        const auto bytes = wire(cmd, std::vector<uint8_t>(100));
+        EXPECT_EQ(receiveGameCommand(w, bytes.data(), bytes.size(), CommandSender{2, false}), s.accepted ? S_OK : E_FAIL)
+            << s.time;
+    }
+    EXPECT_EQ(w.peerQueueShares[2].commands, 3u);
+    EXPECT_EQ(w.peerQueueShares[2].bytes, 300u);
+    EXPECT_EQ(w.peerQueueShares[2].refused, 2u);
+
+    // The share fills by count (and by bytes: 64 KiB blocks reach 4 MiB after 64).
+    GameCommand cmd = CommandWorld::command(0x14, 2);
+    cmd.time = 1010;
+    const auto small = wire(cmd);
+    while (w.peerQueueShares[2].commands < kMaxPeerQueuedCommands)
+        ASSERT_EQ(receiveGameCommand(w, small.data(), small.size(), CommandSender{2, false}), S_OK);
+    EXPECT_EQ(receiveGameCommand(w, small.data(), small.size(), CommandSender{2, false}), E_FAIL);
+    // Another peer's share is its own.
+    GameCommand other = CommandWorld::command(0x14, 3);
+    other.time = 1010;
+    const auto big = wire(other, std::vector<uint8_t>(kMaxCommandData));
+    int taken = 0;
+    while (receiveGameCommand(w, big.data(), big.size(), CommandSender{1, true}) == S_OK) ++taken;
+    EXPECT_EQ(taken, int(kMaxPeerQueuedBytes / kMaxCommandData));
+
+    w.state.minuteCounter = 1010;
+    drainDueCommands(w);
+    EXPECT_EQ(w.peerQueueShares[2].commands, 1u);   // the one stamped at the limit
+    EXPECT_EQ(w.peerQueueShares[2].bytes, 100u);
+    EXPECT_EQ(w.peerQueueShares[1].commands, 0u);
+    EXPECT_EQ(w.peerQueueShares[1].bytes, 0u);
+}
