@@ -20,6 +20,7 @@
 #include "core/record_text.h"
 #include "core/world.h"
 #include "file_bytes.h"
+#include "tests/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -87,9 +88,8 @@ class MapFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/dunmark-mapfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("dunmark-mapfile");
+        ASSERT_FALSE(root_.empty());
         plat::setGameFolder(root_);
         fs::create_directory(root_ / "MAPS");
         std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", (root_ / "session.log").c_str());
