@@ -206,7 +206,7 @@ void orderStep2(const World& world, CUnitList& unit, UnitOrder& order, int flag)
     if (!(unit.stateFlags & (0x1000000u | 0x20000000u))) orderWord(order, 8) = 0;
     orderWord(order, 6) = 0;
     const UnitType* type = unitTypeOf(world, unit);
-    const bool specialMover = type && readAt<uint8_t>(type, 10) == 13;
+    const bool specialMover = type && type->classByte == 13;
     if (specialMover && !(unit.stateFlags & 0x100000u) && !(orderByte(order, 60) & 0x1)) {
         orderWord(order, 11) &= (0x800000u | 0x40000u);
         if (flag == 1) {
@@ -244,10 +244,10 @@ void installPath(World& world, CUnitList& unit, CommandData& data) {
 
     const UnitType* type = unitTypeOf(world, unit);
     if (!type) return;
-    const uint16_t speed = readAt<uint16_t>(type, 32);
-    const uint8_t moveClass = readAt<uint8_t>(type, 10);
+    const uint16_t speed = type->speed;
+    const uint8_t moveClass = type->classByte;
     const uint8_t byte9 = readAt<uint8_t>(type, 9);
-    const uint32_t typeFlags = readAt<uint32_t>(type, 144);
+    const uint32_t typeFlags = type->flags;
     const float D = float(world.header.mapScale);
     const float Q = world.header.mapScaleRoot;
     uint8_t* rec = unit.rest;

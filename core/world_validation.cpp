@@ -480,7 +480,7 @@ void unitPass(World& world, bool newGame)
             unit.owner = regionIndexOfNumber(world, unit.rest[kUnitOwnerHundredsOffset], unit.owner);
 
         const bool placed = (unit.stateFlags & kUnitPlaced) != 0;
-        const bool bad = placed ? unit.position == 0 : (!type || type->name == 0 || type->col13 == 0);
+        const bool bad = placed ? unit.position == 0 : (!type || type->name == 0 || type->firstCount == 0);
         if (bad) {
             unit.stateFlags |= kUnitBad;
             writeLog(gAppWindow, "Unit (%s) has bad Units/Equipment Entry (#%d)\n", unitDisplayName(unit, type),

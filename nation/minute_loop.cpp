@@ -31,9 +31,9 @@ constexpr uint32_t kTypeSupplyLowers = 0x80;   // the installation lowers the st
 constexpr uint32_t kTypeSupplySets = 0x08;     // the installation sets the step cost
 
 // The transfer costs a terrain offers and the supply cost an infrastructure type offers.
-int32_t landCost(const TerrainType& t) { return t.col10; }
-int32_t seaCost(const TerrainType& t) { return t.col11; }
-int32_t supplyCostByte(const UnitType& t) { return t.col90; }
+int32_t landCost(const TerrainType& t) { return t.landSupplyCost; }
+int32_t seaCost(const TerrainType& t) { return t.seaSupplyCost; }
+int32_t supplyCostByte(const UnitType& t) { return t.supplyCost; }
 
 const TerrainType* terrainOf(const World& world, const Hex& hex)
 {

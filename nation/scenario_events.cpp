@@ -125,7 +125,7 @@ bool usableUnitType(const World& world, int32_t type)
     if (type < kFirstUnitTypeNumber || type > kLastUnitTypeNumber || size_t(type) >= world.unitTypes.size())
         return false;
     const UnitType& t = world.unitTypes[size_t(type)];
-    return t.name != 0 && !(t.flags & 0x1) && t.col13 != 0;
+    return t.name != 0 && !(t.flags & 0x1) && t.firstCount != 0;
 }
 
 int32_t unitCountFor(const World& world, const ScenarioEvent& e)

@@ -167,7 +167,7 @@ TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
     ASSERT_EQ(load("&&UNITS\t0, \r\n41, Rifles, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ABC\r\n"), S_OK);
     EXPECT_STREQ(text(units_[41].name), "Rifles");
     EXPECT_STREQ(text(units_[41].allowedRegions), "ABC");
-    EXPECT_EQ(units_[41].col13, 0);
+    EXPECT_EQ(units_[41].firstCount, 0);
     EXPECT_EQ(units_[41].flags, 0u);
 }
 

@@ -96,7 +96,7 @@ protected:
     {
         UnitType& type = world_->unitTypes[number];
         type.name = newRecordText(name);
-        type.col13 = 10;
+        type.firstCount = 10;
         type.flags = flags;
         type.extra9 = kind;
         return type;
