@@ -3,7 +3,9 @@
 // days on the simulation thread, then stopped.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 struct HeadlessOptions {
     std::string scenario = "Sixteen Realms";
@@ -11,6 +13,19 @@ struct HeadlessOptions {
     int speedLevel = 6;
     bool computerPlayers = true;     // false: the computer-player threads are stopped at once
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
+    // Called on this thread after each game day with the days done so far (progress).
+    std::function<void(int daysDone, int days)> onDay;
+};
+
+// One line of the closing table: a live region's figures when the run ended.
+struct RegionSummary {
+    int index = 0;
+    std::string name;
+    float population = 0.0f;
+    float treasury = 0.0f;
+    float gdp = 0.0f;
+    int32_t land = 0;        // land hexes owned
+    int32_t units = 0;       // units in play (not removed)
 };
 
 struct HeadlessResult {
@@ -24,6 +39,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    std::string date;                     // the game date the run ended on
+    std::vector<RegionSummary> regions;   // the live regions in index order
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.
