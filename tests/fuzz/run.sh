@@ -25,7 +25,11 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 fi
 echo "== fuzz: building the harnesses =="
-cmake --build "$build" --parallel "$(nproc)" | tail -n 1
+if ! cmake --build "$build" --parallel "$(nproc)" >"$build/build.log" 2>&1; then
+  grep -E -A5 'error|FAILED' "$build/build.log" | head -n 80
+  echo "fuzz: the harnesses did not build" >&2
+  exit 1
+fi
 
 # Seed corpora: copies of the bundled files and the tests' records, plus the committed seeds.
 seed() {   # harness, files...
