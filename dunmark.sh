@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build="${DUNMARK_BUILD_DIR:-$here/build}"
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-mixer-dev libenet-dev liblzo2-dev libglm-dev
   libgl-dev libegl-dev libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -30,7 +30,8 @@ install_missing() {
 
 configure_and_build() {
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DUNMARK_BUILD_TYPE:-Release}"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DUNMARK_BUILD_TYPE:-Release}" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   fi
   cmake --build "$build" --parallel "$(nproc)"
 }

@@ -1,14 +1,10 @@
-// The computer players' thread procedure and notice lists; the decision phases are
-// filled in with the computer player.
+// The computer players' thread procedure; the decision phases are filled in with the
+// computer player.
 #include "ai/ai_thread.h"
 #include "platform/floatmode.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
-namespace {
-std::atomic<RegionNotice*> gNoticeHeads[256];
-}
-
-uint32_t aiThreadProc(GameApp& app, int region)
+uint32_t aiThreadProc(SessionState& app, int region)
 {
     plat::forceFloatMode();
     if (!app.aiStop || !app.aiRun)
@@ -25,21 +21,3 @@ uint32_t aiThreadProc(GameApp& app, int region)
 }
 
 void runRegionPhase(int phase, int start) {}
-
-void pushRegionNotice(int region, const RegionNoticeData& data)
-{
-    if (region < 0 || region >= 256)
-        return;
-    RegionNotice* notice = new RegionNotice{data, nullptr};
-    RegionNotice* head = gNoticeHeads[region].load();
-    do
-        notice->next = head;
-    while (!gNoticeHeads[region].compare_exchange_weak(head, notice));
-}
-
-RegionNotice* takeRegionNotices(int region)
-{
-    if (region < 0 || region >= 256)
-        return nullptr;
-    return gNoticeHeads[region].exchange(nullptr);
-}

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/startup.h"
+#include "game/startup.h"
 #include "platform/files.h"
 
 int main(int argc, char** argv) {

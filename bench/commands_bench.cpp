@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "core/commands.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/commands.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 static void BM_IssueQueueDrainExecute(benchmark::State& state) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/map_file.h"
+#include "world/map_file.h"
 #include "core/record_text.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "platform/files.h"
 #include "tests/temp_path.h"
 

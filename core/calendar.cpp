@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/world.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 
@@ -152,20 +151,6 @@ const char* formatDateLong(const GameDate& date) {
     static char buffer[128];
     std::snprintf(buffer, sizeof(buffer), "%s %d, %d", monthName(date.month), date.day, date.year);
     return buffer;
-}
-
-uint32_t worldStartDay() { return theWorld().state.startDay; }
-uint32_t worldCurrentDay() { return theWorld().state.currentDay; }
-
-GameDate dateFromMinutes(uint32_t minutes) {
-    GameDate date{};
-    makeDate(date, worldStartDay() + minutes / 1440);
-    return date;
-}
-
-int yearsElapsed(int baseYear) {
-    const int64_t days = static_cast<int64_t>(worldCurrentDay()) - static_cast<int64_t>(worldStartDay());
-    return static_cast<int>(days / 365) + baseYear;
 }
 
 int trendClass(float trend) {

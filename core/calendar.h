@@ -54,14 +54,5 @@ const char* monthShortName(int month);
 // Twelve full and twelve short names; a null array or entry keeps the name it replaces.
 void setMonthNames(const char* const* fullNames, const char* const* shortNames);
 
-// The world's start day and current day (day numbers).
-uint32_t worldStartDay();
-uint32_t worldCurrentDay();
-
-// The date of a game minute: the start day plus whole days.
-GameDate dateFromMinutes(uint32_t minutes);
-// Whole 365-day years since the start day added to a base year (a person's age from
-// the base year of the person's record).
-int yearsElapsed(int baseYear);
 // 0 below -0.4, 2 above 0.4, else 1.
 int trendClass(float trend);

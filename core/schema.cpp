@@ -10,12 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dataload.h"
-#include "core/forces_file.h"
 #include "core/log.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
-#include "display/screen_defs.h"
 
 namespace {
 
@@ -153,7 +150,8 @@ void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
     case kFieldText: {
         TextHandle h;
         std::memcpy(&h, at, 4);
-        const char* text = f.mask == 3 ? screenReferenceName(h) : recordText(h);
+        const auto reference = DataSchema[ctx.section].handlers.referenceText;
+        const char* text = f.mask == 3 && reference != nullptr ? reference(h) : recordText(h);
         if (text != nullptr && text[0] != '\0') {
             out += '"';
             out += text;
@@ -331,10 +329,11 @@ HRESULT writeSection(SectionContext& ctx)
     if (!isKeyedSection(ctx.section)) {
         // Positional sections are written a record at a time by their owners' iterators.
         ctx.row = 0;
-        while (succeeded(iterateForceRecords(ctx, 1))) {
+        const auto next = DataSchema[ctx.section].handlers.nextRecord;
+        while (next != nullptr && succeeded(next(ctx, 1))) {
             writeRecordFields(ctx, fields);
             writeLineEnd(out);
-            iterateForceRecords(ctx, 2);
+            next(ctx, 2);
             ++ctx.row;
         }
         return S_OK;

@@ -27,8 +27,9 @@ uint32_t fieldWidth(uint32_t type);
 
 // One column of a positional line or one key of a keyed line.
 //   name   the key as a line spells it; null for a positional column or a continuation column
-//   mask   kFieldBit: the bit; kFieldText: 3 marks a screen reference written by the screen's
-//          name; in the widget section a value above 1000 ties the field to widget type mask-1000
+//   mask   kFieldBit: the bit; kFieldText: 3 marks a reference written by the name of what it
+//          refers to (the section's referenceText handler); in the widget section a value
+//          above 1000 ties the field to widget type mask-1000
 //   count  elements (<= 0 means 1), one after another at the element width; for kFieldBit
 //          the bits mask, mask << 1, ... of the same word
 struct FieldDescriptor {
@@ -114,15 +115,47 @@ enum SectionIndex : int32_t {
     kSecSEvents = 69,
 };
 
-// One section of the schema: its keyword ("" for the unused indices) and its descriptors,
-// ended by a descriptor of type kFieldEnd (at most kMaxSectionFields).
+struct SectionContext;
+
+// What the owner of a section does with its rows, called by the record dispatcher:
+//   beginRow    phase 1: chooses the row's record and stores its base and size in the
+//               context; a failure skips the row
+//   endRow      phase 2: finishes the record
+//   endSection  phase 3: the section has ended (may be none)
+//   nextRecord  writing a positional section: phase 1 selects the next record (a failure
+//               ends the section), phase 2 steps past it (may be none: nothing is written)
+//   referenceText  writing a text field marked as a reference (mask 3): the text that
+//               names what the handle refers to (may be none: the handle's own text)
+struct SectionHandlers {
+    HRESULT (*beginRow)(SectionContext& ctx) = nullptr;
+    void (*endRow)(SectionContext& ctx) = nullptr;
+    void (*endSection)(SectionContext& ctx) = nullptr;
+    HRESULT (*nextRecord)(SectionContext& ctx, int phase) = nullptr;
+    const char* (*referenceText)(uint32_t handle) = nullptr;
+};
+
+// One section of the schema: its keyword ("" until its owner registers it) and its
+// descriptors, ended by a descriptor of type kFieldEnd (at most kMaxSectionFields).
 struct SectionSchema {
     const char* keyword;
     const FieldDescriptor* fields;
+    SectionHandlers handlers;
 };
 
-// The one schema table, indexed by SectionIndex.
-extern const SectionSchema DataSchema[kSectionCount];
+// Ends every descriptor list; a section without fields has only this.
+inline constexpr FieldDescriptor kFieldsEnd = {nullptr, kFieldEnd, 0, 0, 0};
+inline constexpr FieldDescriptor kNoFields[] = {kFieldsEnd};
+
+// The one schema table, indexed by SectionIndex. The foundation knows no records: each
+// section's owner registers its keyword, descriptors and handlers at start-up; a section
+// nobody registered has no keyword and is read past.
+extern const SectionSchema (&DataSchema)[kSectionCount];
+void registerSection(int section, const char* keyword, const FieldDescriptor* fields,
+                     const SectionHandlers& handlers);
+
+// The record dispatcher: phase 1 chooses the row's record through its section's handlers
+// (a failure skips the row), phase 2 finishes the record, phase 3 ends the section.
+HRESULT dispatchSectionRecord(int phase, SectionContext& ctx);
 
 // Index of a keyword (exact, case-sensitive, table order), or -1.
 int findSectionKeyword(const char* keyword);
@@ -155,3 +188,14 @@ HRESULT writeSection(SectionContext& ctx);
 void writeRecordFields(SectionContext& ctx, const FieldDescriptor* field);
 // Writes one keyed line; in the widget section fields of other widget types are left out.
 void writeHapobRecord(SectionContext& ctx, const FieldDescriptor* field);
+
+// Row helpers of the section owners' handlers: the row fills this record (its size bounds
+// every field), or the row is refused with a session-log line naming section and row.
+template <typename T>
+HRESULT useRecord(SectionContext& ctx, T* record)
+{
+    ctx.record = reinterpret_cast<uint8_t*>(record);
+    ctx.recordSize = sizeof(T);
+    return S_OK;
+}
+HRESULT refuseRow(const SectionContext& ctx, const char* why, int32_t value);

@@ -34,3 +34,7 @@ void loadGameTextures();
 
 // Flushes pending text and sprite batches and clears the back buffer to black.
 void clearBackBuffer();
+
+// Makes the main window (the session installs the window procedure before); the window
+// id, 0 on failure.
+uint32_t createMainWindow();

@@ -1,6 +1,7 @@
 // The definition registry: panels and widgets read from screen files, kept until the
 // toolkit turns them into screens.
 #include "display/screen_defs.h"
+#include "world/dataload.h"
 
 #include <deque>
 #include <memory>
@@ -73,4 +74,18 @@ void releaseScreenDefs()
         freeWidgetTexts(*w);
     screens().clear();
     widgets().clear();
+}
+
+void translateWidgetTexts(WidgetDef& widget)
+{
+    if (widget.obFlags & 0x80000000u)
+        return;
+    translateText(widget.toolTip, 0);
+    translateText(widget.toolTipSel, 0);
+    translateText(widget.toolTipGrid, 0);
+    if (widget.type != 3)
+        return;
+    const uint32_t limit = widget.u.text.teLen > 0 ? uint32_t(widget.u.text.teLen) : 0;
+    widget.u.text.teLen = int32_t(translateText(widget.u.text.teText, limit));
+    translateText(widget.u.text.teTextSel, uint32_t(widget.u.text.teLen));
 }

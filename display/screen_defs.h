@@ -95,3 +95,8 @@ size_t widgetDefCount();
 WidgetDef* widgetDefAt(size_t i);
 // Frees every definition and its texts.
 void releaseScreenDefs();
+
+// Translates a widget's three tooltips unless bit 31 of its flags is set; a text widget
+// (type 3) also has its text translated with its length limit as the minimum (the limit
+// becomes the result) and then its selected text with that limit.
+void translateWidgetTexts(WidgetDef& widget);

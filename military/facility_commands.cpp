@@ -3,7 +3,7 @@
 #include "military/facility_commands.h"
 
 #include "core/record_text.h"
-#include "core/world.h"
+#include "world/world.h"
 
 void placeFacility(World&, Hex&, int, uint32_t, uint32_t, uint32_t) {}
 void startHexImprovement(World&, Hex&, int, uint32_t, uint32_t, uint32_t) {}

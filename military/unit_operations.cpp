@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 
 CUnitList* createUnitCopy(World& world, std::unique_ptr<CUnitList> unit)
 {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/commands.h"
+#include "world/commands.h"
 
 class World;
 class CUnitList;

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_setup.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
+#include "world/game_setup.h"
+#include "world/world.h"
+#include "nation/government.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
-#include "screens/game_screen.h"
+#include "world/game_setup.h"
 
 void resetUnitTypeDailyCounts(World& world)
 {
@@ -79,7 +79,7 @@ void Region::resetDailyTallies()
     work.dayHandleTally = 0;
     totalPopulation = 0;
     armyInUnits = 0;
-    work.hexBasePopulation = 0;
+    hexBasePopulation = 0;
     work.ruralPopulation = 0;
     work.counterAWork = 0;
     work.counterBWork = 0;
@@ -149,7 +149,7 @@ void Region::economyAccounting(World& world)
     work.counterB = work.counterBWork;
     refpopulation = totalPopulation;
     poptotalarmy = armyInUnits;
-    work.publishedHexBasePopulation = work.hexBasePopulation;
+    work.publishedHexBasePopulation = hexBasePopulation;
     work.budget = work.dayBudget;
     work.forceLimitBase = work.forceLimitBaseWork;
     int32_t n = 0;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/commands.h"
+#include "world/commands.h"
 
 class World;
 struct Region;

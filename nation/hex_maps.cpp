@@ -4,10 +4,10 @@
 #include <cmath>
 #include <deque>
 
-#include "core/unit_record.h"
-#include "core/world.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 #include "military/hex_work_queue.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The daily walk over every hex of the map.
 #pragma once
 
-struct WorldState;
+class World;
 
-void dailyHexPass(WorldState& state);
+// Adds up each region's hex base population and rural population and the production bases
+// of its products from its urban and resource hexes.
+void dailyHexPass(World& world);

@@ -6,17 +6,17 @@
 #include <cstring>
 
 #include "core/app_window.h"
-#include "core/dataload.h"
-#include "core/localized_texts.h"
+#include "world/dataload.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
-#include "core/sys_commands.h"
-#include "core/unit_record.h"
-#include "core/world.h"
-#include "nation/region.h"
-#include "net/net_stage.h"
-#include "screens/game_app.h"
-#include "screens/game_options.h"
-#include "sound/ui_sound.h"
+#include "world/sys_commands.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "world/peer_session.h"
+#include "world/session_state.h"
+#include "world/game_options.h"
+#include "world/sound_cues.h"
 
 NewsScreenItems gNewsScreen;
 
@@ -24,14 +24,14 @@ namespace {
 
 std::unique_ptr<NewsTemplate> gTemplates[kNewsTemplateSlots];
 CLListHead gStatusLines;
-bool newsMachineIsHost() { return gNetStage.isHost; }
+bool newsMachineIsHost() { return peerSession().isHost; }
 
 // Sends a copy to the machine of the person who leads region r, as system command 106; a
 // region without a person's slot goes to the host, which decides for it.
 void sendToRemotePerson(World& world, const Region& region, const CNewsList& item, int r)
 {
     const uint32_t slot = region.playerSlot;
-    const uint32_t player = slot != 0 && slot < uint32_t(kPlayerSlotCount) ? slot : gNetStage.hostPlayer;
+    const uint32_t player = slot != 0 && slot < uint32_t(kPlayerSlotCount) ? slot : peerSession().hostPlayer;
     SysCommand command{};
     initSysCommandHeader(world, command, kSysNewsArrival);
     sendSystemCommand(command, packNewsBlock(item, uint8_t(r)), player);
@@ -75,7 +75,7 @@ void playCue(int cue, int volumeEntry, uint32_t muteBit)
     const GameOptions& options = newsOptions();
     if (cue == 0 || (options.flags2 & muteBit))
         return;
-    playUiSound(cue, options.opvolume[volumeEntry]);
+    playInterfaceCue(cue, options.opvolume[volumeEntry]);
 }
 
 std::optional<std::string> copyText(const char* text)
@@ -338,7 +338,7 @@ void CNewsList::distribute(World& world, CNewsList& item)
             copy->copyFrom(item);
             copy->holder = uint8_t(r);
             addToRegion(world, std::move(copy), r);
-            gGameApp.requestRefresh();
+            sessionState().requestRefresh();
         } else {
             sendToRemotePerson(world, *region, item, r);
         }
@@ -371,10 +371,10 @@ void CNewsList::addToRegion(World& world, std::unique_ptr<CNewsList> item, int r
                 email = true;
                 cue = noted ? noted : 1;
                 if ((options.flags0 & optFlags0::sidescreens) || gNewsScreen.emailScreenOpen)
-                    gGameApp.requestRefresh();
+                    sessionState().requestRefresh();
             } else if (filed->importance > 15) {
                 cue = 2;
-                gGameApp.requestRefresh();
+                sessionState().requestRefresh();
             }
         }
     }
@@ -675,7 +675,7 @@ void composeEmail(World& world, int mode, NewsScreenItems& screen, CNewsList* se
     }
     screen.selected = selected;
     screen.composing = item;
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }
 
 void sendComposedEmail(World& world, NewsScreenItems& screen)
@@ -688,7 +688,7 @@ void sendComposedEmail(World& world, NewsScreenItems& screen)
     }
     if (screen.selected)
         removeNewsItem(world, screen, screen.selected);
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }
 
 void removeNewsItem(World& world, NewsScreenItems& screen, CNewsList* item)
@@ -713,5 +713,5 @@ void removeNewsItem(World& world, NewsScreenItems& screen, CNewsList* item)
                 break;
             }
     }
-    gGameApp.requestRefresh();
+    sessionState().requestRefresh();
 }

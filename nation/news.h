@@ -11,7 +11,7 @@
 
 #include "core/lists.h"
 #include "core/record_text.h"
-#include "nation/region.h"
+#include "world/region.h"
 
 class World;
 struct GameOptions;

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
-#include "core/unit_record.h"
-#include "core/world.h"
-#include "nation/loans.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_ranking.h"
-#include "screens/game_options.h"
-#include "screens/unit_text.h"
+#include "world/game_options.h"
+#include "world/unit_text.h"
 
 namespace {
 

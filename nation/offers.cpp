@@ -1,7 +1,7 @@
 // The diplomatic offer record.
 #include "nation/offers.h"
 
-#include "nation/loans.h"
+#include "world/loans.h"
 
 DipOfferHalf::~DipOfferHalf()
 {

@@ -1,17 +1,44 @@
 // The names of a region as shown: the ruler's name and the region's display name.
 #include <cstdio>
+#include <cstring>
 
+#include "world/localized_texts.h"
 #include "core/record_text.h"
-#include "core/scenario.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/scenario.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "world/player_slots.h"
 
-// The ruler from the region's leader record; the slot-state forms come with the region
-// operations.
+// In a network game the name of the slot that leads the region (a person's name, "AI" or
+// the slot's state); the local player's name for the local region of a single-player game;
+// otherwise the leader's name, marked "AI - " in a network game.
 const char* Region::leaderName() const
 {
+    return leaderName(theWorld());
+}
+
+const char* Region::leaderName(const World& world) const
+{
     static char buffer[32];
-    World& world = theWorld();
+    if (world.networkSession && playerSlot != 0 && playerSlot < uint32_t(kPlayerSlotCount)) {
+        const PlayerSlot& slot = world.playerSlots[playerSlot];
+        switch (slot.state) {
+        case kSlotPerson:
+            std::snprintf(buffer, sizeof buffer, "%.*s", int(strnlen(slot.name, sizeof slot.name)), slot.name);
+            return buffer;
+        case kSlotComputer:
+            return "AI";
+        case 0: case 1: case 4: case 5:
+            return LOCALIZED(slotinfo, slot.state);
+        default:
+            return "";
+        }
+    }
+    if (!world.networkSession && index != 0 && index == world.state.localRegion && !gNetworkSettings.playerName.empty()) {
+        std::snprintf(buffer, sizeof buffer, "%s", gNetworkSettings.playerName.c_str());
+        return buffer;
+    }
     const char* prefix = world.networkSession ? "AI - " : "";
     const uint8_t* person = world.person(leader);
     const char* name = person ? formatPersonName(person, false) : "";

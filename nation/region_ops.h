@@ -1,11 +1,35 @@
-// Region operations used at session start: the leader table and the absorption of a
-// member region when groups merge.
+// Region operations shared by the daily passes, the screens, the computer players and the
+// commands: the leader table, the party evaluation, the spending commands, the budget
+// figures that are not the region's own and the absorption of a member region.
 #pragma once
+#include <cstdint>
 
 class World;
 struct Region;
 
-// Chooses the region's leaders from the person records at session start.
+// Chooses the region's head of government and its six ministers from the person records
+// at session start. The draws come from a generator seeded from the set-up's random
+// identifier, so every peer chooses the same people.
 void initLeaderTable(World& world, Region& region);
 // Moves a member region into the destination when region groups merge.
 void absorbRegion(World& world, Region& destination, Region& source);
+
+// The four parties' support shares (stored in the region, summing to 1) and the party with
+// the largest share; on equal shares the lower number wins.
+int evaluateParties(World& world, Region& region);
+
+// Commands that set the region's eight tax rates and rate 8 to reach the tax burden target,
+// and that even out its eight social spending rates around the target.
+void queueSpendingCommands(World& world, const Region& region, float target);
+void queueSpendingBalance(World& world, const Region& region, float target);
+
+// Land hexes times the square of the world's hex size.
+float scaledWorldValue(const World& world, const Region& region);
+// Military salaries of a block: government factor x first unit cost x milspendsalary.
+float typeFactorCost(const Region& region, int blockIndex);
+// Development days of programme n.
+int linearLevelValue(int n);
+// The rank of a value among the live regions: 1 + the number whose value is strictly greater.
+int countRegionsAbove(const World& world, float (*value)(const Region&), const Region& reference);
+// The day of the year (1..366) of a day number.
+int dayOfYear(uint32_t dayNumber);

@@ -3,7 +3,7 @@
 // has any support.
 #include "nation/relations.h"
 
-#include "nation/region.h"
+#include "world/region.h"
 
 void applyInitialRelation(World&, Region&, const CvpRelRecord&) {}
 

@@ -2,7 +2,7 @@
 // not built yet: they create and change nothing (the commands that call them still count).
 #include "nation/research_queue.h"
 
-#include "core/world.h"
+#include "world/world.h"
 #include "platform/threads.h"
 
 CResearchList* findResearchById(World& world, uint32_t id)

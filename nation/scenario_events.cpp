@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/ai_thread.h"
-#include "core/hex.h"
-#include "core/world.h"
+#include "world/region_notices.h"
+#include "world/hex.h"
+#include "world/world.h"
 #include "military/unit_step.h"
 #include "nation/diplomacy_commands.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/world_events.h"
-#include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "platform/floatmode.h"
-#include "screens/game_app.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         return true;
     case 4:
         changeTreaty(s, 0, 1, 1, o->index, 1, 0, 0);
-        gGameApp.requestRefresh();
+        sessionState().requestRefresh();
         s.editsInFlight = int16_t(s.editsInFlight + 1);
         s.joinRelationSet(true, o->index, false);
         return true;
@@ -254,7 +254,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         if (!pushes && s.status != kRegionEmpty && s.status != kRegionEliminated) {
             const bool slotIsPerson = s.playerSlot < uint32_t(kPlayerSlotCount) &&
                                       world.playerSlots[s.playerSlot].state == kSlotPerson;
-            pushes = !world.networkSession || (gNetStage.isHost && !slotIsPerson);
+            pushes = !world.networkSession || (peerSession().isHost && !slotIsPerson);
         }
         if (pushes) {
             RegionNoticeData notice{};

@@ -1,7 +1,7 @@
 // The technology tree: marking technologies known and spreading known unit designs.
-#include "nation/technology.h"
+#include "world/technology.h"
 
-#include "core/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,4 +1,89 @@
-// The treasury and readiness pass of a region (filled in with the budget model).
-#include "nation/region.h"
+// The treasury and readiness pass of a region: social-service quality, the readiness
+// clamp, the day's budget into the treasury with overdraft interest, tourism, the alert
+// level and military approval.
+#include <algorithm>
+#include <cmath>
 
-void Region::treasuryPass(World&) {}
+#include "world/world.h"
+#include "nation/economy.h"
+#include "world/region.h"
+#include "nation/world_market.h"
+
+namespace {
+
+bool anyRegion(const RegionSet& set)
+{
+    for (uint32_t w : set.words)
+        if (w != 0)
+            return true;
+    return false;
+}
+
+// A spending rate above 1 counts only with its square root.
+float damped(float rate)
+{
+    return rate <= 1.0f ? rate : std::sqrt(rate);
+}
+
+} // namespace
+
+void Region::treasuryPass(World& world)
+{
+    computeSocialCosts(world);
+
+    for (int i = 0; i < 8; ++i) {
+        const float r = simulated.socialSpending[i];
+        const float F = world.effects[index][40 + i];
+        float& quality = work.socialQuality[i];
+        if (r <= 1.0f)
+            quality = (quality * 58.0f + std::sqrt(r + 0.01f) * F + r) * (1.0f / 60.0f);
+        else
+            quality = (quality * 59.0f + fourthRoot(r) * F) * (1.0f / 60.0f);
+        quality = std::min(quality, 2.0f);
+    }
+
+    if (anyRegion(simulated.atWar))
+        simulated.defcon = std::max(simulated.defcon, int32_t(2));
+    else
+        simulated.defcon = std::min(simulated.defcon, int32_t(3));
+    {
+        // The immediate block is shared with immediate command runs (command-queue lock).
+        plat::Lock queueLock(world.commandQueueLock);
+        immediate.defcon = simulated.defcon;
+    }
+    updatePreparednessCost(1);
+
+    computeIncome(world, 1);
+
+    treasury = (dayTradeReceipts - dayTradePayments) + simulated.budgetBalance * (1.0f / 365.0f) + treasury;
+    const WorldMarket* market = worldMarketOf(world);
+    const float prime = market ? market->primerate : 0.0f;
+    if (treasury < 0.0f) {
+        overdraftInterest = -2.0f * prime * treasury;
+        simulated.budgetBalance -= overdraftInterest;
+        treasury -= overdraftInterest * (1.0f / 365.0f);
+    } else {
+        overdraftInterest = 0;
+    }
+
+    const float defconF = float(simulated.defcon);
+    tourismrating = (envrating + envrating + ((4.0f - defconF) * 0.25f * 3.0f + 10.0f) * tourismrating +
+                     work.socialQuality[6] + worldintegrity + generalRatings[1]) *
+                    0.05f;
+
+    const float m = simulated.milspendmaint, s = simulated.milspendsalary;
+    const float a = std::sqrt(damped(m) + 0.01f) * std::sqrt(damped(s) + 0.01f) * (defconF * 0.2f + 0.1f);
+    if (a <= alertlevel)
+        alertlevel = (alertlevel * 9.0f + a) * 0.1f;
+    else
+        alertlevel = (alertlevel * 29.0f + a) * (1.0f / 30.0f);
+    const float approvalBefore = milapproval;
+    milapproval = (milapproval * 98.0f + (std::min(m, 2.5f) + a + std::min(s, 2.5f)) * 0.5f) * 0.01f;
+    if (treasury < 0.0f) {
+        milapproval *= 0.999f;
+        supplySatisfaction *= 0.999f;
+    }
+    // The economy accounting publishes the day's approval work value as the approval: the
+    // move made here goes into the work value too, or it would be undone the same day.
+    work.milApprovalWork += milapproval - approvalBefore;
+}

@@ -2,7 +2,7 @@
 // that call them still count).
 #include "nation/treaties.h"
 
-#include "nation/region.h"
+#include "world/region.h"
 
 void treatyCommandB6(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}
 void treatyCommandB7(World&, Region&, int, uint32_t, uint32_t, uint32_t) {}

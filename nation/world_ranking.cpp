@@ -2,15 +2,16 @@
 #include "nation/world_ranking.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/app_window.h"
-#include "core/game_setup.h"
-#include "core/localized_texts.h"
+#include "world/game_setup.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
-#include "core/world.h"
-#include "nation/daily_update.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "nation/government.h"
+#include "world/region.h"
 #include "platform/floatmode.h"
 
 namespace {
@@ -30,6 +31,14 @@ bool counted(const World& world, const Region* r)
 }
 
 float clampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+// A report figure: a share of a zero total is 0, and nothing the report prints is ever a
+// NaN or an infinity.
+float reportShare(float value, float total)
+{
+    const float v = total != 0.0f ? value / total : 0.0f;
+    return std::isfinite(v) ? v : 0.0f;
+}
 
 } // namespace
 
@@ -128,11 +137,13 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
         const float m = (r->simulated.flags & kBlockWorldMarketMember) ? (0.02f - r->worldintegrity * 0.01f) * r->gdp : 0.0f;
         const float general = w.generalServicesRate * w.initialGdpc;
         const float base =
-            (s + ((w.militaryBudget - m) + w.furtherBudgetA - w.furtherBudgetB) +
-             (w.budget.facilityMaintenance[0] + w.budget.facilityMaintenance[1]) * 365.0f) / perHead + general;
+            reportShare(s + ((w.militaryBudget - m) + w.furtherBudgetA - w.furtherBudgetB) +
+                            (w.budget.facilityMaintenance[0] + w.budget.facilityMaintenance[1]) * 365.0f,
+                        perHead) +
+            general;
         const float initial = w.initialGdpc;
         writeLog(log, "Player %d (%-15.15s): GDP/c Initial Value %9.2f;  GDP/c Base (no constr) %9.2f  (%5.1f %%)\n", i,
-                 r->displayName(), double(initial), double(base), double(base * 100.0f / initial));
+                 r->displayName(), double(initial), double(base), double(reportShare(base * 100.0f, initial)));
         writeLog(log, "   Base Build Points:  Ground %d,  Air %d,  Naval %d.  Research %d\n", w.baseBuildPoints[0],
                  w.baseBuildPoints[1], w.baseBuildPoints[2], w.baseBuildPoints[3]);
         float social = 0;
@@ -143,25 +154,27 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
             float value;
         } lines[] = {
             {"   Military Salaries       %9.2f  (%4.1f %%)\n",
-             govTypeFactor(r->govtype, 0) * r->simulated.milspendsalary * w.salaryCostBase / perHead},
-            {"   Military Operations     %9.2f  (%4.1f %%)\n", r->simulated.milspendmaint * w.operationsCostBase / perHead},
+             reportShare(govTypeFactor(r->govtype, 0) * r->simulated.milspendsalary * w.salaryCostBase, perHead)},
+            {"   Military Operations     %9.2f  (%4.1f %%)\n",
+             reportShare(r->simulated.milspendmaint * w.operationsCostBase, perHead)},
             {"   Military Intelligence   %9.2f  (%4.1f %%)\n",
-             (w.intelligenceRate * w.intelligenceCostBase + float(w.intelligenceCount) * r->gdpc * 3650.0f +
-              w.intelligenceDailyItem * 365.0f) / perHead},
-            {"   Military Preparedness   %9.2f  (%4.1f %%)\n", r->simulated.preparednessCost / perHead},
-            {"   Research                %9.2f  (%4.1f %%)\n", s / perHead},
-            {"   Mil Facil Maintenance   %9.2f  (%4.1f %%)\n", w.budget.facilityMaintenance[0] * 365.0f / perHead},
-            {"   Ind Facil Maintenance   %9.2f  (%4.1f %%)\n", w.budget.facilityMaintenance[1] * 365.0f / perHead},
-            {"   Social Spending         %9.2f  (%4.1f %%)\n", social / perHead},
+             reportShare(w.intelligenceRate * w.intelligenceCostBase + float(w.intelligenceCount) * r->gdpc * 3650.0f +
+                             w.intelligenceDailyItem * 365.0f,
+                         perHead)},
+            {"   Military Preparedness   %9.2f  (%4.1f %%)\n", reportShare(r->simulated.preparednessCost, perHead)},
+            {"   Research                %9.2f  (%4.1f %%)\n", reportShare(s, perHead)},
+            {"   Mil Facil Maintenance   %9.2f  (%4.1f %%)\n", reportShare(w.budget.facilityMaintenance[0] * 365.0f, perHead)},
+            {"   Ind Facil Maintenance   %9.2f  (%4.1f %%)\n", reportShare(w.budget.facilityMaintenance[1] * 365.0f, perHead)},
+            {"   Social Spending         %9.2f  (%4.1f %%)\n", reportShare(social, perHead)},
             {"   General Services        %9.2f  (%4.1f %%)\n", general},
         };
         for (const auto& line : lines)
-            writeLog(log, line.format, double(line.value), double(line.value * 100.0f / base));
+            writeLog(log, line.format, double(line.value), double(reportShare(line.value * 100.0f, base)));
         for (int p = 0; p < kProductCount; ++p) {
             const ProductRecord& rec = r->products[p];
-            const float value = rec.production > 0.0f ? rec.domesticPrice * rec.production / perHead : 0.0f;
+            const float value = rec.production > 0.0f ? reportShare(rec.domesticPrice * rec.production, perHead) : 0.0f;
             writeLog(log, "    Prod %-15.15s   %9.2f  (%4.1f %%)   Total Production %11.0f  Demand %11.0f\n",
-                     LOCALIZED(products, p), double(value), double(value * 100.0f / base), double(rec.outputPotential),
+                     LOCALIZED(products, p), double(value), double(reportShare(value * 100.0f, base)), double(rec.outputPotential),
                      double(rec.totalDemand));
             mapPotential[p] += rec.outputPotential;
             mapDemand[p] += rec.totalDemand;
@@ -177,7 +190,7 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
     writeLog(log, "   Population : %11.0f\n", double(mapPopulation));
     writeLog(log, "   Treasury :%14.0f\n", double(mapTreasury));
     writeLog(log, "   Debt     :%14.0f\n", double(mapDebt));
-    writeLog(log, "   GDP/c      :   %9.2f\n", double(mapGdp / mapPopulation));
+    writeLog(log, "   GDP/c      :   %9.2f\n", double(reportShare(mapGdp, mapPopulation)));
     writeLog(log, "   Base Build Points:  Ground %d,  Air %d,  Naval %d.  Research %d\n", int(mapPoints[0]),
              int(mapPoints[1]), int(mapPoints[2]), int(mapPoints[3]));
     for (int p = 0; p < kProductCount; ++p)

@@ -6,10 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "net/player_slots.h"
+#include "world/peer_session.h"
+#include "world/player_slots.h"
 #include "platform/types.h"
-
-constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
 
 // A host answering the search: its address, the tick of its last reply and whether it
 // still counts as there.
@@ -19,22 +18,17 @@ struct HostEntry {
     bool live = false;
 };
 
-class NetStage {
+class NetStage : public PeerSession {
 public:
     // What leaves the machine: the message record (its size is its second 32-bit word),
     // the recipient (0 = every player), the loop-back flag and the payload after it.
     using Transport = std::function<void(const uint8_t* message, uint32_t messageSize, uint32_t recipient,
                                          bool loopBack, const uint8_t* payload, uint32_t payloadLength)>;
 
-    bool isHost = false;
-    bool sessionActive = false;
-    uint32_t localSlot = 0;
-    uint32_t hostPlayer = 0;
-    uint32_t stateFlags = 0;   // kNet* bits
-
     // Sends with guaranteed delivery; E_FAIL when no session is active.
     HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
-                   const void* payload);
+                   const void* payload) override;
+    void sendChatNotice(const char* line) override;
 
     // The host clears the ready state of slots 1 to 31 (the lobby is not built yet).
     void clearAllReady() {}

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/commands.h"
+#include "world/commands.h"
 
 class World;
 
@@ -14,3 +14,6 @@ void applyNetworkSpeed(World& world, const GameCommand& command, int flag);
 void compareSyncChecksums(World& world, uint32_t region, uint32_t a0, CommandData& data);
 // Command 0x8004: saves the network game.
 void multiplayerAutosave(World& world, int flag);
+
+// Registers the commands above with the executor's table.
+void registerNetworkCommands();

@@ -1,5 +1,5 @@
-// The game application object: mode, network mode, refresh requests and the session
-// threads with the events they wait on.
+// The game application object of the interface: the session state with the frame, the
+// input handlers and the timer subscribers of the user-interface thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -7,50 +7,16 @@
 
 #include "core/lists.h"
 #include "platform/threads.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
+#include "world/session_state.h"
 
-constexpr uint32_t kAppMapEditor = 0;
-constexpr uint32_t kAppMenus = 1;
-constexpr uint32_t kAppGameRunning = 2;
-
-constexpr uint32_t kNetworkNone = 0;
-constexpr uint32_t kNetworkHost = 1;
-constexpr uint32_t kNetworkClient = 2;
-
-// Bits of the screens' shared flag word.
-constexpr uint32_t kScreenPaused = 0x10;   // the game is paused
-
-constexpr int kAiThreadSlots = 256;   // one computer-player thread per region index
-
-struct GameApp {
-    std::atomic<uint32_t> mode{kAppMenus};   // kApp* values; the map is drawn in 0 and 2
-    uint32_t networkMode = kNetworkNone;     // from the command line: kNetwork* values
-    std::atomic<uint32_t> networkActive{0};  // non-zero while a network session is active
-    bool mapEditor = false;
-    uint32_t loading = 0;                    // 1 while a game is being loaded
-    uint32_t gameType = 0;                   // 0 scenario, 1 campaign, 2 host, 3 client
-    uint8_t scenarioSource = 0;
-    std::atomic<bool> speedChangeLock{false};  // while set, the game speed does not change
-    std::atomic<uint32_t> screenFlags{0};    // the screens' shared flag word: kScreen* bits
+// The interface's game application object: the session state with the frame and input of
+// the user-interface thread.
+struct GameApp : SessionState {
     uintptr_t lastWParam = 0;                // of the last window message
     bool timerLatch = false;                 // set by the timer work, cleared by the frame
-    std::atomic<bool> fullRefresh{false};    // every panel refreshes on the next frame
-    std::atomic<bool> newMail{false};
-    int32_t viewValues[4] = {};
-
-    // The session threads and their events (manual reset), made by the session start and
-    // released by the session stop once every thread has ended.
-    std::unique_ptr<plat::Event> simQuit;
-    std::unique_ptr<plat::Event> simRun;
-    std::unique_ptr<plat::Thread> simThread;
-    std::unique_ptr<plat::Thread> imageryThread;
-    std::unique_ptr<plat::Event> aiStop;
-    std::unique_ptr<plat::Event> aiRun;
-    std::unique_ptr<plat::Thread> aiThreads[kAiThreadSlots];
 
     CLListHead timerSubscribers;
-
-    void requestRefresh() { fullRefresh = true; }
 
     // Frame and input, run on the user-interface thread.
     void runFrame();   // draws and presents one frame; clears the timer latch
@@ -61,11 +27,6 @@ struct GameApp {
     void refreshScreensOnTimer();   // refreshes the screen tree, ends the full-refresh request
     void tickTimerSubscribers();
     int closeTransientPopups(int flag);
-    // The game-speed change: a running speed sets the run events of the simulation and
-    // of the computer players, a speed of 0 resets them.
-    void setSessionThreadsRunning(bool run);
 };
 
 extern GameApp gGameApp;
-// The player options in force (section OPTIONS of the options file).
-extern GameOptions gGameOptions;

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstddef>
 
-#include "core/hex.h"
-#include "core/world.h"
+#include "world/hex.h"
+#include "world/world.h"
 
 inline void giveEmptyMap(World& world, int width, int height)
 {

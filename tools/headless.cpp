@@ -15,9 +15,12 @@
 #include <string>
 #include <system_error>
 
+#include "game/wiring.h"
 #include "core/app_window.h"
-#include "core/headless_game.h"
-#include "core/settings.h"
+#include "game/headless_game.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "nation/economy.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -65,6 +68,7 @@ void printRegionTable(const HeadlessResult& result) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wireSubsystems();
     HeadlessOptions options;
     std::string folder;
     bool paced = false;    // with the simulation thread's rests between minutes
@@ -121,6 +125,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (report && gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
+    std::string problems;
+    const int checked = checkEconomyBounds(theWorld(), problems);
+    std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
+    std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/hex.h"
-#include "core/map_file.h"
+#include "world/hex.h"
+#include "world/map_file.h"
 #include "core/record_text.h"
-#include "core/scenario.h"
+#include "world/scenario.h"
 #include "core/schema.h"
 #include "core/textdb.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/world.h"
+#include "world/region.h"
 #include "nation/scenario_events.h"
 #include "platform/files.h"
 
@@ -454,7 +454,7 @@ inline World generate(const Params& params)
         rp.debtShare = float(rng.range(0, 60)) * 0.01f;
         rp.literacy = float(rng.range(55, 99)) * 0.01f;
         rp.lifeexp = float(rng.range(55, 80));
-        rp.crimerate = float(rng.range(1, 12)) * 0.01f;
+        rp.crimerate = float(rng.range(20, 60));     // the crime index runs from 1 to 1000
         rp.unemployment = float(rng.range(3, 15)) * 0.01f;
         rp.inflation = float(rng.range(1, 8)) * 0.01f;
         rp.armyShare = float(rng.range(2, 12)) * 0.001f;

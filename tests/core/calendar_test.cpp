@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar.h"
-#include "core/world.h"
+#include "world/world.h"
+#include "world/world_calendar.h"
 #include "platform/floatmode.h"
 
 namespace {

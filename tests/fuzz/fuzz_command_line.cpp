@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
+#include "game/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/commands.h"
+#include "world/commands.h"
 #include "fuzz_support.h"
-#include "nation/loans.h"
+#include "world/loans.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/map_file.h"
+#include "world/map_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string_view>
 
-#include "core/dataload.h"
-#include "core/game_setup.h"
-#include "core/scenario.h"
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "world/scenario.h"
 #include "core/textdb.h"
-#include "core/unit_types.h"
+#include "world/unit_types.h"
 #include "fuzz_support.h"
 #include "nation/news.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::gameFolder();

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/settings.h"
+#include "world/settings.h"
 #include "fuzz_support.h"
 #include "platform/settings.h"
 

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/unit_record.h"
-#include "core/world.h"
-#include "nation/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "game/wiring.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
 #include "tests/test_world.h"
@@ -33,6 +34,7 @@ inline const std::filesystem::path& gameFolder() {
             std::filesystem::create_directories(made / sub);
         plat::setGameFolder(made);
         std::fesetround(FE_TONEAREST);
+        wireSubsystems();
         return made;
     }();
     return folder;

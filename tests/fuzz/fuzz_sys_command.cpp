@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/sys_commands.h"
+#include "game/sys_commands.h"
 #include "fuzz_support.h"
 #include "platform/messages.h"
 

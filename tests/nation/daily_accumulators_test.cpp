@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "nation/daily_accumulators.h"
-#include "nation/daily_update.h"
-#include "sim_fixture.h"
+#include "sim/daily_update.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 struct StatusNewsWorld : SimWorld {
@@ -19,6 +19,8 @@ struct StatusNewsWorld : SimWorld {
 // with the alert level 5 - defcon beside the defcon itself; not before the first turn.
 TEST(DailyAccumulators, ReadinessChangeNewsTheNextDay) {
     StatusNewsWorld f;
+    // A region at war keeps a readiness above 3 through the treasury pass.
+    f.region(2).simulated.atWar.add(1);
     f.region(1).simulated.defcon = 4;
     f.region(2).simulated.defcon = 3;
     runDailyUpdate(*f.world);                   // the day's snapshot keeps 4 and 3

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "nation/hex_maps.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 TEST(HexMaps, PopulationCode) {
     const struct Case {

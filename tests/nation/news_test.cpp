@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "core/calendar.h"
-#include "core/dataload.h"
+#include "world/dataload.h"
 #include "core/record_text.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "platform/floatmode.h"
 #include "nation/news.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "net/net_stage.h"
-#include "core/sys_commands.h"
+#include "game/sys_commands.h"
 #include "screens/game_app.h"
-#include "screens/game_options.h"
+#include "world/game_options.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/record_text.h"
-#include "core/world.h"
+#include "world/world.h"
 #include "nation/news.h"
 #include "nation/news_text.h"
 #include "nation/offers.h"
-#include "nation/region.h"
+#include "world/region.h"
 #include "nation/world_ranking.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "nation/scenario_events.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace {
 ScenarioEvent treasuryEvent(uint32_t due, float amount) {

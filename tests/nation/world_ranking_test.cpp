@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/localized_texts.h"
+#include "world/localized_texts.h"
 #include "core/log.h"
-#include "core/scenario.h"
-#include "nation/daily_update.h"
+#include "world/scenario.h"
+#include "sim/daily_update.h"
 #include "nation/world_ranking.h"
-#include "sim_fixture.h"
+#include "tests/sim_fixture.h"
 
 namespace fs = std::filesystem;
 

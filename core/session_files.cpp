@@ -1,7 +1,0 @@
-// Session saves (filled in with the saved-game writer's session control).
-#include "core/session_files.h"
-
-HRESULT saveSessionAs(const char* name)
-{
-    return E_FAIL;
-}

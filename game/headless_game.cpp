@@ -1,0 +1,149 @@
+// A game run without a window.
+#include "game/headless_game.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "core/calendar.h"
+#include "world/game_setup.h"
+#include "world/scenario.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "world/settings.h"
+#include "game/startup.h"
+#include "world/state_hash.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "sim/sim_thread.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The closing figures of every live region, and the date, of the world as the run left it.
+void summarise(const World& world, HeadlessResult& result) {
+    GameDate date{};
+    makeDate(date, world.state.currentDay);
+    result.date = formatDateShort(date);
+    for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i) {
+        const Region* region = world.region(i);
+        if (!region || (region->status != kRegionHuman && region->status != kRegionComputer)) continue;
+        RegionSummary line;
+        line.index = i;
+        line.name = region->displayName();
+        line.population = region->totalPopulation;
+        line.treasury = region->treasury;
+        line.gdp = region->gdp;
+        line.land = region->landHexCount;
+        result.regions.push_back(line);
+    }
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (unit->stateFlags & kUnitRemoved) continue;
+        for (RegionSummary& line : result.regions)
+            if (line.index == unit->owner) ++line.units;
+    }
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
+    HeadlessResult result;
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    plat::clearMessages();
+    plat::setWindowProc(mainWndProc);
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.scenarioSource = 0;
+    app.networkMode = kNetworkNone;
+    app.networkActive = 0;
+    // The set-up of a new game, as the menus make it before a scenario is chosen.
+    resetGameSetup(world.setup, gGameOptions, false);
+    world.setup.head.randomId = kHeadlessRandomId;
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::strncpy(world.sessionOptions.name, options.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    // A scenario started for the first time writes its cached copy and goes back to the
+    // menus; the second start runs it.
+    for (int attempt = 0; attempt < 2 && app.mode != kAppGameRunning; ++attempt)
+        loadAndStartGame(world, "CacheQV\\");
+    if (app.mode != kAppGameRunning) {
+        result.error = "the scenario could not be started";
+        return result;
+    }
+    {
+        // Nobody sits at this machine: the region the start gave the local player is led by
+        // its computer player too (its thread runs already, as for every local region).
+        plat::Lock lock(world.worldLock);
+        for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
+            if (Region* region = world.region(i); region && region->status == kRegionHuman)
+                region->status = kRegionComputer;
+    }
+    if (!options.computerPlayers && app.aiStop) {
+        app.aiStop->set();
+        for (auto& thread : app.aiThreads)
+            if (thread) {
+                thread->join();
+                thread.reset();
+            }
+    }
+    const int startTurn = world.state.turnCounter;
+    const int target = options.days;
+    // The simulation thread pauses the game itself after the last turn, so the run ends at
+    // the same point however late this thread takes its notices.
+    pauseAfterTurn() = startTurn + target;
+    setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    SimulationTimings& timings = simulationTimings();
+    timings.reset();
+    const Clock::time_point started = Clock::now();
+    Clock::time_point lastProgress = started;
+    int daysDone = 0;
+    int turnsDone = 0;
+    app.setSessionThreadsRunning(world.state.speed != 0);
+    while (turnsDone < target) {
+        plat::Message msg;
+        if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
+            if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
+                result.error = "the simulation made no progress";
+                break;
+            }
+            continue;
+        }
+        if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
+            ++daysDone;
+            lastProgress = Clock::now();
+            if (options.onDay) options.onDay(daysDone, target);
+        } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
+            ++turnsDone;
+        }
+        plat::dispatchMessage(msg);
+    }
+    const double total = secondsSince(started);
+    // The paused simulation thread resets its run event after the last wake.
+    if (result.error.empty()) {
+        const Clock::time_point waitStart = Clock::now();
+        while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
+        if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
+    }
+    pauseAfterTurn() = 0;
+    result.daysRun = world.state.turnCounter - startTurn;
+    result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
+    stopSession(world, app);
+    plat::clearMessages();
+    result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
+    result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
+    result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
+    result.stateHash = worldStateHash(world);
+    summarise(world, result);
+    result.ok = result.error.empty();
+    return result;
+}

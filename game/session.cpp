@@ -1,0 +1,725 @@
+// Loading and starting a game.
+#include "game/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ai/ai_thread.h"
+#include "core/app_window.h"
+#include "core/calendar.h"
+#include "world/commands.h"
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "core/log.h"
+#include "world/saved_game.h"
+#include "world/session_files.h"
+#include "world/scenario.h"
+#include "game/session_stop.h"
+#include "world/settings.h"
+#include "world/setup_random.h"
+#include "world/localized_texts.h"
+#include "game/sys_commands.h"
+#include "game/startup.h"
+#include "core/text_format.h"
+#include "world/unit_record.h"
+#include "sim/world_validation.h"
+#include "world/world.h"
+#include "display/display.h"
+#include "display/popups.h"
+#include "mapview/imagery_loader.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "world/player_slots.h"
+#include "military/spotting.h"
+#include "military/unit_schedule.h"
+#include "military/unit_spawn.h"
+#include "nation/capital_check.h"
+#include "sim/daily_update.h"
+#include "game/game_start.h"
+#include "nation/hex_maps.h"
+#include "nation/hex_pass.h"
+#include "nation/scenario_events.h"
+#include "sim/sim_thread.h"
+#include "world/loans.h"
+#include "world/people.h"
+#include "world/region.h"
+#include "nation/region_ops.h"
+#include "nation/relations.h"
+#include "platform/floatmode.h"
+#include "screens/game_app.h"
+#include "sound/sound_system.h"
+
+namespace {
+
+constexpr int kCommandUnitType = 6001;
+constexpr uint32_t kRegionCommandUnitSpawned = 0x2;
+constexpr size_t kMaxPathLength = 259;
+constexpr uint8_t kGovTypes = 6;   // government types 0..5
+
+bool liveStatus(uint32_t status) { return status != kRegionEmpty && status != kRegionEliminated; }
+
+uint8_t rulingPartyFor(float politic) {
+    if (politic < -0.4f) return 0;
+    if (politic <= 0.4f) return 1;
+    return 2;
+}
+
+float clampf(float value, float low, float high) { return std::min(std::max(value, low), high); }
+
+// A name that becomes part of a file name: separators, "..", control characters and
+// characters the file system treats specially become '_'; the result is bounded.
+void plainNamePart(const char* text, char* out, size_t size) {
+    size_t n = 0;
+    for (const char* p = text ? text : ""; *p != '\0' && n + 1 < size; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool unsafe = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+                            c == '"' || c == '<' || c == '>' || c == '|';
+        out[n++] = unsafe ? '_' : static_cast<char>(c);
+    }
+    out[n] = '\0';
+    // ".." anywhere (and a lone ".") would step out of the folder.
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (out[i] == '.' && out[i + 1] == '.') out[i] = '_';
+    if (n == 1 && out[0] == '.') out[0] = '_';
+}
+
+// Applies the set-up's funds, resources, difficulty and stance rules to the live regions.
+void applySetupToRegions(World& world) {
+    const GameSetupHead& setup = world.setup.head;
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    const float d = 0.2f - 0.1f * static_cast<float>(setup.difficulty[0]);
+    static const float kResourceFactor[5] = {0.2f, 0.5f, 1.0f, 2.0f, 4.0f};
+    for (int i = 1; i <= highest; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr || !liveStatus(r->status)) continue;
+        if (setup.initialfunds == 1) r->treasury *= 0.5f;
+        if (setup.initialfunds == 3) r->treasury *= 4.0f;
+        if (setup.ruleFlags2 & kRule2DebtFree) {
+            r->nationaldebtgdp = 0.0f;
+            r->loanDebt = 0.0f;
+        }
+        if (setup.resources <= 4) {
+            for (int p = 0; p < kProductCount; ++p)
+                if (p != 7) r->products[p].stock *= kResourceFactor[setup.resources];
+        }
+        if (r->status == kRegionHuman) {
+            r->diplomaticRating = clampf(r->diplomaticRating + d, 0.0f, 1.0f);
+            r->treatyintegrity = clampf(r->treatyintegrity + d, 0.0f, 1.0f);
+            r->domsubsidyrating = clampf(r->domsubsidyrating + d, 0.0f, 1.0f);
+            r->worldintegrity = clampf(r->worldintegrity + d, 0.0f, 1.0f);
+            continue;
+        }
+        if (r->status != kRegionComputer) continue;
+        r->domsubsidyrating = clampf(r->domsubsidyrating - d, 0.0f, 1.0f);
+        r->worldintegrity = clampf(r->worldintegrity - d, 0.0f, 1.0f);
+        int stance = setup.aistance;
+        if (stance == 4)
+            stance = (plat::floatToInt(std::round(r->popminreserve)) + static_cast<int>(setup.randomId) + i) & 3;
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        if (stance == 1) { a = -0.3f; b = 0.5f; c = 0.5f; }
+        if (stance == 2) { a = -0.3f; b = 0.1f; c = 0.1f; }
+        if (stance == 3) { a = 0.25f; b = -0.2f; c = -0.2f; }
+        const int effect = (setup.ruleFlags & kRuleHotRelations) ? 4 : setup.relationseffect;
+        if (effect != 0) {
+            const float m = 0.75f * static_cast<float>(effect) + 0.25f;
+            a *= m;
+            b *= m;
+            c *= m;
+        }
+        for (int j = 0; j <= highest; ++j) {
+            const Region* other = world.region(j);
+            if (j == i || other == nullptr || (other->status != kRegionHuman && other->status != kRegionComputer))
+                continue;
+            float first = r->regard[j] + a;
+            if (other->status == kRegionHuman) first -= d;
+            r->regard[j] = clampf(first, 0.0f, 1.0f);
+            r->trust[j] = clampf(r->trust[j] + b, -1.0f, 1.0f);
+            r->grievance[j] = clampf(r->grievance[j] + c, -1.0f, 1.0f);
+        }
+    }
+}
+
+// The units that setup rules take off the map.
+void applyUnitRules(World& world) {
+    const GameSetupHead& setup = world.setup.head;
+    const bool noUnits = (setup.ruleFlags2 & kRule2NoUnits) != 0;
+    const bool wmd = (setup.ruleFlags & kRuleWmdUse) != 0;
+    if (!wmd) {
+        for (UnitType& type : world.unitTypes)
+            if ((type.flags & 0x2) && (type.flags2 & 0x70000)) type.flags2 |= 0x1000000;
+    }
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        CUnitList* unit = static_cast<CUnitList*>(item);
+        if (noUnits && !(unit->stateFlags & kUnitPlaced)) unit->stateFlags |= kUnitRemoved;
+        if (!wmd && (unit->stateFlags & kUnitTypeFlag800) && unit->unitType >= 0 &&
+            static_cast<size_t>(unit->unitType) < world.unitTypes.size() &&
+            (world.unitTypes[unit->unitType].flags2 & 0x70000))
+            unit->stateFlags |= kUnitRemoved;
+    }
+}
+
+// The session log's name and header lines.
+void openSessionLog(World& world) {
+    AppWindow& app = gAppWindow;
+    if ((gGameOptions.flags3 & optFlags3::outlogdef) == 0) return;
+    const Region* local = world.region(static_cast<int>(world.state.localRegion));
+    char ruler[64] = "";
+    char name[64] = "";
+    if (local != nullptr) {
+        plainNamePart(local->leaderName(), ruler, sizeof ruler);
+        plainNamePart(local->displayName(), name, sizeof name);
+    }
+    // The save-game folder is the player's own setting and may hold separators.
+    char file[kMaxPathLength + 1];
+    safeFormat(file, sizeof file, "%sLOG-%s-%s.log", {gRegistrySettings.saveGamePath.c_str(), ruler, name});
+    closeLogFile(app);
+    std::memcpy(app.logFileName, file, sizeof file);
+    app.logStartFresh = 1;
+    app.logEnabled = 1;
+    writeLog(app, "Log On.  DK Version %d.%d.%d \n", 6, 5, 2);
+    writeLog(app, "Current Player %d (%s)\n", static_cast<int>(world.state.localRegion), name);
+    const float a = 1.2683332f * 111.1f;
+    const float b = 40.586662f * 443.05508f;
+    writeLog(app, "_controlfp %X : Float Tests %f, %f\n", plat::floatModeWord(), static_cast<double>(a),
+             static_cast<double>(b));
+}
+
+// The largest range of the spotting table, through the range curve of the world state.
+float longestSpottingRange(const World& world) {
+    float m = 0.0f;
+    for (const SpottingRecord& row : gSpotting) m = std::max(m, row.spotRange);
+    if ((world.setup.head.ruleFlags & kRuleNoRangeMult) == 0 && m < 200.0f) {
+        const float a = world.state.spotCurveA;
+        m = m * (a - 0.005f * m * (a - 1.0f)) + world.state.spotCurveB;
+    }
+    return m;
+}
+
+// The clock of a game that is not resumed from a saved game: start and victory dates, the
+// detection radius, the first elections and the victory hex.
+void applySessionDates(World& world) {
+    WorldState& state = world.state;
+    GameSetup& setup = world.setup;
+    if ((setup.head.ruleFlags & kRuleKeepDates) == 0) {
+        if (setup.startDayNumber != 0) {
+            // The second day field moves with the current day.
+            state.secondDay += setup.startDayNumber - state.currentDay;
+            state.currentDay = setup.startDayNumber;
+        }
+        state.victoryDay = setup.victoryDayNumber;
+        if (state.victoryDay == 0 && setup.head.svictorycond > 2) {
+            if (setup.head.gamelength == 0) setup.head.gamelength = 12;
+            if (setup.head.gamelength != 255) {
+                GameDate date{};
+                makeDate(date, state.currentDay);
+                addMonths(date, setup.head.gamelength);
+                state.victoryDay = date.dayNumber;
+            }
+        }
+    } else {
+        rebaseSessionClock(world, gSessionCarry);
+        rebuildUnitSchedules(world);
+    }
+    const float hexSize = world.header.mapScaleF;
+    // A map without a hex size searches only the unit's own neighbourhood.
+    state.detectionRadius =
+        hexSize > 0.0f ? plat::floatToInt(1.5f * longestSpottingRange(world) / hexSize) + 1 : 1;
+
+    state.startDay = state.currentDay;
+    GameDate fourYears{};
+    makeDate(fourYears, state.currentDay);
+    addMonths(fourYears, 48);
+    const int highest = static_cast<int>(state.highestRegionIndex);
+    for (int i = 1; i <= highest; ++i) {
+        Region* r = world.region(i);
+        if (r != nullptr && r->nextElectionDay <= state.startDay)
+            r->nextElectionDay = fourYears.dayNumber + 2u * static_cast<uint32_t>(i);
+    }
+    if (setup.head.svictorycond == 1) setup.head.ruleFlags |= kRuleNoCapitalMove;
+
+    int x = setup.victoryHexX;
+    const int y = setup.victoryHexY;
+    const int width = world.header.width;
+    if ((world.header.flags & kMapWrapsEastWest) && width > 0) x = ((x % width) + width) % width;
+    const bool valid = x >= 0 && x < width && y >= 0 && y < world.header.height;
+    state.victoryHexX = static_cast<int16_t>(valid ? x : 0);
+    state.victoryHexY = static_cast<int16_t>(valid ? y : 0);
+}
+
+// The session threads: they start blocked on their run events.
+HRESULT startSessionThreads(World& world, GameApp& app) {
+    HRESULT result = S_OK;
+    app.simQuit = std::make_unique<plat::Event>(true, false);
+    app.simRun = std::make_unique<plat::Event>(true, false);
+    app.simThread = std::make_unique<plat::Thread>();
+    // The context lives with the thread's procedure.
+    auto context = std::make_shared<SimulationContext>(
+        SimulationContext{world, gGameOptions, gRegistrySettings, gAppWindow, *app.simQuit, *app.simRun});
+    context->autosaveCountdown = gGameOptions.autosaveturns;
+    if (!app.simThread->start([context] { return simulationThreadProc(*context); })) {
+        debugTrace("The simulation thread could not be started\n");
+        app.simThread.reset();
+        result = E_FAIL;
+    }
+    app.imageryThread = std::make_unique<plat::Thread>();
+    plat::Event* quit = app.simQuit.get();
+    if (!app.imageryThread->start([quit] { return imageryLoaderThreadProc(*quit); })) app.imageryThread.reset();
+    app.aiStop = std::make_unique<plat::Event>(true, false);
+    app.aiRun = std::make_unique<plat::Event>(true, false);
+    const int local = static_cast<int>(world.state.localRegion);
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
+    auto startAi = [&app](int index) {
+        auto thread = std::make_unique<plat::Thread>();
+        if (thread->start([&app, index] { return aiThreadProc(app, index); }))
+            app.aiThreads[index] = std::move(thread);
+        else
+            debugTrace("The computer player of region %d could not be started\n", index);
+    };
+    if (app.networkActive == 0 || app.gameType == 2) {
+        for (int i = 0; i <= highest; ++i) {
+            const Region* r = world.region(i);
+            if (r == nullptr || r->status == kRegionEmpty || i == local) continue;
+            if (app.networkActive != 0) {
+                const uint32_t slot = r->playerSlot;
+                if (slot < kPlayerSlotCount && world.playerSlots[slot].state == kSlotPerson) continue;
+            }
+            startAi(i);
+        }
+    }
+    if (local >= 0 && local < kAiThreadSlots && !app.aiThreads[local]) startAi(local);
+    return result;
+}
+
+} // namespace
+
+HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
+    gGameOptions.setDefaults();
+    gLoaderTargets.options = &gGameOptions;
+    openDataFile(".INI", gRegistrySettings.optionsFile.c_str(), false, nullptr, kSecOptions);
+    WorldState& state = world.state;
+    GameSetupHead& setup = world.setup.head;
+    rebuildUnitSchedules(world);
+    if (state.shiftRegister == 0) state.shiftRegister = 1;
+    state.commandLead = setup.commandLead;
+    state.gameType = static_cast<int32_t>(setup.gameType);
+    state.gameState = setup.turnType;
+    const int highest = static_cast<int>(state.highestRegionIndex);
+
+    if (!resumed) {
+        const float hexSize = world.header.mapScaleF;
+        state.spotCurveA = std::sqrt(hexSize * 0.1f);
+        state.spotCurveA2 = state.spotCurveA;
+        state.spotCurveB = hexSize * 0.25f;
+        if (Region* world0 = world.region(0)) world0->loyalty = 1.0f;
+        state.hexQuota = world.header.hexCount / 240 + 1;
+        state.dayCount = 1;
+        runDueScenarioEvents(world, 0);
+        {
+            plat::Lock worldLock(world.worldLock);
+            state.minuteOfDay = 1440;
+            world.advanceMinute();
+        }
+        world.setCursorHex(0, 0);
+        for (int i = 1; i <= highest; ++i) {
+            Region* r = world.region(i);
+            if (r == nullptr) continue;
+            if (r->status == kRegionEliminated) {
+                regionUnitsRelease(world, *r, 1);
+                r->status = kRegionEmpty;
+            }
+            r->rulingParty = rulingPartyFor(r->politic);
+            static const float kPostTableStart[4] = {0.0f, 0.5f, 0.5f, 0.0f};
+            for (int t = 0; t < 4; ++t)
+                for (float& value : r->postTables[t]) value = kPostTableStart[t];
+            if (liveStatus(r->status)) initLeaderTable(world, *r);
+        }
+    }
+
+    if (!fromSave) {
+        const bool network = app.networkActive != 0;
+        if (!network) {
+            Region* local = world.region(static_cast<int>(state.localRegion));
+            if (local != nullptr && world.setupChoice.made) {
+                local->politic = world.setupChoice.politic;
+                local->rulingParty = rulingPartyFor(local->politic);
+            }
+            for (int p = 0; p < world.personCount; ++p) {
+                uint8_t* person = world.person(p);
+                std::memset(person + offsetof(PersonRecord, work), 0, sizeof(PersonRecord::work));
+            }
+        }
+        // Every peer draws the same party names: the generator is seeded from the set-up.
+        SetupRandom random(setup.randomId);
+        for (int i = 1; i <= highest; ++i) {
+            Region* r = world.region(i);
+            if (r == nullptr || !liveStatus(r->status)) continue;
+            if (!network) initLeaderTable(world, *r);
+            for (int party = 1; party <= 3; ++party) r->partyNameChoice[party] = static_cast<uint8_t>(random.next() % 5);
+            if (r->status == kRegionHuman) r->leader = 0;
+        }
+        state.cursorX = state.cursorY = 0;
+        state.cursorIndex = 0;
+        world.cursorHex = nullptr;
+        state.hoverX = state.hoverY = 0;
+        state.hoverIndex = 0;
+        world.hoverHex = nullptr;
+        if (const Region* local = world.region(static_cast<int>(state.localRegion))) world.localGovType = local->govtype;
+        if (state.counter1 == 0) state.counter1 = 499;
+        if (setup.ruleFlags2 & kRule2DebtFree) {
+            const plat::Lock hold(world.loansLock);
+            clearList(world.loans);
+            world.clearLookupCaches();
+        }
+        applySetupToRegions(world);
+        applyUnitRules(world);
+        for (int i = 1; i <= highest; ++i) {
+            Region* r = world.region(i);
+            if (r == nullptr || (r->status != kRegionHuman && r->status != kRegionComputer)) continue;
+            const bool wanted = (r->scenarioFlags & kRegionSpawnCommandUnit) || world.setup.head.svictorycond == 2;
+            const bool hasCapital = r->simulated.capitalx != 0 || r->simulated.capitaly != 0;
+            if (!wanted || (r->scenarioFlags & kRegionCommandUnitSpawned) || !hasCapital) continue;
+            spawnUnits(world, i, kCommandUnitType, 1, packHex(r->simulated.capitalx, r->simulated.capitaly), 0, 0,
+                       nullptr, 0);
+            r->scenarioFlags |= kRegionCommandUnitSpawned;
+        }
+    }
+
+    if (!fromSave) {
+        applySessionDates(world);
+        runDueScenarioEvents(world, 1);
+    }
+    if (world.cursorHex == nullptr) world.setCursorHex(0, 0);
+    setup.ruleFlags &= ~kRuleConsoleCodes;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
+        static_cast<CUnitList*>(item)->stateFlags2 &= ~1u;
+    app.viewValues[0] = 8;
+    app.viewValues[1] = 2;
+    app.viewValues[2] = 1;
+    app.viewValues[3] = 1;
+    {
+        const plat::Lock hold(world.chatLock);
+        CChatMsg::clearList();
+    }
+    clearTimerSubscribers(app);
+    loadGameTextures();
+    setWindowTimer(kShellTimerId, kShellTimerMs);
+    const HRESULT result = startSessionThreads(world, app);
+    openSessionLog(world);
+    if (!app.mapEditor) {
+        closeMusicStream();
+        const Region* local = world.region(static_cast<int>(state.localRegion));
+        char path[64];
+        std::snprintf(path, sizeof path, "Sounds\\Music\\%02d.mp3", local ? local->musictrack : 0);
+        playMusicLoop(path);
+    }
+    return result;
+}
+
+namespace {
+
+// The hex distance the key-hex choice measures from the capital.
+int keyHexDistance(const World& world, int ux, int uy, int cx, int cy) {
+    int dx = std::abs(ux - cx);
+    const int width = world.header.width;
+    if ((world.header.flags & kMapWrapsEastWest) && dx > width / 2) dx = width - dx;
+    float dy = static_cast<float>(std::abs(uy - cy));
+    if (((ux + cx) & 1) != 0) {
+        dy = std::fabs(dy - 0.5f);
+        const bool evenColumn = (ux & 1) == 0;
+        if ((evenColumn && uy < cy) || (!evenColumn && uy > cy)) dy += 1.0f;
+    }
+    const float fdx = static_cast<float>(dx);
+    return plat::floatToInt(fdx + std::max(0.0f, dy - fdx / 2.0f));
+}
+
+// The key-hex kind of a unit type that can hold a key hex, else -1.
+int keyHexKind(const UnitType& type) {
+    if ((type.flags & 0x10) == 0 || type.col93to102[1] != 0) return -1;
+    if (type.flags & 0x8) return 2;
+    if (type.flags2 & 0x100) return 1;
+    return 0;
+}
+
+} // namespace
+
+void chooseKeyHexes(World& world) {
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    for (int i = 0; i <= highest; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr || !liveStatus(r->status)) continue;
+        const int cx = r->simulated.capitalx;
+        const int cy = r->simulated.capitaly;
+        const bool hasCapital = cx != 0 || cy != 0;
+        for (int kind = 0; kind < 3; ++kind) {
+            if (r->keyHexes[kind] != 0) continue;
+            uint32_t chosen = 0;
+            int best = 0;
+            bool found = false;
+            for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+                const CUnitList* unit = static_cast<const CUnitList*>(item);
+                if (!(unit->stateFlags & kUnitPlaced) || (unit->stateFlags & kUnitRemoved) ||
+                    (unit->stateFlags & kUnitPending) || (unit->simOrder.words[15] & 1) || unit->owner != i)
+                    continue;
+                if (unit->unitType <= 0 || static_cast<size_t>(unit->unitType) >= world.unitTypes.size()) continue;
+                if (keyHexKind(world.unitTypes[unit->unitType]) != kind) continue;
+                if (!hasCapital) {
+                    chosen = unit->position;
+                    found = true;
+                    break;
+                }
+                const int d = keyHexDistance(world, packedHexX(unit->position), packedHexY(unit->position), cx, cy);
+                if (!found || d < best) {
+                    best = d;
+                    chosen = unit->position;
+                    found = true;
+                }
+            }
+            if (!found && kind == 0) chosen = packHex(cx, cy);
+            r->keyHexes[kind] = chosen;
+        }
+    }
+}
+
+namespace {
+
+// Guards against a group that lists itself through other members.
+std::vector<uint8_t> gMergeInProgress;
+
+int slotOfRegion(World& world, const Region* region) {
+    for (int s = 0; s < world.regionSlotCount(); ++s)
+        if (world.regionInSlot(s) == region) return s;
+    return -1;
+}
+
+} // namespace
+
+void mergeRegionInto(World& world, int id) {
+    if (id < 0 || id >= kRegionIds) return;
+    if (gMergeInProgress.size() != static_cast<size_t>(kRegionIds)) gMergeInProgress.assign(kRegionIds, 0);
+    Region* target = world.findRegionById(id);
+    if (target == nullptr || gMergeInProgress[id] != 0) return;
+    gMergeInProgress[id] = 1;
+    const int slot = slotOfRegion(world, target);
+    for (uint16_t& member : target->groupMembers) {
+        const int memberId = member;
+        if (memberId == 0 || memberId == id) continue;
+        mergeRegionInto(world, memberId);
+        Region* source = world.findRegionById(memberId);
+        if (source != nullptr && source != target) absorbRegion(world, *target, *source);
+        if (slot >= 0) world.pointRegionId(memberId, slot);
+        member = 0;
+    }
+    gMergeInProgress[id] = 0;
+}
+
+void mergeRegionGroups(World& world) {
+    for (int id = 0; id < kRegionIds; ++id) {
+        Region* r = world.findRegionById(id);
+        if (r == nullptr) continue;
+        bool hasMembers = false;
+        for (const uint16_t member : r->groupMembers) hasMembers = hasMembers || (member != 0 && member != id);
+        if (hasMembers) mergeRegionInto(world, id);
+    }
+    world.rebuildRegionIndex();
+}
+
+void runPreStartDay(World& world) {
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    const uint32_t fog = world.setup.head.ruleFlags & kRuleFogOfWar;
+    world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    computeSupplyLevels(world, 1);
+    dailyHexPass(world);
+    for (int i = 0; i <= highest; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr || !liveStatus(r->status)) continue;
+        r->civilianPopulation = r->refpopulation - r->hexBasePopulation;
+        r->civilianReserve = r->hexBasePopulation;
+        r->dailyClearedValue = 0;
+    }
+    hexSpreadPass(world);
+    computeSupplyLevels(world, 0);
+    createInitialLoans(world);
+    runDailyUpdate(world);
+    endOfTurn(world, gAppWindow);
+    world.setup.head.ruleFlags |= fog;
+    if (fog) buildLineOfSightMap(world);
+    chooseKeyHexes(world);
+}
+
+void assignPlayerRegions(World& world, bool networkGame) {
+    handOverHumansToComputer(world, networkGame);
+    if (!networkGame) {
+        gNetStage.resetPlayerSlots(world.playerSlots, gNetStage.localSlot);
+        return;
+    }
+    // The local player leads the region its slot chose in the lobby.
+    const uint32_t slot = gNetStage.localSlot;
+    world.state.localRegion = slot < static_cast<uint32_t>(kPlayerSlotCount) ? world.playerSlots[slot].region : 0;
+}
+
+HRESULT loadAndStartGame(World& world, const char* folder) {
+    GameApp& app = gGameApp;
+    app.loading = 1;
+    // The host takes no more players once the game is being loaded.
+    if (app.networkActive != 0) gNetStage.closeSession();
+    SessionOptions& options = world.sessionOptions;
+    options.name[sizeof options.name - 1] = '\0';
+    bool resumed = false;
+    const bool savedGame = (options.flags & kSessionSavedGame) != 0;
+    if (savedGame) {
+        // Nothing of an earlier game may reach this one.
+        releaseGameTables(world);
+        if (failed(loadSavedGame(world, options.name, folder, 0))) {
+            endGameAndRestart(world, app, false);
+            return E_FAIL;
+        }
+        resumed = true;
+    } else {
+        const uint32_t localRegion = world.state.localRegion;
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        // Nothing of an earlier game may reach this one.
+        releaseGameTables(world);
+        world.allocateForMap();
+        HRESULT loaded = loadScenario(world, options.name, 4, false, app.gameType, app.scenarioSource);
+        if (succeeded(loaded) && app.mapEditor) {
+            validateWorldAtStart(world, false, gGameOptions);
+            world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+        }
+        if (succeeded(loaded) && (world.hexes.empty() || world.region(0) == nullptr)) {
+            // The scenario has no cached copy yet: load it whole and write the copy.
+            releaseGameTables(world);
+            world.allocateForMap();
+            loaded = loadScenario(world, options.name, 3, false, app.gameType, app.scenarioSource);
+            world.setup.campaignFlags |= kCampaignCachedCopy;
+        } else if (world.state.highestRegionIndex != 0) {
+            // A world whose region tables are already finished came from the cached copy.
+            resumed = true;
+        }
+        world.state.localRegion = localRegion;
+        if (failed(loaded)) {
+            endGameAndRestart(world, app, false);
+            return E_FAIL;
+        }
+        world.setup.head.scenarioSource = app.scenarioSource;
+        const char* include = recordText(world.setup.inclfile);
+        if (include != nullptr && include[0] != '\0') {
+            std::memset(world.header.includeFile, 0, sizeof world.header.includeFile);
+            std::strncpy(world.header.includeFile, include, sizeof world.header.includeFile - 1);
+        }
+    }
+    if (resumed)
+        world.setup.head.ruleFlags |= kRuleLoadedFromSave;
+    else
+        world.setup.head.ruleFlags &= ~kRuleLoadedFromSave;
+    openDataFile(".CSV", "LocalText", true);
+    if (!resumed) mergeRegionGroups(world);
+    validateWorldAtStart(world, !resumed, gGameOptions);
+    assignPlayerRegions(world, app.networkActive != 0);
+    HRESULT started = S_OK;
+    if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
+    if (!resumed) runPreStartDay(world);
+    if (world.setup.campaignFlags & kCampaignCachedCopy) {
+        world.setup.campaignFlags &= ~kCampaignCachedCopy;
+        char cached[128];
+        safeFormat(cached, sizeof cached, "CACHED - %s", {options.name});
+        saveSessionAs(cached);
+        endGameAndRestart(world, app, false);
+        return started;
+    }
+    app.loading = 0;
+    if (const Region* local = world.region(static_cast<int>(world.state.localRegion)))
+        world.localGovType = local->govtype;
+    enterGame(world, app, resumed);
+    app.requestRefresh();
+    return started;
+}
+
+namespace {
+
+GovernmentSettings settingsFromLobby(const uint8_t (&entry)[8]) {
+    GovernmentSettings settings{};
+    std::memcpy(&settings, entry, sizeof settings);
+    return settings;
+}
+
+// The local player's name as the peers know it.
+std::string localPlayerName(const World& world) {
+    const uint32_t slot = gNetStage.localSlot;
+    if (slot >= static_cast<uint32_t>(kPlayerSlotCount)) return {};
+    const char* name = world.playerSlots[slot].name;
+    return std::string(name, strnlen(name, sizeof world.playerSlots[slot].name));
+}
+
+} // namespace
+
+void enterGame(World& world, GameApp& app, bool resumed) {
+    app.mode = kAppGameRunning;
+    gAppWindow.shellStage = 1;
+    const bool network = app.networkActive != 0;
+    Region* local = world.region(static_cast<int>(world.state.localRegion));
+    if (local != nullptr && world.setupChoice.made) {
+        local->lobbyValue = world.setupChoice.lobbyValue;
+        local->politic = world.setupChoice.politic;
+        local->rulingParty = rulingPartyFor(local->politic);
+    }
+    // A form of government chosen against the people's wishes costs standing abroad and
+    // approval at home, and the army's approval rises by half as much. A network game keeps
+    // the government the lobby settled.
+    const uint8_t chosen = world.setupChoice.govtype;
+    if (local != nullptr && !network && world.setupChoice.made && chosen != 0 && chosen < kGovTypes &&
+        chosen != local->govtype) {
+        const float d = 0.2f * std::max(0.0f, 0.75f - governmentSupport(*local, chosen));
+        local->adjustRatings(world, -d, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+        local->adjustRatings(world, 0.5f * d, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+        local->govtype = chosen;
+    }
+    startOfGameSetup(world, gGameOptions);
+    if (network) {
+        const std::string name = localPlayerName(world);
+        char line[256];
+        safeFormat(line, sizeof line, LOCALIZED(localphrases, 2), {name.c_str()});
+        CChatMsg arrival(gNetStage.localSlot, line, -1);
+        sendChat(arrival);
+    }
+    sendGameDataCheck(world, resumed);
+
+    // The government settings the lobby chose for each region, then the local region's own.
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int i = 0; i <= highest; ++i) {
+        Region* r = world.region(i);
+        const GovernmentSettings chosen = settingsFromLobby(world.regionSettings[i]);
+        if (r == nullptr || chosen.govType == 0) continue;
+        r->govtype = chosen.govType;
+        r->rulingParty = chosen.rulingParty;
+        r->lobbyValue = chosen.value;
+        r->politic = chosen.politic;
+    }
+    GovernmentSettings own{};
+    const int localIndex = static_cast<int>(world.state.localRegion);
+    if (local != nullptr && localIndex >= 0 && localIndex < kMaxRegions) {
+        own = GovernmentSettings{local->govtype, local->rulingParty, local->lobbyValue, local->politic};
+        std::memcpy(world.regionSettings[localIndex], &own, sizeof own);
+    }
+    if (network) {
+        SysCommand settings{};
+        initSysCommandHeader(world, settings, kSysGovernmentSettings);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&own);
+        const CommandData block(bytes, bytes + sizeof own);
+        settings.dataLength = static_cast<uint32_t>(block.size());
+        sendSystemCommand(settings, block, 0);
+    }
+    SysCommand progress{};
+    initSysCommandHeader(world, progress, kSysPeerProgress);
+    progress.value = world.minuteNow();
+    postSystemCommand(world, progress, true);
+    openScreenPopup("MULTIWAIT1", kPopupCentred);
+}
+
+void startMapEditorSession(World& world, GameApp& app) {
+    world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    world.state.localRegion = 0;
+    startGameSession(world, app, false, false);
+}

@@ -1,0 +1,154 @@
+// The handlers of the window messages posted during a session.
+#include "game/session_messages.h"
+
+#include <cstring>
+#include <string>
+
+#include "world/commands.h"
+#include "world/game_setup.h"
+#include "world/localized_texts.h"
+#include "core/text_format.h"
+
+#include "game/startup.h"
+#include "world/world.h"
+#include "display/popups.h"
+#include "nation/news.h"
+#include "world/region.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "world/player_slots.h"
+#include "platform/clock.h"
+#include "screens/game_app.h"
+#include "sound/ui_sound.h"
+
+namespace {
+
+constexpr uint32_t kBackupIntervalMs = 600000;   // ten minutes
+// The commands that give a region to a computer player.
+constexpr uint32_t kCmdRegionControl = 0x8002;
+constexpr uint32_t kControlComputer = 3;
+constexpr uint32_t kCmdComputerLevel = 0x8E;
+constexpr uint32_t kCmdComputerShare = 0x8F;
+
+uint32_t gLastBackup = 0;
+
+} // namespace
+
+void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
+    app.tickTimerSubscribers();
+    if ((code & 0x8000) != 0) {
+        setGameSpeed(world, 0, true, gGameOptions);
+        app.setSessionThreadsRunning(false);
+    }
+    if (code == kAppChatArrived) onChatArrived(app);
+    if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, value);
+    if (code == kAppSetupArrived && world.setup.head.version != kProgramVersion) showVersionNotice(world);
+    app.requestRefresh();
+}
+
+void onChatArrived(GameApp& app) {
+    if ((gGameOptions.flags2 & optFlags2::bsoundmutechat) == 0)
+        playUiSound(gGameOptions.chatsoundnum, gGameOptions.opvolume[9]);
+}
+
+void showEventPopup(World& world, GameApp& app, uintptr_t code) {
+    if (code < 1 || code > 99) return;
+    switch (code) {
+    case kEventTurnDone:
+        for (int i = 0; i <= static_cast<int>(world.state.highestRegionIndex); ++i) {
+            const Region* r = world.region(i);
+            if (r != nullptr && r->status != kRegionEmpty && r->status != kRegionEliminated)
+                expireRegionNewsItems(world, i);
+        }
+        app.requestRefresh();
+        break;
+    case kEventDayDone:
+        app.requestRefresh();
+        break;
+    case kEventOpenMail:
+        if (app.newMail) {
+            app.closeTransientPopups(0);
+            openScreenPopup("EMAIL", kPopupCentred);
+        }
+        break;
+    case kEventElection:
+        app.closeTransientPopups(0);
+        openScreenPopup("POP_ELECT", kPopupCentred);
+        break;
+    case kEventLost: {
+        app.closeTransientPopups(0);
+        const uint32_t outcome = world.state.gameOutcome;
+        const char* screen = "POP_VIC";
+        if (outcome == kOutcomeElectionLost)
+            screen = "POP_ELECT";
+        else if (app.networkActive == 0 && outcome == kOutcomeUnion)
+            screen = "POP_UNI";
+        openScreenPopup(screen, kPopupCentred);
+        break;
+    }
+    case kEventWon:
+        app.closeTransientPopups(0);
+        openScreenPopup("POP_VIC", kPopupCentred);
+        break;
+    default:
+        break;
+    }
+}
+
+void handOverSlotToAi(World& world, intptr_t slot) {
+    if (!gNetStage.isHost) return;
+    // The slot comes from the network layer: anything outside the table hands nothing over.
+    if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    PlayerSlot& leaving = world.playerSlots[slot];
+    const uint8_t region = leaving.region;
+    auto issue = [&world, region](uint32_t type, uint32_t a0, uint32_t a1) {
+        GameCommand command{};
+        initCommandHeader(world, command, type);
+        command.region = region;
+        command.position = 0;
+        command.a0 = a0;
+        command.a1 = a1;
+        issueCommand(world, command, true);
+    };
+    issue(kCmdRegionControl, kControlComputer, 0);
+    for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
+    issue(kCmdComputerShare, 100, 0);
+    leaving.state = kSlotComputer;
+}
+
+void showVersionNotice(World& world) {
+    if (world.setup.head.ruleFlags & kRuleLoadedFromSave) return;
+    const uint32_t version = world.setup.head.version;
+    std::string name;
+    const uint32_t localSlot = gNetStage.localSlot;
+    if (localSlot < static_cast<uint32_t>(kPlayerSlotCount)) {
+        const PlayerSlot& slot = world.playerSlots[localSlot];
+        if (slot.state == kSlotPerson)
+            name.assign(slot.name, strnlen(slot.name, sizeof slot.name));
+        else if (slot.state == kSlotComputer)
+            name = "AI";
+        else
+            name = LOCALIZED(slotinfo, slot.state);
+    }
+    char line[512];
+    safeFormat(line, sizeof line, "(%s) %s\n  Host %d.%d.%d, Local %d.%d.%d.",
+               {name.c_str(), LOCALIZED(localphrases, 63), static_cast<int>((version >> 16) & 0xFF),
+                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF), 6, 5, 2});
+    CChatMsg notice(0, line, -1);
+    sendChat(notice);
+}
+
+uint32_t autosaveIfDue(World& world, bool restartOnly) {
+    const uint32_t now = plat::tickCount();
+    if (!restartOnly) {
+        // Unsigned arithmetic keeps the test right across the tick count's wrap.
+        if (gLastBackup > now - kBackupIntervalMs) return now;
+        // The backup of the map and its forces is written by the map and forces writers.
+    }
+    gLastBackup = now;
+    return now;
+}
+
+void releaseShellResources() {
+    closeAllPopups();
+}

@@ -1,0 +1,202 @@
+// Leaving a game.
+#include "game/session_stop.h"
+
+#include <cstring>
+#include <memory>
+
+#include "ai/ai_thread.h"
+#include "core/app_window.h"
+#include "world/commands.h"
+#include "game/sys_commands.h"
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "core/log.h"
+#include "world/settings.h"
+#include "world/scenario.h"
+#include "game/startup.h"
+#include "world/world.h"
+#include "display/display.h"
+#include "display/popups.h"
+#include "military/order_types.h"
+#include "military/spotting.h"
+#include "military/training.h"
+#include "military/unit_meshes.h"
+#include "nation/cabinet.h"
+#include "nation/hex_maps.h"
+#include "world/loans.h"
+#include "nation/news.h"
+#include "world/technology.h"
+#include "nation/treaty_kinds.h"
+#include "nation/world_ranking.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "screens/tutorial.h"
+#include "sound/sound_system.h"
+
+namespace {
+
+// Waits until the thread has ended, logging each time another wait runs out, then frees it.
+void joinSessionThread(std::unique_ptr<plat::Thread>& thread, const char* what, int index) {
+    if (!thread) return;
+    uint32_t waited = 0;
+    while (!thread->waitFor(kThreadStopWaitMs)) {
+        waited += kThreadStopWaitMs;
+        debugTrace("The %s thread %d has not ended after %u ms; still waiting\n", what, index, waited);
+        writeLog(gAppWindow, "Thread %s %d still running after %u ms\n", what, index, waited);
+    }
+    thread->join();
+    thread.reset();
+}
+
+// Notices the computer players had not taken when they stopped.
+void dropRegionNotices() {
+    for (int region = 0; region < kAiThreadSlots; ++region) {
+        RegionNotice* notice = takeRegionNotices(region);
+        while (notice != nullptr) {
+            RegionNotice* next = notice->next;
+            delete notice;
+            notice = next;
+        }
+    }
+}
+
+} // namespace
+
+void clearTimerSubscribers(GameApp& app) { clearList(app.timerSubscribers); }
+
+void stopSession(World& world, GameApp& app) {
+    AppWindow& window = gAppWindow;
+    app.networkActive = 0;
+    if (app.mode == kAppGameRunning) app.mode = kAppMenus;
+    if (window.shellStage == 1) window.shellStage = 3;
+    closeMusicStream();
+    killWindowTimer(kShellTimerId);
+
+    // Computer players first, then the simulation, then the imagery loader.
+    if (app.aiStop) app.aiStop->set();
+    for (int i = 0; i < kAiThreadSlots; ++i) joinSessionThread(app.aiThreads[i], "computer player", i);
+    app.aiStop.reset();
+    app.aiRun.reset();
+    if (app.simQuit) app.simQuit->set();
+    joinSessionThread(app.simThread, "simulation", 0);
+    joinSessionThread(app.imageryThread, "imagery", 0);
+    app.simQuit.reset();
+    app.simRun.reset();
+
+    {
+        const plat::Lock hold(world.chatLock);
+        CChatMsg::clearList();
+    }
+    clearTimerSubscribers(app);
+    closeLogFile(window);
+    window.logEnabled = 0;
+    // The network object is made afresh for the next session.
+    if (gNetStage.hasPeerOrSession()) {
+        gNetStage.close();
+        gNetStage.init(0);
+    }
+    clearStatusLineList();
+    dropRegionNotices();
+    // The simulation has stopped: nothing runs the queued commands any more.
+    clearCommandQueue(world);
+    clearSystemCommandQueue(world);
+}
+
+void releaseGameTables(World& world) {
+    // The screens' hold on news items that are about to be freed.
+    delete gNewsScreen.composing;
+    gNewsScreen = NewsScreenItems{};
+    {
+        const plat::Lock hold(world.loansLock);
+        clearList(world.loans);
+    }
+    // Regions, market, units, news, research, events, queued commands, lookup caches and
+    // the world state.
+    world.freeSlots();
+    world.freeHexes();
+    world.cursorHex = nullptr;
+    world.previousCursorHex = nullptr;
+    world.hoverHex = nullptr;
+    world.freePersons();
+    world.freeTypeTables();
+    std::memset(world.effects, 0, sizeof world.effects);
+    std::memset(world.technologyFlags, 0, sizeof world.technologyFlags);
+    world.terrainFingerprint = world.technologyFingerprint = world.unitTypeFingerprint = 0;
+    world.peopleFingerprint = world.gamePartFingerprint = world.sessionFingerprint = 0;
+
+    // The tables the scenario and the rule files it includes fill.
+    releaseScenarioTables();
+    releaseRawProduction();
+    clearNewsTemplates();
+    releaseTreatyKinds();
+    releaseCabinetTables();
+    releaseOrderTypes();
+    releaseTrainingLevels();
+    releaseMeshRecords();
+    std::memset(gSpotting, 0, sizeof gSpotting);
+    releaseTutorial();
+
+    // What the simulation built for this game only.
+    lineOfSightMap().clear();
+    worldSupport() = WorldSupportTables{};
+    clearStatusLineList();
+    dropRegionNotices();
+}
+
+void releaseWorldTables(World& world) {
+    releaseGameTables(world);
+    resetGameSetup(world.setup, gGameOptions, world.networkSession);
+    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+}
+
+void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
+    AppWindow& window = gAppWindow;
+    app.closeTransientPopups(1);
+    setGameSpeed(world, 0, true, gGameOptions);
+    app.setSessionThreadsRunning(false);
+    app.runFrame();
+    window.shellStage = 0;
+    stopSession(world, app);
+    if (!app.mapEditor) writeOptionsIni(gGameOptions, gRegistrySettings.optionsFile.c_str());
+    window.skipFlag = 0;
+    loadInterfaceTextures();
+    if (!showVictory && !app.mapEditor) playIntroMusic();
+    window.shellStage = 3;
+    if (window.deviceCursor != 0) {
+        setHardwareCursorImage();
+        showDeviceCursor();
+    }
+    app.mode = kAppMenus;
+    setWindowTimer(kShellTimerId, kShellTimerMs);
+    if (showVictory) {
+        openScreenPopup("VICTORY", kPopupCentred);
+        return;
+    }
+    releaseWorldTables(world);
+    // A run started to host, to join or to edit maps ends with its game.
+    if (app.networkMode != kNetworkNone || app.mapEditor) {
+        closeMusicStream();
+        plat::postMessage(plat::WM_CLOSE);
+    }
+}
+
+void showMenuScreens(World& world, GameApp& app, uint32_t state) {
+    AppWindow& window = gAppWindow;
+    app.networkActive = state > 1 ? 1 : 0;
+    app.gameType = state;
+    window.shellStage = 0;
+    app.loading = 0;
+    world.state.highestRegionIndex = 0;
+    world.state.clearedOnReset1280 = 0;
+    resetGameSetup(world.setup, gGameOptions, world.networkSession);
+    releaseLoaderTables(scenarioTables().strings);
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    closeMusicStream();
+    playMusicLoop("Sounds\\MENU.MP3");
+    // A client waits in the lobby for the host's set-up, which arrives with the peer session.
+    window.shellStage = 3;
+}

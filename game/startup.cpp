@@ -1,0 +1,371 @@
+// Start-up and shutdown order, the main loop and the main window's procedure.
+#include "game/startup.h"
+#include "game/wiring.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "core/app_window.h"
+#include "game/command_line.h"
+#include "world/dataload.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "game/session.h"
+#include "game/session_messages.h"
+#include "game/session_stop.h"
+#include "world/settings.h"
+#include "game/sys_commands.h"
+#include "world/world.h"
+#include "display/display.h"
+#include "display/fonts.h"
+#include "net/host_search.h"
+#include "net/net_stage.h"
+#include "platform/clock.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "platform/threads.h"
+#include "screens/game_app.h"
+#include "sound/sound_system.h"
+
+namespace {
+
+LaunchOptions gLaunch;
+
+// Window timers by id: period and the tick at which each is next due. Touched on the
+// user-interface thread only.
+struct WindowTimer {
+    uint32_t period;
+    uint32_t due;
+};
+std::map<uint32_t, WindowTimer> gTimers;
+
+// System commands refused in full screen: size, move, minimise, maximise.
+bool refusedInFullScreen(uintptr_t command) {
+    const uintptr_t c = command & 0xFFF0;
+    return c == 0xF000 || c == 0xF010 || c == 0xF020 || c == 0xF030;
+}
+
+// What the window system does with a message the procedure leaves alone.
+intptr_t defaultWindowProc(uint32_t message, uintptr_t, intptr_t) {
+    // Closing the window destroys it; a destroyed window ends the loop.
+    if (message == plat::WM_CLOSE) return mainWndProc(plat::WM_DESTROY, 0, 0);
+    return 0;
+}
+
+int16_t lowWord(intptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
+int16_t highWord(intptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+
+} // namespace
+
+const LaunchOptions& launchOptions() { return gLaunch; }
+
+void setWindowTimer(uint32_t id, uint32_t periodMs) {
+    gTimers[id] = WindowTimer{periodMs, plat::tickCount() + periodMs};
+}
+
+void killWindowTimer(uint32_t id) { gTimers.erase(id); }
+
+bool windowTimerRunning(uint32_t id) { return gTimers.count(id) != 0; }
+
+uint32_t pollWindowTimer() {
+    uint32_t wait = plat::kInfinite;
+    const uint32_t now = plat::tickCount();
+    for (auto& [id, timer] : gTimers) {
+        // Wrapping tick arithmetic: due when the signed distance has run out.
+        int32_t left = static_cast<int32_t>(timer.due - now);
+        if (left <= 0) {
+            plat::postMessage(plat::WM_TIMER, id, 0);
+            timer.due = now + timer.period;
+            left = static_cast<int32_t>(timer.period);
+        }
+        wait = std::min(wait, static_cast<uint32_t>(left));
+    }
+    return wait;
+}
+
+HRESULT initShell(const RegistrySettings& settings) {
+    AppWindow& app = gAppWindow;
+    app.shellStage = 0;
+    plat::forceFloatMode();
+    app.savedFloatMode = plat::floatModeWord();
+    // A finer timer resolution is what the system gives already; the setting is kept.
+    std::srand(plat::tickCount());
+    app.displayWidth = static_cast<int32_t>(settings.gamerezX);
+    app.displayHeight = static_cast<int32_t>(settings.gamerezY);
+    plat::setWindowProc(mainWndProc);
+    if (gDisplay.startup(!settings.has(settings_flag::UseWindowed)) < 0) return E_FAIL;
+    app.deviceCursor = settings.has(settings_flag::UseHWCursor) ? 0 : 1;
+    if (!settings.has(settings_flag::Nosoundinit)) gSoundSystem.init();
+    loadFontTable();
+    World& world = theWorld();
+    world.initLocks();
+    gNetStage.init(1);
+    gGameOptions.setDefaults();
+    gLoaderTargets.options = &gGameOptions;
+    // The base text databases, in this order; a missing one leaves its defaults.
+    const std::string optionsFile = settings.optionsFile;
+    openDataFile(".INI", optionsFile.c_str(), false, nullptr, kSecOptions);
+    openDataFile(".INI", "Variables", true, nullptr, kSecLocalize);
+    openDataFile(".CSV", "Styles");
+    openDataFile(".CSV", "Hotkeys");
+    openDataFile(".CSV", "LocalText-GUI", true);
+    openDataFile(".CSV", "Tipofday", true);
+    openDataFile(".CSV", "LocalText-START", true);
+    setEffectsVolume(gGameOptions.opvolume[0], (gGameOptions.flags2 & optFlags2::bsoundmute) != 0);
+    setMusicVolume(gGameOptions.opvolume[1], (gGameOptions.flags2 & optFlags2::bmusicmute) != 0);
+    return S_OK;
+}
+
+void loadFontTable() {
+    releaseFontTable();
+    // The FONTS section fills the slots; the device makes the fonts' buffers when it exists.
+    openDataFile(".FONT", "FONTINFO", true, "FONTS\\");
+}
+
+void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
+    AppWindow& app = gAppWindow;
+    GameApp& game = gGameApp;
+    gLaunch = launch;
+    game.networkMode = launch.networkMode;
+    game.mapEditor = launch.mapEditor;
+    if (app.deviceCursor != 0) hideDeviceCursor();
+    if (launch.networkMode == 0 && !launch.mapEditor) showSplash();
+    loadInterfaceTextures();
+    if (!launch.mapEditor) playIntroMusic();
+    if (app.deviceCursor != 0) {
+        setHardwareCursorImage();
+        showDeviceCursor();
+    } else {
+        app.currentCursor = kCursorArrow;
+    }
+    if (!launch.mapEditor) {
+        game.mode = kAppMenus;
+        setWindowTimer(kShellTimerId, kShellTimerMs);
+        drainPendingMessages();
+        app.shellStage = 3;
+        if (launch.networkMode != kNetworkNone) startCommandLineSession(theWorld(), game);
+        return;
+    }
+    game.mode = kAppMapEditor;
+    startMapEditorSession(theWorld(), game);
+    app.shellStage = 1;
+}
+
+void shutdownShell(const RegistrySettings& settings) {
+    const bool sound = !settings.has(settings_flag::Nosoundinit);
+    if (sound) gSoundSystem.stopThread();
+    releaseShellResources();
+    if (sound) gSoundSystem.shutdown();
+    gNetStage.close();
+    gDisplay.shutdown();
+    theWorld().deleteLocks();
+    killWindowTimer(kShellTimerId);
+    closeLogFile(gAppWindow);
+}
+
+namespace {
+
+// Ends a run that was started to host or to join.
+void closeCommandLineRun() {
+    closeMusicStream();
+    plat::postMessage(plat::WM_CLOSE);
+}
+
+} // namespace
+
+void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
+    NetStage& net = gNetStage;
+    net.prepare();
+    net.connectHostName = gNetworkSettings.connectAddress;
+    if (app.networkMode == kNetworkHost) {
+        if (failed(net.host())) {
+            debugTrace("The session could not be hosted\n");
+            closeCommandLineRun();
+            return;
+        }
+        showMenuScreens(world, app, 2);
+        return;
+    }
+    if (app.networkMode != kNetworkClient) return;
+    if (failed(net.startHostEnumeration())) {
+        debugTrace("The host search could not be started\n");
+        closeCommandLineRun();
+        return;
+    }
+    const uint32_t started = plat::tickCount();
+    for (;;) {
+        HostEntry found;
+        bool live = false;
+        {
+            const plat::Lock hold(gHostSearch.lock);
+            const uint32_t now = plat::tickCount();
+            for (HostEntry& entry : gHostSearch.hosts) {
+                if (now - entry.lastReply > gHostSearch.timeoutMs) entry.live = false;
+                if (entry.live) {
+                    found = entry;
+                    live = true;
+                }
+            }
+        }
+        if (live) {
+            if (failed(net.connect(found))) {
+                debugTrace("The host %s could not be joined\n", found.address.c_str());
+                closeCommandLineRun();
+                return;
+            }
+            showMenuScreens(world, app, 3);
+            return;
+        }
+        if (plat::tickCount() - started >= searchMs) {
+            debugTrace("No host answered the search\n");
+            closeCommandLineRun();
+            return;
+        }
+        plat::sleepMs(kHostSearchPollMs);
+    }
+}
+
+int showSplash() {
+    // The pictures are drawn by the device; without one the splash only honours the skip.
+    clearBackBuffer();
+    return 0;
+}
+
+int playIntroMusic() {
+    playMusicLoop("Sounds\\Intro.MP3");
+    return 0;
+}
+
+int runMainLoop() {
+    plat::Message msg;
+    for (;;) {
+        const uint32_t wait = pollWindowTimer();
+        if (gAppWindow.active != 0 && !plat::peekMessage(msg, false)) {
+            plat::sleepMs(0);
+            gGameApp.runFrame();
+            continue;
+        }
+        // Inactive: block until a message arrives or the timer is due.
+        if (gAppWindow.active == 0 && !plat::waitMessage(wait)) continue;
+        if (!plat::getMessage(msg)) return static_cast<int>(msg.wParam);
+        plat::dispatchMessage(msg);
+    }
+}
+
+intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    AppWindow& app = gAppWindow;
+    GameApp& game = gGameApp;
+    if (plat::floatModeDrifted()) plat::forceFloatMode();
+    game.lastWParam = wParam;
+    const bool starting = app.shellStage == 0;
+    switch (message) {
+    case plat::WM_DESTROY:
+        plat::postQuitMessage(0);
+        return 0;
+    case plat::WM_MOVE:
+        if (!gDisplay.fullScreen) {
+            app.clientRect[0] = static_cast<uint16_t>(lParam & 0xFFFF);
+            app.clientRect[1] = static_cast<uint16_t>((lParam >> 16) & 0xFFFF);
+            app.clientRect[2] = app.clientRect[0] + app.displayWidth;
+            app.clientRect[3] = app.clientRect[1] + app.displayHeight;
+        }
+        break;
+    case plat::WM_ACTIVATE:
+        app.active = 0;
+        gDisplay.cursorRun.reset();
+        if ((wParam & 0xFFFF) != 0 && gDisplay.resetDevice() >= 0) {
+            app.active = 1;
+            if (app.deviceCursor != 0) showDeviceCursor();
+        }
+        return 0;
+    case plat::WM_PAINT:
+        return 0;
+    case plat::WM_ERASEBKGND:
+    case plat::WM_SETCURSOR:
+        return 1;
+    case plat::WM_NCHITTEST:
+        if (gDisplay.fullScreen) return 1;
+        break;
+    case plat::WM_SYSCOMMAND:
+        if (gDisplay.fullScreen && refusedInFullScreen(wParam)) return 1;
+        break;
+    case plat::WM_KEYDOWN:
+        if (starting) {
+            app.skipFlag = 1;
+            break;
+        }
+        return game.onKeyDown(static_cast<uint32_t>(wParam));
+    case plat::WM_KEYUP:
+        if (starting) break;
+        return game.onKeyUp(static_cast<uint32_t>(wParam));
+    case plat::WM_CHAR:
+        if (starting) break;
+        // Characters go to the focus widget, else the pressed one, once widgets exist.
+        return 1;
+    case plat::WM_TIMER:
+        if (wParam == kShellTimerId && !game.timerLatch) {
+            game.tickTimerSubscribers();
+            game.refreshScreensOnTimer();
+            if (game.mode == kAppMapEditor && !gRegistrySettings.has(settings_flag::MapeditNoAutoBackup))
+                autosaveIfDue(theWorld(), false);
+            game.timerLatch = true;
+        }
+        break;
+    case plat::WM_LBUTTONDOWN:
+        if (starting) {
+            app.skipFlag = 1;
+            break;
+        }
+        return game.onMouseButton(message, wParam, lowWord(lParam), highWord(lParam));
+    case plat::WM_MOUSEWHEEL:
+        if (starting) break;
+        return game.onMouseWheel(wParam, lowWord(lParam), highWord(lParam));
+    case kMsgApp:
+        onAppMessage(theWorld(), game, wParam, lParam);
+        break;
+    case kMsgSystemCommands:
+        drainSystemCommands(theWorld());
+        break;
+    case kMsgEventPopup:
+        showEventPopup(theWorld(), game, wParam);
+        break;
+    default:
+        if (!starting && ((message >= plat::WM_LBUTTONUP && message <= plat::WM_MBUTTONDBLCLK) ||
+                          (message >= plat::WM_XBUTTONDOWN && message <= plat::WM_XBUTTONDBLCLK)))
+            return game.onMouseButton(message, wParam, lowWord(lParam), highWord(lParam));
+        break;
+    }
+    return defaultWindowProc(message, wParam, lParam);
+}
+
+int runProgram(const std::vector<std::string>& args) {
+    wireSubsystems();
+    for (;;) {
+        initAppWindow(gAppWindow, 0, kApplicationId);
+        plat::SettingsStore store(kSettingsKey);
+        std::error_code ec;
+        const bool keyExists = std::filesystem::exists(store.file(), ec);
+        if (keyExists && !store.load())
+            debugTrace("Settings file %s has damaged lines; they were skipped\n", store.file().c_str());
+        loadRegistrySettings(keyExists ? &store : nullptr, gRegistrySettings, gNetworkSettings);
+        LaunchOptions launch;
+        if (!args.empty()) {
+            std::string error;
+            if (!parseCommandLine(args, gNetworkSettings, launch, error)) {
+                std::fprintf(stderr, "dunmark: %s\n%s", error.c_str(), commandLineUsage());
+                return 2;
+            }
+        }
+        if (failed(initShell(gRegistrySettings))) return 0;
+        startShell(gRegistrySettings, launch);
+        const int exitCode = runMainLoop();
+        shutdownShell(gRegistrySettings);
+        saveRegistrySettings(store, gRegistrySettings, gNetworkSettings);
+        if (!store.save()) debugTrace("Settings could not be written to %s\n", store.file().c_str());
+        if (gAppWindow.restart == 0) return exitCode;
+        gAppWindow.restart = 0;
+    }
+}

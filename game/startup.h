@@ -1,0 +1,85 @@
+// The program's frame: start-up and shutdown in their order, the main loop that
+// alternates window messages and frames, and the window procedure that turns the
+// program's own messages into work on the user-interface thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+struct RegistrySettings;
+struct LaunchOptions;
+
+// The program's own window messages, posted from any thread.
+constexpr uint32_t kMsgApp = 0x8000;                // network notices, code in wParam
+constexpr uint32_t kMsgSystemCommands = 0x8001;     // drain the system-command queue
+constexpr uint32_t kMsgEventPopup = 0x8002;         // simulation notices, code in wParam
+
+// Codes of kMsgApp.
+constexpr uintptr_t kAppPlayerJoined = 3;
+constexpr uintptr_t kAppChatArrived = 4;
+constexpr uintptr_t kAppSetupArrived = 5;
+constexpr uintptr_t kAppSlotsChanged = 6;
+constexpr uintptr_t kAppHostFound = 7;
+constexpr uintptr_t kAppConnected = 8;
+constexpr uintptr_t kAppPlayerLeft = 0x8001;
+constexpr uintptr_t kAppSessionEnded = 0x8002;
+
+// Codes of kMsgEventPopup.
+constexpr uintptr_t kEventTurnDone = 1;
+constexpr uintptr_t kEventDayDone = 2;
+constexpr uintptr_t kEventOpenMail = 3;
+constexpr uintptr_t kEventElection = 0x61;
+constexpr uintptr_t kEventLost = 0x62;
+constexpr uintptr_t kEventWon = 0x63;
+
+// The window timer that drives the screens' 250 ms work.
+constexpr uint32_t kShellTimerId = 1;
+constexpr uint32_t kShellTimerMs = 250;
+
+// The whole run: start-up, main loop, shutdown (again while the restart flag is set).
+// Returns the exit code, 0 when the display cannot start.
+int runProgram(const std::vector<std::string>& args);
+
+// Sets up the services in their order; E_FAIL when the display cannot start.
+HRESULT initShell(const RegistrySettings& settings);
+// Shows the start or, in the map editor, starts the editing session.
+void startShell(const RegistrySettings& settings, const LaunchOptions& launch);
+// Stops the services in their order.
+void shutdownShell(const RegistrySettings& settings);
+
+// Builds the font table from the localised font database.
+void loadFontTable();
+// The start-up pictures; always 0.
+int showSplash();
+// Starts the intro music looping; always 0.
+int playIntroMusic();
+
+// Runs until WM_QUIT; returns its wParam.
+int runMainLoop();
+
+// The window procedure of the main window.
+intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The window timer: WM_TIMER with the id every period while it is set.
+void setWindowTimer(uint32_t id, uint32_t periodMs);
+void killWindowTimer(uint32_t id);
+bool windowTimerRunning(uint32_t id);
+// Posts WM_TIMER when the timer is due; the ms until the next one is due (kInfinite for none).
+uint32_t pollWindowTimer();
+
+class World;
+struct GameApp;
+
+// How long a client started from the command line looks for a host, and how often it
+// looks at the hosts found.
+constexpr uint32_t kHostSearchMs = 60000;
+constexpr uint32_t kHostSearchPollMs = 100;
+
+// Hosts or joins as the command line asked, then shows the lobby. A run whose host or join
+// fails, or that finds no host in time, ends (WM_CLOSE).
+void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs = kHostSearchMs);
+
+// The launch options of this run (network mode, map editor).
+const LaunchOptions& launchOptions();

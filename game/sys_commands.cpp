@@ -1,0 +1,250 @@
+// System commands: building, posting, receiving with the sender checks, the drain on the
+// user-interface thread, execution by code, the game-data check and the news block.
+#include "game/sys_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/app_window.h"
+#include "world/game_setup.h"
+#include "game/game_start.h"
+#include "world/localized_texts.h"
+#include "core/log.h"
+#include "game/session.h"
+#include "core/text_format.h"
+#include "world/version.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "nation/news.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+
+namespace {
+
+template <class T>
+T readAt(const uint8_t* bytes, size_t offset) {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof(T));
+    return value;
+}
+
+// A chat line to every player from the local slot, from a localised template filled with
+// one text.
+void sendNotice(const char* pattern, const char* text) {
+    char line[256];
+    safeFormat(line, sizeof(line), pattern, {text});
+    CChatMsg message(gNetStage.localSlot, line, -1);
+    sendChat(message);
+}
+
+constexpr size_t kNewsItemSize = 176;
+constexpr int kNewsTemplateCount = 1500;   // template ids 1..1499
+
+bool textInBlock(const uint8_t* block, size_t length, uint32_t offset) {
+    if (offset == 0) return true;
+    if (offset < kNewsItemSize || offset >= length) return false;
+    return std::memchr(block + offset, 0, length - offset) != nullptr;
+}
+
+bool regionInTable(const World& world, uint32_t index) {
+    return index < uint32_t(kMaxRegions) && world.region(int(index)) != nullptr;
+}
+
+// A checked block becomes a news item filed in the region it names.
+void fileNewsBlock(World& world, const CommandData& data) {
+    if (!checkNewsBlock(world, data.data(), data.size())) {
+        writeLog(gAppWindow, "News block refused\n");
+        return;
+    }
+    if (auto item = unpackNewsBlock(world, data.data(), data.size())) {
+        const int holder = item->holder;
+        CNewsList::addToRegion(world, std::move(item), holder);
+    }
+}
+
+// The government settings of code 108 reach the region only while no minute of this game
+// has run on this machine, so that every machine simulates from the same values; later
+// they only update the settings table.
+void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandData& data) {
+    if (data.size() != sizeof(GovernmentSettings) || regionIndex >= kMaxRegions) return;
+    std::memcpy(world.regionSettings[regionIndex], data.data(), sizeof(GovernmentSettings));
+    const bool started = gGameApp.mode == kAppGameRunning &&
+                         (world.state.minuteCounter != 0 || world.state.speed != 0);
+    Region* region = world.region(regionIndex);
+    if (gGameApp.mode != kAppGameRunning || started || !region) return;
+    GovernmentSettings settings;
+    std::memcpy(&settings, data.data(), sizeof(settings));
+    region->govtype = settings.govType;
+    region->rulingParty = settings.rulingParty;
+    region->politic = settings.politic;
+    std::memcpy(reinterpret_cast<uint8_t*>(region) + offsetof(Region, playerSlot) + 4, &settings.value,
+                sizeof(settings.value));
+}
+
+} // namespace
+
+bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
+    if (!block || length < kNewsItemSize || length > kMaxCommandData) return false;
+    const int32_t templateId = readAt<int32_t>(block, 0x0C);
+    const uint8_t holder = block[0x88];
+    const uint8_t sender = block[0x89];
+    // Template 0 is an e-mail a person wrote; any other id must name a template slot.
+    if (templateId < 0 || templateId >= kNewsTemplateCount) return false;
+    if (!regionInTable(world, holder)) return false;
+    if (sender != 0 && !regionInTable(world, sender)) return false;
+    return textInBlock(block, length, readAt<uint32_t>(block, 0x9C)) &&
+           textInBlock(block, length, readAt<uint32_t>(block, 0xA0)) &&
+           textInBlock(block, length, readAt<uint32_t>(block, 0xA4));
+}
+
+HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
+    if (!commandFramingFits(message, length, kSysCommandKind, "System command")) return E_FAIL;
+    SysCommand cmd;
+    std::memcpy(&cmd, message, sizeof(cmd));
+    const size_t dataLength = length - kSysCommandSize;
+    if (cmd.code < kSysGameDataCheck || cmd.code > kSysGovernmentSettings) {
+        writeLog(gAppWindow, "System command refused: unknown code %u\n", cmd.code);
+        return E_FAIL;
+    }
+    const uint8_t* data = message + kSysCommandSize;
+    const bool ownSlot = sender.slot < uint32_t(kPlayerSlotCount) && world.playerSlots[sender.slot].region == cmd.region;
+    bool accepted = true;
+    switch (cmd.code) {
+    case kSysNewGameSetup:
+    case kSysStartGame:
+        accepted = sender.isHost;
+        break;
+    case kSysNewsArrival:
+        accepted = checkNewsBlock(world, data, dataLength);
+        break;
+    case kSysPeerProgress:
+    case kSysGovernmentSettings:
+        accepted = ownSlot;
+        break;
+    default:
+        break;
+    }
+    if (!accepted) {
+        writeLog(gAppWindow, "System command %u refused from slot %u\n", cmd.code, sender.slot);
+        return E_FAIL;
+    }
+    cmd.data = 0;
+    postSystemCommand(world, cmd, false, CommandData(data, data + dataLength));
+    return S_OK;
+}
+
+int checkGameData(World& world, const GameDataCheck& peer) {
+    const char* pattern = LOCALIZED(localphrases, 64);
+    int notices = 0;
+    const auto notice = [&](const char* tag) {
+        sendNotice(pattern, tag);
+        ++notices;
+    };
+    if (peer.version[0] != uint32_t(kVersionMajor) || peer.version[1] != uint32_t(kVersionMinor) ||
+        peer.version[2] != uint32_t(kVersionBuild)) {
+        CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 63), -1);
+        sendChat(message);
+        ++notices;
+    }
+    if (peer.session == 0) {
+        if (peer.gamePart != world.gamePartFingerprint) notice("GAM");
+        if (peer.scenario != 0) notice("SCN");
+        if (peer.mapChecksum != world.header.checksum) notice("MAP");
+        if (peer.people != world.peopleFingerprint) notice("PPL");
+    } else if (peer.session != world.sessionFingerprint) {
+        notice("Save Game");
+    }
+    if (peer.unitTypes != world.unitTypeFingerprint) notice("UNI");
+    if (peer.terrain != world.terrainFingerprint) notice("TER");
+    if (peer.technology != world.technologyFingerprint) notice("TTR");
+    return notices;
+}
+
+void sendGameDataCheck(World& world, bool fromSavedGame) {
+    GameDataCheck check{};
+    if (fromSavedGame) {
+        check.session = world.sessionFingerprint;
+    } else {
+        check.gamePart = world.gamePartFingerprint;
+        check.mapChecksum = world.header.checksum;
+        check.people = world.peopleFingerprint;
+    }
+    check.unitTypes = world.unitTypeFingerprint;
+    check.terrain = world.terrainFingerprint;
+    check.technology = world.technologyFingerprint;
+    check.version[0] = kVersionMajor;
+    check.version[1] = kVersionMinor;
+    check.version[2] = kVersionBuild;
+    check.networkSession = world.networkSession ? 1 : 0;
+    if (!world.networkSession) return;
+    SysCommand cmd;
+    initSysCommandHeader(world, cmd, kSysGameDataCheck);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&check);
+    sendSystemCommand(cmd, CommandData(bytes, bytes + sizeof(check)), 0);
+}
+
+void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData& data) {
+    switch (cmd.code) {
+    case kSysGameDataCheck:
+        if (gGameApp.mode != kAppGameRunning) break;
+        if (data.size() == sizeof(GameDataCheck)) {
+            GameDataCheck peer;
+            std::memcpy(&peer, data.data(), sizeof(peer));
+            checkGameData(world, peer);
+        } else {
+            CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 37), -1);
+            sendChat(message);
+        }
+        break;
+    case kSysNewGameSetup:
+        if (gGameApp.mode == kAppMenus && !gNetStage.isHost) {
+            const GameSetupHead saved = world.setup.head;
+            const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
+            world.setup.head = saved;
+            if (succeeded(hr)) gNetStage.stateFlags |= kNetSetupApplied;
+        }
+        gGameApp.requestRefresh();
+        break;
+    case kSysStartGame:
+        // The game the session options name, from the saved-game folder of the session.
+        if (gGameApp.mode == kAppMenus) loadAndStartGame(world, nullptr);
+        break;
+    case kSysNewsArrival:
+        if (gGameApp.mode == kAppGameRunning && !data.empty()) fileNewsBlock(world, data);
+        gGameApp.requestRefresh();
+        break;
+    case kSysPeerProgress:
+        if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount))
+            world.playerSlots[region->playerSlot].ackMinute = cmd.value;
+        break;
+    case kSysGovernmentSettings:
+        applyGovernmentSettings(world, cmd.region, data);
+        gGameApp.requestRefresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void drainSystemCommands(World& world) {
+    for (;;) {
+        // Each command leaves the queue before it runs: running one (the host's start of
+        // the game) may empty the queue, which must not free the command that is running.
+        std::unique_ptr<CCmdSysList> item;
+        {
+            plat::Lock lock(world.sysCommandLock);
+            item.reset(static_cast<CCmdSysList*>(world.sysCommandQueue.first));
+            if (!item) return;
+            CLListItem::remove(world.sysCommandQueue, item.get());
+        }
+        executeSystemCommand(world, item->command, item->data);
+    }
+}
+
+void clearSystemCommandQueue(World& world) {
+    plat::Lock lock(world.sysCommandLock);
+    clearList(world.sysCommandQueue);
+}

@@ -1,0 +1,41 @@
+// System commands on the session's side: receipt from the peers with the sender checks,
+// execution by code on the user-interface thread (game-data check, set-up, start, news from
+// a peer, peer progress, a peer's government settings) and the drain of the queue.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+#include "world/sys_commands.h"
+
+class World;
+
+// The one entry point of the network receiver for system commands: the message is the
+// 64-byte record and its block. Refused with a log line and E_FAIL: a malformed message,
+// an unknown code, set-up and start codes not sent by the host, a progress or government
+// message for a region other than the sender's own slot's, and a news block that does not
+// check. Accepted commands are queued without sending them on.
+HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender);
+
+// Runs one system command on the user-interface thread.
+void executeSystemCommand(World& world, const SysCommand& command, const CommandData& data);
+
+// Runs every queued system command in order, holding the system-command lock only to read
+// and unlink; commands queued meanwhile run in the same drain (WM_APP+1).
+void drainSystemCommands(World& world);
+
+// Unlinks and destroys every queued system command.
+void clearSystemCommandQueue(World& world);
+
+// Builds the code-101 record from the world's fingerprints and sends it to the peers
+// during a network session; it is not queued locally.
+void sendGameDataCheck(World& world, bool fromSavedGame);
+
+// Compares a peer's code-101 record with the local values and sends a chat notice for
+// each difference; returns how many were sent.
+int checkGameData(World& world, const GameDataCheck& peer);
+
+// True when a packed news block is well formed: at least the 176-byte record, every text
+// offset 0 or inside the block after the record with a terminator inside the block, the
+// template id 1..1499 and the holder and sender regions inside the region table.
+bool checkNewsBlock(const World& world, const uint8_t* block, size_t length);

@@ -1,7 +1,0 @@
-// Unit placement lookups. The unit screens arrive later; until then no unit is found.
-#include "screens/unit_placement.h"
-
-CUnitList* findNearestUnitOfKind(World&, const CUnitList&, int, int)
-{
-    return nullptr;
-}

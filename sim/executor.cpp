@@ -1,0 +1,665 @@
+// The command executor: the immediate-run filter, the counter raise, the command table
+// writing the selected region block or calling its handler, and the unit-order steps.
+#include "sim/executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "world/game_setup.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+#include "military/facility_commands.h"
+#include "military/unit_orders.h"
+#include "military/unit_schedule.h"
+#include "nation/diplomacy_commands.h"
+#include "world/loans.h"
+#include "nation/production_queue.h"
+#include "world/region.h"
+#include "nation/region_commands.h"
+#include "nation/research_queue.h"
+#include "nation/treaties.h"
+#include "world/peer_session.h"
+#include "platform/floatmode.h"
+
+namespace {
+
+// Raw access to fields of a packed record by byte offset, for the block fields that have
+// a fixed place but no name of their own.
+template <class T>
+T readAt(const void* record, size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
+    return value;
+}
+template <class T>
+void writeAt(void* record, size_t offset, T value) {
+    std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof(T));
+}
+
+// Block offsets without a named field.
+constexpr size_t kProductPolicies = 0x120;
+constexpr size_t kProductPolicySize = 44;
+constexpr size_t kBlockWord330 = 0x330;
+constexpr size_t kBlockFlags34C = 0x34C;
+constexpr size_t kBlockWord350 = 0x350;
+constexpr size_t kBlockBytes354 = 0x354;
+constexpr size_t kBlockBytes354Count = 4;
+constexpr size_t kBlockFloat358 = 0x358;
+constexpr size_t kBlockBytes108 = 0x108;
+constexpr size_t kBlockBytes10C = 0x10C;
+constexpr size_t kBlockBytes108Count = 4;
+constexpr size_t kBlockByte110 = 0x110;
+constexpr size_t kBlockByte111 = 0x111;
+constexpr size_t kBlockByte117 = 0x117;
+constexpr size_t kCabinet = 0x2B5C;
+constexpr size_t kCabinetRecordSize = 20;
+constexpr size_t kCabinetPosts = 6;
+
+// The types the immediate run applies to every region.
+bool runsForEveryRegion(uint32_t type) {
+    switch (type) {
+    case 0x110: case 0x113: case 0x120: case 0x180: case kCmdGameSpeed: case kCmdAutosave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool passesImmediateFilter(const World& world, const Region& region, const GameCommand& cmd) {
+    if (runsForEveryRegion(cmd.type) || cmd.region == world.state.localRegion) return true;
+    if (region.status == kRegionEmpty || region.status == kRegionEliminated) return false;
+    if (!world.networkSession) return true;
+    if (!peerSession().isHost) return false;
+    const uint32_t slot = region.playerSlot;
+    return slot == 0 || slot >= uint32_t(kPlayerSlotCount) || world.playerSlots[slot].state != kSlotPerson;
+}
+
+// A hex named by a command's position: x wrapped into the map, y inside it; none otherwise.
+Hex* commandHex(World& world, uint32_t position, uint32_t* index = nullptr) {
+    const int width = world.header.width;
+    const int height = world.header.height;
+    if (width <= 0 || height <= 0) return nullptr;
+    const int y = packedHexY(position);
+    if (y < 0 || y >= height) return nullptr;
+    int x = packedHexX(position) % width;
+    if (x < 0) x += width;
+    const size_t at = size_t(y) * size_t(width) + size_t(x);
+    if (at >= world.hexes.size()) return nullptr;
+    if (index) *index = uint32_t(at);
+    return &world.hexes[at];
+}
+
+uint32_t wrappedPosition(World& world, uint32_t position) {
+    const int width = world.header.width;
+    int x = packedHexX(position) % width;
+    if (x < 0) x += width;
+    return packHex(x, packedHexY(position));
+}
+
+bool positionInMap(const World& world, uint32_t position) {
+    const int y = packedHexY(position);
+    return y >= 0 && y < world.header.height;
+}
+
+bool regionArgument(const World& world, uint32_t index) {
+    return index < uint32_t(kMaxRegions) && world.region(int(index)) != nullptr;
+}
+
+void setBit(uint32_t& word, uint32_t bit, bool on) {
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+void setWordBit(RegionBlock& block, size_t offset, uint32_t bit, bool on) {
+    uint32_t word = readAt<uint32_t>(&block, offset);
+    setBit(word, bit, on);
+    writeAt(&block, offset, word);
+}
+
+// Writes a word of one of the eleven product policy records.
+void setProductWord(RegionBlock& block, uint32_t product, int word, uint32_t value) {
+    if (product >= uint32_t(kProductCount)) return;
+    writeAt(&block, kProductPolicies + product * kProductPolicySize + size_t(word) * 4, value);
+}
+
+void setProductBit(RegionBlock& block, uint32_t product, uint32_t bit, uint32_t on) {
+    if (product >= uint32_t(kProductCount)) return;
+    setWordBit(block, kProductPolicies + product * kProductPolicySize + 16, bit, on != 0);
+}
+
+size_t cabinetOffset(uint32_t post, int word) {
+    return kCabinet + post * kCabinetRecordSize + size_t(word) * 4;
+}
+
+// --- unit orders ----------------------------------------------------------------------
+
+uint32_t& orderWord(UnitOrder& order, int word) { return order.words[word]; }
+uint8_t orderByte(const UnitOrder& order, int byte) { return readAt<uint8_t>(&order, size_t(byte)); }
+void setOrderByte(UnitOrder& order, int byte, uint8_t value) { writeAt(&order, size_t(byte), value); }
+
+uint32_t pathWord(const UnitPath& path, int word) { return readAt<uint32_t>(path.data, size_t(word) * 4); }
+void setPathWord(UnitPath& path, int word, uint32_t value) { writeAt(path.data, size_t(word) * 4, value); }
+
+const UnitType* unitTypeOf(const World& world, const CUnitList& unit) {
+    if (unit.unitType < 0 || size_t(unit.unitType) >= world.unitTypes.size()) return nullptr;
+    return &world.unitTypes[size_t(unit.unitType)];
+}
+
+// Moves the unit's order edits in flight: up under the immediate run; down under the
+// simulated run, and at 0 the simulated order becomes the view order.
+void countUnitEdit(CUnitList& unit, int flag) {
+    if (flag == 0) {
+        ++unit.editsInFlight;
+        return;
+    }
+    if (unit.editsInFlight > 0) --unit.editsInFlight;
+    if (unit.editsInFlight == 0) unit.viewOrder = unit.simOrder;
+}
+
+void freeSecondPath(CUnitList& unit) {
+    delete unit.path2;
+    unit.path2 = nullptr;
+}
+
+// Clear the target.
+void orderStep1(CUnitList& unit, UnitOrder& order, int flag) {
+    if (flag == 1) {
+        unit.actionTimers[0] = unit.actionTimers[1] = 0;
+        unit.actionValue = 0;
+        unit.stateFlags &= ~(0x80u | 0x80000u);
+    }
+    orderWord(order, 5) = 0;
+    orderWord(order, 11) &= ~0xFF00u;
+    orderWord(order, 7) = 0;
+    if (orderWord(order, 11) == 0) orderWord(order, 2) = 0;
+}
+
+// Cancel the current action (also command 0x159 alone); moves the counter once.
+void orderStep2b(CUnitList& unit, UnitOrder& order, int flag) {
+    if (flag == 1) {
+        unit.word60 = 0;   // the two 16-bit fields at 60 and 62
+        unit.stateFlags &= ~(0x1u | 0x400u | 0x40000u | 0x400000u);
+        if (unit.path) {
+            setPathWord(*unit.path, 14, pathWord(*unit.path, 14) | 0x20u);
+            uint32_t& simFlags = orderWord(unit.simOrder, 11);
+            if (!unit.path2 && orderWord(unit.simOrder, 3) != 0 && (simFlags & 0x40000000u) &&
+                pathWord(*unit.path, 1) != unit.position)
+                simFlags &= ~0x40000000u;
+        }
+        freeSecondPath(unit);
+        unit.stateFlags2 &= ~0x100u;
+    }
+    orderWord(order, 3) = 0;
+    orderWord(order, 11) &= ~(0x40000u | 0x800000u);
+    setOrderByte(order, 48, 0);
+    if ((orderWord(order, 11) & ~0x8000u) == 0) orderWord(order, 2) = 0;
+    countUnitEdit(unit, flag);
+    orderWord(order, 11) = 0;
+}
+
+// Clear the action; step 2a keeps a special mover's standing path bits.
+void orderStep2(const World& world, CUnitList& unit, UnitOrder& order, int flag) {
+    if (!(unit.stateFlags & (0x1000000u | 0x20000000u))) orderWord(order, 8) = 0;
+    orderWord(order, 6) = 0;
+    const UnitType* type = unitTypeOf(world, unit);
+    const bool specialMover = type && type->classByte == 13;
+    if (specialMover && !(unit.stateFlags & 0x100000u) && !(orderByte(order, 60) & 0x1)) {
+        orderWord(order, 11) &= (0x800000u | 0x40000u);
+        if (flag == 1) {
+            if (unit.path) setPathWord(*unit.path, 14, pathWord(*unit.path, 14) | 0x20u);
+            freeSecondPath(unit);
+        }
+        return;
+    }
+    orderStep2b(unit, order, flag);
+}
+
+// Clear the order's settings back to the region's defaults.
+void orderStep3(World& world, Region& region, CUnitList& unit, UnitOrder& order, int flag) {
+    orderWord(order, 1) = 0;
+    orderWord(order, 2) = 0;
+    orderWord(order, 12) = 0;
+    setOrderByte(order, 43, 0);
+    const uint32_t defaults = region.block(flag == 1).unitSettings[1];
+    orderWord(order, 14) = (orderWord(order, 14) & ~0x3000u) | (defaults & 0x3000u);
+    if (flag == 1) {
+        unit.stateFlags &= ~(0x10000u | 0x20000u | 0x200000u);
+        unit.rest[140] = 0;
+    }
+    (void)world;
+}
+
+// Installs the path of command 0x154 (simulated run) and sets the unit's movement values.
+void installPath(World& world, CUnitList& unit, CommandData& data) {
+    auto path = std::make_unique<UnitPath>();
+    std::memcpy(path->data, data.data(), sizeof(path->data));
+    path->steps = nullptr;
+    delete unit.path;
+    unit.path = path.release();
+    CommandData().swap(data);
+
+    const UnitType* type = unitTypeOf(world, unit);
+    if (!type) return;
+    const uint16_t speed = type->speed;
+    const uint8_t moveClass = type->classByte;
+    const uint8_t byte9 = readAt<uint8_t>(type, 9);
+    const uint32_t typeFlags = type->flags;
+    const float D = float(world.header.mapScale);
+    const float Q = world.header.mapScaleRoot;
+    uint8_t* rec = unit.rest;
+
+    if (speed == 0) {
+        writeAt(rec, 160, 0.0f);
+        writeAt(rec, 144, 0.0f);
+    } else {
+        const uint32_t p = (orderWord(unit.simOrder, 14) % 4 + 1) * 50;
+        setOrderByte(unit.simOrder, 42, uint8_t(p));
+        float f = float(p) * 0.01f;
+        if (moveClass == 13 && (unit.stateFlags & 0x80000u) && f > 0.5f) f = 0.5f;
+        const float s = float(speed) * 12.0f;
+        const float k = s > 12000.0f ? std::sqrt(12000.0f / s) : 1.0f;
+        const float r = (s / D) * 0.015277778f;
+        float rate;
+        if (moveClass == 13)
+            rate = r * k * f * Q * 0.25f;
+        else if (byte9 == 1)
+            rate = r * k * f * Q * 0.5f;
+        else
+            rate = r * f * Q;
+        writeAt(rec, 160, rate);
+        writeAt(rec, 164, rate / r);
+        float factor = std::max(f, 1.0f);
+        if ((unit.stateFlags & 0x80000u) && !(typeFlags & 0x2u)) factor *= 1.5f;
+        writeAt(rec, 144, factor);
+    }
+
+    int32_t steps = 0;
+    if (unit.buildValue != 0.0f || (unit.stateFlags & 0x800u)) {
+        const float speedFactor = readAt<float>(rec, 144);
+        const float g = speedFactor > 0.0f ? speedFactor : 1.0f;
+        const float range = readAt<float>(type, 84);
+        if (range == 0.0f) {
+            steps = std::max(world.header.width, world.header.height);
+        } else {
+            float n, d;
+            if (unit.stateFlags & 0x800u) {
+                n = readAt<float>(type, 88);
+                d = 1.0f;
+            } else {
+                n = unit.storedSupply * 8.0f + unit.supply[0];
+                d = unit.buildValue;
+            }
+            float R = range;
+            const float f72 = readAt<float>(type, 72);
+            if (!(typeFlags & 0x2u)) {
+                if (byte9 == 0 && unit.owner < kMaxRegions) R *= world.effects[unit.owner][13];
+            } else if (!(world.setup.head.ruleFlags & kRuleNoMissileRangeMult) && f72 < 1000.0f) {
+                const float F = readAt<float>(&world.state, 1196);
+                R /= (F - f72 * 0.001f * (F - 1.0f));
+            }
+            steps = plat::floatToInt(((float(speed) / D) / g) * (n / (d * R)) + 0.9f);
+        }
+    }
+    writeAt(rec, 112, steps);
+}
+
+bool isUnitOrderType(uint32_t type) { return type >= 0x150 && type <= 0x165; }
+
+// The unit-order commands. The unit must exist and belong to the command's region.
+void executeUnitOrder(World& world, Region& region, GameCommand& cmd, CommandData& data, int flag) {
+    CUnitList* unit = world.findUnitById(cmd.a0);
+    if (!unit || unit->owner != cmd.region || (unit->stateFlags & kUnitRemoved)) return;
+    UnitOrder& order = flag == 1 ? unit->simOrder : unit->viewOrder;
+    // The view order and the unit's edits in flight belong to the command-queue lock, which
+    // the immediate run holds already; the simulated run takes it as well.
+    plat::Lock queueLock(world.commandQueueLock);
+
+    switch (cmd.type) {
+    case kCmdResetOrder:
+        orderStep1(*unit, order, flag);
+        countUnitEdit(*unit, flag);
+        orderStep2(world, *unit, order, flag);
+        orderStep3(world, region, *unit, order, flag);
+        countUnitEdit(*unit, flag);
+        return;
+    case kCmdCancelAction:
+        orderStep2b(*unit, order, flag);
+        return;
+    case kCmdClearTarget:
+        orderStep1(*unit, order, flag);
+        countUnitEdit(*unit, flag);
+        return;
+    case 0x151:
+        orderWord(order, 11) |= cmd.a1;
+        orderWord(order, 1) |= cmd.a2;
+        if (flag == 1) {
+            unit->stateFlags &= ~0x2000000u;
+            unit->lastOrderMinute = world.state.minuteCounter;
+            if (UnitScheduleEntry* entry = scheduleEntryOf(world, *unit)) entry->countdown = 0;
+        }
+        break;
+    case 0x152: setOrderFlags2(world, *unit, flag, cmd.a2); break;
+    case 0x153:
+        if (positionInMap(world, cmd.position)) orderWord(order, 3) = cmd.position;
+        break;
+    case kCmdInstallPath:
+        if (flag == 1 && data.size() == sizeof(UnitPath::data) + 4) installPath(world, *unit, data);
+        break;
+    case kCmdSetRoute:
+        if (!data.empty()) setUnitRoute(world, *unit, flag, data);
+        break;
+    case 0x156:
+        if (positionInMap(world, cmd.position)) setOrderWord5(world, *unit, flag, cmd.position);
+        break;
+    case 0x157: setOrderWord7(world, *unit, flag, cmd.a1 ? world.findUnitById(cmd.a1) : nullptr); break;
+    case 0x158: setOrderWord8(world, *unit, flag, cmd.a1 ? world.findUnitById(cmd.a1) : nullptr); break;
+    case 0x15B:
+        if (positionInMap(world, cmd.position)) orderWord(order, 6) = cmd.position;
+        break;
+    case 0x15C: setOrderFlags1(world, *unit, flag, cmd.a2); break;
+    case 0x15D: orderWord(order, 13) = cmd.a1 | 0x80000000u; break;
+    case 0x15E: setOrderSetting(world, *unit, flag, cmd); break;
+    case 0x15F: setOrderLevel(world, *unit, flag, cmd.a1); break;
+    case 0x160: adjustOrderLevel(world, *unit, flag, cmd.a1); break;
+    case 0x161:
+        if (cmd.a1 <= 0xFF) setOrderKind(world, *unit, flag, cmd.a1);
+        break;
+    case 0x162: orderWord(order, 14) = cmd.a1; break;
+    case kCmdIssueUnitOrder:
+        if (cmd.a1 <= 0xFF && positionInMap(world, cmd.position))
+            issueUnitOrder(world, *unit, flag, cmd.a1, cmd.a2 ? world.findUnitById(cmd.a2) : nullptr, cmd.more[0],
+                           cmd.more[1], cmd.position);
+        break;
+    case 0x165: setOrderByte3(world, *unit, flag, cmd.a1); break;
+    default:
+        return;   // 0x163: no such command; the unit does not count it
+    }
+    countUnitEdit(*unit, flag);
+}
+
+// The hex commands on a hex the command's region owns.
+void executeHexCommand(World& world, Region& region, GameCommand& cmd, int flag) {
+    Hex* hex = commandHex(world, cmd.position);
+    if (!hex || hex->owner != cmd.region) return;
+    switch (cmd.type) {
+    case kCmdPlaceFacility: placeFacility(world, *hex, flag, cmd.id, cmd.a0, cmd.a1); break;
+    case 0x121: startHexImprovement(world, *hex, flag, cmd.id, cmd.a0, cmd.a1); break;
+    case 0x123: commandSetFacilityOrderB(world, region, *hex, flag, cmd.a1); break;
+    case 0x124: commandSetFacilityOrderA(world, region, *hex, flag, cmd.a1); break;
+    case 0x125: commandToggleFacilityActive(world, region, *hex, flag, cmd.a1); break;
+    case 0x126: commandSetFacilityHoldFlag(world, region, *hex, flag, cmd.a1); break;
+    case 0x129: commandSetFacilityHoldFlagB(world, region, *hex, flag, cmd.a1); break;
+    case 0x127: commandMarkHexImprovements(world, region, *hex, flag); break;
+    case 0x128: commandRepairHexImprovements(world, region, *hex, flag); break;
+    case 0x12B: commandBaseFacilityRequest(world, region, *hex, flag, cmd.a0, cmd.a1); break;
+    case 0x12C: setHexFacilityOrderValue(world, region, *hex, flag, cmd.a0); break;
+    case 0x12E: commandAdjustBaseLevel(world, region, *hex, flag, cmd.a0); break;
+    default: break;
+    }
+}
+
+// The name of command 0x130: a text ending inside its block.
+const char* blockText(const CommandData& data) {
+    if (data.empty() || std::find(data.begin(), data.end(), uint8_t(0)) == data.end()) return nullptr;
+    return reinterpret_cast<const char*>(data.data());
+}
+
+void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd, CommandData& data, int flag) {
+    const uint32_t a0 = cmd.a0, a1 = cmd.a1, a2 = cmd.a2;
+    const bool sim = flag == 1;
+    switch (cmd.type) {
+    case 0x13:
+        if (a0 < 10) block.taxRates[a0] = commandFloat(a1);
+        break;
+    case 0x14: block.taxRates[8] = commandFloat(a0); break;
+    case 0x15: block.taxRates[9] = commandFloat(a0); break;
+    case 0x19:
+        if (a0 < 8) block.socialSpending[a0] = commandFloat(a1);
+        break;
+    case kCmdTakeLoan: region.takeLoan(flag, cmd.id, a0); break;
+    case kCmdRepayLoan: region.repayLoan(flag, a0); break;
+    case 0x33: setProductWord(block, a0, 0, a1); break;
+    case 0x36: setProductWord(block, a0, 1, a1); break;
+    case 0x37: setProductWord(block, a0, 2, a1); break;
+    case 0x39: setProductWord(block, a0, 3, a1); break;
+    case 0x3B: setProductWord(block, a0, 9, a1); break;
+    case 0x3D: setProductBit(block, a0, 0x1, a1); break;
+    case 0x3E: setProductBit(block, a0, 0x2, a1); break;
+    case 0x40: setProductBit(block, a0, 0x4, a1); break;
+    case 0x41: setProductWord(block, a0, 5, a1); break;
+    case 0x42: setProductWord(block, a0, 6, a1); break;
+    case 0x43: setProductWord(block, a0, 7, a1); break;
+    case 0x44: setProductWord(block, a0, 8, a1); break;
+    case 0x45: setWordBit(block, kBlockWord330, 0x2, a0 != 0); break;
+    case kCmdSetGovType: region.setGovType(flag, a0); break;
+    case 0x68: block.categoryBytes[kReligionStateEntry] = uint8_t(a0); break;
+    case kCmdDefcon: {
+        int32_t level = int32_t(a0);
+        bool atWar = false;
+        for (uint32_t w : block.atWar.words) atWar = atWar || w != 0;
+        level = atWar ? std::max(level, 2) : std::min(level, 3);
+        block.defcon = level;
+        break;
+    }
+    case 0x84: block.milspendsalary = commandFloat(a0); break;
+    case 0x85: block.milspendThird = commandFloat(a0); break;
+    case 0x86: block.milspendmaint = commandFloat(a0); break;
+    case 0x87: writeAt(&block, kBlockFloat358, commandFloat(a0)); break;
+    case 0x88:
+        if (a0 < 3) block.researchSpending[a0] = commandFloat(a1);
+        break;
+    case 0x8B: setBit(block.flags, kBlockConscription, a0 != 0); break;
+    case kCmdBlockByteArray:
+        if (a0 < kBlockBytes354Count) writeAt(&block, kBlockBytes354 + a0, uint8_t(a1));
+        break;
+    case 0x90: setWordBit(block, kBlockFlags34C, 0x20, a0 != 0); break;
+    case 0x91: setWordBit(block, kBlockFlags34C, 0x40, a0 != 0); break;
+    case 0x92: setWordBit(block, kBlockFlags34C, 0x80, a0 != 0); break;
+    case 0x93: setWordBit(block, kBlockFlags34C, 0x100, a0 != 0); break;
+    case 0x95: setWordBit(block, kBlockFlags34C, 0x200, a0 != 0); break;
+    case 0x94: setWordBit(block, kBlockFlags34C, 0x400, a0 != 0); break;
+    case 0x9C: setWordBit(block, kBlockFlags34C, 0x800, a0 != 0); break;
+    case 0x98: setWordBit(block, kBlockFlags34C, 0x1000, a0 != 0); break;
+    case 0x97: setWordBit(block, kBlockFlags34C, 0x2000, a0 != 0); break;
+    case 0x99: setWordBit(block, kBlockFlags34C, 0x8, a0 != 0); break;
+    case 0x9A: setWordBit(block, kBlockFlags34C, 0x10, a0 != 0); break;
+    case 0xA1: setWordBit(block, kBlockFlags34C, 0x2, a0 != 0); break;
+    case 0xA2: setWordBit(block, kBlockFlags34C, 0x4, a0 != 0); break;
+    case 0x96:
+        if (a0 < 32) setWordBit(block, kBlockFlags34C, 1u << a0, a1 != 0);
+        break;
+    case 0x9B: writeAt(&block, kBlockWord350, a0); break;
+    case 0x9D:
+        if (a1 < 256) setBit(block.relations[a1].flags, a0, a2 != 0);
+        break;
+    case 0x9E:
+        if (a0 < 4) setBit(block.flags, 1u << (8 + a0), a1 != 0);
+        break;
+    case 0x9F:
+        if (a0 < kBlockBytes108Count) {
+            writeAt(&block, kBlockBytes108 + a0, uint8_t(a1));
+            writeAt(&block, kBlockBytes10C + a0, uint8_t(a2));
+        }
+        break;
+    case 0xA0:
+        writeAt(&block, kBlockByte110, uint8_t(a0));
+        writeAt(&block, kBlockByte111, uint8_t(a1));
+        break;
+    case 0xA4:
+        if (a0 < 256) {
+            if (a1) {
+                block.peace.add(a0);
+                block.atWar.remove(a0);
+            } else {
+                block.peace.remove(a0);
+                block.atWar.add(a0);
+            }
+        }
+        break;
+    case 0xA5:
+        if (a0 < 256) a1 ? block.clearedByWar.add(a0) : block.clearedByWar.remove(a0);
+        break;
+    case 0xB0: region.setWorldMarketMembership(flag, a0); break;
+    case 0xB1:
+        if (regionArgument(world, a0)) declareWarCommand(world, region, flag, a0);
+        break;
+    case 0xB4:
+        if (sim && regionArgument(world, a0) && blockText(data)) executeDipOfferCommand(world, region, cmd.id, a0, data);
+        break;
+    case 0xB5:
+        if (regionArgument(world, a0)) diplomaticActionCommand(world, region, flag, a0);
+        break;
+    case 0xB6:
+        if (regionArgument(world, a0) && a1 < 128) treatyCommandB6(world, region, flag, a0, a1, a2);
+        break;
+    case 0xB7:
+        if (regionArgument(world, a0)) treatyCommandB7(world, region, flag, a0, a1, a2);
+        break;
+    case 0xB8:
+        if (a0 < 16) block.table[a0] = cmd.position;
+        break;
+    case 0xB9:
+        if (commandHex(world, cmd.position) && regionArgument(world, a0))
+            regionEventCommandB9(world, region, flag, wrappedPosition(world, cmd.position), a0);
+        break;
+    case 0xBA:
+        // Argument 0 cleared the lookup's cache; the lookup keeps none. A region cancels only
+        // a loan it is a party to.
+        if (a0 != 0 && sim) {
+            plat::Lock loansLock(world.loansLock);
+            CLoans* loan = world.findLoanById(a0);
+            if (loan && (loan->borrower == cmd.region || loan->counterparty == cmd.region)) loan->state = kLoanClosed;
+        }
+        break;
+    case 0xBB:
+        if (regionArgument(world, a0)) cancelLoansFromCommand(world, region, flag, a0);
+        break;
+    case 0x100:
+        if (a0 < kCabinetPosts) {
+            writeAt(&block, cabinetOffset(a0, 0), uint8_t(a1));
+            writeAt(&block, cabinetOffset(a0, 1), a2);
+        }
+        break;
+    case 0x101:
+        if (a0 < kCabinetPosts) writeAt(&block, cabinetOffset(a0, 0) + 2, uint16_t(a1));
+        break;
+    case 0x102:
+        if (a0 < kCabinetPosts) writeAt(&block, cabinetOffset(a0, 3), a1);
+        break;
+    case 0x103:
+        if (a0 < kCabinetPosts) writeAt(&block, cabinetOffset(a0, 2), a1);
+        break;
+    case 0x104:
+        block.unitSettings[0] = a0;
+        block.unitSettings[1] = a1;
+        break;
+    case 0x105:
+        if (a0 < kCabinetPosts) {
+            uint32_t word = readAt<uint32_t>(&block, cabinetOffset(a0, 2));
+            setBit(word, a1, a2 != 0);
+            writeAt(&block, cabinetOffset(a0, 2), word);
+        }
+        break;
+    case kCmdProduceUnit:
+        if (a0 >= world.unitTypes.size() || !positionInMap(world, cmd.position)) break;
+        if (sim)
+            scheduleUnitCommand(world, region, cmd);
+        else
+            createUnitInProduction(world, region, cmd);
+        break;
+    case kCmdDismantleUnit:
+        if (sim) {
+            CUnitList* unit = world.findUnitById(a0);
+            if (unit && unit->owner == cmd.region) unitOrderCommand(world, a0, region, region.index);
+        }
+        break;
+    case 0x112:
+        if (CUnitList* unit = world.findUnitById(a0); unit && unit->owner == cmd.region)
+            switchUnitReserve(world, *unit, flag);
+        break;
+    case kCmdProduceStockUnit:
+        if (a0 >= world.unitTypes.size()) break;
+        if (sim)
+            scheduleUnit(world, region, cmd);
+        else
+            produceUnitWrapper(world, region, cmd);
+        break;
+    case 0x114:
+        if (a0 < 8) block.categoryBytes[kBlockByte117 - 0x114] |= uint8_t(1u << a0);
+        break;
+    case 0x115:
+        if (a0 < sizeof(block.categoryBytes)) region.adjustBlockByte(flag, a0, int32_t(a1));
+        break;
+    case kCmdPlaceFacility: case 0x121: case 0x123: case 0x124: case 0x125: case 0x126: case 0x127:
+    case 0x128: case 0x129: case 0x12B: case 0x12C: case 0x12E:
+        executeHexCommand(world, region, cmd, flag);
+        break;
+    case kCmdMoveCapital:
+        if (commandHex(world, cmd.position)) moveCapitalCommand(world, region, flag, wrappedPosition(world, cmd.position));
+        break;
+    case kCmdRenameHex:
+        if (!sim) {
+            Hex* hex = commandHex(world, cmd.position);
+            const char* name = blockText(data);
+            if (hex && name) {
+                const uint32_t owner = world.region(hex->owner) ? hex->owner : 0;
+                if (owner == cmd.region) renameHex(world, *hex, name);
+            }
+        }
+        break;
+    case kCmdAddResearch:
+        if (sim) {
+            confirmResearchProject(world, cmd.id);
+        } else {
+            const bool known = (a0 == 1 && a1 < world.technologies.size()) ||
+                               (a0 == 2 && a1 < world.unitTypes.size()) || (a0 != 1 && a0 != 2);
+            if (known) createResearchProject(world, region, cmd.id, a0, a1, a2);
+        }
+        break;
+    case 0x181: alterResearchCommand(world, region, flag, a0, 1); break;
+    case 0x182:
+        if (a0 == 0)
+            findResearchById(world, 0);   // clears the lookup's cache
+        else if (a0 >> 24 != cmd.region)
+            break;   // another region's project
+        else if (CResearchList* project = findResearchById(world, a0))
+            project->setFlags(flag, a1, a2 != 0);
+        break;
+    case kCmdRegionStatus:
+        if (sim && a0 <= kRegionEliminated) region.status = a0;
+        break;
+    default:
+        if (isUnitOrderType(cmd.type))
+            executeUnitOrder(world, region, cmd, data, flag);
+        else if (CommandHandler handler = findCommandHandler(cmd.type))
+            handler(world, cmd, data, flag);
+        break;
+    }
+}
+
+} // namespace
+
+void executeCommand(World& world, GameCommand& cmd, CommandData& data, int flag) {
+    Region* region = world.region(cmd.region);
+    if (!region) return;   // no such region: nothing to change and no counter to move
+    if (flag == 0 && !passesImmediateFilter(world, *region, cmd)) return;
+
+    // The command counter and the edits in flight belong to the command-queue lock, which
+    // the immediate run already holds; the simulated run (world lock) takes it for them.
+    const uint32_t counter = cmd.id & 0xFFFFFFu;
+    {
+        plat::Lock queueLock(world.commandQueueLock);
+        if (counter > region->commandCounter) region->commandCounter = counter;
+    }
+
+    dispatch(world, *region, region->block(flag == 1), cmd, data, flag);
+
+    plat::Lock queueLock(world.commandQueueLock);
+    if (flag == 0)
+        region->editsInFlight = int16_t(region->editsInFlight + 1);
+    else if (region->editsInFlight > 0)
+        region->editsInFlight = int16_t(region->editsInFlight - 1);
+}

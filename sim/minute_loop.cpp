@@ -1,0 +1,382 @@
+// The minute loop of one game day and its per-minute hex pass.
+#include "sim/minute_loop.h"
+
+#include <algorithm>
+
+#include "ai/ai_thread.h"
+#include "world/commands.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+#include "military/unit_step.h"
+#include "nation/hex_maps.h"
+#include "world/region.h"
+#include "nation/scenario_events.h"
+#include "world/peer_session.h"
+#include "world/player_slots.h"
+#include "platform/clock.h"
+#include "platform/floatmode.h"
+#include "world/game_options.h"
+#include "world/sound_cues.h"
+
+namespace {
+
+constexpr uint8_t kTerrainSupplySource = 0x20;
+constexpr uint8_t kTerrainWaterAccess = 0x40;
+constexpr uint8_t kHexRoad = 0x08;
+constexpr uint32_t kUnitUnderConstruction = 0x40000000;
+constexpr uint8_t kInstallationClass = 6;
+constexpr uint32_t kTypeSupplyLowers = 0x80;   // the installation lowers the step cost
+constexpr uint32_t kTypeSupplySets = 0x08;     // the installation sets the step cost
+
+// The transfer costs a terrain offers and the supply cost an infrastructure type offers.
+int32_t landCost(const TerrainType& t) { return t.landSupplyCost; }
+int32_t seaCost(const TerrainType& t) { return t.seaSupplyCost; }
+int32_t supplyCostByte(const UnitType& t) { return t.supplyCost; }
+
+const TerrainType* terrainOf(const World& world, const Hex& hex)
+{
+    const size_t n = hex.terrainType();
+    return n < world.terrainTypes.size() ? &world.terrainTypes[n] : nullptr;
+}
+
+bool isWater(const TerrainType* t) { return t && (t->terrainFlags & kTerrainWater); }
+
+const UnitType* typeOf(const World& world, int number)
+{
+    return number > 0 && size_t(number) < world.unitTypes.size() ? &world.unitTypes[size_t(number)] : nullptr;
+}
+
+int32_t typeSupplyCost(const World& world, int number)
+{
+    const UnitType* t = typeOf(world, number);
+    return t ? supplyCostByte(*t) : 0;
+}
+
+// The hex's installation: its first placed, live, finished unit of the installation class.
+const CUnitList* installationOf(const World& world, const Hex& hex)
+{
+    int guard = 0;
+    for (const CUnitList* u = world.unitFromHandle(hex.units); u && guard < 100000; u = u->nextInHex, ++guard) {
+        if ((u->stateFlags & kUnitPlaced) && !(u->stateFlags & kUnitRemoved) &&
+            !(u->stateFlags & kUnitUnderConstruction) && u->unitClass == kInstallationClass)
+            return u;
+    }
+    return nullptr;
+}
+
+// The cost an installation offers a supply step, when it offers one (its state bit 0 clear
+// or its type setting the cost).
+bool installationCost(const World& world, const CUnitList* inst, uint32_t& typeFlags, int32_t& cost)
+{
+    if (!inst)
+        return false;
+    const UnitType* t = typeOf(world, inst->unitType);
+    if (!t)
+        return false;
+    if ((inst->stateFlags & 1u) && !(t->flags & kTypeSupplySets))
+        return false;
+    typeFlags = t->flags;
+    cost = supplyCostByte(*t);
+    return true;
+}
+
+uint8_t featureNibble(const Hex& hex, int slot) { return uint8_t((hex.featureSlots >> (4 * slot)) & 0xF); }
+
+bool featureActive(const Hex& hex, int slot)
+{
+    const uint8_t n = featureNibble(hex, slot);
+    return hex.featurePresent != 0 && (n & 3) != 0 && (n & 0xC) == 0;
+}
+
+// The supply value of a feature slot's unit type.
+int32_t featureValue(const World& world, const Hex& hex, int slot)
+{
+    const bool second = hex.featureDetail[slot] & 0x40;
+    return typeSupplyCost(world, second ? kUnitTypeFeatureB : kUnitTypeFeatureA);
+}
+
+bool featurePoints(const Hex& hex, int slot, int d)
+{
+    const uint8_t n = featureNibble(hex, slot);
+    const int a = hex.featureDetail[slot] & 7;
+    const int b = (hex.featureDetail[slot] >> 3) & 7;
+    return ((n & 1) && a == d) || ((n & 2) && b == d);
+}
+
+bool isOpenWater(const World& world, const Hex& hex)
+{
+    return isWater(terrainOf(world, hex)) && !installationOf(world, hex) && !featureActive(hex, 0) &&
+           !featureActive(hex, 1);
+}
+
+// Lowering a cost: a value of 0 offers nothing; a cost of 0 takes the value.
+void lower(int32_t& c, int32_t v)
+{
+    if (v == 0)
+        return;
+    c = c == 0 ? v : std::min(c, v);
+}
+
+const RegionSet kNoRegions{};
+
+const RegionSet& passageSet(World& world, int owner, int which)
+{
+    const Region* r = world.region(owner);
+    return r ? r->work.passage[which] : kNoRegions;
+}
+
+void addContact(World& world, int owner, int other)
+{
+    if (Region* r = world.region(owner))
+        r->work.contact.add(unsigned(other));
+}
+
+// Whether supply passes from a hex of region `from` into a hex of region `to` over the
+// passage kind `which` (0 land, 1 sea). Meeting another region's hex puts the two in contact,
+// and so does a closed passage.
+bool passageOpen(World& world, int from, int to, int which)
+{
+    if (!passageSet(world, from, which).has(unsigned(to))) {
+        addContact(world, from, to);
+        return false;
+    }
+    if (to == from)
+        return true;
+    addContact(world, from, to);
+    return passageSet(world, to, which).has(unsigned(from));
+}
+
+// Neighbour index for the hex pass: off the map resolves to the hex at (0, 0), and so does
+// every neighbour of the hex at (0, 0).
+uint32_t passNeighbour(const World& world, int x, int y, int d)
+{
+    if (x == 0 && y == 0)
+        return 0;
+    int nx = 0, ny = 0;
+    if (!hexNeighbour(world, x, y, d, nx, ny))
+        return 0;
+    return uint32_t(ny * world.header.width + nx);
+}
+
+} // namespace
+
+uint8_t periodForMinutesLeft(int32_t minutesLeft)
+{
+    return uint8_t(11u - (uint32_t(12 * minutesLeft) - 1u) / 1440u);
+}
+
+uint32_t pacingDelay(uint32_t speed, uint32_t t0, uint32_t now, bool fastTurn)
+{
+    if (fastTurn || speed == 0)
+        return 0;
+    // Signed: a minute that overran its share gives a negative delay, which means no sleep.
+    int64_t delay = int64_t(1000u / speed) + int64_t(int32_t(t0 - now));
+    delay = std::min<int64_t>(delay, 1000);
+    return delay > 4 ? uint32_t(delay) : 0;
+}
+
+void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
+{
+    const Hex& h = world.hexes[i];
+    int32_t v = visibility[i];
+    if (v != 0)
+        v = v > 10 ? v - 10 : 0;
+    int32_t c = bonus;
+    const uint32_t local = world.state.localRegion;
+    if (h.owner != 0) {
+        const Region* lr = world.region(int(local));
+        if (h.owner == local || (lr && lr->work.sharedSight.has(h.owner)))
+            c = kVisibilityByClass[h.flags & 3] + bonus;
+    }
+    v = std::max(v, c);
+    if (v != visibility[i])
+        visibility[i] = uint8_t(std::min(v, 254));
+}
+
+void hexSupply(World& world, uint32_t i)
+{
+    Hex& h = world.hexes[i];
+    if (h.owner == 0)
+        return;
+    const int width = world.header.width;
+    const int x = int(i % uint32_t(width));
+    const int y = int(i / uint32_t(width));
+    const bool source = h.terrain & kTerrainSupplySource;
+    int32_t S = h.supplyLevel;
+    if (S > 6) {
+        const int ho = h.owner;
+        const bool hOpen = isOpenWater(world, h);
+        bool connected = false;
+        for (int d = 0; d < 6 && !connected; ++d) {
+            const Hex& n = world.hexes[passNeighbour(world, x, y, d)];
+            if (n.supplyLevel <= S)
+                continue;
+            if (!hOpen)
+                connected = !isOpenWater(world, n) && passageSet(world, ho, 0).has(n.owner);
+            else
+                connected = (isWater(terrainOf(world, n)) || (n.terrain & kTerrainWaterAccess)) &&
+                            passageSet(world, ho, 1).has(n.owner);
+        }
+        if (!connected && !source) {
+            S -= std::min(S, 60);
+            h.supplyLevel = uint8_t(S);
+        } else {
+            const TerrainType* th = terrainOf(world, h);
+            const int32_t roadValue = typeSupplyCost(world, kUnitTypeRoad);
+            for (int d = 0; d < 6; ++d) {
+                Hex& n = world.hexes[passNeighbour(world, x, y, d)];
+                if (int32_t(n.supplyLevel) >= S - 6)
+                    continue;
+                const int no = n.owner;
+                const TerrainType* tn = terrainOf(world, n);
+                int32_t c1 = 0;
+                if (isWater(tn) && (isWater(th) || (h.terrain & kTerrainWaterAccess))) {
+                    if (passageOpen(world, ho, no, 1)) {
+                        const int32_t hc = th ? seaCost(*th) : 0, nc = tn ? seaCost(*tn) : 0;
+                        c1 = nc == 0 ? 0 : (hc == 0 ? 40 : hc);
+                    }
+                }
+                int32_t c2 = 0;
+                if (passageOpen(world, ho, no, 0)) {
+                    int32_t c = th ? landCost(*th) : 0;
+                    uint32_t flags = 0;
+                    int32_t value = 0;
+                    if (installationCost(world, installationOf(world, h), flags, value)) {
+                        if (flags & kTypeSupplyLowers)
+                            lower(c, value);
+                        else if (flags & kTypeSupplySets)
+                            c = value;
+                    }
+                    if (h.flags & kHexRoad)
+                        lower(c, roadValue);
+                    for (int slot = 1; slot >= 0; --slot)
+                        if (featureActive(h, slot) && featurePoints(h, slot, d))
+                            lower(c, featureValue(world, h, slot));
+                    bool passable = tn && landCost(*tn) != 0;
+                    for (int slot = 0; slot < 2 && !passable; ++slot)
+                        passable = featureActive(n, slot) && featurePoints(n, slot, 5 - d) &&
+                                   featureValue(world, n, slot) != 0;
+                    if (!passable && installationCost(world, installationOf(world, n), flags, value))
+                        passable = (flags & (kTypeSupplyLowers | kTypeSupplySets)) && value != 0;
+                    if (!passable)
+                        passable = (n.flags & kHexRoad) && roadValue != 0;
+                    if (passable)
+                        c2 = c == 0 ? 40 : c;
+                }
+                const int32_t cost = std::max(c1, c2);
+                if (cost > 0) {
+                    const int32_t raised = std::min(S / 10 + 1 + int32_t(n.supplyLevel), S - cost);
+                    if (raised > int32_t(n.supplyLevel))
+                        n.supplyLevel = uint8_t(std::min(raised, 255));
+                }
+            }
+        }
+    }
+    if (h.supplyLevel != 0 && !source)
+        h.supplyLevel = uint8_t(h.supplyLevel - 1);
+}
+
+void runHexPass(World& world, uint8_t* visibility)
+{
+    WorldState& state = world.state;
+    const uint32_t hexCount = uint32_t(std::min<size_t>(world.hexes.size(), size_t(std::max(world.header.hexCount, 0))));
+    if (hexCount == 0 || world.header.width <= 0)
+        return;
+    int32_t bonus = 0;
+    if (const Region* local = world.region(int(state.localRegion)))
+        if (local->work.intelligenceLevel >= 0.1f)
+            bonus = plat::floatToInt(local->work.intelligenceLevel * 20.0f);
+    const bool fog = visibility && (world.setup.head.ruleFlags & kRuleFogOfWar);
+    if (state.shiftRegister == 0)
+        state.shiftRegister = 1;   // a stuck generator would never draw a hex
+    int32_t visited = 0;
+    while (visited < state.hexQuota) {
+        state.shiftRegister = stepShiftRegister(state.shiftRegister);
+        const uint32_t first = state.shiftRegister - 1;
+        if (first >= hexCount)
+            continue;
+        for (uint32_t i = first; i < hexCount; i += 4095) {
+            if (fog)
+                hexVisibility(world, visibility, i, bonus);
+            hexSupply(world, i);
+            ++visited;
+        }
+    }
+}
+
+uint32_t runDayRealtime(SimulationContext& ctx)
+{
+    World& world = ctx.world;
+    WorldState& state = world.state;
+    uint32_t sleepSkip = 0;
+    int32_t phase = 0;
+    if (state.minuteOfDay == 0)
+        return 0;
+    while (state.minuteOfDay != 0) {
+        const uint8_t period = periodForMinutesLeft(int32_t(state.minuteOfDay));
+        if (period != state.period) {
+            state.period = period;
+            phase = 0;
+        }
+        const uint32_t t0 = plat::tickCount();
+
+        // Due commands, each under the world lock, the queue lock only to peek and unlink.
+        drainDueCommands(world);
+
+        {
+            plat::Lock worldLock(world.worldLock);
+            state.unitStepCount = 0;
+            stepUnits(world, int(state.minuteOfDay));
+            std::vector<uint8_t>& sight = lineOfSightMap();
+            runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
+            runDueScenarioEvents(world, 0);
+            if (state.period != 0 && state.minuteOfDay % 5 == 0) {
+                runRegionPhase(state.period, phase);
+                ++phase;
+            }
+            world.advanceMinute();
+        }
+
+        if (state.gameState == 1) {
+            state.turnCountdown -= 1;
+            if (state.turnCountdown == 0) {
+                state.savedSpeedLevel = uint8_t(speedLevelFor(state, ctx.options));
+                setGameSpeed(world, 0, true, ctx.options);
+                state.stateFlags &= uint8_t(~kStateFlagRunning);
+                playInterfaceCue(20, -1.0f);
+            }
+        }
+
+        if (ctx.quit.isSet())
+            return kSimExitQuitAfterMinute;
+
+        const uint32_t slices = std::max<uint32_t>(ctx.settings.sysAckSlices, 1);
+        if (state.minuteCounter % slices == 0) {
+            const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), peerSession().localSlot, state.minuteCounter};
+            peerSession().sendTo(&ack, 0, true, 0, nullptr);   // fails quietly without a session
+        }
+
+        bool slept = false;
+        for (;;) {
+            if (state.speed == 0)
+                ctx.run.reset();
+            if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
+                plat::sleepMs(slept ? 0 : ctx.settings.sysSleepTurnprocDef);
+                slept = true;
+                sleepSkip = 0;
+            }
+            if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
+                return kSimExitQuitWhileWaiting;
+            if (playersInStep(state, world.playerSlots, world.networkSession))
+                break;
+        }
+
+        const uint32_t delay =
+            pacingDelay(state.speed, t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
+        if (delay > 0)
+            plat::sleepMs(delay);
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// The simulation thread procedure, the day sequencer and the autosave countdown.
+#include "sim/sim_thread.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "world/localized_texts.h"
+#include "world/session_files.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "sim/daily_update.h"
+#include "sim/minute_loop.h"
+#include "world/region.h"
+#include "world/peer_session.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "world/game_options.h"
+
+namespace {
+// Option bit without a key: the days pass at once, without their minutes.
+constexpr uint32_t kOptionSkipMinuteLoop = 0x20;
+
+using TimingClock = std::chrono::steady_clock;
+
+// Adds the microseconds since start to a timing counter.
+void addElapsed(std::atomic<uint64_t>& counter, TimingClock::time_point start)
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(TimingClock::now() - start);
+    counter += uint64_t(elapsed.count());
+}
+} // namespace
+
+std::atomic<int32_t>& pauseAfterTurn()
+{
+    static std::atomic<int32_t> turn{0};
+    return turn;
+}
+
+SimulationTimings& simulationTimings()
+{
+    static SimulationTimings timings;
+    return timings;
+}
+
+uint32_t simulationThreadProc(SimulationContext& ctx)
+{
+    // Every peer simulates with the same truncating floating-point mode. Platform sleeps
+    // are millisecond-accurate, so the timer resolution setting needs nothing here.
+    plat::forceFloatMode();
+    for (;;) {
+        // The lowest set event wins: quit before run.
+        if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
+            return kSimExitNormal;
+        const uint32_t code = runWake(ctx);
+        if (code != 0)
+            return code;
+    }
+}
+
+uint32_t runWake(SimulationContext& ctx)
+{
+    World& world = ctx.world;
+    WorldState& state = world.state;
+    for (uint32_t r = 0; r <= state.highestRegionIndex && r < uint32_t(kMaxRegions); ++r) {
+        Region* region = world.region(int(r));
+        if (region && (region->status == kRegionHuman || region->status == kRegionComputer))
+            region->clearDailyAccumulators();
+    }
+    const uint32_t code = advanceDays(ctx, int32_t(state.dayCount));
+    if (code != 0)
+        return code;
+    const TimingClock::time_point turnStart = TimingClock::now();
+    endOfTurn(world, ctx.log);
+    addElapsed(simulationTimings().endOfTurnUs, turnStart);
+    const int32_t pauseTurn = pauseAfterTurn().load();
+    if (pauseTurn != 0 && state.turnCounter >= pauseTurn)
+        setGameSpeed(world, 0, true, ctx.options);
+    plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
+    if (state.speed == 0)
+        ctx.run.reset();
+    return 0;
+}
+
+uint32_t advanceDays(SimulationContext& ctx, int32_t days)
+{
+    WorldState& state = ctx.world.state;
+    for (int32_t d = 0; d < days; ++d) {
+        if (!(ctx.options.flags3 & kOptionSkipMinuteLoop)) {
+            const TimingClock::time_point dayStart = TimingClock::now();
+            const uint32_t code = runDayRealtime(ctx);
+            addElapsed(simulationTimings().minuteLoopUs, dayStart);
+            if (code != 0)
+                return code;
+        }
+        {
+            // The day counters are read by the user-interface thread (news expiry) too.
+            plat::Lock lock(ctx.world.worldLock);
+            state.currentDay += 1;
+            ctx.world.setMinuteOfDay(1440);
+            state.period = 0;
+            state.dayFlags ^= kDayFlagParity;
+        }
+        const TimingClock::time_point updateStart = TimingClock::now();
+        runDailyUpdate(ctx.world);
+        addElapsed(simulationTimings().dailyUpdateUs, updateStart);
+        plat::postMessage(plat::WM_APP + 2, kNoticeDayDone, 0);
+    }
+    autosaveCountdown(ctx);
+    return 0;
+}
+
+const char* autosaveCountdown(SimulationContext& ctx)
+{
+    static char name[128];
+    name[0] = '\0';
+    const int32_t every = ctx.options.autosaveturns;
+    if (every == 0)
+        return name;
+    ctx.autosaveCountdown -= 1;
+    if (ctx.autosaveCountdown > 0)
+        return name;
+    const bool network = ctx.world.networkSession;
+    if ((ctx.options.flags3 & optFlags3::nomplayautosave) && network && !peerSession().isHost)
+        return name;   // a client leaves it to the host; the test repeats after every wake
+    if (network) {
+        const uint32_t stamp = ctx.world.state.minuteCounter + ctx.world.setup.head.randomId;
+        std::snprintf(name, sizeof name, "MPAUTOSAVE-%u", stamp);
+    } else {
+        std::snprintf(name, sizeof name, "%s-%s", LOCALIZED(localadditions, 4),
+                      gNetworkSettings.playerName.c_str());
+    }
+    saveSessionAs(name);
+    ctx.autosaveCountdown = every;
+    return name;
+}

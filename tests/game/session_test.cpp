@@ -1,0 +1,536 @@
+// Starting and stopping a game session: the set-up rules applied to the regions, the new
+// game's clock, the threads started paused and joined at the stop, the key hexes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/test_world.h"
+#include "core/calendar.h"
+#include "world/commands.h"
+#include "world/game_setup.h"
+#include "game/headless_game.h"
+#include "core/record_text.h"
+#include "game/session.h"
+#include "game/session_messages.h"
+#include "game/session_stop.h"
+#include "game/startup.h"
+#include "game/sys_commands.h"
+#include "world/unit_record.h"
+#include "world/settings.h"
+#include "world/world.h"
+#include "display/popups.h"
+#include "military/spotting.h"
+#include "world/region.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+
+namespace {
+
+// Region ids 10 (index 1, a person's, local) and 20 (index 2, a computer player's).
+std::unique_ptr<World> twoRegionWorld() {
+    auto world = std::make_unique<World>();
+    giveEmptyMap(*world, 20, 10);
+    for (int id : {10, 20}) {
+        Region* r = world->obtainRegion(id);
+        r->id = static_cast<uint16_t>(id);
+        r->status = id == 10 ? kRegionHuman : kRegionComputer;
+        r->treasury = 1000.0f;
+        r->diplomaticRating = 0.5f;
+        r->treatyintegrity = 0.5f;
+        r->domsubsidyrating = 0.5f;
+        r->worldintegrity = 0.5f;
+        for (ProductRecord& p : r->products) p.stock = 100.0f;
+    }
+    world->rebuildRegionIndex();
+    world->state.localRegion = 1;
+    return world;
+}
+
+struct SetupCase {
+    uint8_t difficulty, funds, resources, stance;
+    float humanTreasury, stockFactor, humanIntegrity, computerIntegrity;
+    float regardToHuman, trustToHuman;
+};
+
+TEST(SessionStart, SetupRulesOnTwoRegions) {
+    plat::forceFloatMode();
+    const SetupCase cases[] = {
+        // Difficulty 2 leaves a person's integrity alone; stance 1 warms the computer player.
+        {2, 2, 2, 1, 1000.0f, 1.0f, 0.5f, 0.5f, 0.0f, 0.5f},
+        // Difficulty 0: d = 0.2; half funds; scarce resources; stance 3 cools it.
+        {0, 1, 0, 3, 500.0f, 0.2f, 0.7f, 0.3f, 0.05f, -0.2f},
+        // Difficulty 4: d = -0.2; four times the funds and resources; stance 2.
+        {4, 3, 4, 2, 4000.0f, 4.0f, 0.3f, 0.7f, 0.0f, 0.1f},
+    };
+    for (const SetupCase& c : cases) {
+        auto world = twoRegionWorld();
+        GameApp app;
+        GameSetupHead& setup = world->setup.head;
+        setup.difficulty[0] = c.difficulty;
+        setup.initialfunds = c.funds;
+        setup.resources = c.resources;
+        setup.aistance = c.stance;
+        setup.relationseffect = 0;
+        setup.ruleFlags = 0;
+        world->region(2)->regard[1] = 0.2f;
+        EXPECT_EQ(startGameSession(*world, app, false, false), S_OK);
+        stopSession(*world, app);
+        const Region* human = world->region(1);
+        const Region* computer = world->region(2);
+        const int d = c.difficulty;
+        EXPECT_FLOAT_EQ(human->treasury, c.humanTreasury) << d;
+        EXPECT_FLOAT_EQ(computer->treasury, c.humanTreasury) << d;
+        EXPECT_FLOAT_EQ(human->products[0].stock, 100.0f * c.stockFactor) << d;
+        EXPECT_FLOAT_EQ(human->products[7].stock, 100.0f) << d;   // the eighth product keeps its stock
+        EXPECT_NEAR(human->worldintegrity, c.humanIntegrity, 1e-6) << d;
+        EXPECT_NEAR(human->diplomaticRating, c.humanIntegrity, 1e-6) << d;
+        EXPECT_NEAR(computer->worldintegrity, c.computerIntegrity, 1e-6) << d;
+        EXPECT_FLOAT_EQ(computer->diplomaticRating, 0.5f) << d;
+        // Toward the person's region the first value also loses d, clamped to 0..1.
+        const float regard = 0.2f + (c.stance == 1 ? -0.3f : c.stance == 2 ? -0.3f : 0.25f) -
+                             (0.2f - 0.1f * c.difficulty);
+        EXPECT_NEAR(computer->regard[1], std::min(std::max(regard, 0.0f), 1.0f), 1e-6) << d;
+        EXPECT_NEAR(computer->trust[1], c.trustToHuman, 1e-6) << d;
+        EXPECT_FLOAT_EQ(human->regard[2], 0.0f) << d;
+    }
+}
+
+TEST(SessionStart, NewGameStartsPausedAndStopJoinsEveryThread) {
+    auto world = twoRegionWorld();
+    GameApp app;
+    world->state.minuteCounter = 0;
+    ASSERT_EQ(startGameSession(*world, app, false, false), S_OK);
+    EXPECT_EQ(world->state.dayCount, 1u);
+    EXPECT_EQ(world->state.minuteOfDay, 1439u);
+    EXPECT_EQ(world->state.minuteCounter, 1u);
+    EXPECT_EQ(world->state.speed, 0u);
+    ASSERT_TRUE(app.simRun && app.aiRun && app.simQuit && app.aiStop);
+    EXPECT_FALSE(app.simRun->isSet());
+    EXPECT_FALSE(app.aiRun->isSet());
+    ASSERT_TRUE(app.simThread && app.imageryThread);
+    EXPECT_TRUE(app.simThread->running());
+    // The world entity and the computer player's region, and the local player's own.
+    for (int i : {0, 1, 2}) EXPECT_TRUE(app.aiThreads[i] && app.aiThreads[i]->running()) << i;
+    EXPECT_FALSE(app.aiThreads[3]);
+
+    // Running, then stopped: every thread has ended and is released.
+    app.setSessionThreadsRunning(true);
+    stopSession(*world, app);
+    EXPECT_FALSE(app.simThread);
+    EXPECT_FALSE(app.imageryThread);
+    for (const auto& thread : app.aiThreads) EXPECT_FALSE(thread);
+    EXPECT_FALSE(app.simRun);
+    EXPECT_FALSE(app.aiStop);
+}
+
+uint32_t dayOf(int year, int month, int day) {
+    GameDate date{};
+    date.year = static_cast<int16_t>(year);
+    date.month = static_cast<uint8_t>(month);
+    date.day = static_cast<uint8_t>(day);
+    dateToDayNumber(date);
+    return date.dayNumber;
+}
+
+// A fresh game's clock: start and victory dates, the detection radius from the spotting
+// table through the range curve, the first elections, the victory hex.
+TEST(SessionStart, DatesRadiusElectionsAndVictoryHex) {
+    plat::forceFloatMode();
+    struct Case {
+        uint8_t condition, length;
+        uint32_t ruleFlags;
+        int16_t hexX, hexY;
+        uint32_t victoryDay;
+        uint8_t lengthAfter;
+        int radius;
+        int16_t victoryX, victoryY;
+    };
+    const uint32_t start = dayOf(2000, 1, 1);
+    const Case cases[] = {
+        // A timed victory of default length: twelve months; range 100 -> 160 -> 7 hexes;
+        // x -3 wraps to 17.
+        {3, 0, 0, -3, 4, dayOf(2001, 1, 1), 12, 7, 17, 4},
+        // No time limit; the range is taken as it stands (4 hexes); a hex off the map is none.
+        {4, 255, kRuleNoRangeMult, 5, 10, 0, 255, 4, 0, 0},
+        // Victory condition 1 has no date and forbids moving the capital.
+        {1, 6, 0, 2, 3, 0, 6, 7, 2, 3},
+    };
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        GameApp app;
+        world->header.mapScaleF = 40.0f;   // a = 2, b = 10
+        world->header.flags = kMapWrapsEastWest;
+        GameSetup& setup = world->setup;
+        setup.head.ruleFlags = c.ruleFlags;
+        setup.head.svictorycond = c.condition;
+        setup.head.gamelength = c.length;
+        setup.startDayNumber = start;
+        setup.victoryHexX = c.hexX;
+        setup.victoryHexY = c.hexY;
+        world->region(2)->nextElectionDay = start + 100;
+        std::memset(gSpotting, 0, sizeof gSpotting);
+        gSpotting[3].spotRange = 100.0f;
+        gSpotting[9].spotRange = 50.0f;
+        ASSERT_EQ(startGameSession(*world, app, false, false), S_OK);
+        stopSession(*world, app);
+        std::memset(gSpotting, 0, sizeof gSpotting);
+        const WorldState& state = world->state;
+        const int k = c.condition;
+        EXPECT_FLOAT_EQ(state.spotCurveA, 2.0f) << k;
+        EXPECT_FLOAT_EQ(state.spotCurveA2, 2.0f) << k;
+        EXPECT_FLOAT_EQ(state.spotCurveB, 10.0f) << k;
+        EXPECT_EQ(state.detectionRadius, c.radius) << k;
+        EXPECT_EQ(state.currentDay, start) << k;
+        EXPECT_EQ(state.startDay, start) << k;
+        EXPECT_EQ(state.victoryDay, c.victoryDay) << k;
+        EXPECT_EQ(setup.head.gamelength, c.lengthAfter) << k;
+        EXPECT_EQ(state.victoryHexX, c.victoryX) << k;
+        EXPECT_EQ(state.victoryHexY, c.victoryY) << k;
+        EXPECT_EQ((setup.head.ruleFlags & kRuleNoCapitalMove) != 0, c.condition == 1) << k;
+        // Region 1 had no election due: the first comes four years on, staggered by index.
+        EXPECT_EQ(world->region(1)->nextElectionDay, dayOf(2004, 1, 1) + 2) << k;
+        EXPECT_EQ(world->region(2)->nextElectionDay, start + 100) << k;
+        EXPECT_EQ(state.counter1, 499) << k;
+        for (int i : {1, 2}) {
+            const Region* r = world->region(i);
+            EXPECT_FLOAT_EQ(r->postTables[0][5], 0.0f);
+            EXPECT_FLOAT_EQ(r->postTables[1][0], 0.5f);
+            EXPECT_FLOAT_EQ(r->postTables[2][3], 0.5f);
+            EXPECT_FLOAT_EQ(r->postTables[3][1], 0.0f);
+        }
+    }
+}
+
+// Entering the game: the set-up's choice for the local region, the lobby's settings for the
+// others, the local region's own entry back in the lobby block, and the progress command.
+TEST(SessionStart, EnterGameAppliesTheLobbySettings) {
+    plat::forceFloatMode();
+    auto world = twoRegionWorld();
+    GameApp app;
+    Region* local = world->region(1);
+    local->govtype = 1;
+    local->politic = -0.5f;
+    world->setupChoice = {true, 4, 9, 0.6f};
+    const GovernmentSettings other{3, 2, 7, 0.5f};
+    std::memcpy(world->regionSettings[2], &other, sizeof other);
+    world->state.minuteCounter = 1234;
+    enterGame(*world, app, false);
+    EXPECT_EQ(app.mode.load(), kAppGameRunning);
+    EXPECT_FLOAT_EQ(local->politic, 0.6f);
+    EXPECT_EQ(local->rulingParty, 2);
+    EXPECT_EQ(local->lobbyValue, 9);
+    const Region* computer = world->region(2);
+    EXPECT_EQ(computer->govtype, 3);
+    EXPECT_EQ(computer->rulingParty, 2);
+    EXPECT_EQ(computer->lobbyValue, 7);
+    EXPECT_FLOAT_EQ(computer->politic, 0.5f);
+    // The government chosen in the set-up, which the lobby block then carries.
+    EXPECT_EQ(local->govtype, 4);
+    GovernmentSettings own{};
+    std::memcpy(&own, world->regionSettings[1], sizeof own);
+    EXPECT_EQ(own.govType, 4);
+    EXPECT_EQ(own.rulingParty, 2);
+    EXPECT_EQ(own.value, 9);
+    EXPECT_FLOAT_EQ(own.politic, 0.6f);
+    ASSERT_EQ(world->sysCommandQueue.count, 1);
+    const auto* queued = static_cast<const CCmdSysList*>(world->sysCommandQueue.first);
+    EXPECT_EQ(queued->command.code, kSysPeerProgress);
+    EXPECT_EQ(queued->command.value, 1234u);
+    ASSERT_FALSE(openPopups().empty());
+    EXPECT_EQ(openPopups().back(), "MULTIWAIT1");   // after the start-of-game tip
+    clearSystemCommandQueue(*world);
+    closeAllPopups();
+    plat::clearMessages();
+}
+
+// The set-up's government choice is taken only in a game without network, and only when one
+// was made.
+TEST(SessionStart, EnterGameTakesTheChosenGovernmentOutsideNetworkGames) {
+    plat::forceFloatMode();
+    struct Case {
+        bool network, made;
+        uint8_t expected;
+    };
+    const Case cases[] = {{false, true, 4}, {true, true, 1}, {false, false, 1}};
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        GameApp app;
+        app.networkActive = c.network ? 1 : 0;
+        world->region(1)->govtype = 1;
+        world->setupChoice = {c.made, 4, 0, 0.0f};
+        enterGame(*world, app, false);
+        EXPECT_EQ(world->region(1)->govtype, c.expected) << c.network << c.made;
+        clearSystemCommandQueue(*world);
+        closeAllPopups();
+        plat::clearMessages();
+    }
+}
+
+// The loaded world's regions given to the players: every person's region passes to a
+// computer player; outside a network game the local player keeps a region in play and the
+// slot table is reset around the local slot; in a network game the person slots take their
+// regions back and the local region is the local slot's.
+TEST(SessionStart, PlayersTakeTheirRegionsAtTheStart) {
+    const std::string savedName = gNetworkSettings.playerName;
+    gNetworkSettings.playerName = "Alice";
+    struct Case {
+        bool network;
+        uint32_t localBefore;
+        int notInPlay;             // the one region of 2 and 3 with status 0
+        uint32_t localAfter;
+        uint32_t statusAfter[4];   // regions 0..3
+    };
+    const uint32_t W = kRegionWorld, H = kRegionHuman, C = kRegionComputer, E = kRegionEmpty;
+    const Case cases[] = {
+        // No local region set: region 1, a person's again.
+        {false, 0, 3, 1, {W, H, C, E}},
+        // The local region is not in play: the next one upward that is, else none.
+        {false, 2, 2, 3, {W, C, E, H}},
+        {false, 3, 3, 0, {W, C, C, E}},
+        // Slot 2 (local) leads region 2; slot 4 chose a region not in play; slot 1 is a
+        // computer player's.
+        {true, 1, 3, 2, {W, C, H, E}},
+    };
+    for (const Case& c : cases) {
+        auto world = twoRegionWorld();
+        world->obtainRegion(30)->id = 30;   // index 3
+        world->rebuildRegionIndex();
+        world->region(0)->status = kRegionWorld;
+        world->region(3)->status = kRegionComputer;
+        world->region(c.notInPlay)->status = kRegionEmpty;
+        Region* first = world->region(1);
+        first->playerSlot = 5;
+        std::strcpy(first->playerName, "Old");
+        world->state.localRegion = c.localBefore;
+        world->playerSlots[1] = PlayerSlot{.state = kSlotComputer, .ready = 1, .region = 1, .ackMinute = 9, .name = "Bot"};
+        world->playerSlots[2] = PlayerSlot{.state = kSlotPerson, .ready = 1, .region = 2, .ackMinute = 9};
+        std::memcpy(world->playerSlots[2].name, "SixteenCharsLong", 16);   // unterminated
+        world->playerSlots[4] = PlayerSlot{.state = kSlotPerson, .ready = 1, .region = 3, .ackMinute = 9, .name = "Carol"};
+        gNetStage.localSlot = 2;
+        assignPlayerRegions(*world, c.network);
+        const int k = static_cast<int>(c.localBefore) * 10 + c.notInPlay + (c.network ? 100 : 0);
+        EXPECT_EQ(world->state.localRegion, c.localAfter) << k;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(world->region(i)->status, c.statusAfter[i]) << k << " " << i;
+        EXPECT_EQ(first->playerSlot, 0u) << k;
+        EXPECT_STREQ(first->playerName, "") << k;
+        const Region* second = world->region(2);
+        const PlayerSlot* slots = world->playerSlots;
+        if (c.network) {
+            EXPECT_EQ(second->playerSlot, 2u);
+            EXPECT_STREQ(second->playerName, "SixteenCharsLon");
+            EXPECT_EQ(slots[4].region, 0);                  // its region was not in play
+            EXPECT_EQ(slots[1].state, kSlotComputer);
+            EXPECT_EQ(slots[3].state, kSlotComputer);       // a free slot
+            EXPECT_EQ(slots[2].ackMinute, 9u);              // the table is kept
+        } else {
+            // Only the local slot is left: a person, not ready, under the local name.
+            EXPECT_EQ(gNetStage.localSlot, 2u);
+            EXPECT_EQ(slots[2].state, kSlotPerson) << k;
+            EXPECT_EQ(slots[2].ready, 0) << k;
+            EXPECT_EQ(slots[2].region, 0) << k;
+            EXPECT_STREQ(slots[2].name, "Alice") << k;
+            EXPECT_EQ(slots[2].playerId, 0u) << k;
+            for (int s : {1, 3, 4}) {
+                EXPECT_EQ(slots[s].state, 0) << k << " " << s;
+                EXPECT_EQ(slots[s].playerId, kNoPlayerId) << k << " " << s;
+            }
+            EXPECT_EQ(second->playerSlot, 0u) << k;
+        }
+    }
+    gNetStage.localSlot = 0;
+    gNetworkSettings.playerName = savedName;
+}
+
+// A player leaving a network game: the host issues, in order, the five commands that give
+// the slot's region to a computer player, and the slot becomes a computer's.
+TEST(SessionStart, HostHandsALeavingPlayersRegionToTheComputer) {
+    auto world = twoRegionWorld();
+    GameApp app;
+    world->state.commandLead = 25;
+    world->state.minuteCounter = 100;
+    world->playerSlots[3] = PlayerSlot{};
+    world->playerSlots[3].state = kSlotPerson;
+    world->playerSlots[3].region = 2;
+    for (const bool host : {false, true}) {
+        gNetStage.isHost = host;
+        onAppMessage(*world, app, kAppPlayerLeft, 0);    // no slot: pauses only
+        onAppMessage(*world, app, kAppPlayerLeft, 40);   // outside the table
+        onAppMessage(*world, app, kAppPlayerLeft, 3);
+    }
+    gNetStage.isHost = false;
+    struct Expected {
+        uint32_t type, a0, a1;
+    };
+    const Expected expected[] = {{0x8002, 3, 0}, {0x8E, 0, 100}, {0x8E, 1, 100}, {0x8E, 2, 100}, {0x8F, 100, 0}};
+    ASSERT_EQ(world->commandQueue.count, 5);
+    const CLListItem* item = world->commandQueue.first;
+    for (const Expected& e : expected) {
+        const GameCommand& command = static_cast<const CCmdQueList*>(item)->command;
+        EXPECT_EQ(command.type, e.type);
+        EXPECT_EQ(command.region, 2);
+        EXPECT_EQ(command.time, 125u);
+        EXPECT_EQ(command.position, 0u);
+        EXPECT_EQ(command.a0, e.a0);
+        EXPECT_EQ(command.a1, e.a1);
+        item = item->next;
+    }
+    EXPECT_EQ(world->playerSlots[3].state, kSlotComputer);
+    clearCommandQueue(*world);
+    plat::clearMessages();
+}
+
+TEST(SessionStart, KeyHexesNearestToTheCapital) {
+    auto world = twoRegionWorld();
+    Region* r = world->region(2);
+    r->simulated.capitalx = 10;
+    r->simulated.capitaly = 5;
+    world->unitTypes[30].flags = 0x10;            // kind 0
+    world->unitTypes[31].flags = 0x10 | 0x8;      // kind 2
+    struct Placed {
+        int type;
+        int x, y;
+        uint32_t flags;
+    };
+    const Placed placed[] = {
+        {30, 2, 2, kUnitPlaced},                  // far
+        {30, 11, 5, kUnitPlaced},                 // nearest of kind 0
+        {30, 10, 6, kUnitPlaced | kUnitRemoved},  // removed: skipped
+        {31, 1, 1, kUnitPlaced},                  // the only kind 2
+    };
+    uint32_t id = 1;
+    for (const Placed& p : placed) {
+        auto unit = std::make_unique<CUnitList>();
+        unit->id = id++;
+        unit->owner = 2;
+        unit->unitType = static_cast<int16_t>(p.type);
+        unit->position = packHex(p.x, p.y);
+        unit->stateFlags = p.flags;
+        CLListItem::addtail(world->units, world->storeUnit(std::move(unit)));
+    }
+    chooseKeyHexes(*world);
+    EXPECT_EQ(r->keyHexes[0], packHex(11, 5));
+    EXPECT_EQ(r->keyHexes[1], 0u);                // none of kind 1, and only kind 0 falls back
+    EXPECT_EQ(r->keyHexes[2], packHex(1, 1));
+    // Region 1 has no units and no capital: kind 0 takes the capital (0, 0).
+    EXPECT_EQ(world->region(1)->keyHexes[0], 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The bundled world as the headless runner starts it: no rest between minutes, the
+// session log in a temporary folder.
+class SessionBundled : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        plat::forceFloatMode();
+        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+        gRegistrySettings.sysSleepTurnprocDef = 0;
+        gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-session-test-").string();
+    }
+    void TearDown() override {
+        stopSession(theWorld(), gGameApp);
+        releaseWorldTables(theWorld());
+        plat::clearMessages();
+    }
+
+    static HeadlessResult run(bool computerPlayers, int* daysSeen = nullptr) {
+        HeadlessOptions options;
+        options.days = 60;
+        options.computerPlayers = computerPlayers;
+        if (daysSeen) options.onDay = [daysSeen](int done, int days) { *daysSeen = done == *daysSeen + 1 && days == 60 ? done : -1; };
+        return runHeadlessGame(options);
+    }
+};
+
+TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.scenarioSource = 0;
+    app.networkMode = kNetworkNone;
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    ASSERT_EQ(app.mode.load(), kAppGameRunning);
+    EXPECT_EQ(world.state.dayCount, 1u);
+    EXPECT_EQ(world.state.minuteOfDay, 1439u);
+    EXPECT_EQ(world.state.speed, 0u);
+    ASSERT_TRUE(app.simRun && app.simThread);
+    EXPECT_FALSE(app.simRun->isSet());
+    EXPECT_TRUE(app.simThread->running());
+}
+
+// A game started after another, in the same process, computes the same world as the first;
+// the computer-player threads (which issue no commands yet) change nothing; and ending a game
+// gives back every text it owned.
+TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
+    // Whatever an earlier test left in the world is not this game's.
+    releaseWorldTables(theWorld());
+    const uint32_t textsBefore = recordTextCount();
+    int daysSeen = 0;
+    const HeadlessResult first = run(true, &daysSeen);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(first.daysRun, 60);
+    EXPECT_EQ(daysSeen, 60);   // one progress call per day, counting up
+    // The closing table: every live region once, in index order, with the end date.
+    ASSERT_EQ(first.regions.size(), 16u);
+    EXPECT_EQ(first.regions.front().index, 1);
+    EXPECT_EQ(first.regions.back().index, 16);
+    EXPECT_FALSE(first.regions.front().name.empty());
+    EXPECT_FALSE(first.date.empty());
+    const uint32_t textsInGame = recordTextCount();
+    // Every region, the local one included, was led by its computer player.
+    for (int i = 1; i <= int(theWorld().state.highestRegionIndex); ++i)
+        if (const Region* region = theWorld().region(i)) {
+            EXPECT_NE(region->status, kRegionHuman) << i;
+        }
+
+    const HeadlessResult second = run(true);
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.stateHash, first.stateHash);
+    EXPECT_EQ(recordTextCount(), textsInGame);
+
+    const HeadlessResult withoutAi = run(false);
+    ASSERT_TRUE(withoutAi.ok) << withoutAi.error;
+    EXPECT_EQ(withoutAi.stateHash, first.stateHash);
+
+    releaseWorldTables(theWorld());
+    EXPECT_EQ(recordTextCount(), textsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The world is torn down at exit with texts still in it: whichever of the world and the
+// text store was made first, the program ends cleanly.
+TEST(ProgramExit, WorldWithTextsEndsCleanly) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        World& world = theWorld();
+        world.allocateForMap();
+        world.region(0)->regionname = newRecordText("The world");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace

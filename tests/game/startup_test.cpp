@@ -1,0 +1,175 @@
+// The main window's procedure: the program's own messages, the timer work and the input
+// gate while starting; the main loop's end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "game/startup.h"
+#include "game/sys_commands.h"
+#include "world/world.h"
+#include "display/popups.h"
+#include "net/host_search.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+
+namespace {
+
+class ShellMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::clearMessages();
+        closeAllPopups();
+        gAppWindow.shellStage = 3;
+        gAppWindow.skipFlag = 0;
+        gGameApp.fullRefresh = false;
+        gGameApp.newMail = false;
+        gGameApp.networkActive = 0;
+        gGameApp.timerLatch = false;
+        gGameOptions.setDefaults();
+        theWorld().state.speed = 0;
+    }
+    void TearDown() override { plat::clearMessages(); }
+
+    static void setOutcome(uint32_t outcome) {
+        std::memcpy(reinterpret_cast<uint8_t*>(&theWorld().state) + 1292, &outcome, sizeof outcome);
+    }
+};
+
+TEST_F(ShellMessages, EventPopupCodes) {
+    struct Case {
+        uintptr_t code;
+        bool newMail;
+        bool network;
+        uint32_t outcome;
+        const char* popup;   // null: none opens
+    };
+    const Case cases[] = {
+        {kEventOpenMail, false, false, 0, nullptr},
+        {kEventOpenMail, true, false, 0, "EMAIL"},
+        {kEventElection, false, false, 0, "POP_ELECT"},
+        {kEventLost, false, false, 0x61, "POP_ELECT"},
+        {kEventLost, false, false, 0x5F, "POP_UNI"},
+        {kEventLost, false, true, 0x5F, "POP_VIC"},
+        {kEventLost, false, false, 7, "POP_VIC"},
+        {kEventWon, false, false, 0, "POP_VIC"},
+        {100, true, false, 0, nullptr},
+        {0, true, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        closeAllPopups();
+        gGameApp.newMail = c.newMail;
+        gGameApp.networkActive = c.network ? 1 : 0;
+        setOutcome(c.outcome);
+        mainWndProc(kMsgEventPopup, c.code, 0);
+        if (c.popup == nullptr) {
+            EXPECT_TRUE(openPopups().empty()) << "code " << c.code;
+        } else {
+            ASSERT_EQ(openPopups().size(), 1u) << "code " << c.code;
+            EXPECT_EQ(openPopups()[0], c.popup) << "code " << c.code;
+        }
+    }
+    setOutcome(0);
+}
+
+TEST_F(ShellMessages, DayAndTurnNoticesAskForARefresh) {
+    for (uintptr_t code : {kEventTurnDone, kEventDayDone}) {
+        gGameApp.fullRefresh = false;
+        mainWndProc(kMsgEventPopup, code, 0);
+        EXPECT_TRUE(gGameApp.fullRefresh) << code;
+    }
+}
+
+TEST_F(ShellMessages, PlayerLeftPausesAndRefreshes) {
+    for (int level = 0; level < 7; ++level) gGameOptions.speedrateslices[level] = level * 10;
+    theWorld().state.speed = 40;
+    mainWndProc(kMsgApp, kAppPlayerJoined, 0);
+    EXPECT_EQ(theWorld().state.speed, 40u);
+    EXPECT_TRUE(gGameApp.fullRefresh);
+    gGameApp.fullRefresh = false;
+    mainWndProc(kMsgApp, kAppPlayerLeft, 0);
+    EXPECT_EQ(theWorld().state.speed, 0u);
+    EXPECT_TRUE(gGameApp.fullRefresh);
+}
+
+TEST_F(ShellMessages, TimerWorkRunsOncePerFrame) {
+    gGameApp.fullRefresh = true;
+    mainWndProc(plat::WM_TIMER, 2, 0);
+    EXPECT_FALSE(gGameApp.timerLatch);
+    EXPECT_TRUE(gGameApp.fullRefresh);
+    mainWndProc(plat::WM_TIMER, kShellTimerId, 0);
+    EXPECT_TRUE(gGameApp.timerLatch);
+    EXPECT_FALSE(gGameApp.fullRefresh);
+    gGameApp.fullRefresh = true;
+    mainWndProc(plat::WM_TIMER, kShellTimerId, 0);   // no frame in between: no work
+    EXPECT_TRUE(gGameApp.fullRefresh);
+    gGameApp.runFrame();
+    mainWndProc(plat::WM_TIMER, kShellTimerId, 0);
+    EXPECT_FALSE(gGameApp.fullRefresh);
+}
+
+TEST_F(ShellMessages, InputWhileStartingOnlySetsTheSkipFlag) {
+    gAppWindow.shellStage = 0;
+    mainWndProc(plat::WM_KEYUP, 13, 0);
+    EXPECT_EQ(gAppWindow.skipFlag, 0u);
+    mainWndProc(plat::WM_LBUTTONDOWN, 1, 0);
+    EXPECT_EQ(gAppWindow.skipFlag, 1u);
+    gAppWindow.skipFlag = 0;
+    mainWndProc(plat::WM_KEYDOWN, 13, 0);
+    EXPECT_EQ(gAppWindow.skipFlag, 1u);
+    gAppWindow.shellStage = 3;
+    gAppWindow.skipFlag = 0;
+    mainWndProc(plat::WM_KEYDOWN, 13, 0);
+    EXPECT_EQ(gAppWindow.skipFlag, 0u);
+}
+
+TEST_F(ShellMessages, SystemCommandsRunOnTheirMessage) {
+    World& world = theWorld();
+    SysCommand command{};
+    initSysCommandHeader(world, command, kSysPeerProgress);
+    postSystemCommand(world, command, false);
+    postSystemCommand(world, command, false);
+    EXPECT_EQ(world.sysCommandQueue.count, 2);
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.message, kMsgSystemCommands);
+    mainWndProc(msg.message, msg.wParam, msg.lParam);
+    EXPECT_EQ(world.sysCommandQueue.count, 0);
+}
+
+TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
+    plat::setWindowProc(mainWndProc);
+    plat::postMessage(plat::WM_CLOSE);
+    EXPECT_EQ(runMainLoop(), 0);
+    plat::postQuitMessage(7);
+    EXPECT_EQ(runMainLoop(), 7);
+    plat::setWindowProc(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A client started from the command line that finds no host in time ends the run; a host
+// that stopped answering counts as gone.
+TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
+    plat::clearMessages();
+    GameApp app;
+    app.networkMode = kNetworkClient;
+    gHostSearch.hosts.push_back(HostEntry{"10.0.0.9", plat::tickCount() - 60000, true});
+    startCommandLineSession(theWorld(), app, 250);
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.message, plat::WM_CLOSE);
+    {
+        const plat::Lock hold(gHostSearch.lock);
+        for (const HostEntry& entry : gHostSearch.hosts) EXPECT_FALSE(entry.live);
+    }
+    gHostSearch.hosts.clear();
+    plat::clearMessages();
+}
+
+} // namespace

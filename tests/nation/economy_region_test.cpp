@@ -1,0 +1,402 @@
+// The region side of the daily economy: population, treasury and readiness, GDP, and the
+// region operations they share (income, parties, names, spending commands, accumulators).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/settings.h"
+#include "nation/economy.h"
+#include "world/people.h"
+#include "nation/region_ops.h"
+#include "nation/world_market.h"
+#include "world/player_slots.h"
+#include "tests/sim_fixture.h"
+
+namespace {
+
+// A live region with middling values throughout.
+struct RegionWorld : SimWorld {
+    WorldMarket& market = *worldMarketOf(*world);
+    RegionWorld() {
+        world->state.turnCounter = 1;
+        world->header.mapScale = 10;
+        market.gdpcReference = 10000.0f;
+        market.primerate = 0.05f;
+        for (float& factor : world->effects[1])
+            factor = 1.0f;
+        Region& r = region(1);
+        r.totalPopulation = r.civilianPopulation = 1.0e6f;
+        r.landHexCount = 100;
+        r.gdpc = 10000.0f;
+        r.gdp = 1.0e10f;
+        r.work.initialGdpc = 10000.0f;
+        r.wealthIndex = 1.0f;
+        r.literacy = 0.9f;
+        r.crimerate = 40.0f;
+        r.unemployment = 0.08f;
+        r.civapproval = r.milapproval = 0.6f;
+        r.worldintegrity = r.treatyintegrity = 0.6f;
+        r.tourismrating = r.envrating = 0.5f;
+        r.generalRatings[0] = r.generalRatings[1] = 0.6f;
+        r.supplySatisfaction = 1.0f;
+        r.techlevel = 40.0f;
+        r.creditrating = 1.0f;
+        r.simulated.defcon = 2;
+        r.simulated.milspendsalary = r.simulated.milspendmaint = 1.0f;
+        for (float& q : r.work.socialQuality)
+            q = 0.75f;
+        addNewsTemplate(kNewsLowUnemployment);
+    }
+};
+
+} // namespace
+
+TEST(PopulationPass, ZeroPopulationIsLeftAlone) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.totalPopulation = 0.0f;
+    const Region before = r;
+    r.populationPass(*f.world);
+    EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0);
+}
+
+// Whatever the inputs, crime stays in 1..1000, literacy at most 1, births at least 2 per
+// thousand and deaths at least sqrt(0.1) x 10 per thousand; nothing turns NaN.
+TEST(PopulationPass, BoundsHoldForExtremeInputs) {
+    const struct Case {
+        float crime, wealth, service, literacy, gdpc;
+    } cases[] = {
+        {0.0f, 1.0f, 0.75f, 0.9f, 10000.0f},
+        {5000.0f, 0.0f, 0.0f, 1.0f, 0.0f},        // a wealth index and services of 0
+        {0.5f, 100.0f, 2.0f, 1.0f, 300000.0f},
+    };
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.crimerate = c.crime;
+        r.wealthIndex = c.wealth;
+        r.literacy = c.literacy;
+        r.gdpc = c.gdpc;
+        for (float& q : r.work.socialQuality)
+            q = c.service;
+        r.populationPass(*f.world);
+        EXPECT_GE(r.crimerate, 1.0f);
+        EXPECT_LE(r.crimerate, 1000.0f);
+        EXPECT_LE(r.literacy, 1.0f);
+        EXPECT_GE(r.yearlyBirths, 2.0f * 1.0e3f * 0.999f);
+        EXPECT_GE(r.yearlyDeaths, std::sqrt(0.1f) * 10.0f * 1.0e3f * 0.999f);
+        for (float v : {r.totalPopulation, r.migrantInflow, r.migrantOutflow, r.supplySatisfaction, r.popminreserve})
+            EXPECT_TRUE(std::isfinite(v)) << c.crime;
+    }
+}
+
+// A reserve that holds a tenth of the people shrinks by 1 % a day, capped at half the
+// non-army population less 17; below a tenth volunteers join, conscripts only with the bit.
+TEST(PopulationPass, ReserveVolunteersAndConscripts) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.popminreserve = 200000.0f;
+    r.populationPass(*f.world);
+    EXPECT_FLOAT_EQ(r.popminreserve, 200000.0f * 0.99f);
+    EXPECT_EQ(r.work.volunteers, 0.0f);
+
+    RegionWorld g;
+    Region& s = g.region(1);
+    s.popminreserve = 1000.0f;
+    s.populationPass(*g.world);
+    EXPECT_GT(s.work.volunteers, 0.0f);
+    EXPECT_EQ(s.work.conscripts, 0.0f);
+    s.simulated.flags |= kBlockConscription;
+    s.populationPass(*g.world);
+    EXPECT_GT(s.work.conscripts, 0.0f);
+}
+
+// Readiness is at least 2 with anyone in the at-war set and at most 3 without; the
+// immediate block follows.
+TEST(TreasuryPass, ReadinessClamp) {
+    const struct Case {
+        int32_t defcon;
+        bool atWar;
+        int32_t want;
+    } cases[] = {{5, false, 3}, {1, false, 1}, {3, false, 3}, {1, true, 2}, {5, true, 5}};
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.simulated.defcon = c.defcon;
+        if (c.atWar)
+            r.simulated.atWar.add(2);
+        r.treasuryPass(*f.world);
+        EXPECT_EQ(r.simulated.defcon, c.want) << c.defcon << c.atWar;
+        EXPECT_EQ(r.immediate.defcon, c.want);
+    }
+}
+
+// A day's budget goes into the treasury; a negative treasury pays twice the prime rate a
+// year on the overdraft and costs 0.1 % of military approval and satisfaction.
+TEST(TreasuryPass, OverdraftAndBudget) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.treasury = -365000.0f;
+    r.dayTradeReceipts = 1000.0f;
+    r.treasuryPass(*f.world);
+    const float balance = r.simulated.incomeTotal - r.simulated.expenseTotal + r.simulated.tradeIncome -
+                          r.simulated.tradeExpense;
+    const float before = 1000.0f + balance * (1.0f / 365.0f) - 365000.0f;
+    ASSERT_LT(before, 0.0f);
+    EXPECT_FLOAT_EQ(r.overdraftInterest, -2.0f * 0.05f * before);
+    EXPECT_FLOAT_EQ(r.treasury, before - r.overdraftInterest * (1.0f / 365.0f));
+    EXPECT_FLOAT_EQ(r.simulated.budgetBalance, balance - r.overdraftInterest);
+    EXPECT_FLOAT_EQ(r.supplySatisfaction, 0.999f);
+    EXPECT_LT(r.milapproval, 0.6f);
+}
+
+// Service quality moves toward the spending; rates above 1 count with their fourth root and
+// quality never exceeds 2.
+TEST(TreasuryPass, ServiceQuality) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.simulated.socialSpending[0] = 0.5f;
+    r.simulated.socialSpending[1] = 16.0f;
+    r.work.socialQuality[2] = 2.0f;
+    r.simulated.socialSpending[2] = 100.0f;
+    r.treasuryPass(*f.world);
+    EXPECT_FLOAT_EQ(r.work.socialQuality[0], (0.75f * 58.0f + std::sqrt(0.51f) + 0.5f) / 60.0f);
+    EXPECT_FLOAT_EQ(r.work.socialQuality[1], (0.75f * 59.0f + 2.0f) / 60.0f);
+    EXPECT_EQ(r.work.socialQuality[2], 2.0f);
+}
+
+// The target GDP per head is pulled toward 4 x the reference when above twice it.
+TEST(GdpPass, TargetClampAndMove) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.simulated.expenseTotal = 1.0e12f;    // target far above the reference
+    r.gdpPass(*f.world);
+    const float P = std::sqrt(std::sqrt(0.7f)) * std::sqrt(std::sqrt(1.0f)) * 0.92f * (1.08f - 0.08f) *
+                    std::sqrt(2.0f - std::min(std::sqrt(std::sqrt(40.0f / 42.0f)), 1.9f)) *
+                    std::sqrt(std::sqrt(1.25f)) * std::sqrt(std::sqrt(0.4f)) * std::sqrt(2.0f) * 0.9f *
+                    std::sqrt(std::sqrt(1.15f)) * std::sqrt(0.8f) * std::sqrt(std::sqrt(0.9f));
+    const float T = 1.0e12f * (std::sqrt(P) + 0.3f) / 1.0e6f;
+    const float clamped = (10000.0f * 4.0f + T) / 3.0f;
+    EXPECT_NEAR(r.gdpc, (10000.0f * 88.0f + clamped + 10000.0f) / 90.0f, 5.0f);
+    EXPECT_FLOAT_EQ(r.gdp, r.gdpc * 1.0e6f);
+    EXPECT_FLOAT_EQ(r.wealthIndex, std::sqrt(r.gdpc / 10000.0f + 0.1f));
+}
+
+// Unemployment below 3 % posts news 292 and lowers efficiency; 3 % to 5 % lowers it
+// silently; a poor region's unemployment is at most 1 - wealth index.
+TEST(GdpPass, UnemploymentBranches) {
+    const struct Case {
+        float unemployment, wealth;
+        bool news, efficiencyFalls;
+    } cases[] = {
+        {0.01f, 1.0f, true, true},
+        {0.04f, 1.0f, false, true},
+        {0.10f, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.unemployment = c.unemployment;
+        r.prodefficiency = 1.0f;
+        r.simulated.expenseTotal = 1.0e10f;    // a target near the base: r close to 1
+        r.gdpPass(*f.world);
+        EXPECT_EQ(!f.news(1).empty(), c.news) << c.unemployment;
+        EXPECT_EQ(r.prodefficiency < 1.0f, c.efficiencyFalls) << c.unemployment;
+        EXPECT_GE(r.prodefficiency, 0.99f);
+    }
+    RegionWorld g;
+    Region& poor = g.region(1);
+    g.market.gdpcReference = 100000.0f;       // wealth index about sqrt(0.2) after the move
+    poor.unemployment = 0.9f;
+    poor.gdpPass(*g.world);
+    EXPECT_FLOAT_EQ(poor.unemployment, 1.0f - poor.wealthIndex);
+}
+
+// The credit rating rises above 1 only through sqrt(f) and stops at 1.5.
+TEST(GdpPass, CreditRatingStopsAtOneAndAHalf) {
+    const struct Case {
+        float rating;
+        bool rises;
+    } cases[] = {{1.2f, true}, {1.5f, false}, {1.7f, false}};
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.creditrating = c.rating;
+        r.treasury = 1.0e9f;                  // well above 1 % of GDP
+        r.simulated.budgetBalance = 1.0f;
+        r.daySurplusValue = 1.0f;
+        r.simulated.defcon = 0;
+        r.simulated.expenseTotal = 1.0e11f;
+        r.gdpPass(*f.world);
+        EXPECT_EQ(r.creditrating > c.rating, c.rises) << c.rating;
+        EXPECT_GE(r.creditrating, c.rating);
+    }
+}
+
+// Income at the 21000 boundary: k is 1 from both sides; below, taxes weigh more.
+TEST(RegionBudget, IncomeFactorAtTheBoundary) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    f.world->setup.head.difficulty[1] = 2;    // the middle difficulty adds nothing to k
+    r.simulated.taxRates[2] = 0.2f;
+    r.gdp = 1.0e10f;
+    r.gdpc = 21000.0f;
+    r.computeIncome(*f.world, 1);
+    EXPECT_FLOAT_EQ(r.simulated.revenues[2], 0.2f * 1.0e10f * 0.1f);
+    r.gdpc = 20999.0f;
+    r.computeIncome(*f.world, 1);
+    EXPECT_GT(r.simulated.revenues[2], 0.2f * 1.0e10f * 0.1f);
+    r.gdpc = 0.0f;
+    r.computeIncome(*f.world, 1);
+    EXPECT_FLOAT_EQ(r.simulated.revenues[2], 0.2f * 1.0e10f * 2.0f * 0.1f);
+    EXPECT_FLOAT_EQ(r.simulated.budgetBalance, r.simulated.incomeTotal - r.simulated.expenseTotal);
+}
+
+TEST(RegionBudget, PensionsFromFiftyFive) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.unemployment = 0.0f;
+    r.lifeexp = 55.0f;
+    r.computeSocialCosts(*f.world);
+    EXPECT_EQ(r.socialCosts[7], 0.0f);
+    r.lifeexp = 75.0f;
+    r.computeSocialCosts(*f.world);
+    EXPECT_FLOAT_EQ(r.socialCosts[7], 1.0e6f * (20.0f / 75.0f) * 10000.0f * 0.35f);
+}
+
+// Party shares: at least 0.02 before they are scaled to sum 1; ties go to the lower number.
+TEST(RegionOperations, PartyEvaluation) {
+    const struct Case {
+        float civ, mil, unemployment;
+        uint8_t ruling;
+        int want;
+    } cases[] = {
+        {0.9f, 0.65f, 0.1f, 1, 1},
+        {0.0f, 0.65f, 0.1f, 3, 0},      // parties 0..2 tie at 0.5: the lowest wins
+        {1.0f, 0.65f, 0.1f, 2, 2},
+    };
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.civapproval = c.civ;
+        r.milapproval = c.mil;
+        r.unemployment = c.unemployment;
+        r.rulingParty = c.ruling;
+        EXPECT_EQ(evaluateParties(*f.world, r), c.want) << c.civ;
+        float sum = 0;
+        for (float s : r.partySupport) {
+            EXPECT_GT(s, 0.01f);              // 0.02 over a sum below 2
+            sum += s;
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    }
+}
+
+TEST(RegionOperations, LeaderNameForms) {
+    RegionWorld f;
+    World& w = *f.world;
+    Region& r = f.region(2);
+    w.personCount = 2;
+    auto* person = reinterpret_cast<PersonRecord*>(w.person(1));
+    person->firstName = newRecordText("Ada");
+    person->lastName = newRecordText("Vell");
+    r.leader = 1;
+    EXPECT_STREQ(r.leaderName(w), "Ada Vell");
+    w.networkSession = true;
+    EXPECT_STREQ(r.leaderName(w), "AI - Ada Vell") << "no slot: the leader";
+    r.playerSlot = 3;
+    std::strcpy(w.playerSlots[3].name, "Gunnar");
+    w.playerSlots[3].state = kSlotPerson;
+    EXPECT_STREQ(r.leaderName(w), "Gunnar");
+    w.playerSlots[3].state = kSlotComputer;
+    EXPECT_STREQ(r.leaderName(w), "AI");
+    w.playerSlots[3].state = 9;
+    EXPECT_STREQ(r.leaderName(w), "");
+    w.playerSlots[3].state = 5;
+    EXPECT_STREQ(r.leaderName(w), LOCALIZED(slotinfo, 5));
+    freeRecordText(person->firstName);
+    freeRecordText(person->lastName);
+}
+
+// Tax rates all 0 receive the caps scaled by the target; social spending is capped at 2.
+TEST(RegionOperations, SpendingCommands) {
+    RegionWorld f;
+    World& w = *f.world;
+    Region& r = f.region(1);
+    queueSpendingCommands(w, r, 0.5f);
+    EXPECT_FLOAT_EQ(r.immediate.taxRates[0], 0.325f);
+    EXPECT_FLOAT_EQ(r.immediate.taxRates[4], 0.25f);
+    EXPECT_FLOAT_EQ(r.immediate.taxRates[8], 0.025f);
+    r.immediate.socialSpending[0] = 3.0f;
+    r.immediate.socialSpending[1] = 1.0f;
+    queueSpendingBalance(w, r, 1.0f);
+    EXPECT_EQ(r.immediate.socialSpending[0], 2.0f);
+    EXPECT_FLOAT_EQ(r.immediate.socialSpending[1], 2.0f);
+    EXPECT_EQ(r.immediate.socialSpending[2], 0.0f);
+}
+
+TEST(RegionOperations, AccumulatorsAndBlockByte) {
+    RegionWorld f;
+    Region& r = f.region(1);
+    r.ownedHexCount = r.landHexCount = 3;
+    r.addLand(-5, true);
+    EXPECT_EQ(r.ownedHexCount, 0);
+    EXPECT_EQ(r.landHexCount, 0);
+    EXPECT_EQ(r.landTallies[0], 5);
+    EXPECT_EQ(r.landTallies[2], 5);
+    EXPECT_EQ(r.dayLandHexChange, 0);
+    r.addLand(2, false);
+    EXPECT_EQ(r.landTallies[3], 2);
+    EXPECT_EQ(r.landHexCount, 0);
+    r.poptotalarmy = 10.0f;
+    r.addMilitaryLosses(25.0f);
+    EXPECT_EQ(r.poptotalarmy, 0.0f);
+    EXPECT_EQ(r.militaryLossFourth, 25.0f);
+    EXPECT_EQ(r.work.dayMilitaryLosses, 25.0f);
+
+    r.simulated.categoryBytes[3] = 10;
+    r.adjustBlockByte(1, 3, -20);
+    EXPECT_EQ(r.simulated.categoryBytes[3], 0);
+    r.adjustBlockByte(1, 3, 300);
+    EXPECT_EQ(r.simulated.categoryBytes[3], 255);
+    r.adjustBlockByte(1, 99, 1);                  // outside the table: nothing
+
+    r.editsInFlight = 2;
+    r.simulated.defcon = 4;
+    r.finishSimulatedEdit();
+    EXPECT_NE(r.immediate.defcon, 4);
+    r.finishSimulatedEdit();
+    EXPECT_EQ(r.immediate.defcon, 4);
+}
+
+// Every peer draws the same leaders: the draw is seeded from the set-up.
+TEST(RegionOperations, LeaderTableIsTheSameForTheSameSetup) {
+    auto cabinet = [](uint32_t seed) {
+        RegionWorld f;
+        World& w = *f.world;
+        w.setup.head.randomId = seed;
+        w.personCount = 40;
+        for (int i = 1; i < 40; ++i) {
+            auto* p = reinterpret_cast<PersonRecord*>(w.person(i));
+            p->values[2] = 1.0f;
+            p->values[3] = 0.0f;
+            p->regionId = i < 5 ? 1 : 0;
+        }
+        initLeaderTable(w, f.region(1));
+        std::vector<uint32_t> chosen{f.region(1).leader};
+        for (const CabinetPost& post : f.region(1).simulated.cabinet)
+            chosen.push_back(post.minister);
+        EXPECT_TRUE(std::memcmp(&f.region(1).immediate.cabinet, &f.region(1).simulated.cabinet,
+                                sizeof f.region(1).simulated.cabinet) == 0);
+        return chosen;
+    };
+    const std::vector<uint32_t> a = cabinet(7), b = cabinet(7);
+    EXPECT_EQ(a, b);
+    EXPECT_GE(a[0], 1u);
+    EXPECT_LT(a[0], 5u) << "the head of government comes from the region's own people";
+    for (size_t k = 1; k < a.size(); ++k)
+        EXPECT_GE(a[k], 5u);
+}

@@ -1,0 +1,316 @@
+// Tests of the bundled game folder and the world generator: the rules files load through the
+// real dispatcher into sound tables, the bundled scenarios load and pass the start-of-game
+// validation without a single log line, and one seed always gives the same files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/app_window.h"
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "world/localized_texts.h"
+#include "core/log.h"
+#include "world/map_file.h"
+#include "world/scenario.h"
+#include "game/session.h"
+#include "world/world.h"
+#include "sim/world_validation.h"
+#include "core/record_text.h"
+#include "core/textdb.h"
+#include "world/unit_types.h"
+#include "nation/news.h"
+#include "world/region.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "screens/game_app.h"
+#include "world/game_options.h"
+#include "tools/world_generator.h"
+
+namespace {
+
+class BundledRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        setTextDbLanguage("LOCALEN");
+        units_ = std::make_unique<UnitType[]>(kUnitTypeSlots);
+        terrain_ = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
+        options_.setDefaults();
+        gLoaderTargets = LoaderTargets{units_.get(), terrain_.get(), &terrainCount_, &options_, nullptr};
+    }
+    void TearDown() override { gLoaderTargets = LoaderTargets{}; }
+
+    std::unique_ptr<UnitType[]> units_;
+    std::unique_ptr<TerrainType[]> terrain_;
+    int32_t terrainCount_ = 0;
+    GameOptions options_{};
+};
+
+TEST_F(BundledRules, TerrainAndUnitTablesLoadFromTheRulesInclude)
+{
+    ASSERT_EQ(openDataFile(".INI", "AllLoad"), S_OK);
+
+    // Every terrain the generator paints exists, water exactly where the generator puts it,
+    // and every land terrain can be crossed on foot.
+    ASSERT_EQ(terrainCount_, worldgen::kJungle + 1);
+    for (int k = 0; k < terrainCount_; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(recordText(terrain_[k].name), nullptr);
+        EXPECT_EQ((terrain_[k].terrainFlags & 0x1) != 0, worldgen::isWater(uint8_t(k)));
+        if (!worldgen::isWater(uint8_t(k))) {
+            EXPECT_LT(terrain_[k].moveCost[0], 999);
+        }
+        EXPECT_EQ(terrain_[k].atlasRight - terrain_[k].atlasLeft, 32);
+    }
+
+    // Settlement sizes: all present and on the map, thresholds rising from 21701 to 21709.
+    for (int n = kUnitTypeSmallestSettlement; n <= kUnitTypeCapital; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(recordText(units_[n].name), nullptr);
+        EXPECT_TRUE(units_[n].flags & 0x1);
+        EXPECT_TRUE(units_[n].flags2 & 0x40);
+        if (n > kUnitTypeCityFirst && n < kUnitTypeCityEnd) {
+            EXPECT_GT(units_[n].sizeThreshold, units_[n - 1].sizeThreshold);
+        }
+    }
+    for (int n : {kUnitTypeRoad, kUnitTypeFeatureA, kUnitTypeFeatureB, 21800, 6001})
+        EXPECT_NE(recordText(units_[n].name), nullptr) << n;
+    EXPECT_TRUE(units_[21800].flags & 0x10);   // a key structure
+}
+
+TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
+{
+    ASSERT_EQ(openDataFile(".INI", "Options", false, nullptr, kSecOptions), S_OK);
+    EXPECT_EQ(options_.popupalpha, 200);
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    EXPECT_STREQ(LOCALIZED(monthsinyearl, 0), "January");
+    EXPECT_STREQ(LOCALIZED(monthsinyearsh, 11), "Dec");
+    EXPECT_STREQ(LOCALIZED(gamespeed, 6), "Fastest");
+    EXPECT_STREQ(LOCALIZED(products, 10), "Services");
+    EXPECT_STREQ(LOCALIZED(govtype, 5), "Union");
+    EXPECT_STREQ(LOCALIZED(localadditions, 4), "Autosave");
+    EXPECT_STREQ(LOCALIZED(localphrases, 87), "%s left: the session has ended.");
+    EXPECT_STREQ(LOCALIZED(localwords, 0), "Re: ");
+    // The lists that news and e-mail arguments, chat notices and the politics read: each has
+    // every entry the code may index.
+    const struct {
+        const char* key;
+        const TextHandle* list;
+        int used;
+    } lists[] = {
+        {"products", gLocalizedTexts.products, 11},          {"govtype", gLocalizedTexts.govtype, 6},
+        {"defcons", gLocalizedTexts.defcons, 5},            {"milclass", gLocalizedTexts.milclass, 22},
+        {"religions", gLocalizedTexts.religions, 12},       {"techcategory", gLocalizedTexts.techcategory, 7},
+        {"payfrequency", gLocalizedTexts.payfrequency, 5},  {"milbranch", gLocalizedTexts.milbranch, 4},
+        {"weather", gLocalizedTexts.weather, 16},           {"diprel", gLocalizedTexts.diprel, 4},
+        {"emailcategory", gLocalizedTexts.emailcategory, 8}, {"publicopinion", gLocalizedTexts.publicopinion, 5},
+        {"tradeitems", gLocalizedTexts.tradeitems, 13},     {"yesnocap", gLocalizedTexts.yesnocap, 2},
+        {"offon", gLocalizedTexts.offon, 2},                {"wmstatus", gLocalizedTexts.wmstatus, 2},
+        {"gamespeed", gLocalizedTexts.gamespeed, 7},        {"monthsinyearl", gLocalizedTexts.monthsinyearl, 12},
+        {"monthsinyearsh", gLocalizedTexts.monthsinyearsh, 12}, {"polpartyleft", gLocalizedTexts.polpartyleft, 6},
+        {"polpartycenter", gLocalizedTexts.polpartycenter, 6}, {"polpartyright", gLocalizedTexts.polpartyright, 6},
+        {"polpartyother", gLocalizedTexts.polpartyother, 6}, {"localphrases", gLocalizedTexts.localphrases, 65},
+        {"localadditions", gLocalizedTexts.localadditions, 5},
+    };
+    for (const auto& l : lists)
+        for (int i = 0; i < l.used; ++i) {
+            const char* text = localizedText(l.list, l.used, i);
+            EXPECT_TRUE(text != nullptr && text[0] != '\0') << l.key << " " << i;
+        }
+}
+
+// Loads a bundled scenario the way a game or the map editor starts one, with the session log
+// captured: any line in it is a problem the data gives the loader or the validation.
+class BundledGame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::forceFloatMode();
+        folder_ = std::filesystem::temp_directory_path() / ("bundled_game_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s",
+                      (folder_ / "session.log").c_str());
+        gAppWindow.logEnabled = 1;
+        gAppWindow.logStartFresh = 1;
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        setTextDbLanguage("LOCALEN");
+        options_.setDefaults();
+        gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options_, nullptr};
+        world_ = std::make_unique<World>();
+        world_->allocateForMap();
+    }
+    void TearDown() override
+    {
+        clearNewsTemplates();
+        releaseScenarioTables();
+        resetGameSetup(world_->setup, options_, false);
+        world_.reset();
+        gLoaderTargets = LoaderTargets{};
+        gGameApp.mode = kAppMenus;
+        closeLogFile(gAppWindow);
+        gAppWindow.logEnabled = 0;
+        gAppWindow.logFileName[0] = '\0';
+        std::filesystem::remove_all(folder_);
+    }
+    std::string sessionLog()
+    {
+        closeLogFile(gAppWindow);
+        std::ifstream in(folder_ / "session.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path folder_;
+    GameOptions options_{};
+    std::unique_ptr<World> world_;
+};
+
+TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    EXPECT_EQ(sessionLog(), "");
+
+    ASSERT_EQ(world.header.width, 256);
+    ASSERT_EQ(world.hexes.size(), 256u * 128u);
+    ASSERT_EQ(world.state.highestRegionIndex, 16u);
+    EXPECT_EQ(world.scenarioEvents.count, 4);
+    EXPECT_GT(world.region(0)->gdpc, 0.0f);
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        const Region& r = *world.region(i);
+        EXPECT_EQ(r.index, i);
+        EXPECT_EQ(r.status, kRegionComputer);
+        EXPECT_STREQ(regionText(r.id, 0), recordText(r.regionname));
+        EXPECT_GT(r.refpopulation, 1.0e6f);                 // millions in the file
+        EXPECT_GT(r.gdp, 0.0f);
+        EXPECT_EQ(r.worldavail, 0x2u);                      // letter "A" as a mask
+        EXPECT_GT(r.products[0].regionProducts[0], 0.0f);
+        EXPECT_GT(r.socialCosts[7], 0.0f);
+        // The capital stands on an urban supply source that the map gives to this region.
+        const Hex& capital = world.hexes[size_t(r.simulated.capitaly) * 256 + size_t(r.simulated.capitalx)];
+        EXPECT_EQ(capital.owner, i);
+        EXPECT_EQ(capital.terrainType(), worldgen::kUrban);
+        EXPECT_TRUE(capital.terrain & 0x20);
+    }
+}
+
+TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
+{
+    gGameApp.mode = kAppMapEditor;
+    ASSERT_EQ(loadScenario(*world_, "Gaiaworld - No Units", 3, true, 0, 0), S_OK);
+    ASSERT_EQ(validateWorldAtStart(*world_, false, options_), S_OK);
+    EXPECT_EQ(sessionLog(), "");
+    EXPECT_EQ(world_->hexes.size(), 256u * 128u);
+    EXPECT_EQ(world_->units.first, nullptr);
+    EXPECT_EQ(world_->scenarioEvents.count, 0);
+    EXPECT_NE(world_->findRegionById(16), nullptr);
+}
+
+worldgen::Params smallWorld(uint32_t seed)
+{
+    worldgen::Params p;
+    p.seed = seed;
+    p.width = 96;
+    p.height = 48;
+    p.regions = 6;
+    return p;
+}
+
+TEST(WorldGenerator, OneSeedGivesTheSameWorldAndAnotherSeedAnother)
+{
+    const worldgen::World a = worldgen::generate(smallWorld(11));
+    const worldgen::World b = worldgen::generate(smallWorld(11));
+    const worldgen::World c = worldgen::generate(smallWorld(12));
+    ASSERT_EQ(a.hexes.size(), 96u * 48u);
+    EXPECT_EQ(std::memcmp(a.hexes.data(), b.hexes.data(), a.hexes.size() * sizeof(Hex)), 0);
+    EXPECT_EQ(a.hexTexts, b.hexTexts);
+    EXPECT_EQ(worldgen::regionSections(a), worldgen::regionSections(b));
+    EXPECT_NE(std::memcmp(a.hexes.data(), c.hexes.data(), a.hexes.size() * sizeof(Hex)), 0);
+}
+
+TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
+{
+    const worldgen::World w = worldgen::generate(smallWorld(3));
+    ASSERT_EQ(w.regions.size(), 6u);
+    EXPECT_EQ(w.hexes[0].owner, 0);   // (0, 0) stands for "none"
+    for (const worldgen::RegionPlan& r : w.regions) {
+        SCOPED_TRACE(r.number);
+        const Hex& h = w.hexes[size_t(w.hexIndex(r.capitalX, r.capitalY))];
+        EXPECT_EQ(h.terrainType(), worldgen::kUrban);
+        EXPECT_TRUE(h.terrain & 0x20);
+        EXPECT_TRUE(h.flags & 0x80);
+        EXPECT_EQ(h.owner + 100 * h.unitBits, r.number);
+        EXPECT_GE(worldgen::decodePopulation(h.value), 600000u);
+        EXPECT_FALSE(w.hexTexts[size_t(w.hexIndex(r.capitalX, r.capitalY))].empty());
+        EXPECT_GT(r.landHexes, 0);
+        EXPECT_GT(r.gdpc, 0.0f);
+    }
+    // Water is never owned; the population word survives its scale codes.
+    for (const Hex& h : w.hexes) {
+        if (worldgen::isWater(h.terrainType())) {
+            EXPECT_EQ(h.owner, 0);
+        }
+    }
+    for (uint32_t people : {0u, 4000u, 65532u, 400000u, 3000000u})
+        EXPECT_NEAR(double(worldgen::decodePopulation(worldgen::encodePopulation(people))), double(people),
+                    double(people) * 0.01 + 4.0);
+}
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The tool's files, written again into an empty folder, are the committed ones byte for byte.
+TEST(WorldGenerator, WritesTheCommittedFilesAgain)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("worldgen_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    plat::setGameFolder(folder);
+    ASSERT_TRUE(worldgen::writeWorldFiles(worldgen::generate(worldgen::bundledParams()), "Sixteen Realms",
+                                          "SixteenRealms", true));
+    for (const char* file : {"MAPS/SixteenRealms.MAPX", "SCENARIOQV/Sixteen Realms.Scenario",
+                             "SCENARIOQV/Gaiaworld - No Units.Scenario", "Localize/LOCALEN/LocalText.CSV"}) {
+        SCOPED_TRACE(file);
+        const std::string made = fileBytes(folder / file);
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(made == fileBytes(std::filesystem::path(DUNMARK_DATA_DIR) / file)) << "worldgen was changed: run it again (" << file << ")";
+    }
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(WorldGenerator, ReproducesTheCommittedMap)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    World world;
+    world.allocateForMap();
+    ASSERT_EQ(loadMap(world, "SixteenRealms"), S_OK);
+    const worldgen::World g = worldgen::generate(worldgen::bundledParams());
+    ASSERT_EQ(world.header.width, 256);
+    ASSERT_EQ(world.header.height, 128);
+    EXPECT_EQ(world.header.flags & 0x2, 0x2u);   // wraps east-west
+    ASSERT_EQ(world.hexes.size(), g.hexes.size());
+    for (size_t i = 0; i < g.hexes.size(); ++i) {
+        // Everything but the text slot, which holds a text of this run.
+        ASSERT_EQ(std::memcmp(&world.hexes[i], &g.hexes[i], offsetof(Hex, text)), 0) << i;
+        const char* text = recordText(world.hexes[i].text);
+        ASSERT_EQ(std::string(text != nullptr ? text : ""), g.hexTexts[i]) << i;
+    }
+}
+
+} // namespace

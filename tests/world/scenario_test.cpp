@@ -1,0 +1,171 @@
+// Scenario loading: folders by game type and source, the kept set-up head, the defaults,
+// the dates, the condition mask and refused names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/calendar.h"
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "core/record_text.h"
+#include "world/scenario.h"
+#include "world/world.h"
+#include "nation/news.h"
+#include "world/people.h"
+#include "world/region.h"
+#include "platform/files.h"
+#include "world/game_options.h"
+
+namespace {
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("scenario_test_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* sub : {"SCENARIOQV", "CUSTOM", "MULTIPLAYERQV"})
+            std::filesystem::create_directories(folder_ / sub);
+        std::filesystem::copy_file(std::filesystem::path(DUNMARK_TEST_DIR) / "fixtures/Small.Scenario",
+                                   folder_ / "CUSTOM" / "Small.Scenario");
+        plat::setGameFolder(folder_);
+        world_ = std::make_unique<World>();
+        world_->allocateForMap();
+    }
+    void TearDown() override
+    {
+        releaseScenarioTables();
+        resetGameSetup(world_->setup, defaults(), false);
+        world_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    static const GameOptions& defaults()
+    {
+        static GameOptions o = [] { GameOptions g{}; g.setDefaults(); return g; }();
+        return o;
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<World> world_;
+};
+
+const char* text(TextHandle h)
+{
+    const char* t = recordText(h);
+    return t != nullptr ? t : "<none>";
+}
+
+uint32_t dayOf(int year, int month, int day)
+{
+    GameDate d{};
+    d.year = int16_t(year);
+    d.month = uint8_t(month);
+    d.day = uint8_t(day);
+    dateToDayNumber(d);
+    return d.dayNumber;
+}
+
+} // namespace
+
+TEST(ScenarioFolders, ByGameTypeThenBySource)
+{
+    EXPECT_STREQ(scenarioFolder(0, 0), "SCENARIOQV\\");
+    EXPECT_STREQ(scenarioFolder(0, 1), "SCENARIO\\");
+    EXPECT_STREQ(scenarioFolder(0, 2), "CUSTOM\\");
+    EXPECT_STREQ(scenarioFolder(1, 2), "CAMPAIGNQV\\");
+    EXPECT_STREQ(scenarioFolder(2, 1), "MULTIPLAYERQV\\");
+    EXPECT_STREQ(scenarioFolder(3, 0), "MULTIPLAYERQV\\");
+}
+
+TEST_F(Scenario, LoadKeepsTheSetUpHeadAndFillsDefaultsAndDates)
+{
+    GameSetupHead& head = world_->setup.head;
+    head.commandLead = 40;
+    head.randomId = 0x1234;
+    head.difficulty[0] = 1;
+    head.version = 0;
+    ASSERT_EQ(loadScenario(*world_, "Small", 0, false, 0, 2), S_OK);
+    const GameSetup& s = world_->setup;
+    EXPECT_EQ(s.head.commandLead, 40u);          // the kept head is restored ...
+    EXPECT_EQ(s.head.randomId, 0x1234u);
+    EXPECT_EQ(s.head.difficulty[0], 1);          // ... over the scenario's own head keys
+    EXPECT_EQ(s.head.version, kProgramVersion);
+    EXPECT_EQ(s.startYear, 1936);                // the rest of the set-up is the scenario's
+    EXPECT_EQ(s.startDayNumber, dayOf(1936, 9, 1));
+    EXPECT_EQ(s.victoryDayNumber, dayOf(1940, 2, 29));
+    EXPECT_STREQ(text(s.inclfile), "AllLoad");
+    EXPECT_STREQ(text(s.playsetfile), "DEFAULT");
+    EXPECT_STREQ(text(scenarioTables().strings.name), "Small");
+    EXPECT_STREQ(scenarioTables().folder, "CUSTOM\\");
+    EXPECT_STREQ(scenarioTables().name, "Small");
+    Region* r = world_->findRegionById(42);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(text(r->regionname), "Orland");
+    EXPECT_EQ(world_->findRegionById(43), nullptr);   // behind an "ifset" the mask lacks
+}
+
+TEST_F(Scenario, KeepSetupTakesTheScenarioHeadAndTheConditionMask)
+{
+    ASSERT_EQ(loadScenario(*world_, "Small", 1, true, 0, 2), S_OK);
+    const GameSetup& s = world_->setup;
+    EXPECT_EQ(s.head.difficulty[0], 3);
+    EXPECT_EQ(s.head.randomevents, 9);
+    EXPECT_EQ(s.head.ruleFlags & kRuleFogOfWar, 0u);
+    EXPECT_EQ(s.head.gamelength, 255);           // a victory date ends the month limit
+    EXPECT_EQ(s.head.scenarioSource, 2);
+    ASSERT_NE(world_->findRegionById(43), nullptr);
+}
+
+TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)
+{
+    world_->setup.head.commandLead = 40;
+    for (const char* name : {"../CUSTOM/Small", "CUSTOM\\Small", "/etc/passwd", "", "Small\n"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(loadScenario(*world_, name, 0, false, 0, 2), E_FAIL);
+    }
+    EXPECT_EQ(loadScenario(*world_, "Small", 0, false, 0, 0), E_FAIL);   // not in SCENARIOQV
+    EXPECT_EQ(world_->setup.head.commandLead, 40u);   // the reset set-up keeps its head
+    EXPECT_STREQ(text(world_->setup.inclfile), "AllLoad");
+    EXPECT_EQ(world_->setup.startYear, 0);
+}
+
+// The bundled game folder: its scenario and rule files fill the records they name.
+TEST(BundledScenario, RegionsRelationsAndRulesLoad)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    GameOptions options{};
+    options.setDefaults();
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
+    ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
+    int regions = 0;
+    for (int id = 1; id < 100; ++id)
+        if (const Region* r = world->findRegionById(id)) {
+            ++regions;
+            EXPECT_NE(recordText(r->regionname), nullptr) << id;
+            EXPECT_EQ(r->status, kRegionComputer);
+            EXPECT_GT(r->products[0].regionProducts[0], 0.0f) << id;
+        }
+    EXPECT_EQ(regions, 16);
+    EXPECT_FALSE(scenarioTables().relations.empty());
+    ASSERT_EQ(openDataFile(".CSV", "PEOPLE"), S_OK);
+    EXPECT_STREQ(formatPersonName(world->person(0), false), "Tavimir Lormirell");
+    EXPECT_EQ(reinterpret_cast<const PersonRecord*>(world->person(0))->birthYear, 1961);
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    ASSERT_NE(newsTemplate(3), nullptr);
+    EXPECT_EQ(newsTemplate(3)->cabinetPost, 2);
+    EXPECT_EQ(newsTemplate(3)->importance, 1);
+    EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ministry report");
+    ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
+    EXPECT_STREQ(recordText(world->technologies[1].name), "Crop Rotation");
+    EXPECT_FLOAT_EQ(world->technologies[1].cost, 400.0f);
+    clearNewsTemplates();
+    releaseScenarioTables();
+    resetGameSetup(world->setup, options, false);
+    gLoaderTargets = LoaderTargets{};
+}

@@ -1,0 +1,130 @@
+// The unit record's stored image and its re-linking.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include "world/unit_record.h"
+#include "world/world.h"
+
+TEST(UnitRecord, ImageRoundTripRelinksUnitsById)
+{
+    World world;
+    auto carrier = std::make_unique<CUnitList>();
+    carrier->id = 0x03000010;
+    auto unit = std::make_unique<CUnitList>();
+    unit->id = 0x03000011;
+    unit->unitType = 21003;
+    unit->owner = 3;
+    unit->position = packHex(-2, 7);
+    unit->strength = 12.5f;
+    unit->stateFlags = kUnitPlaced;
+    unit->editsInFlight = 2;
+    unit->simOrder.words[5] = 0x11;
+    unit->viewOrder.words[5] = 0x22;
+    unit->scheduleWords[7] = 0xFFFFFFFFu;
+    unit->serial = 9;
+    unit->carrier = carrier.get();
+    unit->nextInHex = carrier.get();
+    unit->name = newRecordText("First Guards");
+    unit->rest[90] = 0x5A;   // a byte no field names survives
+    unit->path = new UnitPath;
+
+    uint8_t image[kUnitImageSize];
+    writeUnitImage(*unit, image);
+    uint32_t word;
+    std::memcpy(&word, image + 72, 4);
+    EXPECT_EQ(word, 0x03000010u);   // carrier stored as its id
+    for (size_t offset : {0, 4, 8, 16, 316, 400, 408}) {
+        std::memcpy(&word, image + offset, 4);
+        EXPECT_EQ(word, 0u) << offset;
+    }
+
+    CUnitList* storedCarrier = world.storeUnit(std::move(carrier));
+    CLListItem::addsorted(world.units, storedCarrier);
+    auto copy = std::make_unique<CUnitList>();
+    UnitImageLinks links;
+    ASSERT_TRUE(readUnitImage(*copy, image, links));
+    relinkUnitImage(world, *copy, links);
+    EXPECT_EQ(copy->id, unit->id);
+    EXPECT_EQ(copy->unitType, 21003);
+    EXPECT_EQ(packedHexX(copy->position), -2);
+    EXPECT_EQ(packedHexY(copy->position), 7);
+    EXPECT_EQ(copy->strength, 12.5f);
+    EXPECT_EQ(copy->editsInFlight, 2);
+    EXPECT_EQ(copy->simOrder.words[5], 0x11u);
+    EXPECT_EQ(copy->viewOrder.words[5], 0x22u);
+    EXPECT_EQ(copy->scheduleWords[7], 0xFFFFFFFFu);
+    EXPECT_EQ(copy->serial, 9);
+    EXPECT_EQ(copy->carrier, storedCarrier);
+    EXPECT_EQ(copy->nextInHex, storedCarrier);
+    EXPECT_EQ(copy->base, nullptr);
+    EXPECT_EQ(copy->name, 0u);
+    EXPECT_EQ(copy->path, nullptr);
+    uint8_t again[kUnitImageSize];
+    writeUnitImage(*copy, again);
+    EXPECT_EQ(std::memcmp(image, again, kUnitImageSize), 0);
+}
+
+TEST(UnitRecord, RelinkRefusesLinksThatCloseALoop)
+{
+    World world;
+    CUnitList* u[4];
+    for (uint32_t i = 1; i <= 3; ++i) {
+        auto unit = std::make_unique<CUnitList>();
+        unit->id = 0x03000000u + i;
+        u[i] = world.storeUnit(std::move(unit));
+        CLListItem::addsorted(world.units, u[i]);
+    }
+    auto relink = [&](int i, uint32_t carrier, uint32_t next) {
+        UnitImageLinks links;
+        links.carrier = carrier ? 0x03000000u + carrier : 0;
+        links.nextInHex = next ? 0x03000000u + next : 0;
+        relinkUnitImage(world, *u[i], links);
+    };
+    // Hex list 1 -> 2 -> 1 and carrier chain 1 in 2 in 3 in 1, linked in file order.
+    relink(1, 2, 2);
+    relink(2, 3, 1);
+    relink(3, 1, 0);
+    EXPECT_EQ(u[1]->nextInHex, u[2]);
+    EXPECT_EQ(u[2]->nextInHex, nullptr);
+    EXPECT_EQ(u[1]->carrier, u[2]);
+    EXPECT_EQ(u[2]->carrier, u[3]);
+    EXPECT_EQ(u[3]->carrier, nullptr);
+    // A unit that names itself.
+    relink(3, 3, 3);
+    EXPECT_EQ(u[3]->carrier, nullptr);
+    EXPECT_EQ(u[3]->nextInHex, nullptr);
+    // Relinking in another order still leaves no loop: 2 -> 1 may stand once 1 no longer
+    // leads to 2.
+    relink(1, 0, 0);
+    relink(2, 1, 1);
+    relink(1, 2, 2);
+    EXPECT_EQ(u[2]->nextInHex, u[1]);
+    EXPECT_EQ(u[1]->nextInHex, nullptr);
+    EXPECT_EQ(u[1]->carrier, nullptr);
+}
+
+TEST(UnitRecord, ImageWithBadTypeIsRefused)
+{
+    uint8_t image[kUnitImageSize] = {};
+    const int16_t type = -1;
+    std::memcpy(image + 12, &type, 2);
+    CUnitList unit;
+    UnitImageLinks links;
+    EXPECT_FALSE(readUnitImage(unit, image, links));
+}
+
+TEST(UnitRecord, NewRecordHasEqualOrdersAndFreesWhatItOwns)
+{
+    const uint32_t textsBefore = recordTextCount();
+    {
+        CUnitList unit;
+        EXPECT_EQ(std::memcmp(&unit.simOrder, &unit.viewOrder, sizeof(UnitOrder)), 0);
+        EXPECT_FALSE(unit.isLinked());
+        unit.name = newRecordText("Named");
+        unit.path = new UnitPath;
+        unit.path->steps = new uint8_t[16];
+        unit.path2 = new UnitPath;
+        unit.combatCache = new uint8_t[8];
+    }
+    EXPECT_EQ(recordTextCount(), textsBefore);
+}

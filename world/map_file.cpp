@@ -1,0 +1,397 @@
+// Map files: reader and writer of the .MAPX format, the shared save buffers and the
+// file checksum.
+#include "world/map_file.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/calendar.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr size_t kWorkMemorySize = 0x40000;
+constexpr size_t kCopySlack = 32768;
+constexpr size_t kPoolGrowth = 32768;
+constexpr uint8_t kHexHasText = 0x80;
+constexpr uint32_t kTerrainRecordSize = 136;
+
+static_assert(kWorkMemorySize >= LZO1X_1_MEM_COMPRESS);
+
+struct BufferStore {
+    std::unique_ptr<uint8_t[]> work, file, copy;
+    SaveBuffers view;
+    // The array a load decompresses into; the world's previous array takes its place.
+    std::vector<Hex> loadHexes;
+};
+
+BufferStore& bufferStore()
+{
+    static BufferStore store;
+    return store;
+}
+
+bool lzoReady()
+{
+    static const bool ready = lzo_init() == LZO_E_OK;
+    return ready;
+}
+
+uint32_t readU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::string mapPath(const char* name)
+{
+    return std::string("MAPS\\") + name + ".MAPX";
+}
+
+// Refuses names that would leave the MAPS folder or are not printable.
+bool plainMapName(const char* name)
+{
+    if (name && plat::isPlainFileName(name))
+        return true;
+    writeLog(gAppWindow, "Map: refused map name \"%s\"\n", name ? name : "");
+    return false;
+}
+
+HRESULT refuse(const char* name, const char* why)
+{
+    writeLog(gAppWindow, "Map (%s) not loaded: %s\n", name ? name : "", why);
+    return E_FAIL;
+}
+
+// Decompresses exactly `expected` bytes from a block; false for any other outcome.
+// The most bytes a compressed block of this length can give: a run costs at least one byte
+// per 255 bytes of output, and a little more at its start.
+uint64_t maxDecompressedSize(uint64_t compressed)
+{
+    return compressed * 256 + 1024;
+}
+
+bool decompressBlock(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t expected)
+{
+    lzo_uint outLength = expected;
+    const int result = lzo1x_decompress_safe(src, srcLength, dst, &outLength, nullptr);
+    return result == LZO_E_OK && outLength == expected;
+}
+
+// Replaces a kept buffer with one of `size` bytes when it is smaller; the old one is freed
+// first so that two large buffers are never held at once. False when memory runs out.
+bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewSize, size_t size)
+{
+    if (size <= viewSize)
+        return true;
+    owned.reset();
+    view = nullptr;
+    viewSize = 0;
+    owned.reset(new (std::nothrow) uint8_t[size]);
+    if (!owned)
+        return false;
+    view = owned.get();
+    viewSize = size;
+    return true;
+}
+
+} // namespace
+
+std::recursive_mutex& saveBufferLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+const SaveBuffers& saveBuffers()
+{
+    return bufferStore().view;
+}
+
+bool prepareSaveBuffers(size_t workSize, size_t fileSize)
+{
+    const std::lock_guard<std::recursive_mutex> guard(saveBufferLock());
+    BufferStore& store = bufferStore();
+    if (workSize == 0 && fileSize == 0) {
+        store.work.reset();
+        store.file.reset();
+        store.copy.reset();
+        store.view = {};
+        std::vector<Hex>().swap(store.loadHexes);
+        return true;
+    }
+    if (!store.work) {
+        store.work.reset(new (std::nothrow) uint8_t[kWorkMemorySize]);
+        if (!store.work)
+            return false;
+        store.view.work = store.work.get();
+    }
+    return growBuffer(store.file, store.view.file, store.view.fileSize, fileSize) &&
+           growBuffer(store.copy, store.view.copy, store.view.copySize, workSize + kCopySlack);
+}
+
+uint32_t mapFileChecksum(const uint8_t* data, size_t size)
+{
+    uint32_t c = 0;
+    for (size_t offset = 0; offset + 4 <= size; offset += 4)
+        c = c * 3 + readU32(data + offset);
+    return c;
+}
+
+void World::freeHexes()
+{
+    for (Hex& hex : hexes)
+        freeRecordText(hex.text);
+    hexes.clear();
+    hexes.shrink_to_fit();
+    cursorHex = previousCursorHex = hoverHex = nullptr;
+    cursorUnit = nullptr;
+}
+
+size_t spareHexCapacity()
+{
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    return bufferStore().loadHexes.capacity();
+}
+
+namespace {
+std::vector<MapLoadedListener>& mapLoadedListeners()
+{
+    static std::vector<MapLoadedListener> listeners;
+    return listeners;
+}
+} // namespace
+
+void addMapLoadedListener(MapLoadedListener listener)
+{
+    auto& listeners = mapLoadedListeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void prepareLoadedMap(World& world)
+{
+    world.header.mapScaleRoot = std::sqrt(world.header.mapScaleF);
+    world.cursorHex = world.previousCursorHex = world.hoverHex = nullptr;
+    world.cursorUnit = nullptr;
+    world.state.cursorX = world.state.cursorY = 0;
+    world.state.cursorIndex = 0;
+    world.state.hoverX = world.state.hoverY = 0;
+    world.state.hoverIndex = 0;
+    for (MapLoadedListener listener : mapLoadedListeners())
+        listener(world);
+}
+
+HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t imageSize)
+{
+    if (!lzoReady())
+        return refuse(name, "the decompressor did not start");
+
+    std::unique_ptr<uint8_t[]> ownFile;
+    const uint8_t* image = fileImage;
+    size_t size = imageSize;
+    if (!image) {
+        if (!plainMapName(name))
+            return E_FAIL;
+        uint32_t bytes = 0;
+        ownFile = readWholeFile(mapPath(name).c_str(), bytes);
+        if (!ownFile)
+            return refuse(name, "the file cannot be read");
+        image = ownFile.get();
+        size = bytes;
+    }
+
+    // Everything below is checked against the image before it is used.
+    if (size < kMapBlockOffset)
+        return refuse(name, "the file is shorter than its header");
+    MapHeader header;
+    std::memcpy(&header, image, sizeof header);
+    if (header.hexRecordSize != sizeof(Hex))
+        return refuse(name, "wrong hex record size");
+    if (header.width <= 0 || header.height <= 0 || uint32_t(header.width) > kMaxMapSide ||
+        uint32_t(header.height) > kMaxMapSide)
+        return refuse(name, "map size out of range");
+    const uint64_t count = uint64_t(uint32_t(header.width)) * uint64_t(uint32_t(header.height));
+    if (header.hexCount < 0 || uint64_t(uint32_t(header.hexCount)) != count)
+        return refuse(name, "hex count is not width x height");
+    if (count > kMaxMapHexes)
+        return refuse(name, "too many hexes");
+    if (header.textPoolSize > kMaxTextPool)
+        return refuse(name, "text pool too large");
+    const uint64_t end = uint64_t(kMapBlockOffset) + header.blockALength + header.blockBLength;
+    if (end > size)
+        return refuse(name, "blocks run past the end of the file");
+    // A compressed byte stands for at most a few hundred bytes: blocks too short for what
+    // the header claims are refused before anything of that size is allocated.
+    if (count * sizeof(Hex) > maxDecompressedSize(header.blockALength))
+        return refuse(name, "hex block too short for the hex array");
+    if (header.textPoolSize > maxDecompressedSize(header.blockBLength))
+        return refuse(name, "text block too short for the text pool");
+
+    // The hexes are decompressed into a kept spare array, which takes the world's place
+    // only once every check has passed; the world's old array becomes the next spare.
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    std::vector<Hex>& hexes = bufferStore().loadHexes;
+    std::vector<char> pool;
+    // A failed load does not keep the spare array it sized for the file.
+    const auto fail = [&](const char* why) {
+        std::vector<Hex>().swap(hexes);
+        return refuse(name, why);
+    };
+    try {
+        pool.resize(header.textPoolSize);
+        hexes.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    const uint8_t* blockA = image + kMapBlockOffset;
+    const uint8_t* blockB = blockA + header.blockALength;
+    if (!decompressBlock(blockA, header.blockALength, reinterpret_cast<uint8_t*>(hexes.data()),
+                         size_t(count) * sizeof(Hex)))
+        return fail("hex block does not decompress to the hex array");
+    if (header.textPoolSize != 0 || header.blockBLength != 0) {
+        if (!decompressBlock(blockB, header.blockBLength, reinterpret_cast<uint8_t*>(pool.data()), pool.size()))
+            return fail("text block does not decompress to the pool");
+    }
+
+    // Every text must start inside the pool and end there; stored unit-list heads and the
+    // text fields of hexes without a text mean nothing in memory.
+    std::vector<uint32_t> named;
+    for (size_t i = 0; i < hexes.size(); ++i) {
+        Hex& hex = hexes[i];
+        hex.units = 0;
+        if (!(hex.flags & kHexHasText) || hex.text == 0) {
+            hex.text = 0;
+            continue;
+        }
+        if (hex.text >= pool.size() || !std::memchr(pool.data() + hex.text, 0, pool.size() - hex.text))
+            return fail("hex text outside the text pool");
+        named.push_back(uint32_t(i));
+    }
+    for (const uint32_t i : named)
+        hexes[i].text = newRecordText(pool.data() + hexes[i].text);
+
+    world.hexes.swap(hexes);
+    for (Hex& hex : hexes)
+        freeRecordText(hex.text);
+    world.header = header;
+
+    prepareLoadedMap(world);
+    if (ownFile)
+        world.header.checksum = mapFileChecksum(ownFile.get(), size);
+    return S_OK;
+}
+
+HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
+{
+    if (!file && !plainMapName(name))
+        return E_FAIL;
+    if (!lzoReady())
+        return E_FAIL;
+
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    std::vector<uint8_t> fileImage;
+    size_t written = 0;
+    {
+        const plat::Lock loans(world.loansLock);
+        MapHeader& header = world.header;
+        const uint64_t count = uint64_t(uint32_t(std::max(header.width, 0))) * uint64_t(uint32_t(std::max(header.height, 0)));
+        if (count == 0 || uint64_t(uint32_t(header.hexCount)) != count || world.hexes.size() != count ||
+            count > kMaxMapHexes) {
+            writeLog(gAppWindow, "Map (%s) not saved: the hex array does not match the map size\n", name ? name : "");
+            return E_FAIL;
+        }
+        const size_t hexBytes = size_t(count) * sizeof(Hex);
+        if (!prepareSaveBuffers(hexBytes, kMapMinFileBuffer)) {
+            writeLog(gAppWindow, "Map (%s) not saved: out of memory\n", name ? name : "");
+            return E_FAIL;
+        }
+        const SaveBuffers& buf = saveBuffers();
+
+        // The pool starts with an empty text so that offset 0 means none.
+        std::vector<char> pool;
+        pool.reserve(kPoolGrowth);
+        pool.push_back('\0');
+        bool poolFull = false;
+        {
+            const plat::Lock names(world.hexNameLock);
+            Hex* copy = reinterpret_cast<Hex*>(buf.copy);
+            std::memcpy(copy, world.hexes.data(), hexBytes);
+            for (size_t i = 0; i < count; ++i) {
+                Hex& hex = copy[i];
+                hex.units = 0;
+                const char* text = (hex.flags & kHexHasText) ? recordText(hex.text) : nullptr;
+                if (!text) {
+                    hex.text = 0;
+                    continue;
+                }
+                const size_t length = std::strlen(text) + 1;
+                if (pool.size() + length + 256 > kMaxTextPool) {
+                    poolFull = true;
+                    break;
+                }
+                hex.text = uint32_t(pool.size());
+                pool.insert(pool.end(), text, text + length);
+            }
+        }
+        if (poolFull) {
+            writeLog(gAppWindow, "Map (%s) not saved: the hex texts do not fit the text pool\n", name ? name : "");
+            return E_FAIL;
+        }
+        const size_t poolSize = (pool.size() + 256) & ~size_t(255);
+        pool.resize(poolSize, '\0');
+
+        const size_t fileSize = kMapBlockOffset + compressBound(hexBytes) + compressBound(poolSize);
+        if (!prepareSaveBuffers(hexBytes, std::max<size_t>(fileSize, kMapMinFileBuffer))) {
+            writeLog(gAppWindow, "Map (%s) not saved: out of memory\n", name ? name : "");
+            return E_FAIL;
+        }
+        uint8_t* const out = buf.file;
+        std::memset(out, 0, kMapBlockOffset);
+        lzo_uint lengthA = 0, lengthB = 0;
+        if (lzo1x_1_compress(buf.copy, hexBytes, out + kMapBlockOffset, &lengthA, buf.work) != LZO_E_OK ||
+            lzo1x_1_compress(reinterpret_cast<const uint8_t*>(pool.data()), poolSize,
+                             out + kMapBlockOffset + lengthA, &lengthB, buf.work) != LZO_E_OK) {
+            writeLog(gAppWindow, "Map (%s) not saved: compression failed\n", name ? name : "");
+            return E_FAIL;
+        }
+
+        GameDate stamp{};
+        dateFromLocalClock(stamp);
+        std::memcpy(header.saveTime, &stamp, sizeof stamp);
+        header.headerSize = sizeof(MapHeader);
+        header.terrainRecordSize = kTerrainRecordSize;
+        header.hexRecordSize = sizeof(Hex);
+        header.zero12 = 0;
+        header.formatVersion = kMapFormatVersion;
+        header.textPoolSize = uint32_t(poolSize);
+        header.blockAOffset = kMapBlockOffset;
+        header.blockALength = uint32_t(lengthA);
+        header.blockBLength = uint32_t(lengthB);
+        std::memcpy(out, &header, sizeof header);
+        written = kMapBlockOffset + lengthA + lengthB;
+    }
+
+    const SaveBuffers& buf = saveBuffers();
+    HRESULT result;
+    if (file) {
+        result = writeBuffers(*file, {{buf.file, written}});
+    } else {
+        plat::makeFolder("MAPS");
+        result = writeBuffersToNewFile(mapPath(name).c_str(), {{buf.file, written}});
+    }
+    if (result != S_OK)
+        writeLog(gAppWindow, "Map (%s) not saved: the file cannot be written\n", name ? name : "");
+    return result;
+}

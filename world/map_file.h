@@ -1,0 +1,60 @@
+// Map files (".MAPX" in MAPS\): the map header, the hex array and the hex text pool, the
+// shared working buffers of the map and saved-game writers, and the file checksum.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/types.h"
+
+class World;
+struct MapHeader;
+
+constexpr uint32_t kMapBlockOffset = 2048;        // block A starts here; 336..2047 reserved
+constexpr uint32_t kMapMinFileBuffer = 7000000;   // the smallest file buffer of a map save
+constexpr uint32_t kMaxMapSide = 32767;           // hex positions are signed 16-bit
+constexpr uint64_t kMaxMapHexes = 1u << 24;       // 16,777,216 hexes (402 MB of hex array)
+constexpr uint32_t kMaxTextPool = 64u << 20;      // largest text pool a file may declare
+
+// Loads MAPS\<name>.MAPX into the world, or the map image at fileImage (a saved game's
+// map part, imageSize bytes from there to the end of the file) when one is given.
+// A bad or unreadable file gives E_FAIL with a log line and leaves the world as it was.
+HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage = nullptr, size_t imageSize = 0);
+
+// Writes the world's map: appended to an open file (a saved game) when one is given,
+// else as MAPS\<name>.MAPX through a temporary file. E_FAIL when it cannot be written.
+HRESULT saveMap(World& world, const char* name, plat::WriteFile* file = nullptr);
+
+// The working buffers shared by the map and saved-game writers: the compressor's work
+// memory, the file buffer and the copy buffer. Hold saveBufferLock() while using them.
+struct SaveBuffers {
+    uint8_t* work = nullptr;     // compressor work memory
+    uint8_t* file = nullptr;
+    size_t fileSize = 0;
+    uint8_t* copy = nullptr;
+    size_t copySize = 0;         // work size + 32,768
+};
+std::recursive_mutex& saveBufferLock();
+// Makes the buffers big enough (they are kept between calls and grow on a larger
+// request); with both sizes 0 frees them all. False when memory runs out.
+bool prepareSaveBuffers(size_t workSize, size_t fileSize);
+const SaveBuffers& saveBuffers();
+
+// The largest output of the one-pass compressor for n input bytes.
+constexpr size_t compressBound(size_t n) { return n + n / 16 + 64 + 3; }
+
+// c = c * 3 + word over the little-endian 32-bit words that lie wholly in the data.
+uint32_t mapFileChecksum(const uint8_t* data, size_t size);
+
+// Hexes the spare array kept between map loads has room for (the memory a load holds on to).
+size_t spareHexCapacity();
+
+// Called in order, after a map has been loaded into the world and its view state reset:
+// the owners of per-map state (the imagery, the map view, the unit code's work queue)
+// register at start-up; a listener is added once.
+using MapLoadedListener = void (*)(World& world);
+void addMapLoadedListener(MapLoadedListener listener);
+
+// After a load: the map-scale root, cursor and hover state, and the map view's sizes.
+void prepareLoadedMap(World& world);

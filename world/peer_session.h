@@ -1,0 +1,37 @@
+// What the model and the simulation know of the peer session: this machine's role and
+// slot, and the calls that send a message or a chat notice to the peers. The network
+// object is one; a program without it (headless, single player) has a plain one that has
+// no session and sends nothing.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
+
+class PeerSession {
+public:
+    PeerSession() = default;
+    virtual ~PeerSession() = default;
+    PeerSession(const PeerSession&) = default;
+    PeerSession& operator=(const PeerSession&) = default;
+
+    bool isHost = false;
+    bool sessionActive = false;
+    uint32_t localSlot = 0;
+    uint32_t hostPlayer = 0;
+    uint32_t stateFlags = 0;   // kNet* bits
+
+    // Sends with guaranteed delivery: the message record (its size is its second 32-bit
+    // word) to the recipient (0 = every player), then the payload; E_FAIL when no session
+    // is active.
+    virtual HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
+                           const void* payload) { return E_FAIL; }
+    // A chat line from the local slot to every player.
+    virtual void sendChatNotice(const char* line) {}
+};
+
+// The peer session in force: the network object once it has installed itself, else a
+// plain one of this layer's own.
+PeerSession& peerSession();
+void installPeerSession(PeerSession* session);

@@ -1,0 +1,160 @@
+// Scenario loading and the tables a scenario fills beside the world's records.
+#include "world/scenario.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/app_window.h"
+#include "core/calendar.h"
+#include "world/game_setup.h"
+#include "core/log.h"
+#include "core/textdb.h"
+#include "world/world.h"
+#include "platform/files.h"
+#include "world/game_options.h"
+
+namespace {
+
+ScenarioTables gTables;
+
+// Sets an owned text to a default when it is missing or empty.
+void defaultText(TextHandle& handle, const char* text)
+{
+    const char* current = recordText(handle);
+    if (current == nullptr || current[0] == '\0')
+        replaceRecordText(handle, text);
+}
+
+// The day number of a scenario date, or 0 when the date is unset or not a real date.
+uint32_t scenarioDayNumber(const char* key, int16_t year, uint8_t month, uint8_t day)
+{
+    if (year == 0 && month == 0 && day == 0)
+        return 0;
+    GameDate date{};
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(date)) {
+        writeLog(gAppWindow, "Scenario: %s %d, %d, %d is not a date\n", key, int(year), int(month), int(day));
+        return 0;
+    }
+    dateToDayNumber(date);
+    return date.dayNumber;
+}
+
+void copyName(char (&to)[kScenarioNameMax + 1], const char* from)
+{
+    std::strncpy(to, from, kScenarioNameMax);
+    to[kScenarioNameMax] = '\0';
+}
+
+} // namespace
+
+ScenarioTables& scenarioTables()
+{
+    return gTables;
+}
+
+void releaseScenarioTables()
+{
+    ScenarioTables& t = gTables;
+    for (ContinentEntry& c : t.continents)
+        freeRecordText(c.name);
+    for (RegionTextEntry& e : t.regionTexts)
+        for (TextHandle& h : e.texts)
+            freeRecordText(h);
+    for (TextHandle& h : t.techEffectTexts)
+        freeRecordText(h);
+    releaseLoaderTables(t.strings);
+    std::memset(t.continents, 0, sizeof t.continents);
+    t.regionTexts.clear();
+    t.regionTechs.clear();
+    t.regionUnitDesigns.clear();
+    t.relations.clear();
+    t.includedRegions.clear();
+    t.name[0] = '\0';
+    t.folder[0] = '\0';
+}
+
+const char* regionText(int regionId, int which)
+{
+    if (regionId < 0 || size_t(regionId) >= gTables.regionTexts.size() || which < 0 || which > 2)
+        return nullptr;
+    return recordText(gTables.regionTexts[regionId].texts[which]);
+}
+
+const char* scenarioFolder(uint32_t gameType, uint8_t source)
+{
+    if (gameType != 0) {
+        switch (gameType) {
+        case 1: return "CAMPAIGNQV\\";
+        case 2:
+        case 3: return "MULTIPLAYERQV\\";
+        default: return "SCENARIOQV\\";
+        }
+    }
+    switch (source) {
+    case 1: return "SCENARIO\\";
+    case 2: return "CUSTOM\\";
+    default: return "SCENARIOQV\\";
+    }
+}
+
+HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
+                     uint32_t gameType, uint8_t source)
+{
+    if (name == nullptr || !plat::isPlainFileName(name, kScenarioNameMax)) {
+        writeLog(gAppWindow, "Scenario: name refused (not a plain file name): %s\n", name != nullptr ? name : "");
+        return E_FAIL;
+    }
+    GameSetup& setup = world.setup;
+    GameSetupHead kept;
+    std::memcpy(&kept, &setup.head, sizeof kept);
+    GameOptions defaults{};
+    const GameOptions* options = gLoaderTargets.options;
+    if (options == nullptr) {
+        defaults.setDefaults();
+        options = &defaults;
+    }
+    resetGameSetup(setup, *options, world.networkSession);
+    releaseLoaderTables(gTables.strings);
+    setup.extraText = newRecordText("");
+
+    const char* folder = scenarioFolder(gameType, source);
+    TextDbReader reader;
+    const HRESULT opened = openTextDb(reader, name, folder, ".Scenario");
+    if (succeeded(opened)) {
+        // The scenario's sections fill this world; its type tables when nothing else is bound.
+        const LoaderTargets saved = gLoaderTargets;
+        gLoaderTargets.world = &world;
+        if (gLoaderTargets.unitTypes == nullptr && world.unitTypes.size() == size_t(kUnitTypeSlots))
+            gLoaderTargets.unitTypes = world.unitTypes.data();
+        if (gLoaderTargets.terrainTypes == nullptr && world.terrainTypes.size() == size_t(kTerrainTypeSlots))
+            gLoaderTargets.terrainTypes = world.terrainTypes.data();
+        reader.conditionMask = conditionMask;
+        readDataSections(reader, kSecGmc);
+        gLoaderTargets = saved;
+    } else {
+        writeLog(gAppWindow, "Scenario: cannot read %s%s.Scenario\n", folder, name);
+    }
+
+    defaultText(setup.playsetfile, "DEFAULT");
+    defaultText(setup.inclfile, "AllLoad");
+    setup.head.scenarioSource = source;
+    if (gTables.strings.name == 0)
+        gTables.strings.name = newRecordText(name);
+
+    setup.startDayNumber = scenarioDayNumber("startymd:", setup.startYear, setup.startMonth, setup.startDay);
+    setup.victoryDayNumber =
+        scenarioDayNumber("victoryymd:", setup.victoryYear, setup.victoryMonth, setup.victoryDay);
+
+    if (!keepSetup) {
+        std::memcpy(&setup.head, &kept, sizeof kept);
+        setup.head.version = kProgramVersion;
+    } else if (setup.victoryDayNumber != 0) {
+        setup.head.gamelength = 255;
+    }
+    copyName(gTables.name, name);
+    copyName(gTables.folder, folder);
+    return opened;
+}

@@ -1,0 +1,82 @@
+// Scenario loading: the scenario folders, loadScenario, and the tables a scenario fills
+// beside the world's records (continents, region texts, region technology and design
+// lists, initial relations, included regions, technology effect texts).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "world/dataload.h"
+#include "core/record_text.h"
+#include "platform/types.h"
+
+class World;
+
+#pragma pack(push, 1)
+// A continent (section CONTINENTS, numbers 1..15).
+struct ContinentEntry {
+    TextHandle name;
+    int16_t labelX;              // hex where the name is shown
+    int16_t labelY;
+};
+// The three texts of a region number (section REGIONTEXT): display name first.
+struct RegionTextEntry {
+    TextHandle texts[3];
+};
+// A region number and an item of it: a technology (REGIONTECHS) or a unit type
+// (REGIONUNITDESIGNS) the region starts with.
+struct RegionItemPair {
+    uint16_t regionId;
+    uint16_t item;
+};
+// An initial relation (section CVPREL): the owner's treaty and attitude deltas toward
+// another region.
+struct CvpRelRecord {
+    int32_t ownerId;
+    int32_t otherId;             // 1..12899
+    int32_t treatyKind;          // -1 at war, 0 none, else a treaty kind
+    float trust;
+    float regard;
+    float grievance;
+};
+#pragma pack(pop)
+static_assert(sizeof(ContinentEntry) == 8);
+static_assert(sizeof(RegionTextEntry) == 12);
+static_assert(sizeof(RegionItemPair) == 4);
+static_assert(sizeof(CvpRelRecord) == 24);
+
+constexpr int kContinentCount = 16;
+constexpr int kTechEffectTexts = 256;
+// Rows a scenario may add to each growable list; rows beyond are refused.
+constexpr size_t kMaxScenarioListRows = 65536;
+constexpr size_t kScenarioNameMax = 254;
+
+struct ScenarioTables {
+    ContinentEntry continents[kContinentCount]{};
+    std::vector<RegionTextEntry> regionTexts;    // by region number, made on first use
+    std::vector<RegionItemPair> regionTechs;
+    std::vector<RegionItemPair> regionUnitDesigns;
+    std::vector<CvpRelRecord> relations;
+    std::vector<uint8_t> includedRegions;        // by region number, made on first use
+    TextHandle techEffectTexts[kTechEffectTexts]{};
+    ScenarioStrings strings{};
+    char name[kScenarioNameMax + 1]{};           // the loaded scenario's file name
+    char folder[kScenarioNameMax + 1]{};         // and its folder
+};
+
+// The tables of the loaded scenario.
+ScenarioTables& scenarioTables();
+// Frees every text and list of the tables and empties them.
+void releaseScenarioTables();
+// The text `which` (0..2) of a region number, or null.
+const char* regionText(int regionId, int which);
+
+// The scenario folder: by game type when it is not 0 (1 campaign, 2 and 3 network), else by
+// scenario source (0 edition, 1 standard, 2 custom scenarios).
+const char* scenarioFolder(uint32_t gameType, uint8_t source);
+
+// Loads <folder><name>.Scenario into the world and its game set-up, starting in the GMC
+// keys. The set-up's 168-byte head is kept unless keepSetup is set. E_FAIL when the name is
+// not a plain file name or the file cannot be read.
+HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
+                     uint32_t gameType, uint8_t source);

@@ -1,0 +1,88 @@
+// The hash of the simulated world.
+#include "world/state_hash.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/record_text.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/loans.h"
+#include "world/region.h"
+
+namespace {
+
+// A text enters the hash by its characters (and its end), never by its handle: handles
+// number the texts of the whole program and say nothing about the world.
+void addText(StateHasher& hasher, TextHandle handle)
+{
+    const char* text = recordText(handle);
+    if (text != nullptr)
+        hasher.add(text, std::strlen(text) + 1);
+    else
+        hasher.add("", 1);
+}
+
+void addRegion(StateHasher& hasher, const Region& region)
+{
+    // The record with its text slots emptied, then the texts.
+    auto copy = std::make_unique<Region>();
+    std::memcpy(static_cast<void*>(copy.get()), &region, sizeof region);
+    const bool lettersAreTexts = (region.simulated.policyFlags & kPolicyStarted) == 0;
+    copy->regionname = 0;
+    if (lettersAreTexts) {
+        copy->worldavail = 0;
+        copy->armsavail = 0;
+    }
+    hasher.add(copy.get(), sizeof region);
+    addText(hasher, region.regionname);
+    if (lettersAreTexts) {
+        addText(hasher, region.worldavail);
+        addText(hasher, region.armsavail);
+    }
+}
+
+} // namespace
+
+void StateHasher::add(const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash_ ^= bytes[i];
+        hash_ *= 0x100000001b3ull;
+    }
+}
+
+void hashWorld(const World& world, StateHasher& hasher) {
+    WorldState state = world.state;
+    std::memset(&state.today, 0, sizeof state.today);
+    hasher.add(&state, sizeof state);
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    for (int i = 0; i <= highest && i < kMaxRegions; ++i) {
+        const Region* region = world.region(i);
+        const uint8_t present = region != nullptr ? 1 : 0;
+        hasher.add(&present, 1);
+        if (region != nullptr) addRegion(hasher, *region);
+    }
+    for (const Hex& hex : world.hexes) {
+        Hex copy = hex;
+        copy.text = 0;
+        hasher.add(&copy, sizeof copy);
+        if (hex.text != 0) addText(hasher, hex.text);
+    }
+    uint8_t image[kUnitImageSize];
+    for (const CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        writeUnitImage(*static_cast<const CUnitList*>(item), image);
+        hasher.add(image, sizeof image);
+    }
+    for (const CLListItem* item = world.loans.first; item != nullptr; item = item->next)
+        hasher.add(static_cast<const LoanFields*>(static_cast<const CLoans*>(item)), sizeof(LoanFields));
+    if (const uint8_t* market = const_cast<World&>(world).worldMarket()) hasher.add(market, kWorldMarketSize);
+    hasher.add(world.effects, sizeof world.effects);
+    hasher.add(world.technologyFlags, sizeof world.technologyFlags);
+}
+
+uint64_t worldStateHash(const World& world) {
+    StateHasher hasher;
+    hashWorld(world, hasher);
+    return hasher.value();
+}

@@ -1,0 +1,41 @@
+// The 84-byte technology record of the world's technology table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "core/record_text.h"
+#include "world/region.h"
+
+class World;
+
+#pragma pack(push, 1)
+struct Technology {
+    uint8_t level;               // 0 marks an empty slot
+    uint8_t era;
+    int16_t number;
+    TextHandle name;             // owned text
+    TextHandle description;      // owned text
+    int16_t prerequisites[2];    // technology indices; 0 = none
+    uint8_t effectKinds[2];      // rows of the effect-name table
+    uint8_t reserved12[2];
+    float effectValues[2];       // fractions: 0.05 = +5 %
+    float cost;                  // research points needed
+    float values[4];
+    uint32_t flags;
+    RegionSet knownBy;           // bit r: region r knows it
+
+    // Marks the technology known for a region index, with every prerequisite the region
+    // does not know yet. Index 0 and indexes past the table are ignored.
+    static void markKnown(World& world, int region, int technology);
+};
+#pragma pack(pop)
+static_assert(sizeof(Technology) == 84);
+static_assert(offsetof(Technology, prerequisites) == 0x0C);
+static_assert(offsetof(Technology, effectKinds) == 0x10);
+static_assert(offsetof(Technology, effectValues) == 0x14);
+static_assert(offsetof(Technology, cost) == 0x1C);
+static_assert(offsetof(Technology, values) == 0x20);
+static_assert(offsetof(Technology, flags) == 0x30);
+static_assert(offsetof(Technology, knownBy) == 0x34);
+
+// Makes a region know the technologies of every unit design it knows.
+void spreadKnownDesigns(World& world, int region);

@@ -1,0 +1,148 @@
+// The unit record: construction, destruction and its 420-byte stored image.
+#include "world/unit_record.h"
+#include <cstring>
+#include "core/log.h"
+#include "world/world.h"
+
+namespace {
+
+template <class T>
+void put(uint8_t* image, size_t offset, const T& value) { std::memcpy(image + offset, &value, sizeof value); }
+template <class T>
+void get(const uint8_t* image, size_t offset, T& value) { std::memcpy(&value, image + offset, sizeof value); }
+
+uint32_t idOf(const CUnitList* unit) { return unit ? unit->id : 0; }
+} // namespace
+
+CUnitList::CUnitList() = default;
+
+CUnitList::~CUnitList()
+{
+    delete path2;
+    delete path;
+    freeRecordText(name);
+    delete[] combatCache;
+}
+
+bool CUnitList::isBefore(const CLListItem* other) const
+{
+    return id < static_cast<const CUnitList*>(other)->id;
+}
+
+void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
+{
+    std::memcpy(image, unit.rest, kUnitImageSize);
+    // Class identity, list links, owned objects and record pointers mean nothing on disk.
+    for (size_t offset : {size_t(0), size_t(4), size_t(8), unit_image::kName, unit_image::kPath, unit_image::kPath2, unit_image::kTypeRecord,
+                          unit_image::kScheduleEntry, unit_image::kCombat})
+        put(image, offset, uint32_t(0));
+    put(image, unit_image::kType, unit.unitType);
+    put(image, unit_image::kClass, unit.unitClass);
+    put(image, unit_image::kOwner, unit.owner);
+    put(image, unit_image::kId, unit.id);
+    put(image, unit_image::kLastOrder, unit.lastOrderMinute);
+    put(image, unit_image::kStrength, unit.strength);
+    put(image, unit_image::kEffStrength, unit.effectiveStrength);
+    put(image, unit_image::kPosition, unit.position);
+    put(image, unit_image::kWord60, unit.word60);
+    put(image, unit_image::kWord64, unit.word64);
+    put(image, unit_image::kWord68, unit.word68);
+    put(image, unit_image::kCarrier, idOf(unit.carrier));
+    put(image, unit_image::kBase, idOf(unit.base));
+    put(image, unit_image::kNextInHex, idOf(unit.nextInHex));
+    put(image, unit_image::kKind, unit.kind);
+    put(image, unit_image::kSupply, unit.supply);
+    put(image, unit_image::kStoredSupply, unit.storedSupply);
+    put(image, unit_image::kBuild, unit.buildValue);
+    put(image, unit_image::kCommandBuild, unit.commandBuildValue);
+    put(image, unit_image::kCost, unit.cost);
+    put(image, unit_image::kCondition, unit.condition);
+    put(image, unit_image::kExperience, unit.experience);
+    put(image, unit_image::kCondition2, unit.condition2);
+    put(image, unit_image::kState, unit.stateFlags);
+    put(image, unit_image::kEdits, unit.editsInFlight);
+    put(image, unit_image::kSimOrder, unit.simOrder);
+    put(image, unit_image::kViewOrder, unit.viewOrder);
+    put(image, unit_image::kTimers, unit.actionTimers);
+    put(image, unit_image::kActionValue, unit.actionValue);
+    put(image, unit_image::kState2, unit.stateFlags2);
+    put(image, unit_image::kWear, unit.wear);
+    put(image, unit_image::kCategory, unit.category);
+    put(image, unit_image::kCategory2, unit.category2);
+    put(image, unit_image::kSchedule, unit.scheduleWords);
+    put(image, unit_image::kSerial, unit.serial);
+}
+
+bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], UnitImageLinks& links)
+{
+    int16_t type = 0;
+    get(image, unit_image::kType, type);
+    if (type < 0 || type >= kUnitTypeSlots)
+        return false;
+    std::memcpy(unit.rest, image, kUnitImageSize);
+    unit.unitType = type;
+    get(image, unit_image::kClass, unit.unitClass);
+    get(image, unit_image::kOwner, unit.owner);
+    get(image, unit_image::kId, unit.id);
+    get(image, unit_image::kLastOrder, unit.lastOrderMinute);
+    get(image, unit_image::kStrength, unit.strength);
+    get(image, unit_image::kEffStrength, unit.effectiveStrength);
+    get(image, unit_image::kPosition, unit.position);
+    get(image, unit_image::kWord60, unit.word60);
+    get(image, unit_image::kWord64, unit.word64);
+    get(image, unit_image::kWord68, unit.word68);
+    get(image, unit_image::kCarrier, links.carrier);
+    get(image, unit_image::kBase, links.base);
+    get(image, unit_image::kNextInHex, links.nextInHex);
+    get(image, unit_image::kKind, unit.kind);
+    get(image, unit_image::kSupply, unit.supply);
+    get(image, unit_image::kStoredSupply, unit.storedSupply);
+    get(image, unit_image::kBuild, unit.buildValue);
+    get(image, unit_image::kCommandBuild, unit.commandBuildValue);
+    get(image, unit_image::kCost, unit.cost);
+    get(image, unit_image::kCondition, unit.condition);
+    get(image, unit_image::kExperience, unit.experience);
+    get(image, unit_image::kCondition2, unit.condition2);
+    get(image, unit_image::kState, unit.stateFlags);
+    get(image, unit_image::kEdits, unit.editsInFlight);
+    get(image, unit_image::kSimOrder, unit.simOrder);
+    get(image, unit_image::kViewOrder, unit.viewOrder);
+    get(image, unit_image::kTimers, unit.actionTimers);
+    get(image, unit_image::kActionValue, unit.actionValue);
+    get(image, unit_image::kState2, unit.stateFlags2);
+    get(image, unit_image::kWear, unit.wear);
+    get(image, unit_image::kCategory, unit.category);
+    get(image, unit_image::kCategory2, unit.category2);
+    get(image, unit_image::kSchedule, unit.scheduleWords);
+    get(image, unit_image::kSerial, unit.serial);
+    return true;
+}
+
+void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links)
+{
+    // Follows a link from `start` and tells whether the walk comes back to this unit. Links
+    // made here never close a loop, so the chains already linked end; the step limit only
+    // guards against chains linked elsewhere.
+    const size_t stepLimit = world.storedUnitCount() + 1;
+    auto reachesUnit = [&](const CUnitList* start, CUnitList* CUnitList::*link) {
+        size_t steps = 0;
+        for (const CUnitList* at = start; at; at = at->*link)
+            if (at == &unit || ++steps > stepLimit)
+                return true;
+        return false;
+    };
+    // A link that would lead back to this unit is dropped, so no walk of a hex's unit list
+    // or a carrier chain runs forever.
+    auto find = [&](uint32_t id, CUnitList* CUnitList::*link, const char* what) -> CUnitList* {
+        CUnitList* found = id ? world.findUnitById(id) : nullptr;
+        if (found && link && reachesUnit(found, link)) {
+            writeLog(gAppWindow, "Unit %08X: %s %08X would close a loop; link dropped\n", unsigned(unit.id), what,
+                     unsigned(id));
+            return nullptr;
+        }
+        return found == &unit ? nullptr : found;
+    };
+    unit.carrier = find(links.carrier, &CUnitList::carrier, "carrier");
+    unit.base = find(links.base, nullptr, "base");
+    unit.nextInHex = find(links.nextInHex, &CUnitList::nextInHex, "next unit in hex");
+}
