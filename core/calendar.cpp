@@ -158,3 +158,12 @@ int trendClass(float trend) {
     if (trend > 0.4f) return 2;
     return 1;
 }
+
+void addMonthsLong(GameDate& date, uint32_t months)
+{
+    while (months > 0) {
+        const uint32_t step = months > 240 ? 240 : months;
+        addMonths(date, uint8_t(step));
+        months -= step;
+    }
+}

@@ -36,6 +36,8 @@ void dateFromLocalClock(GameDate& date);
 // Adds n months (the day of month stays; the day number is recomputed, so 31 January plus
 // one month is 3 March, or 2 March in a leap year).
 void addMonths(GameDate& date, uint8_t n);
+// Adds any number of months, in steps of addMonths.
+void addMonthsLong(GameDate& date, uint32_t months);
 // 28..31; 0 for a month outside 1..12.
 int daysInMonth(const GameDate& date);
 // Gregorian rule from 1582 on, every fourth year before.

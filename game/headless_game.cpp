@@ -87,6 +87,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
             if (Region* region = world.region(i); region && region->status == kRegionHuman)
                 region->status = kRegionComputer;
+        if (options.victoryDays > 0) world.state.victoryDay = world.state.currentDay + uint32_t(options.victoryDays);
+        if (options.victoryCondition >= 0) world.setup.head.svictorycond = uint8_t(options.victoryCondition);
     }
     if (!options.computerPlayers && app.aiStop) {
         app.aiStop->set();
@@ -124,6 +126,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             if (options.onDay) options.onDay(daysDone, target);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
+        } else if (msg.message == kMsgEventPopup && (msg.wParam == kEventWon || msg.wParam == kEventLost)) {
+            if (result.endings++ == 0) result.endedOnDay = turnsDone + 1;
+            result.outcome = world.state.gameOutcome;
         }
         plat::dispatchMessage(msg);
     }

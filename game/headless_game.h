@@ -13,6 +13,8 @@ struct HeadlessOptions {
     int speedLevel = 6;
     bool computerPlayers = true;     // false: the computer-player threads are stopped at once
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
+    int victoryDays = 0;             // > 0: the victory date falls this many days after the start
+    int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
     // Called on this thread after each game day with the days done so far (progress).
     std::function<void(int daysDone, int days)> onDay;
 };
@@ -41,6 +43,11 @@ struct HeadlessResult {
     double endOfTurnSeconds = 0.0;
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
+    // The end of the game: its outcome code (0 while it goes on), the turn on which the
+    // interface was told, and how often it was told.
+    uint32_t outcome = 0;
+    int endedOnDay = 0;
+    int endings = 0;
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -50,7 +50,7 @@
 #include "nation/relations.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
-#include "sound/sound_system.h"
+#include "sound/sound_cues.h"
 
 namespace {
 

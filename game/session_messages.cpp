@@ -19,7 +19,7 @@
 #include "world/player_slots.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
-#include "sound/ui_sound.h"
+#include "sound/sound_cues.h"
 
 namespace {
 
@@ -151,4 +151,5 @@ uint32_t autosaveIfDue(World& world, bool restartOnly) {
 
 void releaseShellResources() {
     closeAllPopups();
+    releaseSoundCues();
 }

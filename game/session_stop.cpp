@@ -1,6 +1,8 @@
 // Leaving a game.
 #include "game/session_stop.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 
@@ -33,7 +35,7 @@
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "screens/tutorial.h"
-#include "sound/sound_system.h"
+#include "sound/sound_cues.h"
 
 namespace {
 
@@ -112,6 +114,9 @@ void releaseGameTables(World& world) {
         const plat::Lock hold(world.loansLock);
         clearList(world.loans);
     }
+    world.offerLoanCounter = 0;
+    std::fill(std::begin(world.sentOffers), std::end(world.sentOffers), SentOffer{});
+    world.sentOfferNext = 0;
     // Regions, market, units, news, research, events, queued commands, lookup caches and
     // the world state.
     world.freeSlots();

@@ -3,6 +3,7 @@
 #include "game/wiring.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -20,6 +21,8 @@
 #include "world/world.h"
 #include "display/display.h"
 #include "display/fonts.h"
+#include "display/textures.h"
+#include "platform/window.h"
 #include "net/host_search.h"
 #include "net/net_stage.h"
 #include "platform/clock.h"
@@ -28,6 +31,7 @@
 #include "platform/settings.h"
 #include "platform/threads.h"
 #include "screens/game_app.h"
+#include "sound/sound_cues.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -114,8 +118,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     openDataFile(".CSV", "LocalText-GUI", true);
     openDataFile(".CSV", "Tipofday", true);
     openDataFile(".CSV", "LocalText-START", true);
-    setEffectsVolume(gGameOptions.opvolume[0], (gGameOptions.flags2 & optFlags2::bsoundmute) != 0);
-    setMusicVolume(gGameOptions.opvolume[1], (gGameOptions.flags2 & optFlags2::bmusicmute) != 0);
+    applySoundSettings();
     return S_OK;
 }
 
@@ -123,6 +126,7 @@ void loadFontTable() {
     releaseFontTable();
     // The FONTS section fills the slots; the device makes the fonts' buffers when it exists.
     openDataFile(".FONT", "FONTINFO", true, "FONTS\\");
+    createAllTextBuffers();
 }
 
 void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
@@ -359,13 +363,23 @@ int runProgram(const std::vector<std::string>& args) {
                 return 2;
             }
         }
-        if (failed(initShell(gRegistrySettings))) return 0;
+        if (failed(initShell(gRegistrySettings))) {
+            std::fprintf(stderr, "dunmark: the game window cannot be opened: %s\n"
+                                 "(the headless runner needs no window: build/headless)\n",
+                         gDisplay.startError.c_str());
+            gDisplay.shutdown();
+            return 3;
+        }
         startShell(gRegistrySettings, launch);
         const int exitCode = runMainLoop();
         shutdownShell(gRegistrySettings);
         saveRegistrySettings(store, gRegistrySettings, gNetworkSettings);
         if (!store.save()) debugTrace("Settings could not be written to %s\n", store.file().c_str());
-        if (gAppWindow.restart == 0) return exitCode;
+        if (gAppWindow.restart == 0) {
+            releasePictures();
+            clearTextureList(gDisplay);
+            return exitCode;
+        }
         gAppWindow.restart = 0;
     }
 }

@@ -39,7 +39,7 @@ constexpr uint32_t kShellTimerId = 1;
 constexpr uint32_t kShellTimerMs = 250;
 
 // The whole run: start-up, main loop, shutdown (again while the restart flag is set).
-// Returns the exit code, 0 when the display cannot start.
+// Returns the exit code; 3 (with a message) when the game window cannot be opened.
 int runProgram(const std::vector<std::string>& args);
 
 // Sets up the services in their order; E_FAIL when the display cannot start.

@@ -1,6 +1,8 @@
 // The wiring of the subsystems: the outlets of the lower layers filled by the higher ones.
 #include "game/wiring.h"
 
+#include <string>
+
 #include "ai/data_sections.h"
 #include "display/data_sections.h"
 #include "display/map_imagery.h"
@@ -8,17 +10,20 @@
 #include "military/data_sections.h"
 #include "military/hex_work_queue.h"
 #include "nation/data_sections.h"
+#include "nation/diplomacy_commands.h"
 #include "net/net_stage.h"
+#include "net/chat.h"
 #include "net/network_commands.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
-#include "sound/ui_sound.h"
+#include "sound/sound_cues.h"
 #include "world/commands.h"
 #include "world/dataload.h"
 #include "world/map_file.h"
 #include "world/world.h"
 #include "world/peer_session.h"
+#include "world/region.h"
 #include "world/session_state.h"
 #include "world/sound_cues.h"
 
@@ -36,7 +41,8 @@ void wireSubsystems()
         registerAiSections();
         registerDisplaySections();
         registerScreensSections();
-        installSoundCuePlayers({&playUiSound, nullptr});
+        // A military cue's volume is the shots category's, which the sound system applies.
+        installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.
         addMapLoadedListener([](World& world) { loadMapImagery(world.header); });
         addMapLoadedListener([](World& world) {
@@ -45,6 +51,18 @@ void wireSubsystems()
             createMinimapWidgets();
         });
         addMapLoadedListener([](World& world) { initHexWorkQueue(uint32_t(world.hexes.size())); });
+        // A surrender is announced in the chat of this machine (every machine runs it).
+        setSurrenderChatOutlet([](int region, int to) {
+            World& world = theWorld();
+            const Region* loser = world.region(region);
+            const Region* winner = world.region(to);
+            std::string line = loser ? loser->displayName() : "";
+            line += " has surrendered to ";
+            line += winner ? winner->displayName() : "";
+            line += ".";
+            CChatMsg message(peerSession().localSlot, line.c_str(), 0);
+            sendChat(message);
+        });
         return true;
     }();
     (void)wired;

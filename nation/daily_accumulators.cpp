@@ -26,6 +26,8 @@ void resetUnitTypeDailyCounts(World& world)
 void Region::clearDailyAccumulators()
 {
     work.dayBudget = RegionBudgetItems{};
+    loansLentToday = debtRepaidAtEnd = debtRollingOver = 0;
+    interestPaidToday = interestReceivedToday = missedPaymentsToday = 0;
     for (ProductRecord& p : products) {
         p.tradedQuantity = 0;
         p.tradedValue = 0;

@@ -18,6 +18,11 @@ constexpr int kNewsLowUnemployment = 292;
 
 inline float fourthRoot(float x) { return std::sqrt(std::sqrt(x)); }
 
+// A quotient whose divisor the data can make 0 (a wealth index, a service quality, a
+// population, a base GDP per head): such a term counts as 0 instead of turning the
+// region's values infinite.
+inline float ratioOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
 // A news item to the region about itself.
 inline void postOwnNews(World& world, int region, int templateId, const uint32_t (&numbers)[4])
 {

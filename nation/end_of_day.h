@@ -1,6 +1,6 @@
 // The end-of-day world pass: world totals, standings, victory and defeat.
 #pragma once
 
-struct WorldState;
+class World;
 
-void endOfDayWorldPass(WorldState& state);
+void endOfDayWorldPass(World& world);

@@ -11,17 +11,6 @@
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
 
-namespace {
-
-// Quotients whose divisor the data can make 0 (a population, a base GDP per head, a
-// reference value, a GDP) give 0 instead of an infinity or NaN in the world.
-float ratio(float a, float b)
-{
-    return b != 0.0f ? a / b : 0.0f;
-}
-
-} // namespace
-
 void Region::gdpPass(World& world)
 {
     const WorldMarket* market = worldMarketOf(world);
@@ -45,7 +34,7 @@ void Region::gdpPass(World& world)
 
     const float* out = work.dayBudget.runOfFive;
     const float output = (((out[0] + out[1]) + out[2]) + out[3]) + out[4];
-    float T = ratio(((((output * 365.0f + simulated.expenseTotal) - dues + work.furtherBudgetA) - work.furtherBudgetB) + R) *
+    float T = ratioOrZero(((((output * 365.0f + simulated.expenseTotal) - dues + work.furtherBudgetA) - work.furtherBudgetB) + R) *
                         (Q + 0.3f),
                     totalPopulation);
     if (T > 2.0f * reference)
@@ -57,7 +46,7 @@ void Region::gdpPass(World& world)
     if (reference != 0.0f)
         wealthIndex = std::sqrt(gdpc / reference + 0.1f);
 
-    const float r = ratio(T, base);
+    const float r = ratioOrZero(T, base);
     float u = (unemployment * 58.0f + (unemployment + 0.05f) / std::sqrt(std::max(r + 0.1f, 0.01f))) * (1.0f / 60.0f);
     unemployment = u;
     if (wealthIndex < 0.7f && 1.0f - wealthIndex < u) {
@@ -78,7 +67,7 @@ void Region::gdpPass(World& world)
         prodefficiency *= k;
     }
 
-    inflation = fourthRoot(std::max(ratio(gdpc, base), 0.0f)) - 1.0f - (unemployment - 0.08f);
+    inflation = fourthRoot(std::max(ratioOrZero(gdpc, base), 0.0f)) - 1.0f - (unemployment - 0.08f);
     if (inflation < 0.05f)
         inflation = (std::sqrt(1.05f - inflation) - 1.0f) + inflation;
     base = (inflation * (1.0f / 365.0f) + 1.0f) * base;
@@ -110,11 +99,11 @@ void Region::gdpPass(World& world)
     else if (simulated.expenseTotal < simulated.incomeTotal)
         f += 0.0005f;
     if (creditrating < 1.1f)
-        f -= std::min(ratio(loanDebt + otherDebt, gdp) * 0.005f, 0.0025f) - 0.001f;
+        f -= std::min(ratioOrZero(loanDebt + otherDebt, gdp) * 0.005f, 0.0025f) - 0.001f;
     if (creditrating <= 1.0f || f <= 1.0f)
         creditrating = f * creditrating + 0.00005f;
     else if (creditrating < 1.5f)
         creditrating = std::sqrt(f) * creditrating;
 
-    supplySatisfaction = (supplySatisfaction * 48.0f + Q * Q + std::sqrt(std::max(ratio(gdpc, base), 0.0f))) * 0.02f;
+    supplySatisfaction = (supplySatisfaction * 48.0f + Q * Q + std::sqrt(std::max(ratioOrZero(gdpc, base), 0.0f))) * 0.02f;
 }

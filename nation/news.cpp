@@ -92,6 +92,11 @@ bool regionInAnySet(const CNewsList& item, int r)
 
 } // namespace
 
+bool regionDecidedHere(const World& world, const Region& region)
+{
+    return decidedHere(world, region);
+}
+
 NewsTemplate* newsTemplate(int id)
 {
     if (id < 1 || id >= kNewsTemplateSlots)

@@ -216,6 +216,9 @@ const GameOptions& newsOptions();
 // template's state is then reset), false when skipped (its counter goes up).
 bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t dayNumber);
 
+// True when this machine decides for the region: outside a network game, or on the host
+// for a region that no person leads.
+bool regionDecidedHere(const World& world, const Region& region);
 void createNewsItem(World& world, int recipient, bool guarded, int templateId, int sender, const char* extraText,
                     const uint32_t (&args)[4], int importanceBonus, uint8_t extraByte);
 void postNewsToRegion(World& world, int recipient, int subject, int templateId, const char* extraText,

@@ -1,10 +1,12 @@
-// The diplomatic offer record: what the proposer gives and what it asks in return.
+// The diplomatic offer record: what the proposer gives and what it asks in return, its
+// text form, the offer screen's entry points on the records, and the register of sent offers.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 class CLoans;
 class CUnitList;
+class World;
 
 // One half of an offer.
 struct DipOfferHalf {
@@ -26,7 +28,11 @@ struct DipOfferHalf {
 
     // Empties the half (loan items destroyed), clears bit 0 and sets bit 1 of halfFlags.
     void clear();
+    bool empty() const;
 };
+
+constexpr uint32_t kDipOfferCounter = 0x1;   // the offer answers an earlier one
+constexpr uint32_t kDipOfferAtWar = 0x2;     // the proposer was at war with the addressee
 
 // One offer between two regions.
 struct DipOffer {
@@ -37,7 +43,7 @@ struct DipOffer {
 
     uint8_t toRegion = 0;
     uint8_t fromRegion = 0;
-    uint8_t validity = 0;
+    uint8_t validity = 0;                 // 0: 7 days, 1: 15 days, 2 and above: 30 days
     uint8_t status = 0;
     uint32_t sentDay = 0;
     uint32_t sentMinute = 0;
@@ -45,7 +51,7 @@ struct DipOffer {
     uint32_t spare = 0;
     DipOfferHalf offered;
     DipOfferHalf requested;
-    uint32_t flags = 0;                   // bit 0 counter-offer, bit 1 at war when sent
+    uint32_t flags = 0;                   // kDipOffer* bits
     char* message = nullptr;              // owned
     char* textBuffer = nullptr;           // owned
     int32_t textCapacity = 0;
@@ -53,7 +59,39 @@ struct DipOffer {
 
     // Clears both halves, frees the text and message, clears bit 0 of flags and the expiry.
     void clear();
-    // Fills offer from its text form; the text form's reader comes with the offer screen,
-    // until then the offer is left as it was.
-    static void parseText(const char* text, DipOffer& offer, bool answer);
+    // The offer's text form; the record keeps it in textBuffer until the next write.
+    const char* writeText();
+    // Makes the text buffer n bytes larger, keeping its contents.
+    void growText(int32_t n);
+    // Fills offer from its text form (units are looked up in the world). With answer the
+    // text is an offer received, read as the start of a counter-offer: the regions and the
+    // halves swap. A text without "DIPOFFER" leaves the offer as it was; a malformed text
+    // (a value out of range, a section that does not end, too many entries) leaves both
+    // halves empty and returns false.
+    static bool parseText(World& world, const char* text, DipOffer& offer, bool answer);
+    static bool parseText(const char* text, DipOffer& offer, bool answer);
 };
+
+// The days an offer stays open for a validity choice.
+int dipOfferValidityDays(uint8_t validity);
+
+// The local player's working offer toward a region (one per region index).
+DipOffer& workingDipOffer(int region);
+
+// The offer screen: the empty template toward a region, opening the screen on a text, and
+// sending. The screen itself registers how it is shown (map, department, popup).
+using DipOfferScreenOutlet = void (*)(int otherRegion);
+void setDipOfferScreenOutlet(DipOfferScreenOutlet outlet);
+int dipOfferCounterpart();
+void openNewDipOffer(World& world, int otherRegion);
+DipOffer& openDipOfferPopup(World& world, int otherRegion, const char* text, bool answer);
+void sendDipOffer(World& world, DipOffer& offer);
+
+// The register of offers sent: an offer can be accepted only when it was sent, to the
+// region that accepts it, with exactly this text, and not yet answered. Player offers are
+// registered on every machine by the proposer's command 0xb2 (word 0 the addressee, word 1
+// the text's hash, word 2 the expiry day); generated offers by the simulation itself.
+uint32_t dipOfferTextHash(const char* text);
+void registerSentOffer(World& world, int proposer, int recipient, uint32_t textHash, uint32_t expiryDay);
+// Marks the matching entry answered; false (nothing changed) when there is none.
+bool claimSentOffer(World& world, int proposer, int recipient, uint32_t textHash);

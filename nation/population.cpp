@@ -8,17 +8,6 @@
 #include "nation/economy.h"
 #include "world/region.h"
 
-namespace {
-
-// A quotient whose divisor the data can make 0 (a wealth index, a service quality, a base
-// GDP per head): such a term counts as 0 instead of turning the region's values infinite.
-float ratio(float a, float b)
-{
-    return b != 0.0f ? a / b : 0.0f;
-}
-
-} // namespace
-
 void Region::populationPass(World& world)
 {
     const float P = totalPopulation;
@@ -33,7 +22,7 @@ void Region::populationPass(World& world)
     literacy = std::min(literacy, 1.0f);
 
     const float crimeFromService = q[5] > 0.0f ? crimerate / std::sqrt(q[5]) : 0.0f;
-    crimerate = (crimerate * 76.0f + ratio(42.0f, W) + ratio(42.0f, q[5]) * 2.0f + crimeFromService) * 0.0125f;
+    crimerate = (crimerate * 76.0f + ratioOrZero(42.0f, W) + ratioOrZero(42.0f, q[5]) * 2.0f + crimeFromService) * 0.0125f;
     crimerate = std::clamp(crimerate, 1.0f, 1000.0f);
 
     const float e = (1.0f - literacy) * 4.0f + 1.0f;
@@ -62,7 +51,7 @@ void Region::populationPass(World& world)
     float H = (1.0f - (t[0] + t[1]) * 1.4285715f) + (1.0f - burden * 2.5f) * 2.0f + (worldintegrity - 0.5f) * 2.0f +
               (milapproval - 0.5f) +
               ((0.08f - unemployment) * 6.0f + (std::sqrt(W) - 1.0f) +
-               (std::sqrt(ratio(gdpc, work.initialGdpc)) - 1.0f) * 4.0f + (1.0f - crimerate * (1.0f / 30.0f)) * 0.5f +
+               (std::sqrt(ratioOrZero(gdpc, work.initialGdpc)) - 1.0f) * 4.0f + (1.0f - crimerate * (1.0f / 30.0f)) * 0.5f +
                (literacy - 0.9f) * (1.0f / 3.0f) + (tourismrating - 0.65f) * 0.5f + (envrating - 0.65f) * 0.5f +
                (supplySatisfaction - 0.65f) * 2.0f + (generalRatings[1] - 0.65f) +
                (1.0f - fourthRoot(P / areaF * (1.0f / 85.0f))) + (generalRatings[0] - 0.65f) +

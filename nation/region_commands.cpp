@@ -8,10 +8,7 @@
 
 void moveCapitalCommand(World&, Region&, int, uint32_t) {}
 
-void Region::takeLoan(int, uint32_t, uint32_t) {}
-void Region::repayLoan(int, uint32_t) {}
 void Region::setGovType(int, uint32_t) {}
-void Region::setWorldMarketMembership(int, uint32_t) {}
 void Region::adjustBlockByte(int flag, uint32_t index, int32_t amount)
 {
     RegionBlock& b = block(flag != 0);

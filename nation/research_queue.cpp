@@ -28,3 +28,6 @@ CResearchList* findResearchById(World& world, uint32_t id)
 void createResearchProject(World&, Region&, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void confirmResearchProject(World&, uint32_t) {}
 void alterResearchCommand(World&, Region&, int, uint32_t, int) {}
+
+// Research items carry no kind and item yet: there is nothing to remove.
+void removeResearchEntries(World&, int, int, int) {}

@@ -30,3 +30,6 @@ void createResearchProject(World& world, Region& region, uint32_t id, uint32_t k
 void confirmResearchProject(World& world, uint32_t id);
 // Command 0x181: cancels the project and (recursive) its dependants in the run's flag words.
 void alterResearchCommand(World& world, Region& region, int flag, uint32_t id, int recursive);
+// Removes the region's research entries (both copies) for an item of a kind (1 technology,
+// 2 unit design).
+void removeResearchEntries(World& world, int region, int kind, int item);

@@ -2,6 +2,7 @@
 #include "nation/scenario_events.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "world/region_notices.h"
@@ -26,14 +27,6 @@ constexpr uint8_t kTemplateTargetObject = 2;
 
 // The most units one event places in its new-units notice.
 constexpr int32_t kMaxEventUnits = 10000;
-
-bool isEmpty(const RegionSet& set)
-{
-    for (uint32_t w : set.words)
-        if (w != 0)
-            return false;
-    return true;
-}
 
 bool kindPostsNews(uint32_t kind)
 {
@@ -71,11 +64,11 @@ bool conditionsHold(World& world, const ScenarioEvent& e, Region& subject, Regio
         if (!world0)
             return (c & 7) == 0;
         const RegionBlock& b = world0->simulated;
-        if ((c & kEventConditionNotAllied) && !isEmpty(b.allied))
+        if ((c & kEventConditionNotAllied) && !b.allied.empty())
             return false;
-        if ((c & kEventConditionRelated) && isEmpty(b.allied) && isEmpty(b.atWar))
+        if ((c & kEventConditionRelated) && b.allied.empty() && b.atWar.empty())
             return false;
-        if ((c & kEventConditionNotAtWar) && !isEmpty(b.atWar))
+        if ((c & kEventConditionNotAtWar) && !b.atWar.empty())
             return false;
         return true;
     }
@@ -135,21 +128,22 @@ int32_t unitCountFor(const World& world, const ScenarioEvent& e)
 
 // Sends an offer of kinds 6 and 7 from the subject to the object, with the event's values
 // that both kinds carry in the same places.
-void sendEventOffer(const ScenarioEvent& e, const Region& subject, const Region& object, GeneratedOffer& offer)
+void sendEventOffer(World& world, const ScenarioEvent& e, const Region& subject, const Region& object,
+                    GeneratedOffer& offer)
 {
-    offer.q0 = e.q[0];
-    offer.q1 = e.q[1];
-    offer.p2 = e.p[2];
-    offer.q2 = e.q[2];
-    offer.p3 = e.p[3];
-    sendGeneratedOffer(subject.index, 0, object.index, 400, offer);
+    offer.moneyGranted = e.q[0];
+    offer.moneyAsked = e.q[1];
+    offer.product = e.p[2];
+    offer.productAmount = e.q[2];
+    offer.payments = e.p[3];
+    sendGeneratedOffer(world, subject.index, 0, object.index, 400, offer);
 }
 
-// The size of a scenario amount as an offer's float; computed in 64 bits, since a file may
-// give the most negative 32-bit value.
-float magnitude(int32_t value)
+// The size of a scenario value; a file may give the most negative 32-bit value, whose size
+// does not fit: it is computed in 64 bits and held at the largest one.
+int32_t magnitude(int32_t value)
 {
-    return float(std::abs(int64_t(value)));
+    return int32_t(std::min<int64_t>(std::abs(int64_t(value)), INT32_MAX));
 }
 
 // True when the effect ran (and its news may be posted).
@@ -181,20 +175,20 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         return true;
     case 6: {
         GeneratedOffer offer;
-        offer.pairA = e.p[0];
-        offer.pairB = e.p[1];
-        offer.amountA = offer.amountB = magnitude(e.mainParameter);
-        offer.amountAGiven = offer.amountBGiven = e.mainParameter >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.technology = e.p[0];
+        offer.unitDesign = e.p[1];
+        offer.treatyOffered = offer.treatyRequested = magnitude(e.mainParameter);
+        offer.treatyOfferedInForce = offer.treatyRequestedInForce = e.mainParameter >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 7: {
         GeneratedOffer offer;
-        offer.amountA = magnitude(e.p[0]);
-        offer.amountAGiven = e.p[0] >= 0;
-        offer.amountB = magnitude(e.p[1]);
-        offer.amountBGiven = e.p[1] >= 0;
-        sendEventOffer(e, s, *o, offer);
+        offer.treatyOffered = magnitude(e.p[0]);
+        offer.treatyOfferedInForce = e.p[0] >= 0;
+        offer.treatyRequested = magnitude(e.p[1]);
+        offer.treatyRequestedInForce = e.p[1] >= 0;
+        sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 8:
@@ -212,8 +206,8 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
         GeneratedOffer notice;
         notice.units = ids.data();
-        notice.q0 = e.q[0];
-        sendGeneratedOffer(0, 0, s.index, 189, notice);
+        notice.moneyGranted = e.q[0];
+        sendGeneratedOffer(world, 0, 0, s.index, 189, notice);
         return true;
     }
     case 10: {
@@ -270,7 +264,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     }
     case 13: {
         const int32_t level =
-            isEmpty(s.simulated.atWar) ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
+            s.simulated.atWar.empty() ? std::min(e.mainParameter, 3) : std::max(e.mainParameter, 2);
         s.immediate.defcon = level;
         s.simulated.defcon = level;
         return true;

@@ -11,14 +11,6 @@
 
 namespace {
 
-bool anyRegion(const RegionSet& set)
-{
-    for (uint32_t w : set.words)
-        if (w != 0)
-            return true;
-    return false;
-}
-
 // A spending rate above 1 counts only with its square root.
 float damped(float rate)
 {
@@ -42,7 +34,7 @@ void Region::treasuryPass(World& world)
         quality = std::min(quality, 2.0f);
     }
 
-    if (anyRegion(simulated.atWar))
+    if (!simulated.atWar.empty())
         simulated.defcon = std::max(simulated.defcon, int32_t(2));
     else
         simulated.defcon = std::min(simulated.defcon, int32_t(3));

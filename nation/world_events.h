@@ -2,18 +2,29 @@
 #pragma once
 #include <cstdint>
 
+class World;
 struct Region;
 
-void worldEventsPass(Region& world);
+// Once a day for the world entity: standing warnings, censure and expulsion from the world
+// market, the world's favour, aid to members in good standing, and the random events.
+void worldEventsPass(World& world, Region& entity);
 
-// Builds and sends an offer from one region to another with the given items; the amounts'
-// direction flags say which side gives.
+// The items of an offer the simulation makes of its own accord. Each is left out when 0.
 struct GeneratedOffer {
-    int32_t pairA = 0, pairB = 0;                   // the first pair of the offer
-    float amountA = 0, amountB = 0;                 // two amount items
-    bool amountAGiven = false, amountBGiven = false;
-    float q0 = 0, q1 = 0, q2 = 0;
-    int32_t p2 = 0, p3 = 0;
-    const uint32_t* units = nullptr;                // unit ids ending with 0, or none
+    uint32_t number = 0;                  // the news item's first number
+    const uint32_t* units = nullptr;      // unit ids ending with 0, or none
+    int32_t technology = 0;
+    int32_t unitDesign = 0;
+    int32_t treatyOffered = 0;            // a treaty kind 1..127
+    bool treatyOfferedInForce = false;    // put in force (else ended)
+    int32_t treatyRequested = 0;
+    bool treatyRequestedInForce = false;
+    float moneyGranted = 0;
+    float moneyAsked = 0;
+    int32_t product = 0;
+    float productAmount = 0;              // units of the product given
+    int32_t payments = 0;                 // 0 counts as one payment
 };
-void sendGeneratedOffer(int from, int newsSelector, int to, int newsTemplate, const GeneratedOffer& offer);
+// Builds the offer from one region to another, registers it as sent and posts its text with
+// the news template.
+void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int newsTemplate, const GeneratedOffer& offer);

@@ -110,7 +110,7 @@ void runDailyUpdate(World& world)
     }
 
     record("serviceLoansDaily", -1);
-    serviceLoansDaily();
+    serviceLoansDaily(world);
     record("worldMarketPass", -1);
     worldMarketPass(world);
 
@@ -120,7 +120,7 @@ void runDailyUpdate(World& world)
             continue;
         if (r->status == kRegionWorld) {
             record("worldEventsPass", i);
-            worldEventsPass(*r);
+            worldEventsPass(world, *r);
         } else if (isLive(r)) {
             record("productMarketPass", i);
             r->productMarketPass(world);
@@ -140,7 +140,7 @@ void runDailyUpdate(World& world)
     }
 
     record("endOfDayWorldPass", -1);
-    endOfDayWorldPass(state);
+    endOfDayWorldPass(world);
     state.dayFlags &= ~kDayFlagDailyUpdate;
     for (int i = 0; i <= last; ++i)
         if (Region* r = world.region(i))

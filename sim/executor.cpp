@@ -16,6 +16,7 @@
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "nation/diplomacy_commands.h"
+#include "nation/offers.h"
 #include "world/loans.h"
 #include "nation/production_queue.h"
 #include "world/region.h"
@@ -419,8 +420,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case 0x19:
         if (a0 < 8) block.socialSpending[a0] = commandFloat(a1);
         break;
-    case kCmdTakeLoan: region.takeLoan(flag, cmd.id, a0); break;
-    case kCmdRepayLoan: region.repayLoan(flag, a0); break;
+    case kCmdTakeLoan: region.takeLoan(world, flag, cmd.id, a0); break;
+    case kCmdRepayLoan: region.repayLoan(world, flag, a0); break;
     case 0x33: setProductWord(block, a0, 0, a1); break;
     case 0x36: setProductWord(block, a0, 1, a1); break;
     case 0x37: setProductWord(block, a0, 2, a1); break;
@@ -502,9 +503,12 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case 0xA5:
         if (a0 < 256) a1 ? block.clearedByWar.add(a0) : block.clearedByWar.remove(a0);
         break;
-    case 0xB0: region.setWorldMarketMembership(flag, a0); break;
+    case 0xB0: region.setWorldMarketMembership(world, flag, a0); break;
     case 0xB1:
         if (regionArgument(world, a0)) declareWarCommand(world, region, flag, a0);
+        break;
+    case 0xB2:
+        if (sim && a0 < 256) registerSentOffer(world, cmd.region, int(a0), a1, a2);
         break;
     case 0xB4:
         if (sim && regionArgument(world, a0) && blockText(data)) executeDipOfferCommand(world, region, cmd.id, a0, data);

@@ -5,7 +5,7 @@
 // divides between the minute loops, the daily updates and the ends of turn. The end-of-turn
 // reports go to the session log, and to the screen as well with --report.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
-//            [--data FOLDER]
+//            [--data FOLDER] [--victory-days N] [--victory-condition C]
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,11 +31,13 @@ int usage() {
     std::fprintf(stderr,
                  "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] "
                  "[--data FOLDER]\n"
+                 "                [--victory-days N] [--victory-condition C]\n"
                  "  --days N         game days to run (default 10)\n"
                  "  --speed LEVEL    game speed level 1..6 (default 6, the top)\n"
                  "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
                  "  --report         print the end-of-turn reports too (they always go to the session log)\n"
-                 "  --no-ai          stop the computer players\n");
+                 "  --no-ai          stop the computer players\n"
+                 "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n");
     return 2;
 }
 
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
             if (!positive(argv[++i], options.speedLevel) || options.speedLevel > 6) return usage();
         } else if (arg == "--data" && hasValue) {
             folder = argv[++i];
+        } else if (arg == "--victory-days" && hasValue) {
+            options.victoryDays = std::atoi(argv[++i]);
+        } else if (arg == "--victory-condition" && hasValue) {
+            options.victoryCondition = std::atoi(argv[++i]);
         } else if (arg == "--paced") {
             paced = true;
         } else if (arg == "--no-rest") {
@@ -130,6 +136,9 @@ int main(int argc, char** argv) {
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
     std::fputs(problems.c_str(), stdout);
     std::printf("scenario: %s\n", options.scenario.c_str());
+    if (result.endings > 0)
+        std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
+                    result.endings, result.endings == 1 ? "" : "s");
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/wiring.h"
 #include "platform/files.h"
 #include "tools/world_generator.h"
 
@@ -23,6 +24,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // The section names and descriptors the scenario writer uses are registered by their owners.
+    wireSubsystems();
     std::string data = "data";
     bool stress = false, custom = false;
     worldgen::Params params = worldgen::bundledParams();

@@ -29,8 +29,7 @@ struct LoanFields {
     uint8_t counterparty;        // region index; 0 = the world market
     uint8_t schedule;
     uint16_t loanNumber;         // the borrower's running counter
-    uint8_t paymentDay;          // weekday 1..7, day of the month or day of the year
-    uint8_t multiInstalment;
+    uint16_t paymentDay;         // weekday 1..7, day of the month or day of the year (to 365)
     int16_t instalmentsLeft;
     uint8_t product;             // goods loans
     uint8_t termYears;
@@ -43,10 +42,14 @@ struct LoanFields {
     uint32_t startDay;
     uint32_t endDay;             // 0 = none
     uint32_t loanId;
-    uint32_t reserved;
+    uint8_t multiInstalment;
+    uint8_t reserved[3];
 };
 #pragma pack(pop)
 static_assert(sizeof(LoanFields) == 52);
+static_assert(offsetof(LoanFields, paymentDay) == 6);
+static_assert(offsetof(LoanFields, principal) == 16);
+static_assert(offsetof(LoanFields, loanId) == 44);
 constexpr size_t kLoanImageSize = 64;
 constexpr size_t kLoanFieldsOffset = 12;
 static_assert(kLoanFieldsOffset + sizeof(LoanFields) == kLoanImageSize);

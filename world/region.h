@@ -16,6 +16,7 @@ struct RegionSet {
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
     void clear() { for (uint32_t& w : words) w = 0; }
+    bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
 };
 static_assert(sizeof(RegionSet) == 32);
 
@@ -195,6 +196,9 @@ constexpr uint32_t kRegionInScenario = 0x10;        // inscenario
 constexpr uint32_t kRegionNonPlayable = 0x20;       // nonplayable
 constexpr uint32_t kRegionTimeoutVictory = 0x40;    // timeoutvictory
 constexpr uint32_t kRegionLossForceEnd = 0x80;      // lossforceend
+
+// World flag bits (field worldFlags).
+constexpr uint32_t kWorldFavour = 0x1;              // the world community backs the region
 
 // A region's headline values as they stood at the start of the day's update.
 struct RegionDaySnapshot {
@@ -422,7 +426,18 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x46C];
+    uint8_t reserved8284[0x200];
+    // The day's loan figures, added up by the loan servicing and cleared each day.
+    float loansLentToday;        // principal this region has lent out
+    float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
+    float debtRollingOver;       // principal of its roll-over loans (states 1 and 2)
+    float interestPaidToday;
+    float interestReceivedToday;
+    float missedPaymentsToday;
+    float victoryScores[6];      // scores 4..9 of the victory conditions; they only grow
+    int32_t techRank;            // 1 + the live regions with a higher technology level
+    uint32_t worldFlags;         // kWorldFavour
+    uint8_t reserved84BC[0x46C - 0x200 - 0x38];
     int16_t editsInFlight;
     uint8_t reserved86F2[0x46];
     int32_t dayOwnedHexChange;
@@ -464,6 +479,9 @@ struct Region {
     uint8_t partyNameChoice[4];
     float religions[12];         // share of each religion (REGIONRELIGIONS)
     uint8_t reserved8934[0x20];
+
+    // A region that takes part in the game: its slot is used and it is not eliminated.
+    bool isLive() const { return status != kRegionEmpty && status != kRegionEliminated; }
 
     // Daily passes over one region, run by the day sequencer in its fixed order.
     void clearDailyAccumulators();
@@ -522,10 +540,15 @@ struct Region {
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
-    void takeLoan(int flag, uint32_t loanId, uint32_t termMonths);
-    void repayLoan(int flag, uint32_t loanId);
+    void takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths);
+    void repayLoan(World& world, int flag, uint32_t loanId);
     void setGovType(int flag, uint32_t govType);
-    void setWorldMarketMembership(int flag, uint32_t join);
+    void setWorldMarketMembership(World& world, int flag, uint32_t join);
+
+    // Loans from the world money market: the most the region can borrow now, and the
+    // yearly rate a new loan of the given term gets.
+    float creditLimit() const;
+    float loanRate(const World& world, int termMonths) const;
     void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)
@@ -591,6 +614,8 @@ static_assert(offsetof(Region, dailyCivApprovalChange) == 0x813C);
 static_assert(offsetof(Region, unitClassSerial) == 0x8190);
 static_assert(offsetof(Region, commandCounter) == 0x81C4);
 static_assert(offsetof(Region, dailyClearedValue) == 0x8280);
+static_assert(offsetof(Region, loansLentToday) == 0x8484);
+static_assert(offsetof(Region, worldFlags) == 0x84B8);
 static_assert(offsetof(Region, editsInFlight) == 0x86F0);
 static_assert(offsetof(Region, dayOwnedHexChange) == 0x8738);
 static_assert(offsetof(Region, dayLandHexChange) == 0x873C);

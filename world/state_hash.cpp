@@ -76,6 +76,8 @@ void hashWorld(const World& world, StateHasher& hasher) {
     }
     for (const CLListItem* item = world.loans.first; item != nullptr; item = item->next)
         hasher.add(static_cast<const LoanFields*>(static_cast<const CLoans*>(item)), sizeof(LoanFields));
+    hasher.add(&world.offerLoanCounter, sizeof world.offerLoanCounter);
+    hasher.add(world.sentOffers, sizeof world.sentOffers);
     if (const uint8_t* market = const_cast<World&>(world).worldMarket()) hasher.add(market, kWorldMarketSize);
     hasher.add(world.effects, sizeof world.effects);
     hasher.add(world.technologyFlags, sizeof world.technologyFlags);

@@ -80,7 +80,15 @@ struct WorldState {
     uint32_t victoryDay;         // day number; 0 = no victory date
     int16_t victoryHexX;         // (0, 0) = none
     int16_t victoryHexY;
-    uint8_t reserved1160[120];
+    float worldPopulation;       // the day's total of every live region's population
+    int32_t largestClass0Count;  // the most units of class 0 a region holds, and that region
+    int32_t largestClass0Region;
+    int32_t largestClass4Count;  // the same for class 4
+    int32_t largestClass4Region;
+    uint8_t winningRegion;
+    uint8_t reserved1181[3];
+    uint32_t winningSet[8];      // bit r of word r / 32: region r is among the winners
+    uint8_t reserved1216[64];
     uint32_t clearedOnReset1280;
     uint32_t dayFlags;           // kDayFlag* bits
     uint8_t reserved1288[4];
@@ -158,6 +166,9 @@ static_assert(offsetof(WorldState, detectionRadius) == 1148);
 static_assert(offsetof(WorldState, victoryDay) == 1152);
 static_assert(offsetof(WorldState, victoryHexX) == 1156);
 static_assert(offsetof(WorldState, gameOutcome) == 1292);
+static_assert(offsetof(WorldState, worldPopulation) == 1160);
+static_assert(offsetof(WorldState, winningRegion) == 1180);
+static_assert(offsetof(WorldState, winningSet) == 1184);
 static_assert(offsetof(WorldState, clearedOnReset1280) == 1280);
 static_assert(offsetof(WorldState, dayFlags) == 1284);
 static_assert(sizeof(MapHeader) == 336);
@@ -169,6 +180,21 @@ static_assert(offsetof(MapHeader, includeFile) == 204);
 static_assert(offsetof(MapHeader, checksum) == 312);
 static_assert(offsetof(MapHeader, blockBLength) == 332);
 
+#pragma pack(push, 1)
+// A diplomatic offer that was sent: accepting an offer needs a matching entry.
+struct SentOffer {
+    uint8_t proposer;
+    uint8_t recipient;
+    uint8_t answered;
+    uint8_t reserved;
+    uint32_t minute;             // minute counter when it was registered
+    uint32_t expiryDay;          // day number; kept until this day has passed
+    uint32_t textHash;
+};
+#pragma pack(pop)
+static_assert(sizeof(SentOffer) == 16);
+constexpr int kSentOfferSlots = 512;
+
 constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
@@ -176,6 +202,15 @@ constexpr uint8_t kStateFlagRunning = 0x4;
 // Game outcomes that the screens tell apart.
 constexpr uint32_t kOutcomeUnion = 0x5F;          // the player was absorbed into a union
 constexpr uint32_t kOutcomeElectionLost = 0x61;
+constexpr uint32_t kOutcomeAlliedVictory = 2;
+constexpr uint32_t kOutcomeScoreVictory = 4;
+constexpr uint32_t kOutcomeSupportVictory = 5;     // won by the local player
+constexpr uint32_t kOutcomeTimeoutVictory = 8;
+constexpr uint32_t kOutcomeSupportDefeat = 95;     // won by another region
+constexpr uint32_t kOutcomeNoWinner = 98;
+// Window notices (WM_APP + 2) of the game's end: the local player lost or won.
+constexpr uintptr_t kNoticeGameLost = 0x62;
+constexpr uintptr_t kNoticeGameWon = 0x63;
 // Day flag bits: the day parity, set while the daily update runs.
 constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;
@@ -311,6 +346,10 @@ public:
     CLListHead loans;
     // The loan with this id (none for 0), looked up under the loans lock; no cache.
     CLoans* findLoanById(uint32_t id);
+    uint32_t offerLoanCounter = 0;         // numbers the standing loans of accepted offers
+    // The diplomatic offers sent and not yet answered (a ring; the oldest entry gives way).
+    SentOffer sentOffers[kSentOfferSlots]{};
+    uint32_t sentOfferNext = 0;
     // The one-entry cache of the research-project lookup (findResearchById).
     CResearchList* researchCache = nullptr;
     void clearLookupCaches();

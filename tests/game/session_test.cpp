@@ -33,6 +33,7 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "tests/test_dates.h"
 
 namespace {
 
@@ -131,15 +132,6 @@ TEST(SessionStart, NewGameStartsPausedAndStopJoinsEveryThread) {
     for (const auto& thread : app.aiThreads) EXPECT_FALSE(thread);
     EXPECT_FALSE(app.simRun);
     EXPECT_FALSE(app.aiStop);
-}
-
-uint32_t dayOf(int year, int month, int day) {
-    GameDate date{};
-    date.year = static_cast<int16_t>(year);
-    date.month = static_cast<uint8_t>(month);
-    date.day = static_cast<uint8_t>(day);
-    dateToDayNumber(date);
-    return date.dayNumber;
 }
 
 // A fresh game's clock: start and victory dates, the detection radius from the spotting

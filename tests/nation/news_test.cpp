@@ -17,18 +17,9 @@
 #include "game/sys_commands.h"
 #include "screens/game_app.h"
 #include "world/game_options.h"
+#include "tests/test_dates.h"
 
 namespace {
-
-uint32_t dayOf(int year, int month, int day)
-{
-    GameDate date{};
-    date.year = int16_t(year);
-    date.month = uint8_t(month);
-    date.day = uint8_t(day);
-    dateToDayNumber(date);
-    return date.dayNumber;
-}
 
 int countItems(const CLListHead& head) { return head.count; }
 
@@ -395,7 +386,6 @@ TEST_F(NewsTest, DamagedBlocksRefused)
     EXPECT_FALSE(unpackNewsBlock(*world, nullptr, 0));
     EXPECT_TRUE(unpackNewsBlock(*world, good.data(), good.size()));
 }
-
 
 TEST_F(NewsTest, DistributionFilesLocallyAndSendsToRemotePersons)
 {

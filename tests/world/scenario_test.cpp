@@ -18,6 +18,7 @@
 #include "world/region.h"
 #include "platform/files.h"
 #include "world/game_options.h"
+#include "tests/test_dates.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ const char* text(TextHandle h)
 {
     const char* t = recordText(h);
     return t != nullptr ? t : "<none>";
-}
-
-uint32_t dayOf(int year, int month, int day)
-{
-    GameDate d{};
-    d.year = int16_t(year);
-    d.month = uint8_t(month);
-    d.day = uint8_t(day);
-    dateToDayNumber(d);
-    return d.dayNumber;
 }
 
 } // namespace

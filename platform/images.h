@@ -1,0 +1,38 @@
+// Picture files in memory: PNG and JPEG decoding (and PNG writing), DDS with DXT5 blocks.
+// Every file is treated as untrusted: a damaged or oversized one is refused with a reason.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+
+namespace plat {
+
+// The largest picture side accepted from a file.
+constexpr int32_t kMaxImageSide = 8192;
+
+// Decodes a PNG or JPEG (told apart by their signatures) into 0xAARRGGBB pixels.
+bool decodeImage(const uint8_t* data, size_t size, Image& image, std::string& error);
+bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& error);
+bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& error);
+
+// Encodes 0xAARRGGBB pixels as an RGBA PNG.
+bool encodePng(const Image& image, std::vector<uint8_t>& out);
+
+// A DDS file: either DXT5 blocks of level 0, or (for uncompressed 32-bit files) pixels.
+struct DdsImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool compressed = false;
+    std::vector<uint8_t> blocks;   // DXT5, ((w + 3) / 4) * ((h + 3) / 4) * 16 bytes
+    Image pixels;
+};
+bool isDds(const uint8_t* data, size_t size);
+// The header is checked against the file's size before any block is read.
+bool parseDds(const uint8_t* data, size_t size, DdsImage& dds, std::string& error);
+// Decodes DXT5 blocks on the processor, for devices that cannot sample them.
+Image decodeDxt5(const uint8_t* blocks, int32_t width, int32_t height);
+
+} // namespace plat

@@ -1,0 +1,92 @@
+// The main window and the machine behind it: the video system, the screen and its modes,
+// the window's placement, the OpenGL device made on it, the system cursor and the mouse
+// and modifier state. Window-system events become posted window messages (messages.h).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gpu.h"
+
+namespace plat {
+
+// Starts the video system; false (with the reason) when there is no display to open.
+bool startVideo(std::string& error);
+void stopVideo();
+bool videoStarted();
+
+struct DisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;
+    PixelFormat format = kFormatUnknown;
+};
+
+int32_t adapterCount();
+// The current mode of an adapter; false for one that does not exist.
+bool adapterDisplayMode(int32_t adapter, DisplayMode& mode);
+// Total physical memory in bytes.
+uint64_t physicalMemory();
+
+// Whether the device takes this back-buffer format (windowed or full screen) on the
+// adapter, and a depth-stencil format with it.
+bool checkBackBufferFormat(int32_t adapter, PixelFormat format, bool windowed);
+bool checkDepthFormat(int32_t adapter, PixelFormat backBuffer, PixelFormat depth);
+
+// The main window (hidden until shown). False with the reason when it cannot be made.
+bool createWindow(const char* title, int32_t width, int32_t height, std::string& error);
+void destroyWindow();
+bool windowExists();
+void showWindow();
+bool windowMinimised();
+void maximiseWindow();
+void raiseWindow();
+// Full screen on the window's display, or a window placed in screen coordinates with or
+// without a frame (caption and border).
+void placeWindowFullScreen(int32_t width, int32_t height, int32_t refreshRate);
+void placeWindow(int32_t left, int32_t top, int32_t width, int32_t height, bool framed);
+// Size of the client area, and where its origin lies on the screen.
+Rect clientRect();
+void clientOrigin(int32_t& x, int32_t& y);
+// How far a frame reaches beyond the client area (left, top, right, bottom).
+Rect frameBorders();
+
+struct DeviceRequest {
+    int32_t adapter = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelFormat colour = kFormatX8R8G8B8;
+    PixelFormat depth = kFormatUnknown;   // none: no depth buffer
+    int32_t multisample = 0;
+    bool fullScreen = false;
+    int32_t refreshRate = 0;
+    bool hardwareVertex = false;
+};
+
+// The OpenGL device on the main window; null with the reason when it cannot be made.
+std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::string& error);
+
+// Cursor position in screen coordinates.
+void cursorPosition(int32_t& x, int32_t& y);
+// Confines the system cursor to a screen rectangle; none releases it.
+void clipCursor(const Rect* screenRect);
+// The system cursor: shown or hidden, or back to the arrow.
+void setSystemCursorVisible(bool visible);
+void setArrowCursor();
+
+// The mouse buttons and modifier keys held now: MK_ bits (1 left, 2 right, 4 Shift,
+// 8 Ctrl, 16 middle) as the physical buttons give them.
+struct InputState {
+    bool leftButton = false;
+    bool rightButton = false;
+    bool middleButton = false;
+    bool shift = false;
+    bool control = false;
+};
+InputState inputState();
+bool mouseButtonsSwapped();
+
+// Turns waiting window-system events into posted window messages (the event pump).
+void pumpWindowEvents();
+
+} // namespace plat

@@ -1,0 +1,219 @@
+// Bitmap fonts on a fixture font table: section hooks, page loading and sharing, measuring,
+// alignment, line breaks, the caret, the font's scale and the text batch's flushes.
+#include "display/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "world/dataload.h"
+#include "world/settings.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "platform/images.h"
+#include "tests/display/recording_device.h"
+#include "tests/temp_game_folder.h"
+
+namespace {
+
+// Every printable glyph is 6 x 10 pixels except 'W' (8 wide) and '|' (2 wide).
+std::string fontTable(const char* image, int slots, bool widthFirst = false) {
+    std::string t;
+    auto widths = [&t](int slot) {
+        t += "&&FONTWIDTH\t" + std::to_string(slot) + ", \r\n";
+        for (int c = 0; c < 256; ++c) {
+            const int w = c < 32 ? 0 : c == 'W' ? 8 : c == '|' ? 2 : 6;
+            t += std::to_string((c % 8) * 8) + ", " + std::to_string((c / 8 % 8) * 10) + ", " + std::to_string(w) +
+                 ", 10, \r\n";
+        }
+    };
+    for (int slot = 0; slot < slots; ++slot) {
+        if (widthFirst) widths(slot);
+        t += "&&FONTS\t" + std::to_string(slot) + ", \r\n";
+        t += std::string("fontimage\t\"") + image + "\", \r\nfontname\t\"Fixture\", \r\nfontheight\t10, \r\n";
+        t += "fonttexwidth\t64, \r\nfonttexheight\t80, \r\nfonttexscale\t1.0, \r\n";
+        if (!widthFirst) widths(slot);
+    }
+    t += "&&END\t0, \r\n";
+    return t;
+}
+
+class Fonts : public TempGameFolder {
+protected:
+    void SetUp() override {
+        TempGameFolder::SetUp();
+        saved_ = gRegistrySettings;
+        gRegistrySettings = RegistrySettings{};
+        gRegistrySettings.languageFile = "LOCALEN";
+        attachDevice(gDisplay, &device_, 1024, 768);
+        plat::Image page;
+        page.width = 64;
+        page.height = 80;
+        page.pixels.assign(64 * 80, 0xFFFFFFFFu);
+        std::vector<uint8_t> png;
+        plat::encodePng(page, png);
+        put("Localize/LOCALEN/FONTS/PAGE.PNG", std::string(png.begin(), png.end()));
+    }
+    void TearDown() override {
+        releaseFontTable();
+        detachDevice(gDisplay);
+        gRegistrySettings = saved_;
+        TempGameFolder::TearDown();
+    }
+    void load(const std::string& table) {
+        put("Localize/LOCALEN/FONTS/FONTINFO.FONT", table);
+        releaseFontTable();
+        openDataFile(".FONT", "FONTINFO", true, "FONTS\\");
+        createAllTextBuffers();
+    }
+    // The glyph quads drawn so far: left x of each, from the font's buffer.
+    std::vector<float> quadLefts(const FontRecord& f) {
+        std::vector<float> xs;
+        const auto& bytes = device_.buffers[f.textBuffer];
+        for (uint32_t at = 0; at < f.textBytes; at += kTextQuadBytes) {
+            TextVertex v;
+            std::memcpy(&v, bytes.data() + at + sizeof(TextVertex), sizeof v);   // vertex 1: left-top
+            xs.push_back(v.x + 0.5f);
+        }
+        return xs;
+    }
+
+    RecordingDevice device_;
+    RegistrySettings saved_;
+};
+
+} // namespace
+
+TEST_F(Fonts, TableLoadsPagesAndSharesThem) {
+    load(fontTable("PAGE", 2));
+    FontRecord* a = fontInSlot(0);
+    FontRecord* b = fontInSlot(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->page, 0u);
+    EXPECT_EQ(b->sharedFont, 1u);   // same picture: shares font 0's page
+    EXPECT_EQ(b->page, 0u);
+    EXPECT_EQ(fontPage(*b), a->page);
+    EXPECT_NE(b->textBuffer, 0u);
+    EXPECT_FLOAT_EQ(a->glyphs['A'][2] - a->glyphs['A'][0], 6.0f / 64.0f);
+}
+
+TEST_F(Fonts, WidthsBeforeTheirFontAreRefusedAndAMissingPageDrawsNothing) {
+    load(fontTable("NOPAGE", 1, true));
+    FontRecord* f = fontInSlot(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->glyphs['A'][2], 0.0f);   // the widths came before the font: refused
+    EXPECT_EQ(f->page, 0u);
+    EXPECT_EQ(f->textBuffer, 0u);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(measureText("AB", f, w, h), S_OK);
+    plat::Rect r{0, 0, 100, 20};
+    drawTextInRect(r, f, "AB", 0, 0xFFFFFFFFu, -1);
+    EXPECT_TRUE(device_.draws.empty());
+}
+
+TEST_F(Fonts, MeasureLinesAndBreaks) {
+    load(fontTable("PAGE", 1));
+    const FontRecord* f = fontInSlot(0);
+    struct Case {
+        const char* text;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"", 0, 10},
+        {"AB", 12, 10},
+        {"AB\nC", 12, 20},
+        {"AB\xb6" "C", 12, 20},
+        {"W\tW", 16, 10},      // controls take no width
+        {"A\nWWW", 24, 20},
+    };
+    for (const Case& c : cases) {
+        int32_t w = -1, h = -1;
+        ASSERT_EQ(measureText(c.text, f, w, h), S_OK) << c.text;
+        EXPECT_EQ(w, c.width) << c.text;
+        EXPECT_EQ(h, c.height) << c.text;
+    }
+    int32_t w, h;
+    EXPECT_EQ(measureText(nullptr, f, w, h), E_FAIL);
+}
+
+TEST_F(Fonts, AlignmentMovesTheRectangle) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    struct Case {
+        uint32_t flags;
+        plat::Rect rect;
+        int32_t left, top;
+    };
+    const Case cases[] = {
+        {0, {10, 10, 110, 50}, 10, 10},
+        {kTextCentre | kTextVCentre, {10, 10, 110, 50}, 10 + (100 - 12) / 2, 10 + (40 - 10 - 1) / 2},
+        {kTextRight | kTextBottom, {10, 10, 110, 50}, 10 + 88, 10 + 30},
+        {kTextCentre, {10, 10, 18, 50}, 10, 10},   // wider than the rectangle: from the left edge
+        {kTextRight, {10, 10, 18, 50}, 6, 10},     // right-aligned: starts left of it
+    };
+    for (const Case& c : cases) {
+        plat::Rect r = c.rect;
+        EXPECT_EQ(drawTextInRect(r, f, "AB", c.flags | kTextNoClip, 0xFFFFFFFFu, -1), 10);
+        EXPECT_EQ(r.left, c.left) << c.flags;
+        EXPECT_EQ(r.top, c.top) << c.flags;
+        EXPECT_EQ(r.right, c.rect.right);
+    }
+    plat::Rect m{5, 5, 500, 500};
+    drawTextInRect(m, f, "AB\nWW", kTextMeasure, 0, -1);
+    EXPECT_EQ(m, (plat::Rect{0, 0, 16, 20}));
+}
+
+TEST_F(Fonts, CaretPositions) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    struct Case {
+        int32_t caret;
+        std::vector<float> lefts;
+    };
+    // "AB" drawn from x 100: A at 100, B at 106; the bar does not advance.
+    const Case cases[] = {
+        {-1, {100, 106}},
+        {0, {100, 100, 106}},
+        {1, {100, 106, 106}},
+        {2, {100, 106, 112}},
+        {7, {100, 106, 112}},
+    };
+    for (const Case& c : cases) {
+        f->textBytes = f->textStart = f->textPending = 0;
+        drawText(f, 100, 20, "AB", c.caret, 0xFFFFFFFFu);
+        EXPECT_EQ(quadLefts(*f), c.lefts) << c.caret;
+    }
+}
+
+TEST_F(Fonts, ScaleHalvesTheQuadsButNotTheMeasure) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    f->fonttexscale = 2.0f;
+    int32_t w, h;
+    measureText("AB", f, w, h);
+    EXPECT_EQ(w, 12);
+    drawText(f, 0, 0, "AB", -1, 0xFFFFFFFFu);
+    EXPECT_EQ(quadLefts(*f), (std::vector<float>{0, 3}));
+}
+
+TEST_F(Fonts, TextBatchFlushesWhenFullAndAtClipChanges) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    const std::string line(250, 'A');
+    drawText(f, 0, 0, line.c_str(), -1, 0xFFFFFFFFu);
+    // 99 quads fill the buffer past its limit: two full draws of 99, 52 quads still pending.
+    ASSERT_EQ(device_.draws.size(), 2u);
+    EXPECT_EQ(device_.draws[0].triangles, 198u);
+    EXPECT_EQ(device_.draws[0].fvf, kFvfText);
+    EXPECT_EQ(device_.draws[0].texture0, f->page);
+    for (const auto& lock : device_.locks) {
+        if (lock.buffer == f->textBuffer) {
+            EXPECT_LE(lock.offset + lock.size, kTextBufferBytes);
+        }
+    }
+    pushClipRect(gDisplay, plat::Rect{0, 0, 10, 10});
+    ASSERT_EQ(device_.draws.size(), 3u);
+    EXPECT_EQ(device_.draws[2].triangles, 104u);
+    EXPECT_EQ(f->textPending, 0u);
+}

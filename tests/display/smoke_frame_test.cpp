@@ -1,0 +1,65 @@
+// The display_smoke program on a real GL context (the offscreen video driver): its frame,
+// read back from the device, has the filled rectangle, the clipped one only inside its
+// clip, the interface sheet and text where they were drawn; with no video it says so.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/images.h"
+
+namespace {
+
+const std::string kSmoke = DUNMARK_BINARY_DIR "/display_smoke";
+
+int run(const std::string& environment, const std::string& arguments) {
+    const std::string command = environment + " " + kSmoke + " " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool near(uint32_t a, uint32_t b) {
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 3) return false;
+    return true;
+}
+
+int brightPixels(const plat::Image& im, int l, int t, int r, int b) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            if (((im.at(x, y) >> 16) & 0xFF) > 180) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(SmokeFrame, ProbesOfTheDrawnFrame) {
+    const std::string file = "/tmp/dunmark-smoke-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen", "--screenshot " + file), 0);
+    const auto bytes = plat::readFile(file);
+    std::remove(file.c_str());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_EQ(im.width, 1024);
+    ASSERT_EQ(im.height, 768);
+    EXPECT_TRUE(near(im.at(90, 70), 0xFF20C040u));    // the filled rectangle
+    EXPECT_TRUE(near(im.at(230, 70), 0xFFC03020u));   // the clipped one, inside its clip
+    EXPECT_TRUE(near(im.at(190, 70), 0xFF101418u));   // ... and not outside it
+    EXPECT_TRUE(near(im.at(230, 110), 0xFF101418u));
+    EXPECT_TRUE(near(im.at(40, 130), 0xFFE0C060u));   // the edge of the unfilled box
+    // Interface sheet 0 at (540, 20): the pressed button is brass.
+    const uint32_t brass = im.at(540 + 120, 20 + 12);
+    EXPECT_GT(int((brass >> 16) & 0xFF), int(brass & 0xFF) + 40);
+    // Text in every font, one line under the other from y 320; none right of the clip.
+    EXPECT_GT(brightPixels(im, 40, 320, 300, 340), 40);
+    EXPECT_GT(brightPixels(im, 40, 440, 300, 480), 40);
+    EXPECT_EQ(brightPixels(im, 521, 320, 539, 480), 0);
+}
+
+TEST(SmokeFrame, NoVideoGivesAMessageAndAnExitCode) {
+    EXPECT_EQ(run("SDL_VIDEODRIVER=no-such-driver", ""), 3);
+}

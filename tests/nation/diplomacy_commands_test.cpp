@@ -1,0 +1,126 @@
+// Diplomacy commands: war and the victim's answer, surrender, world-market membership and
+// cancelling the loans a region pays to another.
+#include <gtest/gtest.h>
+
+#include "sim/executor.h"
+#include "nation/diplomacy_commands.h"
+#include "world/loans.h"
+#include "tests/command_fixture.h"
+
+namespace {
+
+struct DiplomacyWorld : CommandWorld {
+    DiplomacyWorld() { world->state.highestRegionIndex = 3; }
+    ~DiplomacyWorld() { clearList(world->loans); }
+
+    int queued(uint32_t type, uint8_t regionIndex, uint32_t a0) {
+        int n = 0;
+        for (const CLListItem* i = world->commandQueue.first; i; i = i->next) {
+            const GameCommand& c = static_cast<const CCmdQueList*>(i)->command;
+            n += c.type == type && c.region == regionIndex && c.a0 == a0;
+        }
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(DiplomacyCommands, WarNeedsAnotherLiveRegionNotYetAtWar)
+{
+    DiplomacyWorld f;
+    declareWarCommand(*f.world, f.region(1), 1, 1);
+    EXPECT_FALSE(f.region(1).simulated.atWar.has(1)) << "not on oneself";
+    f.region(2).status = kRegionEliminated;
+    declareWarCommand(*f.world, f.region(1), 1, 2);
+    EXPECT_FALSE(f.region(1).simulated.atWar.has(2)) << "not on an eliminated region";
+
+    declareWarCommand(*f.world, f.region(1), 1, 3);
+    EXPECT_TRUE(f.region(1).simulated.atWar.has(3));
+    EXPECT_EQ(f.region(1).simulated.defcon, 2);
+    EXPECT_EQ(f.queued(0xB1, 3, 1), 1) << "the computer-led victim declares war back";
+    const float grievance = f.region(3).grievance[1];
+    declareWarCommand(*f.world, f.region(1), 1, 3);
+    EXPECT_EQ(f.queued(0xB1, 3, 1), 1) << "a second declaration changes nothing";
+    EXPECT_EQ(f.region(3).grievance[1], grievance);
+}
+
+TEST(DiplomacyCommands, TheVictimsAnswerRunsAtItsMinute)
+{
+    DiplomacyWorld f;
+    GameCommand cmd = CommandWorld::command(0xB1, 1, 3);
+    CommandData none;
+    executeCommand(*f.world, cmd, none, 1);
+    EXPECT_TRUE(f.region(3).immediate.atWar.has(1)) << "the answer's immediate run";
+    f.world->state.minuteCounter = 100;
+    drainDueCommands(*f.world);
+    EXPECT_TRUE(f.region(3).simulated.atWar.has(1));
+    EXPECT_EQ(f.queued(0xB1, 1, 3), 0) << "the first declarer is already at war: no further answer";
+}
+
+TEST(DiplomacyCommands, AVictimLedFromAnotherMachineDoesNotAnswerHere)
+{
+    DiplomacyWorld f;
+    declareWarCommand(*f.world, f.region(3), 1, 2);
+    EXPECT_EQ(f.queued(0xB1, 2, 3), 1) << "outside a network game every region is decided here";
+    clearCommandQueue(*f.world);
+    f.networked(false);
+    declareWarCommand(*f.world, f.region(3), 1, 1);
+    EXPECT_EQ(f.queued(0xB1, 1, 3), 1) << "the local player's region";
+    declareWarCommand(*f.world, f.region(1), 1, 2);
+    EXPECT_EQ(f.queued(0xB1, 2, 1), 0) << "a person on another machine decides";
+}
+
+TEST(DiplomacyCommands, SurrenderHandsOverTheLand)
+{
+    DiplomacyWorld f;
+    f.world->hexAt(1, 1)->owner = 2;
+    f.world->hexAt(2, 1)->owner = 2;
+    f.region(2).simulated.atWar.add(1);
+    f.region(1).simulated.atWar.add(2);
+    diplomaticActionCommand(*f.world, f.region(2), 0, 1);
+    EXPECT_EQ(f.region(2).immediate.surrenderedTo, 1);
+    diplomaticActionCommand(*f.world, f.region(2), 1, 1);
+    EXPECT_EQ(f.world->hexAt(1, 1)->owner, 1);
+    EXPECT_EQ(f.world->hexAt(2, 1)->supplyLevel, 2);
+    EXPECT_EQ(f.region(2).status, kRegionEliminated);
+    EXPECT_FALSE(f.region(1).simulated.atWar.has(2));
+    EXPECT_TRUE(f.region(1).simulated.allied.has(2));
+    EXPECT_TRUE(f.region(1).mirroredTreatySet(14)->has(2));
+}
+
+TEST(DiplomacyCommands, JoiningTheWorldMarketTwiceTakesTheFeeOnce)
+{
+    DiplomacyWorld f;
+    Region& r = f.region(1);
+    r.treasury = 1000.0f;
+    r.gdp = 10000.0f;
+    r.worldintegrity = 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        r.setWorldMarketMembership(*f.world, 0, 1);
+        EXPECT_TRUE(r.immediate.flags & kBlockMembershipPending);
+        r.setWorldMarketMembership(*f.world, 1, 1);
+    }
+    EXPECT_FLOAT_EQ(r.treasury, 1000.0f - 0.01f * 10000.0f * 0.05f);
+    EXPECT_TRUE(r.simulated.flags & kBlockWorldMarketMember);
+    EXPECT_FALSE(r.immediate.flags & kBlockMembershipPending);
+}
+
+TEST(DiplomacyCommands, CancellingLoansKeepsThoseTheOtherPays)
+{
+    DiplomacyWorld f;
+    CLoans* pays = new CLoans();
+    pays->state = kLoanOpen;
+    pays->borrower = 1;
+    pays->counterparty = 3;
+    CLoans* receives = new CLoans();
+    receives->copyFields(*pays);
+    receives->borrower = 3;
+    receives->counterparty = 1;
+    CLListItem::addtail(f.world->loans, pays);
+    CLListItem::addtail(f.world->loans, receives);
+    cancelLoansFromCommand(*f.world, f.region(1), 0, 3);
+    EXPECT_EQ(pays->state, kLoanOpen) << "the immediate run changes nothing";
+    cancelLoansFromCommand(*f.world, f.region(1), 1, 3);
+    EXPECT_EQ(pays->state, kLoanClosed);
+    EXPECT_EQ(receives->state, kLoanOpen);
+}

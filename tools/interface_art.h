@@ -1,0 +1,70 @@
+// Where the bundled interface art puts its pictures: the cells of the interface sheets
+// (GRAPHICS\DKBITS<n>.PNG, sheets 3 and 5 under the language folder), the cursor strip
+// and the flag sheets. The screens' bitmap records (section BITMAPS of "Styles") cut their
+// pictures at these rectangles; record 1 is the list marker.
+#pragma once
+#include <cstdint>
+
+namespace interface_art {
+
+struct Cell {
+    const char* name;
+    int sheet;                      // 0..10 (10 is sheet "A")
+    int left, top, right, bottom;   // off picture; on and hover follow to the right when states > 1
+    int states;
+};
+
+constexpr int kSheetSize = 256;
+
+// Sheet 0: the common widgets.
+inline constexpr Cell kCells[] = {
+    {"button", 0, 0, 0, 80, 24, 3},               // off, on, hover side by side
+    {"skinned button", 0, 0, 32, 48, 80, 3},      // nine-slice cells, 8-pixel borders
+    {"raised bevel", 0, 144, 32, 192, 80, 1},
+    {"sunken bevel", 0, 192, 32, 240, 80, 1},
+    {"scroll up", 0, 0, 88, 16, 104, 2},
+    {"scroll down", 0, 32, 88, 48, 104, 2},
+    {"scroll left", 0, 64, 88, 80, 104, 2},
+    {"scroll right", 0, 96, 88, 112, 104, 2},
+    {"scroll track", 0, 128, 88, 144, 104, 1},
+    {"scroll thumb", 0, 144, 88, 160, 104, 2},
+    {"list marker", 0, 0, 112, 16, 128, 1},       // bitmap record 1
+    {"bullet", 0, 16, 112, 32, 128, 1},
+    {"check box", 0, 32, 112, 48, 128, 2},
+    {"radio button", 0, 64, 112, 80, 128, 2},
+    {"slider knob", 0, 96, 112, 112, 136, 2},
+    {"slider track", 0, 0, 144, 128, 152, 1},
+    {"close box", 0, 128, 112, 144, 128, 3},
+    // Sheet 1: game-speed and map controls, 24 x 24.
+    {"speed buttons", 1, 0, 0, 24, 24, 7},        // pause, slowest .. fastest
+    {"zoom in", 1, 0, 32, 24, 56, 2},
+    {"zoom out", 1, 48, 32, 72, 56, 2},
+    // Sheet 2: panel frames and title bars.
+    {"panel", 2, 0, 0, 128, 128, 1},
+    {"title bar", 2, 0, 136, 256, 160, 1},
+    {"tab", 2, 128, 0, 192, 24, 3},               // three tabs stacked down: off, on, hover
+    // Sheet 3 (localised): labelled buttons.
+    {"labelled buttons", 3, 0, 0, 96, 24, 2},     // OK, Cancel, Back, Next, Yes, No down the sheet
+    // Sheet 4: progress and rating bars.
+    {"progress bar", 4, 0, 0, 200, 12, 1},
+    {"progress fill", 4, 0, 16, 200, 28, 1},
+    // Sheet 5 (localised): menu titles.
+    {"menu titles", 5, 0, 0, 256, 32, 1},         // New Game, Load Game, Options, Multiplayer, Quit down the sheet
+    // Sheets 6 to 9: map-mode icons, advisers, unit classes, news kinds (8 x 8 grids of 32 x 32).
+    {"map modes", 6, 0, 0, 32, 32, 8},
+    {"advisers", 7, 0, 0, 32, 32, 8},
+    {"unit classes", 8, 0, 0, 32, 32, 8},
+    {"news kinds", 9, 0, 0, 32, 32, 8},
+    // Sheet A: the tiled backdrop of dialogs.
+    {"dialog backdrop", 10, 0, 0, 256, 256, 1},
+};
+
+// Cursor strip GRAPHICS\CURSORS.PNG: 32 x 256, frames 0..7 of 32 x 32 one under the other
+// (0 arrow, 1 busy, 2 link, 3 text; 4 target, 5 move, 6 no, 7 zoom: hot spot at the centre).
+constexpr int kCursorFrames = 8;
+
+// Flag sheets GRAPHICS\FLAGBITS0..9.PNG: 40 flags a sheet, 8 columns x 5 rows of 64 x 48;
+// flag number n is on sheet n / 40, cell n % 40.
+constexpr int kFlagWidth = 64, kFlagHeight = 48, kFlagColumns = 8, kFlagsPerSheet = 40;
+
+} // namespace interface_art
