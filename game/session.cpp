@@ -461,7 +461,7 @@ void chooseKeyHexes(World& world) {
             for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
                 const CUnitList* unit = static_cast<const CUnitList*>(item);
                 if (!(unit->stateFlags & kUnitPlaced) || (unit->stateFlags & kUnitRemoved) ||
-                    (unit->stateFlags & kUnitPending) || (unit->simOrder.words[15] & 1) || unit->owner != i)
+                    (unit->stateFlags & kUnitPending) || (unit->simOrder.statusBits & 1) || unit->owner != i)
                     continue;
                 if (unit->unitType <= 0 || static_cast<size_t>(unit->unitType) >= world.unitTypes.size()) continue;
                 if (keyHexKind(world.unitTypes[unit->unitType]) != kind) continue;

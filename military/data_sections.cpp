@@ -15,6 +15,7 @@
 #include "military/spotting.h"
 #include "military/training.h"
 #include "military/unit_meshes.h"
+#include "military/unit_types.h"
 #include "military/unit_operations.h"
 #include "world/dataload.h"
 #include "world/forces_file.h"
@@ -243,6 +244,7 @@ void endRow(SectionContext& ctx)
 
 void registerMilitarySections()
 {
+    setUnitTypeFinisher(&finishUnitTypeRecord);
     const SectionHandlers handlers{&beginRow, &endRow, nullptr, nullptr};
     // Forces sections are also written, from the world's units.
     const SectionHandlers forces{&beginRow, &endRow, nullptr, &iterateForceRecords};

@@ -1,8 +1,36 @@
-// The unit lists of the hexes.
+// The unit lists of the hexes (ordered by unit id), the hex's presence and feature bits, a
+// unit's strength, and switching a unit on and off, clearing its order and its item counts.
 #pragma once
+#include <cstdint>
 
 class World;
 class CUnitList;
+struct Hex;
 
-// Links the unit into the unit list of the hex it stands on.
+// Marks the unit's presence on its hex and links it into the hex's list (by id) under the
+// hex-list lock. Membership is tracked on the unit, so a list's tail is known as linked.
 void linkUnitIntoHex(World& world, CUnitList& unit);
+void linkUnitIntoHex(World& world, CUnitList& unit, Hex& hex);
+// Unlinks the unit from the hex's list: 1 when it was there. The unit's next link is cleared
+// either way unless the hex has no units.
+int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit);
+// Hex feature bits 0x08, 0x10 and 0x20 from the live units on the hex.
+void recomputeHexFeatureBits(World& world, Hex& hex);
+// strength and strength2 from the unit's items and usage values.
+void recomputeUnitStrength(CUnitList& unit);
+// The order clear shared by the operations below (four counter steps on the chosen copy).
+void clearUnitOrder(World& world, CUnitList& unit, bool simulated);
+void resetUnitOrder(World& world, CUnitList& unit, bool simulated, bool request);
+void setUnitActive(World& world, CUnitList& unit, bool simulated, bool keepOrder, bool off);
+void resetOrderFlags2(World& world, CUnitList& unit, bool simulated, bool set, bool flag);
+void setOrderHoldFlag(World& world, CUnitList& unit, bool simulated, bool set);
+void setUnitCount(World& world, CUnitList& unit, float count);
+void setUnitFullCount(World& world, CUnitList& unit, float full);
+
+// The hex's base facility: the first unit of its list that is a facility in slot 6, not
+// removed, typed and not excluded; none when there is none.
+const CUnitList* hexBaseFacility(const World& world, const Hex& hex);
+// The first unit of the hex's list.
+CUnitList* firstUnitInHex(const World& world, const Hex& hex);
+// The hex a unit stands on, none off the map.
+Hex* unitHex(World& world, const CUnitList& unit);

@@ -1,37 +1,34 @@
-// The unit schedule tables: per region and category, growable arrays of schedule entries.
+// Filing units in the three per-region schedule tables (the storage is the world's), the
+// category rule, the rebuild at game start and the derived movement values.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#pragma pack(push, 1)
-// One scheduled unit. Entry 0 of every array is the header instead: unit holds the count
-// in use (so it starts at 1) and words[0] the capacity.
-struct UnitScheduleEntry {
-    uint32_t unit;               // unit handle; 0 = empty entry
-    uint32_t words[8];           // copied from the unit
-    uint32_t hex;                // packed hex
-    uint16_t countdown;          // minutes
-    uint8_t elapsed;
-    uint8_t reserved;
-};
-#pragma pack(pop)
-static_assert(sizeof(UnitScheduleEntry) == 44);
-
-constexpr int kScheduleRegions = 256;
-constexpr int kScheduleCategories = 6;       // unit classes 0..3, facilities 4, special 5
-constexpr uint32_t kScheduleInitialCapacity = 64;
-
-// The entries of one region and category.
-using UnitScheduleArray = std::vector<UnitScheduleEntry>;
-
-// One of the three tables (active units and facilities; reserve; arriving and being built).
-struct UnitScheduleTable {
-    UnitScheduleArray slots[kScheduleRegions][kScheduleCategories];
-};
-
-enum class ScheduleTableKind : uint8_t { Active = 0, Reserve = 1, Arriving = 2 };
+#include "world/unit_schedule_tables.h"
 
 class World;
-// Rebuilds the schedule tables from the world's unit list.
-void rebuildUnitSchedules(World& world);
+class CUnitList;
+
+enum class ScheduleTableKind : uint8_t { Active = 0, Reserve = 1, Arriving = 2 };
+UnitScheduleTable& scheduleTable(World& world, ScheduleTableKind kind);
+
+// The category of a unit: 4 for a facility (5 when its type is special), 5 for a missile in
+// reserve, else its unit class.
+int scheduleCategoryOf(const World& world, const CUnitList& unit);
+// The table the rebuild puts a unit in.
+ScheduleTableKind scheduleTableOf(const CUnitList& unit);
+// Files the unit under its category in the given table, in the row of its owner (or of
+// `region` when given), vacating its present entry. The new entry is stepped at the next walk.
+UnitScheduleEntry* fileUnit(World& world, ScheduleTableKind table, CUnitList& unit, int region = -1);
+// Empties the active and reserve tables (the arriving table keeps its entries).
+void clearUnitSchedules(World& world);
+// Clears and refills the tables from the world's unit list; returns the number filed.
+int32_t rebuildUnitSchedules(World& world);
+// The unit's entry in the schedule tables, none when it has none.
+UnitScheduleEntry* scheduleEntryOf(World& world, const CUnitList& unit);
+
+// Recomputes moveRate, moveRatePerHex, speedFactor and moveMinutes from the unit's type and
+// simulated order. With fromSetting the speed percent is first set from setting 0 (50, 100,
+// 150 or 200, as after an order command); otherwise the stored percent is used (0 read as 100).
+void updateMovementValues(World& world, CUnitList& unit, bool fromSetting);
+// The world's range scale (sqrt(hexSpan) x 0.1, set at session start).
+float worldRangeScale(const World& world);

@@ -1,4 +1,4 @@
-// The per-minute unit step, the daily military pass and unit creation.
+// The per-minute unit step and the daily military pass.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +10,3 @@ struct WorldState;
 void stepUnits(World& world, int minutesLeft);
 // The daily per-region unit pass.
 void dailyMilitaryPass(WorldState& state);
-// Creates count units of a type for a region at a hex (0 = in reserve); their ids go into
-// newIds (the caller ends the list with 0). Returns the last unit made, or none.
-CUnitList* spawnUnits(int region, int unitType, int count, uint32_t packedHex, int flagA, int flagB,
-                      uint32_t* newIds, int flagC);

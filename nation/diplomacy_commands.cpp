@@ -126,7 +126,7 @@ void surpriseAttack(World& world, const Region& r, int victim)
         unit.condition *= 0.5f;
         unit.condition2 *= 0.5f;
         unit.stateFlags &= ~kUnitPrepared;
-        unit.supply[1] = 0.0f;
+        unit.load1 = 0.0f;
         int moved = 0;
         advanceUnitMovement(world, unit, &moved, 1, 1);
     }
@@ -353,7 +353,7 @@ void regionEventCommandB9(World& world, Region& r, int flag, uint32_t packed, ui
         for (CUnitList* u = world.unitFromHandle(hex->units); u; u = u->nextInHex) {
             const bool hasType = u->unitType >= 0 && size_t(u->unitType) < world.unitTypes.size();
             if (hasType && !(u->stateFlags & (kUnitRemoved | kUnitPlaced | kUnitUnmoved)) &&
-                !(u->simOrder.words[15] & 1u) && u->category == 0) {
+                !(u->simOrder.statusBits & 1u) && u->category == 0) {
                 ++holders;
                 holder = u;
             }
@@ -369,7 +369,7 @@ void regionEventCommandB9(World& world, Region& r, int flag, uint32_t packed, ui
         if (holders == 0) {
             mine = 281, everyone = 284, spawn = 353;
         } else if (holders == 1 && holder->owner == r.index && !(holder->stateFlags & kUnitRemoved) &&
-                   !(holder->simOrder.words[15] & 1u) && holder->carrier == nullptr && holder->category == 0) {
+                   !(holder->simOrder.statusBits & 1u) && holder->carrier == nullptr && holder->category == 0) {
             mine = 285, everyone = 286, spawn = 354;
             subject = holder->id;
         }

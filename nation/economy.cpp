@@ -11,7 +11,7 @@
 int checkEconomyBounds(const World& world, std::string& problems)
 {
     int checked = 0;
-    const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
+    const int last = world.lastRegionIndex();
     auto report = [&problems](const Region& r, const char* name, float value) {
         char line[160];
         std::snprintf(line, sizeof line, "region %d: %s = %g\n", int(r.index), name, double(value));

@@ -22,7 +22,7 @@ constexpr uint32_t kModeOneDesignFlag = 0x40;
 bool isLive(const Region* r) { return r && (r->status == kRegionHuman || r->status == kRegionComputer); }
 
 // The supply a facility design gives (its float at byte 48).
-float designSupplyValue(const UnitType& t) { return t.supplyValue; }
+float designSupplyValue(const UnitType& t) { return t.col24; }
 
 // Floods supply from a source hex through the work queue's 16-bit array.
 void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value)

@@ -138,7 +138,7 @@ int applyUnits(World& world, const Region& giver, DipOfferHalf& half, int receiv
         const int count = i < half.unitCounts.size() ? half.unitCounts[i] : 0;
         if (checkOnly) {
             const bool hasType = unit && unit->unitType >= 0 && size_t(unit->unitType) < world.unitTypes.size();
-            const uint32_t last = unit ? unit->simOrder.words[15] : 0;
+            const uint32_t last = unit ? unit->simOrder.statusBits : 0;
             if (!hasType || (unit->stateFlags & (kUnitRemoved | kUnitPending)) || !(last & kUnitOrderReady) ||
                 (last & kUnitOrderBusy) || unit->owner != giver.index)
                 return kOfferUnitNotHanded;
@@ -565,6 +565,11 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
     case 0x24:
         issueLocal(world, 0xB7, subject, 1, 0);
         issueLocal(world, 0xBB, subject, 0);
+        break;
+    case 2:
+    case 0x1E:
+        if (NewsTemplate* kind = newsTemplate(item.templateId))
+            kind->flags |= kNewsTemplateUnfiled;
         break;
     default: break;
     }

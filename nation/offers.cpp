@@ -444,6 +444,17 @@ void sendDipOffer(World& world, DipOffer& offer)
     createNewsItem(world, offer.toRegion, true, templateId, int(world.state.localRegion), text, none, 0, 0);
 }
 
+void sendWorkingDipOffer(World& world)
+{
+    DipOffer& offer = workingDipOffer(gCounterpart);
+    offer.fromRegion = uint8_t(world.state.localRegion);
+    offer.toRegion = uint8_t(gCounterpart);
+    offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
+    offer.spare = 0;
+    sendDipOffer(world, offer);
+    offer.clear();
+}
+
 uint32_t dipOfferTextHash(const char* text)
 {
     uint32_t hash = 2166136261u;

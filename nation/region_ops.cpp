@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/calendar.h"
 #include "world/commands.h"
@@ -180,10 +181,10 @@ int countRegionsAbove(const World& world, float (*value)(const Region&), const R
 {
     const float v = value(reference);
     int rank = 1;
-    const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
+    const int last = world.lastRegionIndex();
     for (int i = 1; i <= last; ++i) {
         const Region* r = world.region(i);
-        if (r && r->status != kRegionEmpty && r->status != kRegionEliminated && value(*r) > v)
+        if (r && r->isLive() && value(*r) > v)
             ++rank;
     }
     return rank;
@@ -242,3 +243,48 @@ void Region::finishSimulatedEdit()
 }
 
 void absorbRegion(World&, Region&, Region&) {}
+
+void fillRegionLeaderList(const World& world, const RegionListState& state, RegionList& list)
+{
+    list.rows.clear();
+    std::fill(std::begin(list.perContinent), std::end(list.perContinent), 0);
+    const bool scenarioOnly = (world.setup.head.ruleFlags & kRuleLimitInScenario) != 0;
+    std::vector<const Region*> shown;
+    for (int i = 1; i <= world.lastRegionIndex(); ++i) {
+        const Region* r = world.region(i);
+        if (!r || !r->isLive() || r->status == kRegionWorld)
+            continue;
+        const uint32_t group = scenarioOnly && !(r->scenarioFlags & kRegionInScenario) ? 1u : 3u;
+        if ((state.options & kRegionListPlayableOnly) && (r->scenarioFlags & kRegionNonPlayable))
+            continue;
+        if (state.groupMask != 0 && !(group & state.groupMask))
+            continue;
+        shown.push_back(r);
+        list.perContinent[r->continentnum] += 1;
+    }
+    auto key = [&state](const Region* r) {
+        switch (state.sortKey) {
+        case RegionSortKey::Gdpc: return r->gdpc;
+        case RegionSortKey::Population: return r->refpopulation;
+        default: return r->techlevel;
+        }
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&](const Region* a, const Region* b) {
+        if (a->continentnum != b->continentnum)
+            return a->continentnum < b->continentnum;
+        if (state.sortKey == RegionSortKey::Name) {
+            // displayName hands out a shared buffer: compare copies.
+            const std::string nameA = a->displayName();
+            return nameA < std::string(b->displayName());
+        }
+        return key(a) > key(b);
+    });
+    int continent = -1;
+    for (const Region* r : shown) {
+        if ((state.options & kRegionListGrouped) && r->continentnum != continent) {
+            continent = r->continentnum;
+            list.rows.push_back({0, r->continentnum, true, 0});
+        }
+        list.rows.push_back({r->index, r->continentnum, false, state.rowFlags});
+    }
+}

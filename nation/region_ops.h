@@ -3,6 +3,7 @@
 // figures that are not the region's own and the absorption of a member region.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class World;
 struct Region;
@@ -33,3 +34,26 @@ int linearLevelValue(int n);
 int countRegionsAbove(const World& world, float (*value)(const Region&), const Region& reference);
 // The day of the year (1..366) of a day number.
 int dayOfYear(uint32_t dayNumber);
+
+// The region picker: one row per region in play, grouped by continent and sorted by the
+// list's key; a grouping list opens each continent with a header row.
+enum class RegionSortKey { Name, Gdpc, Population, TechLevel };
+struct RegionListState {
+    uint32_t options = 0;        // kRegionListPlayableOnly, kRegionListGrouped
+    uint32_t groupMask = 0;      // 0: every group; else only regions whose group bits meet it
+    RegionSortKey sortKey = RegionSortKey::Name;
+    uint32_t rowFlags = 0;       // carried by every region row
+};
+constexpr uint32_t kRegionListGrouped = 0x1;
+constexpr uint32_t kRegionListPlayableOnly = 0x4;
+struct RegionListRow {
+    uint8_t region = 0;          // 0 on a header row
+    uint8_t continent = 0;
+    bool header = false;
+    uint32_t flags = 0;
+};
+struct RegionList {
+    std::vector<RegionListRow> rows;
+    int perContinent[256] = {};  // region rows of each continent, for the list's pages
+};
+void fillRegionLeaderList(const World& world, const RegionListState& state, RegionList& list);

@@ -8,6 +8,7 @@
 #include "world/region_notices.h"
 #include "world/hex.h"
 #include "world/world.h"
+#include "military/unit_spawn.h"
 #include "military/unit_step.h"
 #include "nation/diplomacy_commands.h"
 #include "nation/news.h"
@@ -118,7 +119,7 @@ bool usableUnitType(const World& world, int32_t type)
     if (type < kFirstUnitTypeNumber || type > kLastUnitTypeNumber || size_t(type) >= world.unitTypes.size())
         return false;
     const UnitType& t = world.unitTypes[size_t(type)];
-    return t.name != 0 && !(t.flags & 0x1) && t.firstCount != 0;
+    return t.name != 0 && !(t.flags & 0x1) && t.col13 != 0;
 }
 
 int32_t unitCountFor(const World& world, const ScenarioEvent& e)
@@ -203,7 +204,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         if (count <= 0)
             return false;
         std::vector<uint32_t> ids(size_t(count) + 1, 0);
-        spawnUnits(s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
+        spawnUnits(world, s.index, e.mainParameter, count, 0, 0, 0, ids.data(), 0);
         GeneratedOffer notice;
         notice.units = ids.data();
         notice.moneyGranted = e.q[0];
@@ -225,7 +226,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         }
         if (hex == 0)
             return false;
-        spawnUnits(s.index, e.mainParameter, unitCountFor(world, e), hex, e.p[1] == 0, e.p[1] > 1, nullptr,
+        spawnUnits(world, s.index, e.mainParameter, unitCountFor(world, e), hex, e.p[1] == 0, e.p[1] > 1, nullptr,
                    e.p[1] == 3);
         return true;
     }

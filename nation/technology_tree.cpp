@@ -33,7 +33,7 @@ void spreadKnownDesigns(World& world, int region)
     if (region < 0 || region >= kMaxRegions)
         return;
     for (const UnitType& type : world.unitTypes) {
-        if (type.name == 0 || (type.flags & kDesignStructure) || (type.flags2 & kDesignDisabled) || type.firstCount == 0)
+        if (type.name == 0 || (type.flags & kDesignStructure) || (type.flags2 & kDesignDisabled) || type.col13 == 0)
             continue;
         if (!knowsDesign(type, region))
             continue;

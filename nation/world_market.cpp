@@ -1,6 +1,5 @@
-// The daily market pass: offers and
-// bids at the world price, fill ratios, trades against the world entity (region 0) in
-// region order, and the price move inside the product's band.
+// The daily market pass: offers and bids at the world price, fill ratios, trades against
+// the world entity (region 0) in region order, and the price move inside the product's band.
 #include "nation/world_market.h"
 
 #include <algorithm>
@@ -8,34 +7,20 @@
 #include "world/world.h"
 #include "world/region.h"
 
-namespace {
-
-bool trades(const Region* r)
-{
-    return r && r->status != kRegionEmpty && r->status != kRegionEliminated;
-}
-
-int lastRegion(const World& world)
-{
-    return int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
-}
-
-} // namespace
-
 void worldMarketPass(World& world)
 {
     WorldMarket* market = worldMarketOf(world);
     Region* W = world.region(0);
     if (!market || !W)
         return;
-    const int last = lastRegion(world);
+    const int last = world.lastRegionIndex();
     WorldMarketProduct* products = market->products;
 
     for (int p = 0; p < kProductCount; ++p)
         products[p].supply = products[p].demand = 0;
     for (int i = 1; i <= last; ++i) {
         const Region* R = world.region(i);
-        if (!trades(R))
+        if (!R || !R->isLive())
             continue;
         for (int p = 0; p < kProductCount; ++p) {
             WorldMarketProduct& wm = products[p];
@@ -66,7 +51,7 @@ void worldMarketPass(World& world)
 
     for (int i = 1; i <= last; ++i) {
         Region* R = world.region(i);
-        if (!trades(R))
+        if (!R || !R->isLive())
             continue;
         for (int p = 0; p < kProductCount; ++p) {
             const WorldMarketProduct& wm = products[p];

@@ -33,7 +33,7 @@ constexpr uint32_t kTypeSupplySets = 0x08;     // the installation sets the step
 // The transfer costs a terrain offers and the supply cost an infrastructure type offers.
 int32_t landCost(const TerrainType& t) { return t.landSupplyCost; }
 int32_t seaCost(const TerrainType& t) { return t.seaSupplyCost; }
-int32_t supplyCostByte(const UnitType& t) { return t.supplyCost; }
+int32_t supplyCostByte(const UnitType& t) { return t.col90; }
 
 const TerrainType* terrainOf(const World& world, const Hex& hex)
 {

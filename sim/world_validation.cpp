@@ -354,7 +354,7 @@ void recomputeStrength(CUnitList& unit)
     const float a = unit.experience;   // forces column 9
     const float d = unit.condition;    // forces column 10
     const float c = unit.condition2;
-    const float e = unit.storedSupply;
+    const float e = unit.load2;
     const float root = (d + 1.0f) * (e + 0.8f);
     // Hostile data may make the root's argument negative: such a unit has no strength.
     const float strength = root > 0.0f ? (0.2f + a) * items * std::min(c + 0.2f, 1.3f) * std::sqrt(root) : 0.0f;
@@ -390,13 +390,13 @@ void retypeSettlement(World& world, CUnitList& unit)
 
 void countUnit(World& world, const CUnitList& unit, const UnitType* type)
 {
-    if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.words[15] & kOrderNotCounted))
+    if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.statusBits & kOrderNotCounted))
         return;
     Region* region = world.region(unit.owner);
     if (!region || (unit.stateFlags & (kUnitTypeFlag800 | kUnitPlaced)))
         return;
     const size_t kind = unit.unitClass;
-    if (unit.simOrder.words[15] & kOrderInReserve) {
+    if (unit.simOrder.statusBits & kOrderInReserve) {
         if (kind < std::size(region->work.unitClassCounts))
             ++region->work.unitClassCounts[kind];
     } else if (kind < std::size(region->unitsPerCategory)) {
@@ -421,14 +421,14 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
                      int(unit.category));
     }
     if (region) {
-        unit.simOrder.words[13] = region->simulated.unitSettings[0];
-        unit.simOrder.words[14] = region->simulated.unitSettings[1];
+        unit.simOrder.optionFlags = region->simulated.unitSettings[0];
+        unit.simOrder.settings = region->simulated.unitSettings[1];
     }
     if (!(unit.stateFlags & kUnitTypeFlag800) && unit.position == 0) {
         const CUnitList* nearest = findNearestUnitOfKind(world, unit, unit.owner, movementKind);
         if (nearest) {
             unit.position = nearest->position;
-            unit.simOrder.words[15] |= kOrderInReserve;
+            unit.simOrder.statusBits |= kOrderInReserve;
         } else if (movementKind == 0 && region &&
                    (region->simulated.capitalx != 0 || region->simulated.capitaly != 0)) {
             unit.position = packHex(region->simulated.capitalx, region->simulated.capitaly);
@@ -439,7 +439,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         }
     }
     if ((unit.stateFlags & kUnitTypeFlag800) && type && (type->flags2 & kTypeMissileMode))
-        unit.simOrder.words[13] |= kOrderMissileMode;
+        unit.simOrder.optionFlags |= kOrderMissileMode;
 }
 
 void unitPass(World& world, bool newGame)
@@ -479,7 +479,7 @@ void unitPass(World& world, bool newGame)
             unit.owner = regionIndexOfNumber(world, unit.rest[kUnitOwnerHundredsOffset], unit.owner);
 
         const bool placed = (unit.stateFlags & kUnitPlaced) != 0;
-        const bool bad = placed ? unit.position == 0 : (!type || type->name == 0 || type->firstCount == 0);
+        const bool bad = placed ? unit.position == 0 : (!type || type->name == 0 || type->col13 == 0);
         if (bad) {
             unit.stateFlags |= kUnitBad;
             writeLog(gAppWindow, "Unit (%s) has bad Units/Equipment Entry (#%d)\n", unitDisplayName(unit, type),
@@ -497,8 +497,8 @@ void unitPass(World& world, bool newGame)
         resolve(unit.base);
         resolve(unit.nextInHex);
         if (((unit.stateFlags & kUnitTypeFlag800) || carried) && !unit.carrier) {
-            unit.simOrder.words[15] |= kOrderInReserve;
-            unit.viewOrder.words[15] |= kOrderInReserve;
+            unit.simOrder.statusBits |= kOrderInReserve;
+            unit.viewOrder.statusBits |= kOrderInReserve;
             unit.base = nullptr;
         }
         unit.word64 = unit.word68 = 0;
@@ -511,7 +511,7 @@ void unitPass(World& world, bool newGame)
         unit.viewOrder = unit.simOrder;
         if (placed && (typeFlags2 & kTypeSettlement))
             retypeSettlement(world, unit);
-        if (placed || (!(unit.simOrder.words[15] & kOrderInReserve) && !unit.carrier))
+        if (placed || (!(unit.simOrder.statusBits & kOrderInReserve) && !unit.carrier))
             linkUnitIntoHex(world, unit);
         if (world.networkSession && !editor) {
             unit.editsInFlight = 0;
@@ -531,22 +531,6 @@ std::vector<uint32_t> typeRegionMasks(const World& world)
 }
 
 } // namespace
-
-uint32_t regionLetterMask(const char* text)
-{
-    uint32_t mask = 0;
-    if (text) {
-        for (const char* c = text; *c; ++c)
-            if (*c == '*')
-                return 0xFFFFFFFFu;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c >= 0x40; ++c) {
-            const unsigned bit = *c - 0x40u;
-            if (bit < 32)
-                mask |= 1u << bit;
-        }
-    }
-    return mask ? mask : 1u;
-}
 
 HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "world/unit_types.h"   // regionLetterMask
 
 class World;
 struct GameOptions;
@@ -12,7 +13,3 @@ struct GameOptions;
 // newGame is set when a scenario starts (not when a saved game resumes). Always 0.
 HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options);
 
-// A region-letter text ("*" or letters from 'A') as a 32-bit mask: "*" anywhere gives
-// every bit; letters set bit (code - 0x40) up to the first character below 0x40; letters
-// whose bit would lie past the word are ignored; an empty result is 1.
-uint32_t regionLetterMask(const char* text);

@@ -4,6 +4,8 @@
 // seed and size always give the same world on every machine.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +80,7 @@ struct Params {
     int regions = 16;
     int hexSizeKm = 40;     // edge-to-edge size of one hex, the map header's map-scale value
     bool wrap = true;       // east-west
+    int unitsPerRegion = 7; // the starting forces of each region (land, air and sea units)
 };
 
 struct Town {
@@ -699,6 +702,65 @@ inline std::string regionSections(const World& w)
     return out;
 }
 
+// Unit type numbers of the starting forces (data/INI/UNITS.CSV).
+constexpr int kRifles = 100, kMotorRifles = 110, kArmour = 200, kFighters = 300, kFrigate = 400, kSubmarine = 410;
+
+// The water hex nearest to (x, y), searched ring by ring; (-1, -1) when there is none. Hex
+// (0, 0) stands for "no hex" and is never chosen.
+inline std::pair<int, int> nearestWater(const World& w, int x, int y)
+{
+    const Params& p = w.params;
+    for (int radius = 1; radius < std::max(p.width, p.height); ++radius)
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != radius)
+                    continue;
+                int nx = x + dx;
+                const int ny = y + dy;
+                if (p.wrap)
+                    nx = (nx % p.width + p.width) % p.width;
+                if (nx < 0 || nx >= p.width || ny < 0 || ny >= p.height || (nx == 0 && ny == 0))
+                    continue;
+                if (isWater(w.hexes[size_t(w.hexIndex(nx, ny))].terrainType()))
+                    return {nx, ny};
+            }
+    return {-1, -1};
+}
+
+// The starting forces (section OOB, one per region, under its number): land units and aircraft
+// in the region's towns, ships on the water nearest to them. A row is the type, the hex, a
+// place name, the number of units it stands for, edits, serial, name, battle byte,
+// experience, readiness, a byte, items, full items, work left and heading; items 0 take the
+// type's full strength.
+inline std::string forcesSection(const World& w)
+{
+    std::string out;
+    constexpr int kLand[] = {kRifles, kRifles, kMotorRifles, kArmour, kFighters};
+    constexpr int kSea[] = {kFrigate, kSubmarine};
+    for (const RegionPlan& rp : w.regions) {
+        if (rp.towns.empty())
+            continue;
+        writeSectionHeaderLine(out, "OOB", rp.number);
+        auto row = [&](int type, int x, int y) {
+            out += std::to_string(type) + ", " + std::to_string(x) + ", " + std::to_string(y) +
+                   ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
+        };
+        const int seaUnits = std::max(1, w.params.unitsPerRegion * 2 / 7);
+        const int landUnits = w.params.unitsPerRegion - seaUnits;
+        for (int i = 0; i < landUnits; ++i) {
+            const Town& town = rp.towns[size_t(i) % rp.towns.size()];
+            row(kLand[i % 5], town.x, town.y);
+        }
+        for (int i = 0; i < seaUnits; ++i) {
+            const Town& town = rp.towns[size_t(i) % rp.towns.size()];
+            const auto [sx, sy] = nearestWater(w, town.x, town.y);
+            if (sx >= 0)
+                row(kSea[i % 2], sx, sy);
+        }
+    }
+    return out;
+}
+
 // A few scheduled events (section SEVENTS) for a world of at least six regions.
 inline std::string eventSection(const World& w)
 {
@@ -818,6 +880,9 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
          "// REGIONSOCIALS: social service number (0..7), then its cost factor (0..1).\r\n"
          "// CVPREL: under the owner's region number: other region, treaty kind (0 none, -1 war),\r\n"
          "//   then the owner's trust, regard and grievance toward the other.\r\n"
+         "// OOB: the starting forces of the region whose number the header gives: unit type, hex\r\n"
+         "//   x and y, place name, units the row stands for, edits, serial, name, battle byte,\r\n"
+         "//   experience, readiness, a byte, items (0: full strength), full items, work left, heading.\r\n"
          "// SEVENTS: minute after the start (hex), spread (hex), kind (hex), main parameter,\r\n"
          "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
     s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +
@@ -839,8 +904,10 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     writeSectionHeaderLine(s, "MAP", 0);
     s += "mapfile\t\"" + map + "\", \r\n";
     s += regionSections(g);
-    if (events)
+    if (events) {
+        s += forcesSection(g);
         s += eventSection(g);
+    }
     // The end marker closes the last positional section before the file's closing line break,
     // which would otherwise be read as one more (empty) row.
     writeSectionHeaderLine(s, "END", 0);

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
         params.height = 512;
         params.regions = 160;
         params.hexSizeKm = 20;
+        params.unitsPerRegion = 130;   // 20,800 units
         name = "Stressworld";
     }
     if (params.width < 16 || params.height < 16 || params.width > 4096 || params.height > 4096 ||

@@ -297,6 +297,9 @@ void endWorldRow(SectionContext& ctx)
     case kSecTerrain:
         finishTerrainTypeRecord(*reinterpret_cast<TerrainType*>(ctx.record));
         break;
+    case kSecUnits:
+        finishUnitTypeRow(*reinterpret_cast<UnitType*>(ctx.record));
+        break;
     case kSecRawProd: {
         UnitType& t = gLoaderTargets.unitTypes[gRawType];
         gRawProduction.push_back(std::make_unique<RawProduction>(gRawScratch));

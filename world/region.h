@@ -478,7 +478,8 @@ struct Region {
     uint8_t reserved88FF;
     uint8_t partyNameChoice[4];
     float religions[12];         // share of each religion (REGIONRELIGIONS)
-    uint8_t reserved8934[0x20];
+    uint8_t reserved8934[0x1C];
+    float pendingReserveCost;    // manpower of switch-ons issued but not yet simulated
 
     // A region that takes part in the game: its slot is used and it is not eliminated.
     bool isLive() const { return status != kRegionEmpty && status != kRegionEliminated; }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include "core/log.h"
 #include "world/world.h"
+#include "world/hex_path_record.h"
+#include "world/unit_schedule_tables.h"
 
 namespace {
 
@@ -18,8 +20,10 @@ CUnitList::CUnitList() = default;
 
 CUnitList::~CUnitList()
 {
-    delete path2;
-    delete path;
+    // A unit freed while filed leaves no entry pointing at it.
+    unfileUnit(*this);
+    freeHexPath(path2);
+    freeHexPath(path);
     freeRecordText(name);
     delete[] combatCache;
 }
@@ -44,15 +48,33 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     put(image, unit_image::kStrength, unit.strength);
     put(image, unit_image::kEffStrength, unit.effectiveStrength);
     put(image, unit_image::kPosition, unit.position);
-    put(image, unit_image::kWord60, unit.word60);
+    put(image, unit_image::kNextHexWord, unit.nextHex);
     put(image, unit_image::kWord64, unit.word64);
     put(image, unit_image::kWord68, unit.word68);
     put(image, unit_image::kCarrier, idOf(unit.carrier));
     put(image, unit_image::kBase, idOf(unit.base));
     put(image, unit_image::kNextInHex, idOf(unit.nextInHex));
     put(image, unit_image::kKind, unit.kind);
-    put(image, unit_image::kSupply, unit.supply);
-    put(image, unit_image::kStoredSupply, unit.storedSupply);
+    put(image, unit_image::kLoad0, unit.load0);
+    put(image, unit_image::kLoad1, unit.load1);
+    put(image, unit_image::kLoad2, unit.load2);
+    put(image, unit_image::kItems, unit.itemCount);
+    put(image, unit_image::kRowCount, unit.pendingCount);
+    put(image, unit_image::kFull, unit.fullCount);
+    put(image, unit_image::kWorkLeft, unit.workLeft);
+    put(image, unit_image::kFacing, unit.facing);
+    put(image, unit_image::kFacingTarget, unit.facingTarget);
+    put(image, unit_image::kAlertness, unit.alertness);
+    put(image, unit_image::kSpeedFactor, unit.speedFactor);
+    put(image, unit_image::kMoveRate, unit.moveRate);
+    put(image, unit_image::kMoveRatePerHex, unit.moveRatePerHex);
+    put(image, unit_image::kMoveMinutes, unit.moveMinutes);
+    put(image, unit_image::kNextCarried, idOf(unit.nextCarried));
+    put(image, unit_image::kHexClassBits, unit.hexClassBits);
+    put(image, unit_image::kActionMark, unit.actionMark);
+    put(image, unit_image::kFaceDirection, unit.faceDirection);
+    put(image, unit_image::kStepCost, unit.stepCost);
+    put(image, unit_image::kDeckCount, unit.deckCount);
     put(image, unit_image::kBuild, unit.buildValue);
     put(image, unit_image::kCommandBuild, unit.commandBuildValue);
     put(image, unit_image::kCost, unit.cost);
@@ -68,7 +90,7 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     put(image, unit_image::kState2, unit.stateFlags2);
     put(image, unit_image::kWear, unit.wear);
     put(image, unit_image::kCategory, unit.category);
-    put(image, unit_image::kCategory2, unit.category2);
+    put(image, unit_image::kCategory2, unit.carrierKind);
     put(image, unit_image::kSchedule, unit.scheduleWords);
     put(image, unit_image::kSerial, unit.serial);
 }
@@ -88,15 +110,33 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
     get(image, unit_image::kStrength, unit.strength);
     get(image, unit_image::kEffStrength, unit.effectiveStrength);
     get(image, unit_image::kPosition, unit.position);
-    get(image, unit_image::kWord60, unit.word60);
+    get(image, unit_image::kNextHexWord, unit.nextHex);
     get(image, unit_image::kWord64, unit.word64);
     get(image, unit_image::kWord68, unit.word68);
     get(image, unit_image::kCarrier, links.carrier);
     get(image, unit_image::kBase, links.base);
     get(image, unit_image::kNextInHex, links.nextInHex);
     get(image, unit_image::kKind, unit.kind);
-    get(image, unit_image::kSupply, unit.supply);
-    get(image, unit_image::kStoredSupply, unit.storedSupply);
+    get(image, unit_image::kLoad0, unit.load0);
+    get(image, unit_image::kLoad1, unit.load1);
+    get(image, unit_image::kLoad2, unit.load2);
+    get(image, unit_image::kItems, unit.itemCount);
+    get(image, unit_image::kRowCount, unit.pendingCount);
+    get(image, unit_image::kFull, unit.fullCount);
+    get(image, unit_image::kWorkLeft, unit.workLeft);
+    get(image, unit_image::kFacing, unit.facing);
+    get(image, unit_image::kFacingTarget, unit.facingTarget);
+    get(image, unit_image::kAlertness, unit.alertness);
+    get(image, unit_image::kSpeedFactor, unit.speedFactor);
+    get(image, unit_image::kMoveRate, unit.moveRate);
+    get(image, unit_image::kMoveRatePerHex, unit.moveRatePerHex);
+    get(image, unit_image::kMoveMinutes, unit.moveMinutes);
+    get(image, unit_image::kNextCarried, links.nextCarried);
+    get(image, unit_image::kHexClassBits, unit.hexClassBits);
+    get(image, unit_image::kActionMark, unit.actionMark);
+    get(image, unit_image::kFaceDirection, unit.faceDirection);
+    get(image, unit_image::kStepCost, unit.stepCost);
+    get(image, unit_image::kDeckCount, unit.deckCount);
     get(image, unit_image::kBuild, unit.buildValue);
     get(image, unit_image::kCommandBuild, unit.commandBuildValue);
     get(image, unit_image::kCost, unit.cost);
@@ -112,7 +152,7 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
     get(image, unit_image::kState2, unit.stateFlags2);
     get(image, unit_image::kWear, unit.wear);
     get(image, unit_image::kCategory, unit.category);
-    get(image, unit_image::kCategory2, unit.category2);
+    get(image, unit_image::kCategory2, unit.carrierKind);
     get(image, unit_image::kSchedule, unit.scheduleWords);
     get(image, unit_image::kSerial, unit.serial);
     return true;
@@ -145,4 +185,5 @@ void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links)
     unit.carrier = find(links.carrier, &CUnitList::carrier, "carrier");
     unit.base = find(links.base, nullptr, "base");
     unit.nextInHex = find(links.nextInHex, &CUnitList::nextInHex, "next unit in hex");
+    unit.nextCarried = find(links.nextCarried, &CUnitList::nextCarried, "next carried unit");
 }

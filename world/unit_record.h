@@ -7,20 +7,41 @@
 #include "core/record_text.h"
 
 // A unit's 64-byte order block, held twice: the simulated copy and the view copy that the
-// issuer's immediate runs write. Sixteen words with no padding, kept word-aligned in memory
-// (the stored image is written field by field).
+// issuer's immediate runs write. No padding, kept word-aligned in memory; copied, compared
+// and stored as one block. The unit references are unit ids (0 = none), never pointers.
 struct UnitOrder {
-    uint32_t words[16];
+    uint8_t reserved[3];
+    uint8_t targetClassMask;     // bit per unitClass the unit may act on; 0x10 a facility
+    uint32_t typeBits;           // the order type's second word, ORed in at issue
+    uint32_t kind;               // order kind 0..255 (index into the order-type table); 0 = none
+    uint32_t destHex;            // packed destination; 0 = none
+    uint32_t stepHex;
+    uint32_t targetHex;
+    uint32_t secondHex;
+    uint32_t targetUnit;         // unit id; 0 = none
+    uint32_t linkedUnit;         // unit id; 0 = none
+    uint32_t holdUntil;          // game minute
+    uint8_t reserved2[2];
+    uint8_t speedPercent;        // 50, 100, 150 or 200
+    uint8_t level;
+    uint32_t orderFlags;
+    uint32_t stateFlags;
+    uint32_t optionFlags;
+    uint32_t settings;           // sixteen 2-bit settings; setting 0 is the speed
+    uint32_t statusBits;         // bit 0 in reserve, bit 1 arriving (under strength)
 };
 static_assert(sizeof(UnitOrder) == 64);
 static_assert(alignof(UnitOrder) == 4);
+static_assert(offsetof(UnitOrder, kind) == 8);
+static_assert(offsetof(UnitOrder, targetUnit) == 28);
+static_assert(offsetof(UnitOrder, speedPercent) == 42);
+static_assert(offsetof(UnitOrder, orderFlags) == 44);
+static_assert(offsetof(UnitOrder, statusBits) == 60);
+constexpr uint32_t kOrderStatusReserve = 0x1;
+constexpr uint32_t kOrderStatusArriving = 0x2;
 
-// The path objects a unit owns: a 64-byte record whose last word is its owned step buffer.
-struct UnitPath {
-    uint8_t data[60] = {};
-    uint8_t* steps = nullptr;    // owned step buffer
-    ~UnitPath() { delete[] steps; }
-};
+struct HexPath;
+struct UnitScheduleEntry;
 
 // State flag bits (field stateFlags).
 constexpr uint32_t kUnitTypeFlag800 = 0x800;
@@ -43,19 +64,19 @@ constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOw
                  kEdits = 176, kSimOrder = 180, kViewOrder = 244, kTimers = 308, kActionValue = 312,
                  kPath = 316, kPath2 = 320, kState2 = 336, kWear = 340, kCategory = 366, kCategory2 = 367,
                  kSchedule = 368, kTypeRecord = 400, kPlaceName = 400, kScheduleEntry = 404, kCombat = 408,
-                 kSerial = 414;
+                 kSerial = 414, kMoveMinutes = 112, kSpeedFactor = 164, kMoveRate = 168, kMoveRatePerHex = 172,
+                 kFacingTarget = 92, kAlertness = 344, kNextCarried = 324, kCarrierKindByte = 367,
+                 kHexClassBits = 352, kActionMark = 353, kFaceDirection = 354, kStepCost = 355, kDeckCount = 356,
+                 kLoad0 = 100, kLoad1 = 104, kLoad2 = 108, kNextHexWord = 60;
 } // namespace unit_image
 constexpr uint8_t kUnitKindStructure = 6;
 
 class World;
 
-// One unit. A native list item in memory; its stored image keeps the 420-byte layout, with
-// ids (or 0) where the links stand.
-class CUnitList : public CLListItem {
-public:
-    CUnitList();
-    ~CUnitList() override;
+class CUnitList;
 
+// The values of a unit record, copied whole by unitRecordCopy.
+struct CUnitFields {
     int16_t unitType = 0;        // index into the unit-type table
     TextHandle name = 0;         // owned; 0 when unnamed
     uint8_t unitClass = 0;
@@ -65,12 +86,9 @@ public:
     float strength = 0;
     float effectiveStrength = 0;
     uint32_t position = 0;       // packed hex
-    uint32_t word60 = 0;
     uint32_t word64 = 0;
     uint32_t word68 = 0;
     uint8_t kind = 0;            // kUnitKindStructure for a structure
-    float supply[2] = {};
-    float storedSupply = 0;
     float buildValue = 0;
     float commandBuildValue = 0;
     float cost = 0;
@@ -83,27 +101,64 @@ public:
     UnitOrder viewOrder{};       // view copy
     int16_t actionTimers[2] = {};
     uint32_t actionValue = 0;
-    UnitPath* path = nullptr;    // owned
-    UnitPath* path2 = nullptr;   // owned
+    HexPath* path = nullptr;     // owned, with its step buffer
+    HexPath* path2 = nullptr;    // owned: the detour route
     uint32_t stateFlags2 = 0;
     float wear = 0;
     uint8_t category = 0;
-    uint8_t category2 = 0;
     uint32_t scheduleWords[8] = {};
-    uint32_t scheduleEntry = 0;  // handle of the unit's schedule-table entry
+    UnitScheduleEntry* scheduleEntry = nullptr;   // the unit's schedule-table entry; none when not filed
     uint8_t* combatCache = nullptr;   // owned
     uint16_t serial = 0;         // serial number within the owner's class
+
+    // The military values. Several fields above serve them under older names:
+    // simOrder is the simulated order, editsInFlight the order edits in flight, stateFlags
+    // and stateFlags2 the two flag words, category the type's unitCategory, unitClass the
+    // type's class group (0..3), scheduleWords the 256-bit set of regions that have seen the
+    // unit, wear its disorganization, condition / experience / condition2 its three usage
+    // values, actionTimers and actionValue the step's target scratch values.
+    float itemCount = 0;         // elements (a scenario row's item column)
+    float pendingCount = 0;      // units a scenario row stands for, split off when completed
+    float fullCount = 0;         // the authorised item count
+    float workLeft = 0;          // work still to do to build or complete the unit
+    float facing = 0;            // radians, 0 = north, clockwise
+    float facingTarget = 0;
+    float load0 = 0;             // fuel
+    float load1 = 0;             // fire stock
+    float load2 = 0;             // supply
+    float alertness = 0;
+    float speedFactor = 0;       // derived movement values
+    float moveRate = 0;
+    float moveRatePerHex = 0;
+    int32_t moveMinutes = 0;
+    uint32_t nextHex = 0;        // packed hex the unit is entering; 0 = none
+    uint8_t carrierKind = 0;     // 2 for class group 3, 3 for category 8, else the class group
+    uint8_t hexClassBits = 0;
+    uint8_t actionMark = 0;
+    uint8_t faceDirection = 0;
+    uint8_t stepCost = 0;
+    uint8_t deckCount = 0;       // units embarked from the hex onto this one
+    bool inHexList = false;      // linked into its hex's unit list (run time only)
 
     // Links to other units, written as their ids in the stored image.
     CUnitList* carrier = nullptr;
     CUnitList* base = nullptr;
     CUnitList* nextInHex = nullptr;
+    CUnitList* nextCarried = nullptr;   // first rider on a carrier, next rider on a rider
 
     // The stored image as last read: the bytes no field above names are written back
     // as they stand.
     uint8_t rest[kUnitImageSize] = {};
 
     uint32_t handle = 0;         // the world's handle for this record (never 0 once stored)
+};
+
+// One unit. A native list item in memory; its stored image keeps the 420-byte layout, with
+// ids (or 0) where the links stand.
+class CUnitList : public CLListItem, public CUnitFields {
+public:
+    CUnitList();
+    ~CUnitList() override;
 
     // Orders this unit before another in the world's unit list (by id, unsigned).
     bool isBefore(const CLListItem* other) const override;
@@ -117,6 +172,7 @@ struct UnitImageLinks {
     uint32_t carrier = 0;
     uint32_t base = 0;
     uint32_t nextInHex = 0;
+    uint32_t nextCarried = 0;
 };
 bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], UnitImageLinks& links);
 // Re-links a read unit's carrier, base and next-in-hex through the world's units by id;

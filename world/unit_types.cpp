@@ -9,3 +9,31 @@ void finishTerrainTypeRecord(TerrainType& terrain)
     terrain.atlasBottom = static_cast<int32_t>(static_cast<uint32_t>(terrain.atlasTop) +
                                                static_cast<uint32_t>(terrain.atlasBottom));
 }
+
+uint32_t regionLetterMask(const char* text)
+{
+    uint32_t mask = 0;
+    if (text) {
+        for (const char* c = text; *c; ++c)
+            if (*c == '*')
+                return 0xFFFFFFFFu;
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c >= 0x40; ++c) {
+            const unsigned bit = *c - 0x40u;
+            if (bit < 32)
+                mask |= 1u << bit;
+        }
+    }
+    return mask ? mask : 1u;
+}
+
+namespace {
+UnitTypeFinisher gUnitTypeFinisher = nullptr;
+}
+
+void setUnitTypeFinisher(UnitTypeFinisher finisher) { gUnitTypeFinisher = finisher; }
+
+void finishUnitTypeRow(UnitType& type)
+{
+    if (gUnitTypeFinisher)
+        gUnitTypeFinisher(type);
+}

@@ -24,8 +24,8 @@ inline bool isUnitTypeNumber(long n) { return n >= kFirstUnitTypeNumber && n <= 
 #pragma pack(push, 1)
 
 // One unit type: 236 bytes, stored raw in saved games. Fields named colN are filled by
-// column N of a UNITS row (column 1 follows the type number) and keep that name until the
-// code that reads them gives them their meaning. Fields named extraN are not filled by a column:
+// column N of a UNITS row (column 1 follows the type number); what they mean in play
+// belongs to the code that reads them. Fields named extraN are not filled by a column:
 // the finishing step after each row derives some of them.
 struct UnitType {
     uint32_t name;              // col 1: text handle of the type's name (0 = empty slot)
@@ -41,18 +41,18 @@ struct UnitType {
     uint8_t col11;              // 13
     uint8_t extra14[2];         // 14
     uint32_t allowedRegions;    // col 12: region letters as read (a text), then a bit mask
-    uint16_t firstCount;        // col 13, 20: the first count field; 0 = a type nothing builds
+    uint16_t col13;             // 20
     uint16_t col14;             // 22
     uint16_t col15;             // 24
     uint16_t col16;             // 26
     uint16_t col17;             // 28
     uint16_t col18;             // 30
-    uint16_t speed;             // col 19, 32: movement speed
+    uint16_t col19;             // 32
     uint16_t col20;             // 34
     uint16_t col21[2];          // 36
     uint16_t col22[2];          // 40
     float col23;                // 44
-    float supplyValue;          // col 24, 48: the supply a facility design gives
+    float col24;                // 48
     float col26;                // 52
     float col25;                // 56
     float col27;                // 60
@@ -70,7 +70,7 @@ struct UnitType {
     float rangeByClass[4];      // col 37, 128
     uint32_t flags;             // cols 38..65, one bit each (kUnitFlagColumnMasks)
     uint32_t flags2;            // cols 66..89, one bit each (kUnitFlags2ColumnMasks)
-    uint8_t supplyCost;         // col 90, 152: the transfer cost an installation or road offers
+    uint8_t col90;              // 152
     uint8_t col91;              // 153
     uint8_t extra154[2];        // 154
     float sizeThreshold;        // col 92: float size threshold of the city sizes, 156
@@ -132,7 +132,7 @@ static_assert(offsetof(UnitType, defenceByMode) == 120);
 static_assert(offsetof(UnitType, rangeByClass) == 128);
 static_assert(offsetof(UnitType, flags) == 144);
 static_assert(offsetof(UnitType, flags2) == 148);
-static_assert(offsetof(UnitType, supplyCost) == 152);
+static_assert(offsetof(UnitType, col90) == 152);
 static_assert(offsetof(UnitType, sizeThreshold) == 156);
 static_assert(offsetof(UnitType, col93to102) == 160);
 static_assert(offsetof(UnitType, col103) == 170);
@@ -175,3 +175,14 @@ constexpr uint32_t kTerrainWater = 0x1;   // terrain flag: water (sea and lakes)
 
 // Terrain row finisher: the atlas cell's width and height become right and bottom edges.
 void finishTerrainTypeRecord(TerrainType& terrain);
+
+// A region-letter text ("*" or letters from 'A') as a 32-bit mask: "*" anywhere gives
+// every bit; letters set bit (code - 0x40) up to the first character below 0x40; letters
+// whose bit would lie past the word are ignored; an empty result is 1.
+uint32_t regionLetterMask(const char* text);
+
+// The military's finishing step for a UNITS row, run by the loader after each row (empty in
+// a run that has not wired it).
+using UnitTypeFinisher = void (*)(UnitType& type);
+void setUnitTypeFinisher(UnitTypeFinisher finisher);
+void finishUnitTypeRow(UnitType& type);

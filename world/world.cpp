@@ -147,6 +147,7 @@ void World::freeUnits()
     clearListHead(units);
     cursorUnit = nullptr;
     unitStore_.clear();
+    resetAllScheduleTables(*this);
 }
 
 void World::freeRegions()

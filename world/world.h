@@ -11,6 +11,7 @@
 #include "world/hex.h"
 #include "core/lists.h"
 #include "world/unit_types.h"
+#include "world/unit_schedule_tables.h"
 #include "world/technology.h"
 #include "world/player_slots.h"
 #include "platform/threads.h"
@@ -338,6 +339,10 @@ public:
     // immediate runs and the simulation look units up from different threads.
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
+    // The per-region unit schedule tables; emptied whenever the units are freed.
+    UnitScheduleTable activeSchedules;
+    UnitScheduleTable reserveSchedules;
+    UnitScheduleTable arrivingSchedules;
 
     // Scheduled scenario events, ordered by due minute.
     CLListHead scenarioEvents;

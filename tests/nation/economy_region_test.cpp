@@ -400,3 +400,41 @@ TEST(RegionOperations, LeaderTableIsTheSameForTheSameSetup) {
     for (size_t k = 1; k < a.size(); ++k)
         EXPECT_GE(a[k], 5u);
 }
+
+// The picker: regions in play grouped by continent, sorted by the key, nonplayable ones
+// left out on request and a scenario-only game's outsiders filtered by group.
+TEST(RegionOperations, RegionPickerRows) {
+    RegionWorld f;
+    World& w = *f.world;
+    for (int id = 3; id <= 4; ++id)
+        w.obtainRegion(id);
+    w.rebuildRegionIndex();
+    const char* names[] = {"", "Brill", "Aster", "Corm", "Dune"};
+    for (int i = 1; i <= 4; ++i) {
+        Region& r = f.region(i);
+        r.status = kRegionComputer;
+        r.regionname = newRecordText(names[i]);
+        r.gdpc = float(i) * 1000.0f;
+        r.continentnum = i <= 2 ? 1 : 0;
+        r.scenarioFlags = i == 4 ? kRegionNonPlayable : kRegionInScenario;
+    }
+    f.region(3).scenarioFlags = 0;
+    auto regions = [](const RegionList& list) {
+        std::vector<int> out;
+        for (const RegionListRow& row : list.rows)
+            out.push_back(row.header ? -int(row.continent) - 1 : int(row.region));
+        return out;
+    };
+    RegionList list;
+    fillRegionLeaderList(w, RegionListState{kRegionListGrouped, 0, RegionSortKey::Name, 7}, list);
+    EXPECT_EQ(regions(list), (std::vector<int>{-1, 3, 4, -2, 2, 1}));
+    EXPECT_EQ(list.perContinent[1], 2);
+    EXPECT_EQ(list.rows[1].flags, 7u);
+    fillRegionLeaderList(w, RegionListState{kRegionListPlayableOnly, 0, RegionSortKey::Gdpc, 0}, list);
+    EXPECT_EQ(regions(list), (std::vector<int>{3, 2, 1}));
+    w.setup.head.ruleFlags |= kRuleLimitInScenario;
+    fillRegionLeaderList(w, RegionListState{0, 2, RegionSortKey::Gdpc, 0}, list);
+    EXPECT_EQ(regions(list), (std::vector<int>{2, 1})) << "outsiders are group 1 only";
+    for (int i = 1; i <= 4; ++i)
+        freeRecordText(f.region(i).regionname);
+}

@@ -247,3 +247,43 @@ TEST(OfferAcceptance, Valuation)
     EXPECT_EQ(dipOfferScreenValue(*f.world, 3, 3), 2);
     EXPECT_EQ(dipOfferScreenValue(*f.world, 3, 9), 1);
 }
+
+TEST(OfferAcceptance, APlayersOfferIsRegisteredByItsCommand)
+{
+    AcceptWorld f;
+    openNewDipOffer(*f.world, 3);
+    DipOffer& working = workingDipOffer(3);
+    working.offered.treaties[4] = 0;
+    working.requested.treaties[4] = 0;
+    auto* item = new CLoans();
+    item->transferAmount = 100.0f;
+    working.offered.loans.push_back(item);
+    working.validity = 1;
+    sendWorkingDipOffer(*f.world);
+    ASSERT_EQ(f.world->commandQueue.count, 1);
+    const GameCommand sent = static_cast<const CCmdQueList*>(f.world->commandQueue.first)->command;
+    EXPECT_EQ(sent.type, 0xB2u);
+    EXPECT_EQ(sent.a0, 3u);
+    EXPECT_EQ(sent.a2, 1015u) << "open for 15 days";
+    EXPECT_TRUE(working.offered.empty()) << "the working offer is cleared after sending";
+
+    // The same offer as the e-mail carries it.
+    DipOffer copy;
+    copy.toRegion = 3;
+    copy.fromRegion = 1;
+    copy.status = 3;
+    copy.sentDay = 1000;
+    copy.expiryDay = 1015;
+    auto* same = new CLoans();
+    same->transferAmount = 100.0f;
+    copy.offered.loans.push_back(same);
+    const std::string text = copy.writeText();
+    EXPECT_EQ(dipOfferTextHash(text.c_str()), sent.a1);
+
+    f.accept(text);
+    EXPECT_FLOAT_EQ(f.region(3).treasury, 1000.0f) << "not registered before the command has run";
+    f.world->state.minuteCounter = sent.time;
+    drainDueCommands(*f.world);
+    f.accept(text, 0x0300000A);
+    EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f);
+}

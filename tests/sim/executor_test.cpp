@@ -7,6 +7,7 @@
 
 #include "tests/command_fixture.h"
 #include "sim/executor.h"
+#include "world/hex_path_record.h"
 #include "core/record_text.h"
 #include "world/loans.h"
 #include "nation/research_queue.h"
@@ -141,24 +142,24 @@ TEST(Executor, UnitOrderCountsOnTheUnitAndCopiesTheSimulatedOrder) {
     World& w = *f.world;
     CUnitList& unit = f.addUnit(0x01000007, 1);
     run(w, CommandWorld::command(0x153, 1, 0x01000007, 0, 0, packHex(4, 2)), 0);
-    EXPECT_EQ(unit.viewOrder.words[3], packHex(4, 2));
-    EXPECT_EQ(unit.simOrder.words[3], 0u);
+    EXPECT_EQ(unit.viewOrder.destHex, packHex(4, 2));
+    EXPECT_EQ(unit.simOrder.destHex, 0u);
     EXPECT_EQ(unit.editsInFlight, 1);
     run(w, CommandWorld::command(0x15D, 1, 0x01000007, 9), 0);
     EXPECT_EQ(unit.editsInFlight, 2);
 
     run(w, CommandWorld::command(0x153, 1, 0x01000007, 0, 0, packHex(4, 2)), 1);
     EXPECT_EQ(unit.editsInFlight, 1);
-    EXPECT_EQ(unit.viewOrder.words[13], 0x80000009u);   // still the view's own edit
+    EXPECT_EQ(unit.viewOrder.optionFlags, 0x80000009u);   // still the view's own edit
     run(w, CommandWorld::command(0x15D, 1, 0x01000007, 9), 1);
     EXPECT_EQ(unit.editsInFlight, 0);
     EXPECT_EQ(std::memcmp(&unit.viewOrder, &unit.simOrder, sizeof(UnitOrder)), 0);
-    EXPECT_EQ(unit.simOrder.words[13], 0x80000009u);
+    EXPECT_EQ(unit.simOrder.optionFlags, 0x80000009u);
 
     // Resetting an order counts three times (after the target, the action and the settings).
     run(w, CommandWorld::command(0x150, 1, 0x01000007), 0);
     EXPECT_EQ(unit.editsInFlight, 3);
-    EXPECT_EQ(unit.viewOrder.words[3], 0u);
+    EXPECT_EQ(unit.viewOrder.destHex, 0u);
 }
 
 TEST(Executor, PathInstallationSetsTheMovementValues) {
@@ -167,12 +168,13 @@ TEST(Executor, PathInstallationSetsTheMovementValues) {
     w.header.mapScale = 10;
     w.header.mapScaleRoot = 2.0f;
     UnitType& type = w.unitTypes[1];
+    type.name = newRecordText("Rifles");
     putAt<uint16_t>(&type, 32, 100);    // speed
     putAt<float>(&type, 84, 10.0f);     // range
     w.effects[1][13] = 1.0f;
     CUnitList& unit = f.addUnit(0x01000002, 1);
-    unit.buildValue = 1.0f;
-    unit.supply[0] = 4.0f;
+    unit.itemCount = 1.0f;
+    unit.load0 = 4.0f;
     CommandData path(64, 0);
     putAt<uint32_t>(path.data(), 4, packHex(5, 5));
     putAt<uint32_t>(path.data(), 60, 0xDEADBEEF);   // the step buffer slot is not taken over
@@ -184,13 +186,13 @@ TEST(Executor, PathInstallationSetsTheMovementValues) {
     ASSERT_NE(unit.path, nullptr);
     EXPECT_TRUE(path.empty());       // the command gave up its block
     EXPECT_EQ(unit.path->steps, nullptr);
-    EXPECT_EQ(getAt<uint32_t>(unit.path->data, 4), packHex(5, 5));
-    EXPECT_EQ(getAt<uint8_t>(&unit.simOrder, 42), 50);
+    EXPECT_EQ(unit.path->goal, packHex(5, 5));
+    EXPECT_EQ(unit.simOrder.speedPercent, 50);
     // s = 1200, r = 120 x 0.015277778, f = 0.5: rate = r x f x Q.
-    EXPECT_FLOAT_EQ(getAt<float>(unit.rest, 160), 1.8333334f);
-    EXPECT_FLOAT_EQ(getAt<float>(unit.rest, 164), 1.0f);
-    EXPECT_FLOAT_EQ(getAt<float>(unit.rest, 144), 1.0f);
-    EXPECT_EQ(getAt<int32_t>(unit.rest, 112), 4);   // int(10 x 0.4 + 0.9)
+    EXPECT_FLOAT_EQ(unit.moveRate, 1.8333334f);
+    EXPECT_FLOAT_EQ(unit.moveRatePerHex, 1.0f);
+    EXPECT_FLOAT_EQ(unit.speedFactor, 1.0f);
+    EXPECT_EQ(unit.moveMinutes, 4);   // int(10 x 0.4 + 0.9)
     EXPECT_EQ(unit.editsInFlight, 0);
 }
 

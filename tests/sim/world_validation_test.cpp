@@ -96,7 +96,7 @@ protected:
     {
         UnitType& type = world_->unitTypes[number];
         type.name = newRecordText(name);
-        type.firstCount = 10;
+        type.col13 = 10;
         type.flags = flags;
         type.extra9 = kind;
         return type;
@@ -405,7 +405,7 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     std::memcpy(rifles.rest + 140, &items, sizeof items);
     CUnitList& reserve = ownedBy142(addUnit(20, "Second Rifles"));
     reserve.serial = 3;
-    reserve.simOrder.words[15] = 1;
+    reserve.simOrder.statusBits = 1;
     CUnitList& rocket = ownedBy142(addUnit(21, "Rocket Battery"));
     CUnitList& odd = ownedBy142(addUnit(22, "Odd Legion"));
     CUnitList& town = ownedBy142(addUnit(21700, "Ashby", packHex(4, 3)));
@@ -421,14 +421,14 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     EXPECT_EQ(reserve.serial, 3);
     EXPECT_EQ(harrow->unitClassSerial[4], 7);
     EXPECT_EQ(rifles.position, packHex(3, 2));
-    EXPECT_EQ(rifles.simOrder.words[13], 0x80021145u);
-    EXPECT_EQ(rifles.viewOrder.words[14], 0x21145u);
+    EXPECT_EQ(rifles.simOrder.optionFlags, 0x80021145u);
+    EXPECT_EQ(rifles.viewOrder.settings, 0x21145u);
     EXPECT_EQ(harrow->unitsPerCategory[0], 2);   // the first rifles and the odd legion
     EXPECT_EQ(harrow->work.unitClassCounts[0], 1);
     // A missile aboard nothing waits in reserve, in its missile mode, and is not counted.
-    EXPECT_EQ(rocket.simOrder.words[15] & 1, 1u);
-    EXPECT_EQ(rocket.viewOrder.words[15] & 1, 1u);
-    EXPECT_EQ(rocket.simOrder.words[13], 0x80021145u | 0x2000u);
+    EXPECT_EQ(rocket.simOrder.statusBits & 1, 1u);
+    EXPECT_EQ(rocket.viewOrder.statusBits & 1, 1u);
+    EXPECT_EQ(rocket.simOrder.optionFlags, 0x80021145u | 0x2000u);
     EXPECT_EQ(odd.serial, 0);
     // 6000 people meet the thresholds 1 and 5 (in thousands) but not 50.
     EXPECT_EQ(town.unitType, 21702);

@@ -83,7 +83,15 @@ TEST_F(MixerOutput, InterfaceCueOneSoundsThroughTheRealMixerForItsLength) {
     const double seconds = double(cue.dataBytesLeft()) / (format.channels * format.bitsPerSample / 8) / format.samplesPerSec;
 
     playUiSound(1, 1.0f);
-    plat::sleepMs(uint32_t(seconds * 1000) + 600);   // the thread's 40 ms, the cue, the device's buffers
+    // The driver writes as the device would play: wait until the file holds the cue and a
+    // margin for the thread's 40 ms and the device's buffers (a slow machine only waits longer).
+    const uint64_t wanted = uint64_t((seconds + 0.8) * 22050) * 4;
+    for (int waited = 0; waited < 10000; waited += 50) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(raw, ec);
+        if (!ec && size >= wanted) break;
+        plat::sleepMs(50);
+    }
     gSoundSystem.stopThread();
     releaseSoundCues();
     gSoundSystem.shutdown();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "world/sound_cues.h"
+
 namespace {
 
 class SoundCuesTest : public SoundFixture {
@@ -103,6 +105,17 @@ TEST_F(SoundCuesTest, EachCategorysVolumeAndMuteApply) {
     playUiSound(1, 1.0f);
     playMilitarySound(9);
     EXPECT_EQ(gSoundSystem.queuedRequests(), 0u);
+}
+
+TEST_F(SoundCuesTest, CuesAskedForBelowThePresentationReachTheSoundSystem) {
+    // The simulation's outlet, filled when the subsystems are wired.
+    gGameOptions.opvolume[7] = 0.5f;
+    playInterfaceCue(20, -1.0f);
+    playMilitaryCue(9, 1.0f);
+    playMilitaryCue(200, 1.0f);
+    EXPECT_EQ(gSoundSystem.queuedRequests(), 2u);
+    EXPECT_FLOAT_EQ(sounded(uiCueSample(20)), 1.0f);
+    EXPECT_FLOAT_EQ(sounded(militaryCueSample(9)), 0.5f);
 }
 
 TEST_F(SoundCuesTest, InterfaceCuesStartTheirVoiceOverMilitaryCuesTakeNewVoices) {

@@ -21,6 +21,11 @@
 #include "game/session.h"
 #include "world/world.h"
 #include "sim/world_validation.h"
+#include "sim/executor.h"
+#include "world/unit_record.h"
+#include "military/hex_path.h"
+#include "military/order_types.h"
+#include "military/unit_schedule.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
 #include "world/unit_types.h"
@@ -64,9 +69,9 @@ TEST_F(BundledRules, TerrainAndUnitTablesLoadFromTheRulesInclude)
         SCOPED_TRACE(k);
         EXPECT_NE(recordText(terrain_[k].name), nullptr);
         EXPECT_EQ((terrain_[k].terrainFlags & 0x1) != 0, worldgen::isWater(uint8_t(k)));
-        if (!worldgen::isWater(uint8_t(k))) {
-            EXPECT_LT(terrain_[k].moveCost[0], 999);
-        }
+        // Water carries ships, land foot soldiers (0 = impassable); aircraft fly over all.
+        EXPECT_EQ(terrain_[k].moveCost[worldgen::isWater(uint8_t(k)) ? 10 : 0] > 0, true);
+        EXPECT_GT(terrain_[k].moveCost[12], 0);
         EXPECT_EQ(terrain_[k].atlasRight - terrain_[k].atlasLeft, 32);
     }
 
@@ -314,3 +319,54 @@ TEST(WorldGenerator, ReproducesTheCommittedMap)
 }
 
 } // namespace
+
+TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    EXPECT_EQ(sessionLog(), "");
+    prepareHexSearch(world, hexSearchContext());
+    ASSERT_GT(rebuildUnitSchedules(world), 16 * 6);
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        // Land (class group 0), air (1) and sea (2 and 3) units, all on the map.
+        for (int category : {0, 1, 2, 3})
+            EXPECT_GT(world.activeSchedules.arrays[i][category].count(), 1u) << category;
+    }
+    // A land unit ordered to move three hexes away gets a route and a first step.
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x10000;   // as the bundled ORDERS give the move order
+    CUnitList* rifles = nullptr;
+    for (CLListItem* item = world.units.first; item && !rifles; item = item->next) {
+        CUnitList* u = static_cast<CUnitList*>(item);
+        if (u->unitType == worldgen::kRifles && u->owner == 1)
+            rifles = u;
+    }
+    ASSERT_NE(rifles, nullptr);
+    uint32_t target = 0;
+    for (int d = 0; d < 6 && target == 0; ++d) {
+        uint32_t h = rifles->position;
+        for (int k = 0; k < 3; ++k)
+            h = h ? neighbourHex(world, h, d) : 0;
+        const Hex* hex = h ? world.hexAt(packedHexX(h), packedHexY(h)) : nullptr;
+        if (hex && !worldgen::isWater(hex->terrainType()))
+            target = h;
+    }
+    ASSERT_NE(target, 0u);
+    GameCommand order{};
+    order.type = 0x164;
+    order.region = 1;
+    order.a0 = rifles->id;
+    order.a1 = 1;
+    order.position = target;
+    CommandData none;
+    executeCommand(world, order, none, 1);
+    ASSERT_NE(rifles->path, nullptr);
+    EXPECT_EQ(rifles->simOrder.destHex, target);
+    EXPECT_LT(hexPathDirectionAt(world, *rifles->path, rifles->position, false), 6);
+    EXPECT_GT(rifles->moveRate, 0.0f);
+}

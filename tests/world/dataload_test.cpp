@@ -143,7 +143,7 @@ TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
         {26, "2.5", 52, 4, 0x40200000},
         {25, "2.5", 56, 4, 0x40200000},
         {35, "3", 100, 2, 3},
-        {38, "1", 144, 4, 0x1},
+        {38, "1", 144, 4, 0x1001},   // a facility is also counted by whole items
         {47, "1", 144, 4, 0x400},
         {65, "1", 144, 4, 0x80000000},
         {66, "1", 148, 4, 0x1},
@@ -167,8 +167,8 @@ TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
     ASSERT_EQ(load("&&UNITS\t0, \r\n41, Rifles, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ABC\r\n"), S_OK);
     EXPECT_STREQ(text(units_[41].name), "Rifles");
     EXPECT_STREQ(text(units_[41].allowedRegions), "ABC");
-    EXPECT_EQ(units_[41].firstCount, 0);
-    EXPECT_EQ(units_[41].flags, 0u);
+    EXPECT_EQ(units_[41].col13, 0);
+    EXPECT_EQ(units_[41].flags, 0x200u);   // column 10, a deck capacity, sets 0x200
 }
 
 TEST_F(DataLoad, TerrainRowsTheAtlasRuleAndThe257thRow)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
+#include "world/hex_path_record.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -18,15 +19,15 @@ TEST(UnitRecord, ImageRoundTripRelinksUnitsById)
     unit->strength = 12.5f;
     unit->stateFlags = kUnitPlaced;
     unit->editsInFlight = 2;
-    unit->simOrder.words[5] = 0x11;
-    unit->viewOrder.words[5] = 0x22;
+    unit->simOrder.targetHex = 0x11;
+    unit->viewOrder.targetHex = 0x22;
     unit->scheduleWords[7] = 0xFFFFFFFFu;
     unit->serial = 9;
     unit->carrier = carrier.get();
     unit->nextInHex = carrier.get();
     unit->name = newRecordText("First Guards");
     unit->rest[90] = 0x5A;   // a byte no field names survives
-    unit->path = new UnitPath;
+    unit->path = new HexPath;
 
     uint8_t image[kUnitImageSize];
     writeUnitImage(*unit, image);
@@ -50,8 +51,8 @@ TEST(UnitRecord, ImageRoundTripRelinksUnitsById)
     EXPECT_EQ(packedHexY(copy->position), 7);
     EXPECT_EQ(copy->strength, 12.5f);
     EXPECT_EQ(copy->editsInFlight, 2);
-    EXPECT_EQ(copy->simOrder.words[5], 0x11u);
-    EXPECT_EQ(copy->viewOrder.words[5], 0x22u);
+    EXPECT_EQ(copy->simOrder.targetHex, 0x11u);
+    EXPECT_EQ(copy->viewOrder.targetHex, 0x22u);
     EXPECT_EQ(copy->scheduleWords[7], 0xFFFFFFFFu);
     EXPECT_EQ(copy->serial, 9);
     EXPECT_EQ(copy->carrier, storedCarrier);
@@ -121,9 +122,9 @@ TEST(UnitRecord, NewRecordHasEqualOrdersAndFreesWhatItOwns)
         EXPECT_EQ(std::memcmp(&unit.simOrder, &unit.viewOrder, sizeof(UnitOrder)), 0);
         EXPECT_FALSE(unit.isLinked());
         unit.name = newRecordText("Named");
-        unit.path = new UnitPath;
+        unit.path = new HexPath;
         unit.path->steps = new uint8_t[16];
-        unit.path2 = new UnitPath;
+        unit.path2 = new HexPath;
         unit.combatCache = new uint8_t[8];
     }
     EXPECT_EQ(recordTextCount(), textsBefore);

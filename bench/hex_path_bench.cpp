@@ -1,0 +1,299 @@
+// Hex path search speed on the stress world (1024 x 512 hexes): searchHexPath over a fixed
+// set of 1,000 random reachable queries, and, when Boost Graph is present, its A* search on
+// the same hex graph with the same step prices and an admissible hex-distance heuristic.
+// The route quality line (mean route length, how often our route costs more than the optimal
+// one) is printed once to standard error.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <queue>
+#include <vector>
+
+#include "world/dataload.h"
+#include "core/textdb.h"
+#include "world/world.h"
+#include "military/hex_path.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "world/game_options.h"
+#include "tools/world_generator.h"
+
+#ifdef DUNMARK_HAVE_BOOST_GRAPH
+#include <boost/graph/astar_search.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#endif
+
+namespace {
+
+struct Query {
+    uint32_t start, goal;
+};
+
+struct StressMap {
+    World world;
+    std::vector<Query> queries;
+    // The hex graph: edges in both directions with the search's step price as weight.
+    std::vector<uint32_t> edgeFrom, edgeTo;
+    std::vector<int> weight;
+    int minWeight = 0;
+};
+
+uint32_t indexOf(const World& w, uint32_t hex) { return uint32_t(packedHexY(hex)) * uint32_t(w.header.width) + uint32_t(packedHexX(hex)); }
+uint32_t hexOf(const World& w, uint32_t index) { return packHex(int(index % uint32_t(w.header.width)), int(index / uint32_t(w.header.width))); }
+
+void landSearch(HexSearchContext& ctx, const StressMap& m, const Query& q)
+{
+    ctx.start = q.start;
+    ctx.goal = q.goal;
+    ctx.moveClass = 0;
+    ctx.useTerrainCap = 0;
+    ctx.ownerPenaltyWeight = 0;
+    ctx.entryMask = nullptr;
+    ctx.distanceWeight = m.minWeight;
+    ctx.moverRegion = 0;
+    ctx.resultFlags = 0;
+}
+
+StressMap& stressMap()
+{
+    static StressMap* map = [] {
+        plat::forceFloatMode();
+        auto* m = new StressMap;
+        World& w = m->world;
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        auto units = std::make_unique<UnitType[]>(kUnitTypeSlots);
+        auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
+        int32_t terrainCount = 0;
+        GameOptions options{};
+        options.setDefaults();
+        gLoaderTargets = LoaderTargets{units.get(), terrain.get(), &terrainCount, &options, nullptr};
+        if (openDataFile(".INI", "AllLoad") != S_OK)
+            std::fprintf(stderr, "hex_path_bench: the rules did not load\n");
+        gLoaderTargets = LoaderTargets{};
+        worldgen::Params p;
+        p.seed = 7;
+        p.width = 1024;
+        p.height = 512;
+        p.regions = 160;
+        p.hexSizeKm = 20;
+        const worldgen::World g = worldgen::generate(p);
+        w.header.width = p.width;
+        w.header.height = p.height;
+        w.header.hexCount = p.width * p.height;
+        w.header.flags = kMapWrapsEastWest;
+        w.header.mapScale = p.hexSizeKm;
+        w.hexes = g.hexes;
+        w.terrainTypes.assign(terrain.get(), terrain.get() + kTerrainTypeSlots);
+        w.unitTypes.assign(units.get(), units.get() + kUnitTypeSlots);
+        prepareHexSearch(w, hexSearchContext());
+
+        // The graph, with the prices the search uses for foot soldiers.
+        HexSearchContext probe;
+        probe.moveClass = 0;
+        m->minWeight = 1 << 30;
+        for (uint32_t i = 0; i < w.hexes.size(); ++i) {
+            const uint32_t a = hexOf(w, i);
+            for (int d = 0; d < 6; ++d) {
+                const uint32_t b = neighbourHex(w, a, d);
+                if (b == 0 || a == 0)
+                    continue;
+                const int price = hexStepPrice(w, probe, a, b, d);
+                if (price == 0)
+                    continue;
+                m->edgeFrom.push_back(i);
+                m->edgeTo.push_back(indexOf(w, b));
+                m->weight.push_back(price);
+                m->minWeight = std::min(m->minWeight, price);
+            }
+        }
+        // Components, so that every query is reachable.
+        std::vector<uint32_t> first(w.hexes.size() + 1, 0);
+        for (uint32_t from : m->edgeFrom)
+            ++first[from + 1];
+        for (size_t i = 1; i < first.size(); ++i)
+            first[i] += first[i - 1];
+        std::vector<int32_t> component(w.hexes.size(), -1);
+        int components = 0;
+        for (uint32_t s = 0; s < w.hexes.size(); ++s) {
+            if (component[s] >= 0 || first[s] == first[s + 1])
+                continue;
+            std::queue<uint32_t> open;
+            open.push(s);
+            component[s] = components;
+            while (!open.empty()) {
+                const uint32_t at = open.front();
+                open.pop();
+                for (uint32_t e = first[at]; e < first[at + 1]; ++e)
+                    if (component[m->edgeTo[e]] < 0) {
+                        component[m->edgeTo[e]] = components;
+                        open.push(m->edgeTo[e]);
+                    }
+            }
+            ++components;
+        }
+        worldgen::Rng rng(2031);
+        while (m->queries.size() < 1000) {
+            const uint32_t s = uint32_t(rng.below(uint32_t(w.hexes.size())));
+            const int sx = int(s % uint32_t(p.width)), sy = int(s / uint32_t(p.width));
+            const int gx = (sx + rng.range(-100, 100) + p.width) % p.width;
+            const int gy = sy + rng.range(-60, 60);
+            if (gy < 0 || gy >= p.height || (gx == 0 && gy == 0) || (sx == 0 && sy == 0))
+                continue;
+            const uint32_t gi = uint32_t(gy * p.width + gx);
+            if (component[s] < 0 || component[s] != component[gi] || s == gi)
+                continue;
+            m->queries.push_back({hexOf(w, s), hexOf(w, gi)});
+        }
+        return m;
+    }();
+    return *map;
+}
+
+// The price of the search's result walked from the start, and its length; reached tells
+// whether it ends on the goal.
+int routePrice(World& w, const HexSearchContext& ctx, int& length, bool& reached)
+{
+    const bool backward = ctx.resultFlags & 0x02;
+    uint32_t at = ctx.start;
+    int price = 0;
+    length = 0;
+    for (int i = 0; i < ctx.stepCount; ++i) {
+        int d = ctx.steps[backward ? ctx.stepCount - 1 - i : i] & 7;
+        if (backward && d < 6)
+            d = 5 - d;
+        if (d >= 6)
+            break;
+        const uint32_t next = neighbourHex(w, at, d);
+        price += hexStepPrice(w, ctx, at, next, d);
+        at = next;
+        ++length;
+    }
+    reached = at == ctx.goal;
+    return price;
+}
+
+void BM_SearchHexPath(benchmark::State& state)
+{
+    StressMap& m = stressMap();
+    HexSearchContext& ctx = hexSearchContext();
+    size_t q = 0;
+    for (auto _ : state) {
+        landSearch(ctx, m, m.queries[q]);
+        benchmark::DoNotOptimize(searchHexPath(m.world, ctx));
+        q = (q + 1) % m.queries.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_SearchHexPath)->Unit(benchmark::kMicrosecond);
+
+#ifdef DUNMARK_HAVE_BOOST_GRAPH
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
+                                                 boost::property<boost::edge_weight_t, int>>;
+
+Graph& boostGraph()
+{
+    static Graph* graph = [] {
+        StressMap& m = stressMap();
+        std::vector<std::pair<uint32_t, uint32_t>> edges(m.edgeFrom.size());
+        for (size_t i = 0; i < edges.size(); ++i)
+            edges[i] = {m.edgeFrom[i], m.edgeTo[i]};
+        return new Graph(boost::edges_are_unsorted_multi_pass, edges.begin(), edges.end(), m.weight.begin(),
+                         m.world.hexes.size());
+    }();
+    return *graph;
+}
+
+struct HexHeuristic : boost::astar_heuristic<Graph, int> {
+    HexHeuristic(const World& w, uint32_t goal, int weight) : world(&w), goal(goal), weight(weight) {}
+    int operator()(Graph::vertex_descriptor v) const
+    {
+        return weight * hexDistanceEstimate(*world, hexOf(*world, uint32_t(v)), goal);
+    }
+    const World* world;
+    uint32_t goal;
+    int weight;
+};
+
+struct FoundGoal {};
+struct GoalVisitor : boost::default_astar_visitor {
+    explicit GoalVisitor(uint32_t goal) : goal(goal) {}
+    void examine_vertex(Graph::vertex_descriptor v, const Graph&) const
+    {
+        if (v == goal)
+            throw FoundGoal();
+    }
+    uint32_t goal;
+};
+
+// The optimal price of a query; its distances stay in `distance`.
+int boostSearch(const StressMap& m, Graph& g, const Query& q, std::vector<int>& distance, std::vector<int>& cost,
+                std::vector<Graph::vertex_descriptor>& parent)
+{
+    const uint32_t s = indexOf(m.world, q.start), t = indexOf(m.world, q.goal);
+    try {
+        boost::astar_search(g, s, HexHeuristic(m.world, q.goal, m.minWeight),
+                            boost::visitor(GoalVisitor(t))
+                                .distance_map(boost::make_iterator_property_map(distance.begin(), get(boost::vertex_index, g)))
+                                .rank_map(boost::make_iterator_property_map(cost.begin(), get(boost::vertex_index, g)))
+                                .predecessor_map(boost::make_iterator_property_map(parent.begin(), get(boost::vertex_index, g))));
+    } catch (const FoundGoal&) {
+    }
+    return distance[t];
+}
+
+void BM_BoostAstar(benchmark::State& state)
+{
+    StressMap& m = stressMap();
+    Graph& g = boostGraph();
+    std::vector<int> distance(m.world.hexes.size()), cost(m.world.hexes.size());
+    std::vector<Graph::vertex_descriptor> parent(m.world.hexes.size());
+    size_t q = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(boostSearch(m, g, m.queries[q], distance, cost, parent));
+        q = (q + 1) % m.queries.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMicrosecond);
+
+// Route quality against the optimal prices, once.
+void BM_RouteQuality(benchmark::State& state)
+{
+    StressMap& m = stressMap();
+    Graph& g = boostGraph();
+    std::vector<int> distance(m.world.hexes.size()), cost(m.world.hexes.size());
+    std::vector<Graph::vertex_descriptor> parent(m.world.hexes.size());
+    HexSearchContext& ctx = hexSearchContext();
+    int over = 0, missed = 0;
+    int64_t lengths = 0, ours = 0, optimal = 0;
+    for (auto _ : state) {
+        over = missed = 0;
+        lengths = ours = optimal = 0;
+        for (const Query& q : m.queries) {
+            landSearch(ctx, m, q);
+            searchHexPath(m.world, ctx);
+            int length = 0;
+            bool reached = false;
+            const int price = routePrice(m.world, ctx, length, reached);
+            const int best = boostSearch(m, g, q, distance, cost, parent);
+            lengths += length;
+            if (!reached)
+                ++missed;
+            else {
+                ours += price;
+                optimal += best;
+                if (price > best)
+                    ++over;
+            }
+        }
+    }
+    state.counters["mean_route_hexes"] = double(lengths) / double(m.queries.size());
+    state.counters["over_optimal_pct"] = 100.0 * over / double(m.queries.size());
+    state.counters["goal_not_reached_pct"] = 100.0 * missed / double(m.queries.size());
+    state.counters["price_ratio"] = optimal ? double(ours) / double(optimal) : 0.0;
+}
+BENCHMARK(BM_RouteQuality)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace

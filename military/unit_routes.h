@@ -1,0 +1,45 @@
+// Unit routes and one-hex moves: hex distance, passage rights, sight and relations, starting
+// a route, planning a range-limited leg, the next-hex entry check, retreat and the step ahead.
+#pragma once
+#include <cstdint>
+
+class World;
+class CUnitList;
+struct Region;
+struct RegionSet;
+
+// Distance in hexes from the unit's hex a to hex b (east-west wrap taken the short way).
+// The odd-column rule is not symmetric: pass the unit's own hex first.
+int hexDistance(const World& world, uint32_t a, uint32_t b);
+
+// The region's policy flag word (simulated block): 0x20 passage by agreement, 0x100 and 0x400
+// unowned hexes, 0x800 landing on any owner's hex.
+uint32_t regionFlagsOf(const Region& region);
+// The region's passage set for a movement kind (0 land, 1 air, 2 sea, 3 any).
+const RegionSet& passageSetOf(const Region& region, int kind);
+// Whether a region's units may pass an owner's hexes by agreement for a movement kind.
+bool passageOpen(World& world, int region, int kind, int owner);
+// The unit may enter owner's hexes: its own, movement kind 3, or passage by agreement.
+bool hasPassage(World& world, const CUnitList& unit, int owner);
+// Whether region r sees the unit (always with fog of war off).
+bool unitSeenBy(const World& world, const CUnitList& unit, int r);
+// Relation of region r to a unit's owner: 1 own, 8 at war, 2 allied, 4 other.
+int relationTo(World& world, int r, int owner);
+
+// Makes hex the unit's destination with a new route (or detour route) toward it.
+void startUnitRoute(World& world, CUnitList& unit, uint32_t hex, bool asDetour, bool markOldEnded);
+// Where a range-limited unit goes next; writes it to out.
+void planUnitLeg(World& world, CUnitList& unit, uint32_t& out, bool ownBasesOnly, bool forceStop);
+
+// Sets or clears the blocked bit (bit 0 of the order's state byte) for the unit's next hex:
+// stacking (more than 10 friendly units of its class), zone of control, passage.
+void checkNextHexEntry(World& world, CUnitList& unit);
+// Sends the unit one hex away from the threat hex (class 1: back toward a base); 1 when sent.
+int retreatUnit(World& world, CUnitList& unit, uint32_t threat);
+// Starts the unit one hex ahead along its heading; returns the cost of that hex (0 = none).
+int advanceUnitByFacing(World& world, CUnitList& unit);
+// The direction order of a one-hex move from a preferred direction: p, its two neighbours,
+// the next two, then the opposite.
+int moveAttemptDirection(int preferred, int attempt);
+// The direction of a heading angle (radians, 0 north, clockwise).
+int headingDirection(float heading);

@@ -1,0 +1,81 @@
+// Unit-type values the military reads by name, the derivation run after each UNITS row, and
+// the two type queries: whether a region may field a type, and a type's value by column id.
+#pragma once
+#include <cstdint>
+
+#include "world/unit_types.h"
+
+class World;
+struct Region;
+
+// Named views of the unit-type record (UNITS columns given in data/INI/UNITS.CSV).
+inline uint8_t typeLevel(const UnitType& t) { return t.col6; }
+inline uint8_t typeLimitByte(const UnitType& t) { return t.col4; }
+inline uint8_t typeEditorOnly(const UnitType& t) { return t.col5; }
+inline uint8_t typeSubclass(const UnitType& t) { return t.col7; }
+inline uint8_t typeClassGroup(const UnitType& t) { return t.extra9; }
+inline uint8_t typeFireRate(const UnitType& t) { return t.col9; }
+inline uint8_t typeDeckCapacity(const UnitType& t) { return t.col10; }
+inline uint16_t typeDefaultFullCount(const UnitType& t) { return t.col13; }
+inline uint16_t typeManpowerPerItem(const UnitType& t) { return t.col14; }
+inline uint16_t typeSuccessor(const UnitType& t) { return t.col15; }
+inline uint16_t typeSpeed(const UnitType& t) { return t.col19; }
+inline uint16_t typeHangarSlotsPerItem(const UnitType& t) { return t.col20; }
+inline uint16_t typeSensor(const UnitType& t, int i) { return t.col21[i & 1]; }
+inline float typeBuildWorkPerItem(const UnitType& t) { return t.col23; }
+inline float typeValueMillions(const UnitType& t) { return t.col29; }
+inline float typeWeightPerItem(const UnitType& t) { return t.col26; }
+inline float typeLoad2PerItem(const UnitType& t) { return t.col25; }
+inline float typeShotLoadPerItem(const UnitType& t) { return t.col27; }
+inline float typeLoad1PerItem(const UnitType& t) { return t.col28; }
+inline float typeRange(const UnitType& t) { return t.col30; }
+inline float typeMoveBase(const UnitType& t) { return t.extra80[1]; }
+inline float typeLoad0PerItem(const UnitType& t) { return t.col32; }
+// Attack values by target subclass: nine from the row, the tenth from the spare word.
+inline uint16_t typeAttack(const UnitType& t, int subclass)
+{
+    if (subclass >= 0 && subclass < 9) return t.col35[subclass];
+    return subclass == 9 ? t.extra118 : 0;
+}
+inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
+inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
+inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // non-zero: takes no units
+inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }
+inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
+
+// Type flags named by the military.
+constexpr uint32_t kTypeFacility = 0x1;
+constexpr uint32_t kTypeMissile = 0x2;
+constexpr uint32_t kTypeAirfield = 0x100;
+constexpr uint32_t kTypeTerrainCap = 0x400000;
+constexpr uint32_t kType2Port = 0x8;
+constexpr uint32_t kType2Base = 0x10;
+constexpr uint32_t kType2Special = 0x1000;
+constexpr int kMoveClassSea = 10;       // movement kind 2 (ports)
+constexpr int kMoveClassAir = 12;       // movement kind 1 (airfields)
+constexpr int kMoveClassRocket = 13;    // kind 1, with the special movement rules
+constexpr int kMoveClassRail = 15;
+constexpr int kMoveClassCap = 14;       // the terrain cost column used as a cap
+
+// The carrier kind of a type: 2 for class group 3, 3 for category 8, else the class group.
+inline uint8_t typeCarrierKind(const UnitType& t)
+{
+    return typeClassGroup(t) == 3 ? 2 : (t.unitCategory == 8 ? 3 : typeClassGroup(t));
+}
+
+// Derives the fields of a type record just read.
+void finishUnitTypeRecord(UnitType& type);
+// 1 when the region may field the type (region -1: no region tests; knownMode -1: skip).
+// optionFlags is the player options' third flag word (0x8 all units, 0x800 none, 0x1000 no
+// successor check, 0x4000 no region-value cap), passed in by the caller.
+int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, int maxLevel, int region,
+                     bool checkSuccessor, int knownMode, bool useOptions, int weaponGroupMode,
+                     uint32_t optionFlags = 0);
+// A type's value by column id 1..90; 0 for other ids.
+float unitTypeColumnValue(const World& world, int columnId, const UnitType& type);
+// The standard size (build value) of a type: 1 for a type of partial strength (flag 0x1000),
+// else the world rules' default for its category (twice the category-14 value for movement
+// class 12 in category 14).
+float standardSizeOf(const World& world, const UnitType& type);
+// The type of a unit type id, none for an empty or unknown id.
+const UnitType* unitTypeById(const World& world, int typeId);

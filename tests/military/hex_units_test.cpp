@@ -1,0 +1,108 @@
+// Hex unit lists, feature bits, switching units on and off with manpower, item counts.
+#include <gtest/gtest.h>
+
+#include "tests/military/military_fixture.h"
+
+namespace {
+std::vector<uint32_t> idsOn(const World& world, const Hex& hex)
+{
+    std::vector<uint32_t> ids;
+    for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
+        ids.push_back(u->id);
+    return ids;
+}
+} // namespace
+
+TEST(HexUnits, ListsAreOrderedByIdAndTrackMembership)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    Hex& hex = f.hex(1, 1);
+    CUnitList& five = f.placeUnit(5, 1, kRifles, 1, 1);
+    CUnitList& two = f.placeUnit(2, 1, kFighter, 1, 1);
+    CUnitList& nine = f.placeUnit(9, 1, kRifles, 1, 1);
+    EXPECT_EQ(idsOn(w, hex), (std::vector<uint32_t>{2, 5, 9}));
+    EXPECT_EQ(hex.unitBits, 0x1 | 0x2);
+
+    // The tail (no next link) counts as linked: linking it again changes nothing.
+    linkUnitIntoHex(w, nine, hex);
+    EXPECT_EQ(idsOn(w, hex), (std::vector<uint32_t>{2, 5, 9}));
+
+    // Unlinking: found, not found (next link still cleared), and an empty hex.
+    EXPECT_EQ(unlinkUnitFromHex(w, hex, five), 1);
+    EXPECT_EQ(idsOn(w, hex), (std::vector<uint32_t>{2, 9}));
+    five.nextInHex = &nine;
+    EXPECT_EQ(unlinkUnitFromHex(w, hex, five), 0);
+    EXPECT_EQ(five.nextInHex, nullptr);
+    Hex& empty = f.hex(3, 0);
+    five.nextInHex = &nine;
+    EXPECT_EQ(unlinkUnitFromHex(w, empty, five), 0);
+    EXPECT_EQ(five.nextInHex, &nine);
+    five.nextInHex = nullptr;
+    EXPECT_EQ(unlinkUnitFromHex(w, hex, two), 1);
+    EXPECT_EQ(idsOn(w, hex), (std::vector<uint32_t>{9}));
+}
+
+TEST(HexUnits, SwitchingOnAndOffMovesManpowerByItemCount)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    w.unitTypes[kRifles].flags2 |= 0x10;   // switching costs manpower (3 per item)
+    Region& r = f.region(1);
+    r.popminreserve = 100.0f;
+    r.poptotalarmy = 0.0f;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 1, 10.0f);
+    u.simOrder.statusBits = u.viewOrder.statusBits = kOrderStatusReserve;
+
+    setUnitActive(w, u, false, false, false);   // immediate: the cost is held as pending
+    EXPECT_FLOAT_EQ(r.pendingReserveCost, 30.0f);
+    setUnitActive(w, u, true, false, false);    // simulated: paid
+    EXPECT_FLOAT_EQ(r.popminreserve, 70.0f);
+    EXPECT_FLOAT_EQ(r.poptotalarmy, 30.0f);
+    EXPECT_FLOAT_EQ(r.pendingReserveCost, 0.0f);
+    EXPECT_EQ(u.simOrder.statusBits & kOrderStatusReserve, 0u);
+    EXPECT_EQ(u.editsInFlight, 0);
+    EXPECT_GT(u.strength, 0.0f);
+
+    // Switching off gives back the same amount.
+    setUnitActive(w, u, true, false, true);
+    EXPECT_FLOAT_EQ(r.popminreserve, 100.0f);
+    EXPECT_FLOAT_EQ(r.poptotalarmy, 0.0f);
+    EXPECT_NE(u.simOrder.statusBits & kOrderStatusReserve, 0u);
+
+    // Too little reserve manpower: the immediate run refuses, the unit stays off.
+    r.popminreserve = 20.0f;
+    r.pendingReserveCost = 0.0f;
+    setUnitActive(w, u, false, false, false);
+    EXPECT_FLOAT_EQ(r.pendingReserveCost, 0.0f);
+    EXPECT_EQ(u.editsInFlight, 1);
+    setUnitActive(w, u, true, false, false);
+    EXPECT_NE(u.simOrder.statusBits & kOrderStatusReserve, 0u);
+    EXPECT_EQ(u.editsInFlight, 0);
+
+    // A type that cannot be switched off only counts; half a unit becomes a request instead.
+    w.unitTypes[kRifles].flags2 |= 0x40;
+    u.simOrder.statusBits = 0;
+    setUnitActive(w, u, true, false, true);
+    EXPECT_EQ(u.simOrder.statusBits & kOrderStatusReserve, 0u);
+    u.simOrder.statusBits = kOrderStatusReserve;
+    u.itemCount = 0.5f;
+    setUnitActive(w, u, true, false, false);
+    EXPECT_NE(u.simOrder.statusBits & kOrderStatusReserve, 0u);
+    EXPECT_NE(u.simOrder.stateFlags & 0x80000000u, 0u);
+}
+
+TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
+{
+    MilitaryWorld f({"...."});
+    World& w = *f.world;
+    w.unitTypes[kRifles].col23 = 2.0f;   // work per item
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 0, 10.0f);
+    setUnitCount(w, u, 6.0f);
+    EXPECT_NE(u.simOrder.statusBits & kOrderStatusArriving, 0u);
+    EXPECT_FLOAT_EQ(u.workLeft, 8.0f);
+    setUnitFullCount(w, u, 6.0f);
+    EXPECT_EQ(u.simOrder.statusBits & kOrderStatusArriving, 0u);
+    EXPECT_EQ(u.viewOrder.statusBits & kOrderStatusArriving, 0u);
+    EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
+}
