@@ -470,13 +470,19 @@ int runFadeTransition(Display& d, int32_t mode, Texture* second, int32_t duratio
         d.device->present();
         const uint32_t waitStart = plat::tickCount();
         plat::Message msg;
-        while (plat::tickCount() - waitStart < 15) {
-            if (plat::peekMessage(msg, true))
-                plat::dispatchMessage(msg);
-            else
+        bool quit = false;
+        while (!quit && plat::tickCount() - waitStart < 15) {
+            if (!plat::peekMessage(msg, true)) {
                 plat::sleepMs(1);
+            } else if (msg.message == plat::WM_QUIT) {
+                // The main loop must still see the quit: put it back and stop fading.
+                plat::postMessage(msg.message, msg.wParam, msg.lParam);
+                quit = true;
+            } else {
+                plat::dispatchMessage(msg);
+            }
         }
-        if (app.skipFlag != 0) break;
+        if (quit || app.skipFlag != 0) break;
     }
     if (picture != nullptr) {
         d.device->beginScene();

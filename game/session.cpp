@@ -46,6 +46,7 @@
 #include "world/loans.h"
 #include "world/people.h"
 #include "world/region.h"
+#include "nation/region_commands.h"
 #include "nation/region_ops.h"
 #include "nation/relations.h"
 #include "platform/floatmode.h"
@@ -418,68 +419,13 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     return result;
 }
 
-namespace {
-
-// The hex distance the key-hex choice measures from the capital.
-int keyHexDistance(const World& world, int ux, int uy, int cx, int cy) {
-    int dx = std::abs(ux - cx);
-    const int width = world.header.width;
-    if ((world.header.flags & kMapWrapsEastWest) && dx > width / 2) dx = width - dx;
-    float dy = static_cast<float>(std::abs(uy - cy));
-    if (((ux + cx) & 1) != 0) {
-        dy = std::fabs(dy - 0.5f);
-        const bool evenColumn = (ux & 1) == 0;
-        if ((evenColumn && uy < cy) || (!evenColumn && uy > cy)) dy += 1.0f;
-    }
-    const float fdx = static_cast<float>(dx);
-    return plat::floatToInt(fdx + std::max(0.0f, dy - fdx / 2.0f));
-}
-
-// The key-hex kind of a unit type that can hold a key hex, else -1.
-int keyHexKind(const UnitType& type) {
-    if ((type.flags & 0x10) == 0 || type.col93to102[1] != 0) return -1;
-    if (type.flags & 0x8) return 2;
-    if (type.flags2 & 0x100) return 1;
-    return 0;
-}
-
-} // namespace
-
 void chooseKeyHexes(World& world) {
     const int highest = static_cast<int>(world.state.highestRegionIndex);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         if (r == nullptr || !liveStatus(r->status)) continue;
-        const int cx = r->simulated.capitalx;
-        const int cy = r->simulated.capitaly;
-        const bool hasCapital = cx != 0 || cy != 0;
-        for (int kind = 0; kind < 3; ++kind) {
-            if (r->keyHexes[kind] != 0) continue;
-            uint32_t chosen = 0;
-            int best = 0;
-            bool found = false;
-            for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
-                const CUnitList* unit = static_cast<const CUnitList*>(item);
-                if (!(unit->stateFlags & kUnitPlaced) || (unit->stateFlags & kUnitRemoved) ||
-                    (unit->stateFlags & kUnitPending) || (unit->simOrder.statusBits & 1) || unit->owner != i)
-                    continue;
-                if (unit->unitType <= 0 || static_cast<size_t>(unit->unitType) >= world.unitTypes.size()) continue;
-                if (keyHexKind(world.unitTypes[unit->unitType]) != kind) continue;
-                if (!hasCapital) {
-                    chosen = unit->position;
-                    found = true;
-                    break;
-                }
-                const int d = keyHexDistance(world, packedHexX(unit->position), packedHexY(unit->position), cx, cy);
-                if (!found || d < best) {
-                    best = d;
-                    chosen = unit->position;
-                    found = true;
-                }
-            }
-            if (!found && kind == 0) chosen = packHex(cx, cy);
-            r->keyHexes[kind] = chosen;
-        }
+        for (int kind = 0; kind < 3; ++kind)
+            if (r->keyHexes[kind] == 0) r->keyHexes[kind] = searchKeyHex(world, *r, kind);
     }
 }
 

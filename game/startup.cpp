@@ -21,6 +21,7 @@
 #include "world/world.h"
 #include "display/display.h"
 #include "display/fonts.h"
+#include "display/drawing.h"
 #include "display/textures.h"
 #include "platform/window.h"
 #include "net/host_search.h"
@@ -233,8 +234,35 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
 }
 
 int showSplash() {
-    // The pictures are drawn by the device; without one the splash only honours the skip.
-    clearBackBuffer();
+    Display& d = gDisplay;
+    if (d.device == nullptr) return 0;
+    clearBackBuffer(d);
+    d.device->present();
+    const plat::PixelFormat format = gRegistrySettings.has(settings_flag::Loadingbitshires) ? plat::kFormatA8R8G8B8
+                                                                                             : plat::kFormatUnknown;
+    // A picture that did not load is skipped.
+    auto load = [&](const char* name) {
+        Texture* t = Texture::constructScaled(d, name, format, 1.0f);
+        if (t != nullptr && t->texture == 0) {
+            delete t;
+            t = nullptr;
+        }
+        return t;
+    };
+    Texture* first = load("GRAPHICS\\PUBSPLASH.PNG");
+    if (first != nullptr) runFadeTransition(d, 1, nullptr, 1500, first, nullptr);
+    Texture* splash = load("GRAPHICS\\SPLASH.PNG");
+    if (first != nullptr) gAppWindow.skipFlag = 0;
+    if (splash != nullptr) {
+        runFadeTransition(d, first != nullptr ? 2 : 1, first, 1500, splash, nullptr);
+        pumpMessagesFor(gAppWindow, 1000);
+    }
+    delete first;
+    if (Texture* box = load("GRAPHICS\\SPLASHBOX.PNG")) {
+        runFadeTransition(d, 2, splash, 1500, box, nullptr);
+        delete box;
+    }
+    delete splash;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "world/game_outcome.h"
 #include "platform/types.h"
 
 struct RegistrySettings;
@@ -30,9 +31,7 @@ constexpr uintptr_t kAppSessionEnded = 0x8002;
 constexpr uintptr_t kEventTurnDone = 1;
 constexpr uintptr_t kEventDayDone = 2;
 constexpr uintptr_t kEventOpenMail = 3;
-constexpr uintptr_t kEventElection = 0x61;
-constexpr uintptr_t kEventLost = 0x62;
-constexpr uintptr_t kEventWon = 0x63;
+// kEventElection, kEventLost and kEventWon are with the game outcomes.
 
 // The window timer that drives the screens' 250 ms work.
 constexpr uint32_t kShellTimerId = 1;

@@ -23,3 +23,8 @@ void renameHex(World& world, Hex& hex, const char* name) {
     replaceRecordText(hex.text, name ? name : "");
     hex.flags |= 0x80;   // the hex has a text
 }
+
+int adjustHexBaseCounter(World&, Hex&, int) {
+    // Base facilities and their place counters are not built yet.
+    return 0;
+}

@@ -23,3 +23,7 @@ void commandAdjustBaseLevel(World& world, Region& region, Hex& hex, int flag, ui
 
 // Gives the hex its own name (a copy), under the hex-name lock.
 void renameHex(World& world, Hex& hex, const char* name);
+// Adds delta to the place counter of the hex's base facility (kept within 0..255) and
+// returns the new count. Bases come with the facilities: until then there is none and 0
+// is returned.
+int adjustHexBaseCounter(World& world, Hex& hex, int delta);

@@ -64,14 +64,17 @@ int levelValue(uint8_t v)
     return 0;
 }
 
-// The pseudo type of improvement slot s of a hex, 0 when the slot is not usable.
-int usableSlotType(const Hex& hex, int slot)
+} // namespace
+
+int hexSlotType(const Hex& hex, int slot)
 {
     const uint8_t nibble = uint8_t((hex.featureSlots >> (slot * 4)) & 0xF);
     if (!(nibble & 0x3) || (nibble & 0xC) || hex.featurePresent == 0)
         return 0;
     return (hex.featureDetail[slot] & 0x40) ? kUnitTypeFeatureB : kUnitTypeFeatureA;
 }
+
+namespace {
 
 bool slotHasDirection(const Hex& hex, int slot, int d)
 {
@@ -187,7 +190,7 @@ int hexStepPrice(World& world, const HexSearchContext& ctx, uint32_t a, uint32_t
             if (const UnitType* t = unitTypeById(world, kUnitTypeRoad))
                 ca = lowerTo(ca, typeHexSpeed(*t, c));
         for (int slot = 1; slot >= 0; --slot) {
-            const int pseudo = usableSlotType(*A, slot);
+            const int pseudo = hexSlotType(*A, slot);
             const UnitType* t = pseudo ? unitTypeById(world, pseudo) : nullptr;
             const int s = t ? typeHexSpeed(*t, c) : 0;
             if (s == 0 || !slotHasDirection(*A, slot, d))
@@ -195,7 +198,7 @@ int hexStepPrice(World& world, const HexSearchContext& ctx, uint32_t a, uint32_t
             ca = lowerTo(ca, s);
             if (cb == 0)
                 for (int bs = 1; bs >= 0 && cb == 0; --bs) {
-                    const int bp = usableSlotType(*B, bs);
+                    const int bp = hexSlotType(*B, bs);
                     const UnitType* bt = bp ? unitTypeById(world, bp) : nullptr;
                     if (bt && slotHasDirection(*B, bs, 5 - d))
                         cb = typeHexSpeed(*bt, c);
@@ -243,7 +246,7 @@ int goalWayIn(World& world, const HexSearchContext& ctx, uint32_t goal)
             if (const UnitType* t = unitTypeById(world, kUnitTypeRoad))
                 cost = lowerTo(cost, typeHexSpeed(*t, c));
         for (int slot = 1; slot >= 0; --slot)
-            if (const int pseudo = usableSlotType(*G, slot))
+            if (const int pseudo = hexSlotType(*G, slot))
                 if (const UnitType* t = unitTypeById(world, pseudo))
                     cost = lowerTo(cost, typeHexSpeed(*t, c));
     }

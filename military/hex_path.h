@@ -63,6 +63,11 @@ int hexPathStepFlag(const HexPath& path);
 uint32_t advanceHexPath(World& world, HexPath& path, uint32_t fallback);
 void rebuildHexPath(World& world, HexPath& path, bool force);
 
+// The pseudo unit type of a hex's improvement slot 0 or 1 (21903, or 21904 when the slot's link
+// byte has bit 6), 0 when the slot is not in use.
+struct Hex;
+int hexSlotType(const Hex& hex, int slot);
+
 // The movement value a unit type gives its hex for a movement class (0 = none).
 struct UnitType;
 int typeHexSpeed(const UnitType& type, int moveClass);

@@ -19,8 +19,9 @@ static_assert(sizeof(MeshRecord) == 40);
 constexpr int kMeshRecordCount = 1024;   // picture numbers 1..1023
 extern MeshRecord gMeshRecords[kMeshRecordCount];
 
-// Completes a record just read: an unset scale becomes 1.0. The textures are loaded by the
-// display when it draws the mesh.
+// Completes a record just read: an unset scale becomes 1.0, and each texture name becomes
+// the texture file it stands for, "GRAPHICS\\MESHES\\<name>.DDS" (a name that is not a plain
+// file name is dropped with a log line). The display loads the files when it draws the mesh.
 void loadMeshRecordTextures(MeshRecord& record);
 // Frees the texts of every record and zeroes the table.
 void releaseMeshRecords();

@@ -245,46 +245,6 @@ void setUnitRoute(World& world, CUnitList& unit, int flag, CommandData& steps)
 
 namespace {
 
-// The cost of a hex for a unit type's movement class, lowered by the hex's base, road and
-// improvements, as the destination walk reads it.
-int walkCost(World& world, const UnitType& t, uint32_t hex)
-{
-    const Hex* h = world.hexAt(packedHexX(hex), packedHexY(hex));
-    if (!h || h->terrainType() >= world.terrainTypes.size())
-        return 0;
-    const int c = t.classByte;
-    const TerrainType& terrain = world.terrainTypes[h->terrainType()];
-    int cost = c < 16 ? std::max(terrain.moveCost[c], 0) : 0;
-    if ((t.flags & kTypeTerrainCap) && terrain.moveCost[kMoveClassCap] > 0) {
-        const int cap = terrain.moveCost[kMoveClassCap];
-        if (cost == 0) {
-            for (int d = 0; d < 6; ++d) {
-                const uint32_t n = neighbourHex(world, hex, d);
-                const Hex* nh = n ? world.hexAt(packedHexX(n), packedHexY(n)) : nullptr;
-                if (nh && nh->terrainType() < world.terrainTypes.size() &&
-                    world.terrainTypes[nh->terrainType()].moveCost[c] > 0) {
-                    cost = cap;
-                    break;
-                }
-            }
-        } else if (cost > cap) {
-            cost = cap;
-        }
-    }
-    if (c != kMoveClassAir && c != kMoveClassRocket) {
-        auto lower = [&](int v) {
-            if (v != 0) cost = cost == 0 ? v : std::min(cost, v);
-        };
-        if (const CUnitList* base = hexBaseFacility(world, *h))
-            if (const UnitType* bt = unitTypeById(world, base->unitType))
-                lower(typeHexSpeed(*bt, c));
-        if (c != kMoveClassSea && (h->flags & 0x08))
-            if (const UnitType* road = unitTypeById(world, kUnitTypeRoad))
-                lower(typeHexSpeed(*road, c));
-    }
-    return cost;
-}
-
 bool mayEnterOwner(World& world, const CUnitList& unit, const UnitType& t, int owner)
 {
     if (owner == unit.owner || owner == 0)
@@ -311,7 +271,7 @@ uint32_t destinationWalk(World& world, CUnitList& unit, uint32_t start)
     for (int guard = 0; k != unit.position && guard < 4 * (world.header.width + world.header.height); ++guard) {
         const Hex* h = onMap(world, k) ? world.hexAt(packedHexX(k), packedHexY(k)) : nullptr;
         if (h) {
-            const int cost = walkCost(world, *t, k);
+            const int cost = hexMoveCost(world, *t, k);
             if (unit.stateFlags & 0x20u) {
                 if (cost != 0)
                     return k;
@@ -498,6 +458,10 @@ bool stepsValid(const CommandData& data)
 
 void executeUnitOrderCommand(World& world, CUnitList& unit, GameCommand& cmd, CommandData& data, int flag)
 {
+    // The immediate run (issuing thread) and the simulated run (simulation thread) both write
+    // the view copy and the edit counter: each command's writes and counter steps happen whole
+    // under the unit lock, a leaf lock, so no step is lost and no copy is torn.
+    plat::Lock lock(world.unitLock);
     UnitOrder& o = orderCopy(unit, flag);
     switch (cmd.type) {
     case 0x150:

@@ -88,20 +88,23 @@ bool mayStepInto(World& world, const CUnitList& unit, const Hex& n)
     return hasPassage(world, unit, n.owner);
 }
 
-int hexCostFor(World& world, const UnitType& t, const Hex& n, uint32_t packed)
+} // namespace
+
+int hexDistance(const World& world, uint32_t a, uint32_t b) { return hexDistanceEstimate(world, a, b); }
+
+int hexMoveCost(World& world, const UnitType& t, uint32_t packed)
 {
-    (void)packed;
+    const Hex* n = hexAtPacked(world, packed);
     const int tc = t.classByte;
-    if (n.terrainType() >= world.terrainTypes.size() || tc > 15)
+    if (!n || n->terrainType() >= world.terrainTypes.size() || tc > 15)
         return 0;
-    const TerrainType& terrain = world.terrainTypes[n.terrainType()];
+    const TerrainType& terrain = world.terrainTypes[n->terrainType()];
     int cost = terrain.moveCost[tc];
     if ((t.flags & kTypeTerrainCap) && terrain.moveCost[kMoveClassCap] != 0) {
         const int alt = terrain.moveCost[kMoveClassCap];
         if (cost == 0) {
             for (int d = 0; d < 6; ++d) {
-                const uint32_t nb = neighbourHex(world, packed, d);
-                const Hex* h = hexAtPacked(world, nb);
+                const Hex* h = hexAtPacked(world, neighbourHex(world, packed, d));
                 if (h && h->terrainType() < world.terrainTypes.size() &&
                     world.terrainTypes[h->terrainType()].moveCost[tc] != 0) {
                     cost = alt;
@@ -116,18 +119,21 @@ int hexCostFor(World& world, const UnitType& t, const Hex& n, uint32_t packed)
         if (v != 0) cost = cost == 0 ? v : std::min(cost, v);
     };
     if (tc != kMoveClassAir && tc != kMoveClassRocket) {
-        if (const CUnitList* base = hexBaseFacility(world, n))
+        if (const CUnitList* base = hexBaseFacility(world, *n))
             if (const UnitType* bt = unitTypeById(world, base->unitType))
                 lower(typeHexSpeed(*bt, tc));
-        if (tc != kMoveClassSea && (n.flags & 0x08))
-            if (const UnitType* road = unitTypeById(world, kUnitTypeRoad))
-                lower(typeHexSpeed(*road, tc));
+        if (tc != kMoveClassSea) {
+            if (n->flags & 0x08)
+                if (const UnitType* road = unitTypeById(world, kUnitTypeRoad))
+                    lower(typeHexSpeed(*road, tc));
+            for (int slot = 1; slot >= 0; --slot)
+                if (const int pseudo = hexSlotType(*n, slot))
+                    if (const UnitType* st = unitTypeById(world, pseudo))
+                        lower(typeHexSpeed(*st, tc));
+        }
     }
     return cost;
 }
-} // namespace
-
-int hexDistance(const World& world, uint32_t a, uint32_t b) { return hexDistanceEstimate(world, a, b); }
 
 uint32_t regionFlagsOf(const Region& region)
 {
@@ -505,7 +511,7 @@ int advanceUnitByFacing(World& world, CUnitList& unit)
         Hex* N = hexAtPacked(world, n);
         if (!N)
             continue;
-        const int cost = hexCostFor(world, *T, *N, n);
+        const int cost = hexMoveCost(world, *T, n);
         if (cost > 0) {
             recorded = cost;
             if (mayStepInto(world, unit, *N)) {
@@ -553,8 +559,8 @@ int retreatUnit(World& world, CUnitList& unit, uint32_t threat)
         const Hex* B = hexAtPacked(world, b);
         int costN = 0;
         if (unit.carrierKind != 2) {
-            costN = hexCostFor(world, *T, *N, n);
-            int costB = B ? hexCostFor(world, *T, *B, b) : 0;
+            costN = hexMoveCost(world, *T, n);
+            int costB = B ? hexMoveCost(world, *T, b) : 0;
             if (costB == 0 && B)
                 if (const CUnitList* base = hexBaseFacility(world, *B))
                     if (const UnitType* bt = unitTypeById(world, base->unitType))

@@ -12,6 +12,12 @@ struct RegionSet;
 // The odd-column rule is not symmetric: pass the unit's own hex first.
 int hexDistance(const World& world, uint32_t a, uint32_t b);
 
+// The movement cost of a hex for a unit type: the terrain's cost for its movement class (the
+// cap column for types that use it), lowered by the hex's base, road and improvements; 0 when
+// the type cannot enter the hex.
+struct UnitType;
+int hexMoveCost(World& world, const UnitType& type, uint32_t hex);
+
 // The region's policy flag word (simulated block): 0x20 passage by agreement, 0x100 and 0x400
 // unowned hexes, 0x800 landing on any owner's hex.
 uint32_t regionFlagsOf(const Region& region);

@@ -1,10 +1,22 @@
 // Handing units and hexes from one region to another. Until the unit operations are built
-// the units stay where they are and a hex only changes its owner.
+// a unit and a hex only change their owner (the cargo, the schedule tables and the
+// facilities on an entered hex come with them), and a removed unit is only unlinked.
 #include "military/unit_transfer.h"
 
 #include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 
-void transferUnitToRegion(World&, CUnitList&, int, int, int) {}
+void transferUnitToRegion(World&, CUnitList& unit, int receiver, int, int)
+{
+    if (receiver >= 0 && receiver < kMaxRegions)
+        unit.owner = uint8_t(receiver);
+}
+
+void removeUnit(World& world, CUnitList& unit, int)
+{
+    world.removeUnit(&unit);
+}
 
 void withdrawUnitCount(World&, CUnitList&, int, int) {}
 

@@ -71,6 +71,7 @@ void Region::snapshotDailyValues()
     s.counterA = work.counterA;
     s.defcon = simulated.defcon;
     s.counterB = work.counterB;
+    snapshotLand = landHexCount;
 }
 
 void Region::resetDailyTallies()
@@ -85,8 +86,14 @@ void Region::resetDailyTallies()
     work.ruralPopulation = 0;
     work.counterAWork = 0;
     work.counterBWork = 0;
+    capitalCandidate = 0;
+    capitalCandidatePopulation = 0;
     std::fill(std::begin(work.dayUnitCounts), std::end(work.dayUnitCounts), 0);
     work.forceLimitBaseWork = 0;
+    researchSlots = 0;
+    researchPoints = 0;
+    unpaidResearch = 0;
+    programmeSpending = 0;
     for (ProductRecord& p : products) {
         p.productionBase = p.potentialBase = p.urbanBase = p.resourceBase = 0;
         p.furtherBases[0] = p.furtherBases[1] = 0;

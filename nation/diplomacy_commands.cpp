@@ -8,7 +8,6 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "military/unit_transfer.h"
-#include "nation/capital.h"
 #include "nation/capital_check.h"
 #include "world/loans.h"
 #include "nation/news.h"
@@ -24,7 +23,6 @@ constexpr int kProvokeNoticedA = 1;
 constexpr int kProvokeNoticedB = 2;
 constexpr int kProvokeAttackedBy = 3;
 constexpr int kProvokeDefended = 4;
-constexpr uint32_t kCmdDeclareWar = 0xB1;
 
 SurrenderChatOutlet gSurrenderChat = nullptr;
 
@@ -267,7 +265,7 @@ void diplomaticActionCommand(World& world, Region& r, int flag, uint32_t other, 
         return;
     }
     if (other == 0 && !merge) {
-        regionCapitalPass(r, 0, 2, 0x60);
+        regionCapitalPass(world, r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
         return;
     }
     Region* x = other < uint32_t(kMaxRegions) ? world.region(int(other)) : nullptr;
@@ -331,7 +329,10 @@ void diplomaticActionCommand(World& world, Region& r, int flag, uint32_t other, 
         if (gSurrenderChat)
             gSurrenderChat(int(ri), int(other));
     }
-    regionCapitalPass(r, 1, 2, 0x60);
+    // Surrenders that the day's own passes ask for (a support victory ending the game) do
+    // not end the region a second time.
+    if (!(world.state.dayFlags & kDayFlagDailyUpdate))
+        r.eliminate(world, kOutcomeLastStanding, kOutcomeLocalOut);
 }
 
 void regionEventCommandB9(World& world, Region& r, int flag, uint32_t packed, uint32_t other)

@@ -39,7 +39,7 @@ void addWinner(WorldState& state, uint32_t region)
 
 void tellInterface(bool localWon)
 {
-    plat::postMessage(plat::WM_APP + 2, localWon ? kNoticeGameWon : kNoticeGameLost, 0);
+    plat::postMessage(plat::WM_APP + 2, localWon ? kEventWon : kEventLost, 0);
 }
 
 void postToLocal(World& world, int templateId, uint32_t number)
@@ -199,7 +199,7 @@ void supportVictory(World& world, int winner)
             diplomaticActionCommand(world, *r, 1, uint32_t(winner), true, true);
     }
     const bool localWon = uint32_t(winner) == s.localRegion;
-    s.gameOutcome = localWon ? kOutcomeSupportVictory : kOutcomeSupportDefeat;
+    s.gameOutcome = localWon ? kOutcomeSupportVictory : kOutcomeUnion;
     tellInterface(localWon);
 }
 

@@ -1,5 +1,5 @@
-// The daily hex pass: each region's hex base population and the production bases of its
-// urban and resource hexes. (The defection of unsupplied claimed hexes and the units'
+// The daily hex pass: each region's count of hexes, its hex base population, the production
+// bases of its urban and resource hexes and its capital candidate. (The defection of unsupplied claimed hexes and the units'
 // stage of the day are not part of it yet.)
 #include "nation/hex_pass.h"
 
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kHexUrban = 0x40;       // flag byte
 constexpr uint8_t kHexContested = 0x80;   // byte 6
 
 } // namespace
@@ -35,6 +34,7 @@ void dailyHexPass(World& world)
         if (running && published != 0.0f && R->civilianPopulation != 0.0f)
             P = p + p / published * R->civilianPopulation;
         const bool urban = (h.flags & kHexUrban) != 0;
+        R->work.counterAWork += 1;
 
         if (h.supplyLevel != 0 && R->status != kRegionWorld && market) {
             const float supply = float(h.supplyLevel);
@@ -70,5 +70,11 @@ void dailyHexPass(World& world)
         R->hexBasePopulation += p;
         if (!urban)
             R->work.ruralPopulation += P;
+        // The most populous urban hex is the day's candidate for the capital.
+        if (urban && P > R->capitalCandidatePopulation) {
+            R->capitalCandidatePopulation = P;
+            const int width = world.header.width;
+            R->capitalCandidate = width > 0 ? packHex(int(i % size_t(width)), int(i / size_t(width))) : 0;
+        }
     }
 }

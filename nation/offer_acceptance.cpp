@@ -203,7 +203,7 @@ int applyDipOffer(World& world, int giverIndex, uint32_t commandId, DipOfferHalf
             if (giver->simulated.treaties[kind].has(uint32_t(receiverIndex)) == want)
                 return kOfferTreatyAsIs;
         } else {
-            changeTreaty(*giver, 1, kind, want ? 1 : 0, receiverIndex, 1, 1, 0);
+            changeTreaty(world, *giver, 1, kind, want ? 1 : 0, receiverIndex, 1, 1, 0);
         }
     }
     if (const int r = applyLoans(world, *giver, commandId, half, *receiver, checkOnly); r != -1)

@@ -42,8 +42,9 @@ void Region::populationPass(World& world)
     yearlyDeaths = std::sqrt(d) * 10.0f * P * 0.001f;
     change -= yearlyDeaths * (1.0f / 365.0f) + work.dayMilitaryLosses;
 
-    const int32_t hexSize = world.header.mapScale;
-    const int32_t area = landHexCount * hexSize * hexSize + 1;
+    // A whole number; in 64 bits, so that no map's hex size can overflow it.
+    const int64_t hexSize = world.header.mapScale;
+    const int64_t area = int64_t(landHexCount) * hexSize * hexSize + 1;
     const float areaF = float(area);
 
     const float burden = blockAverage(1);

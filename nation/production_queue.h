@@ -1,10 +1,12 @@
-// Production commands: units put into production, scheduled and dismantled.
+// Production commands: units put into production, filed in the schedule tables, created at
+// once during play, found in the tables and dismantled with a refund.
 #pragma once
 #include <cstdint>
 
 #include "world/commands.h"
 
 class World;
+class CUnitList;
 struct Region;
 
 // Command 0x110, immediate run: a unit under construction (id = command id) of type a0,
@@ -12,9 +14,22 @@ struct Region;
 void createUnitInProduction(World& world, Region& region, const GameCommand& command);
 // Command 0x110, simulated run: confirms, counts and files the unit.
 void scheduleUnitCommand(World& world, Region& region, const GameCommand& command);
-// Command 0x113, immediate run: a stock-item lot of type a0, count a1, flags a2.
+// Command 0x113, immediate run: as 0x110 at (0, 0) with a whole build value a1; the unit
+// counts one order edit in flight.
 void produceUnitWrapper(World& world, Region& region, const GameCommand& command);
-// Command 0x113, simulated run.
+// Command 0x113, simulated run: confirms and files the unit without counting it.
 void scheduleUnit(World& world, Region& region, const GameCommand& command);
-// Command 0x111, simulated run: dismantles the unit.
-void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t regionIndex);
+// Command 0x111, simulated run: dismantles the unit, refunding its materials to the
+// region with index refundRegion.
+void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t refundRegion);
+
+// A unit that comes into being during play: made, filed as arriving, finished and put on
+// active duty at once; with placeNow it is also placed. Returns the unit (none for a type
+// outside the table).
+CUnitList* createUnitNow(World& world, Region& region, int unitType, float buildValue, uint32_t flags, bool placeNow);
+// The first unit of the region in the active table's category 1 (choice 1) or the reserve
+// table's category 5 (choice 0, placed units only) that is in play, of the type, not yet
+// assigned and whose three mode bits equal flags' bits 0x1, 0x2 and 0x4; none otherwise.
+CUnitList* findScheduleEntry(World& world, int region, int unitType, uint32_t flags, int choice);
+// Puts a unit into the world's unit list by id, under the unit-list lock.
+void insertProductionSorted(World& world, CUnitList* unit);

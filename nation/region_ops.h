@@ -12,7 +12,9 @@ struct Region;
 // at session start. The draws come from a generator seeded from the set-up's random
 // identifier, so every peer chooses the same people.
 void initLeaderTable(World& world, Region& region);
-// Moves a member region into the destination when region groups merge.
+// Moves a member region into the destination when region groups merge: the source becomes
+// empty; unless the destination keeps its own data (masterdata) it takes the source's
+// money, reserves and stocks, and its people-weighted averages.
 void absorbRegion(World& world, Region& destination, Region& source);
 
 // The four parties' support shares (stored in the region, summing to 1) and the party with

@@ -158,21 +158,21 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         declareWarCommand(world, s, 1, o->index);
         return true;
     case 3:
-        s.leaveRelationSet(false, o->index, false);
-        s.leaveRelationSet(true, o->index, false);
+        s.leaveRelationSet(world, false, o->index, false);
+        s.leaveRelationSet(world, true, o->index, false);
         return true;
     case 4:
-        changeTreaty(s, 0, 1, 1, o->index, 1, 0, 0);
+        changeTreaty(world, s, 0, 1, 1, o->index, 1, 0, 0);
         sessionState().requestRefresh();
         s.editsInFlight = int16_t(s.editsInFlight + 1);
-        s.joinRelationSet(true, o->index, false);
+        s.joinRelationSet(world, true, o->index, false);
         return true;
     case 5:
         for (int copy = 0; copy < 2; ++copy)
-            changeTreaty(s, copy, e.mainParameter, e.p[0], o->index, e.p[1], 0, 0);
+            changeTreaty(world, s, copy, e.mainParameter, e.p[0], o->index, e.p[1], 0, 0);
         if (e.p[2] == 0)
             for (int copy = 0; copy < 2; ++copy)
-                changeTreaty(*o, copy, e.mainParameter, e.p[0], s.index, e.p[1], 0, 0);
+                changeTreaty(world, *o, copy, e.mainParameter, e.p[0], s.index, e.p[1], 0, 0);
         return true;
     case 6: {
         GeneratedOffer offer;
@@ -222,7 +222,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
                 kind = 2;
             else if (type.unitCategory == 8)
                 kind = 3;
-            s.keyHex(hex, kind);
+            s.keyHex(world, hex, kind);
         }
         if (hex == 0)
             return false;

@@ -9,7 +9,7 @@
 #include "core/record_text.h"
 #include "world/world.h"
 #include "military/unit_step.h"
-#include "nation/capital.h"
+#include "nation/capital_check.h"
 #include "nation/daily_accumulators.h"
 #include "nation/end_of_day.h"
 #include "nation/government.h"
@@ -89,7 +89,7 @@ void runDailyUpdate(World& world)
         if (!r)
             continue;
         record("regionCapitalPass", i);
-        regionCapitalPass(*r, 0, 2, 0x60);
+        regionCapitalPass(world, *r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
         if (!isLive(r))
             continue;
         record("armyPool", i);
@@ -129,13 +129,13 @@ void runDailyUpdate(World& world)
             record("treasuryPass", i);
             r->treasuryPass(world);
             record("regionResearchPass", i);
-            regionResearchPass(*r);
+            regionResearchPass(world, *r);
             record("gdpPass", i);
             r->gdpPass(world);
             record("economyAccounting", i);
             r->economyAccounting(world);
             record("regionPoliticsPass", i);
-            regionPoliticsPass(*r);
+            regionPoliticsPass(world, *r);
         }
     }
 

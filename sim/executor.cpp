@@ -397,8 +397,8 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
             findResearchById(world, 0);   // clears the lookup's cache
         else if (a0 >> 24 != cmd.region)
             break;   // another region's project
-        else if (CResearchList* project = findResearchById(world, a0))
-            project->setFlags(flag, a1, a2 != 0);
+        else
+            setResearchFlags(world, a0, flag, a1, a2 != 0);
         break;
     case kCmdRegionStatus:
         if (sim && a0 <= kRegionEliminated) region.status = a0;

@@ -16,6 +16,7 @@
 #include "world/unit_types.h"
 #include "world/world.h"
 #include "military/hex_units.h"
+#include "nation/region_commands.h"
 #include "nation/hex_maps.h"
 #include "world/region.h"
 #include "nation/relations.h"
@@ -362,32 +363,6 @@ void recomputeStrength(CUnitList& unit)
     unit.effectiveStrength = unit.wear > 0.0f ? strength * (1.01f - unit.wear) : strength;
 }
 
-// The settlement size a placed settlement unit takes from its hex: the capital on the
-// region's capital, else the largest city size whose threshold the hex's population meets.
-void retypeSettlement(World& world, CUnitList& unit)
-{
-    if (world.unitTypes.size() <= size_t(kUnitTypeCapital))
-        return;
-    const int x = packedHexX(unit.position);
-    const int y = packedHexY(unit.position);
-    const Region* region = world.region(unit.owner);
-    int newType = 0;
-    if (region && (region->simulated.capitalx != 0 || region->simulated.capitaly != 0) &&
-        region->simulated.capitalx == x && region->simulated.capitaly == y) {
-        newType = kUnitTypeCapital;
-    } else {
-        const Hex* hex = world.hexAt(x, y);
-        const float population = hex ? float(decodeHexPopulation(hex->value)) : 0.0f;
-        int count = 0;
-        for (int t = kUnitTypeCityFirst; t < kUnitTypeCityEnd; ++t, ++count)
-            if (!(world.unitTypes[size_t(t)].sizeThreshold <= population * 0.001f))
-                break;
-        newType = kUnitTypeSmallestSettlement + count;
-    }
-    if (newType != unit.unitType && (world.unitTypes[size_t(newType)].flags & kTypeStructure))
-        unit.unitType = int16_t(newType);
-}
-
 void countUnit(World& world, const CUnitList& unit, const UnitType* type)
 {
     if ((unit.stateFlags & (kUnitBad | kUnitUnscheduled)) || !type || (unit.simOrder.statusBits & kOrderNotCounted))
@@ -536,6 +511,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
 {
     world.setup.head.ruleFlags &= ~kSetupBitsClearedAtStart;
     options.flags3 &= ~kOptionBitsClearedAtStart;
+    checkTechnologyTree(world);
 
     if (sessionState().mode != kAppMapEditor) {
         const std::vector<uint32_t> masks = newGame ? typeRegionMasks(world) : std::vector<uint32_t>();

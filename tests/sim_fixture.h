@@ -36,6 +36,17 @@ struct SimWorld {
         region(0).status = kRegionWorld;
         region(1).status = kRegionHuman;
         region(2).status = kRegionComputer;
+        // Each region holds half the map, with people and an urban capital, so that the
+        // day's capital check keeps both in the game.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x) w.hexAt(x, y)->owner = uint8_t(x < 5 ? 1 : 2);
+        for (int r = 1; r <= 2; ++r) {
+            const int cx = r == 1 ? 2 : 7;
+            w.hexAt(cx, 2)->flags |= kHexUrban;
+            region(r).simulated.capitalx = region(r).immediate.capitalx = int16_t(cx);
+            region(r).simulated.capitaly = region(r).immediate.capitaly = 2;
+            region(r).civilianPopulation = 1000.0f;
+        }
         w.state.localRegion = 1;
         w.state.commandLead = 25;
         w.state.hexQuota = 1;
@@ -67,6 +78,21 @@ struct SimWorld {
         t->byte5 = target;
         t->bodies[0] = newRecordText(body);
         return *t;
+    }
+    // The template numbers of a region's news items, oldest first.
+    std::vector<int> templates(int index) {
+        std::vector<int> ids;
+        for (const CNewsList* n : news(index)) ids.push_back(n->templateId);
+        return ids;
+    }
+    // The codes of the simulation's window notices (WM_APP + 2) posted so far, taken off
+    // the queue.
+    std::vector<uintptr_t> notices() {
+        std::vector<uintptr_t> codes;
+        plat::Message m;
+        while (plat::peekMessage(m, true))
+            if (m.message == plat::WM_APP + 2) codes.push_back(m.wParam);
+        return codes;
     }
     // A region's news items, oldest first.
     std::vector<const CNewsList*> news(int index) {

@@ -3,7 +3,8 @@
 // game's own pace), shows a day counter while it runs and ends with a table of the regions,
 // the world's state hash, the wall time per game day and how the simulation thread's time
 // divides between the minute loops, the daily updates and the ends of turn. The end-of-turn
-// reports go to the session log, and to the screen as well with --report.
+// reports go to the session log, and to the screen as well with --report, followed by
+// where each region stands: status, government, next election and relations.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
 //            [--data FOLDER] [--victory-days N] [--victory-condition C]
 #include <unistd.h>
@@ -17,10 +18,13 @@
 
 #include "game/wiring.h"
 #include "core/app_window.h"
+#include "core/calendar.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
 #include "world/world.h"
+#include "world/region.h"
 #include "nation/economy.h"
+#include "nation/research.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -35,7 +39,7 @@ int usage() {
                  "  --days N         game days to run (default 10)\n"
                  "  --speed LEVEL    game speed level 1..6 (default 6, the top)\n"
                  "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
-                 "  --report         print the end-of-turn reports too (they always go to the session log)\n"
+                 "  --report         print the end-of-turn reports (always in the session log) and each region's standing\n"
                  "  --no-ai          stop the computer players\n"
                  "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n");
     return 2;
@@ -65,6 +69,33 @@ void printRegionTable(const HeadlessResult& result) {
     for (const RegionSummary& r : result.regions)
         std::printf("%-4d %-28.28s %14.0f %14.0f %14.0f %6d %6d\n", r.index, r.name.c_str(), double(r.population),
                     double(r.treasury), double(r.gdp), r.land, r.units);
+}
+
+int members(const RegionSet& set) {
+    int n = 0;
+    for (const uint32_t w : set.words) n += __builtin_popcount(w);
+    return n;
+}
+
+// One line per region: status, government type and ruling party, the next election, and
+// how many regions it is allied with, at war with and bound to by treaties.
+void printRegionStandings(World& world) {
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    for (int i = 1; i <= highest && i < kMaxRegions; ++i) {
+        Region* r = world.region(i);
+        if (r == nullptr) continue;
+        char election[16] = "none";
+        if (r->nextElectionDay != 0) {
+            GameDate date{};
+            makeDate(date, r->nextElectionDay);
+            std::snprintf(election, sizeof election, "%04d-%02d-%02d", date.year, date.month, date.day);
+        }
+        int treaties = 0;
+        for (const RegionSet& set : r->simulated.treaties) treaties += members(set);
+        std::printf("region %2d %-28.28s status %u govtype %u party %u election %s allies %d at war %d treaties %d\n", i,
+                    r->displayName(), r->status, r->govtype, r->rulingParty, election, members(r->simulated.allied),
+                    members(r->simulated.atWar), treaties);
+    }
 }
 
 } // namespace
@@ -130,11 +161,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "headless: %s\n", result.error.c_str());
         return 1;
     }
-    if (report && gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
+    if (report) {
+        if (gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
+        printRegionStandings(theWorld());
+    }
     std::string problems;
     const int checked = checkEconomyBounds(theWorld(), problems);
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
     std::fputs(problems.c_str(), stdout);
+    const ResearchTally research = researchTally(theWorld());
+    std::printf("research: %d regions know %d technologies (mean technology level %.2f); projects done %d, "
+                "under way %d\n",
+                research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
+                research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
     if (result.endings > 0)
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,

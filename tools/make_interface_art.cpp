@@ -526,6 +526,16 @@ Image screenPicture(Face& title, Face& small, bool menu) {
     return im;
 }
 
+// The first start-up picture: the emblem on black.
+Image emblemCard(Face& f) {
+    Image im = canvas(1024, 768, argb(255, 0, 0, 0));
+    disc(im, 512, 360, 120, argb(255, 200, 160, 80), 5);
+    polygon(im, star(512, 360, 100, 26, 4), argb(255, 200, 160, 80));
+    disc(im, 512, 360, 14, argb(255, 0, 0, 0));
+    centredText(im, f, "a Dunmark game", 0, 520, 1024, 560, argb(255, 200, 200, 200));
+    return im;
+}
+
 Image cabinetPicture(Face& f) {
     Image im = canvas(512, 256);
     bevelBox(im, 0, 0, 512, 256, argb(255, 60, 44, 30), 4, true);
@@ -679,6 +689,8 @@ int main(int argc, char** argv) {
     for (int s = 0; s < 10; ++s) ok = ok && save(flagSheet(s), "GRAPHICS\\FLAGBITS" + std::to_string(s) + ".PNG");
     ok = ok && save(screenPicture(big, title, false), "GRAPHICS\\BKGND.PNG");
     ok = ok && save(screenPicture(big, title, true), "GRAPHICS\\MENUNEWQV.PNG");
+    ok = ok && save(emblemCard(title), "GRAPHICS\\PUBSPLASH.PNG");
+    ok = ok && save(screenPicture(big, title, true), "GRAPHICS\\SPLASH.PNG");
     ok = ok && save(cabinetPicture(body), "GRAPHICS\\CABINET.PNG");
     ok = ok && save(avatarPicture(), "GRAPHICS\\AVATAR.PNG");
 

@@ -769,19 +769,24 @@ inline std::string eventSection(const World& w)
     if (w.regions.size() < 6)
         return out;
     writeSectionHeaderLine(out, "SEVENTS", 0);
-    auto row = [&out](uint32_t minute, uint32_t kind, int main, int subject, float q0) {
+    auto row = [&out](uint32_t minute, uint32_t kind, int main, int subject, float q0, int object = 0, int p0 = 0) {
         ScenarioEvent e{};
         e.dueMinute = minute;
         e.kind = kind;
         e.mainParameter = main;
         e.subject = subject;
+        e.object = object;
+        e.p[0] = p0;
         e.q[0] = q0;
         writeRow(out, kSecSEvents, nullptr, e);
     };
     constexpr uint32_t day = 1440;
     row(2 * day, 1, 901, 0, 0.0f);                         // the world congress opens
     row(10 * day, 15, 0, w.regions[2].number, 2.5e9f);     // a windfall for one treasury
+    row(20 * day, 4, 0, w.regions[0].number, 0.0f, w.regions[1].number);   // two neighbours ally
     row(30 * day, 13, 4, w.regions[4].number, 0.0f);       // a region raises its readiness
+    // Two regions sign a trade agreement (treaty kind 4), each toward the other.
+    row(40 * day, 5, 4, w.regions[2].number, 0.0f, w.regions[3].number, 1);
     row(45 * day, 1, 902, w.regions[5].number, 0.0f);      // harvest report
     return out;
 }

@@ -154,6 +154,7 @@ enum GameCommandType : uint32_t {
     kCmdRepayLoan = 0x1F,
     kCmdSetGovType = 0x50,
     kCmdDefcon = 0x80,
+    kCmdDeclareWar = 0xB1,
     kCmdBlockByteArray = 0x8E,
     kCmdProduceUnit = 0x110,
     kCmdDismantleUnit = 0x111,

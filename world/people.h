@@ -21,8 +21,9 @@ struct PersonRecord {
     uint8_t race;
     uint8_t flags;               // bit 0: a poor cabinet choice
     uint16_t nations[2];         // region-text rows the person belongs to
-    RegionSet used;              // regions that took the person into office
-    uint8_t reserved82[18];
+    uint8_t reserved50[2];
+    RegionSet used;              // regions that took the person into office (word-aligned)
+    uint8_t reserved84[16];
     uint32_t work[8];            // cleared at the start of a single-player game
     uint8_t reserved132[64];
 };
@@ -30,5 +31,5 @@ struct PersonRecord {
 static_assert(sizeof(PersonRecord) == 196);
 static_assert(offsetof(PersonRecord, firstName) == 8);
 static_assert(offsetof(PersonRecord, values) + 3 * 4 == 40);
-static_assert(offsetof(PersonRecord, used) == 50);
+static_assert(offsetof(PersonRecord, used) == 52);
 static_assert(offsetof(PersonRecord, work) == 100);

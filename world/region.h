@@ -116,7 +116,10 @@ struct RegionBlock {
     uint8_t reserved0F0[4];
     float researchSpending[3];   // the first is milspendresearch
     uint32_t unitSettings[2];    // copied into new units; bits 0x3000 of the second are mode bits
-    uint8_t reserved108[12];
+    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
+    uint8_t reserved10C[4];
+    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t reserved111[3];
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
@@ -169,6 +172,8 @@ static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);
 static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
+static_assert(offsetof(RegionBlock, programmeOrders) == 0x108);
+static_assert(offsetof(RegionBlock, programmeRequests) == 0x110);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
@@ -244,7 +249,7 @@ struct RegionDailyWork {
     float milApprovalWork;
     int32_t dayTally;
     uint32_t dayHandleTally;
-    int32_t counterAWork;
+    int32_t counterAWork;        // the day's count of owned hexes (the daily hex pass)
     int32_t counterBWork;
     int32_t counterA;
     int32_t counterB;
@@ -374,8 +379,15 @@ struct Region {
     float inflation;
     float wealthIndex;
     uint8_t reserved5B80[0x14];
-    float researchCostBase[3];
-    uint8_t reserved5BA0[0x2C];
+    float researchCostBase[3];   // yearly: research, projects, facilities
+    uint16_t researchSlots;      // the day's research slots
+    uint16_t activeProjects;     // projects the research pass found active
+    float researchPoints;        // the day's research points
+    uint8_t reserved5BA8[4];
+    float dayProjectProgress;
+    float unpaidResearch;        // the day's research spending that could not be paid
+    float programmeCountdown[3]; // days left to develop each special programme
+    uint8_t reserved5BC0[12];
     float alertlevel;
     float techlevel;
     uint32_t technologyFlags;    // bits set by technology effects 200..231
@@ -383,7 +395,13 @@ struct Region {
     float unitCosts[3];
     uint8_t reserved5BEC[12];
     float intelligenceItem;      // a yearly intelligence cost item
-    uint8_t reserved5BFC[0x30];
+    uint16_t programmeReady[3];  // special programmes developed and ready to build
+    uint16_t programmeBuilt[3];
+    uint16_t programmeEnabled;   // builds need a count above 0
+    uint8_t reserved5C0A[2];
+    float programmeLevel[3];     // 0..1
+    float programmeSpending;     // the day's spending on special programmes
+    uint8_t reserved5C1C[0x10];
     int32_t landTallies[6];      // losses (three), gains (three)
     uint8_t reserved5C44[0x18];
     float militaryLosses[3];
@@ -406,7 +424,8 @@ struct Region {
     float trust[256];
     float grievance[256];
     RegionDailyWork work;
-    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork)];
+    uint8_t reserved77DC[0xC00 - sizeof(RegionDailyWork) - 0x400];
+    int32_t scoreAgainst[256];   // each region's score against this one
     RegionSet provocation[5];    // two noticed sets, attacked-by (index 3), ...
     // Treaty sets mirrored toward the partner, for the kinds mirroredTreatySet accepts.
     RegionSet mirroredTreaties[5];
@@ -426,7 +445,15 @@ struct Region {
     uint32_t commandCounter;     // low 24 bits of the next command id
     uint8_t reserved81C8[0xB8];
     int32_t dailyClearedValue;   // cleared after every daily update
-    uint8_t reserved8284[0x200];
+    uint8_t reserved8284[0x200 - 0x1C];
+    float capitalCandidatePopulation;
+    float popularity;            // the ruler's popularity (0..1); softens an election loss
+    float indicatorA;            // two daily warnings copied by the economy accounting:
+    float indicatorB;            // above 1 means a warning
+    int32_t snapshotLand;        // land-hex count at the day's snapshot
+    uint32_t capitalCandidate;   // the day's capital candidate (packed hex; 0 = none) and
+                                 // its population above, found by the day's hex pass
+    uint32_t reserved8480;
     // The day's loan figures, added up by the loan servicing and cleared each day.
     float loansLentToday;        // principal this region has lent out
     float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
@@ -524,11 +551,16 @@ struct Region {
     // weigh it on world standing, diplomatic standing, civil approval, military approval and
     // resentment abroad.
     void adjustRatings(World& world, float m, float a, float b, float c, float d, float e);
-    // Relation sets of one block copy.
-    void leaveRelationSet(bool simulatedCopy, int other, bool quiet);
-    void joinRelationSet(bool simulatedCopy, int other, bool quiet);
-    // The packed hex of a key-hex kind 0..2 into result (0 when none).
-    void keyHex(uint32_t& result, int kind);
+    // Peace with other (leaves the at-war set and ends the alliance kinds) and alliance with
+    // other, in one block copy; quiet posts no news and moves no ratings.
+    void leaveRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    void joinRelationSet(World& world, bool simulatedCopy, int other, bool quiet);
+    // The packed hex of a key-hex kind 0..2 into result (0 when none): the region's key
+    // structure of that kind nearest its capital; kind 0 falls back to the capital.
+    void keyHex(World& world, uint32_t& result, int kind);
+    // Ends the region: its bit and treaties leave every other region, and the game ends
+    // (outcome A) when one region remains, or the local player is out (outcome B).
+    void eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB);
 
     // The mirrored set of a treaty kind (13, 14, 15, 18 or 30); none for other kinds.
     RegionSet* mirroredTreatySet(int kind);
@@ -590,7 +622,10 @@ static_assert(offsetof(Region, gdp) == 0x5B64);
 static_assert(offsetof(Region, gdpc) == 0x5B68);
 static_assert(offsetof(Region, inflation) == 0x5B78);
 static_assert(offsetof(Region, researchCostBase) == 0x5B94);
+static_assert(offsetof(Region, researchSlots) == 0x5BA0);
+static_assert(offsetof(Region, programmeCountdown) == 0x5BB4);
 static_assert(offsetof(Region, alertlevel) == 0x5BCC);
+static_assert(offsetof(Region, programmeReady) == 0x5BFC);
 static_assert(offsetof(Region, unitCosts) == 0x5BE0);
 static_assert(offsetof(Region, intelligenceItem) == 0x5BF8);
 static_assert(offsetof(Region, landTallies) == 0x5C2C);
@@ -615,6 +650,8 @@ static_assert(offsetof(Region, dailyCivApprovalChange) == 0x813C);
 static_assert(offsetof(Region, unitClassSerial) == 0x8190);
 static_assert(offsetof(Region, commandCounter) == 0x81C4);
 static_assert(offsetof(Region, dailyClearedValue) == 0x8280);
+static_assert(offsetof(Region, scoreAgainst) == 0x7BB8);
+static_assert(offsetof(Region, capitalCandidate) == 0x847C);
 static_assert(offsetof(Region, loansLentToday) == 0x8484);
 static_assert(offsetof(Region, worldFlags) == 0x84B8);
 static_assert(offsetof(Region, editsInFlight) == 0x86F0);

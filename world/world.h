@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include "core/calendar.h"
+#include "world/game_outcome.h"
 #include "world/game_setup.h"
 #include "world/hex.h"
 #include "core/lists.h"
@@ -200,18 +201,6 @@ constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
 constexpr uint32_t kMapWrapsEastWest = 0x2;
 constexpr uint8_t kStateFlagRunning = 0x4;
-// Game outcomes that the screens tell apart.
-constexpr uint32_t kOutcomeUnion = 0x5F;          // the player was absorbed into a union
-constexpr uint32_t kOutcomeElectionLost = 0x61;
-constexpr uint32_t kOutcomeAlliedVictory = 2;
-constexpr uint32_t kOutcomeScoreVictory = 4;
-constexpr uint32_t kOutcomeSupportVictory = 5;     // won by the local player
-constexpr uint32_t kOutcomeTimeoutVictory = 8;
-constexpr uint32_t kOutcomeSupportDefeat = 95;     // won by another region
-constexpr uint32_t kOutcomeNoWinner = 98;
-// Window notices (WM_APP + 2) of the game's end: the local player lost or won.
-constexpr uintptr_t kNoticeGameLost = 0x62;
-constexpr uintptr_t kNoticeGameWon = 0x63;
 // Day flag bits: the day parity, set while the daily update runs.
 constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;
@@ -375,6 +364,8 @@ public:
     // Per-region effect multipliers and technology flag words.
     float effects[kMaxRegions][kEffectMultipliers]{};
     uint32_t technologyFlags[kMaxRegions]{};
+    // Per-region research factor: weighs the facility spending in research efficiency.
+    float researchFactor[kMaxRegions]{};
     void applyTechnologyEffects();
 
     PlayerSlot playerSlots[kPlayerSlotCount]{};

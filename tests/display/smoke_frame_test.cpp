@@ -13,8 +13,11 @@ namespace {
 
 const std::string kSmoke = DUNMARK_BINARY_DIR "/display_smoke";
 
+// Under the address sanitizer the GL driver's own allocations at exit would be reported as
+// leaks of the program; they are not ours, so leak checking is off for the child.
 int run(const std::string& environment, const std::string& arguments) {
-    const std::string command = environment + " " + kSmoke + " " + arguments + " >/dev/null 2>&1";
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 " + environment + " " + kSmoke + " " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

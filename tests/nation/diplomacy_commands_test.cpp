@@ -84,7 +84,7 @@ TEST(DiplomacyCommands, SurrenderHandsOverTheLand)
     EXPECT_EQ(f.world->hexAt(2, 1)->supplyLevel, 2);
     EXPECT_EQ(f.region(2).status, kRegionEliminated);
     EXPECT_FALSE(f.region(1).simulated.atWar.has(2));
-    EXPECT_TRUE(f.region(1).simulated.allied.has(2));
+    EXPECT_FALSE(f.region(1).simulated.allied.has(2)) << "allied, then forgotten with the eliminated region";
     EXPECT_TRUE(f.region(1).mirroredTreatySet(14)->has(2));
 }
 

@@ -23,7 +23,7 @@ struct DayWorld : SimWorld {
         std::vector<uintptr_t> codes;
         plat::Message m;
         while (plat::peekMessage(m, true))
-            if (m.message == plat::WM_APP + 2 && (m.wParam == kNoticeGameWon || m.wParam == kNoticeGameLost))
+            if (m.message == plat::WM_APP + 2 && (m.wParam == kEventWon || m.wParam == kEventLost))
                 codes.push_back(m.wParam);
         return codes;
     }
@@ -87,7 +87,7 @@ TEST(EndOfDay, ScoreVictoryEndsTheGameOnceAfterTheDate)
     EXPECT_EQ(f.world->state.winningSet[0], 1u << 2);
     f.world->state.currentDay += 1;
     endOfDayWorldPass(*f.world);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameLost}) << "told once";
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventLost}) << "told once";
 }
 
 TEST(EndOfDay, EqualScoresGoToTheLowerIndex)
@@ -97,7 +97,7 @@ TEST(EndOfDay, EqualScoresGoToTheLowerIndex)
     f.world->state.victoryDay = 4999;
     endOfDayWorldPass(*f.world);
     EXPECT_EQ(f.world->state.winningRegion, 1);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameWon});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventWon});
 }
 
 TEST(EndOfDay, ADateWithoutACondition)
@@ -120,14 +120,15 @@ TEST(EndOfDay, SupportVictoryMakesTheSameRegionsSurrenderEverywhere)
     f.world->setup.head.svictorycond = 3;
     f.world->state.victoryDay = 4999;
     f.region(2).refpopulation = 1000.0f;   // region 2's people back region 2
+    f.world->state.dayFlags |= kDayFlagDailyUpdate;   // as the day sequencer runs it
     endOfDayWorldPass(*f.world);
     EXPECT_EQ(f.world->state.winningRegion, 2);
-    EXPECT_EQ(f.world->state.gameOutcome, kOutcomeSupportDefeat);
+    EXPECT_EQ(f.world->state.gameOutcome, kOutcomeUnion);
     EXPECT_EQ(f.region(1).status, kRegionEliminated) << "the local player's region surrenders like any other";
     EXPECT_EQ(f.region(2).status, kRegionComputer);
     f.world->state.currentDay += 1;
     endOfDayWorldPass(*f.world);
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameLost});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventLost});
 }
 
 TEST(EndOfDay, AlliedVictory)
@@ -140,7 +141,7 @@ TEST(EndOfDay, AlliedVictory)
     endOfDayWorldPass(*f.world);
     EXPECT_EQ(f.world->state.gameOutcome, kOutcomeAlliedVictory);
     EXPECT_EQ(f.world->state.winningSet[0], (1u << 1) | (1u << 2));
-    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kNoticeGameWon});
+    EXPECT_EQ(f.endings(), std::vector<uintptr_t>{kEventWon});
 
     DayWorld g;
     g.world->setup.head.ruleFlags |= kRuleAlliedVictory | kRuleLimitInScenario;

@@ -287,3 +287,51 @@ TEST(OfferAcceptance, APlayersOfferIsRegisteredByItsCommand)
     f.accept(text, 0x0300000A);
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f);
 }
+
+TEST(OfferAcceptance, TheRequestedHalfIsCarriedOutBeforeTheOfferedHalf)
+{
+    AcceptWorld f;
+    f.world->hexAt(4, 4)->owner = 3;
+    DipOffer o;
+    o.toRegion = 3;
+    o.fromRegion = 1;
+    o.expiryDay = 2000;
+    for (DipOfferHalf* half : {&o.offered, &o.requested}) {
+        half->hexLists[0] = {packHex(4, 4)};
+        half->hexListMask = 1;
+    }
+    const std::string text = o.writeText();
+    registerSentOffer(*f.world, 1, 3, dipOfferTextHash(text.c_str()), o.expiryDay);
+    f.accept(text);
+    EXPECT_EQ(f.world->hexAt(4, 4)->owner, 3) << "3 hands the hex to 1, then 1 hands it back";
+}
+
+TEST(OfferAcceptance, UnitsAndStocksThatCannotGo)
+{
+    AcceptWorld f;
+    CUnitList& foreign = f.addUnit(0x02000001, 2);
+    CUnitList& ready = f.addUnit(0x01000002, 1);
+    ready.simOrder.statusBits = 1;   // in reserve
+    DipOfferHalf half;
+    half.units = {&foreign};
+    half.unitCounts = {0};
+    EXPECT_EQ(applyDipOffer(*f.world, 1, 7, half, 3, true), kOfferUnitNotHanded) << "another region's unit";
+    half.units = {&ready};
+    EXPECT_EQ(applyDipOffer(*f.world, 1, 7, half, 3, true), -1);
+    ready.simOrder.statusBits = 3;
+    EXPECT_EQ(applyDipOffer(*f.world, 1, 7, half, 3, true), kOfferUnitNotHanded) << "a unit still arriving";
+
+    f.region(3).products[2].stock = 10.0f;
+    f.region(3).products[2].totalDemand = 520.0f;   // keeps at least 10
+    DipOfferHalf goods;
+    auto* item = new CLoans();
+    item->flags = kLoanGoods;
+    item->product = 2;
+    item->transferAmount = 1.0f;
+    item->instalmentsLeft = 1;
+    goods.loans.push_back(item);
+    int reason = 0;
+    float money = 0.0f;
+    valueDipOfferItems(*f.world, 3, 1, goods, false, false, reason, money);
+    EXPECT_EQ(reason, kOfferStockTooLow);
+}

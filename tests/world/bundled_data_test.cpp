@@ -31,6 +31,11 @@
 #include "world/unit_types.h"
 #include "nation/news.h"
 #include "world/region.h"
+#include "nation/research.h"
+#include "nation/research_queue.h"
+#include "nation/technology_tree.h"
+#include "world/commands.h"
+#include <cmath>
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
@@ -190,7 +195,7 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
     ASSERT_EQ(world.header.width, 256);
     ASSERT_EQ(world.hexes.size(), 256u * 128u);
     ASSERT_EQ(world.state.highestRegionIndex, 16u);
-    EXPECT_EQ(world.scenarioEvents.count, 4);
+    EXPECT_EQ(world.scenarioEvents.count, 6);
     EXPECT_GT(world.region(0)->gdpc, 0.0f);
     for (int i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
@@ -221,6 +226,63 @@ TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
     EXPECT_EQ(world_->units.first, nullptr);
     EXPECT_EQ(world_->scenarioEvents.count, 0);
     EXPECT_NE(world_->findRegionById(16), nullptr);
+}
+
+// The bundled tree: at least 40 technologies whose prerequisites come from earlier eras, and
+// designs that rest on them; a region that researches for a year finishes part of it.
+TEST_F(BundledGame, TheTechnologyTreeGivesAYearOfResearch)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NE(world.region(1), nullptr);
+    int real = 0;
+    for (size_t t = 1; t < world.technologies.size(); ++t) {
+        const Technology& tech = world.technologies[t];
+        if (tech.level == 0)
+            continue;
+        ++real;
+        EXPECT_GT(tech.cost, 0.0f) << t;
+        for (const int16_t p : tech.prerequisites) {
+            if (p == 0)
+                continue;
+            ASSERT_LT(size_t(p), world.technologies.size());
+            EXPECT_LT(world.technologies[size_t(p)].era, tech.era) << t;
+        }
+    }
+    EXPECT_GE(real, 40);
+    int designs = 0;
+    for (const UnitType& type : world.unitTypes)
+        if (type.name != 0 && type.prerequisiteTechs[0] != 0 && type.col13 > 0) {
+            ++designs;
+            EXPECT_NE(world.technologies[type.prerequisiteTechs[0]].level, 0);
+        }
+    EXPECT_GE(designs, 4);
+
+    // Region 1 researches a tank design with everything it needs for 365 days.
+    Region& r = *world.region(1);
+    world.state.localRegion = 0;
+    queueResearchWithPrerequisites(world, 1, 210, kResearchDesign);
+    world.state.minuteCounter += 1000;
+    drainDueCommands(world);
+    int queued = 0, before = 0, after = 0;
+    for (CLListItem* i = world.researchLists[1].first; i; i = i->next, ++queued) {}
+    for (const Technology& tech : world.technologies)
+        before += tech.level != 0 && tech.knownBy.has(1);
+    for (int day = 0; day < 365; ++day) {
+        r.resetDailyTallies();
+        regionResearchPass(world, r);
+    }
+    for (const Technology& tech : world.technologies)
+        after += tech.level != 0 && tech.knownBy.has(1);
+    EXPECT_GE(queued, 3);
+    EXPECT_GE(after - before, 3) << "known before " << before;
+    EXPECT_TRUE(knowsDesign(world, 210, 1));
+    EXPECT_LT(after, real) << "a year does not finish the tree";
+    EXPECT_TRUE(std::isfinite(r.treasury));
+    clearCommandQueue(world);
 }
 
 worldgen::Params smallWorld(uint32_t seed)

@@ -653,7 +653,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     EXPECT_EQ(t.relations[0].ownerId, 42);
     EXPECT_EQ(t.relations[0].treatyKind, -1);
     EXPECT_FLOAT_EQ(t.relations[0].grievance, 0.3f);
-    EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "b.dds");
+    EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "GRAPHICS\\MESHES\\b.dds.DDS");   // the texture file it names
     EXPECT_FLOAT_EQ(gMeshRecords[12].scale, 1.0f);
 }
 

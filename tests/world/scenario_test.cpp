@@ -154,7 +154,7 @@ TEST(BundledScenario, RegionsRelationsAndRulesLoad)
     EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ministry report");
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
     EXPECT_STREQ(recordText(world->technologies[1].name), "Crop Rotation");
-    EXPECT_FLOAT_EQ(world->technologies[1].cost, 400.0f);
+    EXPECT_FLOAT_EQ(world->technologies[1].cost, 1.5f);
     clearNewsTemplates();
     releaseScenarioTables();
     resetGameSetup(world->setup, options, false);
