@@ -627,7 +627,7 @@ void enterGame(World& world, GameApp& app, bool resumed) {
         const std::string name = localPlayerName(world);
         char line[256];
         safeFormat(line, sizeof line, LOCALIZED(localphrases, 2), {name.c_str()});
-        CChatMsg arrival(gNetStage.localSlot, line, -1);
+        CChatMsg arrival(int32_t(gNetStage.localSlot), kChatEveryone, line);
         sendChat(arrival);
     }
     sendGameDataCheck(world, resumed);

@@ -36,7 +36,7 @@ T readAt(const uint8_t* bytes, size_t offset) {
 void sendNotice(const char* pattern, const char* text) {
     char line[256];
     safeFormat(line, sizeof(line), pattern, {text});
-    CChatMsg message(gNetStage.localSlot, line, -1);
+    CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, line);
     sendChat(message);
 }
 
@@ -145,7 +145,7 @@ int checkGameData(World& world, const GameDataCheck& peer) {
     };
     if (peer.version[0] != uint32_t(kVersionMajor) || peer.version[1] != uint32_t(kVersionMinor) ||
         peer.version[2] != uint32_t(kVersionBuild)) {
-        CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 63), -1);
+        CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, LOCALIZED(localphrases, 63));
         sendChat(message);
         ++notices;
     }
@@ -195,7 +195,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             std::memcpy(&peer, data.data(), sizeof(peer));
             checkGameData(world, peer);
         } else {
-            CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 37), -1);
+            CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, LOCALIZED(localphrases, 37));
             sendChat(message);
         }
         break;
@@ -218,7 +218,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         break;
     case kSysPeerProgress:
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount))
-            world.playerSlots[region->playerSlot].ackMinute = cmd.value;
+            storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);

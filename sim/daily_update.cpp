@@ -40,11 +40,6 @@ bool isLive(const Region* r)
     return r && (r->status == kRegionHuman || r->status == kRegionComputer);
 }
 
-bool hasText(const char* text)
-{
-    return text && *text;
-}
-
 int lastRegion(const World& world)
 {
     return int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));

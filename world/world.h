@@ -368,7 +368,7 @@ public:
     float researchFactor[kMaxRegions]{};
     void applyTechnologyEffects();
 
-    PlayerSlot playerSlots[kPlayerSlotCount]{};
+    alignas(8) PlayerSlot playerSlots[kPlayerSlotCount]{};   // aligned: acknowledged minutes are stored whole
     CLListHead newsLists[kMaxRegions];
     CLListHead researchLists[kMaxRegions];
     CLListHead plainLists[kPlainLists];
