@@ -134,7 +134,7 @@ void showVersionNotice(World& world) {
     safeFormat(line, sizeof line, "(%s) %s\n  Host %d.%d.%d, Local %d.%d.%d.",
                {name.c_str(), LOCALIZED(localphrases, 63), static_cast<int>((version >> 16) & 0xFF),
                 static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF), 6, 5, 2});
-    CChatMsg notice(0, line, -1);
+    CChatMsg notice(int32_t(0), kChatEveryone, line);
     sendChat(notice);
 }
 

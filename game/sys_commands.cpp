@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/app_window.h"
 #include "world/game_setup.h"
@@ -35,7 +36,7 @@ T readAt(const uint8_t* bytes, size_t offset) {
 void sendNotice(const char* pattern, const char* text) {
     char line[256];
     safeFormat(line, sizeof(line), pattern, {text});
-    CChatMsg message(gNetStage.localSlot, line, -1);
+    CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, line);
     sendChat(message);
 }
 
@@ -144,7 +145,7 @@ int checkGameData(World& world, const GameDataCheck& peer) {
     };
     if (peer.version[0] != uint32_t(kVersionMajor) || peer.version[1] != uint32_t(kVersionMinor) ||
         peer.version[2] != uint32_t(kVersionBuild)) {
-        CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 63), -1);
+        CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, LOCALIZED(localphrases, 63));
         sendChat(message);
         ++notices;
     }
@@ -194,7 +195,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             std::memcpy(&peer, data.data(), sizeof(peer));
             checkGameData(world, peer);
         } else {
-            CChatMsg message(gNetStage.localSlot, LOCALIZED(localphrases, 37), -1);
+            CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, LOCALIZED(localphrases, 37));
             sendChat(message);
         }
         break;
@@ -217,7 +218,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         break;
     case kSysPeerProgress:
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount))
-            world.playerSlots[region->playerSlot].ackMinute = cmd.value;
+            storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);
@@ -229,17 +230,17 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
 }
 
 void drainSystemCommands(World& world) {
-    CCmdSysList* item;
-    {
-        plat::Lock lock(world.sysCommandLock);
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
-    }
-    while (item) {
+    for (;;) {
+        // Each command leaves the queue before it runs: running one (the host's start of
+        // the game) may empty the queue, which must not free the command that is running.
+        std::unique_ptr<CCmdSysList> item;
+        {
+            plat::Lock lock(world.sysCommandLock);
+            item.reset(static_cast<CCmdSysList*>(world.sysCommandQueue.first));
+            if (!item) return;
+            CLListItem::remove(world.sysCommandQueue, item.get());
+        }
         executeSystemCommand(world, item->command, item->data);
-        plat::Lock lock(world.sysCommandLock);
-        CLListItem::remove(world.sysCommandQueue, item);
-        delete item;
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
     }
 }
 

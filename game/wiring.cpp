@@ -14,6 +14,7 @@
 #include "net/net_stage.h"
 #include "net/chat.h"
 #include "net/network_commands.h"
+#include "game/sys_commands.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
@@ -34,6 +35,11 @@ void wireSubsystems()
         installPeerSession(&gNetStage);
         installCommandExecutor(&executeCommand);
         registerNetworkCommands();
+        // System commands from the peers pass the session's checks and queue.
+        gNetStage.setSystemCommandReceiver([](World& world, const uint8_t* message, size_t length, uint32_t slot,
+                                              bool fromHost) {
+            return receiveSystemCommand(world, message, length, CommandSender{slot, fromHost});
+        });
         // The text-database sections, each by its owner.
         registerWorldSections();
         registerNationSections();
@@ -60,8 +66,7 @@ void wireSubsystems()
             line += " has surrendered to ";
             line += winner ? winner->displayName() : "";
             line += ".";
-            CChatMsg message(peerSession().localSlot, line.c_str(), 0);
-            sendChat(message);
+            addChatLine("%s", {line.c_str()});
         });
         return true;
     }();

@@ -40,11 +40,6 @@ bool isLive(const Region* r)
     return r && (r->status == kRegionHuman || r->status == kRegionComputer);
 }
 
-bool hasText(const char* text)
-{
-    return text && *text;
-}
-
 int lastRegion(const World& world)
 {
     return int(std::min<uint32_t>(world.state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
@@ -204,6 +199,7 @@ void createInitialLoans(World& world)
             loan->multiInstalment = 1;
             uint32_t counter = 0;
             if (world0) {
+                plat::Lock queueLock(world.commandQueueLock);   // the counter's lock
                 world0->commandCounter += 1;
                 counter = world0->commandCounter & 0xFFFFFFu;
             }

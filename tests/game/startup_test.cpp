@@ -11,7 +11,8 @@
 #include "game/sys_commands.h"
 #include "world/world.h"
 #include "display/popups.h"
-#include "net/host_search.h"
+#include "net/net_stage.h"
+#include "world/settings.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
@@ -153,22 +154,23 @@ TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
 
 namespace {
 
-// A client started from the command line that finds no host in time ends the run; a host
-// that stopped answering counts as gone.
+// A client started from the command line that finds no host in time ends the run.
 TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
     plat::clearMessages();
     GameApp app;
     app.networkMode = kNetworkClient;
-    gHostSearch.hosts.push_back(HostEntry{"10.0.0.9", plat::tickCount() - 60000, true});
+    // The search asks this machine only, on a port where nobody hosts.
+    gNetStage.init(0);
+    gNetworkSettings.connectAddress = "127.0.0.1";
+    gNetworkSettings.port = 47;
     startCommandLineSession(theWorld(), app, 250);
+    gNetworkSettings.port = 0;
+    gNetworkSettings.connectAddress.clear();
     plat::Message msg;
     ASSERT_TRUE(plat::peekMessage(msg, true));
     EXPECT_EQ(msg.message, plat::WM_CLOSE);
-    {
-        const plat::Lock hold(gHostSearch.lock);
-        for (const HostEntry& entry : gHostSearch.hosts) EXPECT_FALSE(entry.live);
-    }
-    gHostSearch.hosts.clear();
+    EXPECT_TRUE(gNetStage.refreshHostList().empty());
+    gNetStage.reset();
     plat::clearMessages();
 }
 
