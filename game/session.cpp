@@ -325,8 +325,11 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
         runDueScenarioEvents(world, 0);
-        state.minuteCounter += 1;
-        state.minuteOfDay = 1439;
+        {
+            plat::Lock worldLock(world.worldLock);
+            state.minuteOfDay = 1440;
+            world.advanceMinute();
+        }
         world.setCursorHex(0, 0);
         for (int i = 1; i <= highest; ++i) {
             Region* r = world.region(i);
@@ -663,7 +666,7 @@ void enterGame(World& world, GameApp& app, bool resumed) {
     }
     SysCommand progress{};
     initSysCommandHeader(world, progress, kSysPeerProgress);
-    progress.value = world.state.minuteCounter;
+    progress.value = world.minuteNow();
     postSystemCommand(world, progress, true);
     openScreenPopup("MULTIWAIT1", kPopupCentred);
 }
