@@ -3,7 +3,9 @@
 // days on the simulation thread, then stopped.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 struct HeadlessOptions {
     std::string scenario = "Sixteen Realms";
@@ -24,6 +26,19 @@ struct HeadlessOptions {
     std::string playerName;
     int players = 2;
     uint32_t joinTimeoutMs = 30000;
+    // Called on this thread after each game day with the days done so far (progress).
+    std::function<void(int daysDone, int days)> onDay;
+};
+
+// One line of the closing table: a live region's figures when the run ended.
+struct RegionSummary {
+    int index = 0;
+    std::string name;
+    float population = 0.0f;
+    float treasury = 0.0f;
+    float gdp = 0.0f;
+    int32_t land = 0;        // land hexes owned
+    int32_t units = 0;       // units in play (not removed)
 };
 
 struct HeadlessResult {
@@ -37,6 +52,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    std::string date;                     // the game date the run ended on
+    std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the
     // interface was told, and how often it was told.
     uint32_t outcome = 0;

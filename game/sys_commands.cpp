@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/app_window.h"
 #include "world/game_setup.h"
@@ -229,17 +230,17 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
 }
 
 void drainSystemCommands(World& world) {
-    CCmdSysList* item;
-    {
-        plat::Lock lock(world.sysCommandLock);
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
-    }
-    while (item) {
+    for (;;) {
+        // Each command leaves the queue before it runs: running one (the host's start of
+        // the game) may empty the queue, which must not free the command that is running.
+        std::unique_ptr<CCmdSysList> item;
+        {
+            plat::Lock lock(world.sysCommandLock);
+            item.reset(static_cast<CCmdSysList*>(world.sysCommandQueue.first));
+            if (!item) return;
+            CLListItem::remove(world.sysCommandQueue, item.get());
+        }
         executeSystemCommand(world, item->command, item->data);
-        plat::Lock lock(world.sysCommandLock);
-        CLListItem::remove(world.sysCommandQueue, item);
-        delete item;
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
     }
 }
 

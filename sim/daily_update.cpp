@@ -199,6 +199,7 @@ void createInitialLoans(World& world)
             loan->multiInstalment = 1;
             uint32_t counter = 0;
             if (world0) {
+                plat::Lock queueLock(world.commandQueueLock);   // the counter's lock
                 world0->commandCounter += 1;
                 counter = world0->commandCounter & 0xFFFFFFu;
             }

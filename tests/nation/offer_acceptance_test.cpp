@@ -168,6 +168,18 @@ TEST(OfferAcceptance, ReasonsAHalfCannotPass)
              item->transferAmount = 5000.0f;
              h.loans.push_back(item);
          }, kOfferMoneyShort},
+        {"product short", [](DipOfferHalf& h) {
+             auto* item = new CLoans();
+             item->flags = kLoanGoods;
+             item->product = 4;
+             item->transferAmount = 1.0f;
+             h.loans.push_back(item);
+         }, kOfferProductShort},
+        {"a named loan that is not there", [](DipOfferHalf& h) {
+             auto* item = new CLoans();
+             item->loanId = 0x01000077;
+             h.loans.push_back(item);
+         }, kOfferMoneyShort},
         {"a technology the giver does not know", [](DipOfferHalf& h) { h.technologies = {2}; },
          kOfferTechnologyUnknown},
         {"a design the giver cannot build", [](DipOfferHalf& h) { h.unitDesigns = {1}; }, kOfferDesignUnbuildable},
@@ -242,6 +254,16 @@ TEST(OfferAcceptance, Valuation)
     verdict = {};
     EXPECT_EQ(evaluateDipOffer(*f.world, 3, ending, verdict), -2.0f);
     EXPECT_EQ(verdict.reason, 2);
+
+    DipOffer atWar;
+    atWar.toRegion = 3;
+    atWar.fromRegion = 1;
+    atWar.offered.treaties[9] = 1;
+    atWar.requested.treaties[9] = 1;
+    f.region(3).simulated.atWar.add(1);
+    verdict = {};
+    EXPECT_EQ(evaluateDipOffer(*f.world, 3, atWar, verdict), -2.0f) << "at war an offer needs treaty kind 3 or 4";
+    EXPECT_EQ(verdict.reason, 3);
 
     f.region(3).civapproval = 0.5f;
     EXPECT_EQ(dipOfferScreenValue(*f.world, 3, 3), 2);
