@@ -24,7 +24,6 @@
 #include "display/drawing.h"
 #include "display/textures.h"
 #include "platform/window.h"
-#include "net/host_search.h"
 #include "net/net_stage.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
@@ -203,18 +202,7 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     const uint32_t started = plat::tickCount();
     for (;;) {
         HostEntry found;
-        bool live = false;
-        {
-            const plat::Lock hold(gHostSearch.lock);
-            const uint32_t now = plat::tickCount();
-            for (HostEntry& entry : gHostSearch.hosts) {
-                if (now - entry.lastReply > gHostSearch.timeoutMs) entry.live = false;
-                if (entry.live) {
-                    found = entry;
-                    live = true;
-                }
-            }
-        }
+        const bool live = !net.refreshHostList(&found).empty();
         if (live) {
             if (failed(net.connect(found))) {
                 debugTrace("The host %s could not be joined\n", found.address.c_str());

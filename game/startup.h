@@ -2,6 +2,7 @@
 // alternates window messages and frames, and the window procedure that turns the
 // program's own messages into work on the user-interface thread.
 #pragma once
+#include "world/session_state.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,20 +13,6 @@
 struct RegistrySettings;
 struct LaunchOptions;
 
-// The program's own window messages, posted from any thread.
-constexpr uint32_t kMsgApp = 0x8000;                // network notices, code in wParam
-constexpr uint32_t kMsgSystemCommands = 0x8001;     // drain the system-command queue
-constexpr uint32_t kMsgEventPopup = 0x8002;         // simulation notices, code in wParam
-
-// Codes of kMsgApp.
-constexpr uintptr_t kAppPlayerJoined = 3;
-constexpr uintptr_t kAppChatArrived = 4;
-constexpr uintptr_t kAppSetupArrived = 5;
-constexpr uintptr_t kAppSlotsChanged = 6;
-constexpr uintptr_t kAppHostFound = 7;
-constexpr uintptr_t kAppConnected = 8;
-constexpr uintptr_t kAppPlayerLeft = 0x8001;
-constexpr uintptr_t kAppSessionEnded = 0x8002;
 
 // Codes of kMsgEventPopup.
 constexpr uintptr_t kEventTurnDone = 1;

@@ -8,12 +8,14 @@
 #include "display/map_imagery.h"
 #include "mapview/map_view.h"
 #include "military/data_sections.h"
+#include "military/hex_path.h"
 #include "military/hex_work_queue.h"
 #include "nation/data_sections.h"
 #include "nation/diplomacy_commands.h"
 #include "net/net_stage.h"
 #include "net/chat.h"
 #include "net/network_commands.h"
+#include "game/sys_commands.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
@@ -34,6 +36,11 @@ void wireSubsystems()
         installPeerSession(&gNetStage);
         installCommandExecutor(&executeCommand);
         registerNetworkCommands();
+        // System commands from the peers pass the session's checks and queue.
+        gNetStage.setSystemCommandReceiver([](World& world, const uint8_t* message, size_t length, uint32_t slot,
+                                              bool fromHost) {
+            return receiveSystemCommand(world, message, length, CommandSender{slot, fromHost});
+        });
         // The text-database sections, each by its owner.
         registerWorldSections();
         registerNationSections();
@@ -50,7 +57,10 @@ void wireSubsystems()
             theMapView().hexValueArrays(uint32_t(world.hexes.size()));
             createMinimapWidgets();
         });
-        addMapLoadedListener([](World& world) { initHexWorkQueue(uint32_t(world.hexes.size())); });
+        addMapLoadedListener([](World& world) {
+            initHexWorkQueue(uint32_t(world.hexes.size()));
+            prepareHexSearch(world, hexSearchContext());
+        });
         // A surrender is announced in the chat of this machine (every machine runs it).
         setSurrenderChatOutlet([](int region, int to) {
             World& world = theWorld();
@@ -60,8 +70,7 @@ void wireSubsystems()
             line += " has surrendered to ";
             line += winner ? winner->displayName() : "";
             line += ".";
-            CChatMsg message(peerSession().localSlot, line.c_str(), 0);
-            sendChat(message);
+            addChatLine("%s", {line.c_str()});
         });
         return true;
     }();

@@ -552,7 +552,7 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
         break;
     case 0xD: {
         const uint32_t none[4] = {};
-        createNewsItem(world, int(subject), true, 401, int(world.state.localRegion),
+        createNewsItem(world, int(subject), false, 401, int(world.state.localRegion),
                        item.extra ? item.extra->c_str() : nullptr, none, 0, 0);
         break;
     }

@@ -439,9 +439,10 @@ void sendDipOffer(World& world, DipOffer& offer)
     command.a2 = offer.expiryDay;
     issueCommand(world, command, true);
 
+    // Sent from this machine alone: the mail goes to the addressee wherever it is decided.
     const uint32_t none[4] = {};
     const int templateId = (offer.flags & kDipOfferCounter) ? kNewsCounterOffer : kNewsOffer;
-    createNewsItem(world, offer.toRegion, true, templateId, int(world.state.localRegion), text, none, 0, 0);
+    createNewsItem(world, offer.toRegion, false, templateId, int(world.state.localRegion), text, none, 0, 0);
 }
 
 void sendWorkingDipOffer(World& world)

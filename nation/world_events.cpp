@@ -325,6 +325,7 @@ void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int ne
         offer.requested.loans.push_back(transferItem(g.moneyAsked, payments, uint8_t(from), uint8_t(to)));
     const std::string text = offer.writeText();
     registerSentOffer(world, from, to, dipOfferTextHash(text.c_str()), offer.expiryDay);
+    // Every machine makes this offer: each files the mail only for the regions it decides.
     const uint32_t numbers[4] = {g.number, 0, 0, 0};
     createNewsItem(world, to, true, newsTemplate, from, text.c_str(), numbers, 0, 0);
 }

@@ -1,7 +1,143 @@
-// Chat messages. The chat list and packets are not built yet: nothing is shown or sent.
+// Chat messages: sending by slot, receiving with the sender check, the history-limited list.
 #include "net/chat.h"
 
-void sendChat(CChatMsg&) {}
+#include <cstring>
 
-// No chat line is kept yet.
-void CChatMsg::clearList() {}
+#include "net/net_stage.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "world/game_options.h"
+#include "world/session_state.h"
+#include "world/world.h"
+
+namespace {
+
+CLListHead gChatList;   // under the world's chat lock
+
+uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1u << slot : 0; }
+
+} // namespace
+
+CChatMsg::CChatMsg(int32_t senderSlot, uint32_t recipients, const char* text)
+    : senderSlot(senderSlot),
+      recipients(recipients != 0 ? recipients : slotBit(senderSlot)),
+      time(plat::tickCount()),
+      text(text ? text : "")
+{
+}
+
+void CChatMsg::clearList()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    ::clearList(gChatList);
+}
+
+HRESULT sendChat(const CChatMsg& message)
+{
+    if (message.text.empty()) return E_FAIL;
+    ChatPacket packet{};
+    packet.kind = kLobbyChat;
+    packet.size = kChatPacketSize;
+    packet.senderSlot = message.senderSlot;
+    packet.recipients = message.recipients;
+    std::memcpy(packet.text, message.text.data(), std::min(message.text.size(), kChatTextLength));
+
+    NetStage& net = gNetStage;
+    World& world = theWorld();
+    const int32_t local = int32_t(net.localSlot);
+    if (!world.networkSession || !net.sessionActive) {
+        if ((message.recipients & slotBit(local)) != 0 || message.senderSlot == local)
+            addChatLine("%s", {packet.text});
+        return S_OK;
+    }
+    PlayerSlot slots[kPlayerSlotCount];
+    {
+        const plat::Lock hold(net.tableLock());
+        std::memcpy(slots, world.playerSlots, sizeof slots);
+    }
+    const bool lobby = sessionState().mode == kAppMenus;
+    auto deliver = [&](uint32_t player) {
+        // This computer's own player before its id is known takes the packet directly.
+        if (player == 0)
+            receiveChat(packet, 0);
+        else
+            net.sendTo(&packet, player, true, 0, nullptr);
+    };
+    if (lobby && net.hostPlayer != 0) deliver(net.hostPlayer);
+    for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
+        const PlayerSlot& row = slots[slot];
+        if (row.state != kSlotPerson) continue;
+        if (lobby) {
+            if (row.playerId != net.hostPlayer) deliver(row.playerId);
+        } else if ((message.recipients & slotBit(slot)) != 0 || slot == message.senderSlot) {
+            deliver(row.playerId);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT receiveChat(const ChatPacket& received, uint32_t fromPlayer)
+{
+    ChatPacket packet = received;
+    if (packet.senderSlot < 0 || packet.senderSlot >= kPlayerSlotCount) return E_FAIL;
+    NetStage& net = gNetStage;
+    if (fromPlayer != 0) {
+        PlayerContext sender;
+        if (!net.contextOf(fromPlayer, sender)) return E_FAIL;
+        if (packet.senderSlot == 0) {
+            // System notices come from the host only.
+            if ((sender.flags & kPlayerHostFlag) == 0) return E_FAIL;
+        } else {
+            const plat::Lock hold(net.tableLock());
+            if (theWorld().playerSlots[packet.senderSlot].playerId != fromPlayer) return E_FAIL;
+        }
+    }
+    packet.text[sizeof packet.text - 1] = '\0';
+    appendChatMessage(new CChatMsg(packet.senderSlot, packet.recipients, packet.text));
+    plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
+    return S_OK;
+}
+
+void addChatLine(const char* pattern, std::initializer_list<FormatArg> args)
+{
+    char line[256];
+    safeFormat(line, sizeof line, pattern, args);
+    appendChatMessage(new CChatMsg(int32_t(gNetStage.localSlot), 0, line));
+    plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
+}
+
+void appendChatMessage(CChatMsg* message)
+{
+    const plat::Lock hold(theWorld().chatLock);
+    CLListItem::addtail(gChatList, message);
+    const int32_t limit = std::max<int32_t>(gGameOptions.chatsavehistory, 0) + 1;
+    while (int32_t(gChatList.count) > limit) {
+        CLListItem* oldest = gChatList.first;
+        CLListItem::remove(gChatList, oldest);
+        delete oldest;
+    }
+}
+
+std::vector<std::string> chatLines(bool recentOnly)
+{
+    std::vector<std::string> lines;
+    const uint32_t now = plat::tickCount();
+    const uint32_t shown = gGameOptions.opdelaysms[5];
+    const plat::Lock hold(theWorld().chatLock);
+    for (CLListItem* item = gChatList.first; item; item = item->next) {
+        const auto* message = static_cast<const CChatMsg*>(item);
+        const int32_t age = int32_t(now - message->time);
+        if (recentOnly && (age < 0 || uint32_t(age) >= shown)) continue;
+        std::string author;
+        if (message->senderSlot > 0 && message->senderSlot < kPlayerSlotCount)
+            author = playerSlotName(theWorld().playerSlots[message->senderSlot]);
+        lines.push_back(author + " : " + message->text);
+    }
+    return lines;
+}
+
+size_t chatMessageCount()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    return gChatList.count;
+}

@@ -1,23 +1,53 @@
-// Chat messages: a line from a player's slot to a set of recipients.
+// Chat: lines between the players of a session and the program's own notices to the
+// player, kept in one locked list that the chat screens show.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/lists.h"
+#include "core/text_format.h"
+#include "platform/types.h"
+
+constexpr uint32_t kChatEveryone = 0xFFFFFFFFu;   // every slot's bit
+constexpr size_t kChatTextLength = 111;
+constexpr uint32_t kChatPacketSize = 128;
 
 class CChatMsg : public CLListItem {
 public:
-    // recipients: -1 every player, 0 only the sender's own slot.
-    CChatMsg(uint32_t senderSlot, const char* text, int32_t recipients)
-        : senderSlot(senderSlot), recipients(recipients), text(text ? text : "") {}
+    // A recipient mask of 0 becomes the sender's own bit only.
+    CChatMsg(int32_t senderSlot, uint32_t recipients, const char* text);
+    static void clearList();   // empties the chat list
 
-    // Empties the chat list; the caller holds the world's chat lock.
-    static void clearList();
-
-    uint32_t senderSlot;
-    int32_t recipients;
+    int32_t senderSlot;
+    uint32_t recipients;      // bit i: slot i receives the line
+    uint32_t time;            // milliseconds when made
     std::string text;
 };
 
-// Sends the message to its recipients (shown locally outside a network game).
-void sendChat(CChatMsg& message);
+#pragma pack(push, 1)
+struct ChatPacket {
+    uint32_t kind;            // 0x12008
+    uint32_t size;            // 128
+    int32_t senderSlot;
+    uint32_t recipients;
+    char text[112];           // at most 111 characters; the last byte is always 0
+};
+#pragma pack(pop)
+static_assert(sizeof(ChatPacket) == kChatPacketSize);
+
+// Delivers a message to its recipients; E_FAIL for an empty text.
+HRESULT sendChat(const CChatMsg& message);
+// Accepts a packet that arrived from a player: its sender slot must be 0 from the host or
+// the slot of the player that sent it; E_FAIL when dropped.
+HRESULT receiveChat(const ChatPacket& packet, uint32_t fromPlayer);
+// A notice shown only on this computer, from a template filled by the safe filler.
+void addChatLine(const char* pattern, std::initializer_list<FormatArg> args);
+// Adds a message to the list (the oldest beyond "chatsavehistory:" + 1 leave it).
+void appendChatMessage(CChatMsg* message);
+// The lines to show, oldest first: "%s : %s" with the author's slot name (empty for slot
+// 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.
+std::vector<std::string> chatLines(bool recentOnly);
+size_t chatMessageCount();

@@ -1,40 +1,348 @@
-// The network object's send call; the peer session itself is not built yet.
+// The network object's peer session: creating and closing it, hosting, the host search,
+// joining, sending, and the session events that arrive on the network thread.
 #include "net/net_stage.h"
-#include "net/chat.h"
-#include "world/settings.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "core/text_format.h"
+#include "net/chat.h"
+#include "net/game_messages.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "world/localized_texts.h"
+#include "world/session_state.h"
+#include "world/settings.h"
+#include "world/world.h"
 
 NetStage gNetStage;
 
+namespace {
+
+constexpr uint32_t kSearchIntervalMs = 500;
+constexpr uint32_t kConnectTimeoutMs = 5000;
+constexpr size_t kContextNameLength = 14;
+constexpr size_t kHostNameShown = 64;
+
+std::string cutName(const std::string& name, size_t length)
+{
+    return name.substr(0, std::min(name.size(), length));
+}
+
+} // namespace
+
+NetStage::NetStage() = default;
+
+NetStage::~NetStage()
+{
+    if (peer_) peer_->close();
+}
+
+PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlots; }
+
+void NetStage::post(uintptr_t code, intptr_t value) { plat::postMessage(plat::WM_APP, code, value); }
+
+HRESULT NetStage::sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
+                         const void* payload)
+{
+    if (!sessionActive || message == nullptr || (payloadLength != 0 && payload == nullptr)) return E_FAIL;
+    uint32_t size = 0;
+    std::memcpy(&size, static_cast<const uint8_t*>(message) + 4, sizeof(size));
+    if (size < 8 || size > plat::kMaxPeerMessage || payloadLength > plat::kMaxPeerMessage - size) return E_FAIL;
+    if (transport_) {
+        transport_(static_cast<const uint8_t*>(message), size, recipient, loopBack,
+                   static_cast<const uint8_t*>(payload), payload ? payloadLength : 0);
+        return S_OK;
+    }
+    if (!peer_) return E_FAIL;
+    // The header block and the payload travel as one message.
+    std::vector<uint8_t> bytes(size + payloadLength);
+    std::memcpy(bytes.data(), message, size);
+    if (payloadLength != 0) std::memcpy(bytes.data() + size, payload, payloadLength);
+    return peer_->send(recipient, bytes.data(), bytes.size(), loopBack);
+}
+
 void NetStage::sendChatNotice(const char* line)
 {
-    CChatMsg notice(localSlot, line, -1);
+    CChatMsg notice(int32_t(localSlot), kChatEveryone, line);
     sendChat(notice);
 }
 
-HRESULT NetStage::sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
-                         const void* payload) {
-    if (!sessionActive || !message) return E_FAIL;
-    uint32_t size = 0;
-    std::memcpy(&size, static_cast<const uint8_t*>(message) + 4, sizeof(size));
-    if (transport_)
-        transport_(static_cast<const uint8_t*>(message), size, recipient, loopBack,
-                   static_cast<const uint8_t*>(payload), payload ? payloadLength : 0);
+uint32_t NetStage::playerCount() const
+{
+    const plat::Lock hold(contextLock_);
+    return uint32_t(contexts_.size());
+}
+
+// --- creating, preparing, closing -------------------------------------------------------
+
+HRESULT NetStage::init(int /*withLobby*/)
+{
+    // Being launched by a lobby program has no counterpart here; the flag changes nothing.
+    if (peer_) close();
+    localSlot = 0;
+    isHost = false;
+    sessionActive = false;
+    plat::PeerEvents events;
+    events.playerCreated = [this](uint32_t id, const std::string& name, bool host) { onCreatePlayer(id, name, host); };
+    events.playerDestroyed = [this](uint32_t id, plat::PlayerLeft why) { onDestroyPlayer(id, why); };
+    events.received = [this](uint32_t from, const uint8_t* data, size_t size) { onReceive(from, data, size); };
+    events.sessionTerminated = [this] { onTerminateSession(); };
+    events.hostFound = [this](const plat::HostReply& reply) { onHostFound(reply); };
+    peer_ = std::make_unique<plat::PeerTransport>(std::move(events));
+    peerCreated = true;
     return S_OK;
 }
 
-void NetStage::resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot)
+void NetStage::close()
 {
-    if (slot >= static_cast<uint32_t>(kPlayerSlotCount))
-        slot = 0;
-    for (PlayerSlot& row : slots)
-        row = PlayerSlot{.playerId = kNoPlayerId};
-    localSlot = slot;
-    PlayerSlot& own = slots[slot];
-    own.state = kSlotPerson;
-    own.ready = 0;
-    own.playerId = 0;   // this computer's own player, before its id is known
-    const std::string& name = gNetworkSettings.playerName;
-    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
+    if (sessionActive) sessionLost_ = true;
+    if (peer_) peer_->close();   // the network thread has ended when this returns
+    peer_.reset();
+    peerCreated = false;
+    sessionActive = false;
+    isHost = false;
+    accepting = false;
+    hostPlayer = 0;
+    {
+        const plat::Lock hold(contextLock_);
+        contexts_.clear();
+    }
+    clearHostList();
+}
+
+void NetStage::reset()
+{
+    close();
+    localSlot = 0;
+    stateFlags = 0;
+    sessionLost_ = false;
+    maxPlayers = kSessionMaxPlayers;
+    connectHostName.clear();
+    transport_ = nullptr;
+    lastRefusal_ = plat::ConnectRefusal::none;
+}
+
+HRESULT NetStage::prepare()
+{
+    if (!peer_) return E_FAIL;
+    if (gNetworkSettings.playerName.empty()) gNetworkSettings.playerName = "PLAYER";
+    if (gNetworkSettings.sessionName.empty()) gNetworkSettings.sessionName = "New Game";
+    return S_OK;
+}
+
+HRESULT NetStage::host()
+{
+    if (!peer_) return E_FAIL;
+    stopHostEnumeration();
+    sessionLost_ = false;
+    isHost = true;
+    maxPlayers = kSessionMaxPlayers;
+    accepting = true;
+    resetPlayerSlots(slots(), 1);
+    slots()[0].state = 5;   // slot 0 is never a player
+    const HRESULT hr = peer_->host(uint16_t(gNetworkSettings.port), gNetworkSettings.sessionName,
+                                   gNetworkSettings.playerName, maxPlayers, gNetworkSettings.sessionPassword);
+    if (failed(hr)) {
+        isHost = false;
+        accepting = false;
+        writeLog(gAppWindow, "NetStage: the session could not be hosted on port %u\n",
+                 unsigned(gNetworkSettings.port == 0 ? plat::kDefaultSessionPort : gNetworkSettings.port));
+        return hr;
+    }
+    sessionActive = true;
+    return S_OK;
+}
+
+HRESULT NetStage::connect(const HostEntry& entry)
+{
+    if (!peer_ || entry.address.empty()) return E_FAIL;
+    sessionLost_ = false;
+    isHost = false;
+    {
+        const plat::Lock hold(hostLock_);
+        connecting_ = true;   // from now on search answers are refused
+    }
+    stopHostEnumeration();
+    sessionActive = true;
+    plat::ConnectRefusal why = plat::ConnectRefusal::none;
+    const HRESULT hr = peer_->connect(entry.address, entry.port, gNetworkSettings.playerName,
+                                      gNetworkSettings.sessionPassword, kConnectTimeoutMs, &why);
+    lastRefusal_ = why;
+    {
+        const plat::Lock hold(hostLock_);
+        connecting_ = false;
+    }
+    if (failed(hr)) {
+        sessionActive = false;
+        static const char* const kWhy[] = {"", "no answer", "the session is full", "wrong or missing password",
+                                           "the game has started", "bad name"};
+        const size_t index = size_t(why) < std::size(kWhy) ? size_t(why) : 0;
+        writeLog(gAppWindow, "NetStage: joining %s failed: %s\n", entry.address.c_str(), kWhy[index]);
+        return E_FAIL;
+    }
+    post(kAppConnected);
+    return S_OK;
+}
+
+// --- the host search --------------------------------------------------------------------
+
+HRESULT NetStage::startHostEnumeration()
+{
+    if (!peer_) return E_FAIL;
+    const std::string target = connectHostName.empty() ? std::string("255.255.255.255") : connectHostName;
+    return peer_->startHostSearch(target, uint16_t(gNetworkSettings.port), kSearchIntervalMs);
+}
+
+void NetStage::stopHostEnumeration()
+{
+    if (peer_) peer_->stopHostSearch();
+}
+
+void NetStage::onHostFound(const plat::HostReply& reply)
+{
+    {
+        const plat::Lock hold(hostLock_);
+        if (connecting_) return;
+        auto same = std::find_if(hosts_.begin(), hosts_.end(), [&](const HostEntry& e) {
+            return std::memcmp(e.instance, reply.instance, sizeof e.instance) == 0;
+        });
+        if (same == hosts_.end())
+            same = std::find_if(hosts_.begin(), hosts_.end(), [](const HostEntry& e) { return !e.live; });
+        if (same == hosts_.end()) {
+            if (hosts_.size() >= kHostListCap) {
+                // Full of live hosts: the one silent longest gives way.
+                same = std::min_element(hosts_.begin(), hosts_.end(), [](const HostEntry& a, const HostEntry& b) {
+                    return int32_t(a.lastReply - b.lastReply) < 0;
+                });
+            } else {
+                hosts_.insert(hosts_.begin(), HostEntry{});
+                same = hosts_.begin();
+            }
+        }
+        HostEntry& entry = *same;
+        entry.address = reply.address;
+        entry.port = reply.port;
+        std::memcpy(entry.instance, reply.instance, sizeof entry.instance);
+        entry.sessionName = reply.sessionName;
+        entry.players = reply.players;
+        entry.maxPlayers = reply.maxPlayers;
+        entry.lastReply = plat::tickCount();
+        const std::string shown = cutName(reply.sessionName, kHostNameShown);
+        char text[260];
+        if (reply.maxPlayers != 0)
+            safeFormat(text, sizeof text, "%s (%d/%d) (%dms)",
+                       {shown.c_str(), int(reply.players), int(reply.maxPlayers), int(reply.latencyMs)});
+        else
+            safeFormat(text, sizeof text, "%s (%d) (%dms)", {shown.c_str(), int(reply.players), int(reply.latencyMs)});
+        entry.text = text;
+        entry.live = true;
+    }
+    post(kAppHostFound);
+}
+
+std::vector<std::string> NetStage::refreshHostList(HostEntry* last)
+{
+    std::vector<std::string> rows;
+    const plat::Lock hold(hostLock_);
+    const uint32_t now = plat::tickCount();
+    const uint32_t timeout = 3 * kSearchIntervalMs;
+    for (HostEntry& entry : hosts_) {
+        if (entry.live && now - entry.lastReply > timeout) entry.live = false;
+        if (!entry.live) continue;
+        rows.push_back(entry.text);
+        if (last) *last = entry;
+    }
+    return rows;
+}
+
+void NetStage::clearHostList()
+{
+    const plat::Lock hold(hostLock_);
+    hosts_.clear();
+}
+
+std::vector<HostEntry> NetStage::hostList()
+{
+    const plat::Lock hold(hostLock_);
+    return hosts_;
+}
+
+// --- the session's events -----------------------------------------------------------------
+
+bool NetStage::contextOf(uint32_t id, PlayerContext& out) const
+{
+    const plat::Lock hold(contextLock_);
+    const auto found = contexts_.find(id);
+    if (found == contexts_.end()) return false;
+    out = found->second;
+    return true;
+}
+
+void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
+{
+    PlayerContext context;
+    context.id = id;
+    context.flags = host ? kPlayerHostFlag : 0;
+    context.name = cutName(name, kContextNameLength);
+    {
+        const plat::Lock hold(contextLock_);
+        contexts_[id] = context;
+    }
+    if (host) hostPlayer = id;
+    if (isHost && sessionActive && !host) {
+        addRemotePlayer(id);
+    } else if (isHost && !sessionActive) {
+        // The host's own player, made while hosting starts.
+        const plat::Lock hold(tableLock_);
+        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot : 0].playerId = id;
+    }
+    post(kAppPlayerJoined);
+}
+
+void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
+{
+    PlayerContext context;
+    if (!contextOf(id, context)) return;
+    if (sessionActive || sessionLost_) {
+        if (isHost && sessionActive) {
+            writeLog(gAppWindow, "NetStage: removing player (name=%s, dpid=%0.8x, context=%0.8x, reason=%0.8x)\n",
+                     context.name.c_str(), id, unsigned(context.slot), unsigned(reason));
+            closeLogFile(gAppWindow);
+            removeRemotePlayer(id);
+        }
+        const int entry = reason == plat::PlayerLeft::sessionTerminated ? 87 : 1;
+        addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
+    }
+    {
+        const plat::Lock hold(contextLock_);
+        contexts_.erase(id);
+    }
+    if (context.slot != 0) post(kAppPlayerLeft, context.slot);
+}
+
+void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < 8) return;
+    uint32_t kind = 0;
+    std::memcpy(&kind, data, sizeof kind);
+    PlayerContext sender;
+    const bool known = contextOf(from, sender);
+    if (kind >= 0x20000 && kind <= 0x2FFFF) {
+        if (known) onGameMessage(*this, theWorld(), sender, data, size);
+        return;
+    }
+    if (sessionActive) onSessionMessage(from, data, size);
+}
+
+void NetStage::onTerminateSession()
+{
+    if (sessionActive) {
+        sessionLost_ = true;
+        sessionActive = false;
+        if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
+    }
+    post(kAppSessionEnded);
 }

@@ -1,60 +1,153 @@
-// The network object: the session flags the core reads and the one call that sends a
-// message to the peers. Until the peer session is built nothing leaves the machine; a
-// transport can be attached to see what would be sent.
+// The network object: the peer session (hosting, the host search, joining, sending), the
+// players in it with their contexts, and the lobby's player-slot table that the host owns.
+// Received messages arrive on the network thread and reach the interface thread only as
+// window messages (kMsgApp codes) and through the command and system-command queues.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/peer_transport.h"
+#include "platform/threads.h"
+#include "platform/types.h"
 #include "world/peer_session.h"
 #include "world/player_slots.h"
-#include "platform/types.h"
 
-// A host answering the search: its address, the tick of its last reply and whether it
-// still counts as there.
+class World;
+
+// Lobby messages (kind, size, argument; the slot table and the chat packet are longer).
+constexpr uint32_t kLobbySlot = 0x12001;        // host to a joiner: its slot
+constexpr uint32_t kLobbySlotTable = 0x12002;   // host to all: the 32 slot rows
+constexpr uint32_t kLobbyReady = 0x12004;       // to the host: the sender's slot is ready
+constexpr uint32_t kLobbyNotReady = 0x12005;    // to the host: a slot is not ready
+constexpr uint32_t kLobbyClosed = 0x12006;      // host to all: no more joiners
+constexpr uint32_t kLobbyChat = 0x12008;        // a chat packet
+constexpr uint32_t kSlotTableMessageSize = 12 + kPlayerSlotCount * sizeof(PlayerSlot);
+static_assert(kSlotTableMessageSize == 1036);
+
+constexpr uint32_t kSessionMaxPlayers = 16;
+constexpr uint32_t kHostListCap = 64;
+constexpr uint32_t kPlayerHostFlag = 0x4;   // player flags: the host
+
+// A host the search found.
 struct HostEntry {
     std::string address;
-    uint32_t lastReply = 0;
+    uint16_t port = 0;
+    uint8_t instance[16] = {};
+    std::string sessionName;
+    uint32_t players = 0;
+    uint32_t maxPlayers = 0;
+    std::string text;        // what the host list shows
+    uint32_t lastReply = 0;  // tick of the last answer
     bool live = false;
+};
+
+// One player of the session, as this machine knows it.
+struct PlayerContext {
+    uint32_t id = 0;
+    uint32_t flags = 0;      // kPlayerHostFlag
+    int32_t slot = 0;        // 0 until the host gives one
+    std::string name;        // at most 14 characters
 };
 
 class NetStage : public PeerSession {
 public:
-    // What leaves the machine: the message record (its size is its second 32-bit word),
-    // the recipient (0 = every player), the loop-back flag and the payload after it.
+    NetStage();
+    ~NetStage() override;
+
+    // What leaves the machine, for tests that look at it instead of a session: the message
+    // record (its size is its second word), the recipient (0 = every player), the loop-back
+    // flag and the payload. While set, sendTo uses it and needs no session.
     using Transport = std::function<void(const uint8_t* message, uint32_t messageSize, uint32_t recipient,
                                          bool loopBack, const uint8_t* payload, uint32_t payloadLength)>;
+    void setTransport(Transport transport) { transport_ = std::move(transport); }
 
-    // Sends with guaranteed delivery; E_FAIL when no session is active.
+    // Sends with guaranteed delivery to one player or every player (0); E_FAIL without a
+    // session or with a payload size but no payload.
     HRESULT sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
                    const void* payload) override;
     void sendChatNotice(const char* line) override;
 
-    // The host clears the ready state of slots 1 to 31 (the lobby is not built yet).
-    void clearAllReady() {}
+    // --- the session ------------------------------------------------------------------
+    HRESULT init(int withLobby);     // the object is ready to prepare (the lobby flag is kept)
+    void close();                    // ends the session, forgets players and hosts
+    void reset();                    // closes and returns to the state of a fresh start
+    HRESULT prepare();               // before hosting or joining
+    HRESULT host();                  // hosts on the settings' port with the session name
+    HRESULT connect(const HostEntry& entry);   // joins the host, waits for its answer
+    HRESULT startHostEnumeration();  // searches connectHostName (a broadcast address by default)
+    void stopHostEnumeration();
+    // Marks silent hosts not live and returns the live ones' texts; the last live host goes
+    // to *last when given.
+    std::vector<std::string> refreshHostList(HostEntry* last = nullptr);
+    void clearHostList();
+    std::vector<HostEntry> hostList();
+    bool hasPeerOrSession() const { return peerCreated || sessionActive; }
+    bool enumerating() const { return peer_ && peer_->searching(); }
+    bool sessionLost() const { return sessionLost_; }
+    uint32_t playerCount() const;
+    plat::ConnectRefusal lastRefusal() const { return lastRefusal_; }
 
-    // Clears the slot table and puts the local player, as a person and not ready, into the
+    std::string connectHostName;   // the address the search asks (and a typed address)
+    bool peerCreated = false;
+    bool accepting = false;
+    uint32_t maxPlayers = kSessionMaxPlayers;
+
+    // --- the peer session's events (network thread; tests call them directly) ----------
+    void onCreatePlayer(uint32_t id, const std::string& name, bool isHost);
+    void onDestroyPlayer(uint32_t id, plat::PlayerLeft reason);
+    void onReceive(uint32_t from, const uint8_t* data, size_t size);
+    void onTerminateSession();
+    void onHostFound(const plat::HostReply& reply);
+    // The player's context; false for an unknown player.
+    bool contextOf(uint32_t id, PlayerContext& out) const;
+
+    // --- the lobby ---------------------------------------------------------------------
+    // A lobby message from a player with a context: E_FAIL when refused, else 0.
+    HRESULT onSessionMessage(uint32_t from, const uint8_t* data, size_t size);
+    // Clears the table and puts the local player, as a person and not ready, into the
     // given slot, which becomes the local slot (a slot outside the table becomes 0).
     void resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot);
+    HRESULT addRemotePlayer(uint32_t id);      // host: a slot for a new player
+    HRESULT removeRemotePlayer(uint32_t id);   // host: the leaving player's slot is free
+    HRESULT broadcastSlots();                  // host: the table to everybody
+    HRESULT setLocalReady();
+    HRESULT setSlotRegion(uint32_t slot, uint8_t region);   // host
+    void clearAllReady();                      // host: every slot's choice cleared
+    HRESULT closeSession();                    // host: no more joiners
+    plat::CriticalSection& tableLock() { return tableLock_; }
 
-    void setTransport(Transport transport) { transport_ = std::move(transport); }
-
-    std::string connectHostName;   // the "hostname" part of the address to join
-
-    // Session set-up and tear-down. Until the peer session exists nothing is hosted,
-    // found or joined: hosting and joining fail.
-    HRESULT init(int withLobby);
-    void prepare();
-    HRESULT host();
-    HRESULT startHostEnumeration();
-    HRESULT connect(const HostEntry& entry);
-    void closeSession();           // the host accepts no more players
-    void close();                  // ends the session and releases the peer
-    bool hasPeerOrSession() const { return peerCreated || sessionActive; }
-    bool peerCreated = false;
+    // The system-command receiver of the session layer (it owns the checks and the queue);
+    // none drops system commands.
+    using SystemCommandReceiver = HRESULT (*)(World& world, const uint8_t* message, size_t length,
+                                              uint32_t senderSlot, bool fromHost);
+    void setSystemCommandReceiver(SystemCommandReceiver receiver) { systemReceiver_ = receiver; }
+    SystemCommandReceiver systemCommandReceiver() const { return systemReceiver_; }
 
 private:
+    void post(uintptr_t code, intptr_t value = 0);
+    PlayerSlot (&slots())[kPlayerSlotCount];
+
+    std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;
+    SystemCommandReceiver systemReceiver_ = nullptr;
+    mutable plat::CriticalSection contextLock_;
+    plat::CriticalSection tableLock_;
+    plat::CriticalSection hostLock_;
+    std::map<uint32_t, PlayerContext> contexts_;
+    std::vector<HostEntry> hosts_;
+    bool sessionLost_ = false;
+    bool connecting_ = false;   // while joining, search answers are refused
+    plat::ConnectRefusal lastRefusal_ = plat::ConnectRefusal::none;
 };
 
 extern NetStage gNetStage;
+
+// The display name of a slot row: the name of a person, "AI" for a computer, the LOCALIZE
+// `slotinfo` text of other states up to 5, else "".
+std::string playerSlotName(const PlayerSlot& row);
+// The lobby's region choice for a slot, keeping regions and slots tied both ways.
+void assignRegionToSlot(World& world, uint32_t slot, uint8_t region);

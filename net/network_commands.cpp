@@ -1,12 +1,117 @@
-// The network's game commands. The peer session is not built yet: these change nothing
-// (the commands still count).
+// The network's game commands, run by the executor at issue (flag 0) and at their minute
+// (flag 1).
 #include "net/network_commands.h"
 
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "world/game_options.h"
+#include "world/session_files.h"
+#include "world/session_state.h"
 #include "world/world.h"
 
-void applyNetworkSpeed(World&, const GameCommand&, int) {}
-void compareSyncChecksums(World&, uint32_t, uint32_t, CommandData&) {}
-void multiplayerAutosave(World&, int) {}
+namespace {
+
+std::mutex gTablesLock;
+std::vector<uint8_t> gSyncTables[kSyncTableTypes];
+std::set<uint32_t> gSavedCommands;   // multiplayer saves already written, by command id
+
+void applySpeed(World& world, uint32_t speed)
+{
+    world.state.speed = speed;
+    SessionState& session = sessionState();
+    if (speed > 0) {
+        world.state.lastSpeed = uint8_t(speed);   // as the issuing peer stores it, on every peer
+        session.setSessionThreadsRunning(true);
+        session.screenFlags &= ~kScreenPaused;
+    } else {
+        session.screenFlags |= kScreenPaused;
+    }
+    session.requestRefresh();
+}
+
+void reportSyncError(const char* format, uint32_t region, uint32_t type, int a, int b, int c)
+{
+    World& world = theWorld();
+    if (gGameOptions.flags3 & optFlags3::syncpause) setGameSpeed(world, 0, true, gGameOptions);
+    gNetStage.sendChatNotice("Sync Error - Game Paused.");
+    if (c < 0)
+        writeLog(gAppWindow, "Sync Error - From Player %d, Type %d, ourentries: %d, theirentries: %d\n", int(region),
+                 int(type), a, b);
+    else
+        writeLog(gAppWindow, "Sync Error in Entry - From Player %d, Type %d, Entry # %d (our checksum %d, theirs %d)\n",
+                 int(region), int(type), c, a, b);
+    (void)format;
+}
+
+} // namespace
+
+void applyNetworkSpeed(World& world, const GameCommand& command, int flag)
+{
+    const uint32_t speed = command.a0;
+    const bool network = world.networkSession;
+    const bool apply = flag == 0 ? !(network && speed == 0) : (network && speed == 0);
+    if (apply) applySpeed(world, speed);
+}
+
+void compareSyncChecksums(World& world, uint32_t region, uint32_t type, CommandData& data)
+{
+    if (type >= uint32_t(kSyncTableTypes)) return;
+    std::vector<uint8_t> ours;
+    {
+        std::lock_guard<std::mutex> hold(gTablesLock);
+        ours = gSyncTables[type];
+    }
+    if (ours.empty()) return;
+    if (ours.size() != data.size()) {
+        reportSyncError("count", region, type, int(ours.size()), int(data.size()), -1);
+    } else {
+        for (size_t i = 0; i < ours.size(); ++i)
+            if (ours[i] != data[i]) reportSyncError("entry", region, type, int(ours[i]), int(data[i]), int(i));
+    }
+    closeLogFile(gAppWindow);
+    CommandData().swap(data);
+}
+
+void multiplayerAutosave(World& world, const GameCommand& command, int flag)
+{
+    const bool paused = world.state.speed == 0;
+    if (flag == 0 ? !paused : paused) return;
+    {
+        // A save issued while paused is written at issue; should the game resume before the
+        // command's minute, the simulated run must not write it again.
+        std::lock_guard<std::mutex> hold(gTablesLock);
+        if (!gSavedCommands.insert(command.id).second) return;
+    }
+    char name[160];
+    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.sessionOptions.name,
+                  world.setup.head.randomId + world.state.minuteCounter);
+    saveSessionAs(name);
+    if (gNetStage.isHost) {
+        char line[200];
+        std::snprintf(line, sizeof line, "SAVEGAME:  %s", name);
+        gNetStage.sendChatNotice(line);
+    }
+}
+
+void setSyncTable(int type, std::vector<uint8_t> checksums)
+{
+    if (type < 0 || type >= kSyncTableTypes) return;
+    std::lock_guard<std::mutex> hold(gTablesLock);
+    gSyncTables[type] = std::move(checksums);
+}
+
+void resetNetworkCommands()
+{
+    std::lock_guard<std::mutex> hold(gTablesLock);
+    for (auto& table : gSyncTables) table.clear();
+    gSavedCommands.clear();
+}
 
 void registerNetworkCommands()
 {
@@ -17,5 +122,5 @@ void registerNetworkCommands()
     registerCommandHandler(kCmdGameSpeed,
                            [](World& world, GameCommand& cmd, CommandData&, int flag) { applyNetworkSpeed(world, cmd, flag); });
     registerCommandHandler(kCmdAutosave,
-                           [](World& world, GameCommand&, CommandData&, int flag) { multiplayerAutosave(world, flag); });
+                           [](World& world, GameCommand& cmd, CommandData&, int flag) { multiplayerAutosave(world, cmd, flag); });
 }

@@ -34,7 +34,7 @@ struct CommandWorld {
         w.state.localRegion = 1;
         w.state.commandLead = 25;
         w.unitTypes.assign(4, UnitType{});
-        gNetStage = NetStage{};
+        gNetStage.reset();
         gNetStage.setTransport([this](const uint8_t* message, uint32_t size, uint32_t, bool, const uint8_t* payload,
                                       uint32_t length) {
             std::vector<uint8_t> bytes(message, message + size);
@@ -45,7 +45,7 @@ struct CommandWorld {
     }
     ~CommandWorld() {
         clearCommandQueue(*world);
-        gNetStage = NetStage{};
+        gNetStage.reset();
         gGameApp.mode = kAppMenus;
     }
 

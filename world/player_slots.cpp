@@ -75,7 +75,7 @@ bool playersInStep(const WorldState& state, const PlayerSlot (&slots)[kPlayerSlo
         return true;
     const uint32_t oldest = state.minuteCounter - slack;
     for (const PlayerSlot& slot : slots)
-        if (slot.state == kSlotPerson && slot.ackMinute < oldest)
+        if (slot.state == kSlotPerson && acknowledgedMinute(slot) < oldest)
             return false;
     return true;
 }

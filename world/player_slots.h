@@ -31,6 +31,19 @@ static_assert(offsetof(PlayerSlot, playerId) == 4);
 static_assert(offsetof(PlayerSlot, ackMinute) == 8);
 static_assert(offsetof(PlayerSlot, name) == 16);
 
+// The acknowledged minute of a slot: one 32-bit store by the network thread, read by the
+// simulation thread without a lock (the world's table keeps the rows 4-byte aligned).
+inline uint32_t acknowledgedMinute(const PlayerSlot& slot)
+{
+    const auto* field = reinterpret_cast<const uint8_t*>(&slot) + offsetof(PlayerSlot, ackMinute);
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(field), __ATOMIC_RELAXED);
+}
+inline void storeAcknowledgedMinute(PlayerSlot& slot, uint32_t minute)
+{
+    auto* field = reinterpret_cast<uint8_t*>(&slot) + offsetof(PlayerSlot, ackMinute);
+    __atomic_store_n(reinterpret_cast<uint32_t*>(field), minute, __ATOMIC_RELAXED);
+}
+
 // True when no person's machine lags behind the minute counter by more than the command
 // lead allows (always true outside a network game); the minute loop waits while false.
 bool playersInStep(const WorldState& state, const PlayerSlot (&slots)[kPlayerSlotCount], bool networkGame);

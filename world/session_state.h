@@ -62,3 +62,18 @@ struct SessionState {
 // installed itself, else a plain one of this layer's own (a headless program).
 SessionState& sessionState();
 void installSessionState(SessionState* state);
+
+// The program's own window messages, posted from any thread.
+constexpr uint32_t kMsgApp = 0x8000;                // network notices, code in wParam
+constexpr uint32_t kMsgSystemCommands = 0x8001;     // drain the system-command queue
+constexpr uint32_t kMsgEventPopup = 0x8002;         // simulation notices, code in wParam
+
+// Codes of kMsgApp.
+constexpr uintptr_t kAppPlayerJoined = 3;
+constexpr uintptr_t kAppChatArrived = 4;
+constexpr uintptr_t kAppSetupArrived = 5;
+constexpr uintptr_t kAppSlotsChanged = 6;
+constexpr uintptr_t kAppHostFound = 7;
+constexpr uintptr_t kAppConnected = 8;
+constexpr uintptr_t kAppPlayerLeft = 0x8001;
+constexpr uintptr_t kAppSessionEnded = 0x8002;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "game/session_messages.h"
 #include "game/startup.h"
 #include "game/sys_commands.h"
 #include "world/world.h"
 #include "display/popups.h"
-#include "net/host_search.h"
+#include "net/net_stage.h"
+#include "world/settings.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
@@ -153,23 +155,48 @@ TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
 
 namespace {
 
-// A client started from the command line that finds no host in time ends the run; a host
-// that stopped answering counts as gone.
+// A client started from the command line that finds no host in time ends the run.
 TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
     plat::clearMessages();
     GameApp app;
     app.networkMode = kNetworkClient;
-    gHostSearch.hosts.push_back(HostEntry{"10.0.0.9", plat::tickCount() - 60000, true});
+    // The search asks this machine only, on a port where nobody hosts.
+    gNetStage.init(0);
+    gNetworkSettings.connectAddress = "127.0.0.1";
+    gNetworkSettings.port = 47;
     startCommandLineSession(theWorld(), app, 250);
+    gNetworkSettings.port = 0;
+    gNetworkSettings.connectAddress.clear();
     plat::Message msg;
     ASSERT_TRUE(plat::peekMessage(msg, true));
     EXPECT_EQ(msg.message, plat::WM_CLOSE);
-    {
-        const plat::Lock hold(gHostSearch.lock);
-        for (const HostEntry& entry : gHostSearch.hosts) EXPECT_FALSE(entry.live);
-    }
-    gHostSearch.hosts.clear();
+    EXPECT_TRUE(gNetStage.refreshHostList().empty());
+    gNetStage.reset();
     plat::clearMessages();
 }
 
 } // namespace
+
+// A player who leaves a network game on the host: the region passes to a computer player,
+// which starts its thread here at once; a slot outside the table hands nothing over.
+TEST_F(ShellMessages, PlayerLeftRegionGetsAComputerPlayer) {
+    World& world = theWorld();
+    GameApp app;
+    app.aiStop = std::make_unique<plat::Event>(true, false);
+    app.aiRun = std::make_unique<plat::Event>(true, false);
+    const bool wasHost = gNetStage.isHost;
+    gNetStage.isHost = true;
+    world.playerSlots[3].state = kSlotPerson;
+    world.playerSlots[3].region = 7;
+    handOverSlotToAi(world, app, 40);
+    EXPECT_FALSE(app.aiThreads[7]);
+    handOverSlotToAi(world, app, 3);
+    EXPECT_EQ(world.playerSlots[3].state, kSlotComputer);
+    ASSERT_TRUE(app.aiThreads[7]);
+    EXPECT_TRUE(app.aiThreads[7]->running());
+    app.aiStop->set();
+    app.aiThreads[7]->join();
+    gNetStage.isHost = wasHost;
+    world.playerSlots[3] = PlayerSlot{};
+    clearCommandQueue(world);
+}

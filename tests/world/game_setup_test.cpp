@@ -79,11 +79,14 @@ protected:
             "&&CVP\t43, \r\nregionname \"Vessny\"\r\n"
             "&&END\t0, \r\n\r\n");
         initSessionOptions(options_);
-        gNetStage = NetStage{};
+        gNetStage.reset();
         gNetStage.setTransport([this](const uint8_t* message, uint32_t size, uint32_t recipient, bool loopBack,
                                       const uint8_t* payload, uint32_t length) {
             std::vector<uint8_t> bytes(message, message + size);
             if (payload) bytes.insert(bytes.end(), payload, payload + length);
+            uint32_t kind = 0;
+            std::memcpy(&kind, message, sizeof kind);
+            if (kind == kLobbySlotTable) return;   // the lobby's table after the choices are cleared
             EXPECT_EQ(recipient, 0u);
             EXPECT_FALSE(loopBack);
             sent_.push_back(std::move(bytes));
@@ -95,7 +98,7 @@ protected:
     {
         releaseScenarioTables();
         world_.reset();
-        gNetStage = NetStage{};
+        gNetStage.reset();
         gGameApp.mode = kAppMenus;
         TempGameFolder::TearDown();
     }

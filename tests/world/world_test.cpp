@@ -185,10 +185,14 @@ TEST(World, GameSpeedInARunningGameIssuesTheSpeedCommand)
     EXPECT_EQ(local->id >> 24, 1u);
     EXPECT_TRUE(f.sent.empty());
 
-    // In a network game the value waits for the command, which goes to every peer.
+    // In a network game the value comes with the command, which goes to every peer: a
+    // faster speed as soon as it is issued, a pause only at the command's minute.
     f.networked(true);
-    setGameSpeed(w, 5, false, options);
+    setGameSpeed(w, 0, false, options);
     EXPECT_EQ(w.state.speed, 30u);
+    f.sent.clear();
+    setGameSpeed(w, 5, false, options);
+    EXPECT_EQ(w.state.speed, 200u);
     ASSERT_EQ(f.sent.size(), 1u);
     ASSERT_EQ(f.sent[0].size(), sizeof(GameCommand));
     GameCommand wire;
@@ -196,13 +200,13 @@ TEST(World, GameSpeedInARunningGameIssuesTheSpeedCommand)
     EXPECT_EQ(wire.kind, kGameCommandKind);
     EXPECT_EQ(wire.type, uint32_t(kCmdGameSpeed));
     EXPECT_EQ(wire.a0, 200u);
-    EXPECT_EQ(w.commandQueue.count, 2);
+    EXPECT_EQ(w.commandQueue.count, 3);
 
     gGameApp.speedChangeLock = true;
     setGameSpeed(w, 1, false, options);
     gGameApp.speedChangeLock = false;
     EXPECT_EQ(f.sent.size(), 1u);
-    EXPECT_EQ(w.commandQueue.count, 2);
+    EXPECT_EQ(w.commandQueue.count, 3);
     gGameApp.screenFlags = 0;
 }
 

@@ -1,0 +1,98 @@
+// Receiving game messages: each kind with its length rule and the sender it must come from.
+#include "net/game_messages.h"
+
+#include <cstring>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "net/net_stage.h"
+#include "platform/messages.h"
+#include "world/commands.h"
+#include "world/game_setup.h"
+#include "world/session_state.h"
+#include "world/sys_commands.h"
+#include "world/world.h"
+
+namespace {
+
+uint32_t word(const uint8_t* data, size_t index)
+{
+    uint32_t v;
+    std::memcpy(&v, data + index * 4, 4);
+    return v;
+}
+
+HRESULT refused(const PlayerContext& sender, uint32_t kind, const char* why)
+{
+    writeLog(gAppWindow, "NetStage: message 0x%X from slot %d refused: %s\n", kind, sender.slot, why);
+    return E_FAIL;
+}
+
+} // namespace
+
+HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < 8) return E_FAIL;
+    const uint32_t kind = word(data, 0);
+    const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
+    switch (kind) {
+    case kGameCommandMessage: {
+        // The receipt checks the framing and that the sender may command the region.
+        const CommandSender from{uint32_t(sender.slot), fromHost};
+        return receiveGameCommand(world, data, size, from);
+    }
+    case kSysCommandMessage: {
+        const auto receiver = net.systemCommandReceiver();
+        if (receiver == nullptr) return E_FAIL;
+        return receiver(world, data, size, uint32_t(sender.slot), fromHost);
+    }
+    case kSetupHeadMessage:
+        if (!fromHost) return refused(sender, kind, "not from the host");
+        if (size != sizeof(GameSetupHead)) return refused(sender, kind, "size");
+        if (sessionState().mode != kAppMenus) return refused(sender, kind, "not in the lobby");
+        std::memcpy(&world.setup.head, data, sizeof(GameSetupHead));
+        plat::postMessage(plat::WM_APP, kAppSetupArrived, 0);
+        return S_OK;
+    case kStateRequestMessage: {
+        if (!net.isHost) return refused(sender, kind, "this machine does not host");
+        if (!net.sessionActive) return E_FAIL;
+        net.sendTo(&world.sessionOptions, sender.id, false, 0, nullptr);
+        if (!net.sessionActive) return S_OK;
+        net.sendTo(&world.setup.head, sender.id, false, 0, nullptr);
+        if (world.sessionOptions.name[0] != '\0') {
+            SysCommand command;
+            initSysCommandHeader(world, command, kSysNewGameSetup);
+            command.value = 0;
+            sendSystemCommand(command, {}, sender.id);
+        }
+        return S_OK;
+    }
+    case kMinuteAckMessage: {
+        if (size != 16) return refused(sender, kind, "size");
+        const uint32_t slot = word(data, 2);
+        // A player acknowledges its own slot's minutes only.
+        if (slot >= uint32_t(kPlayerSlotCount) || int32_t(slot) != sender.slot) return refused(sender, kind, "slot");
+        const uint32_t minute = word(data, 3);
+        const plat::Lock hold(net.tableLock());
+        storeAcknowledgedMinute(world.playerSlots[slot], minute);
+        return S_OK;
+    }
+    case kSessionOptionsMessage:
+        if (!fromHost) return refused(sender, kind, "not from the host");
+        if (size != sizeof(SessionOptions)) return refused(sender, kind, "size");
+        if (sessionState().mode != kAppMenus) return refused(sender, kind, "not in the lobby");
+        std::memcpy(&world.sessionOptions, data, sizeof(SessionOptions));
+        // The name becomes part of a path later: it ends inside its field.
+        world.sessionOptions.name[sizeof world.sessionOptions.name - 1] = '\0';
+        world.sessionOptions.flags |= kSessionApplied;
+        return S_OK;
+    default:
+        return S_OK;
+    }
+}
+
+HRESULT sendStateRequest(NetStage& net)
+{
+    const uint32_t request[2] = {kStateRequestMessage, 8};
+    return net.sendTo(request, net.hostPlayer, false, 0, nullptr);
+}

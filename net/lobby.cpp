@@ -1,0 +1,276 @@
+// The lobby: the player-slot table the host owns, its messages and the region choices.
+#include <cstring>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "platform/messages.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/session_state.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint8_t kSlotClosed = 5;
+
+struct LobbyWord {
+    uint32_t kind;
+    uint32_t size;
+    uint32_t argument;
+};
+static_assert(sizeof(LobbyWord) == 12);
+
+uint32_t word(const uint8_t* data, size_t index)
+{
+    uint32_t v;
+    std::memcpy(&v, data + index * 4, 4);
+    return v;
+}
+
+} // namespace
+
+void NetStage::resetPlayerSlots(PlayerSlot (&table)[kPlayerSlotCount], uint32_t slot)
+{
+    if (slot >= static_cast<uint32_t>(kPlayerSlotCount)) slot = 0;
+    const plat::Lock hold(tableLock_);
+    for (PlayerSlot& row : table) row = PlayerSlot{.playerId = kNoPlayerId};
+    localSlot = slot;
+    PlayerSlot& own = table[slot];
+    own.state = kSlotPerson;
+    own.ready = 0;
+    own.playerId = 0;   // this computer's own player, before its id is known
+    const std::string& name = gNetworkSettings.playerName;
+    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
+}
+
+HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t size)
+{
+    PlayerContext sender;
+    if (!contextOf(from, sender)) return E_FAIL;
+    const uint32_t kind = word(data, 0);
+    if (kind < kLobbySlot || kind > kLobbyChat) return S_OK;
+    const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
+    switch (kind) {
+    case kLobbySlot: {
+        if (!fromHost) return S_OK;
+        if (isHost) return E_FAIL;
+        if (size != sizeof(LobbyWord)) return S_OK;
+        const uint32_t slot = word(data, 2);
+        if (slot >= uint32_t(kPlayerSlotCount)) return S_OK;
+        localSlot = slot;
+        return S_OK;
+    }
+    case kLobbySlotTable:
+        if (!fromHost || size != kSlotTableMessageSize) return S_OK;
+        // The host's own copy comes back as a snapshot older than its live table (a ready
+        // flag or an acknowledged minute may have changed since): it only refreshes.
+        if (!isHost) {
+            const plat::Lock hold(tableLock_);
+            std::memcpy(slots(), data + 12, sizeof(PlayerSlot) * kPlayerSlotCount);
+        }
+        // The players' own contexts learn their slots from the table.
+        {
+            const plat::Lock hold(contextLock_);
+            for (auto& [id, context] : contexts_)
+                for (int s = 0; s < kPlayerSlotCount; ++s)
+                    if (slots()[s].state == kSlotPerson && slots()[s].playerId == id) context.slot = s;
+        }
+        post(kAppSlotsChanged);
+        return S_OK;
+    case kLobbyReady:
+    case kLobbyNotReady: {
+        if (!isHost) return E_FAIL;
+        if (size != sizeof(LobbyWord)) return S_OK;
+        const uint32_t slot = word(data, 2);
+        // A player says ready or not ready for its own slot only (the host for any).
+        if (slot >= uint32_t(kPlayerSlotCount)) return S_OK;
+        if (!fromHost && int32_t(slot) != sender.slot) {
+            writeLog(gAppWindow, "NetStage: ready flag for slot %u refused from slot %d\n", slot, sender.slot);
+            return E_FAIL;
+        }
+        {
+            const plat::Lock hold(tableLock_);
+            slots()[slot].ready = kind == kLobbyReady ? 1 : 0;
+        }
+        return broadcastSlots();
+    }
+    case kLobbyClosed:
+        return isHost ? E_FAIL : S_OK;
+    case kLobbyChat: {
+        if (size != kChatPacketSize) return S_OK;
+        ChatPacket packet;
+        std::memcpy(&packet, data, sizeof packet);
+        return receiveChat(packet, from);
+    }
+    default:
+        return S_OK;
+    }
+}
+
+HRESULT NetStage::addRemotePlayer(uint32_t id)
+{
+    if (!isHost) return E_FAIL;
+    PlayerContext context;
+    if (!contextOf(id, context)) return E_FAIL;
+    int slot = -1;
+    {
+        const plat::Lock hold(tableLock_);
+        for (int s = 0; s < kPlayerSlotCount; ++s) {
+            if (slots()[s].state != 0) continue;
+            // A new player's slot starts with nothing chosen.
+            PlayerSlot& row = slots()[s];
+            row = PlayerSlot{};
+            row.state = kSlotPerson;
+            row.playerId = id;
+            std::memcpy(row.name, context.name.data(), std::min(context.name.size(), sizeof row.name - 1));
+            slot = s;
+            break;
+        }
+    }
+    if (slot < 0) {
+        if (peer_) peer_->dropPlayer(id);
+        return S_OK;
+    }
+    {
+        const plat::Lock hold(contextLock_);
+        const auto found = contexts_.find(id);
+        if (found != contexts_.end()) found->second.slot = slot;
+    }
+    if (sessionActive) {
+        const LobbyWord message{kLobbySlot, sizeof(LobbyWord), uint32_t(slot)};
+        sendTo(&message, id, true, 0, nullptr);
+    }
+    const HRESULT hr = broadcastSlots();
+    return failed(hr) ? hr : S_OK;
+}
+
+HRESULT NetStage::removeRemotePlayer(uint32_t id)
+{
+    if (!isHost) return E_FAIL;
+    PlayerContext context;
+    if (!contextOf(id, context)) return E_FAIL;
+    {
+        const plat::Lock hold(tableLock_);
+        if (context.slot > 0 && context.slot < kPlayerSlotCount) {
+            PlayerSlot& row = slots()[context.slot];
+            if (row.state == kSlotPerson && row.playerId == id) {
+                row.state = 0;
+                row.playerId = kNoPlayerId;
+                std::memset(row.name, 0, sizeof row.name);
+            }
+        }
+    }
+    return broadcastSlots();
+}
+
+HRESULT NetStage::broadcastSlots()
+{
+    if (!isHost) return E_FAIL;
+    uint8_t message[kSlotTableMessageSize] = {};
+    const uint32_t head[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
+    std::memcpy(message, head, sizeof head);
+    {
+        const plat::Lock hold(tableLock_);
+        std::memcpy(message + 12, slots(), sizeof(PlayerSlot) * kPlayerSlotCount);
+    }
+    if (!sessionActive) return E_FAIL;
+    return sendTo(message, 0, true, 0, nullptr);
+}
+
+HRESULT NetStage::setLocalReady()
+{
+    if (isHost) {
+        {
+            const plat::Lock hold(tableLock_);
+            if (localSlot < uint32_t(kPlayerSlotCount)) slots()[localSlot].ready = 1;
+        }
+        broadcastSlots();
+    } else if (sessionActive) {
+        const LobbyWord message{kLobbyReady, sizeof(LobbyWord), localSlot};
+        sendTo(&message, hostPlayer, true, 0, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT NetStage::setSlotRegion(uint32_t slot, uint8_t region)
+{
+    if (!isHost || slot >= uint32_t(kPlayerSlotCount)) return E_FAIL;
+    {
+        const plat::Lock hold(tableLock_);
+        PlayerSlot& row = slots()[slot];
+        row.region = region;
+        row.ready = 0;
+        row.reserved2 = 0;
+    }
+    return broadcastSlots();
+}
+
+void NetStage::clearAllReady()
+{
+    if (!isHost) return;
+    for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
+        {
+            const plat::Lock hold(tableLock_);
+            PlayerSlot& row = slots()[slot];
+            row.region = 0;
+            row.reserved2 = 0;
+            row.ready = 0;
+        }
+        broadcastSlots();
+    }
+}
+
+HRESULT NetStage::closeSession()
+{
+    if (!isHost) return E_FAIL;
+    accepting = false;
+    maxPlayers = std::max<uint32_t>(playerCount(), 1);
+    if (peer_) {
+        peer_->setAccepting(false);
+        peer_->setMaxPlayers(maxPlayers);
+    }
+    if (sessionActive) {
+        const uint32_t message[2] = {kLobbyClosed, 8};
+        sendTo(message, 0, true, 0, nullptr);
+    }
+    return S_OK;
+}
+
+std::string playerSlotName(const PlayerSlot& row)
+{
+    if (row.state == kSlotPerson) return std::string(row.name, strnlen(row.name, sizeof row.name));
+    if (row.state == kSlotComputer) return "AI";
+    if (row.state <= kSlotClosed) return LOCALIZED(slotinfo, row.state);
+    return "";
+}
+
+void assignRegionToSlot(World& world, uint32_t slot, uint8_t region)
+{
+    NetStage& net = gNetStage;
+    Region* chosen = world.region(region);
+    if (region == 0 || chosen == nullptr || slot >= uint32_t(kPlayerSlotCount)) return;
+    uint8_t previous = 0;
+    uint32_t holder = 0;
+    {
+        const plat::Lock hold(net.tableLock());
+        previous = world.playerSlots[slot].region;
+        holder = chosen->playerSlot;
+    }
+    if (Region* old = world.region(previous)) old->playerSlot = 0;
+    if (holder < uint32_t(kPlayerSlotCount) && holder != slot) {
+        bool human = false;
+        {
+            const plat::Lock hold(net.tableLock());
+            human = world.playerSlots[holder].state == kSlotPerson;
+        }
+        if (human) {
+            chosen->playerSlot = 0;
+            net.setSlotRegion(holder, 0);
+        }
+    }
+    chosen->playerSlot = slot;
+    net.setSlotRegion(slot, region);
+}

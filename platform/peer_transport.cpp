@@ -1,0 +1,718 @@
+// The peer transport over ENet: a star around the host, one network thread per machine.
+#include "platform/peer_transport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
+#include "platform/clock.h"
+
+namespace plat {
+
+namespace {
+
+// Packets on the connection, each starting with its type byte.
+constexpr uint8_t kHello = 'H';     // client to host: version, name, password
+constexpr uint8_t kWelcome = 'W';   // host to client: its id, the host's id, the players
+constexpr uint8_t kJoined = 'J';    // host to clients: a player arrived
+constexpr uint8_t kLeft = 'L';      // host to clients: a player left
+constexpr uint8_t kData = 'D';      // a message between players, stamped by the host
+constexpr uint8_t kRefused = 'R';   // host to client: the join is refused
+constexpr uint8_t kProtocol = 1;
+constexpr size_t kNameBytes = 16;
+constexpr size_t kMaxPassword = 256;
+constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not introduce itself is dropped
+constexpr uint32_t kHostPlayerId = 1;
+
+// The search: a query datagram and the host's answer, on the session's own port.
+constexpr char kQueryMagic[4] = {'D', 'K', 'Q', '1'};
+constexpr char kReplyMagic[4] = {'D', 'K', 'R', '1'};
+constexpr size_t kMaxSessionName = 259;
+
+std::once_flag gEnetOnce;
+bool gEnetReady = false;
+
+bool enetReady()
+{
+    std::call_once(gEnetOnce, [] {
+        gEnetReady = enet_initialize() == 0;
+        if (gEnetReady) std::atexit(enet_deinitialize);
+    });
+    return gEnetReady;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void putName(std::vector<uint8_t>& out, const std::string& name)
+{
+    char bytes[kNameBytes] = {};
+    std::memcpy(bytes, name.data(), std::min(name.size(), kNameBytes - 1));
+    out.insert(out.end(), bytes, bytes + kNameBytes);
+}
+
+std::string getName(const uint8_t* p)
+{
+    const size_t n = strnlen(reinterpret_cast<const char*>(p), kNameBytes - 1);
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A name as the session shows it: printable, at most 15 characters, never empty.
+std::string playerDisplayName(const std::string& name)
+{
+    std::string clean;
+    for (const char c : name) {
+        if (clean.size() >= kNameBytes - 1) break;
+        clean += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '_' : c;
+    }
+    return clean.empty() ? std::string("PLAYER") : clean;
+}
+
+std::string addressText(const ENetAddress& address)
+{
+    char text[32] = {};
+    enet_address_get_host_ip(&address, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+struct PeerTransport::Impl {
+    explicit Impl(PeerTransport& owner) : self(owner) {}
+
+    PeerTransport& self;
+    ENetHost* host = nullptr;
+    ENetPeer* server = nullptr;   // a client's connection to the host
+    std::thread thread;
+    std::atomic<bool> stop{false};
+
+    struct Outgoing {
+        uint32_t to;
+        std::vector<uint8_t> bytes;
+        bool loopBack;
+    };
+    std::mutex outLock;
+    std::deque<Outgoing> out;
+    std::vector<uint32_t> drops;   // players the host drops
+
+    // Host side: the players behind the connections.
+    struct Remote {
+        uint32_t id = 0;
+        std::string name;
+        bool introduced = false;
+        uint32_t connectedAt = 0;
+    };
+    std::map<ENetPeer*, Remote> remotes;
+    std::map<uint32_t, ENetPeer*> peersById;
+    uint32_t nextId = kHostPlayerId + 1;
+    std::string password;
+    std::string sessionTitle;
+    std::string localName;
+    std::atomic<bool> accepting{false};
+    uint8_t instance[16] = {};
+
+    // Client side: the answer to the join.
+    std::mutex joinLock;
+    std::condition_variable joinChanged;
+    bool joinAnswered = false;
+    bool joinAccepted = false;
+    ConnectRefusal refusal = ConnectRefusal::none;
+    std::map<uint32_t, std::string> knownPlayers;
+
+    // The search, under its own lock (started and stopped from any thread).
+    std::mutex searchLock;
+    ENetSocket searchSocket = ENET_SOCKET_NULL;
+    ENetAddress searchTarget{};
+    uint32_t searchInterval = 500;
+    uint32_t lastQuery = 0;
+
+    static thread_local Impl* current;
+
+    void start()
+    {
+        if (thread.joinable()) return;
+        stop = false;
+        thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        current = this;
+        while (!stop) {
+            drainOutgoing();
+            pollSearch();
+            if (host == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            ENetEvent event;
+            int serviced = enet_host_service(host, &event, 5);
+            while (serviced > 0) {
+                handle(event);
+                serviced = enet_host_check_events(host, &event);
+            }
+            if (self.hosting_) dropSilentConnections();
+        }
+        drainOutgoing();
+        if (host) enet_host_flush(host);
+        current = nullptr;
+    }
+
+    // --- sending ---------------------------------------------------------------------
+
+    static ENetPacket* packet(const std::vector<uint8_t>& bytes)
+    {
+        return enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    }
+
+    static std::vector<uint8_t> dataPacket(uint32_t from, uint32_t to, bool loopBack, const uint8_t* data,
+                                           size_t size)
+    {
+        std::vector<uint8_t> p;
+        p.reserve(10 + size);
+        p.push_back(kData);
+        put32(p, from);
+        put32(p, to);
+        p.push_back(loopBack ? 1 : 0);
+        p.insert(p.end(), data, data + size);
+        return p;
+    }
+
+    void deliverLocal(uint32_t from, const uint8_t* data, size_t size)
+    {
+        if (self.events_.received) self.events_.received(from, data, size);
+    }
+
+    // The host routes a message from one player (the local one or a connection).
+    void route(uint32_t from, uint32_t to, bool loopBack, const uint8_t* data, size_t size)
+    {
+        const uint32_t hostId = self.localPlayer_;
+        const bool toEveryone = to == kNoPeerPlayer;
+        const std::vector<uint8_t> bytes = dataPacket(from, to, loopBack, data, size);
+        for (auto& [peer, remote] : remotes) {
+            if (!remote.introduced) continue;
+            const bool isSender = remote.id == from;
+            const bool addressed = toEveryone ? !isSender : remote.id == to;
+            if (addressed || (isSender && loopBack)) enet_peer_send(peer, 0, packet(bytes));
+        }
+        const bool hostIsSender = from == hostId;
+        const bool hostAddressed = toEveryone ? !hostIsSender : to == hostId;
+        if (hostAddressed || (hostIsSender && loopBack)) deliverLocal(from, data, size);
+    }
+
+    void drainOutgoing()
+    {
+        std::deque<Outgoing> batch;
+        std::vector<uint32_t> dropping;
+        {
+            std::lock_guard<std::mutex> hold(outLock);
+            batch.swap(out);
+            dropping.swap(drops);
+        }
+        for (const uint32_t id : dropping) {
+            const auto found = peersById.find(id);
+            if (found == peersById.end()) continue;
+            ENetPeer* peer = found->second;
+            enet_peer_disconnect(peer, 0);
+            hostLost(peer, PlayerLeft::dropped);
+        }
+        for (Outgoing& o : batch) {
+            if (self.hosting_) {
+                route(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size());
+            } else if (server != nullptr && self.connected_) {
+                enet_peer_send(server, 0, packet(dataPacket(self.localPlayer_, o.to, o.loopBack, o.bytes.data(),
+                                                            o.bytes.size())));
+            }
+        }
+    }
+
+    // --- events ----------------------------------------------------------------------
+
+    void handle(ENetEvent& event)
+    {
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (self.hosting_) {
+                remotes[event.peer] = Remote{0, {}, false, tickCount()};
+            } else if (event.peer == server) {
+                std::vector<uint8_t> hello{kHello, kProtocol};
+                putName(hello, localName);
+                const size_t n = std::min(password.size(), kMaxPassword);
+                hello.push_back(uint8_t(n));
+                hello.push_back(uint8_t(n >> 8));
+                hello.insert(hello.end(), password.begin(), password.begin() + long(n));
+                enet_peer_send(server, 0, packet(hello));
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (self.hosting_)
+                hostReceive(event.peer, event.packet->data, event.packet->dataLength);
+            else
+                clientReceive(event.packet->data, event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (self.hosting_)
+                hostLost(event.peer, PlayerLeft::normal);
+            else
+                clientLost();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void refuse(ENetPeer* peer, ConnectRefusal why)
+    {
+        std::vector<uint8_t> p{kRefused};
+        put32(p, uint32_t(why));
+        enet_peer_send(peer, 0, packet(p));
+        enet_peer_disconnect_later(peer, 0);
+        remotes.erase(peer);
+    }
+
+    void hostReceive(ENetPeer* peer, const uint8_t* data, size_t size)
+    {
+        auto found = remotes.find(peer);
+        if (found == remotes.end() || size < 1) return;
+        Remote& remote = found->second;
+        if (!remote.introduced) {
+            // The first packet must introduce the player.
+            if (data[0] != kHello || size < 2 + kNameBytes + 2 || data[1] != kProtocol) {
+                enet_peer_disconnect_now(peer, 0);
+                remotes.erase(found);
+                return;
+            }
+            const size_t pwLength = size_t(data[2 + kNameBytes]) | size_t(data[3 + kNameBytes]) << 8;
+            if (pwLength > kMaxPassword || 4 + kNameBytes + pwLength != size) {
+                enet_peer_disconnect_now(peer, 0);
+                remotes.erase(found);
+                return;
+            }
+            const std::string offered(reinterpret_cast<const char*>(data + 4 + kNameBytes), pwLength);
+            if (!accepting) return refuse(peer, ConnectRefusal::notAccepting);
+            if (self.playerCount_ >= self.maxPlayers_) return refuse(peer, ConnectRefusal::sessionFull);
+            if (!password.empty() && !constantTimeEqual(offered, password))
+                return refuse(peer, ConnectRefusal::wrongPassword);
+            remote.id = nextId++;
+            remote.name = playerDisplayName(getName(data + 2));
+            remote.introduced = true;
+            peersById[remote.id] = peer;
+            ++self.playerCount_;
+            // The newcomer learns who is there; the others learn of the newcomer.
+            std::vector<uint8_t> welcome{kWelcome};
+            put32(welcome, remote.id);
+            put32(welcome, self.localPlayer_);
+            std::vector<std::pair<uint32_t, std::string>> present{{self.localPlayer_, localName}};
+            for (auto& [other, r] : remotes)
+                if (r.introduced && other != peer) present.emplace_back(r.id, r.name);
+            put32(welcome, uint32_t(present.size()));
+            for (auto& [id, name] : present) {
+                put32(welcome, id);
+                welcome.push_back(id == self.localPlayer_ ? 1 : 0);
+                putName(welcome, name);
+            }
+            enet_peer_send(peer, 0, packet(welcome));
+            std::vector<uint8_t> joined{kJoined};
+            put32(joined, remote.id);
+            joined.push_back(0);
+            putName(joined, remote.name);
+            for (auto& [other, r] : remotes)
+                if (r.introduced && other != peer) enet_peer_send(other, 0, packet(joined));
+            if (self.events_.playerCreated) self.events_.playerCreated(remote.id, remote.name, false);
+            return;
+        }
+        if (data[0] != kData || size < 10) return;
+        // The sender is the connection's player, whatever the packet claims.
+        route(remote.id, get32(data + 5), data[9] != 0, data + 10, size - 10);
+    }
+
+    void hostLost(ENetPeer* peer, PlayerLeft reason)
+    {
+        auto found = remotes.find(peer);
+        if (found == remotes.end()) return;
+        const Remote remote = found->second;
+        remotes.erase(found);
+        if (!remote.introduced) return;
+        peersById.erase(remote.id);
+        --self.playerCount_;
+        std::vector<uint8_t> left{kLeft};
+        put32(left, remote.id);
+        put32(left, uint32_t(reason));
+        for (auto& [other, r] : remotes)
+            if (r.introduced) enet_peer_send(other, 0, packet(left));
+        if (self.events_.playerDestroyed) self.events_.playerDestroyed(remote.id, reason);
+    }
+
+    void dropSilentConnections()
+    {
+        const uint32_t now = tickCount();
+        for (auto it = remotes.begin(); it != remotes.end();) {
+            if (!it->second.introduced && now - it->second.connectedAt > kHelloTimeoutMs) {
+                enet_peer_disconnect_now(it->first, 0);
+                it = remotes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void answerJoin(bool accepted, ConnectRefusal why)
+    {
+        std::lock_guard<std::mutex> hold(joinLock);
+        joinAnswered = true;
+        joinAccepted = accepted;
+        refusal = why;
+        joinChanged.notify_all();
+    }
+
+    void clientReceive(const uint8_t* data, size_t size)
+    {
+        if (size < 1) return;
+        switch (data[0]) {
+        case kWelcome: {
+            if (size < 13 || self.connected_) return;
+            const uint32_t count = get32(data + 9);
+            if (count > 64 || size != 13 + size_t(count) * (5 + kNameBytes)) return;
+            self.localPlayer_ = get32(data + 1);
+            self.hostPlayer_ = get32(data + 5);
+            self.connected_ = true;
+            if (self.events_.playerCreated) self.events_.playerCreated(self.localPlayer_, localName, false);
+            const uint8_t* row = data + 13;
+            for (uint32_t i = 0; i < count; ++i, row += 5 + kNameBytes) {
+                const uint32_t id = get32(row);
+                knownPlayers[id] = getName(row + 5);
+                if (self.events_.playerCreated) self.events_.playerCreated(id, knownPlayers[id], row[4] != 0);
+            }
+            self.playerCount_ = count + 1;
+            answerJoin(true, ConnectRefusal::none);
+            break;
+        }
+        case kRefused:
+            answerJoin(false, size >= 5 ? ConnectRefusal(get32(data + 1)) : ConnectRefusal::noAnswer);
+            break;
+        case kJoined:
+            if (size != 6 + kNameBytes || !self.connected_) return;
+            knownPlayers[get32(data + 1)] = getName(data + 6);
+            ++self.playerCount_;
+            if (self.events_.playerCreated)
+                self.events_.playerCreated(get32(data + 1), getName(data + 6), data[5] != 0);
+            break;
+        case kLeft:
+            if (size != 9 || !self.connected_) return;
+            if (knownPlayers.erase(get32(data + 1)) == 0) return;
+            --self.playerCount_;
+            if (self.events_.playerDestroyed) self.events_.playerDestroyed(get32(data + 1), PlayerLeft(get32(data + 5)));
+            break;
+        case kData:
+            if (size < 10 || !self.connected_) return;
+            deliverLocal(get32(data + 1), data + 10, size - 10);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void clientLost()
+    {
+        server = nullptr;
+        if (!self.connected_) {
+            answerJoin(false, refusal == ConnectRefusal::none ? ConnectRefusal::noAnswer : refusal);
+            return;
+        }
+        self.connected_ = false;
+        for (auto& [id, name] : knownPlayers)
+            if (self.events_.playerDestroyed) self.events_.playerDestroyed(id, PlayerLeft::sessionTerminated);
+        knownPlayers.clear();
+        if (self.events_.sessionTerminated) self.events_.sessionTerminated();
+    }
+
+    // --- the search ------------------------------------------------------------------
+
+    static int intercept(ENetHost* host, ENetEvent*)
+    {
+        Impl* impl = current;
+        if (impl == nullptr || host->receivedDataLength != 8 || std::memcmp(host->receivedData, kQueryMagic, 4) != 0)
+            return 0;
+        if (!impl->self.hosting_) return 1;
+        std::vector<uint8_t> reply(kReplyMagic, kReplyMagic + 4);
+        reply.insert(reply.end(), host->receivedData + 4, host->receivedData + 8);   // the asker's tick
+        reply.insert(reply.end(), impl->instance, impl->instance + 16);
+        put32(reply, impl->self.playerCount_);
+        put32(reply, impl->self.maxPlayers_);
+        const size_t n = std::min(impl->sessionTitle.size(), kMaxSessionName);
+        reply.push_back(uint8_t(n));
+        reply.push_back(uint8_t(n >> 8));
+        reply.insert(reply.end(), impl->sessionTitle.begin(), impl->sessionTitle.begin() + long(n));
+        ENetBuffer buffer{reply.data(), reply.size()};
+        enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+        return 1;
+    }
+
+    void pollSearch()
+    {
+        std::lock_guard<std::mutex> hold(searchLock);
+        if (searchSocket == ENET_SOCKET_NULL) return;
+        const uint32_t now = tickCount();
+        if (lastQuery == 0 || now - lastQuery >= searchInterval) {
+            lastQuery = now == 0 ? 1 : now;
+            uint8_t query[8];
+            std::memcpy(query, kQueryMagic, 4);
+            std::memcpy(query + 4, &now, 4);
+            ENetBuffer buffer{query, sizeof query};
+            enet_socket_send(searchSocket, &searchTarget, &buffer, 1);
+        }
+        for (int i = 0; i < 64; ++i) {
+            uint8_t reply[512];
+            ENetBuffer buffer{reply, sizeof reply};
+            ENetAddress from{};
+            const int n = enet_socket_receive(searchSocket, &from, &buffer, 1);
+            if (n <= 0) break;
+            if (size_t(n) < 34 || std::memcmp(reply, kReplyMagic, 4) != 0) continue;
+            const size_t nameLength = size_t(reply[32]) | size_t(reply[33]) << 8;
+            if (nameLength > kMaxSessionName || 34 + nameLength != size_t(n)) continue;
+            HostReply found;
+            found.address = addressText(from);
+            found.port = from.port;
+            std::memcpy(found.instance, reply + 8, 16);
+            found.players = get32(reply + 24);
+            found.maxPlayers = get32(reply + 28);
+            found.sessionName.assign(reinterpret_cast<const char*>(reply + 34), nameLength);
+            found.latencyMs = tickCount() - get32(reply + 4);
+            if (self.events_.hostFound) self.events_.hostFound(found);
+        }
+    }
+
+    void closeSearch()
+    {
+        if (searchSocket != ENET_SOCKET_NULL) enet_socket_destroy(searchSocket);
+        searchSocket = ENET_SOCKET_NULL;
+        lastQuery = 0;
+    }
+};
+
+thread_local PeerTransport::Impl* PeerTransport::Impl::current = nullptr;
+
+PeerTransport::PeerTransport(PeerEvents events) : events_(std::move(events)), impl_(std::make_unique<Impl>(*this)) {}
+
+PeerTransport::~PeerTransport() { close(); }
+
+HRESULT PeerTransport::host(uint16_t port, const std::string& sessionName, const std::string& playerName,
+                            uint32_t maxPlayers, const std::string& password)
+{
+    if (!enetReady() || impl_->host != nullptr || connected_) return E_FAIL;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port == 0 ? kDefaultSessionPort : port;
+    impl_->host = enet_host_create(&address, kMaxSessionPlayers + 8, 2, 0, 0);
+    if (impl_->host == nullptr) return E_FAIL;
+    impl_->host->intercept = &Impl::intercept;
+    boundPort_ = address.port;
+    impl_->password = password;
+    impl_->sessionTitle = sessionName;
+    impl_->localName = playerDisplayName(playerName);
+    std::random_device entropy;   // identifies the session in search answers only
+    for (uint8_t& b : impl_->instance) b = uint8_t(entropy());
+    maxPlayers_ = std::clamp<uint32_t>(maxPlayers, 1, kMaxSessionPlayers);
+    localPlayer_ = kHostPlayerId;
+    hostPlayer_ = kHostPlayerId;
+    playerCount_ = 1;
+    hosting_ = true;
+    impl_->accepting = true;
+    if (events_.playerCreated) events_.playerCreated(kHostPlayerId, impl_->localName, true);
+    connected_ = true;
+    impl_->start();
+    return S_OK;
+}
+
+HRESULT PeerTransport::connect(const std::string& address, uint16_t port, const std::string& playerName,
+                               const std::string& password, uint32_t timeoutMs, ConnectRefusal* why)
+{
+    if (why) *why = ConnectRefusal::noAnswer;
+    if (!enetReady() || impl_->host != nullptr || connected_) return E_FAIL;
+    ENetAddress target{};
+    if (enet_address_set_host(&target, address.c_str()) != 0) return E_FAIL;
+    target.port = port == 0 ? kDefaultSessionPort : port;
+    impl_->host = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (impl_->host == nullptr) return E_FAIL;
+    impl_->localName = playerDisplayName(playerName);
+    impl_->password = password.substr(0, kMaxPassword);
+    {
+        std::lock_guard<std::mutex> hold(impl_->joinLock);
+        impl_->joinAnswered = impl_->joinAccepted = false;
+        impl_->refusal = ConnectRefusal::none;
+    }
+    impl_->server = enet_host_connect(impl_->host, &target, 2, kProtocol);
+    if (impl_->server == nullptr) {
+        enet_host_destroy(impl_->host);
+        impl_->host = nullptr;
+        return E_FAIL;
+    }
+    enet_peer_timeout(impl_->server, 0, 2000, std::max<uint32_t>(timeoutMs, 2000));
+    impl_->start();
+    std::unique_lock<std::mutex> wait(impl_->joinLock);
+    impl_->joinChanged.wait_for(wait, std::chrono::milliseconds(timeoutMs), [this] { return impl_->joinAnswered; });
+    const bool accepted = impl_->joinAnswered && impl_->joinAccepted;
+    if (why) *why = impl_->joinAnswered ? impl_->refusal : ConnectRefusal::noAnswer;
+    wait.unlock();
+    if (!accepted) {
+        close();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT PeerTransport::send(uint32_t to, const void* data, size_t size, bool loopBack)
+{
+    if (!connected_ || (size != 0 && data == nullptr) || size > kMaxPeerMessage) return E_FAIL;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::lock_guard<std::mutex> hold(impl_->outLock);
+    impl_->out.push_back({to, std::vector<uint8_t>(bytes, bytes + size), loopBack});
+    return S_OK;
+}
+
+void PeerTransport::setAccepting(bool accepting) { impl_->accepting = accepting; }
+
+void PeerTransport::setMaxPlayers(uint32_t maxPlayers)
+{
+    maxPlayers_ = std::clamp<uint32_t>(maxPlayers, 1, kMaxSessionPlayers);
+}
+
+void PeerTransport::dropPlayer(uint32_t player)
+{
+    // The network thread owns the peer tables: it drops the player at its next turn.
+    if (!hosting_) return;
+    std::lock_guard<std::mutex> hold(impl_->outLock);
+    impl_->drops.push_back(player);
+}
+
+HRESULT PeerTransport::startHostSearch(const std::string& target, uint16_t port, uint32_t intervalMs)
+{
+    if (!enetReady()) return E_FAIL;
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, target.c_str()) != 0 &&
+        enet_address_set_host(&address, target.c_str()) != 0)
+        return E_FAIL;
+    address.port = port == 0 ? kDefaultSessionPort : port;
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL) return E_FAIL;
+    enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+    enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
+    ENetAddress any{};
+    any.host = ENET_HOST_ANY;
+    any.port = 0;
+    if (enet_socket_bind(socket, &any) != 0) {
+        enet_socket_destroy(socket);
+        return E_FAIL;
+    }
+    {
+        std::lock_guard<std::mutex> hold(impl_->searchLock);
+        impl_->closeSearch();
+        impl_->searchTarget = address;
+        impl_->searchInterval = std::max<uint32_t>(intervalMs, 50);
+        impl_->searchSocket = socket;
+    }
+    searching_ = true;
+    impl_->start();
+    return S_OK;
+}
+
+void PeerTransport::stopHostSearch()
+{
+    std::lock_guard<std::mutex> hold(impl_->searchLock);
+    impl_->closeSearch();
+    searching_ = false;
+}
+
+void PeerTransport::close()
+{
+    if (impl_->thread.joinable()) {
+        impl_->stop = true;
+        impl_->thread.join();
+    }
+    stopHostSearch();
+    if (impl_->host != nullptr) {
+        // Say goodbye so the others learn of it at once, then let the packets leave.
+        if (hosting_) {
+            for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect(peer, 0);
+        } else if (impl_->server != nullptr) {
+            enet_peer_disconnect(impl_->server, 0);
+        }
+        ENetEvent event;
+        const uint32_t until = tickCount() + 200;
+        while (int32_t(until - tickCount()) > 0 && enet_host_service(impl_->host, &event, 10) >= 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            bool open = false;
+            for (size_t i = 0; i < impl_->host->peerCount; ++i)
+                if (impl_->host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) open = true;
+            if (!open) break;
+        }
+        enet_host_destroy(impl_->host);
+        impl_->host = nullptr;
+    }
+    impl_->server = nullptr;
+    impl_->remotes.clear();
+    impl_->peersById.clear();
+    impl_->knownPlayers.clear();
+    {
+        std::lock_guard<std::mutex> hold(impl_->outLock);
+        impl_->out.clear();
+    }
+    impl_->nextId = kHostPlayerId + 1;
+    impl_->accepting = false;
+    connected_ = false;
+    hosting_ = false;
+    localPlayer_ = 0;
+    hostPlayer_ = 0;
+    playerCount_ = 0;
+    boundPort_ = 0;
+}
+
+bool constantTimeEqual(const std::string& a, const std::string& b)
+{
+    // Compare over the longer length so the time depends on neither content.
+    const size_t n = std::max(a.size(), b.size());
+    uint8_t diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t x = i < a.size() ? uint8_t(a[i]) : 0;
+        const uint8_t y = i < b.size() ? uint8_t(b[i]) : 0;
+        diff |= uint8_t(x ^ y);
+    }
+    return diff == 0;
+}
+
+std::vector<std::string> localAddresses()
+{
+    std::vector<std::string> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return found;
+    for (ifaddrs* a = list; a != nullptr && found.size() < 6; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+} // namespace plat

@@ -1,0 +1,310 @@
+// The network object hosting on loopback with real joiners: slots and the table, ready
+// flags, chat routing and history, game messages, and a table of forged messages that the
+// host refuses with the game unchanged.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/chat.h"
+#include "net/game_messages.h"
+#include "net/net_stage.h"
+#include "net/network_commands.h"
+#include "platform/messages.h"
+#include "platform/peer_transport.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/region.h"
+#include "world/session_state.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class F>
+bool eventually(F f)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return f();
+}
+
+// A joiner that speaks the wire protocol itself, so that it can also lie.
+struct Joiner {
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> received;
+    plat::PeerTransport transport{events()};
+
+    plat::PeerEvents events()
+    {
+        plat::PeerEvents e;
+        e.received = [this](uint32_t, const uint8_t* data, size_t size) {
+            std::lock_guard<std::mutex> hold(lock);
+            received.emplace_back(data, data + size);
+        };
+        return e;
+    }
+    void send(const void* data, size_t size) { transport.send(transport.hostPlayer(), data, size, false); }
+    void sendWords(std::initializer_list<uint32_t> words)
+    {
+        std::vector<uint32_t> w(words);
+        send(w.data(), w.size() * 4);
+    }
+    // The last slot table the host sent.
+    bool lastTable(PlayerSlot (&table)[kPlayerSlotCount])
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (auto it = received.rbegin(); it != received.rend(); ++it) {
+            uint32_t kind;
+            std::memcpy(&kind, it->data(), 4);
+            if (kind == kLobbySlotTable && it->size() == kSlotTableMessageSize) {
+                std::memcpy(table, it->data() + 12, sizeof table);
+                return true;
+            }
+        }
+        return false;
+    }
+    int32_t slotGiven()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const auto& m : received) {
+            uint32_t w[3];
+            if (m.size() != 12) continue;
+            std::memcpy(w, m.data(), 12);
+            if (w[0] == kLobbySlot) return int32_t(w[2]);
+        }
+        return -1;
+    }
+};
+
+class NetSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World& w = theWorld();
+        giveEmptyMap(w, 10, 6);
+        for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int r = 1; r <= 3; ++r) w.region(r)->status = kRegionComputer;
+        w.state.commandLead = 25;
+        w.networkSession = true;
+        gGameOptions.setDefaults();
+        gGameOptions.chatsavehistory = 10;
+        sessionState().mode = kAppMenus;
+        plat::clearMessages();
+        CChatMsg::clearList();
+        port_ = uint16_t(20000 + getpid() % 20000);   // apart from the transport tests' range
+        gNetworkSettings.port = port_;
+        gNetworkSettings.playerName = "Host";
+        gNetworkSettings.sessionPassword.clear();
+        gNetStage.reset();
+        ASSERT_EQ(gNetStage.init(0), S_OK);
+        ASSERT_EQ(gNetStage.prepare(), S_OK);
+        ASSERT_EQ(gNetStage.host(), S_OK);
+    }
+    void TearDown() override
+    {
+        gNetStage.reset();
+        clearCommandQueue(theWorld());
+        theWorld().networkSession = false;
+        gNetworkSettings.port = 0;
+        gNetworkSettings.sessionPassword.clear();
+        CChatMsg::clearList();
+        plat::clearMessages();
+    }
+    // Joins a raw client and waits for its slot.
+    void join(Joiner& j, const char* name)
+    {
+        ASSERT_EQ(j.transport.connect("127.0.0.1", port_, name, gNetworkSettings.sessionPassword, 2000), S_OK);
+        ASSERT_TRUE(eventually([&] { return j.slotGiven() > 0; }));
+    }
+    PlayerSlot row(int slot)
+    {
+        const plat::Lock hold(gNetStage.tableLock());
+        return theWorld().playerSlots[slot];
+    }
+
+    static int queued()
+    {
+        const plat::Lock hold(theWorld().commandQueueLock);
+        return int(theWorld().commandQueue.count);
+    }
+
+    uint16_t port_ = 0;
+};
+
+TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
+{
+    EXPECT_EQ(row(0).state, 5);   // slot 0 is closed, the host sits in 1
+    EXPECT_EQ(row(1).state, kSlotPerson);
+    Joiner a, b;
+    join(a, "Anna");
+    join(b, "Bo");
+    EXPECT_EQ(a.slotGiven(), 2);
+    EXPECT_EQ(b.slotGiven(), 3);
+    PlayerSlot table[kPlayerSlotCount];
+    ASSERT_TRUE(eventually([&] { return b.lastTable(table) && table[3].state == kSlotPerson; }));
+    EXPECT_STREQ(table[2].name, "Anna");
+    EXPECT_EQ(table[2].playerId, a.transport.localPlayer());
+
+    // Ready for one's own slot only.
+    a.sendWords({kLobbyReady, 12, 3});
+    a.sendWords({kLobbyReady, 12, 2});
+    ASSERT_TRUE(eventually([&] { return row(2).ready == 1; }));
+    EXPECT_EQ(row(3).ready, 0);
+    // The host's region choice clears the slot's ready flag; another human's region moves.
+    assignRegionToSlot(theWorld(), 2, 1);
+    assignRegionToSlot(theWorld(), 3, 1);
+    EXPECT_EQ(row(2).region, 0);
+    EXPECT_EQ(row(3).region, 1);
+    EXPECT_EQ(row(2).ready, 0);
+    EXPECT_EQ(theWorld().region(1)->playerSlot, 3u);
+
+    // A player who leaves frees the slot and tells the window which one.
+    plat::clearMessages();
+    b.transport.close();
+    ASSERT_TRUE(eventually([&] { return row(3).state == 0; }));
+    bool told = false;
+    EXPECT_TRUE(eventually([&] {
+        plat::Message msg;
+        while (plat::peekMessage(msg, true))
+            if (msg.message == plat::WM_APP && msg.wParam == kAppPlayerLeft && msg.lParam == 3) told = true;
+        return told;
+    }));
+    // The next joiner takes the lowest free slot.
+    Joiner c;
+    join(c, "Cy");
+    EXPECT_EQ(c.slotGiven(), 3);
+}
+
+TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
+{
+    Joiner a;
+    join(a, "Anna");   // slot 2
+    assignRegionToSlot(theWorld(), 2, 2);
+    World& w = theWorld();
+    sessionState().mode = kAppMenus;
+    const GameSetupHead setupBefore = w.setup.head;
+    const SessionOptions optionsBefore = w.sessionOptions;
+
+    GameCommand foreign{};
+    foreign.kind = kGameCommandKind;
+    foreign.length = kGameCommandSize;
+    foreign.type = 0x13;
+    foreign.region = 3;   // not the sender's region
+    GameCommand overflowing = foreign;
+    overflowing.region = 2;
+    overflowing.dataLength = 0xFFFFFFF0u;   // claims more than arrives
+    uint8_t head[sizeof(GameSetupHead)] = {};
+    std::memcpy(head, &setupBefore, sizeof head);
+    head[12] ^= 0xFF;
+    uint8_t options[sizeof(SessionOptions)] = {};
+    std::memcpy(options, &optionsBefore, sizeof options);
+    std::memcpy(options + 8, "../../etc", 9);
+    ChatPacket system{};
+    system.kind = kLobbyChat;
+    system.size = kChatPacketSize;
+    system.senderSlot = 0;
+    std::strcpy(system.text, "I am the host");
+    ChatPacket other = system;
+    other.senderSlot = 1;
+    const uint32_t ackOther[4] = {kMinuteAckMessage, 16, 1, 500};
+    const uint32_t ackShort[3] = {kMinuteAckMessage, 12, 2};
+    const uint32_t slotTable[3] = {kLobbySlot, 12, 7};
+
+    a.send(&foreign, sizeof foreign);
+    a.send(&overflowing, sizeof overflowing);
+    a.send(head, sizeof head);
+    a.send(options, sizeof options);
+    a.send(&system, sizeof system);
+    a.send(&other, sizeof other);
+    a.send(ackOther, sizeof ackOther);
+    a.send(ackShort, sizeof ackShort);
+    a.send(slotTable, sizeof slotTable);
+    // A well-formed message last: when it has arrived, so have the others.
+    const uint32_t ackOwn[4] = {kMinuteAckMessage, 16, 2, 77};
+    a.send(ackOwn, sizeof ackOwn);
+    ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 77; }));
+
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(std::memcmp(&w.setup.head, &setupBefore, sizeof setupBefore), 0);
+    EXPECT_EQ(std::memcmp(&w.sessionOptions, &optionsBefore, sizeof optionsBefore), 0);
+    EXPECT_EQ(chatMessageCount(), 0u);
+    EXPECT_EQ(row(1).ackMinute, 0u);
+    EXPECT_EQ(gNetStage.localSlot, 1u);
+
+    // The same kinds, honest, are taken.
+    GameCommand own = foreign;
+    own.region = 2;
+    own.time = w.state.minuteCounter + 25;
+    a.send(&own, sizeof own);
+    ChatPacket line = system;
+    line.senderSlot = 2;
+    std::strcpy(line.text, "hello");
+    a.send(&line, sizeof line);
+    ASSERT_TRUE(eventually([&] { return queued() == 1 && chatMessageCount() == 1; }));
+    EXPECT_EQ(chatLines(false).back(), "Anna : hello");
+}
+
+TEST(Chat, HistoryLimitAndLocalDelivery)
+{
+    gGameOptions.setDefaults();
+    gGameOptions.chatsavehistory = 10;
+    theWorld().networkSession = false;
+    gNetStage.reset();
+    CChatMsg::clearList();
+    for (int i = 0; i < 12; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "line %d", i);
+        EXPECT_EQ(sendChat(CChatMsg(0, kChatEveryone, text)), S_OK);
+    }
+    const auto lines = chatLines(false);
+    ASSERT_EQ(lines.size(), 11u);   // the history plus one
+    EXPECT_EQ(lines.front(), " : line 1");
+    EXPECT_EQ(sendChat(CChatMsg(0, kChatEveryone, "")), E_FAIL);
+    // A line for another slot only is not shown here.
+    sendChat(CChatMsg(4, 1u << 4, "private"));
+    EXPECT_EQ(chatLines(false).size(), 11u);
+    EXPECT_EQ(chatLines(false).back(), " : line 11");
+    CChatMsg::clearList();
+}
+
+TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
+{
+    World& w = theWorld();
+    w.networkSession = true;
+    GameCommand speed{};
+    speed.type = kCmdGameSpeed;
+    speed.a0 = 30;
+    w.state.speed = 10;
+    applyNetworkSpeed(w, speed, 0);   // a faster speed at once
+    EXPECT_EQ(w.state.speed, 30u);
+    speed.a0 = 0;
+    applyNetworkSpeed(w, speed, 0);   // a pause waits for its minute
+    EXPECT_EQ(w.state.speed, 30u);
+    applyNetworkSpeed(w, speed, 1);
+    EXPECT_EQ(w.state.speed, 0u);
+    EXPECT_TRUE(sessionState().screenFlags & kScreenPaused);
+    w.networkSession = false;
+    sessionState().screenFlags = 0;
+
+    // Checksums of an unknown type or with no local table compare nothing.
+    resetNetworkCommands();
+    CommandData theirs{1, 2, 3};
+    compareSyncChecksums(w, 2, 9, theirs);
+    compareSyncChecksums(w, 2, 0, theirs);
+    EXPECT_EQ(chatMessageCount(), 0u);
+    resetNetworkCommands();
+}
+
+} // namespace
