@@ -32,7 +32,7 @@ void summarise(const World& world, HeadlessResult& result) {
     result.date = formatDateShort(date);
     for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i) {
         const Region* region = world.region(i);
-        if (!region || (region->status != kRegionHuman && region->status != kRegionComputer)) continue;
+        if (!isPlaying(region)) continue;
         RegionSummary line;
         line.index = i;
         line.name = region->displayName();

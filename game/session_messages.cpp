@@ -57,11 +57,7 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     if (code < 1 || code > 99) return;
     switch (code) {
     case kEventTurnDone:
-        for (int i = 0; i <= static_cast<int>(world.state.highestRegionIndex); ++i) {
-            const Region* r = world.region(i);
-            if (r != nullptr && r->status != kRegionEmpty && r->status != kRegionEliminated)
-                expireRegionNewsItems(world, i);
-        }
+        expireNewsItems(world);
         app.requestRefresh();
         break;
     case kEventDayDone:

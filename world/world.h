@@ -232,6 +232,11 @@ class World;
 // issues the speed command (0x8003), which wakes or stops the session threads.
 void setGameSpeed(World& world, int level, bool local, const GameOptions& options);
 
+// The neighbour (nx, ny) of hex (x, y) in direction d (0..5; 6 and 7 give the hex itself)
+// of the world's grid (world/hex.h); x wraps when the map wraps east-west. False when it is
+// off the map.
+bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny);
+
 // "%s %s" of a person record's two name parts (the other way round when reversed) in a
 // shared buffer of at most 31 characters, valid until the next call; "Mr Pellick" when a
 // part is missing.
