@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/calendar.h"
 #include "world/game_setup.h"
 #include "world/scenario.h"
 #include "game/session.h"
@@ -11,6 +12,7 @@
 #include "world/settings.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 #include "world/region.h"
 #include "sim/sim_thread.h"
@@ -21,6 +23,31 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The closing figures of every live region, and the date, of the world as the run left it.
+void summarise(const World& world, HeadlessResult& result) {
+    GameDate date{};
+    makeDate(date, world.state.currentDay);
+    result.date = formatDateShort(date);
+    for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i) {
+        const Region* region = world.region(i);
+        if (!isPlaying(region)) continue;
+        RegionSummary line;
+        line.index = i;
+        line.name = region->displayName();
+        line.population = region->totalPopulation;
+        line.treasury = region->treasury;
+        line.gdp = region->gdp;
+        line.land = region->landHexCount;
+        result.regions.push_back(line);
+    }
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (unit->stateFlags & kUnitRemoved) continue;
+        for (RegionSummary& line : result.regions)
+            if (line.index == unit->owner) ++line.units;
+    }
+}
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -96,6 +123,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             lastProgress = Clock::now();
+            if (options.onDay) options.onDay(daysDone, target);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
         } else if (msg.message == kMsgEventPopup && (msg.wParam == kEventWon || msg.wParam == kEventLost)) {
@@ -120,6 +148,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     result.stateHash = worldStateHash(world);
+    summarise(world, result);
     result.ok = result.error.empty();
     return result;
 }

@@ -96,7 +96,7 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             // The day counters are read by the user-interface thread (news expiry) too.
             plat::Lock lock(ctx.world.worldLock);
             state.currentDay += 1;
-            state.minuteOfDay = 1440;
+            ctx.world.setMinuteOfDay(1440);
             state.period = 0;
             state.dayFlags ^= kDayFlagParity;
         }
