@@ -69,7 +69,7 @@ float accountLosses(World& world, CUnitList& u, float L)
     if (isFixed(t)) {
         Hex* hex = unitHex(world, u);
         if (hex && hex->terrainType() < world.terrainTypes.size() &&
-            world.terrainTypes[hex->terrainType()].col10 == 0)
+            world.terrainTypes[hex->terrainType()].col12 == 0)
             hex->featurePresent = uint8_t(std::min<int>(hex->featurePresent,
                                                         std::max(plat::floatToInt(u.itemCount * 240.0f), 0)));
         for (UnitScheduleTable* table : {&world.reserveSchedules, &world.arrivingSchedules})
