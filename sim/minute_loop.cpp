@@ -31,8 +31,8 @@ constexpr uint32_t kTypeSupplyLowers = 0x80;   // the installation lowers the st
 constexpr uint32_t kTypeSupplySets = 0x08;     // the installation sets the step cost
 
 // The transfer costs a terrain offers and the supply cost an infrastructure type offers.
-int32_t landCost(const TerrainType& t) { return t.col10; }
-int32_t seaCost(const TerrainType& t) { return t.col11; }
+int32_t landCost(const TerrainType& t) { return t.landSupplyCost; }
+int32_t seaCost(const TerrainType& t) { return t.seaSupplyCost; }
 int32_t supplyCostByte(const UnitType& t) { return t.col90; }
 
 const TerrainType* terrainOf(const World& world, const Hex& hex)
@@ -328,7 +328,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         {
             plat::Lock worldLock(world.worldLock);
             state.unitStepCount = 0;
-            stepUnits(world, int(state.minuteOfDay));
+            stepUnits(world, state.minuteCounter);
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);
@@ -336,9 +336,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
                 runRegionPhase(state.period, phase);
                 ++phase;
             }
+            world.advanceMinute();
         }
-        state.minuteCounter += 1;
-        state.minuteOfDay -= 1;
 
         if (state.gameState == 1) {
             state.turnCountdown -= 1;
