@@ -226,6 +226,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
+    result.unitStepSeconds = static_cast<double>(timings.unitStepNs.load()) / 1e9;
+    result.unitMinutes = timings.unitMinutes.load();
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     if (options.network == 0) result.stateHash = worldStateHash(world);

@@ -52,6 +52,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    double unitStepSeconds = 0.0;         // the unit step inside the minute loops
+    uint64_t unitMinutes = 0;             // filed units it walked, summed over the minutes
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the
