@@ -10,6 +10,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "world/settings.h"
+#include "net/net_stage.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
 #include "world/unit_record.h"
@@ -59,6 +60,66 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Hosts or joins the session once the game is loaded and waiting: the host takes joiners
+// until it has its players, then every peer's slot table holds every player.
+bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
+{
+    NetStage& net = gNetStage;
+    gNetworkSettings.port = options.port;
+    gNetworkSettings.sessionPassword = options.password;
+    if (!options.playerName.empty()) gNetworkSettings.playerName = options.playerName;
+    if (failed(net.init(0)) || failed(net.prepare())) {
+        error = "the network could not be started";
+        return false;
+    }
+    world.networkSession = true;
+    app.networkActive = 1;
+    const Clock::time_point started = Clock::now();
+    const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
+    const auto pump = [] {
+        plat::Message msg;
+        if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
+    };
+    if (options.network == 1) {
+        app.networkMode = kNetworkHost;
+        if (failed(net.host())) {
+            error = "the session could not be hosted";
+            return false;
+        }
+        while (net.playerCount() < uint32_t(options.players)) {
+            if (timedOut()) {
+                error = "not every player joined in time";
+                return false;
+            }
+            pump();
+        }
+        net.closeSession();
+        return true;
+    }
+    app.networkMode = kNetworkClient;
+    HostEntry host;
+    host.address = options.address;
+    host.port = options.port;
+    // The host may still be loading: try again until it answers.
+    while (failed(net.connect(host))) {
+        if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
+            error = "the host could not be joined";
+            return false;
+        }
+        net.reset();
+        net.init(0);
+        plat::sleepMs(200);
+    }
+    while (net.localSlot == 0) {
+        if (timedOut()) {
+            error = "the host gave no slot";
+            return false;
+        }
+        pump();
+    }
+    return true;
+}
+
 } // namespace
 
 HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
@@ -106,10 +167,16 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
+    if (options.network != 0 && !joinHeadlessNetwork(world, app, options, result.error)) {
+        stopSession(world, app);
+        gNetStage.reset();
+        return result;
+    }
     // The simulation thread pauses the game itself after the last turn, so the run ends at
     // the same point however late this thread takes its notices.
     pauseAfterTurn() = startTurn + target;
-    setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    // In a network game the host's speed command starts every peer.
+    if (options.network != 2) setGameSpeed(world, options.speedLevel, true, gGameOptions);
     SimulationTimings& timings = simulationTimings();
     timings.reset();
     const Clock::time_point started = Clock::now();
@@ -148,13 +215,32 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     pauseAfterTurn() = 0;
     result.daysRun = world.state.turnCounter - startTurn;
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
+    if (options.network != 0) {
+        // Every peer stops at the same minute; none leaves before all have acknowledged it
+        // (a peer that left would pause the others early). The hash is taken before the
+        // session stops, as the stop changes the local view.
+        const Clock::time_point waitStart = Clock::now();
+        const auto everyoneThere = [&] {
+            const plat::Lock hold(gNetStage.tableLock());
+            for (const PlayerSlot& slot : world.playerSlots)
+                if (slot.state == kSlotPerson && acknowledgedMinute(slot) < world.state.minuteCounter) return false;
+            return true;
+        };
+        while (!everyoneThere() && secondsSince(waitStart) < 60.0) plat::sleepMs(5);
+        result.stateHash = worldStateHash(world);
+    }
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
-    result.stateHash = worldStateHash(world);
+    if (options.network == 0) result.stateHash = worldStateHash(world);
     summarise(world, result);
+    if (options.network != 0) {
+        world.networkSession = false;
+        app.networkActive = 0;
+        gNetStage.reset();
+    }
     result.ok = result.error.empty();
     return result;
 }

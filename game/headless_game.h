@@ -15,6 +15,17 @@ struct HeadlessOptions {
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
+    // A network game on this machine's peers: 1 hosts and waits for `players` players (the
+    // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
+    // the host starts the game for all; the peers keep in step through their minute
+    // acknowledgements.
+    int network = 0;
+    std::string address = "127.0.0.1";
+    uint16_t port = 0;               // 0: the session's default port
+    std::string password;
+    std::string playerName;
+    int players = 2;
+    uint32_t joinTimeoutMs = 30000;
     // Called on this thread after each game day with the days done so far (progress).
     std::function<void(int daysDone, int days)> onDay;
 };

@@ -328,7 +328,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         {
             plat::Lock worldLock(world.worldLock);
             state.unitStepCount = 0;
-            stepUnits(world, int(state.minuteOfDay));
+            stepUnits(world, state.minuteCounter);
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);

@@ -7,6 +7,7 @@
 // where each region stands: status, government, next election and relations.
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
 //            [--data FOLDER] [--victory-days N] [--victory-condition C]
+//            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,7 +42,10 @@ int usage() {
                  "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
                  "  --report         print the end-of-turn reports (always in the session log) and each region's standing\n"
                  "  --no-ai          stop the computer players\n"
-                 "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n");
+                 "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n"
+                 "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
+                 "  --join ADDRESS         join the network game hosted at ADDRESS\n"
+                 "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n");
     return 2;
 }
 
@@ -121,6 +125,19 @@ int main(int argc, char** argv) {
             options.victoryDays = std::atoi(argv[++i]);
         } else if (arg == "--victory-condition" && hasValue) {
             options.victoryCondition = std::atoi(argv[++i]);
+        } else if (arg == "--host") {
+            options.network = 1;
+        } else if (arg == "--join" && hasValue) {
+            options.network = 2;
+            options.address = argv[++i];
+        } else if (arg == "--port" && hasValue) {
+            options.port = uint16_t(std::atoi(argv[++i]));
+        } else if (arg == "--password" && hasValue) {
+            options.password = argv[++i];
+        } else if (arg == "--players" && hasValue) {
+            options.players = std::atoi(argv[++i]);
+        } else if (arg == "--name" && hasValue) {
+            options.playerName = argv[++i];
         } else if (arg == "--paced") {
             paced = true;
         } else if (arg == "--no-rest") {
