@@ -37,7 +37,7 @@ struct RegionSummary {
     float population = 0.0f;
     float treasury = 0.0f;
     float gdp = 0.0f;
-    int32_t land = 0;        // land hexes owned
+    int32_t land = 0;        // hexes owned on the map that are not water
     int32_t units = 0;       // units in play (not removed)
 };
 
