@@ -43,8 +43,14 @@ void summarise(const World& world, HeadlessResult& result) {
         line.population = region->totalPopulation;
         line.treasury = region->treasury;
         line.gdp = region->gdp;
-        line.land = region->landHexCount;
         result.regions.push_back(line);
+    }
+    // Land is counted on the map: the hexes a region owns that are not water.
+    for (const Hex& hex : world.hexes) {
+        const size_t terrain = hex.terrainType();
+        if (terrain < world.terrainTypes.size() && (world.terrainTypes[terrain].terrainFlags & kTerrainWater)) continue;
+        for (RegionSummary& line : result.regions)
+            if (line.index == hex.owner) ++line.land;
     }
     for (const CLListItem* item = world.units.first; item; item = item->next) {
         const auto* unit = static_cast<const CUnitList*>(item);
@@ -259,6 +265,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
+    result.unitStepSeconds = static_cast<double>(timings.unitStepNs.load()) / 1e9;
+    result.unitMinutes = timings.unitMinutes.load();
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     if (options.network == 0) result.stateHash = worldStateHash(world);

@@ -39,7 +39,7 @@ struct RegionSummary {
     float population = 0.0f;
     float treasury = 0.0f;
     float gdp = 0.0f;
-    int32_t land = 0;        // land hexes owned
+    int32_t land = 0;        // hexes owned on the map that are not water
     int32_t units = 0;       // units in play (not removed)
 };
 
@@ -54,6 +54,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    double unitStepSeconds = 0.0;         // the unit step inside the minute loops
+    uint64_t unitMinutes = 0;             // filed units it walked, summed over the minutes
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the

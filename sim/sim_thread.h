@@ -49,10 +49,14 @@ struct SimulationTimings {
     std::atomic<uint64_t> minuteLoopUs{0};    // the minute loops, with their rests and pacing
     std::atomic<uint64_t> dailyUpdateUs{0};
     std::atomic<uint64_t> endOfTurnUs{0};
+    std::atomic<uint64_t> unitStepNs{0};      // the unit step inside the minute loops
+    std::atomic<uint64_t> unitMinutes{0};     // filed units walked by the unit step
     void reset() {
         minuteLoopUs = 0;
         dailyUpdateUs = 0;
         endOfTurnUs = 0;
+        unitStepNs = 0;
+        unitMinutes = 0;
     }
 };
 SimulationTimings& simulationTimings();

@@ -216,6 +216,11 @@ int main(int argc, char** argv) {
         std::printf("per game day: minute loop %.3f ms, daily update %.3f ms, end of turn %.3f ms\n",
                     1000.0 * result.minuteLoopSeconds / result.daysRun, 1000.0 * result.dailyUpdateSeconds / result.daysRun,
                     1000.0 * result.endOfTurnSeconds / result.daysRun);
+        if (result.unitMinutes > 0 && result.minuteLoopSeconds > 0.0)
+            std::printf("unit step: %.1f%% of the minute loop, %.1f ns per unit-minute (%.0f units filed)\n",
+                        100.0 * result.unitStepSeconds / result.minuteLoopSeconds,
+                        1e9 * result.unitStepSeconds / double(result.unitMinutes),
+                        double(result.unitMinutes) / (1440.0 * result.daysRun));
     }
     if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
     return 0;
