@@ -272,12 +272,15 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.aiRun = std::make_unique<plat::Event>(true, false);
     const int local = static_cast<int>(world.state.localRegion);
     const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
-    auto startAi = [&app](int index) {
+    auto startAi = [&app, &world](int index) {
         auto thread = std::make_unique<plat::Thread>();
-        if (thread->start([&app, index] { return aiThreadProc(app, index); }))
+        enlistAiThread(index);
+        if (thread->start([&app, &world, index] { return aiThreadProc(world, app, index); })) {
             app.aiThreads[index] = std::move(thread);
-        else
+        } else {
+            withdrawAiThread(index);
             debugTrace("The computer player of region %d could not be started\n", index);
+        }
     };
     if (app.networkActive == 0 || app.gameType == 2) {
         for (int i = 0; i <= highest; ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ai/ai_thread.h"
+#include "ai/region_phases.h"
 #include "world/commands.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
@@ -333,10 +334,13 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);
             if (state.period != 0 && state.minuteOfDay % 5 == 0) {
-                runRegionPhase(state.period, phase);
+                runRegionPhase(world, state.period, phase);
                 ++phase;
             }
         }
+        // The computer players' passes of this minute, against the world as it now stands.
+        if (aiRoundDue(state.minuteOfDay))
+            runAiRound(world);
         state.minuteCounter += 1;
         state.minuteOfDay -= 1;
 
