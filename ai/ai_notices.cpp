@@ -367,11 +367,13 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
         }
     }
 
-    // Dispatch from the slot after the last one used.
+    // Dispatch from the slot after the last one used. The starting slot is fixed before the
+    // first unit goes, so no slot (and no unit) is visited twice.
     const int turn = (world.state.minuteCounter % 4 == 0) ? 1 : 0;
     const float scale = world.header.mapScaleF;
+    const int first = n.assigned;
     for (int j = 0; j < 8 && n.assigned < n.wanted; ++j) {
-        const int i = (n.assigned + j + turn) % 8;
+        const int i = (first + j + turn) % 8;
         CUnitList* u = slots[i].unit;
         if (!u)
             continue;
