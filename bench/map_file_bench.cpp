@@ -14,6 +14,7 @@
 #include "core/record_text.h"
 #include "world/world.h"
 #include "platform/files.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ size_t hexBytes()
 const std::vector<uint8_t>& savedImage()
 {
     static const std::vector<uint8_t> image = [] {
-        char folder[] = "/tmp/dunmark-mapbench-XXXXXX";
-        if (!mkdtemp(folder))
+        const std::filesystem::path folder = makeTempFolder("dunmark-mapbench");
+        if (folder.empty())
             return std::vector<uint8_t>{};
         plat::setGameFolder(folder);
         std::vector<uint8_t> bytes;
@@ -89,9 +90,8 @@ const std::vector<uint8_t>& savedImage()
             if (auto read = plat::readFile("MAPS\\BENCH.MAPX"))
                 bytes = std::move(*read);
         }
-        std::remove((std::string(folder) + "/MAPS/BENCH.MAPX").c_str());
-        std::remove((std::string(folder) + "/MAPS").c_str());
-        std::remove(folder);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
         return bytes;
     }();
     return image;

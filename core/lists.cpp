@@ -53,6 +53,56 @@ void CLListItem::addsorted(CLListHead& head, CLListItem* item) {
         addhead(head, item);
 }
 
+void CLListItem::sortStable(CLListHead& head) {
+    // Bottom-up merge sort over the next links; the prev links are rebuilt at the end.
+    CLListItem* list = head.first;
+    for (size_t width = 1; list; width *= 2) {
+        CLListItem* merged = nullptr;
+        CLListItem** tail = &merged;
+        size_t merges = 0;
+        CLListItem* left = list;
+        while (left) {
+            ++merges;
+            CLListItem* right = left;
+            size_t leftSize = 0;
+            while (right && leftSize < width) {
+                right = right->next;
+                ++leftSize;
+            }
+            size_t rightSize = width;
+            while (leftSize > 0 || (rightSize > 0 && right)) {
+                CLListItem* take;
+                if (leftSize == 0) {
+                    take = right;
+                    right = right->next;
+                    --rightSize;
+                } else if (rightSize == 0 || !right || !right->isBefore(left)) {
+                    take = left;   // ties take the left item: the sort is stable
+                    left = left->next;
+                    --leftSize;
+                } else {
+                    take = right;
+                    right = right->next;
+                    --rightSize;
+                }
+                *tail = take;
+                tail = &take->next;
+            }
+            left = right;
+        }
+        *tail = nullptr;
+        list = merged;
+        if (merges <= 1) break;
+    }
+    head.first = list;
+    CLListItem* previous = nullptr;
+    for (CLListItem* item = list; item; item = item->next) {
+        item->prev = previous;
+        previous = item;
+    }
+    head.last = previous;
+}
+
 void CLListItem::remove(CLListHead& head, CLListItem* item) {
     if (head.first == item) head.first = item->next;
     if (head.last == item) head.last = item->prev;

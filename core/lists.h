@@ -38,6 +38,9 @@ public:
     // Sorted insert walking back from the tail; items with equal keys keep their
     // insertion order, and inserting in ascending order touches only the tail.
     static void addsorted(CLListHead& head, CLListItem* item);
+    // Sorts the whole list by isBefore in O(n log n); items with equal keys keep their
+    // order (a list filled by addtail then sorted equals one filled by addsorted).
+    static void sortStable(CLListHead& head);
     // Unlinks the item (not freed) and clears its links.
     static void remove(CLListHead& head, CLListItem* item);
 

@@ -1,6 +1,7 @@
 // The text-database reader and the writer primitives.
 #include "core/textdb.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,9 @@ inline bool is(char c, uint8_t cls) { return (kClasses.bits[static_cast<uint8_t>
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 constexpr int kMaxIncludeDepth = 8;
+// Includes one load may open in all: a file that includes another several times on every
+// level would otherwise cost that count to the eighth power of reads.
+constexpr int kMaxIncludesPerLoad = 256;
 IncludeSectionReader g_includeSectionReader = nullptr;
 std::string g_language = "LOCALEN";
 
@@ -214,6 +218,16 @@ void skipConditionalBlock(TextDbReader& r)
     }
 }
 
+// A file's path as the include check compares it: one separator, upper case (names are
+// matched case-insensitively).
+std::string includeKey(const std::string& path)
+{
+    std::string key = path;
+    for (char& c : key)
+        c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
 void runInclude(TextDbReader& r)
 {
     const std::optional<std::string> name = readString(r, true);
@@ -250,8 +264,23 @@ void runInclude(TextDbReader& r)
         refuseInclude("includes nested too deep", *name);
         return;
     }
+    const std::string key = includeKey(path + *name);
+    TextDbReader* outermost = &r;
+    for (TextDbReader* open = &r; open != nullptr; open = open->includedBy) {
+        if (includeKey(textDbPath(open->name.c_str(), open->folder.c_str(), open->extension.c_str())) == key) {
+            refuseInclude("the file is already being read", *name);
+            return;
+        }
+        outermost = open;
+    }
+    if (outermost->includesRun >= kMaxIncludesPerLoad) {
+        refuseInclude("too many includes in one load", *name);
+        return;
+    }
+    ++outermost->includesRun;
     TextDbReader included;
     included.includeDepth = r.includeDepth + 1;
+    included.includedBy = &r;
     if (failed(openTextDb(included, name->c_str(), path.c_str(), "")))
         return;   // a missing include is skipped
     if (g_includeSectionReader != nullptr)

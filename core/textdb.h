@@ -23,6 +23,8 @@ struct TextDbReader {
     uint32_t atSectionHeader = 0;   // the line under the cursor begins with "&&" (or the end)
     char* cursor = nullptr;
     int includeDepth = 0;       // how deep this file sits in a chain of includes
+    TextDbReader* includedBy = nullptr;   // the file whose include opened this one
+    int includesRun = 0;        // on the outermost file: includes opened during its load
 };
 
 // Opens folder + name + extension (a game path; folder default "INI\\", extension default

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/app_window.h"
+#include "core/log.h"
 #include "world/settings.h"
 #include "display/cursor.h"
 #include "display/drawing.h"
@@ -279,14 +280,33 @@ HRESULT Display::startup(bool fullScreenMode) {
     startTick = plat::tickCount();
     bool needThread = !device->colourCursor();
     if (settings.has(sf::OverrideCurThreadDef)) needThread = !needThread;
-    if (needThread && !settings.has(sf::UseHWCursor)) {
-        cursorRun.reset();
-        cursorQuit.reset();
-        cursorThread = std::make_unique<plat::Thread>();
-        Display* self = this;
-        if (!cursorThread->start([self] { return cursorThreadMain(self); })) cursorThread.reset();
-    }
+    if (needThread && !settings.has(sf::UseHWCursor)) startCursorThread(*this);
     return S_OK;
+}
+
+bool startCursorThread(Display& display) {
+    display.cursorRun.reset();
+    display.cursorQuit.reset();
+    display.cursorThread = std::make_unique<plat::Thread>();
+    Display* self = &display;
+    if (!display.cursorThread->start([self] { return cursorThreadMain(self); })) display.cursorThread.reset();
+    return display.cursorThread != nullptr;
+}
+
+uint32_t stopCursorThread(Display& display) {
+    uint32_t code = 0;
+    if (display.cursorThread) {
+        display.cursorQuit.set();
+        if (!display.cursorThread->waitFor(1000)) {
+            debugTrace("The cursor thread has not ended after 1000 ms; waiting on\n");
+            display.cursorThread->join();
+        }
+        code = display.cursorThread->exitCode();
+        display.cursorThread.reset();
+    }
+    display.cursorRun.reset();
+    display.cursorQuit.reset();
+    return code;
 }
 
 HRESULT acquireDeviceObjects(Display& display) {
@@ -340,13 +360,7 @@ HRESULT Display::resetDevice() {
 void Display::shutdown() {
     releaseDeviceObjects(*this);
     releaseFontTable();
-    if (cursorThread) {
-        cursorQuit.set();
-        if (!cursorThread->waitFor(1000)) cursorThread->join();
-        cursorThread.reset();
-    }
-    cursorRun.reset();
-    cursorQuit.reset();
+    stopCursorThread(*this);
     // The textures stay listed (they are freed at exit) but lose their device pictures now.
     releaseTextureObjects(*this);
     device = nullptr;

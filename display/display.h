@@ -173,6 +173,11 @@ void releaseDeviceObjects(Display& display);
 void attachDevice(Display& display, plat::GpuDevice* device, int32_t width, int32_t height);
 void detachDevice(Display& display);
 
+// The cursor thread: every 10 ms while the run event is set it moves the device cursor to
+// the mouse; it ends (exit code 23) when the quit event is set. Stopping waits for it.
+bool startCursorThread(Display& display);
+uint32_t stopCursorThread(Display& display);
+
 // Flushes pending text and sprite batches and clears the back buffer to black.
 void clearBackBuffer();
 

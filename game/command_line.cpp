@@ -102,15 +102,17 @@ bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& net
         if (!given[index]) continue;
         const std::string_view name = kOptions[index].name;
         const std::string& value = values[index];
+        // A value the cut leaves empty (nothing but UTF-8 continuation bytes in reach) keeps
+        // the current text, as an empty value does.
         if (name == "-host") {
-            if (!value.empty()) net.sessionName = cutText(value, kNetworkTextLength);
+            if (const std::string cut = cutText(value, kNetworkTextLength); !cut.empty()) net.sessionName = cut;
             host = true;
         } else if (name == "-client") {
-            if (!value.empty()) net.lastHostIp = cutText(value, kNetworkTextLength);
+            if (const std::string cut = cutText(value, kNetworkTextLength); !cut.empty()) net.lastHostIp = cut;
             net.connectAddress = net.lastHostIp;
             client = true;
         } else if (name == "-player") {
-            if (!value.empty()) net.playerName = cutText(value, kPlayerNameLength);
+            if (const std::string cut = cutText(value, kPlayerNameLength); !cut.empty()) net.playerName = cut;
         } else if (name == "-port") {
             if (!parseNumber(value, 0, 65535, net.port)) {
                 error = value.empty() ? "-port needs a port number (0 to 65535)"

@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/calendar.h"
 #include "world/game_setup.h"
 #include "world/scenario.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "world/settings.h"
+#include "net/net_stage.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 #include "world/region.h"
 #include "sim/sim_thread.h"
@@ -22,8 +25,93 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The closing figures of every live region, and the date, of the world as the run left it.
+void summarise(const World& world, HeadlessResult& result) {
+    GameDate date{};
+    makeDate(date, world.state.currentDay);
+    result.date = formatDateShort(date);
+    for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i) {
+        const Region* region = world.region(i);
+        if (!isPlaying(region)) continue;
+        RegionSummary line;
+        line.index = i;
+        line.name = region->displayName();
+        line.population = region->totalPopulation;
+        line.treasury = region->treasury;
+        line.gdp = region->gdp;
+        line.land = region->landHexCount;
+        result.regions.push_back(line);
+    }
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (unit->stateFlags & kUnitRemoved) continue;
+        for (RegionSummary& line : result.regions)
+            if (line.index == unit->owner) ++line.units;
+    }
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Hosts or joins the session once the game is loaded and waiting: the host takes joiners
+// until it has its players, then every peer's slot table holds every player.
+bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
+{
+    NetStage& net = gNetStage;
+    gNetworkSettings.port = options.port;
+    gNetworkSettings.sessionPassword = options.password;
+    if (!options.playerName.empty()) gNetworkSettings.playerName = options.playerName;
+    if (failed(net.init(0)) || failed(net.prepare())) {
+        error = "the network could not be started";
+        return false;
+    }
+    world.networkSession = true;
+    app.networkActive = 1;
+    const Clock::time_point started = Clock::now();
+    const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
+    const auto pump = [] {
+        plat::Message msg;
+        if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
+    };
+    if (options.network == 1) {
+        app.networkMode = kNetworkHost;
+        if (failed(net.host())) {
+            error = "the session could not be hosted";
+            return false;
+        }
+        while (net.playerCount() < uint32_t(options.players)) {
+            if (timedOut()) {
+                error = "not every player joined in time";
+                return false;
+            }
+            pump();
+        }
+        net.closeSession();
+        return true;
+    }
+    app.networkMode = kNetworkClient;
+    HostEntry host;
+    host.address = options.address;
+    host.port = options.port;
+    // The host may still be loading: try again until it answers.
+    while (failed(net.connect(host))) {
+        if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
+            error = "the host could not be joined";
+            return false;
+        }
+        net.reset();
+        net.init(0);
+        plat::sleepMs(200);
+    }
+    while (net.localSlot == 0) {
+        if (timedOut()) {
+            error = "the host gave no slot";
+            return false;
+        }
+        pump();
+    }
+    return true;
 }
 
 } // namespace
@@ -73,10 +161,16 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
+    if (options.network != 0 && !joinHeadlessNetwork(world, app, options, result.error)) {
+        stopSession(world, app);
+        gNetStage.reset();
+        return result;
+    }
     // The simulation thread pauses the game itself after the last turn, so the run ends at
     // the same point however late this thread takes its notices.
     pauseAfterTurn() = startTurn + target;
-    setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    // In a network game the host's speed command starts every peer.
+    if (options.network != 2) setGameSpeed(world, options.speedLevel, true, gGameOptions);
     SimulationTimings& timings = simulationTimings();
     timings.reset();
     const Clock::time_point started = Clock::now();
@@ -96,6 +190,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             lastProgress = Clock::now();
+            if (options.onDay) options.onDay(daysDone, target);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
         } else if (msg.message == kMsgEventPopup && (msg.wParam == kEventWon || msg.wParam == kEventLost)) {
@@ -114,12 +209,32 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     pauseAfterTurn() = 0;
     result.daysRun = world.state.turnCounter - startTurn;
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
+    if (options.network != 0) {
+        // Every peer stops at the same minute; none leaves before all have acknowledged it
+        // (a peer that left would pause the others early). The hash is taken before the
+        // session stops, as the stop changes the local view.
+        const Clock::time_point waitStart = Clock::now();
+        const auto everyoneThere = [&] {
+            const plat::Lock hold(gNetStage.tableLock());
+            for (const PlayerSlot& slot : world.playerSlots)
+                if (slot.state == kSlotPerson && acknowledgedMinute(slot) < world.state.minuteCounter) return false;
+            return true;
+        };
+        while (!everyoneThere() && secondsSince(waitStart) < 60.0) plat::sleepMs(5);
+        result.stateHash = worldStateHash(world);
+    }
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
-    result.stateHash = worldStateHash(world);
+    if (options.network == 0) result.stateHash = worldStateHash(world);
+    summarise(world, result);
+    if (options.network != 0) {
+        world.networkSession = false;
+        app.networkActive = 0;
+        gNetStage.reset();
+    }
     result.ok = result.error.empty();
     return result;
 }

@@ -3,7 +3,9 @@
 // days on the simulation thread, then stopped.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 struct HeadlessOptions {
     std::string scenario = "Sixteen Realms";
@@ -13,6 +15,30 @@ struct HeadlessOptions {
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
+    // A network game on this machine's peers: 1 hosts and waits for `players` players (the
+    // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
+    // the host starts the game for all; the peers keep in step through their minute
+    // acknowledgements.
+    int network = 0;
+    std::string address = "127.0.0.1";
+    uint16_t port = 0;               // 0: the session's default port
+    std::string password;
+    std::string playerName;
+    int players = 2;
+    uint32_t joinTimeoutMs = 30000;
+    // Called on this thread after each game day with the days done so far (progress).
+    std::function<void(int daysDone, int days)> onDay;
+};
+
+// One line of the closing table: a live region's figures when the run ended.
+struct RegionSummary {
+    int index = 0;
+    std::string name;
+    float population = 0.0f;
+    float treasury = 0.0f;
+    float gdp = 0.0f;
+    int32_t land = 0;        // land hexes owned
+    int32_t units = 0;       // units in play (not removed)
 };
 
 struct HeadlessResult {
@@ -26,6 +52,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    std::string date;                     // the game date the run ended on
+    std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the
     // interface was told, and how often it was told.
     uint32_t outcome = 0;

@@ -250,6 +250,22 @@ void applySessionDates(World& world) {
     state.victoryHexY = static_cast<int16_t>(valid ? y : 0);
 }
 
+} // namespace
+
+void startComputerPlayer(World& world, GameApp& app, int region) {
+    if (region < 0 || region >= kAiThreadSlots || app.aiThreads[region] || !app.aiStop) return;
+    auto thread = std::make_unique<plat::Thread>();
+    enlistAiThread(region);
+    if (thread->start([&world, &app, region] { return aiThreadProc(world, app, region); })) {
+        app.aiThreads[region] = std::move(thread);
+    } else {
+        withdrawAiThread(region);
+        debugTrace("The computer player of region %d could not be started\n", region);
+    }
+}
+
+namespace {
+
 // The session threads: they start blocked on their run events.
 HRESULT startSessionThreads(World& world, GameApp& app) {
     HRESULT result = S_OK;
@@ -272,16 +288,7 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.aiRun = std::make_unique<plat::Event>(true, false);
     const int local = static_cast<int>(world.state.localRegion);
     const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
-    auto startAi = [&app, &world](int index) {
-        auto thread = std::make_unique<plat::Thread>();
-        enlistAiThread(index);
-        if (thread->start([&app, &world, index] { return aiThreadProc(world, app, index); })) {
-            app.aiThreads[index] = std::move(thread);
-        } else {
-            withdrawAiThread(index);
-            debugTrace("The computer player of region %d could not be started\n", index);
-        }
-    };
+    auto startAi = [&app, &world](int index) { startComputerPlayer(world, app, index); };
     if (app.networkActive == 0 || app.gameType == 2) {
         for (int i = 0; i <= highest; ++i) {
             const Region* r = world.region(i);
@@ -321,8 +328,11 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
         state.hexQuota = world.header.hexCount / 240 + 1;
         state.dayCount = 1;
         runDueScenarioEvents(world, 0);
-        state.minuteCounter += 1;
-        state.minuteOfDay = 1439;
+        {
+            plat::Lock worldLock(world.worldLock);
+            state.minuteOfDay = 1440;
+            world.advanceMinute();
+        }
         world.setCursorHex(0, 0);
         for (int i = 1; i <= highest; ++i) {
             Region* r = world.region(i);
@@ -659,7 +669,7 @@ void enterGame(World& world, GameApp& app, bool resumed) {
     }
     SysCommand progress{};
     initSysCommandHeader(world, progress, kSysPeerProgress);
-    progress.value = world.state.minuteCounter;
+    progress.value = world.minuteNow();
     postSystemCommand(world, progress, true);
     openScreenPopup("MULTIWAIT1", kPopupCentred);
 }

@@ -1,6 +1,8 @@
 // The handlers of the window messages posted during a session.
 #include "game/session_messages.h"
 
+#include "game/session.h"
+
 #include <cstring>
 #include <string>
 
@@ -41,7 +43,7 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
         app.setSessionThreadsRunning(false);
     }
     if (code == kAppChatArrived) onChatArrived(app);
-    if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, value);
+    if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, app, value);
     if (code == kAppSetupArrived && world.setup.head.version != kProgramVersion) showVersionNotice(world);
     app.requestRefresh();
 }
@@ -55,11 +57,7 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     if (code < 1 || code > 99) return;
     switch (code) {
     case kEventTurnDone:
-        for (int i = 0; i <= static_cast<int>(world.state.highestRegionIndex); ++i) {
-            const Region* r = world.region(i);
-            if (r != nullptr && r->status != kRegionEmpty && r->status != kRegionEliminated)
-                expireRegionNewsItems(world, i);
-        }
+        expireNewsItems(world);
         app.requestRefresh();
         break;
     case kEventDayDone:
@@ -95,7 +93,7 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     }
 }
 
-void handOverSlotToAi(World& world, intptr_t slot) {
+void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     if (!gNetStage.isHost) return;
     // The slot comes from the network layer: anything outside the table hands nothing over.
     if (slot <= 0 || slot >= kPlayerSlotCount) return;
@@ -114,6 +112,8 @@ void handOverSlotToAi(World& world, intptr_t slot) {
     for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
     issue(kCmdComputerShare, 100, 0);
     leaving.state = kSlotComputer;
+    // The region is now played by a computer player on this machine: give it its thread.
+    startComputerPlayer(world, app, region);
 }
 
 void showVersionNotice(World& world) {

@@ -12,8 +12,9 @@ struct GameApp;
 void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value);
 
 // WM_APP code 0x8001 on the host: the leaving player's region (slot 1..31) passes to a
-// computer player through commands sent to every peer, and the slot becomes a computer's.
-void handOverSlotToAi(World& world, intptr_t slot);
+// computer player through commands sent to every peer, the slot becomes a computer's and the
+// region's computer player starts on this machine.
+void handOverSlotToAi(World& world, GameApp& app, intptr_t slot);
 
 // WM_APP code 5 when the host's program version differs: a chat notice with both versions
 // (none for a game loaded from a saved game).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/app_window.h"
 #include "world/game_setup.h"
@@ -37,19 +38,6 @@ void sendNotice(const char* pattern, const char* text) {
     safeFormat(line, sizeof(line), pattern, {text});
     CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, line);
     sendChat(message);
-}
-
-constexpr size_t kNewsItemSize = 176;
-constexpr int kNewsTemplateCount = 1500;   // template ids 1..1499
-
-bool textInBlock(const uint8_t* block, size_t length, uint32_t offset) {
-    if (offset == 0) return true;
-    if (offset < kNewsItemSize || offset >= length) return false;
-    return std::memchr(block + offset, 0, length - offset) != nullptr;
-}
-
-bool regionInTable(const World& world, uint32_t index) {
-    return index < uint32_t(kMaxRegions) && world.region(int(index)) != nullptr;
 }
 
 // A checked block becomes a news item filed in the region it names.
@@ -86,17 +74,8 @@ void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandDat
 } // namespace
 
 bool checkNewsBlock(const World& world, const uint8_t* block, size_t length) {
-    if (!block || length < kNewsItemSize || length > kMaxCommandData) return false;
-    const int32_t templateId = readAt<int32_t>(block, 0x0C);
-    const uint8_t holder = block[0x88];
-    const uint8_t sender = block[0x89];
-    // Template 0 is an e-mail a person wrote; any other id must name a template slot.
-    if (templateId < 0 || templateId >= kNewsTemplateCount) return false;
-    if (!regionInTable(world, holder)) return false;
-    if (sender != 0 && !regionInTable(world, sender)) return false;
-    return textInBlock(block, length, readAt<uint32_t>(block, 0x9C)) &&
-           textInBlock(block, length, readAt<uint32_t>(block, 0xA0)) &&
-           textInBlock(block, length, readAt<uint32_t>(block, 0xA4));
+    // The news code's own reader checks the record, its regions and its texts.
+    return block && length <= kMaxCommandData && unpackNewsBlock(world, block, length) != nullptr;
 }
 
 HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender) {
@@ -229,17 +208,17 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
 }
 
 void drainSystemCommands(World& world) {
-    CCmdSysList* item;
-    {
-        plat::Lock lock(world.sysCommandLock);
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
-    }
-    while (item) {
+    for (;;) {
+        // Each command leaves the queue before it runs: running one (the host's start of
+        // the game) may empty the queue, which must not free the command that is running.
+        std::unique_ptr<CCmdSysList> item;
+        {
+            plat::Lock lock(world.sysCommandLock);
+            item.reset(static_cast<CCmdSysList*>(world.sysCommandQueue.first));
+            if (!item) return;
+            CLListItem::remove(world.sysCommandQueue, item.get());
+        }
         executeSystemCommand(world, item->command, item->data);
-        plat::Lock lock(world.sysCommandLock);
-        CLListItem::remove(world.sysCommandQueue, item);
-        delete item;
-        item = static_cast<CCmdSysList*>(world.sysCommandQueue.first);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "display/map_imagery.h"
 #include "mapview/map_view.h"
 #include "military/data_sections.h"
+#include "military/hex_path.h"
 #include "military/hex_work_queue.h"
 #include "nation/data_sections.h"
 #include "nation/diplomacy_commands.h"
@@ -56,7 +57,10 @@ void wireSubsystems()
             theMapView().hexValueArrays(uint32_t(world.hexes.size()));
             createMinimapWidgets();
         });
-        addMapLoadedListener([](World& world) { initHexWorkQueue(uint32_t(world.hexes.size())); });
+        addMapLoadedListener([](World& world) {
+            initHexWorkQueue(uint32_t(world.hexes.size()));
+            prepareHexSearch(world, hexSearchContext());
+        });
         // A surrender is announced in the chat of this machine (every machine runs it).
         setSurrenderChatOutlet([](int region, int to) {
             World& world = theWorld();

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int kDx[8] = {-1, 0, 1, -1, 0, 1, 0, 0};
-constexpr int kDyEven[8] = {-1, -1, -1, 0, 1, 0, 0, 0};
-constexpr int kDyOdd[8] = {0, -1, 0, 1, 1, 1, 0, 0};
-
 bool wraps(const World& world) { return (world.header.flags & kMapWrapsEastWest) != 0; }
 
 const Hex* hexOf(const World& world, uint32_t packed)
@@ -93,16 +89,8 @@ HexSearchContext& hexSearchContext()
 
 uint32_t neighbourHex(const World& world, uint32_t hex, int d)
 {
-    int x = packedHexX(hex), y = packedHexY(hex);
-    const int width = world.header.width;
-    const int dy = (x & 1) ? kDyOdd[d & 7] : kDyEven[d & 7];
-    x += kDx[d & 7];
-    y += dy;
-    if (wraps(world) && width > 0)
-        x = ((x % width) + width) % width;
-    if (x < 0 || x >= width || y < 0 || y >= world.header.height)
-        return 0;
-    return packHex(x, y);
+    int x, y;
+    return hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, x, y) ? packHex(x, y) : 0;
 }
 
 int hexDistanceEstimate(const World& world, uint32_t a, uint32_t b)
@@ -361,8 +349,8 @@ int searchHexPath(World& world, HexSearchContext& ctx)
             const int d = alternate ? 5 - i : i;
             if (d == node.backDirection)
                 continue;
-            int nx = x + kDx[d];
-            const int ny = y + ((x & 1) ? kDyOdd[d] : kDyEven[d]);
+            int nx = x + kHexDx[d];
+            const int ny = y + ((x & 1) ? kHexDyOdd[d] : kHexDyEven[d]);
             if (wrap)
                 nx = nx < 0 ? nx + width : (nx >= width ? nx - width : nx);
             if (nx < 0 || nx >= width || ny < 0 || ny >= world.header.height || (nx == 0 && ny == 0))

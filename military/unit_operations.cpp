@@ -79,6 +79,7 @@ constexpr int kTypeBaseShare = 352;   // a row of this type adds a unit to its h
 
 void insertUnit(World& world, CUnitList* unit)
 {
+    plat::Lock lock(world.unitLock);   // lookups walk the list from other threads
     CLListItem::addsorted(world.units, unit);
 }
 

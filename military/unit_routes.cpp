@@ -19,11 +19,13 @@
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
+#include "nation/news.h"
 #include "world/region.h"
 
 namespace {
 constexpr size_t kRegionFlagsOffset = 0x34C;   // the policy flag word of a region block
 constexpr uint32_t kStopAboard = 0x1000000, kStopTanker = 0x20000000, kRetreating = 0x40000;
+constexpr int kRetreatNews = 131;   // news template: a unit fell back
 
 Hex* hexAtPacked(World& world, uint32_t hex)
 {
@@ -590,7 +592,8 @@ int retreatUnit(World& world, CUnitList& unit, uint32_t threat)
             continue;
         startUnitRoute(world, unit, n, true, true);
         unit.stateFlags |= kRetreating;
-        // The retreat news item is posted by the news system once its unit templates exist.
+        const uint32_t args[4] = {unit.id, 0, 0, 0};
+        postNewsToRegion(world, unit.owner, unit.owner, kRetreatNews, nullptr, args, 0, false);
         return 1;
     }
     return 0;

@@ -208,12 +208,20 @@ void endRow(SectionContext& ctx)
             gEventRow.dueMinute += world.state.minuteCounter;
         if (gEventRow.secondValue != 0)
             gEventRow.dueMinute += world.setup.head.randomId % gEventRow.secondValue;
-        addScenarioEvent(world, gEventRow);
+        appendScenarioEvent(world, gEventRow);   // sorted once the section is read
         break;
     }
     default:
         break;
     }
+}
+
+// The scheduled events are appended row by row and sorted once their section ends, so that
+// rows in any order load in O(n log n).
+void endEventsSection(SectionContext&)
+{
+    if (gLoaderTargets.world != nullptr)
+        sortScenarioEvents(*gLoaderTargets.world);
 }
 
 } // namespace
@@ -232,5 +240,5 @@ void registerNationSections()
     registerSection(kSecWmVotesText, "WMVOTESTEXT", kWmVotesTextFields, handlers);
     registerSection(kSecNewsItems, "NEWSITEMS", kNewsItemsFields, handlers);
     registerSection(kSecNewsItemsText, "NEWSITEMSTEXT", kNewsItemsTextFields, handlers);
-    registerSection(kSecSEvents, "SEVENTS", kSEventsFields, handlers);
+    registerSection(kSecSEvents, "SEVENTS", kSEventsFields, SectionHandlers{&beginRow, &endRow, &endEventsSection, nullptr});
 }

@@ -12,14 +12,10 @@
 
 namespace {
 
-constexpr int kDx[6] = {-1, 0, 1, -1, 0, 1};
-constexpr int kDyEven[6] = {-1, -1, -1, 0, 1, 0};
-constexpr int kDyOdd[6] = {0, -1, 0, 1, 1, 1};
 constexpr uint32_t kTerrainNoPopulation = 0x1;
 constexpr uint32_t kFacilityFlag = 0x2000;
 constexpr uint32_t kModeOneDesignFlag = 0x40;
 
-bool isLive(const Region* r) { return r && (r->status == kRegionHuman || r->status == kRegionComputer); }
 
 // The supply a facility design gives (its float at byte 48).
 float designSupplyValue(const UnitType& t) { return t.col24; }
@@ -73,34 +69,6 @@ void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value
 
 } // namespace
 
-bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
-{
-    const int width = world.header.width, height = world.header.height;
-    nx = x + kDx[d];
-    ny = y + ((x & 1) ? kDyOdd[d] : kDyEven[d]);
-    if (world.header.flags & kMapWrapsEastWest)
-        nx = width > 0 ? ((nx % width) + width) % width : nx;
-    return nx >= 0 && nx < width && ny >= 0 && ny < height;
-}
-
-uint32_t decodeHexPopulation(uint16_t code)
-{
-    return uint32_t(code & 0xFFFC) << (4 * (code & 3));
-}
-
-uint16_t encodeHexPopulation(uint32_t population)
-{
-    uint32_t value = population;
-    uint32_t scale = 0;
-    while (value >= 65536 && scale < 3) {
-        value = population >> (4 * (scale + 1));
-        ++scale;
-    }
-    if (value >= 65536)
-        value = 0xFFFF;
-    return uint16_t((value & 0xFFFC) | scale);
-}
-
 void computeSupplyLevels(World& world, int mode)
 {
     const uint32_t hexCount = uint32_t(world.hexes.size());
@@ -113,7 +81,7 @@ void computeSupplyLevels(World& world, int mode)
     const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, kMaxRegions - 1));
     for (int r = 0; r <= last; ++r) {
         const Region* region = world.region(r);
-        if (!isLive(region))
+        if (!isPlaying(region))
             continue;
         const float k = std::sqrt(region->work.socialQuality[3]) * 255.0f;
         for (CLListItem* item = world.units.first; item; item = item->next) {
@@ -187,7 +155,7 @@ void hexSpreadPass(World& world)
     const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, kMaxRegions - 1));
     for (int i = 1; i <= last; ++i) {
         Region* r = world.region(i);
-        if (!isLive(r) || !(r->civilianPopulation > 1000.0f))
+        if (!isPlaying(r) || !(r->civilianPopulation > 1000.0f))
             continue;
         r->civilianPopulation = 0;
         r->work.populationWeightSum = r->refpopulation;

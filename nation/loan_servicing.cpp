@@ -3,6 +3,7 @@
 #include "nation/loan_servicing.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/calendar.h"
 #include "world/world.h"
@@ -40,17 +41,36 @@ Today today(uint32_t day)
 
 uint32_t whole(float value) { return uint32_t(plat::floatToInt(value)); }
 
-void post(World& world, int recipient, int templateId, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0)
+// News of the walk, posted in order once the loans lock is released (posting may issue a
+// command, and no command is issued under a leaf lock).
+struct PendingNews {
+    bool everyone;
+    int region;
+    int templateId;
+    uint32_t numbers[4];
+};
+using NewsQueue = std::vector<PendingNews>;
+
+void post(NewsQueue& news, int recipient, int templateId, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0)
 {
-    const uint32_t numbers[4] = {a, b, c, d};
-    postNewsToRegion(world, recipient, recipient, templateId, nullptr, numbers, 0, false);
+    news.push_back({false, recipient, templateId, {a, b, c, d}});
 }
 
-void broadcast(World& world, int subject, int templateId, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0)
+void broadcast(NewsQueue& news, int subject, int templateId, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0)
 {
-    const uint32_t numbers[4] = {a, b, c, d};
-    const int templates[4] = {templateId, templateId, templateId, templateId};
-    broadcastNews(world, subject, templates, numbers);
+    news.push_back({true, subject, templateId, {a, b, c, d}});
+}
+
+void deliver(World& world, const NewsQueue& news)
+{
+    for (const PendingNews& n : news) {
+        if (n.everyone) {
+            const int templates[4] = {n.templateId, n.templateId, n.templateId, n.templateId};
+            broadcastNews(world, n.region, templates, n.numbers);
+        } else {
+            postNewsToRegion(world, n.region, n.region, n.templateId, nullptr, n.numbers, 0, false);
+        }
+    }
 }
 
 float& holding(Region& region, const CLoans& loan)
@@ -66,7 +86,7 @@ bool partiesGone(const Region* borrower, const Region* lender, const CLoans& loa
     return (loan.flags & kLoanGoods) && loan.product >= kProductCount;
 }
 
-void serviceLoan(World& world, CLoans& loan, const Today& t, float prime)
+void serviceLoan(World& world, NewsQueue& news, CLoans& loan, const Today& t, float prime)
 {
     Region* b = world.region(loan.borrower);
     Region* k = world.region(loan.counterparty);
@@ -132,17 +152,17 @@ void serviceLoan(World& world, CLoans& loan, const Today& t, float prime)
             moved = avail;
             const int bi = b->index, ki = k->index;
             if (!goods) {
-                broadcast(world, bi, 409, uint32_t(bi), uint32_t(ki));
-                broadcast(world, bi, 410, uint32_t(bi), uint32_t(ki), whole(loan.arrears));
-                post(world, bi, 254, uint32_t(ki), whole(loan.arrears));
-                post(world, ki, 123, uint32_t(bi), whole(loan.arrears));
+                broadcast(news, bi, 409, uint32_t(bi), uint32_t(ki));
+                broadcast(news, bi, 410, uint32_t(bi), uint32_t(ki), whole(loan.arrears));
+                post(news, bi, 254, uint32_t(ki), whole(loan.arrears));
+                post(news, ki, 123, uint32_t(bi), whole(loan.arrears));
                 b->creditrating = b->creditrating * 0.98f;
                 b->missedPaymentsToday += shortfall;
             } else {
-                broadcast(world, bi, 411, uint32_t(bi), loan.product, uint32_t(ki));
-                broadcast(world, bi, 412, uint32_t(bi), loan.product, whole(shortfall), uint32_t(ki));
-                post(world, bi, 278, loan.product);
-                post(world, ki, 138, uint32_t(bi), loan.product);
+                broadcast(news, bi, 411, uint32_t(bi), loan.product, uint32_t(ki));
+                broadcast(news, bi, 412, uint32_t(bi), loan.product, whole(shortfall), uint32_t(ki));
+                post(news, bi, 278, loan.product);
+                post(news, ki, 138, uint32_t(bi), loan.product);
             }
         }
         from -= moved;
@@ -169,7 +189,7 @@ void serviceLoan(World& world, CLoans& loan, const Today& t, float prime)
         addMonthsLong(end, uint32_t(loan.termYears) * 12u);
         loan.endDay = end.dayNumber;
         loan.rate = b->loanRate(world, int(loan.termYears) * 12);
-        post(world, b->index, 325, loan.termYears, whole(loan.principal), whole(loan.rate * 100.0f));
+        post(news, b->index, 325, loan.termYears, whole(loan.principal), whole(loan.rate * 100.0f));
         return;
     }
 
@@ -181,7 +201,7 @@ void serviceLoan(World& world, CLoans& loan, const Today& t, float prime)
         from -= loan.principal;
         holding(*k, loan) += loan.principal;
         if (!goods && k->index == 0)
-            post(world, b->index, 415, b->index, whole(loan.principal));
+            post(news, b->index, 415, b->index, whole(loan.principal));
         loan.state = kLoanClosed;
         loan.principal = 0.0f;
         return;
@@ -196,8 +216,8 @@ void serviceLoan(World& world, CLoans& loan, const Today& t, float prime)
     loan.endDay = 0;
     loan.startDay = t.day;
     loan.rate = loan.rate <= 0.0f ? loan.rate - prime : loan.rate + prime;
-    post(world, b->index, 109, whole(loan.principal), whole(loan.instalment));
-    broadcast(world, b->index, 413, b->index, whole(loan.principal));
+    post(news, b->index, 109, whole(loan.principal), whole(loan.instalment));
+    broadcast(news, b->index, 413, b->index, whole(loan.principal));
 }
 
 } // namespace
@@ -207,11 +227,15 @@ void serviceLoansDaily(World& world)
     const WorldMarket* market = worldMarketOf(world);
     const float prime = market ? market->primerate : 0.0f;
     const Today t = today(world.state.currentDay);
-    // The loan commands append from the issuing thread: walk under the loans lock.
-    plat::Lock hold(world.loansLock);
-    for (CLListItem* item = world.loans.first; item; item = item->next) {
-        CLoans& loan = *static_cast<CLoans*>(item);
-        if (loan.state != kLoanClosed)
-            serviceLoan(world, loan, t, prime);
+    NewsQueue news;
+    {
+        // The loan commands append from the issuing thread: walk under the loans lock.
+        plat::Lock hold(world.loansLock);
+        for (CLListItem* item = world.loans.first; item; item = item->next) {
+            CLoans& loan = *static_cast<CLoans*>(item);
+            if (loan.state != kLoanClosed)
+                serviceLoan(world, news, loan, t, prime);
+        }
     }
+    deliver(world, news);
 }

@@ -37,11 +37,6 @@ void sendToRemotePerson(World& world, const Region& region, const CNewsList& ite
     sendSystemCommand(command, packNewsBlock(item, uint8_t(r)), player);
 }
 
-bool isLive(const Region* region)
-{
-    return region && region->status != kRegionEmpty && region->status != kRegionEliminated;
-}
-
 // True when region's slot is a person's.
 bool ledByPerson(const World& world, const Region& region)
 {

@@ -2,6 +2,7 @@
 #include "nation/scenario_events.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "world/region_notices.h"
@@ -139,6 +140,13 @@ void sendEventOffer(World& world, const ScenarioEvent& e, const Region& subject,
     sendGeneratedOffer(world, subject.index, 0, object.index, 400, offer);
 }
 
+// The size of a scenario value; a file may give the most negative 32-bit value, whose size
+// does not fit: it is computed in 64 bits and held at the largest one.
+int32_t magnitude(int32_t value)
+{
+    return int32_t(std::min<int64_t>(std::abs(int64_t(value)), INT32_MAX));
+}
+
 // True when the effect ran (and its news may be posted).
 bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
 {
@@ -170,16 +178,16 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         GeneratedOffer offer;
         offer.technology = e.p[0];
         offer.unitDesign = e.p[1];
-        offer.treatyOffered = offer.treatyRequested = std::abs(e.mainParameter);
+        offer.treatyOffered = offer.treatyRequested = magnitude(e.mainParameter);
         offer.treatyOfferedInForce = offer.treatyRequestedInForce = e.mainParameter >= 0;
         sendEventOffer(world, e, s, *o, offer);
         return true;
     }
     case 7: {
         GeneratedOffer offer;
-        offer.treatyOffered = std::abs(e.p[0]);
+        offer.treatyOffered = magnitude(e.p[0]);
         offer.treatyOfferedInForce = e.p[0] >= 0;
-        offer.treatyRequested = std::abs(e.p[1]);
+        offer.treatyRequested = magnitude(e.p[1]);
         offer.treatyRequestedInForce = e.p[1] >= 0;
         sendEventOffer(world, e, s, *o, offer);
         return true;
@@ -320,6 +328,16 @@ void addScenarioEvent(World& world, const ScenarioEvent& event)
     CLListItem::addsorted(world.scenarioEvents, new CScenarioEvent(event));
 }
 
+void appendScenarioEvent(World& world, const ScenarioEvent& event)
+{
+    CLListItem::addtail(world.scenarioEvents, new CScenarioEvent(event));
+}
+
+void sortScenarioEvents(World& world)
+{
+    CLListItem::sortStable(world.scenarioEvents);
+}
+
 void eventNumbers(const ScenarioEvent& e, uint32_t (&numbers)[4])
 {
     for (int k = 0; k < 4; ++k)
@@ -340,8 +358,13 @@ void runScenarioEvent(World& world, const ScenarioEvent& e)
         return;
     if (kindNeedsObject(e.kind) && !object)
         return;
-    if (!applyEffect(world, e, *subject, object))
-        return;
+    {
+        // Effects write the immediate blocks and the edits in flight, which belong to the
+        // command-queue lock as in the command runs (the world lock is held already).
+        plat::Lock queueLock(world.commandQueueLock);
+        if (!applyEffect(world, e, *subject, object))
+            return;
+    }
     postEventNews(world, e, *subject, object);
 }
 

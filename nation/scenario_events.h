@@ -44,6 +44,11 @@ public:
 
 // Inserts a copy of the record into the world's list in due-minute order.
 void addScenarioEvent(World& world, const ScenarioEvent& event);
+// The loader's way: appends a copy at the list's end; sortScenarioEvents puts the list in
+// due-minute order (ties in the order added) once the rows are in, in O(n log n) for any
+// order of the rows.
+void appendScenarioEvent(World& world, const ScenarioEvent& event);
+void sortScenarioEvents(World& world);
 
 // Takes every event due by the minute counter off the list. Flag 0 (every minute) runs the
 // events due at this very minute and drops those whose minute has passed; flag 1 (a game

@@ -165,7 +165,7 @@ struct PeerTransport::Impl {
                 continue;
             }
             ENetEvent event;
-            int serviced = enet_host_service(host, &event, 5);
+            int serviced = enet_host_service(host, &event, 1);
             while (serviced > 0) {
                 handle(event);
                 serviced = enet_host_check_events(host, &event);

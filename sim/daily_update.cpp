@@ -36,10 +36,6 @@ void record(const char* pass, int region)
         gRecorder(pass, region);
 }
 
-bool isLive(const Region* r)
-{
-    return r && (r->status == kRegionHuman || r->status == kRegionComputer);
-}
 
 int lastRegion(const World& world)
 {
@@ -64,7 +60,7 @@ void runDailyUpdate(World& world)
 
     for (int i = 0; i <= last; ++i) {
         Region* r = world.region(i);
-        if (!isLive(r))
+        if (!isPlaying(r))
             continue;
         record("statusChangeNews", i);
         r->statusChangeNews(world);
@@ -86,7 +82,7 @@ void runDailyUpdate(World& world)
             continue;
         record("regionCapitalPass", i);
         regionCapitalPass(world, *r, 0, kOutcomeLastStanding, kOutcomeLocalOut);
-        if (!isLive(r))
+        if (!isPlaying(r))
             continue;
         record("armyPool", i);
         if (state.turnCounter == 0 && r->armyInUnits < r->poptotalarmy)
@@ -117,7 +113,7 @@ void runDailyUpdate(World& world)
         if (r->status == kRegionWorld) {
             record("worldEventsPass", i);
             worldEventsPass(world, *r);
-        } else if (isLive(r)) {
+        } else if (isPlaying(r)) {
             record("productMarketPass", i);
             r->productMarketPass(world);
             record("populationPass", i);
@@ -149,7 +145,7 @@ void endOfTurn(World& world, AppWindow& log)
     const int last = lastRegion(world);
     for (int i = 0; i <= last; ++i) {
         Region* r = world.region(i);
-        if (!isLive(r))
+        if (!isPlaying(r))
             continue;
         record("endOfTurnRegion", i);
         r->closeExpenseBlock();
@@ -179,7 +175,7 @@ void createInitialLoans(World& world)
     const int last = lastRegion(world);
     for (int i = 0; i <= last; ++i) {
         Region* r = world.region(i);
-        if (!isLive(r))
+        if (!isPlaying(r))
             continue;
         r->loanCounter = 1;
         GameDate date{};
@@ -201,6 +197,7 @@ void createInitialLoans(World& world)
             loan->multiInstalment = 1;
             uint32_t counter = 0;
             if (world0) {
+                plat::Lock queueLock(world.commandQueueLock);   // the counter's lock
                 world0->commandCounter += 1;
                 counter = world0->commandCounter & 0xFFFFFFu;
             }

@@ -143,6 +143,9 @@ bool isUnitOrderType(uint32_t type) { return type >= 0x150 && type <= 0x165; }
 void executeUnitOrder(World& world, Region& region, GameCommand& cmd, CommandData& data, int flag) {
     CUnitList* unit = world.findUnitById(cmd.a0);
     if (!unit || unit->owner != cmd.region || (unit->stateFlags & kUnitRemoved)) return;
+    // The view order and the unit's edits in flight belong to the command-queue lock, which
+    // the immediate run holds already; the simulated run takes it as well.
+    plat::Lock queueLock(world.commandQueueLock);
     executeUnitOrderCommand(world, *unit, cmd, data, flag);
 }
 
@@ -295,10 +298,12 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
             regionEventCommandB9(world, region, flag, wrappedPosition(world, cmd.position), a0);
         break;
     case 0xBA:
-        if (a0 == 0) {
-            world.findLoanById(0);   // clears the lookup's cache
-        } else if (CLoans* loan = world.findLoanById(a0); loan && sim) {
-            loan->state = kLoanClosed;
+        // Argument 0 cleared the lookup's cache; the lookup keeps none. A region cancels only
+        // a loan it is a party to.
+        if (a0 != 0 && sim) {
+            plat::Lock loansLock(world.loansLock);
+            CLoans* loan = world.findLoanById(a0);
+            if (loan && (loan->borrower == cmd.region || loan->counterparty == cmd.region)) loan->state = kLoanClosed;
         }
         break;
     case 0xBB:
@@ -414,11 +419,17 @@ void executeCommand(World& world, GameCommand& cmd, CommandData& data, int flag)
     if (!region) return;   // no such region: nothing to change and no counter to move
     if (flag == 0 && !passesImmediateFilter(world, *region, cmd)) return;
 
+    // The command counter and the edits in flight belong to the command-queue lock, which
+    // the immediate run already holds; the simulated run (world lock) takes it for them.
     const uint32_t counter = cmd.id & 0xFFFFFFu;
-    if (counter > region->commandCounter) region->commandCounter = counter;
+    {
+        plat::Lock queueLock(world.commandQueueLock);
+        if (counter > region->commandCounter) region->commandCounter = counter;
+    }
 
     dispatch(world, *region, region->block(flag == 1), cmd, data, flag);
 
+    plat::Lock queueLock(world.commandQueueLock);
     if (flag == 0)
         region->editsInFlight = int16_t(region->editsInFlight + 1);
     else if (region->editsInFlight > 0)

@@ -32,8 +32,8 @@ constexpr uint32_t kTypeSupplyLowers = 0x80;   // the installation lowers the st
 constexpr uint32_t kTypeSupplySets = 0x08;     // the installation sets the step cost
 
 // The transfer costs a terrain offers and the supply cost an infrastructure type offers.
-int32_t landCost(const TerrainType& t) { return t.col10; }
-int32_t seaCost(const TerrainType& t) { return t.col11; }
+int32_t landCost(const TerrainType& t) { return t.landSupplyCost; }
+int32_t seaCost(const TerrainType& t) { return t.seaSupplyCost; }
 int32_t supplyCostByte(const UnitType& t) { return t.col90; }
 
 const TerrainType* terrainOf(const World& world, const Hex& hex)
@@ -326,10 +326,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         // Due commands, each under the world lock, the queue lock only to peek and unlink.
         drainDueCommands(world);
 
+        bool roundDue = false;
         {
             plat::Lock worldLock(world.worldLock);
             state.unitStepCount = 0;
-            stepUnits(world, int(state.minuteOfDay));
+            stepUnits(world, state.minuteCounter);
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);
@@ -337,12 +338,12 @@ uint32_t runDayRealtime(SimulationContext& ctx)
                 runRegionPhase(world, state.period, phase);
                 ++phase;
             }
+            roundDue = aiRoundDue(state.minuteOfDay);
+            world.advanceMinute();
         }
         // The computer players' passes of this minute, against the world as it now stands.
-        if (aiRoundDue(state.minuteOfDay))
+        if (roundDue)
             runAiRound(world);
-        state.minuteCounter += 1;
-        state.minuteOfDay -= 1;
 
         if (state.gameState == 1) {
             state.turnCountdown -= 1;

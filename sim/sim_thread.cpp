@@ -73,8 +73,14 @@ uint32_t runWake(SimulationContext& ctx)
     endOfTurn(world, ctx.log);
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
     const int32_t pauseTurn = pauseAfterTurn().load();
-    if (pauseTurn != 0 && state.turnCounter >= pauseTurn)
-        setGameSpeed(world, 0, true, ctx.options);
+    if (pauseTurn != 0 && state.turnCounter >= pauseTurn) {
+        // The runner's stop. In a network game every peer stops at the same turn by itself:
+        // a pause sent to the others would reach them after they have stopped.
+        if (world.networkSession)
+            state.speed = 0;
+        else
+            setGameSpeed(world, 0, true, ctx.options);
+    }
     plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
     if (state.speed == 0)
         ctx.run.reset();
@@ -96,7 +102,7 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             // The day counters are read by the user-interface thread (news expiry) too.
             plat::Lock lock(ctx.world.worldLock);
             state.currentDay += 1;
-            state.minuteOfDay = 1440;
+            ctx.world.setMinuteOfDay(1440);
             state.period = 0;
             state.dayFlags ^= kDayFlagParity;
         }

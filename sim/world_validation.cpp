@@ -52,14 +52,6 @@ constexpr uint32_t kDefaultUnitSettings[2] = {0x80021145u, 0x21145u};
 // Full default rates of the first eight revenues; a game starts at half of each.
 
 // Neighbour steps of flat-topped columns; odd columns are shifted half a hex down.
-constexpr int kNeighbourDx[6] = {-1, 0, 1, -1, 0, 1};
-constexpr int kNeighbourDyEven[6] = {-1, -1, -1, 0, 1, 0};
-constexpr int kNeighbourDyOdd[6] = {0, -1, 0, 1, 1, 1};
-
-bool isLive(const Region* region)
-{
-    return region && region->status != kRegionEmpty && region->status != kRegionEliminated;
-}
 
 int highestLiveIndex(const World& world)
 {
@@ -299,7 +291,6 @@ void hexPass(World& world, bool newGame)
     const int height = world.header.height;
     if (width <= 0 || height <= 0 || world.hexes.size() != size_t(width) * size_t(height))
         return;
-    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
     const auto isWater = [&](const Hex& hex) {
         const size_t t = hex.terrainType();
         return t < world.terrainTypes.size() && (world.terrainTypes[t].terrainFlags & kTerrainWater);
@@ -317,17 +308,10 @@ void hexPass(World& world, bool newGame)
             // Position (0, 0) stands for "no hex" and is never coastal.
             if ((x == 0 && y == 0) || !isWater(hex))
                 continue;
-            const int* dy = (x & 1) ? kNeighbourDyOdd : kNeighbourDyEven;
             for (int i = 0; i < 6; ++i) {
-                int nx = x + kNeighbourDx[i];
-                const int ny = y + dy[i];
-                if (ny < 0 || ny >= height)
+                int nx, ny;
+                if (!hexNeighbour(world, x, y, i, nx, ny))
                     continue;
-                if (nx < 0 || nx >= width) {
-                    if (!wraps)
-                        continue;
-                    nx = (nx + width) % width;
-                }
                 if (!isWater(world.hexes[size_t(ny) * size_t(width) + size_t(nx)])) {
                     hex.unitBits |= kHexCoastal;
                     break;

@@ -12,14 +12,14 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "tests/temp_path.h"
 
 class TempGameFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = plat::gameFolder();
-        char pattern[] = "/tmp/dunmark-game-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("dunmark-game");
+        ASSERT_FALSE(root_.empty());
         plat::setGameFolder(root_);
     }
     void TearDown() override {

@@ -1,9 +1,15 @@
 // The headless runner: starts a scenario with every region led by a computer player, runs
-// it for a number of game days on the simulation thread and prints the end-of-turn report,
+// it for a number of game days on the simulation thread as fast as it goes (or at the
+// game's own pace), shows a day counter while it runs and ends with a table of the regions,
 // the world's state hash, the wall time per game day and how the simulation thread's time
-// divides between the minute loops, the daily updates and the ends of turn, and where each
-// region stands at the end: its status, government, next election and its relations.
-//   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--no-ai] [--no-rest] [--data FOLDER]
+// divides between the minute loops, the daily updates and the ends of turn. The end-of-turn
+// reports go to the session log, and to the screen as well with --report, followed by
+// where each region stands: status, government, next election and relations.
+//   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
+//            [--data FOLDER] [--victory-days N] [--victory-condition C]
+//            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +33,46 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: headless [--scenario NAME] [--days N] [--speed 0..6] [--no-ai] [--no-rest] [--data FOLDER]\n"
-                         "                [--victory-days N] [--victory-condition C]\n");
+    std::fprintf(stderr,
+                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] "
+                 "[--data FOLDER]\n"
+                 "                [--victory-days N] [--victory-condition C]\n"
+                 "  --days N         game days to run (default 10)\n"
+                 "  --speed LEVEL    game speed level 1..6 (default 6, the top)\n"
+                 "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
+                 "  --report         print the end-of-turn reports (always in the session log) and each region's standing\n"
+                 "  --no-ai          stop the computer players\n"
+                 "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n"
+                 "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
+                 "  --join ADDRESS         join the network game hosted at ADDRESS\n"
+                 "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n");
     return 2;
+}
+
+// A whole number of 1 or more, and nothing else.
+bool positive(const char* text, int& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < 1 || parsed > 1000000) return false;
+    value = int(parsed);
+    return true;
+}
+
+void copyFile(const char* path, std::FILE* out) {
+    if (std::FILE* in = std::fopen(path, "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, out);
+        std::fclose(in);
+    }
+}
+
+void printRegionTable(const HeadlessResult& result) {
+    std::printf("%-4s %-28s %14s %14s %14s %6s %6s\n", "no.", "region", "population", "treasury", "GDP", "land",
+                "units");
+    for (const RegionSummary& r : result.regions)
+        std::printf("%-4d %-28.28s %14.0f %14.0f %14.0f %6d %6d\n", r.index, r.name.c_str(), double(r.population),
+                    double(r.treasury), double(r.gdp), r.land, r.units);
 }
 
 int members(const RegionSet& set) {
@@ -65,57 +108,80 @@ int main(int argc, char** argv) {
     wireSubsystems();
     HeadlessOptions options;
     std::string folder;
-    bool noRest = false;   // the simulation thread skips its rest between minutes
+    bool paced = false;    // with the simulation thread's rests between minutes
+    bool report = false;   // the end-of-turn reports on the screen too
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--scenario" && hasValue)
+        if (arg == "--scenario" && hasValue) {
             options.scenario = argv[++i];
-        else if (arg == "--days" && hasValue)
-            options.days = std::atoi(argv[++i]);
-        else if (arg == "--speed" && hasValue)
-            options.speedLevel = std::atoi(argv[++i]);
-        else if (arg == "--data" && hasValue)
+        } else if (arg == "--days" && hasValue) {
+            if (!positive(argv[++i], options.days)) return usage();
+        } else if (arg == "--speed" && hasValue) {
+            if (!positive(argv[++i], options.speedLevel) || options.speedLevel > 6) return usage();
+        } else if (arg == "--data" && hasValue) {
             folder = argv[++i];
-        else if (arg == "--victory-days" && hasValue)
+        } else if (arg == "--victory-days" && hasValue) {
             options.victoryDays = std::atoi(argv[++i]);
-        else if (arg == "--victory-condition" && hasValue)
+        } else if (arg == "--victory-condition" && hasValue) {
             options.victoryCondition = std::atoi(argv[++i]);
-        else if (arg == "--no-rest")
-            noRest = true;
-        else if (arg == "--no-ai")
+        } else if (arg == "--host") {
+            options.network = 1;
+        } else if (arg == "--join" && hasValue) {
+            options.network = 2;
+            options.address = argv[++i];
+        } else if (arg == "--port" && hasValue) {
+            options.port = uint16_t(std::atoi(argv[++i]));
+        } else if (arg == "--password" && hasValue) {
+            options.password = argv[++i];
+        } else if (arg == "--players" && hasValue) {
+            options.players = std::atoi(argv[++i]);
+        } else if (arg == "--name" && hasValue) {
+            options.playerName = argv[++i];
+        } else if (arg == "--paced") {
+            paced = true;
+        } else if (arg == "--no-rest") {
+            paced = false;   // the default now; kept for older command lines
+        } else if (arg == "--report") {
+            report = true;
+        } else if (arg == "--no-ai") {
             options.computerPlayers = false;
-        else
+        } else {
             return usage();
+        }
     }
-    if (options.days < 1 || options.speedLevel < 1 || options.speedLevel > 6) return usage();
     std::error_code ec;
     const std::filesystem::path game = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder);
     plat::setGameFolder(game);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-    if (noRest) gRegistrySettings.sysSleepTurnprocDef = 0;
+    if (!paced) gRegistrySettings.sysSleepTurnprocDef = 0;
 
     // The end-of-turn report goes to the session log; it is written beside the run.
     const std::filesystem::path logFolder = std::filesystem::temp_directory_path(ec) / "dunmark-headless";
     std::filesystem::create_directories(logFolder, ec);
     gRegistrySettings.saveGamePath = (logFolder / "").string();
 
+    // One line that counts the days on a terminal; nothing on a pipe or a file.
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    if (terminal) {
+        options.onDay = [](int done, int days) {
+            std::fprintf(stderr, "\rday %d of %d", done, days);
+            std::fflush(stderr);
+        };
+        std::fprintf(stderr, "starting \"%s\" ...", options.scenario.c_str());
+        std::fflush(stderr);
+    }
     const HeadlessResult result = runHeadlessGame(options);
+    if (terminal) std::fprintf(stderr, "\r\033[K");
     if (!result.ok) {
         std::fprintf(stderr, "headless: %s\n", result.error.c_str());
         return 1;
     }
-    // The session log holds the end-of-turn reports of the run.
-    if (gAppWindow.logFileName[0] != '\0') {
-        if (std::FILE* log = std::fopen(gAppWindow.logFileName, "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, log)) > 0) std::fwrite(buffer, 1, n, stdout);
-            std::fclose(log);
-        }
+    if (report) {
+        if (gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
+        printRegionStandings(theWorld());
     }
-    printRegionStandings(theWorld());
     std::string problems;
     const int checked = checkEconomyBounds(theWorld(), problems);
     std::printf("economy check: %d regions, %s\n", checked, problems.empty() ? "every figure finite and in bounds" : "out of bounds:");
@@ -129,10 +195,11 @@ int main(int argc, char** argv) {
     if (result.endings > 0)
         std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
                     result.endings, result.endings == 1 ? "" : "s");
-    std::printf("days: %d\n", result.daysRun);
+    std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
+    printRegionTable(result);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
-    std::printf("wall time per game day: %.3f ms (%.1f game days per second)\n", result.secondsPerDay * 1000.0,
-                result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0);
+    std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
+                result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0, paced ? ", paced" : "");
     const double simulated = result.minuteLoopSeconds + result.dailyUpdateSeconds + result.endOfTurnSeconds;
     if (simulated > 0.0) {
         std::printf("simulation thread: minute loop %.1f%%, daily update %.1f%%, end of turn %.1f%% of %.3f s\n",
@@ -142,5 +209,6 @@ int main(int argc, char** argv) {
                     1000.0 * result.minuteLoopSeconds / result.daysRun, 1000.0 * result.dailyUpdateSeconds / result.daysRun,
                     1000.0 * result.endOfTurnSeconds / result.daysRun);
     }
+    if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
     return 0;
 }

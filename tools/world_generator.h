@@ -234,23 +234,6 @@ inline int hexDistance(const Params& p, int x1, int y1, int x2, int y2)
     return dx + std::max(0, dy - dx / 2);
 }
 
-// Population word: bits 2..15 a quantity, bit 1 scales it by 256, bit 0 by 16.
-inline uint16_t encodePopulation(uint32_t people)
-{
-    if (people < 0x10000u)
-        return uint16_t(people & 0xFFFCu);
-    if ((people >> 4) < 0x10000u)
-        return uint16_t(((people >> 4) & 0xFFFCu) | 1u);
-    if ((people >> 8) < 0x10000u)
-        return uint16_t(((people >> 8) & 0xFFFCu) | 2u);
-    return uint16_t(((std::min<uint32_t>(people >> 12, 0xFFFFu)) & 0xFFFCu) | 3u);
-}
-
-inline uint32_t decodePopulation(uint16_t word)
-{
-    return uint32_t(word & 0xFFFCu) << (8 * ((word >> 1) & 1) + 4 * (word & 1));
-}
-
 // Movement effort of a terrain for growing territories (lower spreads faster).
 inline int spreadCost(uint8_t t)
 {
@@ -484,7 +467,7 @@ inline World generate(const Params& params)
         case kDesert: case kTundra: case kMountains: people = uint32_t(rng.range(100, 1200)); break;
         default: people = uint32_t(rng.range(0, 200)); break;
         }
-        h.value = encodePopulation(people);
+        h.value = encodeHexPopulation(people);
         uint16_t resources = 0;
         for (int q = 0; q < kResourceProducts; ++q)
             resources = uint16_t(resources | (resourceLevel(rng, t, q) << (2 * q)));
@@ -520,9 +503,9 @@ inline World generate(const Params& params)
             Hex& h = w.hexes[size_t(places[k])];
             h.terrain = uint8_t(kUrban | 0x20);   // urban, supply source
             h.flags = uint8_t(h.flags | 0x40 | 0x80);   // urban, has a text
-            h.value = encodePopulation(town.population);
+            h.value = encodeHexPopulation(town.population);
             w.hexTexts[size_t(places[k])] = town.name;
-            urbanPeople += float(decodePopulation(h.value));
+            urbanPeople += float(decodeHexPopulation(h.value));
             rp.towns.push_back(town);
         }
         // The scenario's population is several times what lives in the map's settlements.

@@ -30,13 +30,52 @@ void initCommandHeader(const World& world, GameCommand& command, uint32_t type) 
     command.kind = kGameCommandKind;
     command.length = kGameCommandSize;
     command.type = type;
-    command.time = world.state.minuteCounter + world.state.commandLead;
+    command.time = world.minuteNow() + world.state.commandLead;
     command.region = static_cast<uint8_t>(world.state.localRegion);
 }
 
+namespace {
+
+uint64_t queueKey(const GameCommand& cmd) { return uint64_t(cmd.time) << 32 | cmd.id; }
+
+// Links the item into the queue behind every item with a key not after its own (the order
+// addsorted gives), finding the place through the queue's search structure.
+void queueCommand(World& world, CCmdQueList* item) {
+    const uint64_t key = queueKey(item->command);
+    const auto next = world.commandQueueOrder.upper_bound(key);
+    if (next == world.commandQueueOrder.end())
+        CLListItem::addtail(world.commandQueue, item);
+    else if (CLListItem* before = next->second->prev)
+        CLListItem::addafter(world.commandQueue, before, item);
+    else
+        CLListItem::addhead(world.commandQueue, item);
+    world.commandQueueOrder.emplace_hint(next, key, item);
+}
+
+uint32_t issueQueued(World& world, CCmdQueList* item, bool send);
+
+void unqueueCommand(World& world, CCmdQueList* item) {
+    if (item->fromSlot >= 0) {
+        World::PeerQueueShare& share = world.peerQueueShares[item->fromSlot];
+        share.commands -= 1;
+        share.bytes -= item->sharedBytes;
+    }
+    auto [at, end] = world.commandQueueOrder.equal_range(queueKey(item->command));
+    while (at != end && at->second != item) ++at;
+    if (at != end) world.commandQueueOrder.erase(at);
+    CLListItem::remove(world.commandQueue, item);
+}
+
+} // namespace
+
 uint32_t issueCommand(World& world, const GameCommand& command, bool send, CommandData data) {
+    return issueQueued(world, new CCmdQueList(command, std::move(data)), send);
+}
+
+namespace {
+
+uint32_t issueQueued(World& world, CCmdQueList* item, bool send) {
     plat::Lock queueLock(world.commandQueueLock);
-    auto* item = new CCmdQueList(command, std::move(data));
     GameCommand& cmd = item->command;
 
     // The id comes from this machine's counter of the issuing region, so every command of
@@ -55,11 +94,15 @@ uint32_t issueCommand(World& world, const GameCommand& command, bool send, Comma
     runCommand(world, cmd, item->data, 0);
 
     plat::Lock queueLockAgain(world.commandQueueLock);
-    CLListItem::addsorted(world.commandQueue, item);
+    queueCommand(world, item);
+    if (item->fromSlot >= 0) {
+        World::PeerQueueShare& share = world.peerQueueShares[item->fromSlot];
+        item->sharedBytes = uint32_t(item->data.size());
+        share.commands += 1;
+        share.bytes += item->sharedBytes;
+    }
     return cmd.id;
 }
-
-namespace {
 
 // True when the sender may command the region: its own slot's region, or, from the host,
 // a region that no person's slot leads.
@@ -104,8 +147,27 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
         return E_FAIL;
     }
     cmd.data = 0;
-    CommandData data(message + kGameCommandSize, message + length);
-    issueCommand(world, cmd, false, std::move(data));
+    const size_t dataLength = length - kGameCommandSize;
+    {
+        plat::Lock queueLock(world.commandQueueLock);
+        // Only a sender with a slot gets here (senderMayCommand), so the share exists.
+        World::PeerQueueShare& share = world.peerQueueShares[sender.slot < uint32_t(kPlayerSlotCount) ? sender.slot : 0];
+        // The drain compares minutes unsigned: a stamp is ahead by its plain difference.
+        const uint64_t latest = uint64_t(world.minuteNow()) + world.state.commandLead + kPeerCommandLeadMargin;
+        const char* why = nullptr;
+        if (cmd.time > latest)
+            why = "stamped too far ahead";
+        else if (share.commands >= kMaxPeerQueuedCommands || share.bytes + dataLength > kMaxPeerQueuedBytes)
+            why = "the sender's share of the queue is full";
+        if (why) {
+            share.refused += 1;
+            writeLog(gAppWindow, "Command %X refused: %s (minute %u, slot %u)\n", cmd.type, why, cmd.time, sender.slot);
+            return E_FAIL;
+        }
+        auto* item = new CCmdQueList(cmd, CommandData(message + kGameCommandSize, message + length));
+        item->fromSlot = int32_t(sender.slot < uint32_t(kPlayerSlotCount) ? sender.slot : 0);
+        issueQueued(world, item, false);
+    }
     return S_OK;
 }
 
@@ -126,7 +188,7 @@ uint32_t drainDueCommands(World& world) {
         }
         {
             plat::Lock queueLock(world.commandQueueLock);
-            CLListItem::remove(world.commandQueue, item);
+            unqueueCommand(world, item);
         }
         delete item;
         ++ran;
@@ -139,6 +201,8 @@ void clearCommandQueue(World& world) {
         CLListItem::remove(world.commandQueue, item);
         delete static_cast<CCmdQueList*>(item);
     }
+    world.commandQueueOrder.clear();
+    for (World::PeerQueueShare& share : world.peerQueueShares) share.commands = 0, share.bytes = 0;
 }
 
 SessionCarryRecord::~SessionCarryRecord() {

@@ -75,7 +75,16 @@ public:
 
     GameCommand command{};
     CommandData data;
+    int32_t fromSlot = -1;   // the player slot of the peer that sent it; -1 when issued here
+    uint32_t sharedBytes = 0;   // the bytes counted in that peer's share while it waits
 };
+
+// A peer's command is accepted only when stamped at most this many minutes past the
+// current minute plus the set-up's command lead, and while the peer has fewer than
+// kMaxPeerQueuedCommands commands and kMaxPeerQueuedBytes bytes of attached data waiting.
+constexpr uint32_t kPeerCommandLeadMargin = 120;
+constexpr uint32_t kMaxPeerQueuedCommands = 4096;
+constexpr uint64_t kMaxPeerQueuedBytes = 4u << 20;
 
 // Fills the header: kind, length, type, time = current minute + command lead, region =
 // the local player's region; everything else 0.
@@ -103,8 +112,10 @@ bool commandFramingFits(const uint8_t* message, size_t length, uint32_t kind, co
 // The one entry point of the network receiver for game commands: the message is the
 // 64-byte record followed by its attached block. A malformed message, or a command for a
 // region the sender may not command (its own slot's region; the host also for regions no
-// person leads), is refused with a log line and E_FAIL. Accepted commands are issued
-// without sending them on; their time stamp is kept.
+// person leads), is refused with a log line and E_FAIL. So is a command stamped too far
+// ahead, or one over the sender's share of the queue (both counted in the world's
+// peerQueueShares). Accepted commands are issued without sending them on; their time stamp
+// is kept (one whose minute has passed runs at the next drain).
 HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, const CommandSender& sender);
 
 // Runs every queued command whose time has come (time <= the minute counter), in queue

@@ -478,6 +478,11 @@ void releaseLoaderTables(ScenarioStrings& block)
     for (size_t i = 0; i < offsetof(ScenarioStrings, reserved) / sizeof(TextHandle); ++i)
         freeRecordText(h[i]);
     std::memset(&block, 0, sizeof block);
+    for (TextPair& p : gFileTexts) {
+        freeRecordText(p.first);
+        freeRecordText(p.second);
+    }
+    gFileTexts.clear();
 }
 
 uint32_t translateText(TextHandle& text, uint32_t minimumLength)

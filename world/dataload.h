@@ -77,7 +77,7 @@ void readDataSections(TextDbReader& reader, int startSection);
 // when the new one is whole. E_FAIL when the name is not plain or the file cannot be written.
 HRESULT writeOptionsIni(const GameOptions& options, const char* name);
 
-// Frees every text of the block and zeroes it.
+// Frees every text of the block and zeroes it, and the file-text pairs with their texts.
 void releaseLoaderTables(ScenarioStrings& block);
 // Frees the raw-production blocks the unit types' handles name.
 void releaseRawProduction();

@@ -34,3 +34,26 @@ static_assert(offsetof(Hex, units) == 20);
 inline uint32_t packHex(int x, int y) { return (uint32_t(uint16_t(int16_t(x)))) | (uint32_t(uint16_t(int16_t(y))) << 16); }
 inline int16_t packedHexX(uint32_t packed) { return int16_t(packed & 0xFFFF); }
 inline int16_t packedHexY(uint32_t packed) { return int16_t(packed >> 16); }
+
+// The grid: columns of flat-topped hexes, odd columns half a hex lower. Direction d (0..5)
+// moves kHexDx[d] columns and kHexDyEven[d] or kHexDyOdd[d] rows by the column's parity;
+// directions 6 and 7 stay on the hex. hexNeighbour (world.h) applies the map's edges.
+constexpr int kHexDx[8] = {-1, 0, 1, -1, 0, 1, 0, 0};
+constexpr int kHexDyEven[8] = {-1, -1, -1, 0, 1, 0, 0, 0};
+constexpr int kHexDyOdd[8] = {0, -1, 0, 1, 1, 1, 0, 0};
+
+// The population word of a hex (its value): bits 2..15 a quantity, scaled by 16 to the
+// power of bits 0..1. Encoding keeps the largest scale-free quantity that fits.
+inline uint32_t decodeHexPopulation(uint16_t code) { return uint32_t(code & 0xFFFC) << (4 * (code & 3)); }
+inline uint16_t encodeHexPopulation(uint32_t population)
+{
+    uint32_t value = population;
+    uint32_t scale = 0;
+    while (value >= 65536 && scale < 3) {
+        value = population >> (4 * (scale + 1));
+        ++scale;
+    }
+    if (value >= 65536)
+        value = 0xFFFF;
+    return uint16_t((value & 0xFFFC) | scale);
+}

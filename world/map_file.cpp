@@ -75,6 +75,13 @@ HRESULT refuse(const char* name, const char* why)
 }
 
 // Decompresses exactly `expected` bytes from a block; false for any other outcome.
+// The most bytes a compressed block of this length can give: a run costs at least one byte
+// per 255 bytes of output, and a little more at its start.
+uint64_t maxDecompressedSize(uint64_t compressed)
+{
+    return compressed * 256 + 1024;
+}
+
 bool decompressBlock(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t expected)
 {
     lzo_uint outLength = expected;
@@ -152,6 +159,12 @@ void World::freeHexes()
     cursorUnit = nullptr;
 }
 
+size_t spareHexCapacity()
+{
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    return bufferStore().loadHexes.capacity();
+}
+
 namespace {
 std::vector<MapLoadedListener>& mapLoadedListeners()
 {
@@ -219,26 +232,37 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     const uint64_t end = uint64_t(kMapBlockOffset) + header.blockALength + header.blockBLength;
     if (end > size)
         return refuse(name, "blocks run past the end of the file");
+    // A compressed byte stands for at most a few hundred bytes: blocks too short for what
+    // the header claims are refused before anything of that size is allocated.
+    if (count * sizeof(Hex) > maxDecompressedSize(header.blockALength))
+        return refuse(name, "hex block too short for the hex array");
+    if (header.textPoolSize > maxDecompressedSize(header.blockBLength))
+        return refuse(name, "text block too short for the text pool");
 
     // The hexes are decompressed into a kept spare array, which takes the world's place
     // only once every check has passed; the world's old array becomes the next spare.
     const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
     std::vector<Hex>& hexes = bufferStore().loadHexes;
     std::vector<char> pool;
+    // A failed load does not keep the spare array it sized for the file.
+    const auto fail = [&](const char* why) {
+        std::vector<Hex>().swap(hexes);
+        return refuse(name, why);
+    };
     try {
         pool.resize(header.textPoolSize);
         hexes.resize(size_t(count));
     } catch (const std::bad_alloc&) {
-        return refuse(name, "out of memory");
+        return fail("out of memory");
     }
     const uint8_t* blockA = image + kMapBlockOffset;
     const uint8_t* blockB = blockA + header.blockALength;
     if (!decompressBlock(blockA, header.blockALength, reinterpret_cast<uint8_t*>(hexes.data()),
                          size_t(count) * sizeof(Hex)))
-        return refuse(name, "hex block does not decompress to the hex array");
+        return fail("hex block does not decompress to the hex array");
     if (header.textPoolSize != 0 || header.blockBLength != 0) {
         if (!decompressBlock(blockB, header.blockBLength, reinterpret_cast<uint8_t*>(pool.data()), pool.size()))
-            return refuse(name, "text block does not decompress to the pool");
+            return fail("text block does not decompress to the pool");
     }
 
     // Every text must start inside the pool and end there; stored unit-list heads and the
@@ -252,7 +276,7 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
             continue;
         }
         if (hex.text >= pool.size() || !std::memchr(pool.data() + hex.text, 0, pool.size() - hex.text))
-            return refuse(name, "hex text outside the text pool");
+            return fail("hex text outside the text pool");
         named.push_back(uint32_t(i));
     }
     for (const uint32_t i : named)

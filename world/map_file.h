@@ -47,6 +47,9 @@ constexpr size_t compressBound(size_t n) { return n + n / 16 + 64 + 3; }
 // c = c * 3 + word over the little-endian 32-bit words that lie wholly in the data.
 uint32_t mapFileChecksum(const uint8_t* data, size_t size);
 
+// Hexes the spare array kept between map loads has room for (the memory a load holds on to).
+size_t spareHexCapacity();
+
 // Called in order, after a map has been loaded into the world and its view state reset:
 // the owners of per-map state (the imagery, the map view, the unit code's work queue)
 // register at start-up; a listener is added once.

@@ -668,3 +668,11 @@ static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
 static_assert(offsetof(Region, partyNameChoice) == 0x8900);
+
+// A region that takes part in the game (its slot is used and it is not eliminated), and
+// one that a person or a computer player leads; neither for no region.
+inline bool isLive(const Region* region) { return region && region->isLive(); }
+inline bool isPlaying(const Region* region)
+{
+    return region && (region->status == kRegionHuman || region->status == kRegionComputer);
+}

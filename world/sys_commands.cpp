@@ -21,7 +21,7 @@ void initSysCommandHeader(const World& world, SysCommand& command, uint32_t code
     command.kind = kSysCommandKind;
     command.length = kSysCommandSize;
     command.code = code;
-    command.time = world.state.minuteCounter;
+    command.time = world.minuteNow();
     command.region = localSlotRegion(world);
 }
 

@@ -98,8 +98,8 @@ struct TerrainType {
     uint8_t col7;                   // 11
     int32_t moveCost[16];           // col 8: cost per movement class, 12
     float defenceFactorByMode[4];   // col 9, 76
-    int32_t col10;                  // 92
-    int32_t col11;                  // 96
+    int32_t landSupplyCost;         // col 10, 92: supply transfer cost over land
+    int32_t seaSupplyCost;          // col 11, 96: supply transfer cost over water
     int32_t col12;                  // 100
     uint8_t extra104[4];            // 104
     uint32_t terrainFlags;          // cols 13..18: bits 0x1 (water) .. 0x20, 108
@@ -149,7 +149,7 @@ static_assert(sizeof(TerrainType) == 136);
 static_assert(offsetof(TerrainType, col4) == 8);
 static_assert(offsetof(TerrainType, moveCost) == 12);
 static_assert(offsetof(TerrainType, defenceFactorByMode) == 76);
-static_assert(offsetof(TerrainType, col10) == 92);
+static_assert(offsetof(TerrainType, landSupplyCost) == 92);
 static_assert(offsetof(TerrainType, terrainFlags) == 108);
 static_assert(offsetof(TerrainType, atlasLeft) == 120);
 static_assert(offsetof(TerrainType, atlasBottom) == 132);

@@ -132,6 +132,9 @@ World::~World()
     clearList(loans);
     clearList(scenarioEvents);
     clearList(commandQueue);
+    commandQueueOrder.clear();
+    for (PeerQueueShare& share : peerQueueShares)
+        share = PeerQueueShare{};
     clearList(sysCommandQueue);
     freeUnits();
     freeRegions();
@@ -142,7 +145,6 @@ World::~World()
 void World::freeUnits()
 {
     clearListHead(units);
-    unitCache_ = nullptr;
     cursorUnit = nullptr;
     unitStore_.clear();
     resetAllScheduleTables(*this);
@@ -184,6 +186,9 @@ void World::freeSlots()
     }
     clearList(scenarioEvents);
     clearList(commandQueue);
+    commandQueueOrder.clear();
+    for (PeerQueueShare& share : peerQueueShares)
+        share = PeerQueueShare{};
     clearLookupCaches();
     std::memset(&state, 0, sizeof state);
 }
@@ -387,6 +392,17 @@ int World::wrapX(int x) const
     return x;
 }
 
+bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
+{
+    const int width = world.header.width, height = world.header.height;
+    d &= 7;
+    nx = x + kHexDx[d];
+    ny = y + ((x & 1) ? kHexDyOdd[d] : kHexDyEven[d]);
+    if ((world.header.flags & kMapWrapsEastWest) && width > 0)
+        nx = ((nx % width) + width) % width;
+    return nx >= 0 && nx < width && ny >= 0 && ny < height;
+}
+
 Hex* World::hexAt(int x, int y)
 {
     if (header.width <= 0 || y < 0 || y >= header.height)
@@ -440,53 +456,43 @@ void World::removeUnit(CUnitList* unit)
 {
     if (!unit)
         return;
+    plat::Lock lock(unitLock);
     if (unit->isLinked() || units.first == unit)
         CLListItem::remove(units, unit);
     unit->stateFlags |= kUnitRemoved;
-    if (unitCache_ == unit)
-        unitCache_ = nullptr;
     if (cursorUnit == unit)
         cursorUnit = nullptr;
 }
 
 CUnitList* World::findUnitById(uint32_t id)
 {
-    if (id == 0) {
-        unitCache_ = nullptr;
+    if (id == 0)
         return nullptr;
-    }
-    if (unitCache_ && unitCache_->id == id)
-        return unitCache_;
+    plat::Lock lock(unitLock);
     for (CLListItem* item = units.last; item; item = item->prev) {
         CUnitList* unit = static_cast<CUnitList*>(item);
         if (unit->id == id)
-            return unitCache_ = unit;
+            return unit;
     }
-    unitCache_ = nullptr;
     return nullptr;
 }
 
 CLoans* World::findLoanById(uint32_t id)
 {
-    if (id == 0) {
-        loanCache_ = nullptr;
+    if (id == 0)
         return nullptr;
-    }
-    if (loanCache_ && loanCache_->loanId == id)
-        return loanCache_;
+    plat::Lock lock(loansLock);
     for (CLListItem* item = loans.first; item; item = item->next) {
         CLoans* loan = static_cast<CLoans*>(item);
         if (loan->loanId == id)
-            return loanCache_ = loan;
+            return loan;
     }
-    loanCache_ = nullptr;
     return nullptr;
 }
 
 void World::clearLookupCaches()
 {
-    unitCache_ = nullptr;
-    loanCache_ = nullptr;
+    plat::Lock lock(researchLock);
     researchCache = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include "core/calendar.h"
@@ -231,6 +232,11 @@ class World;
 // issues the speed command (0x8003), which wakes or stops the session threads.
 void setGameSpeed(World& world, int level, bool local, const GameOptions& options);
 
+// The neighbour (nx, ny) of hex (x, y) in direction d (0..5; 6 and 7 give the hex itself)
+// of the world's grid (world/hex.h); x wraps when the map wraps east-west. False when it is
+// off the map.
+bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny);
+
 // "%s %s" of a person record's two name parts (the other way round when reversed) in a
 // shared buffer of at most 31 characters, valid until the next call; "Mr Pellick" when a
 // part is missing.
@@ -262,7 +268,21 @@ public:
     void deleteLocks() {}
 
     MapHeader header{};
-    WorldState state{};
+    alignas(8) WorldState state{};
+
+    // The game minute and the minutes left in the day change only on the simulation
+    // thread, under the world lock (advanceMinute, setMinuteOfDay); threads that issue
+    // commands read the minute without that lock (minuteNow).
+    uint32_t minuteNow() const { return __atomic_load_n(minuteField(offsetof(WorldState, minuteCounter)), __ATOMIC_RELAXED); }
+    void advanceMinute() {
+        uint32_t* counter = minuteField(offsetof(WorldState, minuteCounter));
+        uint32_t* ofDay = minuteField(offsetof(WorldState, minuteOfDay));
+        __atomic_store_n(counter, *counter + 1, __ATOMIC_RELAXED);
+        __atomic_store_n(ofDay, *ofDay - 1, __ATOMIC_RELAXED);
+    }
+    void setMinuteOfDay(uint32_t minutes) {
+        __atomic_store_n(minuteField(offsetof(WorldState, minuteOfDay)), minutes, __ATOMIC_RELAXED);
+    }
     GameSetup setup{};
     SessionOptions sessionOptions{};
     bool networkSession = false;           // set by rebuildRegionIndex from the session
@@ -309,6 +329,8 @@ public:
     CUnitList* storeUnit(std::unique_ptr<CUnitList> unit);   // gives it a handle and keeps it
     CUnitList* unitFromHandle(uint32_t handle) const;
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
+    // The unit with this id (none for 0), looked up under the unit lock. No cache is kept:
+    // immediate runs and the simulation look units up from different threads.
     CUnitList* findUnitById(uint32_t id);
     size_t storedUnitCount() const { return unitStore_.size(); }
     // The per-region unit schedule tables; emptied whenever the units are freed.
@@ -321,6 +343,7 @@ public:
 
     // Loans.
     CLListHead loans;
+    // The loan with this id (none for 0), looked up under the loans lock; no cache.
     CLoans* findLoanById(uint32_t id);
     uint32_t offerLoanCounter = 0;         // numbers the standing loans of accepted offers
     // The diplomatic offers sent and not yet answered (a ring; the oldest entry gives way).
@@ -357,6 +380,17 @@ public:
     // The game-command queue (commandQueueLock) and the system-command queue (sysCommandLock).
     CLListHead commandQueue;
     CLListHead sysCommandQueue;
+    // The game-command queue's order as a search structure ((time << 32 | id) -> item), kept
+    // by the command code, so that a command finds its place in O(log n) in any order.
+    std::multimap<uint64_t, CLListItem*> commandQueueOrder;
+    // What each player slot's peer has waiting in the game-command queue (commandQueueLock),
+    // and how many of its commands were refused for a stamp too far ahead or a full share.
+    struct PeerQueueShare {
+        uint32_t commands = 0;
+        uint64_t bytes = 0;
+        uint32_t refused = 0;
+    };
+    PeerQueueShare peerQueueShares[kPlayerSlotCount]{};
     // Each region's government settings from the lobby (system command 108): government
     // type, ruling party, a 16-bit value and the politic float.
     uint8_t regionSettings[kMaxRegions][8]{};
@@ -376,6 +410,9 @@ public:
     uint32_t sessionFingerprint = 0;       // the saved game's session value; 0 when not from one
 
 private:
+    uint32_t* minuteField(size_t offset) const {
+        return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
+    }
     int wrapX(int x) const;
     void freeRegions();
 
@@ -385,8 +422,6 @@ private:
     std::vector<uint16_t> regionIdSlot_;     // slot per id
     std::vector<uint8_t> regionIdPresent_;
     std::vector<std::unique_ptr<CUnitList>> unitStore_;
-    CUnitList* unitCache_ = nullptr;
-    CLoans* loanCache_ = nullptr;
     std::unique_ptr<uint8_t[]> personStore_;
     std::unique_ptr<uint8_t[]> worldMarket_;
 };

@@ -75,6 +75,57 @@ TEST(Lists, SortedInsertIsStableAndUsesHeadForSmallestKey) {
     EXPECT_EQ(head.count, 0);
 }
 
+// A whole-list sort gives what sorted inserts give, for any order, ties in their order, and
+// in O(n log n) comparisons (inserting 65,536 falling keys one by one costs 2^31).
+TEST(Lists, StableSortMatchesSortedInsertsInLogLinearComparisons) {
+    static int compared = 0;
+    struct Counted : CLListEntry {
+        using CLListEntry::CLListEntry;
+        bool isBefore(const CLListItem* other) const override {
+            ++compared;
+            return CLListEntry::isBefore(other);
+        }
+    };
+    const int n = 65536;
+    std::vector<int> slots(n);
+    const struct {
+        const char* order;
+        float (*key)(int);
+    } orders[] = {
+        {"falling", [](int i) { return float(n - i); }},
+        {"falling with ties", [](int i) { return float((n - i) / 3); }},
+        {"zigzag", [](int i) { return float(i % 2 ? i : n - i); }},
+        {"rising", [](int i) { return float(i); }},
+    };
+    for (const auto& o : orders) {
+        CLListHead sorted, inserted;
+        for (int i = 0; i < n; ++i) {
+            CLListItem::addtail(sorted, new Counted(&slots[i], o.key(i)));
+            if (i < 2000) CLListItem::addsorted(inserted, new CLListEntry(&slots[i], o.key(i)));
+        }
+        compared = 0;
+        CLListItem::sortStable(sorted);
+        EXPECT_LE(compared, n * 17) << o.order;
+        const std::vector<void*> all = payloads(sorted);
+        for (size_t i = 1; i < all.size(); ++i) {
+            const float before = o.key(int(static_cast<int*>(all[i - 1]) - slots.data()));
+            const float after = o.key(int(static_cast<int*>(all[i]) - slots.data()));
+            ASSERT_TRUE(before < after || (before == after && all[i - 1] < all[i])) << o.order << " at " << i;
+        }
+        // The first 2000 rows alone: the same order as sorted inserts.
+        CLListHead few;
+        for (int i = 0; i < 2000; ++i) CLListItem::addtail(few, new CLListEntry(&slots[i], o.key(i)));
+        CLListItem::sortStable(few);
+        EXPECT_EQ(payloads(few), payloads(inserted)) << o.order;
+        clearList(sorted);
+        clearList(inserted);
+        clearList(few);
+    }
+    CLListHead empty;
+    CLListItem::sortStable(empty);
+    EXPECT_EQ(empty.first, nullptr);
+}
+
 TEST(Lists, AddHeadAndAfterKeepBothEnds) {
     CLListItem items[3];
     CLListHead head;

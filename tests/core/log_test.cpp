@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "platform/trace.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ std::string readText(const std::filesystem::path& path) {
 class LogFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dunmark-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = makeTempFolder("dunmark-log");
+        ASSERT_FALSE(folder_.empty());
         path_ = folder_ / "LOG-Player-Region.log";
         std::snprintf(app_.logFileName, sizeof(app_.logFileName), "%s", path_.c_str());
         app_.logEnabled = 1;

@@ -245,12 +245,26 @@ TEST_F(TextDbFiles, IncludeDirective)
         EXPECT_EQ(g_includeValue, c.sum) << c.line;
     }
 
-    // A file that includes itself stops at the nesting limit.
-    g_opened.clear();
-    TextDbReader self;
-    ASSERT_EQ(openTextDb(self, "Self"), S_OK);
-    skipToNextLine(self, false);
-    EXPECT_EQ(g_opened.size(), 8u);
+    // A file already being read is not opened again, directly or through another; a load
+    // that fans out (each file including the next four times) stops at its include budget.
+    put("INI/Ping.INI", "\r\n#include Pong.INI\r\n");
+    put("INI/Pong.INI", "\r\n#include ping.ini\r\n");
+    for (int level = 0; level < 9; ++level) {
+        std::string text = "\r\n";
+        for (int k = 0; level < 8 && k < 4; ++k) text += "#include Fan" + std::to_string(level + 1) + ".INI\r\n";
+        put("INI/Fan" + std::to_string(level) + ".INI", text);
+    }
+    const struct {
+        const char* file;
+        size_t opened;
+    } loads[] = {{"Self", 0}, {"Ping", 1}, {"Fan0", 256}};
+    for (const auto& load : loads) {
+        g_opened.clear();
+        TextDbReader top;
+        ASSERT_EQ(openTextDb(top, load.file), S_OK);
+        skipToNextLine(top, false);
+        EXPECT_EQ(g_opened.size(), load.opened) << load.file;
+    }
 }
 
 TEST_F(TextDbFiles, WriterPrimitives)

@@ -7,6 +7,7 @@
 #include "core/app_window.h"
 #include "world/settings.h"
 #include "display/display.h"
+#include "platform/clock.h"
 #include "tests/display/recording_device.h"
 
 TEST(Cursor, FramesComeFromTheStripWithTheirHotSpots) {
@@ -64,4 +65,18 @@ TEST(Cursor, ClipRectangleMovesByTheClientOrigin) {
     app.clientRect[0] = 100;
     app.clientRect[1] = 200;
     EXPECT_EQ(clientClipRect(app, plat::Rect{10, 10, 50, 50}), (plat::Rect{110, 210, 150, 250}));
+}
+
+TEST(Cursor, ThreadRunsWhileShownAndEndsOnQuit) {
+    RecordingDevice device;
+    attachDevice(gDisplay, &device, 1024, 768);
+    ASSERT_TRUE(startCursorThread(gDisplay));
+    EXPECT_TRUE(gDisplay.cursorThread->running());
+    showDeviceCursor();
+    plat::sleepMs(30);
+    hideDeviceCursor();
+    EXPECT_TRUE(gDisplay.cursorThread->running());   // paused, not ended
+    EXPECT_EQ(stopCursorThread(gDisplay), 23u);
+    EXPECT_EQ(gDisplay.cursorThread, nullptr);
+    detachDevice(gDisplay);
 }

@@ -439,10 +439,11 @@ protected:
         plat::clearMessages();
     }
 
-    static HeadlessResult run(bool computerPlayers) {
+    static HeadlessResult run(bool computerPlayers, int* daysSeen = nullptr) {
         HeadlessOptions options;
         options.days = 60;
         options.computerPlayers = computerPlayers;
+        if (daysSeen) options.onDay = [daysSeen](int done, int days) { *daysSeen = done == *daysSeen + 1 && days == 60 ? done : -1; };
         return runHeadlessGame(options);
     }
 };
@@ -475,9 +476,17 @@ TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
     // Whatever an earlier test left in the world is not this game's.
     releaseWorldTables(theWorld());
     const uint32_t textsBefore = recordTextCount();
-    const HeadlessResult first = run(true);
+    int daysSeen = 0;
+    const HeadlessResult first = run(true, &daysSeen);
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_EQ(first.daysRun, 60);
+    EXPECT_EQ(daysSeen, 60);   // one progress call per day, counting up
+    // The closing table: every live region once, in index order, with the end date.
+    ASSERT_EQ(first.regions.size(), 16u);
+    EXPECT_EQ(first.regions.front().index, 1);
+    EXPECT_EQ(first.regions.back().index, 16);
+    EXPECT_FALSE(first.regions.front().name.empty());
+    EXPECT_FALSE(first.date.empty());
     const uint32_t textsInGame = recordTextCount();
     // Every region, the local one included, was led by its computer player.
     for (int i = 1; i <= int(theWorld().state.highestRegionIndex); ++i)

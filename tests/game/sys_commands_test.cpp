@@ -150,3 +150,15 @@ TEST_F(SysCommandsTest, GameDataCheckNoticesEachDifference) {
     other.mapChecksum = 8;
     EXPECT_EQ(checkGameData(w, other), 1);
 }
+
+// The host's start of the game, run from the menus, may empty the queue while it runs (the
+// session is reset): the drain never touches a command that was freed under it.
+TEST_F(SysCommandsTest, StartingTheGameFromTheDrainEmptiesTheQueueSafely) {
+    f.networked(false);
+    gGameApp.mode = kAppMenus;
+    ASSERT_EQ(receive(sysWire(kSysStartGame, 1), 1, true), S_OK);
+    ASSERT_EQ(receive(sysWire(kSysPeerProgress, 2, 55), 2, false), S_OK);
+    drainSystemCommands(w);
+    EXPECT_EQ(w.sysCommandQueue.count, 0);
+    gGameApp.mode = kAppGameRunning;
+}

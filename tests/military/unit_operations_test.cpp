@@ -136,3 +136,31 @@ TEST(UnitOperations, CarriedLoadsAndNearestBase)
     EXPECT_EQ(findNearestBase(w, plane, 0xFFFFFFFFu, packHex(0, 1), false, false), packHex(8, 1));
     EXPECT_EQ(findNearestBase(w, plane, 2, packHex(0, 1), false, false), 0u);   // no port
 }
+
+TEST(UnitOperations, FacilityRowsNameTheirHexAndBindingFilesTheFacility)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    f.hex(2, 1).owner = 3;
+    auto row = std::make_unique<CUnitList>();
+    row->unitType = kAirbase;
+    row->position = packHex(2, 1);
+    row->kind = kUnitKindStructure;
+    const TextHandle place = newRecordText("Northfield");
+    std::memcpy(row->rest + unit_image::kPlaceName, &place, sizeof place);
+    CUnitList* base = createUnitCopy(w, std::move(row));
+    ASSERT_NE(base, nullptr);
+    EXPECT_STREQ(recordText(f.hex(2, 1).text), "Northfield");   // the hex takes the text
+    EXPECT_TRUE(f.hex(2, 1).flags & 0x80);
+    EXPECT_EQ(base->owner, 3);                                   // a facility belongs to its hex's owner
+    EXPECT_EQ(base->simOrder.targetClassMask, 0x1F);
+
+    // Binding to a type: a fresh facility of the type, filed under category 4 of its owner.
+    initUnitFromType(w, *base, true, kAirbase, kUnitKindStructure);
+    ASSERT_NE(base->scheduleEntry, nullptr);
+    EXPECT_EQ(base->scheduleEntry, &w.activeSchedules.arrays[3][4].entries[1]);
+    EXPECT_EQ(base->simOrder.statusBits, 3u);
+    EXPECT_EQ(std::memcmp(&base->simOrder, &base->viewOrder, sizeof(UnitOrder)), 0);
+    EXPECT_FLOAT_EQ(base->fullCount, 1.0f);
+    EXPECT_EQ(base->scheduleWords[7], 0xFFFFFFFFu);
+}

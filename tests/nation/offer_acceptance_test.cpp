@@ -32,10 +32,8 @@ struct AcceptWorld : CommandWorld {
     // An offer from 1 to 3 giving money, registered as sent unless told otherwise.
     std::string offer(float gift, uint8_t schedule = 0, int16_t payments = 1, bool registered = true, int to = 3) {
         DipOffer o;
+        draft(o);
         o.toRegion = uint8_t(to);
-        o.fromRegion = 1;
-        o.status = 3;
-        o.expiryDay = world->state.currentDay + 7;
         auto* item = new CLoans();
         item->transferAmount = gift;
         item->schedule = schedule;
@@ -45,6 +43,20 @@ struct AcceptWorld : CommandWorld {
         if (registered)
             registerSentOffer(*world, 1, to, dipOfferTextHash(text.c_str()), o.expiryDay);
         return text;
+    }
+
+    // An empty offer from 1 to 3, open for a week.
+    void draft(DipOffer& o) const {
+        o.toRegion = 3;
+        o.fromRegion = 1;
+        o.status = 3;
+        o.expiryDay = world->state.currentDay + 7;
+    }
+    // Writes the offer, registers it as sent and lets region 3 accept it.
+    void sendAndAccept(DipOffer& o) {
+        const std::string text = o.writeText();
+        registerSentOffer(*world, o.fromRegion, o.toRegion, dipOfferTextHash(text.c_str()), o.expiryDay);
+        accept(text);
     }
 
     // Region 3 accepts a text from region 1 (simulated run).
@@ -109,15 +121,11 @@ TEST(OfferAcceptance, ALoanItemClosesOnlyALoanBetweenTheParties)
 
     for (CLoans* target : {foreign, own}) {
         DipOffer o;
-        o.toRegion = 3;
-        o.fromRegion = 1;
-        o.expiryDay = 2000;
+        f.draft(o);
         auto* item = new CLoans();
         item->loanId = target->loanId;
         o.offered.loans.push_back(item);
-        const std::string text = o.writeText();
-        registerSentOffer(*f.world, 1, 3, dipOfferTextHash(text.c_str()), o.expiryDay);
-        f.accept(text);
+        f.sendAndAccept(o);
     }
     EXPECT_EQ(foreign->state, kLoanOpen) << "a loan owed to a third region stays";
     EXPECT_EQ(own->state, kLoanClosed);
@@ -168,6 +176,18 @@ TEST(OfferAcceptance, ReasonsAHalfCannotPass)
              item->transferAmount = 5000.0f;
              h.loans.push_back(item);
          }, kOfferMoneyShort},
+        {"product short", [](DipOfferHalf& h) {
+             auto* item = new CLoans();
+             item->flags = kLoanGoods;
+             item->product = 4;
+             item->transferAmount = 1.0f;
+             h.loans.push_back(item);
+         }, kOfferProductShort},
+        {"a named loan that is not there", [](DipOfferHalf& h) {
+             auto* item = new CLoans();
+             item->loanId = 0x01000077;
+             h.loans.push_back(item);
+         }, kOfferMoneyShort},
         {"a technology the giver does not know", [](DipOfferHalf& h) { h.technologies = {2}; },
          kOfferTechnologyUnknown},
         {"a design the giver cannot build", [](DipOfferHalf& h) { h.unitDesigns = {1}; }, kOfferDesignUnbuildable},
@@ -197,17 +217,13 @@ TEST(OfferAcceptance, AHexOfAThirdRegionBlocksTheWholeDeal)
     AcceptWorld f;
     f.world->hexAt(2, 2)->owner = 2;
     DipOffer o;
-    o.toRegion = 3;
-    o.fromRegion = 1;
-    o.expiryDay = 2000;
+    f.draft(o);
     auto* item = new CLoans();
     item->transferAmount = 100.0f;
     o.offered.loans.push_back(item);
     o.requested.hexLists[0] = {packHex(2, 2)};
     o.requested.hexListMask = 1;
-    const std::string text = o.writeText();
-    registerSentOffer(*f.world, 1, 3, dipOfferTextHash(text.c_str()), o.expiryDay);
-    f.accept(text);
+    f.sendAndAccept(o);
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1000.0f);
     EXPECT_EQ(f.world->hexAt(2, 2)->owner, 2);
 }
@@ -242,6 +258,16 @@ TEST(OfferAcceptance, Valuation)
     verdict = {};
     EXPECT_EQ(evaluateDipOffer(*f.world, 3, ending, verdict), -2.0f);
     EXPECT_EQ(verdict.reason, 2);
+
+    DipOffer atWar;
+    atWar.toRegion = 3;
+    atWar.fromRegion = 1;
+    atWar.offered.treaties[9] = 1;
+    atWar.requested.treaties[9] = 1;
+    f.region(3).simulated.atWar.add(1);
+    verdict = {};
+    EXPECT_EQ(evaluateDipOffer(*f.world, 3, atWar, verdict), -2.0f) << "at war an offer needs treaty kind 3 or 4";
+    EXPECT_EQ(verdict.reason, 3);
 
     f.region(3).civapproval = 0.5f;
     EXPECT_EQ(dipOfferScreenValue(*f.world, 3, 3), 2);
@@ -293,16 +319,12 @@ TEST(OfferAcceptance, TheRequestedHalfIsCarriedOutBeforeTheOfferedHalf)
     AcceptWorld f;
     f.world->hexAt(4, 4)->owner = 3;
     DipOffer o;
-    o.toRegion = 3;
-    o.fromRegion = 1;
-    o.expiryDay = 2000;
+    f.draft(o);
     for (DipOfferHalf* half : {&o.offered, &o.requested}) {
         half->hexLists[0] = {packHex(4, 4)};
         half->hexListMask = 1;
     }
-    const std::string text = o.writeText();
-    registerSentOffer(*f.world, 1, 3, dipOfferTextHash(text.c_str()), o.expiryDay);
-    f.accept(text);
+    f.sendAndAccept(o);
     EXPECT_EQ(f.world->hexAt(4, 4)->owner, 3) << "3 hands the hex to 1, then 1 hands it back";
 }
 

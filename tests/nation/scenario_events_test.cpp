@@ -2,6 +2,8 @@
 // start minute, effects and the news they post.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "nation/scenario_events.h"
 #include "tests/sim_fixture.h"
 
@@ -160,5 +162,21 @@ TEST(ScenarioEvents, NewsToOneRegion) {
             EXPECT_EQ(items[0]->importance, c.importance) << c.subject << " " << c.object;
         }
         EXPECT_TRUE(f.news(2).empty());
+    }
+}
+
+// Offer events take the size of any 32-bit amount, the most negative one too.
+TEST(ScenarioEvents, OfferAmountsOfAnySize) {
+    for (uint32_t kind : {6u, 7u}) {
+        SimWorld f;
+        ScenarioEvent e{};
+        e.kind = kind;
+        e.subject = 1;
+        e.object = 2;
+        e.mainParameter = INT32_MIN;
+        e.p[0] = INT32_MIN;
+        e.p[1] = INT32_MAX;
+        runScenarioEvent(*f.world, e);
+        SUCCEED();
     }
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include "tests/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,8 @@ protected:
     void SetUp() override {
         const char* configHome = std::getenv("XDG_CONFIG_HOME");
         previousConfigHome_ = configHome ? std::optional<std::string>(configHome) : std::nullopt;
-        char pattern[] = "/tmp/dunmark-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("dunmark-settings");
+        ASSERT_FALSE(root_.empty());
     }
     void TearDown() override {
         if (previousConfigHome_)

@@ -9,14 +9,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include "tests/temp_path.h"
 
 namespace {
 
 // Runs the trace in a child process (the environment is read once per process) whose
 // standard error goes to a file, and returns what it wrote.
 std::string traceInChild(bool enabled) {
-    char path[] = "/tmp/dunmark-trace-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path;
+    const int fd = makeTempFile("dunmark-trace", path);
     EXPECT_GE(fd, 0);
     const pid_t child = fork();
     if (child == 0) {
@@ -34,7 +35,7 @@ std::string traceInChild(bool enabled) {
     close(fd);
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    unlink(path);
+    unlink(path.c_str());
     return text;
 }
 

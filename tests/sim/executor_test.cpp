@@ -9,6 +9,7 @@
 #include "sim/executor.h"
 #include "world/hex_path_record.h"
 #include "core/record_text.h"
+#include "world/loans.h"
 #include "nation/research_queue.h"
 
 namespace {
@@ -259,5 +260,33 @@ TEST(Executor, ResearchFlagsChangeOnlyTheCommandRegionsOwnProjects) {
         run(w, CommandWorld::command(0x182, 1, 0x02000004u, 0x10, 1), flag);
         EXPECT_EQ(own->flags[flag], 0x10u);
         EXPECT_EQ(foreign->flags[flag], 0u);
+    }
+}
+
+// Command 0xBA cancels a loan only for a party to it, and only in the simulated run.
+TEST(Executor, LoanCancelTakesOnlyTheRegionsOwnLoans) {
+    struct Case {
+        uint8_t borrower, counterparty, region;
+        int flag;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 1, true},    // the borrower's own loan
+        {2, 1, 1, 1, true},    // a loan it gave
+        {2, 3, 1, 1, false},   // a loan between two others
+        {1, 0, 1, 0, false},   // the immediate run looks only
+    };
+    for (const Case& c : cases) {
+        CommandWorld f;
+        auto* loan = new CLoans();
+        loan->state = kLoanOpen;
+        loan->borrower = c.borrower;
+        loan->counterparty = c.counterparty;
+        loan->loanId = 0x02000007;
+        CLListItem::addtail(f.world->loans, loan);
+        run(*f.world, CommandWorld::command(0xBA, c.region, loan->loanId), c.flag);
+        EXPECT_EQ(loan->state == kLoanClosed, c.cancelled) << int(c.borrower) << "/" << int(c.counterparty);
+        EXPECT_EQ(f.world->findLoanById(0x02000007), loan);
+        clearList(f.world->loans);
     }
 }

@@ -89,7 +89,7 @@ TEST(MinuteLoop, VisibilityDecayAndRenewal) {
 TEST(MinuteLoop, SupplySpreadsFromSourceAndDecays) {
     SimWorld f;
     World& w = *f.world;
-    for (TerrainType& t : w.terrainTypes) t.col10 = 10;   // land cost 10 everywhere
+    for (TerrainType& t : w.terrainTypes) t.landSupplyCost = 10;   // land cost 10 everywhere
     for (Hex& h : w.hexes) h.owner = 1;
     f.region(1).work.passage[0].add(1);
     // Source at (4, 2): index 24.
@@ -115,7 +115,7 @@ TEST(MinuteLoop, SupplySpreadsFromSourceAndDecays) {
 TEST(MinuteLoop, SupplyStopsAtClosedBorders) {
     SimWorld f;
     World& w = *f.world;
-    for (TerrainType& t : w.terrainTypes) t.col10 = 10;
+    for (TerrainType& t : w.terrainTypes) t.landSupplyCost = 10;
     for (Hex& h : w.hexes) h.owner = 2;
     Hex& src = w.hexes[24];
     src.owner = 1;

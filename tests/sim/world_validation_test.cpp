@@ -27,6 +27,7 @@
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
 #include "world/game_options.h"
+#include "tests/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -39,9 +40,8 @@ protected:
     void SetUp() override
     {
         plat::forceFloatMode();
-        char pattern[] = "/tmp/dunmark-validation-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("dunmark-validation");
+        ASSERT_FALSE(root_.empty());
         std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", (root_ / "session.log").c_str());
         gAppWindow.logEnabled = 1;
         gAppWindow.logStartFresh = 1;

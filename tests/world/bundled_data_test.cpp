@@ -319,7 +319,7 @@ TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
         EXPECT_TRUE(h.terrain & 0x20);
         EXPECT_TRUE(h.flags & 0x80);
         EXPECT_EQ(h.owner + 100 * h.unitBits, r.number);
-        EXPECT_GE(worldgen::decodePopulation(h.value), 600000u);
+        EXPECT_GE(decodeHexPopulation(h.value), 600000u);
         EXPECT_FALSE(w.hexTexts[size_t(w.hexIndex(r.capitalX, r.capitalY))].empty());
         EXPECT_GT(r.landHexes, 0);
         EXPECT_GT(r.gdpc, 0.0f);
@@ -331,7 +331,7 @@ TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
         }
     }
     for (uint32_t people : {0u, 4000u, 65532u, 400000u, 3000000u})
-        EXPECT_NEAR(double(worldgen::decodePopulation(worldgen::encodePopulation(people))), double(people),
+        EXPECT_NEAR(double(decodeHexPopulation(encodeHexPopulation(people))), double(people),
                     double(people) * 0.01 + 4.0);
 }
 

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 
 #include "tests/command_fixture.h"
 #include "sim/executor.h"
+#include "world/loans.h"
 
 namespace {
 
@@ -156,4 +159,125 @@ TEST(GameCommand, MalformedMessagesAreRefused) {
     bytes = wire(cmd, std::vector<uint8_t>(kMaxCommandData + 1));
     EXPECT_EQ(receiveGameCommand(w, bytes.data(), bytes.size(), CommandSender{2, false}), E_FAIL);
     EXPECT_EQ(w.commandQueue.count, 0);
+}
+
+// Commands issued on one thread while the simulation drains them on another: every id is
+// new and the edits in flight come back to 0. Under ThreadSanitizer this also watches the
+// counters and the unit and loan lookups that both runs make.
+TEST(GameCommand, IssuingWhileTheSimulationDrainsKeepsTheCountersWhole) {
+    CommandWorld f;
+    World& w = *f.world;
+    f.addUnit(0x01000010, 1);
+    auto* loan = new CLoans();
+    loan->borrower = 1;
+    loan->loanId = 0x01000020;
+    CLListItem::addtail(w.loans, loan);
+    constexpr int kCommands = 600;
+    std::atomic<bool> issuing{true};
+    std::vector<uint32_t> ids;
+    std::thread issuer([&] {
+        for (int i = 0; i < kCommands; ++i) {
+            GameCommand cmd;
+            switch (i % 3) {
+            case 0:
+                initCommandHeader(w, cmd, 0x14);
+                cmd.a0 = floatWord(0.1f);
+                break;
+            case 1:
+                initCommandHeader(w, cmd, 0x15D);   // a unit order: the unit is looked up
+                cmd.a0 = 0x01000010;
+                break;
+            default:
+                initCommandHeader(w, cmd, 0xBA);    // cancel a loan: the loan is looked up
+                cmd.a0 = 0x01000020;
+                break;
+            }
+            ids.push_back(issueCommand(w, cmd, false));
+        }
+        issuing = false;
+    });
+    uint32_t ran = 0;
+    while (issuing || ran < kCommands) {
+        ran += drainDueCommands(w);
+        plat::Lock worldLock(w.worldLock);
+        if (w.state.minuteOfDay == 0) w.setMinuteOfDay(1440);
+        w.advanceMinute();
+    }
+    issuer.join();
+    EXPECT_EQ(ran, uint32_t(kCommands));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(f.region(1).commandCounter, uint32_t(kCommands));
+    EXPECT_EQ(f.region(1).editsInFlight, 0);
+    EXPECT_EQ(w.commandQueue.count, 0);
+    EXPECT_EQ(loan->state, kLoanClosed);
+    clearList(w.loans);
+}
+
+// Commands stamped in any order (a peer's falling stamps, ties from two machines) queue in
+// time and id order, ties first come first; the drain takes them in that order.
+TEST(GameCommand, QueueKeepsItsOrderForStampsInAnyOrder) {
+    CommandWorld f;
+    World& w = *f.world;
+    std::vector<std::pair<uint32_t, uint32_t>> expected;
+    for (int i = 0; i < 3000; ++i) {
+        GameCommand cmd = CommandWorld::command(0x14, uint8_t(1 + i % 3));
+        cmd.time = i % 2 ? uint32_t(5000 - i) : uint32_t(1000 + i % 7);
+        const uint32_t id = issueCommand(w, cmd, false);
+        expected.emplace_back(cmd.time, id);
+    }
+    std::stable_sort(expected.begin(), expected.end());
+    EXPECT_EQ(queueKeys(w), expected);
+    w.state.minuteCounter = 1003;
+    const uint32_t due = uint32_t(std::count_if(expected.begin(), expected.end(), [](auto& k) { return k.first <= 1003; }));
+    EXPECT_EQ(drainDueCommands(w), due);
+    expected.erase(expected.begin(), expected.begin() + due);
+    EXPECT_EQ(queueKeys(w), expected);
+    EXPECT_EQ(w.commandQueueOrder.size(), expected.size());
+}
+
+// A peer's commands are taken only up to a bounded lead and within the sender's share of
+// the queue; refusals are counted, and a drained command frees its share.
+TEST(GameCommand, PeerCommandsAreBoundedInTimeAndShare) {
+    CommandWorld f;
+    World& w = *f.world;
+    f.networked(true);
+    w.state.minuteCounter = 1000;
+    const uint32_t limit = 1000 + 25 + kPeerCommandLeadMargin;
+    const struct {
+        uint32_t time;
+        bool accepted;
+    } stamps[] = {{limit, true}, {limit + 1, false}, {0xFFFFFFF0u, false}, {999, true}, {1000, true}};
+    for (const auto& s : stamps) {
+        GameCommand cmd = CommandWorld::command(0x14, 2);
+        cmd.time = s.time;
+        const auto bytes = wire(cmd, std::vector<uint8_t>(100));
+        EXPECT_EQ(receiveGameCommand(w, bytes.data(), bytes.size(), CommandSender{2, false}), s.accepted ? S_OK : E_FAIL)
+            << s.time;
+    }
+    EXPECT_EQ(w.peerQueueShares[2].commands, 3u);
+    EXPECT_EQ(w.peerQueueShares[2].bytes, 300u);
+    EXPECT_EQ(w.peerQueueShares[2].refused, 2u);
+
+    // The share fills by count (and by bytes: 64 KiB blocks reach 4 MiB after 64).
+    GameCommand cmd = CommandWorld::command(0x14, 2);
+    cmd.time = 1010;
+    const auto small = wire(cmd);
+    while (w.peerQueueShares[2].commands < kMaxPeerQueuedCommands)
+        ASSERT_EQ(receiveGameCommand(w, small.data(), small.size(), CommandSender{2, false}), S_OK);
+    EXPECT_EQ(receiveGameCommand(w, small.data(), small.size(), CommandSender{2, false}), E_FAIL);
+    // Another peer's share is its own.
+    GameCommand other = CommandWorld::command(0x14, 3);
+    other.time = 1010;
+    const auto big = wire(other, std::vector<uint8_t>(kMaxCommandData));
+    int taken = 0;
+    while (receiveGameCommand(w, big.data(), big.size(), CommandSender{1, true}) == S_OK) ++taken;
+    EXPECT_EQ(taken, int(kMaxPeerQueuedBytes / kMaxCommandData));
+
+    w.state.minuteCounter = 1010;
+    drainDueCommands(w);
+    EXPECT_EQ(w.peerQueueShares[2].commands, 1u);   // the one stamped at the limit
+    EXPECT_EQ(w.peerQueueShares[2].bytes, 100u);
+    EXPECT_EQ(w.peerQueueShares[1].commands, 0u);
+    EXPECT_EQ(w.peerQueueShares[1].bytes, 0u);
 }

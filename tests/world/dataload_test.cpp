@@ -277,6 +277,19 @@ TEST_F(DataLoad, HotkeyModifiersAreClampedAndKeyCodesChecked)
     EXPECT_EQ(gHotkeys[0][0][0].action, 0);
 }
 
+TEST_F(DataLoad, FileTextPairsAreReleasedWithTheLoaderTables)
+{
+    ScenarioStrings strings{};
+    releaseLoaderTables(strings);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(load("&&FILETEXT\t0, \r\nA.INI, First\r\nB.INI, Second\r\n"), S_OK);
+        ASSERT_EQ(fileTextCount(), 2u);
+        EXPECT_STREQ(text(fileTextAt(1)->second), "Second");
+        releaseLoaderTables(strings);
+        EXPECT_EQ(fileTextCount(), 0u);
+    }
+}
+
 TEST_F(DataLoad, GuiTranslationAndTheBackquoteRule)
 {
     releaseGuiTranslations();

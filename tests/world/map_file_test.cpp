@@ -20,6 +20,7 @@
 #include "core/record_text.h"
 #include "world/world.h"
 #include "tests/file_bytes.h"
+#include "tests/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -87,9 +88,8 @@ class MapFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/dunmark-mapfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("dunmark-mapfile");
+        ASSERT_FALSE(root_.empty());
         plat::setGameFolder(root_);
         fs::create_directory(root_ / "MAPS");
         std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", (root_ / "session.log").c_str());
@@ -279,6 +279,9 @@ TEST_F(MapFile, CorruptFilesAreRefusedAndLeaveTheWorldAlone)
         {"hex array shorter than the count", [&] { std::vector<Hex> h(goodHexes.begin(), goodHexes.begin() + 79); return buildImage(good, h, goodPool); }},
         {"block A not compressed data", [&] { auto i = buildImage(good, goodHexes, goodPool); std::memset(i.data() + kMapBlockOffset, 0xEE, 40); return i; }},
         {"text offset past the pool", [&] { auto h = goodHexes; h[4].text = 600; return buildImage(good, h, goodPool); }},
+        // A file of a few kilobytes claiming a 4096 x 4096 map or a 60 MB pool.
+        {"hex block short of the count", [&] { auto i = buildImage(good, goodHexes, goodPool); setField(i, 60, 4096); setField(i, 64, 4096); setField(i, 68, 4096 * 4096); return i; }},
+        {"text block short of the pool", [&] { auto i = buildImage(good, goodHexes, goodPool); setField(i, 320, 60u << 20); return i; }},
         {"text running past the pool", [&] { auto p = goodPool; std::memset(p.data() + 500, 'x', 12); auto h = goodHexes; h[4].text = 505; return buildImage(good, h, p); }},
     };
     for (const Case& c : cases) {
@@ -292,10 +295,14 @@ TEST_F(MapFile, CorruptFilesAreRefusedAndLeaveTheWorldAlone)
         EXPECT_EQ(loadMap(*world, "BAD", image.data(), image.size()), E_FAIL) << c.what;
     }
     EXPECT_STREQ(recordText(world->hexes[7].text), "Keep");
+    // Nothing sized for a refused file stays allocated.
+    EXPECT_EQ(spareHexCapacity(), 0u);
     EXPECT_EQ(loadMap(*world, "MISSING"), E_FAIL);
     const std::string log = logText();
     EXPECT_NE(log.find("DKLOG: Map (BAD) not loaded: hex count is not width x height\n"), std::string::npos);
     EXPECT_NE(log.find("DKLOG: Map (MISSING) not loaded: the file cannot be read\n"), std::string::npos);
+    EXPECT_NE(log.find("DKLOG: Map (BAD) not loaded: hex block too short for the hex array\n"), std::string::npos);
+    EXPECT_NE(log.find("DKLOG: Map (BAD) not loaded: text block too short for the text pool\n"), std::string::npos);
 
     // The good image itself loads: the table's faults are the only ones.
     writeBytes(root_ / "MAPS" / "GOOD.MAPX", buildImage(good, goodHexes, goodPool));

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/settings.h"
+#include "tests/temp_path.h"
 
 namespace fs = std::filesystem;
 namespace sf = settings_flag;
@@ -18,9 +19,8 @@ namespace {
 class SettingsRecord : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dunmark-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = makeTempFolder("dunmark-registry");
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override {
         std::error_code ec;

@@ -1,0 +1,31 @@
+// Game commands as they arrive from a peer: byte 0 picks the sender's slot, byte 1 whether
+// it is the host and whether a network game runs, the rest is the message. Accepted commands
+// run their immediate run at receipt and their simulated run when the minute comes.
+#include <cstddef>
+#include <cstdint>
+
+#include "world/commands.h"
+#include "fuzz_support.h"
+#include "world/loans.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    fuzz::gameFolder();
+    auto world = fuzz::smallWorld();
+    World& w = *world;
+    auto* loan = new CLoans();
+    loan->borrower = 1;
+    loan->loanId = 0x01000005;
+    CLListItem::addtail(w.loans, loan);
+    const CommandSender sender{uint32_t(data[0] % 10), (data[1] & 1) != 0};
+    w.networkSession = (data[1] & 2) != 0;
+    gNetStage.sessionActive = w.networkSession;
+    gNetStage.isHost = sender.isHost;
+    w.state.minuteCounter = 100;
+    receiveGameCommand(w, data + 2, size - 2, sender);
+    w.state.minuteCounter = 100 + 25 + kPeerCommandLeadMargin;
+    drainDueCommands(w);
+    clearCommandQueue(w);
+    gNetStage = NetStage{};
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Scenario loading: any bytes as a scenario file of the scenario folder, loaded into a world.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "world/scenario.h"
+#include "world/unit_types.h"
+#include "fuzz_support.h"
+#include "nation/news.h"
+#include "world/game_options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::writeFile("SCENARIOQV/Fuzz.Scenario", data, size);
+    GameOptions options{};
+    options.setDefaults();
+    static auto unitTypes = std::make_unique<UnitType[]>(kUnitTypeSlots);
+    static auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
+    int32_t terrainCount = 0;
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{unitTypes.get(), terrain.get(), &terrainCount, &options, world.get()};
+    loadScenario(*world, "Fuzz", size > 0 ? data[0] & 7 : 0, size % 2 == 0, 0, 0);
+    gLoaderTargets = LoaderTargets{};
+    releaseScenarioTables();
+    clearNewsTemplates();
+    resetGameSetup(world->setup, options, false);
+    world->freeTypeTables();
+    return 0;
+}

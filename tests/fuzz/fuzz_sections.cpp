@@ -1,0 +1,39 @@
+// Data sections through the dispatcher: any bytes read as a data file, with the type tables,
+// the options and a world bound, then everything the sections filled released again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "world/dataload.h"
+#include "world/game_setup.h"
+#include "world/scenario.h"
+#include "core/textdb.h"
+#include "world/unit_types.h"
+#include "fuzz_support.h"
+#include "nation/news.h"
+#include "world/game_options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::gameFolder();
+    static auto unitTypes = std::make_unique<UnitType[]>(kUnitTypeSlots);
+    static auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
+    GameOptions options{};
+    options.setDefaults();
+    int32_t terrainCount = 0;
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{unitTypes.get(), terrain.get(), &terrainCount, &options, world.get()};
+    TextDbReader reader;
+    initTextTokenizer(reader, std::string_view(reinterpret_cast<const char*>(data), size));
+    reader.folder = "INI\\";
+    readDataSections(reader, 0);
+    gLoaderTargets = LoaderTargets{};
+    releaseScenarioTables();
+    clearNewsTemplates();
+    releaseGuiTranslations();
+    releaseRawProduction();
+    resetGameSetup(world->setup, options, false);
+    world->freeTypeTables();
+    return 0;
+}

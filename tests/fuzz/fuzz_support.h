@@ -1,0 +1,77 @@
+// What every fuzzing harness shares: a private game folder under the system's temporary
+// folder (made once per process), the rounding the loaders expect, and small worlds.
+#pragma once
+#include <stdlib.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/unit_record.h"
+#include "world/world.h"
+#include "world/region.h"
+#include "game/wiring.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "tests/test_world.h"
+
+namespace fuzz {
+
+// The harness's game folder, with the sub-folders the loaders read from.
+inline const std::filesystem::path& gameFolder() {
+    static const std::filesystem::path folder = [] {
+        const std::string pattern = (std::filesystem::temp_directory_path() / "dunmark-fuzz-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) abort();
+        const std::filesystem::path made(name.data());
+        for (const char* sub : {"INI", "MAPS", "SCENARIOQV", "Localize/LOCALEN/INI"})
+            std::filesystem::create_directories(made / sub);
+        plat::setGameFolder(made);
+        std::fesetround(FE_TONEAREST);
+        wireSubsystems();
+        return made;
+    }();
+    return folder;
+}
+
+inline void writeFile(const std::filesystem::path& relative, const uint8_t* data, size_t size) {
+    std::ofstream(gameFolder() / relative, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+// A world with a 10 x 6 map and regions 1 (a person, the local region), 2 (a person) and
+// 3 (a computer player), a few unit types, one unit and one loan of region 1; peers' messages
+// go nowhere.
+inline std::unique_ptr<World> smallWorld() {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    giveEmptyMap(w, 10, 6);
+    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+    w.rebuildRegionIndex();
+    for (int r = 1; r <= 3; ++r) {
+        w.region(r)->status = r == 3 ? kRegionComputer : kRegionHuman;
+        w.region(r)->playerSlot = uint32_t(r);
+        w.playerSlots[r] = PlayerSlot{.state = uint8_t(r == 3 ? kSlotComputer : kSlotPerson), .region = uint8_t(r)};
+    }
+    w.state.localRegion = 1;
+    w.state.commandLead = 25;
+    w.state.minuteOfDay = 1440;
+    w.unitTypes.assign(4, UnitType{});
+    for (size_t i = 0; i < w.hexes.size(); ++i) w.hexes[i].owner = uint8_t(1 + i % 3);
+    auto unit = std::make_unique<CUnitList>();
+    unit->id = 0x01000010;
+    unit->owner = 1;
+    unit->unitType = 1;
+    CLListItem::addsorted(w.units, w.storeUnit(std::move(unit)));
+    gNetStage = NetStage{};
+    gNetStage.setTransport([](const uint8_t*, uint32_t, uint32_t, bool, const uint8_t*, uint32_t) {});
+    return world;
+}
+
+} // namespace fuzz
