@@ -31,15 +31,15 @@ void releaseAiState()
     }
 }
 
-// The response levels are the first three policy bytes of the immediate block (100 when a
-// game starts: every notice is answered).
+// The response levels are the first three block bytes of the immediate block (command
+// 0x8E; a region handed to the computer gets 100 in each).
 int aiResponseLevel(const Region& region, int unitClass)
 {
-    return region.immediate.policyBytes[std::clamp(unitClass, 0, 2)];
+    return region.immediate.categoryBytes[std::clamp(unitClass, 0, 2)];
 }
 
 int aiLargestResponseLevel(const Region& region)
 {
-    const uint8_t* b = region.immediate.policyBytes;
+    const uint8_t* b = region.immediate.categoryBytes;
     return std::max({b[0], b[1], b[2]});
 }

@@ -90,7 +90,7 @@ TEST(AiNotices, ResponseGates) {
     for (const Case& c : cases) {
         AiWorld w;
         AiWorld::responseRow(2, {{0, c.rowClass, 5}});
-        for (int i = 0; i < 3; ++i) w.region(1).immediate.policyBytes[i] = uint8_t(c.responseLevel);
+        for (int i = 0; i < 3; ++i) w.region(1).immediate.categoryBytes[i] = uint8_t(c.responseLevel);
         w.addUnit(0x01000010, 1, 0, 0);
         initAiRegionState(*w.world, w.region(1));
         pushRegionNotice(1, AiWorld::notice(2, c.value, c.wanted, 3, 3));
