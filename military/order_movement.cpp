@@ -211,9 +211,9 @@ bool atDestination(UnitStepFrame& f)
     // Circling: an aircraft with nowhere to land flies a one-radian turn each step.
     if (cb == kMoveClassRocket && !(u.stateFlags & kLanded) && (!u.path || (u.path->flags & kPathEnded))) {
         u.facingTarget = normaliseAngle(u.facingTarget + ((u.id & 1) ? 1.0f : -1.0f));
-        setSpeedPercent(world, u, 35);
         const uint32_t to = neighbourHex(world, u.position, sectorDirection(u.facingTarget));
         stopUnit(world, u, to, 1, 1);
+        setSpeedPercent(world, u, 35);
         u.stateFlags |= 0x400;
         arrived = false;
     }
