@@ -15,6 +15,8 @@ struct HeadlessOptions {
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
+    std::string loadName;            // not empty: start from this saved game instead of the scenario
+    std::string saveName;            // not empty: save the game under this name at the end of the run
     // A network game on this machine's peers: 1 hosts and waits for `players` players (the
     // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
     // the host starts the game for all; the peers keep in step through their minute
@@ -61,6 +63,7 @@ struct HeadlessResult {
     uint32_t outcome = 0;
     int endedOnDay = 0;
     int endings = 0;
+    std::string savedAs;             // the saved game's file name when the run saved one
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -1,6 +1,7 @@
 // The simulation thread: its procedure (one wake of the run event = one day and one end
 // of turn), the day sequencer and the autosave countdown.
 #pragma once
+#include <functional>
 #include <atomic>
 #include <cstdint>
 
@@ -64,6 +65,9 @@ SimulationTimings& simulationTimings();
 // pauses the game itself at the end of the turn whose completed-turn count reaches this
 // value, so that such a run stops at the same point whatever the timing of other threads.
 std::atomic<int32_t>& pauseAfterTurn();
+// Called on the simulation thread at the end of the turn pauseAfterTurn names, before the
+// game pauses (a headless run saves the game there); empty: nothing.
+std::function<void(World&)>& atPauseTurn();
 
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;
