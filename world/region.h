@@ -455,7 +455,7 @@ struct Region {
     int32_t snapshotLand;        // land-hex count at the day's snapshot
     uint32_t capitalCandidate;   // the day's capital candidate (packed hex; 0 = none) and
                                  // its population above, found by the day's hex pass
-    uint32_t reserved8480;
+    uint32_t notableHex;         // the day's notable urban hex (packed; 0 = none), by the hex pass
     // The day's loan figures, added up by the loan servicing and cleared each day.
     float loansLentToday;        // principal this region has lent out
     float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)
