@@ -1,4 +1,290 @@
-// The spotting table.
+// The spotting table and fog of war: how hard a unit is to see, how far a sensor reaches,
+// the scan of who sees a unit, and the update after a unit is set down.
 #include "military/spotting.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "military/hex_path.h"
+#include "military/hex_units.h"
+#include "military/unit_routes.h"
+#include "military/unit_types.h"
+#include "nation/hex_maps.h"
+#include "platform/floatmode.h"
+#include "world/hex.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
 SpottingRecord gSpotting[kSpottingRecords]{};
+
+namespace {
+constexpr float kDetectionScale = 20.0f;
+constexpr int kTypeVictory = 6001;
+
+bool active(const CUnitList& u)
+{
+    return !(u.stateFlags & kUnitRemoved) && u.unitType != 0 && !(u.simOrder.statusBits & kOrderStatusReserve);
+}
+
+bool seenByBit(const CUnitList& u, int r) { return (u.scheduleWords[r >> 5] >> (r & 31)) & 1u; }
+void setSeenBit(CUnitList& u, int r, bool on)
+{
+    if (on)
+        u.scheduleWords[r >> 5] |= 1u << (r & 31);
+    else
+        u.scheduleWords[r >> 5] &= ~(1u << (r & 31));
+}
+
+bool hostileTo(const World& world, int region, int other)
+{
+    const Region* r = world.region(region);
+    return r && other != region && r->simulated.atWar.has(unsigned(other));
+}
+
+bool highGround(const Hex& h) { return (h.terrain & 0x10) != 0; }
+
+// The hex at a column and row of the square scan; none when off the map.
+Hex* scanHex(World& world, int x, int y)
+{
+    const int w = world.header.width, h = world.header.height;
+    if (y < 0 || y >= h || w <= 0)
+        return nullptr;
+    if (x < 0 || x >= w) {
+        if (!(world.header.flags & kMapWrapsEastWest))
+            return nullptr;
+        x = ((x % w) + w) % w;
+    }
+    return world.hexAt(x, y);
+}
+
+// Sight level of an observer at hex distance d with radius R (float) and strength S.
+int sightLevel(float R, int d, int strength)
+{
+    return plat::floatToInt(float(strength) * (R - float(d)) / R);
+}
+} // namespace
+
+bool unitAloft(const World& world, const CUnitList& u)
+{
+    if (u.unitClass != 1 || (u.simOrder.orderFlags & 0x8000) || (u.stateFlags & 0x100))
+        return false;
+    const UnitType* t = unitTypeById(world, u.unitType);
+    return !(t && t->classByte == kMoveClassRocket && !(u.stateFlags & 0x100000));
+}
+
+int unitStealth(World& world, const CUnitList& u)
+{
+    const UnitType* t = unitTypeById(world, u.unitType);
+    const float conceal = u.owner < kMaxRegions ? world.effects[u.owner][124] : 0.0f;
+    const int s0 = plat::floatToInt((u.condition + 1.2f) * 0.5f * conceal * float(t ? typeHitSize(*t) : 0) +
+                                    std::min(u.experience * 10.0f, 20.0f));
+    const Hex* hex = unitHex(world, u);
+    if (unitAloft(world, u)) {
+        if (hex && !hostileTo(world, u.owner, hex->owner))
+            for (const CUnitList* b = firstUnitInHex(world, *hex); b; b = b->nextInHex) {
+                const UnitType* bt = unitTypeById(world, b->unitType);
+                if ((b->stateFlags & kUnitPlaced) && !(b->stateFlags & kUnitPending) && active(*b) && bt &&
+                    (bt->flags & kTypeAirfield) && typeDeckCapacity(*bt) != 0)
+                    return 256;
+            }
+        return 30;
+    }
+    const uint32_t of = u.simOrder.orderFlags;
+    if (u.unitClass == 3)
+        return (of & 0x8000) ? s0 / 2 : (u.stateFlags & 0x100) ? 3 * s0 / 4 : s0;
+    if (of & 0x8000)
+        return s0 / 4;
+    if (t && typeClassGroup(*t) == 1)
+        return (u.stateFlags & 0x80000) ? std::min(3 * s0 / 2, 240) : s0;
+    if (u.stateFlags & 0x100)
+        return s0 / 2;
+    if (u.unitType == kTypeVictory && hex && hostileTo(world, u.owner, hex->owner))
+        return s0 / 2;
+    return s0;
+}
+
+int sensorReach(const World& world, const CUnitList& o, int slot, int& strength)
+{
+    const UnitType* t = unitTypeById(world, o.unitType);
+    const int index = t ? typeSensor(*t, slot) : 0;
+    if (index <= 0 || index >= kSpottingRecords)
+        return 0;
+    const SpottingRecord& rec = gSpotting[index];
+    float r = rec.spotRange;
+    if (!(world.setup.head.ruleFlags & kRuleNoRangeMult) && r < 200.0f) {
+        const float a = world.state.spotCurveA;
+        r = r * (a - (a - 1.0f) * r * 0.005f) + world.state.spotCurveB;
+    }
+    const int span = world.header.mapScale > 0 ? world.header.mapScale : 1;
+    int n = plat::floatToInt(r / float(span)) + 1;
+    if (o.simOrder.orderFlags & 0x800000) {
+        const int s = int(o.simOrder.settings & 3);
+        if (o.unitClass == 1) {
+            if (s > 1)
+                n = (6 - s) * n / 5;
+        } else {
+            n = (9 - s) * n / 10;
+        }
+        n = std::max(n, 1);
+    }
+    if ((o.stateFlags & kUnitTypeFlag1000) && o.itemCount < 1.0f)
+        n = std::max(plat::floatToInt(float(n) * o.itemCount), 1);
+    strength = rec.spotStrength + ((o.stateFlags & 0x40) ? 60 : 0);
+    return n;
+}
+
+bool spottingScan(World& world, CUnitList& u)
+{
+    uint32_t before[8];
+    std::memcpy(before, u.scheduleWords, sizeof before);
+    const int S = unitStealth(world, u);
+    const Hex* hex = unitHex(world, u);
+    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int r = 0; r <= highest; ++r) {
+        const Region* region = world.region(r);
+        if (!region || region->status == kRegionEmpty || region->status == kRegionEliminated) {
+            setSeenBit(u, r, false);
+            continue;
+        }
+        if (r == u.owner) {
+            setSeenBit(u, r, true);
+            continue;
+        }
+        const float level = region->work.intelligenceLevel;
+        int v = level >= 0.1f ? plat::floatToInt(level * kDetectionScale) : 0;
+        if (hex && hex->owner == r)
+            v = std::min(v + kVisibilityByClass[hex->flags & 3], 254);
+        setSeenBit(u, r, v >= S);
+    }
+    // The sensors of the units around it.
+    const int radius = std::max(world.state.detectionRadius, 0);
+    const int cx = packedHexX(u.position), cy = packedHexY(u.position);
+    const int width = world.header.width, height = world.header.height;
+    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
+    if (width <= 0 || world.hexes.size() < size_t(width) * size_t(std::max(height, 0)))
+        return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, height - 1); ++y) {
+        Hex* row = world.hexes.data() + size_t(y) * size_t(width);
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            int column = x;
+            if (column < 0 || column >= width) {
+                if (!wraps)
+                    continue;
+                column = ((column % width) + width) % width;
+            }
+            Hex* h = row + column;
+            if (h->units == 0)
+                continue;
+            const uint32_t at = packHex(x, y);
+            const int d = hexDistance(world, u.position, at);
+            for (const CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
+                if (seenByBit(u, o->owner) || !active(*o) || o->carrier || unitAloft(world, *o))
+                    continue;
+                for (int slot = 0; slot < 2; ++slot) {
+                    int strength = 0;
+                    const int reach = sensorReach(world, *o, slot, strength);
+                    if (reach == 0)
+                        continue;
+                    float R = float(reach + 1);
+                    if (o->carrierKind == 0 && highGround(*h))
+                        R *= 1.5f;
+                    if (float(d) < R && sightLevel(R, d, strength) >= S) {
+                        setSeenBit(u, o->owner, true);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+}
+
+void updateUnitSpotting(World& world, CUnitList& u)
+{
+    static constexpr uint8_t kScanInterval[22] = {3, 1, 3, 3, 6, 6, 6, 1, 1, 2, 2, 2, 3, 1, 6, 3, 3, 2, 2, 1, 6, 1};
+    u.spotTimer = uint16_t(240 * (u.category < 22 ? kScanInterval[u.category] : 1));
+    Hex* hex = unitHex(world, u);
+    if (!hex)
+        return;
+    const int local = int(world.state.localRegion);
+    const Region* localRegion = world.region(local);
+    const bool submerged = unitAloft(world, u);
+    // The local side's spotting map.
+    std::vector<uint8_t>& sight = lineOfSightMap();
+    const bool mapReady = sight.size() == world.hexes.size();
+    if (mapReady && !submerged &&
+        (u.owner == local || (localRegion && localRegion->work.sharedSight.has(u.owner)))) {
+        for (int slot = 0; slot < 2; ++slot) {
+            int strength = 0;
+            const int n = sensorReach(world, u, slot, strength);
+            if (n == 0)
+                continue;
+            int R = n + 1;
+            if (u.unitClass == 0 && highGround(*hex))
+                R = plat::floatToInt(float(R) * 1.5f);
+            const int cx = packedHexX(u.position), cy = packedHexY(u.position);
+            for (int y = cy - R; y <= cy + R; ++y)
+                for (int x = cx - R; x <= cx + R; ++x) {
+                    Hex* h = scanHex(world, x, y);
+                    if (!h || (x == 0 && y == 0))
+                        continue;
+                    const int d = hexDistance(world, u.position, packHex(x, y));
+                    if (d >= R)
+                        continue;
+                    const int L = sightLevel(float(R), d, strength);
+                    uint8_t& cell = sight[size_t(h - world.hexes.data())];
+                    if (L > 10)
+                        cell = uint8_t(std::max<int>(cell, std::min(L, 255)));
+                }
+        }
+    }
+    if (u.stateFlags & kUnitPlaced)
+        return;
+    // Who sees the unit.
+    if (spottingScan(world, u) && u.scheduleEntry)
+        std::memcpy(u.scheduleEntry->seenBy, u.scheduleWords, sizeof u.scheduleWords);
+    // Whom the unit sees.
+    if (submerged)
+        return;
+    const Region* own = world.region(u.owner);
+    for (int slot = 0; slot < 2; ++slot) {
+        int strength = 0;
+        const int n = sensorReach(world, u, slot, strength);
+        if (n == 0)
+            continue;
+        float Rf = float(n + 1);
+        if (u.unitClass == 0 && highGround(*hex))
+            Rf *= 1.5f;
+        const int R = plat::floatToInt(Rf);
+        const int cx = packedHexX(u.position), cy = packedHexY(u.position);
+        for (int y = cy - R; y <= cy + R; ++y)
+            for (int x = cx - R; x <= cx + R; ++x) {
+                Hex* h = scanHex(world, x, y);
+                if (!h || h->units == 0 || (x == 0 && y == 0))
+                    continue;
+                const int d = hexDistance(world, u.position, packHex(x, y));
+                if (d >= R)
+                    continue;
+                const int L = sightLevel(Rf, d, strength);
+                for (CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
+                    if (!active(*o) || (o->stateFlags & kUnitPlaced) || o->owner == u.owner ||
+                        seenByBit(*o, u.owner))
+                        continue;
+                    if (own) {
+                        const RegionSet& shared = own->work.sharedSight;
+                        bool sharesRegion = shared.has(o->owner);
+                        for (int w = 0; w < 8 && !sharesRegion; ++w)
+                            sharesRegion = (o->scheduleWords[w] & shared.words[w]) != 0;
+                        if (sharesRegion)
+                            continue;
+                    }
+                    if (unitStealth(world, *o) <= L) {
+                        setSeenBit(*o, u.owner, true);
+                        if (o->scheduleEntry)
+                            std::memcpy(o->scheduleEntry->seenBy, o->scheduleWords, sizeof o->scheduleWords);
+                    }
+                }
+            }
+    }
+}

@@ -12,3 +12,22 @@ static_assert(sizeof(SpottingRecord) == 8);
 
 constexpr int kSpottingRecords = 600;
 extern SpottingRecord gSpotting[kSpottingRecords];
+
+class World;
+class CUnitList;
+
+// A class-1 unit that is aloft (not resting, not surfaced): it hides as aircraft and
+// submarines do and spots nothing.
+bool unitAloft(const World& world, const CUnitList& unit);
+// How hard the unit is to see (0..256).
+int unitStealth(World& world, const CUnitList& unit);
+// The reach in hexes (before the +1 of the sight radius) of an observer's sensor slot 0 or 1,
+// with its strength; 0 when the slot holds no sensor.
+int sensorReach(const World& world, const CUnitList& observer, int slot, int& strength);
+
+// The fog-of-war spotting scan of a unit: which regions see it, by detection and by the
+// sensors of the units around it. True when its seen-by set changed.
+bool spottingScan(World& world, CUnitList& unit);
+// After a unit is set down on a hex: its next scan time, the local player's spotting map,
+// who sees it and whom it sees.
+void updateUnitSpotting(World& world, CUnitList& unit);

@@ -1,5 +1,225 @@
-// The unit step (filled in with the military simulation).
+// The per-minute unit step: the region rotation, the walk of the schedule tables, the stage
+// chain of each unit whose countdown ran out, the two ends of a step and recovery.
 #include "military/unit_step.h"
 
-void stepUnits(World& world, int minutesLeft) {}
-void dailyMilitaryPass(WorldState& state) {}
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "military/spotting.h"
+#include "military/unit_schedule.h"
+#include "military/unit_stages.h"
+#include "military/unit_types.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+constexpr uint32_t kUnchanged = 0x2000000;
+constexpr uint32_t kMoving = 0x800000;
+
+Hex* hexOfUnit(World& world, const CUnitList& unit)
+{
+    const int width = world.header.width;
+    if (width <= 0)
+        return nullptr;
+    int x = packedHexX(unit.position);
+    const int y = packedHexY(unit.position);
+    if (x >= width)
+        x %= width;
+    else if (x < 0)
+        x += width;
+    return world.hexAt(x, y);
+}
+
+// The chain of a free unit, from its start stage to its free end.
+void stepFreeUnit(UnitStepFrame& f)
+{
+    CUnitList& u = f.unit;
+    if (freeUnitStartStages(f) == StageResult::Abandon)
+        return;
+    if (orderMovementStage(f) == StageResult::Abandon)
+        return;
+    if (u.stateFlags & kUnitTypeFlag800) {
+        endFreeUnitStep(f, true);
+        return;
+    }
+    using Stage = StageResult (*)(UnitStepFrame&);
+    static constexpr Stage kStages[] = {engagementStage, resupplyStep, cargoStage, arrivalStage,
+                                        mergeSplitStage, boardingStage, cargoReleaseStage};
+    for (size_t i = 0; i < std::size(kStages); ++i) {
+        if (i == 0 && f.skipEngagement)
+            continue;
+        const StageResult r = kStages[i](f);
+        if (r == StageResult::Abandon || r == StageResult::EndStep)
+            return;
+    }
+    endFreeUnitStep(f, false);
+}
+
+void stepUnit(World& world, CUnitList& u, UnitScheduleEntry& entry, int table, int category)
+{
+    UnitStepFrame f(world, u);
+    f.type = unitTypeById(world, u.unitType);
+    f.owner = world.region(u.owner);
+    f.ticks = int(entry.elapsed) + 1;
+    f.table = table;
+    f.category = category;
+    f.wasUnchanged = (u.stateFlags & kUnchanged) != 0;
+    u.stateFlags |= kUnchanged;
+    if (table == 1) {
+        if (category == 5)
+            embarkedReserveStage(f);
+        else
+            reserveUnitStage(f);
+        return;
+    }
+    if (category == 4) {
+        facilityStage(f);
+        return;
+    }
+    if (u.carrier) {
+        carriedUnitStage(f);
+        return;
+    }
+    f.hex = hexOfUnit(world, u);
+    stepFreeUnit(f);
+}
+
+uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int category, int table)
+{
+    UnitScheduleArray& array = tableRef.arrays[region][category];
+    if (!array.entries)
+        return 0;
+    const uint32_t count = array.count();
+    if (count <= 1)
+        return 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        // A stage may grow the array: take the block afresh for every entry.
+        UnitScheduleEntry& e = array.entries[i];
+        if (e.unit == 0)
+            continue;
+        if (e.countdown != 0) {
+            --e.countdown;
+            ++e.elapsed;
+            continue;
+        }
+        CUnitList* u = world.unitFromHandle(e.unit);
+        if (!u || (u->stateFlags & kUnitRemoved)) {
+            e.unit = 0;   // a removed unit that kept its entry is never stepped
+            continue;
+        }
+        stepUnit(world, *u, e, table, category);
+    }
+    return count - 1;
+}
+} // namespace
+
+void recoverUnit(CUnitList& u)
+{
+    if (!(u.wear > 0.0f))
+        return;
+    u.wear = std::max(0.0f, u.wear - (u.condition2 + u.condition + u.experience) * 0.006666667f);
+    const float root = (u.alertness + 0.8f) * (u.experience + 1.0f);
+    u.strength = (u.condition + 0.2f) * u.itemCount * (root > 0.0f ? std::sqrt(root) : 0.0f) *
+                 std::min(u.condition2 + 0.2f, 1.3f);
+    u.effectiveStrength = u.wear > 0.0f ? u.strength * (1.01f - u.wear) : u.strength;
+    u.stateFlags2 &= ~0x40000000u;
+    u.stateFlags &= ~kUnchanged;
+}
+
+void endCarriedUnitStep(UnitStepFrame& f, int interval)
+{
+    CUnitList& u = f.unit;
+    int n = interval;
+    if (n <= 0) {
+        if (u.timerAction == 0)
+            recoverUnit(u);
+        if (!(u.stateFlags & kUnchanged) && u.timerAction == 0 && u.editsInFlight == 0)
+            u.viewOrder = u.simOrder;
+        if (u.timerAction == 0)
+            u.timerAction = 3;
+        const bool idle = f.wasUnchanged && (u.stateFlags & kUnchanged);
+        n = idle ? (u.simOrder.orderFlags == 0 ? 72 : 18) : u.timerAction;
+    }
+    if (UnitScheduleEntry* e = u.scheduleEntry) {
+        e->countdown = uint16_t(n - 1);
+        e->elapsed = 0;
+    }
+}
+
+void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    UnitOrder& o = u.simOrder;
+    if (!spottingOnly) {
+        if (!f.holdBitHandled && (o.orderFlags & 0x8000))
+            u.spotTimer = 0;
+        if (o.orderFlags == 0 && o.typeBits == 0 && u.fireDelay == 0) {
+            if (((o.settings >> 16) & 3) < 3)
+                u.stateFlags &= ~0x800000u;
+        } else if ((o.orderFlags & 0x1FFFFFDFu) == 0) {
+            u.stateFlags &= ~kUnchanged;
+        }
+        if ((u.stateFlags & kUnchanged) || f.wasUnchanged)
+            u.stateFlags2 &= ~0x40000000u;
+        if (u.editsInFlight == 0)
+            u.viewOrder = o;
+    }
+    // Spotting.
+    if (u.spotTimer == 0) {
+        if ((world.setup.head.ruleFlags & kRuleFogOfWar) && !(u.stateFlags & kUnitPlaced)) {
+            if (spottingScan(world, u) && u.scheduleEntry)
+                std::memcpy(u.scheduleEntry->seenBy, u.scheduleWords, sizeof u.scheduleWords);
+        }
+        u.spotTimer = 1440;
+    }
+    // Timers.
+    if (u.timerAction == 0)
+        u.timerAction = 3;
+    if (u.timerList == 0)
+        u.timerList = 6;
+    if (u.timerArrival == 0) {
+        const int d = world.setup.head.difficulty[0];
+        u.timerArrival = uint8_t(d < 2 ? (3 - d) * 18 : 18);
+    }
+    int stored;
+    if ((u.stateFlags & (0x100u | 0x8000000u)) || (o.orderFlags & kMoving)) {
+        stored = 0;
+    } else if (f.wasUnchanged && (u.stateFlags & kUnchanged)) {
+        const int defcon = f.owner ? f.owner->simulated.defcon : 0;
+        const int rate = f.type ? typeFireRate(*f.type) : 0;
+        stored = std::max(50 - 8 * defcon - rate, 3) - 1;
+    } else {
+        stored = int(u.timerAction) - 1;
+    }
+    if (u.wakeTimer != 0)
+        stored = std::min(stored, int(u.wakeTimer) - 1);
+    if (UnitScheduleEntry* e = u.scheduleEntry) {
+        e->countdown = uint16_t(std::max(stored, 0));
+        e->elapsed = 0;
+    }
+}
+
+uint32_t stepUnits(World& world, uint32_t minute)
+{
+    const int N = int(std::min<uint32_t>(world.state.highestRegionIndex, kScheduleRegions - 1));
+    if (N < 1)
+        return 0;
+    uint32_t walked = 0;
+    const int first = int(minute % uint32_t(N)) + 1;
+    static constexpr int kActiveCategories[] = {0, 1, 2, 3, 4};
+    static constexpr int kReserveCategories[] = {0, 1, 2, 3, 5};
+    int r = first;
+    do {
+        for (int c : kActiveCategories)
+            walked += walkArray(world, world.activeSchedules, r, c, 0);
+        for (int c : kReserveCategories)
+            walked += walkArray(world, world.reserveSchedules, r, c, 1);
+        r = r == N ? 1 : r + 1;
+    } while (r != first);
+    return walked;
+}
+
+void dailyMilitaryPass(WorldState&) {}

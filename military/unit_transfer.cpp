@@ -1,6 +1,6 @@
 // Handing units and hexes from one region to another. Until the unit operations are built
 // a unit and a hex only change their owner (the cargo, the schedule tables and the
-// facilities on an entered hex come with them), and a removed unit is only unlinked.
+// facilities on an entered hex come with them).
 #include "military/unit_transfer.h"
 
 #include "world/hex.h"
@@ -12,13 +12,6 @@ void transferUnitToRegion(World&, CUnitList& unit, int receiver, int, int)
     if (receiver >= 0 && receiver < kMaxRegions)
         unit.owner = uint8_t(receiver);
 }
-
-void removeUnit(World& world, CUnitList& unit, int)
-{
-    world.removeUnit(&unit);
-}
-
-void withdrawUnitCount(World&, CUnitList&, int, int) {}
 
 void unitHexEntry(World&, Hex& hex, int region, int, int, int, int)
 {

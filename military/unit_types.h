@@ -38,6 +38,10 @@ inline uint16_t typeAttack(const UnitType& t, int subclass)
     return subclass == 9 ? t.extra118 : 0;
 }
 inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
+// How hard the type's units are to see (the hit-size byte), and its military sound cues:
+// launch, strike, fire and destroyed.
+inline uint8_t typeHitSize(const UnitType& t) { return t.col90; }
+inline uint8_t typeSound(const UnitType& t, int i) { return t.col106[i & 3]; }
 inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
 inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // non-zero: takes no units
 inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }

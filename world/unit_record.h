@@ -140,6 +140,22 @@ struct CUnitFields {
     uint8_t deckCount = 0;       // units embarked from the hex onto this one
     bool inHexList = false;      // linked into its hex's unit list (run time only)
 
+    // The minute step's timers and motion (run time; the saved-game image keeps none yet).
+    uint8_t timerAction = 0;     // minutes until the action, list and arrival work of the step
+    uint8_t timerList = 0;
+    uint8_t timerArrival = 0;
+    uint16_t spotTimer = 0;      // minutes until the next spotting scan
+    uint16_t wakeTimer = 0;      // the step comes no later than this
+    uint8_t fireDelay = 0;       // entrenchment delay: minutes before the unit may fire
+    uint8_t defenceBonus = 0;
+    uint8_t searchMinutes = 0;   // minutes since the last target search, capped at 255
+    float offsetX = 0;           // map units from the centre of its hex
+    float offsetY = 0;
+    float velocityX = 0;         // map units per move
+    float velocityY = 0;
+    float aimAngle = 0;          // radians
+    float aimTargetAngle = 0;
+
     // Links to other units, written as their ids in the stored image.
     CUnitList* carrier = nullptr;
     CUnitList* base = nullptr;

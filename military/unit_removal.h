@@ -1,0 +1,36 @@
+// Losses and removal of units, unloading carriers, reserve at a base, and stock moves.
+#pragma once
+#include <cstdint>
+
+class World;
+class CUnitList;
+
+// Takes `losses` elements from the unit with their share of its loads, its cargo and, for a
+// fixed installation, of its hex and the units stationed or being built there. Returns the
+// loss value booked.
+float accountLosses(World& world, CUnitList& unit, float losses);
+// Takes the unit out of the game (marked removed, off its hex, schedule entry and routes,
+// its cargo with it). `silent` 0 books the loss to its owner. Returns the number of units
+// counted as lost; 0 for a unit already removed. The record itself stays allocated until
+// the world's units are freed.
+int removeUnit(World& world, CUnitList& unit, int silent);
+
+// The order state reset of a unit leaving the map (unloaded to stock, into reserve, removed).
+void resetUnitOrderState(World& world, CUnitList& unit);
+// Takes one unit off its carrier and sets it down on its ordered destination or the
+// carrier's hex.
+void unloadCarriedUnit(World& world, CUnitList& unit, CUnitList& carrier);
+// Empties a carrier: stock items back to stock, other units onto its hex, units embarked
+// from the hex sent off toward the hex it faces.
+void unloadCarrier(World& world, CUnitList& carrier);
+// Puts a free unit into reserve at a base of its own region on its hex: 1 when it went.
+int enterReserveAtBase(World& world, CUnitList& unit);
+
+// A stock item's items go back to its owner's stock.
+void detachToStock(World& world, CUnitList& carrier, CUnitList& unit);
+// Hands up to `count` items of the unit into the stock of region `receiver` (a negative
+// count hands nothing).
+void withdrawUnitCount(World& world, CUnitList& unit, int receiver, int count);
+// Gives a unit up: its loads and the value of its goods go back to its owner (sold for the
+// treasury with `sell`), then it is removed. Returns the removal's count.
+int disbandUnit(World& world, CUnitList& unit, int sell);

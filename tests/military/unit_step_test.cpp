@@ -1,0 +1,229 @@
+// The unit minute step: countdowns and intervals, recovery, units walking their orders hex by
+// hex, stranded units, turning, and the map point geometry the movement uses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "military/order_types.h"
+#include "military/spotting.h"
+#include "military/unit_movement.h"
+#include "military/unit_removal.h"
+#include "military/unit_step.h"
+#include "sim/executor.h"
+#include "tests/military/military_fixture.h"
+#include "world/map_effects.h"
+#include "world/sound_cues.h"
+
+namespace {
+constexpr float kDegree = 0.017453292f;
+
+std::vector<MapEffectRequest> gEffects;
+std::vector<int> gCues;
+
+struct Recorders {
+    Recorders()
+    {
+        gEffects.clear();
+        gCues.clear();
+        installMapEffectSink([](const MapEffectRequest& e) { gEffects.push_back(e); });
+        installSoundCuePlayers({nullptr, [](int cue, float) { gCues.push_back(cue); }});
+    }
+    ~Recorders()
+    {
+        installMapEffectSink(nullptr);
+        installSoundCuePlayers({});
+    }
+};
+
+// A unit of the fixture filed in the active table, as the game start files it.
+CUnitList& filedUnit(MilitaryWorld& f, uint32_t id, uint8_t owner, int16_t type, int x, int y)
+{
+    CUnitList& u = f.placeUnit(id, owner, type, x, y);
+    fileUnit(*f.world, ScheduleTableKind::Active, u);
+    updateMovementValues(*f.world, u, false);
+    return u;
+}
+
+// One game minute of the unit step.
+void minute(World& w)
+{
+    stepUnits(w, w.state.minuteCounter);
+    ++w.state.minuteCounter;
+}
+} // namespace
+
+TEST(UnitStep, CountdownsIntervalsAndRecovery)
+{
+    MilitaryWorld f({"........", "........"});
+    World& w = *f.world;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 2, 1);
+    UnitScheduleEntry& e = *u.scheduleEntry;
+
+    // An entry counting down five minutes is stepped in the sixth with ticks 6.
+    e.countdown = 5;
+    u.timerAction = 10;
+    for (int i = 0; i < 5; ++i)
+        minute(w);
+    EXPECT_EQ(e.countdown, 0);
+    EXPECT_EQ(e.elapsed, 5);
+    minute(w);
+    EXPECT_EQ(u.timerAction, 4);   // aged by 6
+    EXPECT_EQ(e.elapsed, 0);
+
+    // Idle in two successive steps: 50 - 8 x defcon - fire rate, at least 3.
+    struct Case {
+        int defcon;
+        uint16_t wake;
+        int stored;
+    } cases[] = {{5, 0, 9}, {6, 0, 2}, {0, 0, 49}, {5, 2, 0}, {5, 5, 3}};   // the wake timer is aged first
+    for (const Case& c : cases) {
+        f.region(1).simulated.defcon = c.defcon;
+        u.stateFlags |= 0x2000000;   // unchanged in its previous step
+        u.timerAction = 3;
+        u.wakeTimer = c.wake;
+        e.countdown = 0;
+        e.elapsed = 0;
+        minute(w);
+        EXPECT_EQ(e.countdown, c.stored) << "defcon " << c.defcon << " wake " << c.wake;
+    }
+
+    // A unit that changed waits for its action timer: 3 minutes.
+    u.stateFlags &= ~0x2000000u;
+    u.timerAction = 0;
+    u.wakeTimer = 0;
+    e.countdown = 0;
+    minute(w);
+    EXPECT_EQ(e.countdown, 2);
+
+    // Recovery: 0.5 - 1.6 / 150, and the strength pair with it.
+    u.wear = 0.5f;
+    u.condition = u.condition2 = 0.8f;
+    u.experience = 0.0f;
+    u.alertness = 0.0f;
+    u.itemCount = 10.0f;
+    recoverUnit(u);
+    EXPECT_NEAR(u.wear, 0.48933f, 1e-5f);
+    EXPECT_NEAR(u.strength, 10.0f * std::sqrt(0.8f), 1e-4f);
+    EXPECT_NEAR(u.effectiveStrength, u.strength * (1.01f - u.wear), 1e-4f);
+}
+
+TEST(UnitStep, ArrivingAndArrivingTablesAreNotStepped)
+{
+    MilitaryWorld f({"........"});
+    World& w = *f.world;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 2, 0);
+    UnitScheduleEntry* e = fileUnit(w, ScheduleTableKind::Arriving, u);
+    ASSERT_NE(e, nullptr);
+    e->countdown = 3;
+    minute(w);
+    EXPECT_EQ(e->countdown, 3);
+    EXPECT_EQ(e->elapsed, 0);
+}
+
+TEST(UnitStep, LandUnitWalksHexByHexToItsDestinationUsingFuel)
+{
+    MilitaryWorld f({"..........", "..........", ".........."});
+    World& w = *f.world;
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x00010000;   // a destination: the order moves the unit
+    UnitType& t = w.unitTypes[kRifles];
+    t.col30 = 1000.0f;                   // range
+    t.extra80[1] = 0.1f;                 // fuel per element and range unit
+    t.col32 = 1.0f;                      // fuel per element
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    u.load0 = 10.0f;
+    GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(7, 1));
+    CommandData data;
+    executeCommand(w, cmd, data, 1);
+    ASSERT_EQ(u.simOrder.destHex, packHex(7, 1));
+
+    std::vector<uint32_t> visited{u.position};
+    for (int m = 0; m < 6000 && !(u.position == packHex(7, 1) && u.simOrder.destHex == 0); ++m) {
+        minute(w);
+        if (u.position != visited.back()) {
+            bool neighbour = false;
+            for (int d = 0; d < 6; ++d)
+                neighbour |= neighbourHex(w, visited.back(), d) == u.position;
+            EXPECT_TRUE(neighbour) << "jumped to " << packedHexX(u.position) << "," << packedHexY(u.position);
+            visited.push_back(u.position);
+        }
+    }
+    EXPECT_EQ(u.position, packHex(7, 1));
+    EXPECT_EQ(u.simOrder.destHex, 0u);
+    EXPECT_EQ(u.simOrder.orderFlags & 0x800000u, 0u);
+    EXPECT_LT(std::fabs(u.offsetX), 3.0f);
+    EXPECT_LT(std::fabs(u.offsetY), 3.0f);
+    EXPECT_EQ(visited.size(), 7u);       // six hexes east, one at a time
+    EXPECT_LT(u.load0, 10.0f);
+    EXPECT_GT(u.load0, 0.0f);
+    // It stands in its new hex's list and no longer in the first one's.
+    EXPECT_EQ(firstUnitInHex(w, f.hex(7, 1)), &u);
+    EXPECT_EQ(f.hex(1, 1).units, 0u);
+}
+
+TEST(UnitStep, ShipOnLandIsLostWithEffectAndCue)
+{
+    Recorders recorders;
+    MilitaryWorld f({"....", "....", "...."});
+    World& w = *f.world;
+    w.unitTypes[kCruiser].col106[3] = 42;   // destroyed cue
+    CUnitList& ship = filedUnit(f, 0x01000001, 1, kCruiser, 1, 1);
+    minute(w);
+    EXPECT_TRUE(ship.stateFlags & kUnitRemoved);
+    EXPECT_EQ(ship.scheduleEntry, nullptr);
+    EXPECT_EQ(f.hex(1, 1).units, 0u);
+    ASSERT_EQ(gEffects.size(), 1u);
+    EXPECT_EQ(gEffects[0].hex, packHex(1, 1));
+    EXPECT_EQ(gEffects[0].frameCount, 16);
+    EXPECT_EQ(gEffects[0].colour, 0xBFFFFFFFu);
+    ASSERT_EQ(gCues.size(), 1u);
+    EXPECT_EQ(gCues[0], 42);
+    EXPECT_EQ(f.region(1).landTallies[0], 1);
+}
+
+TEST(UnitStep, TurningTakesTheShortWayThroughNorth)
+{
+    MilitaryWorld f({"......", "......"});
+    World& w = *f.world;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 2, 1);
+    u.facing = 350.0f * kDegree;
+    u.facingTarget = 10.0f * kDegree;
+    minute(w);
+    EXPECT_NEAR(u.facing / kDegree, 353.0f, 0.01f);   // 3 degrees a minute for land units
+    u.scheduleEntry->countdown = 0;
+    for (int i = 0; i < 7; ++i) {
+        u.scheduleEntry->countdown = 0;
+        minute(w);
+    }
+    EXPECT_NEAR(u.facing / kDegree, 10.0f, 0.01f);   // snapped onto the target
+}
+
+TEST(UnitMovement, MapPointsBelongToTheirHexes)
+{
+    MilitaryWorld f({"......", "......", "......"}, true);
+    const World& w = *f.world;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) {
+            float cx, cy;
+            hexCentre(packHex(x, y), cx, cy);
+            EXPECT_EQ(hexAtPoint(w, cx, cy), packHex(x, y)) << x << "," << y;
+            for (int d = 0; d < 6; ++d) {
+                // Two thirds of the way to a neighbour's centre lies in the neighbour.
+                const uint32_t n = neighbourHex(w, packHex(x, y), d);
+                if (n == 0)
+                    continue;
+                float nx, ny;
+                hexCentre(n, nx, ny);
+                if (std::fabs(nx - cx) > 40.0f)
+                    nx += nx < cx ? 6 * 18.0f : -6 * 18.0f;   // across the seam
+                EXPECT_EQ(hexAtPoint(w, cx + (nx - cx) * 0.66f, cy + (ny - cy) * 0.66f), n)
+                    << x << "," << y << " d" << d;
+            }
+        }
+    EXPECT_EQ(hexAtPoint(w, 12.0f, -30.0f), 0u);     // above the map
+    EXPECT_EQ(hexAtPoint(w, -6.0f, 22.0f), packHex(5, 1));   // across the seam of a wrapping map
+    EXPECT_EQ(sectorDirection(0.0f), 1);
+    EXPECT_EQ(sectorDirection(100.0f * kDegree), 5);
+    EXPECT_EQ(sectorDirection(340.0f * kDegree), 1);
+}
