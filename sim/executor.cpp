@@ -175,11 +175,10 @@ void executeHexCommand(World& world, Region& region, GameCommand& cmd, int flag)
     }
 }
 
-// The name of command 0x130: a text ending inside its block, of at most kMaxHexNameLength
-// characters.
-const char* blockText(const CommandData& data) {
+// A text ending inside its block, of at most maxLength characters.
+const char* blockText(const CommandData& data, size_t maxLength = SIZE_MAX) {
     const auto end = std::find(data.begin(), data.end(), uint8_t(0));
-    if (data.empty() || end == data.end() || size_t(end - data.begin()) > kMaxHexNameLength) return nullptr;
+    if (data.empty() || end == data.end() || size_t(end - data.begin()) > maxLength) return nullptr;
     return reinterpret_cast<const char*>(data.data());
 }
 
@@ -383,7 +382,7 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         // Renamed in the simulated run, so that every peer and its saves hold the same name.
         if (sim) {
             Hex* hex = commandHex(world, cmd.position);
-            const char* name = blockText(data);
+            const char* name = blockText(data, kMaxHexNameLength);
             if (hex && name) {
                 const uint32_t owner = world.region(hex->owner) ? hex->owner : 0;
                 if (owner == cmd.region) renameHex(world, *hex, name);
