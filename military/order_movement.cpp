@@ -230,7 +230,8 @@ bool atDestination(UnitStepFrame& f)
         }
         if ((u.unitClass != 1 && (here->unitBits & (1u << u.unitClass))) || deck) {
             int n = 0;
-            for (const CUnitList* v = firstUnitInHex(world, *here); v; v = v->nextInHex) {
+            const int limit = deck ? capacity : 10;
+            for (const CUnitList* v = firstUnitInHex(world, *here); v && n <= limit; v = v->nextInHex) {
                 if ((v->stateFlags & (kUnitPlaced | 0x20 | kUnitRemoved)) || v->unitType == 0 ||
                     (v->simOrder.statusBits & kOrderStatusReserve) || v->unitClass != u.unitClass)
                     continue;
@@ -238,7 +239,7 @@ bool atDestination(UnitStepFrame& f)
                     continue;
                 ++n;
             }
-            if (n > (deck ? capacity : 10))
+            if (n > limit)
                 u.stateFlags |= 0x10000000u;
         }
     }

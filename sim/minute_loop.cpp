@@ -1,6 +1,7 @@
 // The minute loop of one game day and its per-minute hex pass.
 #include "sim/minute_loop.h"
 
+#include <chrono>
 #include <algorithm>
 
 #include "ai/ai_thread.h"
@@ -328,7 +329,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         {
             plat::Lock worldLock(world.worldLock);
             state.unitStepCount = 0;
-            stepUnits(world, state.minuteCounter);
+            const auto stepStart = std::chrono::steady_clock::now();   // measured only
+            simulationTimings().unitMinutes += stepUnits(world, state.minuteCounter);
+            simulationTimings().unitStepNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                           std::chrono::steady_clock::now() - stepStart)
+                                                           .count());
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);
