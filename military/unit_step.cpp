@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "military/hex_path.h"
 #include "military/spotting.h"
 #include "military/unit_schedule.h"
 #include "military/unit_stages.h"
@@ -83,7 +84,19 @@ void stepUnit(World& world, CUnitList& u, UnitScheduleEntry& entry, int table, i
         return;
     }
     f.hex = hexOfUnit(world, u);
+    // The search context takes this unit's parameters for its step only: the entry set it
+    // points at lives in the frame.
+    HexSearchContext& ctx = hexSearchContext();
+    const int32_t moveClass = ctx.moveClass, mover = ctx.moverRegion, cap = ctx.useTerrainCap,
+                  weight = ctx.distanceWeight, penalty = ctx.ownerPenaltyWeight;
+    const RegionSet* mask = ctx.entryMask;
     stepFreeUnit(f);
+    ctx.moveClass = moveClass;
+    ctx.moverRegion = mover;
+    ctx.useTerrainCap = cap;
+    ctx.distanceWeight = weight;
+    ctx.ownerPenaltyWeight = penalty;
+    ctx.entryMask = mask;
 }
 
 uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int category, int table)
