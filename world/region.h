@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/record_text.h"
 
@@ -15,7 +16,7 @@ struct RegionSet {
     bool has(unsigned region) const { return region < 256 && (words[region >> 5] >> (region & 31)) & 1u; }
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
-    void clear() { for (uint32_t& w : words) w = 0; }
+    void clear() { std::memset(words, 0, sizeof words); }   // no references into a packed record
     bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
 };
 static_assert(sizeof(RegionSet) == 32);
