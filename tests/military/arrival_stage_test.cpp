@@ -78,3 +78,23 @@ TEST(ArrivalStage, StockNoticeIsGivenOnce)
     f.step(u);
     EXPECT_EQ(ArrivalWorld::drop(), 0);
 }
+
+TEST(ArrivalStage, OverfilledHexSendsTheExcessToTheLeastCrowdedNeighbours)
+{
+    ArrivalWorld f;
+    std::vector<CUnitList*> units;
+    for (uint32_t i = 0; i < 9; ++i)
+        units.push_back(&f.placeUnit(0x01000001 + i, 1, kRifles, 2, 1, 10.0f));
+    units[0]->stateFlags |= 0x10000000;
+    f.step(*units[0], 0);
+    std::vector<uint32_t> sent;
+    for (CUnitList* u : units)
+        if (u->simOrder.destHex)
+            sent.push_back(u->simOrder.destHex);
+    // Two above the allowance of seven: the first goes the way it faces (north), the second
+    // to the next free side.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], packHex(2, 0));
+    EXPECT_EQ(sent[1], packHex(3, 0));
+    EXPECT_FALSE(units[0]->stateFlags & 0x10000000);
+}
