@@ -69,7 +69,7 @@ constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOw
                  kHexClassBits = 352, kActionMark = 353, kFaceDirection = 354, kStepCost = 355, kDeckCount = 356,
                  kLoad0 = 100, kLoad1 = 104, kLoad2 = 108, kNextHexWord = 60,
                  // The minute step's timers and motion.
-                 kAimAngle = 52, kAimTargetAngle = 84, kOffsetX = 328, kOffsetY = 332, kVelocityX = 348,
+                 kAimAngle = 52, kAimTargetAngle = 84, kOffsetX = 328, kOffsetY = 332, kVelocityX = 96,
                  kTimerAction = 357, kTimerList = 358, kTimerArrival = 359, kSpotTimer = 360, kWakeTimer = 362,
                  kFireDelay = 364, kDefenceBonus = 365, kSearchMinutes = 412, kVelocityY = 416;
 } // namespace unit_image
