@@ -13,6 +13,8 @@
 #include "core/textdb.h"
 #include "display/fonts.h"
 #include "display/hotkeys.h"
+#include "display/panel.h"
+#include "display/widget.h"
 #include "display/screen_defs.h"
 #include "display/styles.h"
 #include "world/dataload.h"
@@ -139,6 +141,7 @@ HRESULT beginRow(SectionContext& ctx)
         WidgetDef* w = createWidget(ctx.headerValue);
         if (w == nullptr)
             return refuseRow(ctx, "widget type", ctx.headerValue);
+        noteReadWidget(widgetOf(w));
         return useRecord(ctx, w);
     }
     case kSecObStyles:

@@ -1,80 +1,44 @@
-// The definition registry: panels and widgets read from screen files, kept until the
-// toolkit turns them into screens.
+// Screen and widget records of the screen files: the reader makes panels and widgets and links them.
 #include "display/screen_defs.h"
+
+#include "display/panel.h"
+#include "display/widget.h"
 #include "world/dataload.h"
-
-#include <deque>
-#include <memory>
-
-namespace {
-
-std::deque<std::unique_ptr<ScreenDef>>& screens()
-{
-    static std::deque<std::unique_ptr<ScreenDef>> list;
-    return list;
-}
-
-std::deque<std::unique_ptr<WidgetDef>>& widgets()
-{
-    static std::deque<std::unique_ptr<WidgetDef>> list;
-    return list;
-}
-
-void freeWidgetTexts(WidgetDef& w)
-{
-    for (TextHandle* h : {&w.obName, &w.obUdefxp, &w.toolTip, &w.toolTipSel, &w.toolTipGrid, &w.hapname})
-        freeRecordText(*h);
-    if (w.type == 3 || w.type == 17) {
-        freeRecordText(w.u.text.teText);
-        freeRecordText(w.u.text.teTextSel);
-        freeRecordText(w.u.text.teTmplt);
-    } else if (w.type == 19) {
-        freeRecordText(w.u.list.headerhap);
-    }
-}
-
-} // namespace
 
 ScreenDef* createScreenDef()
 {
-    screens().push_front(std::make_unique<ScreenDef>());
-    return screens().front().get();
+    auto* panel = new CHap;
+    registerPanel(panel);
+    return panel;
 }
 
-WidgetDef* createWidget(int type)
-{
-    if (type < 0 || type >= kWidgetTypeCount)
-        return nullptr;
-    widgets().push_back(std::make_unique<WidgetDef>());
-    WidgetDef* w = widgets().back().get();
-    w->type = static_cast<uint16_t>(type);
-    return w;
-}
-
-void resolveScreenLinks(ScreenDef&) {}
-void resolveWidgetLinks(WidgetDef&) {}
+void resolveScreenLinks(ScreenDef& screen) { static_cast<CHap&>(screen).resolveDefaultParent(); }
+void resolveWidgetLinks(WidgetDef& widget) { widgetOf(&widget)->resolve(); }
 
 const char* screenReferenceName(TextHandle reference)
 {
     return recordText(reference);
 }
 
-size_t screenDefCount() { return screens().size(); }
-ScreenDef* screenDefAt(size_t i) { return i < screens().size() ? screens()[i].get() : nullptr; }
-size_t widgetDefCount() { return widgets().size(); }
-WidgetDef* widgetDefAt(size_t i) { return i < widgets().size() ? widgets()[i].get() : nullptr; }
-
-void releaseScreenDefs()
+size_t screenDefCount()
 {
-    for (auto& s : screens()) {
-        for (TextHandle* h : {&s->hapname, &s->defaultparhap, &s->defaultparob, &s->buildnotes})
-            freeRecordText(*h);
-    }
-    for (auto& w : widgets())
-        freeWidgetTexts(*w);
-    screens().clear();
-    widgets().clear();
+    size_t n = 0;
+    for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+        ++n;
+    return n;
 }
+
+ScreenDef* screenDefAt(size_t i)
+{
+    CHap* p = firstPanel();
+    while (p != nullptr && i-- > 0)
+        p = p->nextPanel;
+    return p;
+}
+
+size_t widgetDefCount() { return readWidgetCount(); }
+WidgetDef* widgetDefAt(size_t i) { return readWidgetAt(i); }
+void releaseScreenDefs() { releasePanels(); }
 
 void translateWidgetTexts(WidgetDef& widget)
 {

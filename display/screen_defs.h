@@ -1,5 +1,5 @@
-// Screen and widget definition records (sections HAPS and HAPOB of the screen files) and
-// the registry that keeps them until the widget toolkit builds screens from them.
+// Screen and widget definition records (sections HAPS and HAPOB of the screen files): the
+// persisted part of a panel (CHap, display/panel.h) and of a widget (Cobjects, display/widget.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -78,22 +78,22 @@ static_assert(offsetof(WidgetDef, u) == 80);
 
 constexpr int kWidgetTypeCount = 24;
 
-// A new zero-filled panel definition at the head of the screen chain.
+// A new zero-filled panel at the head of the screen registry.
 ScreenDef* createScreenDef();
-// A new zero-filled widget definition of the type (0..23), or null for any other type.
+// A new widget of the type code's class (defaults set), or null for a code without a class.
 WidgetDef* createWidget(int type);
-// Runs when a panel's or a widget's lines are read: the toolkit links them into screens.
+// Runs when a panel's or a widget's lines are read: links them into screens.
 void resolveScreenLinks(ScreenDef& screen);
 void resolveWidgetLinks(WidgetDef& widget);
 // The name of the screen a screen-reference field holds, or null.
 const char* screenReferenceName(TextHandle reference);
 
-// The definitions read so far, newest panel first (for the toolkit and for tests).
+// The panels of the registry (newest first) and the widgets the reader made (for tests).
 size_t screenDefCount();
 ScreenDef* screenDefAt(size_t i);
 size_t widgetDefCount();
 WidgetDef* widgetDefAt(size_t i);
-// Frees every definition and its texts.
+// Deletes every panel and every widget the reader made, with their texts.
 void releaseScreenDefs();
 
 // Translates a widget's three tooltips unless bit 31 of its flags is set; a text widget

@@ -1,12 +1,16 @@
 // A game run without a window.
 #include "game/headless_game.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
+#include "world/game_options.h"
 #include "core/calendar.h"
 #include "world/game_setup.h"
 #include "world/scenario.h"
+#include "world/session_files.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "world/settings.h"
@@ -39,8 +43,14 @@ void summarise(const World& world, HeadlessResult& result) {
         line.population = region->totalPopulation;
         line.treasury = region->treasury;
         line.gdp = region->gdp;
-        line.land = region->landHexCount;
         result.regions.push_back(line);
+    }
+    // Land is counted on the map: the hexes a region owns that are not water.
+    for (const Hex& hex : world.hexes) {
+        const size_t terrain = hex.terrainType();
+        if (terrain < world.terrainTypes.size() && (world.terrainTypes[terrain].terrainFlags & kTerrainWater)) continue;
+        for (RegionSummary& line : result.regions)
+            if (line.index == hex.owner) ++line.land;
     }
     for (const CLListItem* item = world.units.first; item; item = item->next) {
         const auto* unit = static_cast<const CUnitList*>(item);
@@ -132,13 +142,21 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     world.setup.head.randomId = kHeadlessRandomId;
     std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
     initSessionOptions(world.sessionOptions);
-    std::strncpy(world.sessionOptions.name, options.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    const bool fromSave = !options.loadName.empty();
+    const std::string loadName = fromSave ? sessionSaveName(options.loadName.c_str()) : std::string();
+    std::strncpy(world.sessionOptions.name, fromSave ? loadName.c_str() : options.scenario.c_str(),
+                 sizeof world.sessionOptions.name - 1);
+    if (fromSave) {
+        // A saved game in the game's save folder.
+        world.sessionOptions.flags |= kSessionSavedGame;
+        loadAndStartGame(world, "");
+    }
     // A scenario started for the first time writes its cached copy and goes back to the
     // menus; the second start runs it.
-    for (int attempt = 0; attempt < 2 && app.mode != kAppGameRunning; ++attempt)
+    for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)
         loadAndStartGame(world, "CacheQV\\");
     if (app.mode != kAppGameRunning) {
-        result.error = "the scenario could not be started";
+        result.error = fromSave ? "the saved game could not be loaded" : "the scenario could not be started";
         return result;
     }
     {
@@ -169,8 +187,22 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // The simulation thread pauses the game itself after the last turn, so the run ends at
     // the same point however late this thread takes its notices.
     pauseAfterTurn() = startTurn + target;
-    // In a network game the host's speed command starts every peer.
-    if (options.network != 2) setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    // The save is taken on the simulation thread at the end of the last turn, before the
+    // run pauses, so that it holds the game as it runs on (a pause is a command of its own).
+    std::atomic<bool> saved{false};
+    if (!options.saveName.empty())
+        atPauseTurn() = [&saved, name = options.saveName](World&) { saved = succeeded(saveSessionAs(name.c_str())); };
+    if (fromSave) {
+        // The loaded game goes on at the speed it was saved at, as the saved game would have
+        // gone on: no speed command, which a game that never stopped did not issue either.
+        const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
+        const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 0, 6)] * factor;
+        world.state.speed = uint32_t(value);
+        if (value > 0) world.state.lastSpeed = uint8_t(value);
+    } else if (options.network != 2) {
+        // In a network game the host's speed command starts every peer.
+        setGameSpeed(world, options.speedLevel, true, gGameOptions);
+    }
     SimulationTimings& timings = simulationTimings();
     timings.reset();
     const Clock::time_point started = Clock::now();
@@ -207,6 +239,13 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
     }
     pauseAfterTurn() = 0;
+    atPauseTurn() = nullptr;
+    if (result.error.empty() && !options.saveName.empty()) {
+        if (saved)
+            result.savedAs = sessionSaveName(options.saveName.c_str());
+        else
+            result.error = "the game could not be saved";
+    }
     result.daysRun = world.state.turnCounter - startTurn;
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
     if (options.network != 0) {
@@ -226,6 +265,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
+    result.unitStepSeconds = static_cast<double>(timings.unitStepNs.load()) / 1e9;
+    result.unitMinutes = timings.unitMinutes.load();
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     if (options.network == 0) result.stateHash = worldStateHash(world);

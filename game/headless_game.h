@@ -15,6 +15,8 @@ struct HeadlessOptions {
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
+    std::string loadName;            // not empty: start from this saved game instead of the scenario
+    std::string saveName;            // not empty: save the game under this name at the end of the run
     // A network game on this machine's peers: 1 hosts and waits for `players` players (the
     // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
     // the host starts the game for all; the peers keep in step through their minute
@@ -37,7 +39,7 @@ struct RegionSummary {
     float population = 0.0f;
     float treasury = 0.0f;
     float gdp = 0.0f;
-    int32_t land = 0;        // land hexes owned
+    int32_t land = 0;        // hexes owned on the map that are not water
     int32_t units = 0;       // units in play (not removed)
 };
 
@@ -52,6 +54,8 @@ struct HeadlessResult {
     double minuteLoopSeconds = 0.0;
     double dailyUpdateSeconds = 0.0;
     double endOfTurnSeconds = 0.0;
+    double unitStepSeconds = 0.0;         // the unit step inside the minute loops
+    uint64_t unitMinutes = 0;             // filed units it walked, summed over the minutes
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the
@@ -59,6 +63,7 @@ struct HeadlessResult {
     uint32_t outcome = 0;
     int endedOnDay = 0;
     int endings = 0;
+    std::string savedAs;             // the saved game's file name when the run saved one
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -252,13 +252,16 @@ void applySessionDates(World& world) {
 
 } // namespace
 
-void startComputerPlayer(GameApp& app, int region) {
+void startComputerPlayer(World& world, GameApp& app, int region) {
     if (region < 0 || region >= kAiThreadSlots || app.aiThreads[region] || !app.aiStop) return;
     auto thread = std::make_unique<plat::Thread>();
-    if (thread->start([&app, region] { return aiThreadProc(app, region); }))
+    enlistAiThread(region);
+    if (thread->start([&world, &app, region] { return aiThreadProc(world, app, region); })) {
         app.aiThreads[region] = std::move(thread);
-    else
+    } else {
+        withdrawAiThread(region);
         debugTrace("The computer player of region %d could not be started\n", region);
+    }
 }
 
 namespace {
@@ -285,7 +288,7 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.aiRun = std::make_unique<plat::Event>(true, false);
     const int local = static_cast<int>(world.state.localRegion);
     const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
-    auto startAi = [&app](int index) { startComputerPlayer(app, index); };
+    auto startAi = [&app, &world](int index) { startComputerPlayer(world, app, index); };
     if (app.networkActive == 0 || app.gameType == 2) {
         for (int i = 0; i <= highest; ++i) {
             const Region* r = world.region(i);

@@ -113,7 +113,7 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     issue(kCmdComputerShare, 100, 0);
     leaving.state = kSlotComputer;
     // The region is now played by a computer player on this machine: give it its thread.
-    startComputerPlayer(app, region);
+    startComputerPlayer(world, app, region);
 }
 
 void showVersionNotice(World& world) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ai/ai_state.h"
 #include "ai/ai_thread.h"
 #include "core/app_window.h"
 #include "world/commands.h"
@@ -101,6 +102,7 @@ void stopSession(World& world, GameApp& app) {
     }
     clearStatusLineList();
     dropRegionNotices();
+    releaseAiState();
     // The simulation has stopped: nothing runs the queued commands any more.
     clearCommandQueue(world);
     clearSystemCommandQueue(world);
@@ -148,6 +150,7 @@ void releaseGameTables(World& world) {
     worldSupport() = WorldSupportTables{};
     clearStatusLineList();
     dropRegionNotices();
+    releaseAiState();
 }
 
 void releaseWorldTables(World& world) {

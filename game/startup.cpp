@@ -24,6 +24,7 @@
 #include "display/drawing.h"
 #include "display/textures.h"
 #include "platform/window.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
@@ -331,6 +332,7 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             game.refreshScreensOnTimer();
             if (game.mode == kAppMapEditor && !gRegistrySettings.has(settings_flag::MapeditNoAutoBackup))
                 autosaveIfDue(theWorld(), false);
+            repeatStateRequest(game);
             game.timerLatch = true;
         }
         break;
@@ -359,6 +361,20 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         break;
     }
     return defaultWindowProc(message, wParam, lParam);
+}
+
+void repeatStateRequest(GameApp& game) {
+    // A joining client asks the host for the session's state every 500 ms until the host's
+    // set-up has been applied here.
+    static uint32_t last = 0;
+    NetStage& net = gNetStage;
+    if (game.mode != kAppMenus || game.networkMode != kNetworkClient || net.isHost || !net.sessionActive ||
+        (net.stateFlags & kNetSetupApplied) != 0)
+        return;
+    const uint32_t now = plat::tickCount();
+    if (last != 0 && now - last < 500) return;
+    last = now == 0 ? 1 : now;
+    sendStateRequest(net);
 }
 
 int runProgram(const std::vector<std::string>& args) {

@@ -69,3 +69,6 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs = kHo
 
 // The launch options of this run (network mode, map editor).
 const LaunchOptions& launchOptions();
+// On the window timer: a joining client in the lobby repeats its request for the session's
+// state every 500 ms until the host's set-up has been applied.
+void repeatStateRequest(GameApp& game);

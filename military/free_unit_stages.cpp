@@ -258,7 +258,7 @@ StageResult startStage(UnitStepFrame& f)
     age(u.spotTimer);
     if (u.stateFlags & 0x100)
         u.stateFlags2 &= ~0x40000000u;
-    noteHexValues(f);
+    noteHexValues(f);   // the unit stays on this hex for the rest of the start stage
 
     // What standing on the hex costs.
     if (t && (u.stepCost == 0 || (!(u.stateFlags & 0x100) && u.timerArrival == 0)))
@@ -321,7 +321,6 @@ StageResult startStage(UnitStepFrame& f)
     u.stateFlags &= ~(0x40u | 0x100u);
     f.withdrawalPressure = 30 * int((o.settings >> 6) & 3);
     noteEntrySet(f);
-    noteHexValues(f);
     updateMovementValues(world, u, false);
     setSearchParameters(f);
 

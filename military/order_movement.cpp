@@ -211,9 +211,9 @@ bool atDestination(UnitStepFrame& f)
     // Circling: an aircraft with nowhere to land flies a one-radian turn each step.
     if (cb == kMoveClassRocket && !(u.stateFlags & kLanded) && (!u.path || (u.path->flags & kPathEnded))) {
         u.facingTarget = normaliseAngle(u.facingTarget + ((u.id & 1) ? 1.0f : -1.0f));
-        setSpeedPercent(world, u, 35);
         const uint32_t to = neighbourHex(world, u.position, sectorDirection(u.facingTarget));
         stopUnit(world, u, to, 1, 1);
+        setSpeedPercent(world, u, 35);
         u.stateFlags |= 0x400;
         arrived = false;
     }
@@ -230,7 +230,8 @@ bool atDestination(UnitStepFrame& f)
         }
         if ((u.unitClass != 1 && (here->unitBits & (1u << u.unitClass))) || deck) {
             int n = 0;
-            for (const CUnitList* v = firstUnitInHex(world, *here); v; v = v->nextInHex) {
+            const int limit = deck ? capacity : 10;
+            for (const CUnitList* v = firstUnitInHex(world, *here); v && n <= limit; v = v->nextInHex) {
                 if ((v->stateFlags & (kUnitPlaced | 0x20 | kUnitRemoved)) || v->unitType == 0 ||
                     (v->simOrder.statusBits & kOrderStatusReserve) || v->unitClass != u.unitClass)
                     continue;
@@ -238,7 +239,7 @@ bool atDestination(UnitStepFrame& f)
                     continue;
                 ++n;
             }
-            if (n > (deck ? capacity : 10))
+            if (n > limit)
                 u.stateFlags |= 0x10000000u;
         }
     }
@@ -419,6 +420,43 @@ void stopMoving(World& world, CUnitList& u)
     (void)world;
 }
 
+// An aircraft under way low on fuel comes down where it may, or turns for a base.
+void fuelCheck(UnitStepFrame& f)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    UnitOrder& o = u.simOrder;
+    const UnitType* t = f.type;
+    const float full = t ? typeLoad0PerItem(*t) * u.itemCount : 0.0f;
+    if (!(full > 0.0f) || !f.hex)
+        return;
+    const float fraction = u.load0 / full;
+    auto usable = [&](const Hex& h) { return h.owner == u.owner || passageOpen(world, u.owner, 1, h.owner); };
+    auto landable = [&](const Hex& h) { return usable(h) && h.supplyLevel >= 2 && !bareWaterHex(world, h); };
+    if (t->classByte != kMoveClassRocket && landable(*f.hex)) {
+        Hex* next = hexOf(world, u.nextHex);
+        if (fraction < 0.5f || (fraction < 0.9f && (!next || !usable(*next) || next->supplyLevel == 0 ||
+                                                    bareWaterHex(world, *next))))
+            o.stateFlags |= 0x04;
+        return;
+    }
+    if (fraction >= 0.6f)
+        return;
+    if (o.stepHex) {
+        bool base = (u.stateFlags & 0x21000000u) != 0;
+        if (!base)
+            if (Hex* step = hexOf(world, o.stepHex); step && usable(*step))
+                base = activeFacility(world, *step, [](const UnitType& bt) {
+                    return (bt.flags2 & kType2Base) && !(bt.flags2 & kType2Port) && typeBaseRole(bt) == 0 &&
+                           (bt.flags & kTypeAirfield);
+                }) != nullptr;
+        if (base && 2 * hexDistance(world, u.position, o.stepHex) < u.moveMinutes)
+            return;
+    }
+    int scratch = 0;
+    advanceUnitMovement(world, u, &scratch, 0, (u.stateFlags & 0x400) ? 0 : 1);
+}
+
 StageResult endOfStage(UnitStepFrame& f)
 {
     World& world = f.world;
@@ -498,6 +536,8 @@ StageResult orderMovementStage(UnitStepFrame& f)
     }
 
     // Under way.
+    if (u.carrierKind == 1 && !missile && (o.orderFlags & kUnderWay))
+        fuelCheck(f);
     if (u.carrierKind == 1 && (u.stateFlags & kLanded) &&
         (u.moveMinutes < 6 || (o.stateFlags & 0xFF) || (u.stateFlags & 0x40000))) {
         u.stateFlags &= ~0x100u;

@@ -160,15 +160,26 @@ bool spottingScan(World& world, CUnitList& u)
     // The sensors of the units around it.
     const int radius = std::max(world.state.detectionRadius, 0);
     const int cx = packedHexX(u.position), cy = packedHexY(u.position);
-    for (int y = cy - radius; y <= cy + radius; ++y)
+    const int width = world.header.width, height = world.header.height;
+    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
+    if (width <= 0 || world.hexes.size() < size_t(width) * size_t(std::max(height, 0)))
+        return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, height - 1); ++y) {
+        Hex* row = world.hexes.data() + size_t(y) * size_t(width);
         for (int x = cx - radius; x <= cx + radius; ++x) {
-            Hex* h = scanHex(world, x, y);
-            if (!h || h->units == 0)
+            int column = x;
+            if (column < 0 || column >= width) {
+                if (!wraps)
+                    continue;
+                column = ((column % width) + width) % width;
+            }
+            Hex* h = row + column;
+            if (h->units == 0)
                 continue;
             const uint32_t at = packHex(x, y);
             const int d = hexDistance(world, u.position, at);
             for (const CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
-                if (!active(*o) || o->carrier || unitAloft(world, *o) || seenByBit(u, o->owner))
+                if (seenByBit(u, o->owner) || !active(*o) || o->carrier || unitAloft(world, *o))
                     continue;
                 for (int slot = 0; slot < 2; ++slot) {
                     int strength = 0;
@@ -185,6 +196,7 @@ bool spottingScan(World& world, CUnitList& u)
                 }
             }
         }
+    }
     return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
 }
 

@@ -21,7 +21,8 @@ void addToStock(World& world, Region& region, const CUnitList& u, float n, uint3
         entry->itemCount += n;
         return;
     }
-    createUnitNow(world, region, u.unitType, float(plat::floatToInt(n)), flavour | 1u, false);
+    if (CUnitList* made = createUnitNow(world, region, u.unitType, float(plat::floatToInt(n)), flavour, true))
+        made->itemCount = float(plat::floatToInt(n));
 }
 } // namespace
 

@@ -238,11 +238,11 @@ Hex* placeUnitOnHex(World& world, CUnitList& u, uint32_t to, int carried)
                     RegionNoticeData n{};
                     n.minute = world.state.minuteCounter;
                     n.packedHex = u.position;
-                    n.zero = u.id;
-                    if (u.unitClass == 1) { n.amount = 2000; n.code = 11; }
-                    else if (u.unitClass == 2) { n.amount = 1000; n.code = 7; }
-                    else if (u.unitClass == 0) { n.amount = 1500; n.code = 8; }
-                    n.counts[0] = 24;
+                    n.unit = u.id;
+                    if (u.unitClass == 1) { n.value = 2000; n.kind = 11; }
+                    else if (u.unitClass == 2) { n.value = 1000; n.kind = 7; }
+                    else if (u.unitClass == 0) { n.value = 1500; n.kind = 8; }
+                    n.wanted = 24;
                     if (u.unitClass != 3)
                         pushRegionNotice(h.owner, n);
                 }

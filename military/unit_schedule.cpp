@@ -138,6 +138,9 @@ void updateMovementValues(World& world, CUnitList& unit, bool fromSetting)
         } else if (typeClassGroup(*t) == 0 && unit.owner < kMaxRegions) {
             V = V * world.effects[unit.owner][13];
         }
-        unit.moveMinutes = plat::floatToInt((L / (V * N)) * ((float(speed) / D) / f) + 0.9f);
+        // A zero use factor or divisor leaves the range unlimited rather than undefined.
+        const float minutes = (L / (V * N)) * ((float(speed) / D) / f) + 0.9f;
+        unit.moveMinutes = std::isfinite(minutes) ? plat::floatToInt(minutes)
+                                                  : std::max(world.header.width, world.header.height);
     }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "military/hex_path.h"
 #include "military/spotting.h"
 #include "military/unit_schedule.h"
 #include "military/unit_stages.h"
@@ -83,17 +84,29 @@ void stepUnit(World& world, CUnitList& u, UnitScheduleEntry& entry, int table, i
         return;
     }
     f.hex = hexOfUnit(world, u);
+    // The search context takes this unit's parameters for its step only: the entry set it
+    // points at lives in the frame.
+    HexSearchContext& ctx = hexSearchContext();
+    const int32_t moveClass = ctx.moveClass, mover = ctx.moverRegion, cap = ctx.useTerrainCap,
+                  weight = ctx.distanceWeight, penalty = ctx.ownerPenaltyWeight;
+    const RegionSet* mask = ctx.entryMask;
     stepFreeUnit(f);
+    ctx.moveClass = moveClass;
+    ctx.moverRegion = mover;
+    ctx.useTerrainCap = cap;
+    ctx.distanceWeight = weight;
+    ctx.ownerPenaltyWeight = penalty;
+    ctx.entryMask = mask;
 }
 
-void walkArray(World& world, UnitScheduleTable& tableRef, int region, int category, int table)
+uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int category, int table)
 {
     UnitScheduleArray& array = tableRef.arrays[region][category];
     if (!array.entries)
-        return;
+        return 0;
     const uint32_t count = array.count();
     if (count <= 1)
-        return;
+        return 0;
     for (uint32_t i = 1; i < count; ++i) {
         // A stage may grow the array: take the block afresh for every entry.
         UnitScheduleEntry& e = array.entries[i];
@@ -111,6 +124,7 @@ void walkArray(World& world, UnitScheduleTable& tableRef, int region, int catego
         }
         stepUnit(world, *u, e, table, category);
     }
+    return count - 1;
 }
 } // namespace
 
@@ -201,22 +215,24 @@ void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
     }
 }
 
-void stepUnits(World& world, uint32_t minute)
+uint32_t stepUnits(World& world, uint32_t minute)
 {
     const int N = int(std::min<uint32_t>(world.state.highestRegionIndex, kScheduleRegions - 1));
     if (N < 1)
-        return;
+        return 0;
+    uint32_t walked = 0;
     const int first = int(minute % uint32_t(N)) + 1;
     static constexpr int kActiveCategories[] = {0, 1, 2, 3, 4};
     static constexpr int kReserveCategories[] = {0, 1, 2, 3, 5};
     int r = first;
     do {
         for (int c : kActiveCategories)
-            walkArray(world, world.activeSchedules, r, c, 0);
+            walked += walkArray(world, world.activeSchedules, r, c, 0);
         for (int c : kReserveCategories)
-            walkArray(world, world.reserveSchedules, r, c, 1);
+            walked += walkArray(world, world.reserveSchedules, r, c, 1);
         r = r == N ? 1 : r + 1;
     } while (r != first);
+    return walked;
 }
 
 void dailyMilitaryPass(WorldState&) {}

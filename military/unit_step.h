@@ -13,8 +13,9 @@ struct UnitType;
 struct UnitScheduleEntry;
 
 // One game minute of every unit; runs on the simulation thread under the world lock.
-// `minute` is the game-minute counter; it picks the region that goes first.
-void stepUnits(World& world, uint32_t minute);
+// `minute` is the game-minute counter; it picks the region that goes first. Returns the
+// number of filed units walked (for measurements).
+uint32_t stepUnits(World& world, uint32_t minute);
 // The daily per-region unit pass.
 void dailyMilitaryPass(WorldState& state);
 

@@ -1,6 +1,7 @@
 // The text-database sections the region simulation owns: their field descriptors and the records
 // their rows fill.
 #include "nation/data_sections.h"
+#include "nation/saved_lists.h"
 
 #include <cstring>
 #include <iterator>
@@ -228,6 +229,7 @@ void endEventsSection(SectionContext&)
 
 void registerNationSections()
 {
+    registerNationSaveSections();
     const SectionHandlers handlers{&beginRow, &endRow, nullptr, nullptr};
     registerSection(kSecCabPriorities, "CABPRIORITIES", kCabPrioritiesFields, handlers);
     registerSection(kSecCabPrioritiesText, "CABPRIORITIESTEXT", kCabPrioritiesTextFields, handlers);

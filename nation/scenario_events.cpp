@@ -255,10 +255,9 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
             RegionNoticeData notice{};
             notice.minute = world.state.minuteCounter;
             notice.packedHex = packHex(int16_t(e.p[2]), int16_t(e.p[3]));
-            notice.amount = int16_t(std::min(e.p[0], 10000));
-            notice.code = int16_t(e.mainParameter);
-            for (int16_t& c : notice.counts)
-                c = int16_t(e.p[1]);
+            notice.value = int16_t(std::clamp(e.p[0], 0, 10000));
+            notice.kind = int16_t(e.mainParameter);
+            notice.wanted = int16_t(std::clamp(6 * std::clamp(e.p[1], -5000, 5000), 0, 30000));
             pushRegionNotice(s.index, notice);
         }
         return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/ai_state.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
 #include "core/record_text.h"
@@ -136,6 +137,7 @@ void runDailyUpdate(World& world)
     for (int i = 0; i <= last; ++i)
         if (Region* r = world.region(i))
             r->dailyClearedValue = 0;
+    clearAiDayFlags();   // the computer players' day plans start again
 }
 
 void endOfTurn(World& world, AppWindow& log)

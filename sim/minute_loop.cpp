@@ -1,9 +1,11 @@
 // The minute loop of one game day and its per-minute hex pass.
 #include "sim/minute_loop.h"
 
+#include <chrono>
 #include <algorithm>
 
 #include "ai/ai_thread.h"
+#include "ai/region_phases.h"
 #include "world/commands.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
@@ -325,19 +327,28 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         // Due commands, each under the world lock, the queue lock only to peek and unlink.
         drainDueCommands(world);
 
+        bool roundDue = false;
         {
             plat::Lock worldLock(world.worldLock);
             state.unitStepCount = 0;
-            stepUnits(world, state.minuteCounter);
+            const auto stepStart = std::chrono::steady_clock::now();   // measured only
+            simulationTimings().unitMinutes += stepUnits(world, state.minuteCounter);
+            simulationTimings().unitStepNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                           std::chrono::steady_clock::now() - stepStart)
+                                                           .count());
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);
             if (state.period != 0 && state.minuteOfDay % 5 == 0) {
-                runRegionPhase(state.period, phase);
+                runRegionPhase(world, state.period, phase);
                 ++phase;
             }
+            roundDue = aiRoundDue(state.minuteOfDay);
             world.advanceMinute();
         }
+        // The computer players' passes of this minute, against the world as it now stands.
+        if (roundDue)
+            runAiRound(world);
 
         if (state.gameState == 1) {
             state.turnCountdown -= 1;

@@ -36,6 +36,12 @@ std::atomic<int32_t>& pauseAfterTurn()
     return turn;
 }
 
+std::function<void(World&)>& atPauseTurn()
+{
+    static std::function<void(World&)> outlet;
+    return outlet;
+}
+
 SimulationTimings& simulationTimings()
 {
     static SimulationTimings timings;
@@ -74,6 +80,8 @@ uint32_t runWake(SimulationContext& ctx)
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
     const int32_t pauseTurn = pauseAfterTurn().load();
     if (pauseTurn != 0 && state.turnCounter >= pauseTurn) {
+        if (atPauseTurn())
+            atPauseTurn()(world);
         // The runner's stop. In a network game every peer stops at the same turn by itself:
         // a pause sent to the others would reach them after they have stopped.
         if (world.networkSession)

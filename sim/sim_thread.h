@@ -1,6 +1,7 @@
 // The simulation thread: its procedure (one wake of the run event = one day and one end
 // of turn), the day sequencer and the autosave countdown.
 #pragma once
+#include <functional>
 #include <atomic>
 #include <cstdint>
 
@@ -48,10 +49,14 @@ struct SimulationTimings {
     std::atomic<uint64_t> minuteLoopUs{0};    // the minute loops, with their rests and pacing
     std::atomic<uint64_t> dailyUpdateUs{0};
     std::atomic<uint64_t> endOfTurnUs{0};
+    std::atomic<uint64_t> unitStepNs{0};      // the unit step inside the minute loops
+    std::atomic<uint64_t> unitMinutes{0};     // filed units walked by the unit step
     void reset() {
         minuteLoopUs = 0;
         dailyUpdateUs = 0;
         endOfTurnUs = 0;
+        unitStepNs = 0;
+        unitMinutes = 0;
     }
 };
 SimulationTimings& simulationTimings();
@@ -60,6 +65,9 @@ SimulationTimings& simulationTimings();
 // pauses the game itself at the end of the turn whose completed-turn count reaches this
 // value, so that such a run stops at the same point whatever the timing of other threads.
 std::atomic<int32_t>& pauseAfterTurn();
+// Called on the simulation thread at the end of the turn pauseAfterTurn names, before the
+// game pauses (a headless run saves the game there); empty: nothing.
+std::function<void(World&)>& atPauseTurn();
 
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;

@@ -403,6 +403,9 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
 
 void unitPass(World& world, bool newGame)
 {
+    // A world resumed from a saved game holds the values its running game computed: they
+    // are kept, so that the game goes on as it would have without the save.
+    const bool resumedGame = !newGame && (world.setup.head.ruleFlags & kRuleLoadedFromSave) != 0;
     int highestType = 0;
     for (int n = int(world.unitTypes.size()) - 1; n > 0; --n)
         if (world.unitTypes[n].name != 0) {
@@ -460,14 +463,17 @@ void unitPass(World& world, bool newGame)
             unit.viewOrder.statusBits |= kOrderInReserve;
             unit.base = nullptr;
         }
-        unit.word64 = unit.word68 = 0;
-        recomputeStrength(unit);
+        if (!resumedGame) {
+            unit.word64 = unit.word68 = 0;
+            recomputeStrength(unit);
+        }
 
         if (newGame) {
             startUnit(world, unit, type, movementKind);
             countUnit(world, unit, type);
         }
-        unit.viewOrder = unit.simOrder;
+        if (!resumedGame)
+            unit.viewOrder = unit.simOrder;
         if (placed && (typeFlags2 & kTypeSettlement))
             retypeSettlement(world, unit);
         if (placed || (!(unit.simOrder.statusBits & kOrderInReserve) && !unit.carrier))

@@ -8,6 +8,7 @@
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
 //            [--data FOLDER] [--victory-days N] [--victory-condition C]
 //            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
+//            [--load NAME] [--save NAME]   (saved games in the save folder, the suffix "-QV" appended)
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,7 +46,9 @@ int usage() {
                  "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n"
                  "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
-                 "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n");
+                 "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n"
+                 "  --load NAME      start from the saved game NAME (in the save folder); --days N runs N more days\n"
+                 "  --save NAME      save the game as NAME at the end of the run\n");
     return 2;
 }
 
@@ -125,6 +128,10 @@ int main(int argc, char** argv) {
             options.victoryDays = std::atoi(argv[++i]);
         } else if (arg == "--victory-condition" && hasValue) {
             options.victoryCondition = std::atoi(argv[++i]);
+        } else if (arg == "--load" && hasValue) {
+            options.loadName = argv[++i];
+        } else if (arg == "--save" && hasValue) {
+            options.saveName = argv[++i];
         } else if (arg == "--host") {
             options.network = 1;
         } else if (arg == "--join" && hasValue) {
@@ -197,6 +204,7 @@ int main(int argc, char** argv) {
                     result.endings, result.endings == 1 ? "" : "s");
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
+    if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0, paced ? ", paced" : "");
@@ -208,6 +216,11 @@ int main(int argc, char** argv) {
         std::printf("per game day: minute loop %.3f ms, daily update %.3f ms, end of turn %.3f ms\n",
                     1000.0 * result.minuteLoopSeconds / result.daysRun, 1000.0 * result.dailyUpdateSeconds / result.daysRun,
                     1000.0 * result.endOfTurnSeconds / result.daysRun);
+        if (result.unitMinutes > 0 && result.minuteLoopSeconds > 0.0)
+            std::printf("unit step: %.1f%% of the minute loop, %.1f ns per unit-minute (%.0f units filed)\n",
+                        100.0 * result.unitStepSeconds / result.minuteLoopSeconds,
+                        1e9 * result.unitStepSeconds / double(result.unitMinutes),
+                        double(result.unitMinutes) / (1440.0 * result.daysRun));
     }
     if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
     return 0;

@@ -523,6 +523,12 @@ void releaseRawProduction()
     gRawProduction.clear();
 }
 
+uint32_t addRawProductionBlock(const RawProduction& block)
+{
+    gRawProduction.push_back(std::make_unique<RawProduction>(block));
+    return uint32_t(gRawProduction.size());
+}
+
 const RawProduction* rawProductionBlock(uint32_t handle)
 {
     if (handle == 0 || handle > gRawProduction.size())

@@ -91,6 +91,8 @@ void releaseGuiTranslations();
 
 // The raw-production block of a unit type (its rawProduction handle), or null.
 const struct RawProduction* rawProductionBlock(uint32_t handle);
+// Keeps a copy of a raw-production block (a loaded game's); returns its handle.
+uint32_t addRawProductionBlock(const struct RawProduction& block);
 
 // Pairs read from FILETEXT sections.
 uint32_t fileTextCount();

@@ -1,8 +1,112 @@
-// The forces file. The unit list it walks arrives with the unit records; until then there
-// is no unit to write.
+// The forces file: the units standing on the map written as rows of section OOF (OOB
+// lists every unit), beside map saves, backups and autosaves.
 #include "world/forces_file.h"
 
-HRESULT iterateForceRecords(SectionContext&, int)
+#include <cstring>
+#include <string>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "core/textdb.h"
+#include "platform/files.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+// The writer's place in the unit list and the row it has put together. One section is
+// written at a time, on one thread.
+struct ForceCursor {
+    const CLListItem* next = nullptr;
+    uint8_t image[kUnitImageSize]{};
+    TextHandle placeName = 0;
+};
+ForceCursor gCursor;
+
+bool written(const CUnitList& unit, bool placedOnly)
 {
-    return E_FAIL;
+    if ((unit.stateFlags & kUnitRemoved) || unit.unitType == 0 || (unit.stateFlags & kUnitPending))
+        return false;
+    return !placedOnly || (unit.stateFlags & kUnitPlaced);
+}
+
+} // namespace
+
+std::string forcePlaceName(World& world, uint32_t position)
+{
+    const int width = world.header.width;
+    if (width <= 0)
+        return {};
+    int x = packedHexX(position) % width;
+    if (x < 0)
+        x += width;
+    const Hex* hex = world.hexAt(x, packedHexY(position));
+    const char* text = hex && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
+    if (!text)
+        return {};
+    return std::string(text, strnlen(text, kForcePlaceNameMax));
+}
+
+HRESULT iterateForceRecords(SectionContext& ctx, int phase)
+{
+    World& world = theWorld();
+    if (phase == 2) {
+        freeRecordText(gCursor.placeName);
+        return S_OK;
+    }
+    if (phase != 1)
+        return E_FAIL;
+    const CLListItem* item = ctx.row == 0 ? world.units.first : gCursor.next;
+    const bool placedOnly = ctx.section == kSecOof;
+    while (item && !written(*static_cast<const CUnitList*>(item), placedOnly))
+        item = item->next;
+    if (!item) {
+        gCursor.next = nullptr;
+        return E_FAIL;
+    }
+    const CUnitList& unit = *static_cast<const CUnitList*>(item);
+    gCursor.next = item->next;
+    writeUnitImage(unit, gCursor.image);
+    // The row's texts: the unit's own name and the name of the hex it stands on.
+    std::memcpy(gCursor.image + unit_image::kName, &unit.name, sizeof(TextHandle));
+    freeRecordText(gCursor.placeName);
+    const std::string place = forcePlaceName(world, unit.position);
+    gCursor.placeName = place.empty() ? 0 : newRecordText(place);
+    std::memcpy(gCursor.image + unit_image::kPlaceName, &gCursor.placeName, sizeof(TextHandle));
+    ctx.record = gCursor.image;
+    ctx.recordSize = sizeof gCursor.image;
+    return S_OK;
+}
+
+HRESULT writeForcesFile(const char* name)
+{
+    // A plain name, or one inside the backups folder.
+    std::string file = name ? name : "";
+    const std::string backups = "BACKUPS\\";
+    const std::string plain = file.compare(0, backups.size(), backups) == 0 ? file.substr(backups.size()) : file;
+    if (!plat::isPlainFileName(plain)) {
+        writeLog(gAppWindow, "Forces file not written: \"%s\" is not a plain file name\n", file.c_str());
+        return E_FAIL;
+    }
+    std::string text;
+    SectionContext ctx;
+    ctx.out = &text;
+    ctx.section = kSecOof;
+    ctx.headerValue = 0;
+    {
+        const plat::Lock lock(theWorld().unitLock);
+        const HRESULT result = writeSection(ctx);
+        freeRecordText(gCursor.placeName);
+        if (failed(result))
+            return E_FAIL;
+    }
+    writeFileEnd(text);
+    plat::makeFolder(plain != file ? "MAPS\\BACKUPS" : "MAPS");
+    if (failed(writeTextDbFile(text, file.c_str(), "MAPS\\", ".OOF"))) {
+        writeLog(gAppWindow, "Forces file MAPS\\%s.OOF cannot be written\n", file.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
 }

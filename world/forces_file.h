@@ -1,9 +1,26 @@
 // The forces file: the current units written as OOF rows, and the record iterator the
 // section writer uses for OOB and OOF.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "core/schema.h"
 #include "platform/types.h"
 
-// Phase 1 puts the next unit's stored image in the context (E_FAIL when there is none);
-// phase 2 restores what phase 1 changed in the unit.
+class World;
+
+constexpr size_t kForcePlaceNameMax = 47;   // characters of a hex's name in a row
+
+// Phase 1 puts the next unit's row image in the context: units in list order, not removed,
+// with a type, not under construction, and for OOF standing on the map (E_FAIL when none
+// is left); phase 2 lets go of what phase 1 made for the row.
 HRESULT iterateForceRecords(SectionContext& ctx, int phase);
+
+// The name of the hex a unit stands on (x wrapped into the map), cut to 47 characters;
+// empty when the hex has no name.
+std::string forcePlaceName(World& world, uint32_t position);
+
+// Writes MAPS\<name>.OOF (name: a plain file name, or BACKUPS\ and one) through a
+// temporary file. E_FAIL when it cannot be written.
+HRESULT writeForcesFile(const char* name);

@@ -26,6 +26,7 @@ struct Hex {
 #pragma pack(pop)
 static_assert(sizeof(Hex) == 24);
 constexpr uint8_t kHexUrban = 0x40;   // flags: urban; a city, and so a capital, may stand here
+constexpr uint8_t kHexHasText = 0x80; // flags: the hex has a name (its text)
 static_assert(offsetof(Hex, value) == 12);
 static_assert(offsetof(Hex, text) == 16);
 static_assert(offsetof(Hex, units) == 20);

@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kWorkMemorySize = 0x40000;
 constexpr size_t kCopySlack = 32768;
 constexpr size_t kPoolGrowth = 32768;
-constexpr uint8_t kHexHasText = 0x80;
+
 constexpr uint32_t kTerrainRecordSize = 136;
 
 static_assert(kWorkMemorySize >= LZO1X_1_MEM_COMPRESS);

@@ -45,9 +45,11 @@ constexpr uint32_t kRelationWarOnIncursion = 0x80000000u;
 
 // One cabinet post.
 struct CabinetPost {
-    uint8_t state[4];
+    uint8_t state[4];            // byte 0: filled; bytes 2..3: the holder code (0 = nobody)
     uint32_t minister;           // PEOPLE record index
-    uint8_t reserved[12];
+    uint32_t holdFlags;          // parts of the domain the holder may not touch
+    uint32_t priorities;         // standing priority bits
+    uint32_t concerns;           // raised by the reviews, cleared by the post's own review
 };
 static_assert(sizeof(CabinetPost) == 20);
 
@@ -336,7 +338,7 @@ struct Region {
     float diplomaticRating;
     float worldintegrity;
     float treatyintegrity;
-    uint8_t reserved5A40[4];
+    float integrityrating;       // the third integrity rating
     float civapproval;
     float milapproval;
     float envrating;

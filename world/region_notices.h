@@ -4,14 +4,19 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
-// An instruction for a computer player, pushed by scenario events.
+// Something on the map that calls for a region's units: pushed by the simulation (unit
+// step, hex entry, fire, scenario events) and answered by the region's computer player.
 struct RegionNoticeData {
-    uint32_t minute;
-    uint32_t packedHex;
-    uint32_t zero;
-    int16_t amount;
-    int16_t code;
-    int16_t counts[6];
+    uint32_t minute;             // game minute counter when pushed
+    uint32_t packedHex;          // where it happened
+    uint32_t unit;               // id of the (enemy) unit concerned; 0 = none
+    int16_t value;               // urgency 0..10000, also the notice's life in game minutes
+    int16_t kind;                // the row of the response table
+    int16_t wanted;              // how many units should answer
+    int16_t assigned;            // how many were sent so far (0 when pushed)
+    uint16_t option;             // kind 0: non-zero lets specially flagged types answer
+    uint8_t flags;               // bit 0: carriers with cargo may answer by unloading
+    uint8_t reserved[5];
 };
 #pragma pack(pop)
 static_assert(sizeof(RegionNoticeData) == 28);

@@ -1,12 +1,1098 @@
-// Saved games. The reader arrives with the saved-game format; until then none loads.
+// Saved games: the .SAV writer and readers and the game part (".GAM" image) they share.
+// A saved game is outside input: the reader checks every count, length and offset, reads
+// into temporaries and changes the world only once the whole file has proved good.
 #include "world/saved_game.h"
 
-HRESULT loadSavedGame(World&, const char*, const char*, int)
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <lzo/lzo1x.h>
+
+#include "core/app_window.h"
+#include "core/calendar.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/threads.h"
+#include "world/commands.h"
+#include "world/dataload.h"
+#include "world/hex_path_record.h"
+#include "world/loans.h"
+#include "world/map_file.h"
+#include "world/peer_session.h"
+#include "world/people.h"
+#include "world/region.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+// Offsets in the game part's 2048-byte head (the first 1360 bytes are the world state).
+namespace head {
+constexpr size_t kFingerprint = 4, kVersion = 8, kStamp = 24, kZero44 = 44, kBlockA = 52, kLengthA = 56,
+                 kLengthB = 60, kLengthP = 64, kPoolSize = 68, kTerrainCount = 76, kTechCount = 80,
+                 kUnitTypeCount = 84, kPersonCount = 88, kTemplateCount = 92, kUnitCount = 96, kLoanCount = 100,
+                 kCommandCount = 104, kHexCount = 108, kListRecordCount = 112, kEntryCount = 116,
+                 kEntrySize = 120, kEventCount = 124, kFlagWord = 1284;
+// Our own use of the reserved bytes: the world-state bytes the head's fields cover (so a
+// loaded world continues exactly as it was) and the set-up fields that do not travel.
+constexpr size_t kMark = 1360, kStateBytes = 1364, kStateFrom = 4, kStateTo = 128, kDayFlags = 1488,
+                 kSetupTail = 1492, kSetupTexts = 1540;
+constexpr uint32_t kMarkValue = 0x31584B44;   // "DKX1"
+} // namespace head
+static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::kDayFlags);
+
+constexpr size_t kWorldStateSize = sizeof(WorldState);
+constexpr uint32_t kCellListCounts = 2560;
+constexpr uint32_t kListEntries = 256;
+constexpr size_t kListEntrySize = 32;
+constexpr uint32_t kMaxSavedUnits = 4u << 20;
+constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
+constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
+constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
+constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
+static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
+
+struct SectionCodec {
+    SaveSectionWriter writer = nullptr;
+    SaveSectionReader reader = nullptr;
+};
+SectionCodec gSections[kSaveSectionCount];
+
+template <class T>
+void put(uint8_t* at, size_t offset, const T& value) { std::memcpy(at + offset, &value, sizeof value); }
+template <class T>
+T get(const uint8_t* at, size_t offset) { T value; std::memcpy(&value, at + offset, sizeof value); return value; }
+
+bool lzoReady()
 {
+    static const bool ready = lzo_init() == LZO_E_OK;
+    return ready;
+}
+
+HRESULT refuse(const char* why)
+{
+    writeLog(gAppWindow, "Saved game not loaded: %s\n", why);
     return E_FAIL;
 }
 
-HRESULT loadMultiplayerSave(World&, const char*)
+bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::vector<uint8_t>& work)
 {
-    return E_FAIL;
+    const size_t at = out.size();
+    out.resize(at + compressBound(in.size()));
+    lzo_uint length = 0;
+    if (lzo1x_1_compress(in.data(), in.size(), out.data() + at, &length, work.data()) != LZO_E_OK)
+        return false;
+    out.resize(at + length);
+    return true;
+}
+
+// Decompresses exactly `expected` bytes; false for any other outcome.
+bool decompress(const uint8_t* src, size_t srcLength, std::vector<uint8_t>& out, size_t expected)
+{
+    try {
+        out.resize(expected);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    lzo_uint length = expected;
+    const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
+    return result == LZO_E_OK && length == expected;
+}
+
+// The 64-byte image of a route followed by its steps.
+std::vector<uint8_t> pathImage(const HexPath& path)
+{
+    std::vector<uint8_t> image(kHexPathImageSize + size_t(std::max(path.stepCount, 0)), 0);
+    put(image.data(), 0, path.start);
+    put(image.data(), 4, path.goal);
+    std::memcpy(image.data() + 8, path.waypoints, sizeof path.waypoints);
+    put(image.data(), 40, path.current);
+    put(image.data(), 44, path.stepIndex);
+    put(image.data(), 48, path.stepCount);
+    put(image.data(), 52, path.waypointIndex);
+    put(image.data(), kHexPathFlagsOffset, path.flags);
+    if (path.stepCount > 0 && path.steps)
+        std::memcpy(image.data() + kHexPathImageSize, path.steps, size_t(path.stepCount));
+    return image;
+}
+
+// A route from the pool; none for offset 0. False when it does not fit the pool.
+bool readPath(SaveIn& in, uint32_t offset, std::unique_ptr<HexPath>& path)
+{
+    if (offset == 0)
+        return true;
+    const uint8_t* image = in.data(offset, kHexPathImageSize);
+    if (!image)
+        return false;
+    auto made = std::make_unique<HexPath>();
+    made->start = get<uint32_t>(image, 0);
+    made->goal = get<uint32_t>(image, 4);
+    std::memcpy(made->waypoints, image + 8, sizeof made->waypoints);
+    made->current = get<uint32_t>(image, 40);
+    made->stepIndex = get<int32_t>(image, 44);
+    made->stepCount = get<int32_t>(image, 48);
+    made->waypointIndex = get<int32_t>(image, 52);
+    made->flags = get<uint32_t>(image, kHexPathFlagsOffset);
+    if (made->stepCount < 0 || made->stepIndex < 0 || made->stepIndex > made->stepCount ||
+        made->waypointIndex < 0 || made->waypointIndex >= kPathWaypoints)
+        return false;
+    if (made->stepCount > 0) {
+        const uint8_t* steps = in.data(offset, kHexPathImageSize + size_t(made->stepCount));
+        if (!steps)
+            return false;
+        made->steps = new uint8_t[size_t(made->stepCount)];
+        std::memcpy(made->steps, steps + kHexPathImageSize, size_t(made->stepCount));
+    }
+    path = std::move(made);
+    return true;
+}
+
+// A unit read from the file, not yet in the world.
+struct StagedUnit {
+    std::unique_ptr<CUnitList> unit;
+    UnitImageLinks links;
+    std::string name;
+    std::unique_ptr<HexPath> path, path2;
+};
+
+// A type-table record with its texts.
+template <class Record, size_t Texts>
+struct StagedRecord {
+    Record record{};
+    std::array<std::string, Texts> texts;
+};
+
+// Everything a saved game's game part holds, read and checked, not yet in the world.
+struct StagedGame {
+    WorldState state{};
+    uint32_t fingerprint = 0;
+    bool hasSetupTail = false;
+    uint8_t setupTail[kSetupTailSize]{};
+    std::array<std::string, 4> setupTexts;
+    std::vector<uint8_t> market;
+    std::vector<std::unique_ptr<Region>> regions;
+    std::vector<std::array<std::string, 3>> regionTexts;
+    bool regionsOnly = false;
+    uint32_t hexCount = 0;
+
+    std::vector<StagedUnit> units;
+    std::vector<LoanFields> loans;
+    std::vector<std::pair<GameCommand, CommandData>> commands;
+    std::vector<SaveCommit> commits;
+    std::vector<StagedRecord<PersonRecord, 2>> persons;
+    std::vector<StagedRecord<UnitType, 2>> unitTypes;
+    std::vector<StagedRecord<Technology, 2>> technologies;
+    std::vector<StagedRecord<TerrainType, 1>> terrainTypes;
+    std::vector<std::pair<uint32_t, RawProduction>> rawProduction;
+
+    bool hasExtension = false;
+    std::unique_ptr<SentOffer[]> sentOffers;
+    uint32_t sentOfferNext = 0, offerLoanCounter = 0;
+    std::unique_ptr<float[]> effects;
+    std::vector<uint32_t> technologyFlags;
+    std::vector<float> researchFactor;
+    std::vector<uint8_t> regionSettings;
+    uint8_t localGovType = 0;
+    std::vector<std::pair<uint16_t, uint8_t>> mergedIds;
+    std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's id
+};
+
+bool readText(SaveIn& in, uint32_t offset, std::string& out) { return in.text(offset, out); }
+
+// Block A: the world market and every region.
+HRESULT readBlockA(const std::vector<uint8_t>& a, uint32_t highest, SaveIn& pool, StagedGame& game)
+{
+    const size_t expected = kWorldMarketSize + size_t(highest + 1) * sizeof(Region);
+    if (a.size() != expected)
+        return refuse("the region block does not match the region count");
+    game.market.assign(a.begin(), a.begin() + kWorldMarketSize);
+    std::vector<uint8_t> seen(kRegionIds, 0);
+    game.regions.resize(highest + 1);
+    game.regionTexts.resize(highest + 1);
+    for (uint32_t i = 0; i <= highest; ++i) {
+        auto region = std::make_unique<Region>();
+        std::memcpy(static_cast<void*>(region.get()), a.data() + kWorldMarketSize + size_t(i) * sizeof(Region),
+                    sizeof(Region));
+        if (i > 0 && region->status == kRegionEmpty && region->id == 0)
+            continue;   // an empty index
+        if (region->id >= kRegionIds || seen[region->id])
+            return refuse("a region id is out of range or used twice");
+        if (region->index != i)
+            return refuse("a region record does not carry its index");
+        seen[region->id] = 1;
+        auto& texts = game.regionTexts[i];
+        if (!pool.text(region->regionname, texts[0]))
+            return refuse("a region name lies outside the text pool");
+        if (!(region->simulated.policyFlags & kPolicyStarted) &&
+            (!pool.text(region->worldavail, texts[1]) || !pool.text(region->armsavail, texts[2])))
+            return refuse("a region text lies outside the text pool");
+        game.regions[i] = std::move(region);
+    }
+    if (!game.regions[0])
+        return refuse("the world region is missing");
+    return S_OK;
+}
+
+// Block B in the order the writer keeps (see saveGame).
+HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+{
+    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
+    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
+        return refuse("the unit count runs past the block");
+    std::vector<uint32_t> ids;
+    ids.reserve(unitCount);
+    game.units.reserve(unitCount);
+    for (uint32_t i = 0; i < unitCount; ++i) {
+        uint8_t image[kUnitImageSize];
+        if (!in.bytes(image, sizeof image))
+            return refuse("a unit record runs past the block");
+        StagedUnit staged;
+        staged.unit = std::make_unique<CUnitList>();
+        if (!readUnitImage(*staged.unit, image, staged.links))
+            return refuse("a unit has an unknown type");
+        if (!in.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
+            !readPath(in, get<uint32_t>(image, unit_image::kPath), staged.path) ||
+            !readPath(in, get<uint32_t>(image, unit_image::kPath2), staged.path2))
+            return refuse("a unit's name or route lies outside the text pool");
+        ids.push_back(staged.unit->id);
+        game.units.push_back(std::move(staged));
+    }
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+        return refuse("two units have one id");
+
+    uint32_t count = get<uint32_t>(headBytes, head::kLoanCount);
+    if (size_t(count) * kLoanImageSize > in.remaining())
+        return refuse("the loan count runs past the block");
+    game.loans.resize(count);
+    for (LoanFields& loan : game.loans) {
+        uint8_t image[kLoanImageSize];
+        in.bytes(image, sizeof image);
+        std::memcpy(&loan, image + kLoanFieldsOffset, sizeof loan);
+    }
+
+    count = get<uint32_t>(headBytes, head::kCommandCount);
+    if (size_t(count) * kGameCommandSize > in.remaining())
+        return refuse("the command count runs past the block");
+    for (uint32_t i = 0; i < count; ++i) {
+        GameCommand command;
+        in.value(command);
+        CommandData data;
+        if (command.dataLength > kMaxCommandData)
+            return refuse("a command's data block is too long");
+        if (command.dataLength != 0) {
+            const uint8_t* bytes = in.data(command.data, command.dataLength);
+            if (!bytes)
+                return refuse("a command's data block lies outside the text pool");
+            data.assign(bytes, bytes + command.dataLength);
+        }
+        command.data = 0;
+        game.commands.emplace_back(command, std::move(data));
+    }
+
+    for (SaveSection section : {kSaveNews, kSaveResearch})
+        if (gSections[section].reader && !gSections[section].reader(in, game.commits))
+            return refuse("a news or research record does not fit");
+
+    // The per-cell lists: counts only, their items are not kept by this program.
+    uint32_t cellItems = 0;
+    for (uint32_t i = 0; i < kCellListCounts; ++i) {
+        uint32_t n = 0;
+        if (!in.value(n))
+            return refuse("the list counts run past the block");
+        cellItems += std::min<uint32_t>(n, 1u << 24);
+    }
+    if (size_t(cellItems) * 4 > in.remaining())
+        return refuse("the list items run past the block");
+    for (uint32_t i = 0; i < cellItems; ++i) {
+        uint32_t skipped;
+        in.value(skipped);
+    }
+
+    auto readRecords = [&in](auto& records, uint32_t n, size_t maxCount, auto textSlots) -> bool {
+        using Staged = typename std::decay_t<decltype(records)>::value_type;
+        if (n > maxCount || size_t(n) * sizeof(Staged::record) > in.remaining())
+            return false;
+        records.resize(n);
+        for (Staged& staged : records) {
+            if (!in.value(staged.record))
+                return false;
+            const auto slots = textSlots(staged.record);
+            for (size_t t = 0; t < slots.size(); ++t)
+                if (!in.text(*slots[t], staged.texts[t]))
+                    return false;
+        }
+        return true;
+    };
+    if (!readRecords(game.persons, get<uint32_t>(headBytes, head::kPersonCount), kPersonRecords,
+                     [](PersonRecord& r) { return std::array<uint32_t*, 2>{&r.firstName, &r.lastName}; }))
+        return refuse("the person records do not fit");
+    if (!readRecords(game.unitTypes, get<uint32_t>(headBytes, head::kUnitTypeCount), kUnitTypeSlots,
+                     [](UnitType& r) { return std::array<uint32_t*, 2>{&r.name, &r.allowedRegions}; }))
+        return refuse("the unit types do not fit");
+    if (!readRecords(game.technologies, get<uint32_t>(headBytes, head::kTechCount), 65536,
+                     [](Technology& r) { return std::array<uint32_t*, 2>{&r.name, &r.description}; }))
+        return refuse("the technologies do not fit");
+    if (!readRecords(game.terrainTypes, get<uint32_t>(headBytes, head::kTerrainCount), kTerrainTypeSlots,
+                     [](TerrainType& r) { return std::array<uint32_t*, 1>{&r.name}; }))
+        return refuse("the terrain types do not fit");
+
+    for (SaveSection section : {kSaveNewsTemplates, kSaveTreatyTables})
+        if (gSections[section].reader && !gSections[section].reader(in, game.commits))
+            return refuse("a news template or treaty table does not fit");
+
+    const uint32_t listRecords = get<uint32_t>(headBytes, head::kListRecordCount);
+    if (listRecords > (1u << 20) || size_t(listRecords + kListEntries) * kListEntrySize > in.remaining())
+        return refuse("the list records run past the block");
+    std::vector<uint8_t> skipped((listRecords + kListEntries) * kListEntrySize);
+    in.bytes(skipped.data(), skipped.size());
+
+    if (gSections[kSaveScenarioEvents].reader && !gSections[kSaveScenarioEvents].reader(in, game.commits))
+        return refuse("the scheduled events do not fit");
+
+    // Our closing records, absent from files of other writers.
+    uint32_t mark = 0;
+    if (in.remaining() == 0)
+        return in.ok() ? S_OK : refuse("block B is shorter than its records");
+    if (!in.value(mark) || mark != kExtensionMark)
+        return refuse("block B carries unknown records at its end");
+    game.hasExtension = true;
+    game.sentOffers = std::make_unique<SentOffer[]>(kSentOfferSlots);
+    game.effects = std::make_unique<float[]>(size_t(kMaxRegions) * kEffectMultipliers);
+    game.technologyFlags.resize(kMaxRegions);
+    game.researchFactor.resize(kMaxRegions);
+    game.regionSettings.resize(size_t(kMaxRegions) * 8);
+    in.bytes(game.sentOffers.get(), sizeof(SentOffer) * kSentOfferSlots);
+    in.value(game.sentOfferNext);
+    in.value(game.offerLoanCounter);
+    in.bytes(game.effects.get(), sizeof(float) * kMaxRegions * kEffectMultipliers);
+    in.bytes(game.technologyFlags.data(), sizeof(uint32_t) * kMaxRegions);
+    in.bytes(game.researchFactor.data(), sizeof(float) * kMaxRegions);
+    in.bytes(game.regionSettings.data(), game.regionSettings.size());
+    in.value(game.localGovType);
+    uint32_t n = 0;
+    if (!in.count(n, 3))
+        return refuse("the merged region ids run past the block");
+    for (uint32_t i = 0; i < n; ++i) {
+        uint16_t id = 0;
+        uint8_t index = 0;
+        in.value(id);
+        in.value(index);
+        if (id >= kRegionIds || index >= game.regions.size() || !game.regions[index])
+            return refuse("a merged region id names no region");
+        game.mergedIds.emplace_back(id, index);
+    }
+    if (!in.count(n, 8))
+        return refuse("the hex unit lists run past the block");
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t hex = 0, id = 0;
+        in.value(hex);
+        in.value(id);
+        if (hex >= game.hexCount || !std::binary_search(ids.begin(), ids.end(), id))
+            return refuse("a hex unit list names no hex or no unit");
+        game.hexHeads.emplace_back(hex, id);
+    }
+    if (!in.count(n, 4 + sizeof(RawProduction)))
+        return refuse("the raw-production blocks run past the block");
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t type = 0;
+        RawProduction block{};
+        in.value(type);
+        in.value(block);
+        if (type >= game.unitTypes.size())
+            return refuse("a raw-production block names no unit type");
+        game.rawProduction.emplace_back(type, block);
+    }
+    if (!in.ok() || in.remaining() != 0)
+        return refuse("block B does not end with its records");
+    return S_OK;
+}
+
+// Reads and checks a game part; nothing of the world changes.
+HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game)
+{
+    if (!lzoReady())
+        return refuse("the decompressor did not start");
+    if (size < kGamePartHeaderSize)
+        return refuse("the game part is shorter than its header");
+    const uint32_t version = get<uint32_t>(part, head::kVersion);
+    if (version < kSaveVersionOldest || version > kSaveVersion)
+        return refuse("the game part's version is not 200..210");
+    std::memcpy(&game.state, part, kWorldStateSize);
+    game.fingerprint = get<uint32_t>(part, head::kFingerprint);
+    const uint32_t highest = game.state.highestRegionIndex;
+    if (highest >= uint32_t(kMaxRegions))
+        return refuse("the highest region index is out of range");
+    if (get<uint32_t>(part, head::kBlockA) != kGamePartHeaderSize)
+        return refuse("block A does not follow the header");
+    const uint64_t lengthA = get<uint32_t>(part, head::kLengthA), lengthB = get<uint32_t>(part, head::kLengthB),
+                   lengthP = get<uint32_t>(part, head::kLengthP);
+    const uint32_t poolSize = get<uint32_t>(part, head::kPoolSize);
+    if (kGamePartHeaderSize + lengthA + lengthB + lengthP > size)
+        return refuse("the blocks run past the end of the file");
+    if (poolSize > kMaxTextPool || poolSize == 0)
+        return refuse("the text pool size is out of range");
+    game.hexCount = get<uint32_t>(part, head::kHexCount);
+    if (game.hexCount > kMaxMapHexes)
+        return refuse("the hex count is out of range");
+
+    // Our reserved bytes: the world-state bytes under the head's fields and the set-up tail.
+    if (get<uint32_t>(part, head::kMark) == head::kMarkValue) {
+        std::memcpy(reinterpret_cast<uint8_t*>(&game.state) + head::kStateFrom, part + head::kStateBytes,
+                    head::kStateTo - head::kStateFrom);
+        game.state.dayFlags = get<uint32_t>(part, head::kDayFlags);
+        game.hasSetupTail = true;
+        std::memcpy(game.setupTail, part + head::kSetupTail, kSetupTailSize);
+    }
+    game.state.version = version;
+
+    const uint8_t* blockA = part + kGamePartHeaderSize;
+    const uint8_t* blockB = blockA + lengthA;
+    const uint8_t* blockP = blockB + lengthB;
+    std::vector<uint8_t> pool, a, b;
+    if (!decompress(blockP, lengthP, pool, poolSize))
+        return refuse("the text pool does not decompress to its size");
+    SaveIn poolView(nullptr, 0, pool.data(), pool.size());
+    for (size_t t = 0; t < game.setupTexts.size() && game.hasSetupTail; ++t)
+        if (!poolView.text(get<uint32_t>(part, head::kSetupTexts + 4 * t), game.setupTexts[t]))
+            return refuse("a set-up text lies outside the text pool");
+    if (!decompress(blockA, lengthA, a, kWorldMarketSize + size_t(highest + 1) * sizeof(Region)))
+        return refuse("the region block does not decompress to its size");
+    if (const HRESULT r = readBlockA(a, highest, poolView, game); failed(r))
+        return r;
+    game.regionsOnly = regionsOnly;
+    if (regionsOnly)
+        return S_OK;
+
+    // Block B's size is not stored: it is decompressed with a limit and must end exactly.
+    std::vector<uint8_t> out;
+    size_t limit = std::min<size_t>(kMaxBlockSize, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
+    for (;;) {
+        try {
+            out.resize(limit);
+        } catch (const std::bad_alloc&) {
+            return refuse("out of memory");
+        }
+        lzo_uint length = limit;
+        const int result = lzo1x_decompress_safe(blockB, lengthB, out.data(), &length, nullptr);
+        if (result == LZO_E_OK) {
+            out.resize(length);
+            break;
+        }
+        if (result != LZO_E_OUTPUT_OVERRUN || limit >= kMaxBlockSize)
+            return refuse("block B does not decompress");
+        limit = std::min(kMaxBlockSize, limit * 4);
+    }
+    SaveIn in(out.data(), out.size(), pool.data(), pool.size());
+    return readBlockB(in, part, game);
+}
+
+void restoreText(TextHandle& slot, const std::string& text)
+{
+    slot = text.empty() ? 0 : newRecordText(text);
+}
+
+// Puts a checked game into the world. Nothing here can fail.
+void commitGame(World& world, StagedGame& game)
+{
+    const plat::Lock lock(world.worldLock);
+    if (game.regionsOnly) {
+        world.state = game.state;
+        std::vector<std::unique_ptr<Region>> regions;
+        for (size_t i = 0; i < game.regions.size(); ++i) {
+            if (Region* region = game.regions[i].get()) {
+                restoreText(region->regionname, game.regionTexts[i][0]);
+                if (!(region->simulated.policyFlags & kPolicyStarted)) {
+                    restoreText(region->worldavail, game.regionTexts[i][1]);
+                    restoreText(region->armsavail, game.regionTexts[i][2]);
+                }
+            }
+        }
+        world.adoptLoadedRegions(game.regions, {});
+        if (uint8_t* market = world.worldMarket())
+            std::memcpy(market, game.market.data(), kWorldMarketSize);
+        return;
+    }
+    world.allocateForMap();
+    {
+        const plat::Lock loans(world.loansLock);
+        clearList(world.loans);
+    }
+    world.state = game.state;
+    for (size_t i = 0; i < game.regions.size(); ++i)
+        if (Region* region = game.regions[i].get()) {
+            restoreText(region->regionname, game.regionTexts[i][0]);
+            if (!(region->simulated.policyFlags & kPolicyStarted)) {
+                restoreText(region->worldavail, game.regionTexts[i][1]);
+                restoreText(region->armsavail, game.regionTexts[i][2]);
+            }
+        }
+    world.adoptLoadedRegions(game.regions, game.mergedIds);
+    std::memcpy(world.worldMarket(), game.market.data(), kWorldMarketSize);
+
+    // Type tables and persons, with their texts.
+    world.freeTypeTables();
+    world.unitTypes.assign(kUnitTypeSlots, UnitType{});
+    for (size_t i = 0; i < game.unitTypes.size(); ++i) {
+        UnitType& type = world.unitTypes[i];
+        type = game.unitTypes[i].record;
+        restoreText(type.name, game.unitTypes[i].texts[0]);
+        restoreText(type.allowedRegions, game.unitTypes[i].texts[1]);
+        type.rawProduction = 0;
+    }
+    for (const auto& [type, block] : game.rawProduction)
+        world.unitTypes[type].rawProduction = addRawProductionBlock(block);
+    world.technologies.resize(game.technologies.size());
+    for (size_t i = 0; i < game.technologies.size(); ++i) {
+        world.technologies[i] = game.technologies[i].record;
+        restoreText(world.technologies[i].name, game.technologies[i].texts[0]);
+        restoreText(world.technologies[i].description, game.technologies[i].texts[1]);
+    }
+    world.terrainTypes.assign(kTerrainTypeSlots, TerrainType{});
+    for (size_t i = 0; i < game.terrainTypes.size(); ++i) {
+        world.terrainTypes[i] = game.terrainTypes[i].record;
+        restoreText(world.terrainTypes[i].name, game.terrainTypes[i].texts[0]);
+    }
+    for (size_t i = 0; i < game.persons.size(); ++i) {
+        PersonRecord record = game.persons[i].record;
+        restoreText(record.firstName, game.persons[i].texts[0]);
+        restoreText(record.lastName, game.persons[i].texts[1]);
+        std::memcpy(world.person(int(i)), &record, sizeof record);
+    }
+
+    // Units in their saved order (the list is sorted by id), then their links and hexes.
+    {
+        const plat::Lock units(world.unitLock);
+        std::vector<std::pair<CUnitList*, UnitImageLinks>> linked;
+        for (StagedUnit& staged : game.units) {
+            CUnitList* unit = world.storeUnit(std::move(staged.unit));
+            restoreText(unit->name, staged.name);
+            unit->path = staged.path.release();
+            unit->path2 = staged.path2.release();
+            CLListItem::addtail(world.units, unit);
+            linked.emplace_back(unit, staged.links);
+        }
+        for (auto& [unit, links] : linked)
+            relinkUnitImage(world, *unit, links);
+        const plat::Lock hexUnits(world.hexUnitLock);
+        for (const auto& [hexIndex, id] : game.hexHeads) {
+            CUnitList* first = world.findUnitById(id);
+            if (!first || hexIndex >= world.hexes.size())
+                continue;
+            world.hexes[hexIndex].units = first->handle;
+            size_t steps = 0;
+            for (CUnitList* at = first; at && steps <= world.storedUnitCount(); at = at->nextInHex, ++steps)
+                at->inHexList = true;
+        }
+    }
+    {
+        const plat::Lock loans(world.loansLock);
+        for (const LoanFields& fields : game.loans) {
+            auto* loan = new CLoans();
+            static_cast<LoanFields&>(*loan) = fields;
+            CLListItem::addtail(world.loans, loan);
+        }
+    }
+    {
+        const plat::Lock queue(world.commandQueueLock);
+        for (auto& [command, data] : game.commands)
+            CLListItem::addtail(world.commandQueue, new CCmdQueList(command, std::move(data)));
+    }
+    for (const SaveCommit& commit : game.commits)
+        commit(world);
+
+    if (game.hasExtension) {
+        std::memcpy(world.sentOffers, game.sentOffers.get(), sizeof world.sentOffers);
+        world.sentOfferNext = game.sentOfferNext;
+        world.offerLoanCounter = game.offerLoanCounter;
+        std::memcpy(world.effects, game.effects.get(), sizeof world.effects);
+        std::memcpy(world.technologyFlags, game.technologyFlags.data(), sizeof world.technologyFlags);
+        std::memcpy(world.researchFactor, game.researchFactor.data(), sizeof world.researchFactor);
+        std::memcpy(world.regionSettings, game.regionSettings.data(), sizeof world.regionSettings);
+        world.localGovType = game.localGovType;
+    }
+    if (game.hasSetupTail) {
+        GameSetup& setup = world.setup;
+        for (TextHandle* text : {&setup.inclfile, &setup.playsetfile, &setup.nextupmap, &setup.extraText})
+            freeRecordText(*text);
+        std::memcpy(reinterpret_cast<uint8_t*>(&setup) + kSetupTailOffset, game.setupTail, kSetupTailSize);
+        restoreText(setup.inclfile, game.setupTexts[0]);
+        restoreText(setup.playsetfile, game.setupTexts[1]);
+        restoreText(setup.nextupmap, game.setupTexts[2]);
+        restoreText(setup.extraText, game.setupTexts[3]);
+    }
+    world.gamePartFingerprint = game.fingerprint;
+    world.clearLookupCaches();
+    // The cursor and hover state belong to this machine's screens, not to the game.
+    world.cursorHex = world.previousCursorHex = world.hoverHex = nullptr;
+    world.cursorUnit = nullptr;
+    world.state.cursorX = world.state.cursorY = 0;
+    world.state.cursorIndex = 0;
+    world.state.hoverX = world.state.hoverY = 0;
+    world.state.hoverIndex = 0;
+}
+
+bool networkSessionActive()
+{
+    return peerSession().sessionActive;
+}
+
+} // namespace
+
+SaveDescriptor& lastSaveDescriptor()
+{
+    static SaveDescriptor descriptor{};
+    return descriptor;
+}
+
+void registerSaveSection(SaveSection section, SaveSectionWriter writer, SaveSectionReader reader)
+{
+    if (section >= 0 && section < kSaveSectionCount)
+        gSections[section] = {writer, reader};
+}
+
+void SaveOut::bytes(const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    block.insert(block.end(), p, p + size);
+}
+
+uint32_t SaveOut::text(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    return data(text, std::strlen(text) + 1);
+}
+
+uint32_t SaveOut::data(const void* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint32_t offset = uint32_t(pool.size());
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    pool.insert(pool.end(), p, p + size);
+    return offset;
+}
+
+bool SaveIn::bytes(void* out, size_t size)
+{
+    if (!ok_ || size > blockSize_ - at_) {
+        ok_ = false;
+        std::memset(out, 0, size);
+        return false;
+    }
+    std::memcpy(out, block_ + at_, size);
+    at_ += size;
+    return true;
+}
+
+bool SaveIn::count(uint32_t& n, size_t recordSize)
+{
+    if (!value(n))
+        return false;
+    if (recordSize != 0 && uint64_t(n) * recordSize > remaining())
+        return fail();
+    return true;
+}
+
+bool SaveIn::text(uint32_t offset, std::string& out)
+{
+    out.clear();
+    if (offset == 0)
+        return true;
+    if (offset >= poolSize_)
+        return false;
+    const void* end = std::memchr(pool_ + offset, 0, poolSize_ - offset);
+    if (!end)
+        return false;
+    out.assign(reinterpret_cast<const char*>(pool_ + offset), static_cast<const uint8_t*>(end) - (pool_ + offset));
+    return true;
+}
+
+const uint8_t* SaveIn::data(uint32_t offset, size_t size)
+{
+    if (offset == 0 || offset > poolSize_ || size > poolSize_ - offset)
+        return nullptr;
+    return pool_ + offset;
+}
+
+HRESULT saveGame(World& world, std::vector<uint8_t>& out)
+{
+    if (!lzoReady())
+        return E_FAIL;
+    std::vector<uint8_t> header(kGamePartHeaderSize, 0);
+    std::vector<uint8_t> blockA;
+    SaveOut b;
+    uint32_t unitCount = 0, loanCount = 0, commandCount = 0;
+    const plat::Lock loansLock(world.loansLock);
+
+    // Block A: the world market, then every region index 0..highest.
+    const uint32_t highest = uint32_t(world.lastRegionIndex());
+    blockA.resize(kWorldMarketSize + size_t(highest + 1) * sizeof(Region), 0);
+    if (const uint8_t* market = world.worldMarket())
+        std::memcpy(blockA.data(), market, kWorldMarketSize);
+    for (uint32_t i = 0; i <= highest; ++i) {
+        const Region* region = world.region(int(i));
+        if (!region)
+            continue;
+        Region* copy = reinterpret_cast<Region*>(blockA.data() + kWorldMarketSize + size_t(i) * sizeof(Region));
+        std::memcpy(static_cast<void*>(copy), region, sizeof(Region));
+        copy->regionname = b.text(recordText(region->regionname));
+        if (!(region->simulated.policyFlags & kPolicyStarted)) {
+            copy->worldavail = b.text(recordText(region->worldavail));
+            copy->armsavail = b.text(recordText(region->armsavail));
+        }
+    }
+
+    // Block B, 1: the units (removed ones left out), names and routes in the pool.
+    std::vector<std::pair<uint32_t, uint32_t>> hexHeads;
+    {
+        const plat::Lock units(world.unitLock);
+        for (const CLListItem* item = world.units.first; item; item = item->next) {
+            const CUnitList& unit = *static_cast<const CUnitList*>(item);
+            if (unit.stateFlags & kUnitRemoved)
+                continue;
+            uint8_t image[kUnitImageSize];
+            writeUnitImage(unit, image);
+            put(image, unit_image::kName, b.text(recordText(unit.name)));
+            if (unit.path) {
+                const std::vector<uint8_t> route = pathImage(*unit.path);
+                put(image, unit_image::kPath, b.data(route.data(), route.size()));
+            }
+            if (unit.path2) {
+                const std::vector<uint8_t> route = pathImage(*unit.path2);
+                put(image, unit_image::kPath2, b.data(route.data(), route.size()));
+            }
+            // A removed unit is not saved: links step over it.
+            const CUnitList* next = unit.nextInHex;
+            while (next && (next->stateFlags & kUnitRemoved))
+                next = next->nextInHex;
+            put(image, unit_image::kNextInHex, next ? next->id : 0u);
+            b.bytes(image, sizeof image);
+            ++unitCount;
+        }
+        const plat::Lock hexUnits(world.hexUnitLock);
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+        {
+            const CUnitList* first = world.unitFromHandle(world.hexes[i].units);
+            while (first && (first->stateFlags & kUnitRemoved))
+                first = first->nextInHex;
+            if (first)
+                hexHeads.emplace_back(uint32_t(i), first->id);
+        }
+    }
+    // 2: the loans.
+    for (const CLListItem* item = world.loans.first; item; item = item->next) {
+        uint8_t image[kLoanImageSize] = {};
+        std::memcpy(image + kLoanFieldsOffset, static_cast<const LoanFields*>(static_cast<const CLoans*>(item)),
+                    sizeof(LoanFields));
+        b.bytes(image, sizeof image);
+        ++loanCount;
+    }
+    // 3: the queued commands, data blocks in the pool.
+    {
+        const plat::Lock queue(world.commandQueueLock);
+        for (const CLListItem* item = world.commandQueue.first; item; item = item->next) {
+            const CCmdQueList& queued = *static_cast<const CCmdQueList*>(item);
+            GameCommand command = queued.command;
+            command.dataLength = uint32_t(queued.data.size());
+            command.data = b.data(queued.data.data(), queued.data.size());
+            b.value(command);
+            ++commandCount;
+        }
+    }
+    // 4, 5: news and research.
+    for (SaveSection section : {kSaveNews, kSaveResearch})
+        if (gSections[section].writer)
+            gSections[section].writer(world, b);
+    // 6: the per-cell list counts (the lists hold nothing here).
+    b.block.resize(b.block.size() + kCellListCounts * 4, 0);
+    // 7, 8: persons and the type tables, texts in the pool.
+    for (int i = 0; i < world.personCount; ++i) {
+        PersonRecord record;
+        std::memcpy(&record, world.person(i), sizeof record);
+        record.firstName = b.text(recordText(record.firstName));
+        record.lastName = b.text(recordText(record.lastName));
+        b.value(record);
+    }
+    std::vector<std::pair<uint32_t, RawProduction>> rawProduction;
+    for (size_t i = 0; i < world.unitTypes.size(); ++i) {
+        UnitType type = world.unitTypes[i];
+        if (const RawProduction* block = rawProductionBlock(type.rawProduction))
+            rawProduction.emplace_back(uint32_t(i), *block);
+        type.name = b.text(recordText(type.name));
+        type.allowedRegions = b.text(recordText(type.allowedRegions));
+        type.rawProduction = 0;
+        b.value(type);
+    }
+    for (Technology technology : world.technologies) {
+        technology.name = b.text(recordText(technology.name));
+        technology.description = b.text(recordText(technology.description));
+        b.value(technology);
+    }
+    for (TerrainType terrain : world.terrainTypes) {
+        terrain.name = b.text(recordText(terrain.name));
+        b.value(terrain);
+    }
+    // 9, 10: news templates and the treaty tables.
+    const size_t templatesAt = b.block.size();
+    if (gSections[kSaveNewsTemplates].writer)
+        gSections[kSaveNewsTemplates].writer(world, b);
+    const uint32_t templateCount = b.block.size() > templatesAt ? get<uint32_t>(b.block.data(), templatesAt) : 0;
+    if (gSections[kSaveTreatyTables].writer)
+        gSections[kSaveTreatyTables].writer(world, b);
+    // 11: the list records (none) and the 256 entries.
+    b.block.resize(b.block.size() + kListEntries * kListEntrySize, 0);
+    // 12: the scheduled events.
+    const size_t eventsAt = b.block.size();
+    if (gSections[kSaveScenarioEvents].writer)
+        gSections[kSaveScenarioEvents].writer(world, b);
+    const uint32_t eventCount = b.block.size() > eventsAt ? get<uint32_t>(b.block.data(), eventsAt) : 0;
+    // Our closing records: what the simulation keeps beside the records above.
+    b.value(kExtensionMark);
+    b.bytes(world.sentOffers, sizeof world.sentOffers);
+    b.value(world.sentOfferNext);
+    b.value(world.offerLoanCounter);
+    b.bytes(world.effects, sizeof world.effects);
+    b.bytes(world.technologyFlags, sizeof world.technologyFlags);
+    b.bytes(world.researchFactor, sizeof world.researchFactor);
+    b.bytes(world.regionSettings, sizeof world.regionSettings);
+    b.value(world.localGovType);
+    const auto merged = world.mergedRegionIds();
+    b.value(uint32_t(merged.size()));
+    for (const auto& [id, index] : merged) {
+        b.value(id);
+        b.value(index);
+    }
+    b.value(uint32_t(hexHeads.size()));
+    for (const auto& [hex, id] : hexHeads) {
+        b.value(hex);
+        b.value(id);
+    }
+    b.value(uint32_t(rawProduction.size()));
+    for (const auto& [type, block] : rawProduction) {
+        b.value(type);
+        b.value(block);
+    }
+
+    // The head: the world state as it stands, then the writer's fields.
+    std::memcpy(header.data(), &world.state, kWorldStateSize);
+    put(header.data(), head::kMark, head::kMarkValue);
+    std::memcpy(header.data() + head::kStateBytes, reinterpret_cast<const uint8_t*>(&world.state) + head::kStateFrom,
+                head::kStateTo - head::kStateFrom);
+    put(header.data(), head::kDayFlags, world.state.dayFlags);
+    std::memcpy(header.data() + head::kSetupTail, reinterpret_cast<const uint8_t*>(&world.setup) + kSetupTailOffset,
+                kSetupTailSize);
+    const TextHandle setupTexts[4] = {world.setup.inclfile, world.setup.playsetfile, world.setup.nextupmap,
+                                      world.setup.extraText};
+    for (size_t t = 0; t < 4; ++t)
+        put(header.data(), head::kSetupTexts + 4 * t, b.text(recordText(setupTexts[t])));
+
+    const size_t poolSize = (b.pool.size() + 256) & ~size_t(255);
+    b.pool.resize(poolSize, 0);
+    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
+    out = std::move(header);
+    if (!compress(blockA, out, work))
+        return E_FAIL;
+    const size_t lengthA = out.size() - kGamePartHeaderSize;
+    if (!compress(b.block, out, work))
+        return E_FAIL;
+    const size_t lengthB = out.size() - kGamePartHeaderSize - lengthA;
+    if (!compress(b.pool, out, work))
+        return E_FAIL;
+    const size_t lengthP = out.size() - kGamePartHeaderSize - lengthA - lengthB;
+
+    uint8_t* h = out.data();
+    put(h, head::kFingerprint, uint32_t(0));
+    put(h, head::kVersion, kSaveVersion);
+    GameDate stamp{};
+    dateFromLocalClock(stamp);
+    std::memcpy(h + head::kStamp, &stamp, sizeof stamp);
+    put(h, head::kZero44, uint32_t(0));
+    put(h, head::kBlockA, uint32_t(kGamePartHeaderSize));
+    put(h, head::kLengthA, uint32_t(lengthA));
+    put(h, head::kLengthB, uint32_t(lengthB));
+    put(h, head::kLengthP, uint32_t(lengthP));
+    put(h, head::kPoolSize, uint32_t(poolSize));
+    put(h, head::kTerrainCount, uint32_t(world.terrainTypes.size()));
+    put(h, head::kTechCount, uint32_t(world.technologies.size()));
+    put(h, head::kUnitTypeCount, uint32_t(world.unitTypes.size()));
+    put(h, head::kPersonCount, uint32_t(world.personCount));
+    put(h, head::kTemplateCount, templateCount);
+    put(h, head::kUnitCount, unitCount);
+    put(h, head::kLoanCount, loanCount);
+    put(h, head::kCommandCount, commandCount);
+    put(h, head::kHexCount, uint32_t(world.hexes.size()));
+    put(h, head::kListRecordCount, uint32_t(0));
+    put(h, head::kEntryCount, kListEntries);
+    put(h, head::kEntrySize, uint32_t(kListEntries));
+    put(h, head::kEventCount, eventCount);
+    uint32_t flags = world.state.dayFlags & ~0x80000000u;
+    flags = networkSessionActive() ? (flags | 1u) : (flags & ~1u);
+    put(h, head::kFlagWord, flags);
+    return S_OK;
+}
+
+std::string savedGamePath(const World& world, const char* name)
+{
+    (void)world;
+    std::string path = gRegistrySettings.saveGamePath;
+    if (networkSessionActive())
+        path += "Multiplayer\\";
+    return path + (name ? name : "") + ".SAV";
+}
+
+HRESULT saveMultiplayerGame(World& world, const char* name)
+{
+    if (!name || !plat::isPlainFileName(name, 120)) {
+        writeLog(gAppWindow, "Game not saved: \"%s\" is not a plain file name\n", name ? name : "");
+        return E_FAIL;
+    }
+    const std::string path = savedGamePath(world, name);
+    const plat::Lock lock(world.worldLock);
+    std::vector<uint8_t> gamePart;
+    if (failed(saveGame(world, gamePart))) {
+        writeLog(gAppWindow, "Game not saved (%s): the game part could not be built\n", name);
+        return E_FAIL;
+    }
+
+    SaveDescriptor& descriptor = lastSaveDescriptor();
+    descriptor = SaveDescriptor{};
+    descriptor.size = sizeof(SaveDescriptor);
+    descriptor.version = kSaveVersion;
+    GameDate stamp{};
+    dateFromLocalClock(stamp);
+    std::memcpy(descriptor.stamp, &stamp, sizeof stamp);
+    std::memcpy(descriptor.stamp2, &stamp, sizeof stamp);
+    descriptor.programVersion[0] = 6;
+    descriptor.programVersion[1] = 5;
+    descriptor.programVersion[2] = 2;
+    descriptor.gameOffset = uint32_t(kSaveHeaderSize);
+    descriptor.mapOffset = uint32_t(kSaveHeaderSize + gamePart.size());
+    descriptor.extraOffset = 0;
+    uint8_t header[kSaveHeaderSize] = {};
+    std::memcpy(header, &descriptor, sizeof descriptor);
+    std::memcpy(header + kSaveSetupOffset, &world.setup.head, sizeof world.setup.head);
+
+    // Written beside the target and renamed over it only when every byte is out.
+    const std::optional<std::filesystem::path> target = plat::resolvePath(path);
+    if (!target) {
+        writeLog(gAppWindow, "Game not saved: bad path %s\n", path.c_str());
+        return E_FAIL;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(target->parent_path(), ec);
+    const std::string temporary = target->string() + ".part";
+    bool ok = false;
+    {
+        plat::WriteFile file;
+        ok = file.open(temporary, false) && file.write(header, sizeof header) &&
+             file.write(gamePart.data(), gamePart.size()) && succeeded(saveMap(world, name, &file));
+        file.close();
+    }
+    if (ok) {
+        std::filesystem::rename(temporary, *target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temporary, ec);
+        writeLog(gAppWindow, "Game not saved: %s cannot be written\n", path.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup)
+{
+    if (size < kSaveHeaderSize)
+        return refuse("the file is shorter than its header");
+    SaveDescriptor descriptor;
+    std::memcpy(&descriptor, image, sizeof descriptor);
+    if (descriptor.size != sizeof(SaveDescriptor))
+        return refuse("the descriptor has the wrong size");
+    if (descriptor.gameOffset < kSaveHeaderSize || descriptor.gameOffset >= size || descriptor.mapOffset <= descriptor.gameOffset ||
+        descriptor.mapOffset >= size)
+        return refuse("the game or map part lies outside the file");
+    if (descriptor.extraOffset != 0 &&
+        (descriptor.extraOffset < descriptor.mapOffset || size - descriptor.extraOffset < 16 * sizeof(Region)))
+        return refuse("the extra region records lie outside the file");
+    StagedGame game;
+    if (const HRESULT r = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset,
+                                       false, game);
+        failed(r))
+        return r;
+    // The map part checks itself and changes the world only when it is good; the game part
+    // follows, and it cannot fail any more.
+    const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
+    if (failed(loadMap(world, nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset)))
+        return refuse("the map part is bad");
+    if (world.hexes.size() != game.hexCount)
+        writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
+                 world.hexes.size(), unsigned(game.hexCount));
+    commitGame(world, game);
+
+    lastSaveDescriptor() = descriptor;
+    if (!keepSetup) {
+        std::memcpy(&world.setup.head, image + kSaveSetupOffset, sizeof world.setup.head);
+        world.setup.head.version = 0x60502;
+        if (world.state.secondDay != 0)
+            world.setup.head.gamelength = 255;
+    }
+    // The session value the peers compare: the detection radius word rounded, the generator
+    // state, the minute counter and the set-up's random identifier.
+    float radius;
+    std::memcpy(&radius, reinterpret_cast<const uint8_t*>(&world.state) + 1148, sizeof radius);
+    uint32_t value = uint32_t(plat::floatToInt(std::nearbyint(radius))) + world.state.shiftRegister +
+                     world.state.minuteCounter + world.setup.head.randomId;
+    lastSaveDescriptor().sessionValue = value != 0 ? value : 1;
+    world.sessionFingerprint = lastSaveDescriptor().sessionValue;
+    world.state.speed = 0;
+    return S_OK;
+}
+
+HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags)
+{
+    if (!name || !plat::isPlainFileName(name, 120))
+        return refuse("the name is not a plain file name");
+    const std::string path = folder && *folder ? std::string(folder) + name + ".SAV" : savedGamePath(world, name);
+    const std::optional<std::vector<uint8_t>> file = plat::readFile(path, uint64_t(2) << 30);
+    if (!file) {
+        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+        return E_FAIL;
+    }
+    return loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
+}
+
+HRESULT loadMultiplayerSave(World& world, const char* name)
+{
+    if (!name || !plat::isPlainFileName(name, 120))
+        return refuse("the name is not a plain file name");
+    const std::optional<std::vector<uint8_t>> file = plat::readFile(savedGamePath(world, name), uint64_t(2) << 30);
+    if (!file || file->size() < kSaveHeaderSize)
+        return refuse("the file cannot be read");
+    SaveDescriptor descriptor;
+    std::memcpy(&descriptor, file->data(), sizeof descriptor);
+    if (descriptor.size != sizeof(SaveDescriptor) || descriptor.gameOffset < kSaveHeaderSize ||
+        descriptor.gameOffset >= file->size())
+        return refuse("the descriptor is bad");
+    const size_t end = descriptor.mapOffset > descriptor.gameOffset && descriptor.mapOffset <= file->size()
+                           ? descriptor.mapOffset
+                           : file->size();
+    StagedGame game;
+    if (const HRESULT r = readGamePart(file->data() + descriptor.gameOffset, end - descriptor.gameOffset, true, game);
+        failed(r))
+        return r;
+    commitGame(world, game);
+    lastSaveDescriptor() = descriptor;
+    std::memcpy(&world.setup.head, file->data() + kSaveSetupOffset, sizeof world.setup.head);
+    if (world.state.secondDay != 0)
+        world.setup.head.gamelength = 255;
+    return S_OK;
 }

@@ -1,13 +1,131 @@
-// Saved games (".SAV"): the header, the game part and the map part.
+// Saved games (".SAV"): the 1024-byte header with the save descriptor and the game set-up
+// head, the game part (the world's records, three compressed blocks) and the map part.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 class World;
 
-// Reads the saved game <folder><name> into the world. 0 or E_FAIL.
+constexpr uint32_t kSaveVersion = 210;          // written
+constexpr uint32_t kSaveVersionOldest = 200;    // the oldest game part that is read
+constexpr size_t kSaveHeaderSize = 1024;
+constexpr size_t kSaveSetupOffset = 512;
+constexpr size_t kGamePartHeaderSize = 2048;
+
+#pragma pack(push, 1)
+// The first 128 bytes of a saved game; the world keeps a copy of the last one read or written.
+struct SaveDescriptor {
+    uint32_t size;               // 128
+    uint32_t sessionValue;       // 0 in the file; set after a load and compared between peers
+    uint32_t version;            // 210
+    uint32_t zero12;
+    uint8_t stamp[12];           // local time of the save
+    uint8_t stamp2[12];
+    uint8_t zero40[40];
+    uint32_t gameOffset;         // 1024
+    uint32_t zero84;
+    uint32_t mapOffset;
+    uint32_t extraOffset;        // the 16 extra region records; 0 when absent
+    uint32_t programVersion[3];  // 6, 5, 2
+    uint8_t reserved108[18];
+    uint8_t zero126[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(SaveDescriptor) == 128);
+static_assert(offsetof(SaveDescriptor, gameOffset) == 80);
+static_assert(offsetof(SaveDescriptor, mapOffset) == 88);
+static_assert(offsetof(SaveDescriptor, programVersion) == 96);
+
+// The descriptor of the last saved game read or written.
+SaveDescriptor& lastSaveDescriptor();
+
+// Block B of the game part holds, after the world model's own records, the lists whose
+// records belong to the simulation above it. Their owners register a writer and a reader
+// for each kind at start-up.
+enum SaveSection : int {
+    kSaveNews = 0,               // 256 counts, then the 176-byte news records
+    kSaveResearch,               // 256 counts, then the research entries
+    kSaveNewsTemplates,          // the news templates that exist
+    kSaveTreatyTables,           // regional treaty, world treaty and world vote tables
+    kSaveScenarioEvents,         // the scheduled scenario events
+    kSaveSectionCount
+};
+
+// Appends records to block B; texts and attached data go into the text pool.
+class SaveOut {
+public:
+    void bytes(const void* data, size_t size);
+    template <class T>
+    void value(const T& v) { bytes(&v, sizeof v); }
+    // The pool offset of a copy of the text (0 for none or an empty text).
+    uint32_t text(const char* text);
+    uint32_t data(const void* data, size_t size);   // raw bytes in the pool; 0 when size is 0
+
+    std::vector<uint8_t> block;
+    std::vector<uint8_t> pool = std::vector<uint8_t>(1, 0);
+};
+
+// Reads block B records in order; every read is checked against the block's end and
+// every pool reference against the pool. Once a read fails, every later one fails too.
+class SaveIn {
+public:
+    SaveIn(const uint8_t* block, size_t blockSize, const uint8_t* pool, size_t poolSize)
+        : block_(block), blockSize_(blockSize), pool_(pool), poolSize_(poolSize) {}
+    bool bytes(void* out, size_t size);
+    template <class T>
+    bool value(T& v) { return bytes(&v, sizeof v); }
+    // A count that must leave room for count x recordSize more bytes of the block.
+    bool count(uint32_t& n, size_t recordSize);
+    // The text at a pool offset ("" for 0); false when it does not end inside the pool.
+    bool text(uint32_t offset, std::string& out);
+    // size bytes at a pool offset; false when they run past the pool.
+    const uint8_t* data(uint32_t offset, size_t size);
+    bool ok() const { return ok_; }
+    bool fail() { ok_ = false; return false; }
+    size_t remaining() const { return blockSize_ - at_; }
+
+private:
+    const uint8_t* block_;
+    size_t blockSize_;
+    size_t at_ = 0;
+    const uint8_t* pool_;
+    size_t poolSize_;
+    bool ok_ = true;
+};
+
+// What a reader hands back: the change to make to the world once the whole file has been
+// read and found good.
+using SaveCommit = std::function<void(World&)>;
+using SaveSectionWriter = void (*)(World& world, SaveOut& out);
+// False refuses the file; on success the reader adds its change to `commits`.
+using SaveSectionReader = bool (*)(SaveIn& in, std::vector<SaveCommit>& commits);
+void registerSaveSection(SaveSection section, SaveSectionWriter writer, SaveSectionReader reader);
+
+// Builds the game part of the world (the ".GAM" image) into `out`. E_FAIL on failure.
+HRESULT saveGame(World& world, std::vector<uint8_t>& out);
+
+// Writes the saved game <SaveGame Path>[Multiplayer\]<name>.SAV through a temporary file.
+// The name must be a plain file name. E_FAIL when it could not be written.
+HRESULT saveMultiplayerGame(World& world, const char* name);
+
+// Reads the saved game <folder><name>.SAV (the saved-game folder, its network sub-folder
+// in a network session, when folder is empty) into the world. The whole file is read and
+// checked first: a bad or unreadable file gives E_FAIL with a log line and leaves the
+// world as it was.
 HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags);
+
+// Reads the whole saved game from a file image. The same checks and failure as above.
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup);
 
 // Reads the header, the game set-up head and the game part's header and regions of the
 // saved game <name> in the saved-game folder (its network sub-folder during a network
 // session) into the world, as a lobby does before the game starts. 0 or E_FAIL.
 HRESULT loadMultiplayerSave(World& world, const char* name);
+
+// The saved-game folder path of a name: <SaveGame Path>[Multiplayer\]<name>.SAV.
+std::string savedGamePath(const World& world, const char* name);

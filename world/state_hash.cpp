@@ -55,6 +55,10 @@ void StateHasher::add(const void* data, size_t size) {
 void hashWorld(const World& world, StateHasher& hasher) {
     WorldState state = world.state;
     std::memset(&state.today, 0, sizeof state.today);
+    // The cursor and hover hex are where this machine's player looks, not what it computed
+    // (peers differ in them, and a loaded game starts without them).
+    state.cursorX = state.cursorY = state.hoverX = state.hoverY = 0;
+    state.cursorIndex = state.hoverIndex = 0;
     hasher.add(&state, sizeof state);
     const int highest = static_cast<int>(world.state.highestRegionIndex);
     for (int i = 0; i <= highest && i < kMaxRegions; ++i) {

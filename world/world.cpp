@@ -309,6 +309,52 @@ bool World::pointRegionId(int id, int slot)
     return true;
 }
 
+std::vector<std::pair<uint16_t, uint8_t>> World::mergedRegionIds() const
+{
+    std::vector<std::pair<uint16_t, uint8_t>> ids;
+    for (int id = 1; id < kRegionIds; ++id) {
+        if (!regionIdPresent_[id])
+            continue;
+        const Region* region = regionInSlot(regionIdSlot_[id]);
+        if (!region || region->id == id)
+            continue;
+        for (int i = 0; i <= lastRegionIndex(); ++i)
+            if (byIndex_[i] == region) {
+                ids.emplace_back(uint16_t(id), uint8_t(i));
+                break;
+            }
+    }
+    return ids;
+}
+
+void World::adoptLoadedRegions(std::vector<std::unique_ptr<Region>>& loaded,
+                               const std::vector<std::pair<uint16_t, uint8_t>>& extraIds)
+{
+    freeRegions();
+    int slotOfIndex[kMaxRegions];
+    std::fill(std::begin(slotOfIndex), std::end(slotOfIndex), -1);
+    for (size_t i = 0; i < loaded.size() && i < size_t(kMaxRegions); ++i) {
+        if (!loaded[i])
+            continue;
+        Region* region = loaded[i].get();
+        regionSlots_.push_back(std::move(loaded[i]));
+        const int slot = int(regionSlots_.size() - 1);
+        slotOfIndex[i] = slot;
+        byIndex_[i] = region;
+        regionIdSlot_[region->id] = uint16_t(slot);
+        regionIdPresent_[region->id] = 1;
+        if (i > 0 && !(region->scenarioFlags & kRegionNonPlayable))
+            ++playableCount_;
+    }
+    loaded.clear();
+    for (const auto& [id, index] : extraIds)
+        if (id < kRegionIds && slotOfIndex[index] >= 0 && !regionIdPresent_[id]) {
+            regionIdSlot_[id] = uint16_t(slotOfIndex[index]);
+            regionIdPresent_[id] = 1;
+        }
+    networkSession = networkSessionValue;
+}
+
 Region* World::findRegionById(int id)
 {
     if (id == 0)

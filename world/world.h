@@ -310,6 +310,13 @@ public:
     int playableRegionCount() const { return playableCount_; }
     // Region ids map to slots; an id may be pointed at another region's slot (merging).
     bool pointRegionId(int id, int slot);
+    // A loaded game's regions take the place of every region: record i gets index i (an
+    // empty entry leaves the index empty), and each extra id (merged into another region)
+    // points at the region of the index given with it. Ids must be unique and in range.
+    // Ids that lead to a live region carrying another id (merged), with that region's index.
+    std::vector<std::pair<uint16_t, uint8_t>> mergedRegionIds() const;
+    void adoptLoadedRegions(std::vector<std::unique_ptr<Region>>& byIndex,
+                            const std::vector<std::pair<uint16_t, uint8_t>>& extraIds);
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;

@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.state.minuteCounter = 100 + 25 + kPeerCommandLeadMargin;
     drainDueCommands(w);
     clearCommandQueue(w);
-    gNetStage = NetStage{};
+    gNetStage.reset();
     return 0;
 }

@@ -69,7 +69,7 @@ inline std::unique_ptr<World> smallWorld() {
     unit->owner = 1;
     unit->unitType = 1;
     CLListItem::addsorted(w.units, w.storeUnit(std::move(unit)));
-    gNetStage = NetStage{};
+    gNetStage.reset();
     gNetStage.setTransport([](const uint8_t*, uint32_t, uint32_t, bool, const uint8_t*, uint32_t) {});
     return world;
 }

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drainSystemCommands(w);
     clearSystemCommandQueue(w);
     plat::clearMessages();
-    gNetStage = NetStage{};
+    gNetStage.reset();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/calendar.h"
 #include "world/commands.h"
 #include "world/game_setup.h"
+#include "ai/ai_thread.h"
 #include "game/headless_game.h"
 #include "core/record_text.h"
 #include "game/session.h"
@@ -467,9 +468,10 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     EXPECT_TRUE(app.simThread->running());
 }
 
-// A game started after another, in the same process, computes the same world as the first;
-// the computer-player threads (which issue no commands yet) change nothing; and ending a game
-// gives back every text it owned.
+// A game started after another, in the same process, computes the same world as the first,
+// even with the computer players' threads slowed at random before each pass (their passes
+// keep step with the game clock); the computer players (which have nothing to answer in
+// this scenario yet) change nothing; and ending a game gives back every text it owned.
 TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
     // Whatever an earlier test left in the world is not this game's.
     releaseWorldTables(theWorld());
@@ -492,7 +494,9 @@ TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
             EXPECT_NE(region->status, kRegionHuman) << i;
         }
 
+    setAiPassJitter(2);
     const HeadlessResult second = run(true);
+    setAiPassJitter(0);
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_EQ(second.stateHash, first.stateHash);
     EXPECT_EQ(recordTextCount(), textsInGame);

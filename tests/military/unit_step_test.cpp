@@ -2,6 +2,7 @@
 // hex, stranded units, turning, and the map point geometry the movement uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -226,4 +227,47 @@ TEST(UnitMovement, MapPointsBelongToTheirHexes)
     EXPECT_EQ(sectorDirection(0.0f), 1);
     EXPECT_EQ(sectorDirection(100.0f * kDegree), 5);
     EXPECT_EQ(sectorDirection(340.0f * kDegree), 1);
+}
+
+TEST(UnitStep, PatrolRunsBackAndForth)
+{
+    MilitaryWorld f({"........", "........", "........"});
+    World& w = *f.world;
+    gOrderTypes[7] = OrderType{};
+    gOrderTypes[7].flags = 0x00110000;   // a patrol
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    CommandData data;
+    GameCommand patrol = MilitaryWorld::command(0x164, 1, u.id, 7, 0, packHex(4, 1));
+    executeCommand(w, patrol, data, 1);
+    int furthest = 1;
+    bool back = false;
+    for (int m = 0; m < 8000 && !back; ++m) {
+        minute(w);
+        furthest = std::max(furthest, int(packedHexX(u.position)));
+        back = furthest == 4 && packedHexX(u.position) == 1;
+    }
+    EXPECT_EQ(furthest, 4);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(u.simOrder.orderFlags & 0x00100000u);   // still patrolling
+    EXPECT_NE(u.simOrder.destHex, 0u);
+}
+
+TEST(UnitStep, AircraftWithNowhereToLandCircles)
+{
+    MilitaryWorld f({"......", "......", "......"});
+    World& w = *f.world;
+    UnitType& t = w.unitTypes[10];
+    t = w.unitTypes[kFighter];
+    t.classByte = kMoveClassRocket;      // flies by the circling rules
+    w.terrainTypes[0].moveCost[kMoveClassRocket] = 10;
+    CUnitList& a = filedUnit(f, 0x01000002, 1, 10, 2, 1);   // even id: counter-clockwise
+    a.load0 = 50.0f;
+    minute(w);
+    // Heading 0 turned one radian counter-clockwise: 302.7 degrees, toward direction 0.
+    EXPECT_EQ(a.simOrder.speedPercent, 35);
+    EXPECT_TRUE(a.stateFlags & 0x400);
+    ASSERT_NE(a.path2, nullptr);
+    EXPECT_EQ(sectorDirection(kTwoPi - 1.0f), 0);
+    EXPECT_EQ(a.path2->goal, neighbourHex(w, packHex(2, 1), 0));
+    EXPECT_FALSE(a.stateFlags & kUnitRemoved);
 }

@@ -74,7 +74,8 @@ std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
 TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 {
     const std::string port = std::to_string(46000 + getpid() % 4000);
-    const std::string dir = testing::TempDir();
+    // Per process: other test runs on this machine use the same temporary folder.
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "3", "--port", port, "--password", "pw"}, dir + "mp-host.txt");
     Peer a = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A"}, dir + "mp-a.txt");
     Peer b = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B"}, dir + "mp-b.txt");
@@ -93,7 +94,8 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
 {
     const std::string port = std::to_string(42000 + getpid() % 4000);
-    const std::string dir = testing::TempDir();
+    // Per process: other test runs on this machine use the same temporary folder.
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");
     Peer wrong = launch({"--join", "127.0.0.1", "--port", port, "--password", "wrong"}, dir + "pw-joiner.txt");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);

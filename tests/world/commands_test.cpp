@@ -8,6 +8,7 @@
 
 #include "tests/command_fixture.h"
 #include "sim/executor.h"
+#include "world/game_setup.h"
 #include "world/loans.h"
 
 namespace {
@@ -280,4 +281,35 @@ TEST(GameCommand, PeerCommandsAreBoundedInTimeAndShare) {
     EXPECT_EQ(w.peerQueueShares[2].bytes, 100u);
     EXPECT_EQ(w.peerQueueShares[1].commands, 0u);
     EXPECT_EQ(w.peerQueueShares[1].bytes, 0u);
+}
+
+// The session start's rebase of the clock from the carried record: only with the keep-dates
+// rule, which it clears; the current day becomes the carried day + 90 and a second day that
+// is set moves with it; the local region takes the carried government; the record's lists,
+// arrays and carried value are emptied.
+TEST(SessionCarry, ClockRebaseOnlyWithTheKeepDatesRule) {
+    for (const bool keep : {false, true}) {
+        for (const uint32_t second : {0u, 600u}) {
+            CommandWorld f;
+            World& w = *f.world;
+            w.state.currentDay = 500;
+            w.state.secondDay = second;
+            f.region(1).govtype = 1;
+            w.setup.head.ruleFlags = keep ? kRuleKeepDates : 0;
+            SessionCarryRecord carry;
+            carry.govType = 3;
+            carry.dayNumber = 1000;
+            carry.carriedValue = 77;
+            CLListItem::addtail(carry.items, new CLListItem());
+            rebaseSessionClock(w, carry);
+            SCOPED_TRACE(testing::Message() << "keep " << keep << " second " << second);
+            EXPECT_EQ(w.state.currentDay, keep ? 1090u : 500u);
+            EXPECT_EQ(w.state.secondDay, keep && second ? 1190u : second);
+            EXPECT_EQ(f.region(1).govtype, keep ? 3 : 1);
+            EXPECT_EQ(carry.dayOffset, keep ? 90u : 0u);
+            EXPECT_EQ(carry.carriedValue, keep ? 0u : 77u);
+            EXPECT_EQ(carry.items.count, keep ? 0 : 1);
+            EXPECT_EQ(w.setup.head.ruleFlags & kRuleKeepDates, 0u);
+        }
+    }
 }

@@ -1,0 +1,368 @@
+// Panels, the screen registry and the screen definition files.
+#include "display/panel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "core/schema.h"
+#include "core/textdb.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "platform/files.h"
+#include "world/dataload.h"
+#include "world/settings.h"
+
+namespace {
+CHap* gFirstPanel = nullptr;
+int gRebuilding = 0;
+
+// Widgets the screen-file reader made, until they are deleted.
+std::vector<Cobjects*>& readWidgets()
+{
+    static std::vector<Cobjects*> list;
+    return list;
+}
+
+const char* screenFolder()
+{
+    return gRegistrySettings.hapsDirectory.empty() ? "HAPSQV\\" : gRegistrySettings.hapsDirectory.c_str();
+}
+} // namespace
+
+PanelHooks& panelHooks()
+{
+    static PanelHooks hooks;
+    return hooks;
+}
+
+CHap::CHap()
+{
+    hapname = 0;
+    flags = 0;
+    defaultparhap = 0;
+    defaultparob = 0;
+    buildnotes = 0;
+}
+
+CHap::~CHap()
+{
+    unregisterPanel(this);
+    for (TextHandle* h : {&hapname, &defaultparhap, &defaultparob, &buildnotes})
+        freeRecordText(*h);
+    if (root != nullptr) {
+        Cobjects* r = root;
+        root = nullptr;
+        destroyWidget(r);
+    }
+}
+
+int CHap::show(int32_t value, Cobjects* parent)
+{
+    if (value != kKeepShowValue)
+        showValue = value;
+    bool rebuilt = false;
+    if (parent == nullptr || root == nullptr || root->parent != parent) {
+        flags |= pflag::kRebuilding;
+        ++gRebuilding;
+        rebuilt = true;
+        rebuild(parent);
+        refreshState();
+    }
+    const int result = refreshContent();
+    if (rebuilt) {
+        --gRebuilding;
+        flags &= ~pflag::kRebuilding;
+    }
+    return result;
+}
+
+void CHap::rebuild(Cobjects* parent)
+{
+    Cobjects* host = parent != nullptr ? parent : defaultParent;
+    if (host != nullptr)
+        currentParent = host;
+    if (currentParent == nullptr)
+        return;
+    while (currentParent->firstChild != nullptr)
+        detach(currentParent->firstChild);
+    if (root != nullptr) {
+        currentParent->update();
+        root->obState |= wstate::kRedraw;
+        addChild(root, currentParent);
+    }
+    currentParent->update();
+}
+
+int CHap::refreshState()
+{
+    if (root == nullptr)
+        return 0;
+    walkTree(root, -1, [this](Cobjects* w) { initWidget(w); });
+    return 1;
+}
+
+int CHap::refreshContent()
+{
+    if (root == nullptr)
+        return 0;
+    std::vector<Cobjects*> shown;
+    walkTree(root, -1, [&shown](Cobjects* w) {
+        if (!w->hidden())
+            shown.push_back(w);
+    });
+    for (Cobjects* w : shown)
+        fillWidget(w);
+    return 1;
+}
+
+int CHap::openPopup(int32_t value, const CLListHead*)
+{
+    if (value < kKeepShowValue)
+        showValue = value;
+    openPopupRoot(this, (flags & pflag::kPopupMenu) != 0);
+    refreshState();
+    return refreshContent();
+}
+
+void CHap::closePopup(bool noReturn)
+{
+    closePopupRoot(this, noReturn);
+    notify(kNotifyPopupClosed, 0);
+}
+
+int CHap::onMessage(uint32_t, uint32_t, int32_t, int32_t, uint32_t, int32_t, int32_t, Cobjects*, int32_t)
+{
+    return 0;
+}
+
+void CHap::resolveDefaultParent()
+{
+    const char* hostName = recordText(defaultparhap);
+    if (hostName == nullptr || *hostName == '\0')
+        return;
+    // A panel hosted by itself would only be found again here.
+    if (recordText(hapname) != nullptr && std::string_view(hostName) == recordText(hapname))
+        return;
+    CHap* host = findScreen(hostName);
+    const char* widgetName = recordText(defaultparob);
+    if (host != nullptr && widgetName != nullptr && *widgetName != '\0') {
+        defaultParent = findByName(host->root, widgetName, -1);
+        currentParent = defaultParent;
+    }
+}
+
+void CHap::initWidget(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().init != nullptr)
+        panelHooks().init(*this, *w);
+}
+
+void CHap::fillWidget(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().fill != nullptr)
+        panelHooks().fill(*this, *w);
+}
+
+void CHap::activateWidget(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().activate != nullptr)
+        panelHooks().activate(*this, *w);
+}
+
+void CHap::onWidgetChanged(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().changed != nullptr)
+        panelHooks().changed(*this, *w);
+}
+
+void CHap::onWidgetDoubleClick(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().doubleClick != nullptr)
+        panelHooks().doubleClick(*this, *w);
+}
+
+void CHap::drawWidget(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().ownerDraw != nullptr)
+        panelHooks().ownerDraw(*this, *w);
+}
+
+void CHap::onWidgetReleased(Cobjects* w)
+{
+    if (w != nullptr && panelHooks().released != nullptr)
+        panelHooks().released(*this, *w);
+}
+
+void CHap::notify(int32_t kind, int32_t value)
+{
+    if (panelHooks().notify != nullptr)
+        panelHooks().notify(*this, kind, value);
+}
+
+int panelsRebuilding() { return gRebuilding; }
+
+CHap* firstPanel() { return gFirstPanel; }
+
+void registerPanel(CHap* panel)
+{
+    if (panel == nullptr)
+        return;
+    unregisterPanel(panel);
+    panel->nextPanel = gFirstPanel;
+    gFirstPanel = panel;
+}
+
+void unregisterPanel(CHap* panel)
+{
+    for (CHap** p = &gFirstPanel; *p != nullptr; p = &(*p)->nextPanel) {
+        if (*p == panel) {
+            *p = panel->nextPanel;
+            panel->nextPanel = nullptr;
+            return;
+        }
+    }
+}
+
+void releasePanels()
+{
+    std::vector<CHap*> panels;
+    for (CHap* p = gFirstPanel; p != nullptr; p = p->nextPanel)
+        panels.push_back(p);
+    // A panel's root may sit in another panel's tree: take every root out first.
+    for (CHap* p : panels) {
+        detach(p->root);
+        p->defaultParent = p->currentParent = nullptr;
+    }
+    for (CHap* p : panels)
+        delete p;
+    auto& read = readWidgets();
+    while (!read.empty()) {
+        Cobjects* w = read.back();
+        detach(w);
+        delete w;   // erases itself and its children from the list
+    }
+}
+
+void noteReadWidget(Cobjects* w) { readWidgets().push_back(w); }
+
+void forgetReadWidget(Cobjects* w)
+{
+    auto& read = readWidgets();
+    const auto it = std::find(read.begin(), read.end(), w);
+    if (it != read.end())
+        read.erase(it);
+}
+
+size_t readWidgetCount() { return readWidgets().size(); }
+Cobjects* readWidgetAt(size_t i) { return i < readWidgets().size() ? readWidgets()[i] : nullptr; }
+
+CHap* findScreen(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return nullptr;
+    for (CHap* p = gFirstPanel; p != nullptr; p = p->nextPanel) {
+        const char* n = p->name();
+        if (n != nullptr && std::string_view(n) == name)
+            return p;
+    }
+    return loadScreenDefinition(name);
+}
+
+CHap* loadScreenDefinition(const char* name)
+{
+    if (name == nullptr || !plat::isPlainFileName(name))
+        return nullptr;
+    // A file that names a screen it is itself loading is read once.
+    static std::vector<std::string> loading;
+    if (std::find(loading.begin(), loading.end(), name) != loading.end())
+        return nullptr;
+    TextDbReader reader;
+    if (failed(openTextDb(reader, name, screenFolder(), ".HAPX")))
+        return nullptr;
+    reader.conditionMask = 0;
+    loading.emplace_back(name);
+    readDataSections(reader, 0);
+    loading.pop_back();
+    for (CHap* p = gFirstPanel; p != nullptr; p = p->nextPanel) {
+        const char* n = p->name();
+        if (n == nullptr || std::string_view(n) != name)
+            continue;
+        if (guiTranslationsLoaded() && p->root != nullptr)
+            walkTree(p->root, -1, [](Cobjects* w) { translateWidgetTexts(*w); });
+        p->flags |= pflag::kStatePassDue;
+        return p;
+    }
+    writeLog(gAppWindow, "Screens: %s.HAPX defines no screen of that name\n", name);
+    return nullptr;
+}
+
+std::string screenDefinitionText(CHap* panel)
+{
+    std::string out;
+    if (panel == nullptr)
+        return out;
+    SectionContext ctx;
+    ctx.out = &out;
+    ctx.section = kSecHaps;
+    ctx.headerValue = 0;
+    ScreenDef& def = *panel;
+    ctx.record = reinterpret_cast<uint8_t*>(&def);
+    ctx.recordSize = sizeof def;
+    writeSection(ctx);
+    int16_t number = 0;
+    const char* panelName = panel->name();
+    std::function<void(Cobjects*, int16_t)> write = [&](Cobjects* w, int16_t parentNumber) {
+        w->obSysuse = ++number;
+        w->obSyspar = parentNumber;
+        replaceRecordText(w->hapname, panelName != nullptr ? panelName : "");
+        writeLineEnd(out);
+        SectionContext wc;
+        wc.out = &out;
+        wc.section = kSecHapob;
+        wc.headerValue = w->type;
+        WidgetDef& record = *w;
+        wc.record = reinterpret_cast<uint8_t*>(&record);
+        wc.recordSize = sizeof record;
+        writeSection(wc);
+        const int16_t mine = w->obSysuse;
+        for (Cobjects* c = w->firstChild; c != nullptr; c = c->next) {
+            // Rows and clones made by code are not part of the screen.
+            if (!(c->sysFlags & kSysMadeByCode))
+                write(c, mine);
+        }
+    };
+    if (panel->root != nullptr)
+        write(panel->root, 0);
+    writeFileEnd(out);
+    return out;
+}
+
+HRESULT saveScreenDefinition(CHap* panel, const char* name, const char* folder)
+{
+    if (panel == nullptr)
+        return E_FAIL;
+    const char* file = name != nullptr && *name != '\0' ? name : panel->name();
+    if (file == nullptr || !plat::isPlainFileName(file)) {
+        writeLog(gAppWindow, "Screens: screen file name refused: %s\n", file != nullptr ? file : "");
+        return E_FAIL;
+    }
+    return writeTextDbFile(screenDefinitionText(panel), file, folder != nullptr ? folder : screenFolder(), ".HAPX");
+}
+
+CHap* showScreen(const char* name, int32_t value, Cobjects* parent)
+{
+    CHap* p = findScreen(name);
+    if (p != nullptr)
+        p->show(value, parent);
+    return p;
+}
+
+CHap* refreshScreenContent(const char* name)
+{
+    CHap* p = findScreen(name);
+    if (p != nullptr)
+        p->refreshContent();
+    return p;
+}

@@ -1,0 +1,113 @@
+// The panel: a named owner of one widget tree, with the operations that put the tree on
+// screen, take it off and fill it, and the hooks through which its widgets report. Every
+// panel of a screen file is a plain CHap; the game screens give the hooks their meaning.
+// All panels are chained in one registry where screens are found by name.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "display/screen_defs.h"
+#include "platform/types.h"
+
+class Cobjects;
+
+// Panel flags.
+namespace pflag {
+constexpr uint32_t kAutoRefresh = 0x1;
+constexpr uint32_t kTransient = 0x4;
+constexpr uint32_t kPopupMenu = 0x8;
+constexpr uint32_t kStatePassDue = 0x10;
+constexpr uint32_t kRebuilding = 0x20;
+} // namespace pflag
+
+constexpr int32_t kKeepShowValue = 0x7FFFFFFF;
+
+// Notify kinds the toolkit sends.
+constexpr int32_t kNotifyEditAbandoned = 2, kNotifyPopupClosed = 3, kNotifySortCleared = 4, kNotifyInRow = 99;
+
+#include "core/lists.h"
+
+class CHap : public ScreenDef {
+public:
+    CHap();
+    CHap(const CHap&) = delete;
+    CHap& operator=(const CHap&) = delete;
+    virtual ~CHap();
+
+    virtual int show(int32_t value, Cobjects* parent);
+    virtual void rebuild(Cobjects* parent);
+    virtual int refreshState();
+    virtual int refreshContent();
+    virtual int openPopup(int32_t value, const CLListHead* entries);
+    virtual void closePopup(bool noReturn);
+    virtual int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                          int32_t extra, Cobjects* widget, int32_t zero);
+    virtual void slot8() {}
+    virtual void slot9() {}
+    virtual void resolveDefaultParent();
+    virtual void initWidget(Cobjects* widget);
+    virtual void fillWidget(Cobjects* widget);
+    virtual void activateWidget(Cobjects* widget);
+    virtual void onWidgetRightClick(Cobjects*) {}
+    virtual void onWidgetChanged(Cobjects* widget);
+    virtual void onWidgetDoubleClick(Cobjects* widget);
+    virtual void drawWidget(Cobjects* widget);
+    virtual void onWidgetPressed(Cobjects*) {}
+    virtual void onWidgetReleased(Cobjects* widget);
+    virtual void onHoverEntered(Cobjects*) {}
+    virtual void onHoverLeft(Cobjects*) {}
+    virtual void notify(int32_t kind, int32_t value);
+    virtual void onTimer(int32_t) {}
+
+    Cobjects* root = nullptr;
+    Cobjects* defaultParent = nullptr;
+    Cobjects* currentParent = nullptr;
+    CHap* nextPanel = nullptr;
+    int32_t showValue = 0;
+    int32_t colourIndex = 0;
+    CLListHead* entryList = nullptr;
+    CHap* replacedPopup = nullptr;
+
+    const char* name() const { return recordText(hapname); }
+};
+
+// Panels inside show's rebuild step now.
+int panelsRebuilding();
+
+// The registry: newest panel first.
+CHap* firstPanel();
+void registerPanel(CHap* panel);
+// Removes the panel from the registry (does not delete it).
+void unregisterPanel(CHap* panel);
+// Deletes every panel made from the screen files, with their trees.
+void releasePanels();
+
+// Game-screen hooks that the panels' base slots call; empty until the game screens fill them.
+struct PanelHooks {
+    void (*init)(CHap&, Cobjects&) = nullptr;
+    void (*fill)(CHap&, Cobjects&) = nullptr;
+    void (*activate)(CHap&, Cobjects&) = nullptr;
+    void (*changed)(CHap&, Cobjects&) = nullptr;
+    void (*doubleClick)(CHap&, Cobjects&) = nullptr;
+    void (*ownerDraw)(CHap&, Cobjects&) = nullptr;
+    void (*released)(CHap&, Cobjects&) = nullptr;
+    void (*notify)(CHap&, int32_t kind, int32_t value) = nullptr;
+};
+PanelHooks& panelHooks();
+
+// Screen files.
+CHap* findScreen(const char* name);
+CHap* loadScreenDefinition(const char* name);
+// Writes the panel and its tree to folder + name + ".HAPX" (the panel's name when no name is
+// given; the screen folder when no folder is given). E_FAIL when nothing was written.
+HRESULT saveScreenDefinition(CHap* panel, const char* name, const char* folder);
+// The text the writer would save (for the builder and tests).
+std::string screenDefinitionText(CHap* panel);
+CHap* showScreen(const char* name, int32_t value, Cobjects* parent);
+CHap* refreshScreenContent(const char* name);
+
+// The widgets the screen-file reader made (for the reader, the release and tests).
+void noteReadWidget(Cobjects* widget);
+void forgetReadWidget(Cobjects* widget);
+size_t readWidgetCount();
+Cobjects* readWidgetAt(size_t i);

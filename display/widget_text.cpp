@@ -1,0 +1,353 @@
+// Text and edit widgets: the text buffer and its limit, drawing with the format word, and
+// the typing rules of edits.
+#include "display/widget_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/app_window.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/fonts.h"
+#include "display/panel.h"
+#include "display/widget_types.h"
+
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+std::string utf8(uint32_t code)
+{
+    std::string s;
+    if (code < 0x80) {
+        s += char(code);
+    } else if (code < 0x800) {
+        s += char(0xC0 | (code >> 6));
+        s += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        s += char(0xE0 | (code >> 12));
+        s += char(0x80 | ((code >> 6) & 0x3F));
+        s += char(0x80 | (code & 0x3F));
+    } else if (code < 0x110000) {
+        s += char(0xF0 | (code >> 18));
+        s += char(0x80 | ((code >> 12) & 0x3F));
+        s += char(0x80 | ((code >> 6) & 0x3F));
+        s += char(0x80 | (code & 0x3F));
+    }
+    return s;
+}
+
+bool isAsciiLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigitOrDash(uint32_t c) { return (c >= '0' && c <= '9') || c == '-'; }
+
+// Whether the edit flags let a typed character in.
+bool allowed(uint32_t flags, uint32_t c)
+{
+    if (c < 32 || c == 127)
+        return false;
+    if ((flags & 0x1) && c == ' ')
+        return false;
+    if (!(flags & 0x70))
+        return true;
+    const bool letter = isAsciiLetter(c) || c >= 0xC0;
+    return ((flags & 0x10) && (letter || isDigitOrDash(c))) || ((flags & 0x20) && letter) ||
+           ((flags & 0x40) && isDigitOrDash(c));
+}
+
+std::string textString(const Cobstring& w)
+{
+    const char* t = recordText(w.u.text.teText);
+    return t != nullptr ? t : "";
+}
+
+} // namespace
+
+void truncateUtf8(std::string& text, size_t bytes)
+{
+    if (text.size() <= bytes)
+        return;
+    size_t cut = bytes;
+    while (cut > 0 && isContinuation(static_cast<unsigned char>(text[cut])))
+        --cut;
+    text.resize(cut);
+}
+
+int32_t caretLeft(const std::string& text, int32_t caret)
+{
+    if (caret <= 0)
+        return 0;
+    int32_t c = std::min<int32_t>(caret, int32_t(text.size())) - 1;
+    while (c > 0 && isContinuation(static_cast<unsigned char>(text[size_t(c)])))
+        --c;
+    return c;
+}
+
+int32_t caretRight(const std::string& text, int32_t caret)
+{
+    const int32_t n = int32_t(text.size());
+    if (caret >= n)
+        return n;
+    int32_t c = std::max(caret, 0) + 1;
+    while (c < n && isContinuation(static_cast<unsigned char>(text[size_t(c)])))
+        ++c;
+    return c;
+}
+
+namespace {
+// Removes the selection, if any; returns the caret after it.
+int32_t cutSelection(std::string& text, int32_t caret, int32_t& selectStart)
+{
+    if (selectStart < 0 || selectStart == caret) {
+        selectStart = -1;
+        return caret;
+    }
+    const int32_t a = std::clamp(std::min(selectStart, caret), 0, int32_t(text.size()));
+    const int32_t b = std::clamp(std::max(selectStart, caret), 0, int32_t(text.size()));
+    text.erase(size_t(a), size_t(b - a));
+    selectStart = -1;
+    return a;
+}
+} // namespace
+
+int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed, int32_t capacity)
+{
+    caret = std::clamp(cutSelection(text, caret, selectStart), 0, int32_t(text.size()));
+    if (capacity > 0 && text.size() + typed.size() > size_t(capacity))
+        return caret;   // a full edit takes no more (never half a character)
+    text.insert(size_t(caret), typed);
+    return caret + int32_t(typed.size());
+}
+
+int32_t editDeleteBack(std::string& text, int32_t caret, int32_t& selectStart)
+{
+    if (selectStart >= 0 && selectStart != caret)
+        return cutSelection(text, caret, selectStart);
+    caret = std::clamp(caret, 0, int32_t(text.size()));
+    const int32_t from = caretLeft(text, caret);
+    text.erase(size_t(from), size_t(caret - from));
+    return from;
+}
+
+int32_t editDeleteForward(std::string& text, int32_t caret, int32_t& selectStart)
+{
+    if (selectStart >= 0 && selectStart != caret)
+        return cutSelection(text, caret, selectStart);
+    caret = std::clamp(caret, 0, int32_t(text.size()));
+    const int32_t to = caretRight(text, caret);
+    text.erase(size_t(caret), size_t(to - caret));
+    return caret;
+}
+
+uint32_t textFormatWord(const Cobjects& w)
+{
+    const bool multi = w.obFlags & wflag::kWrap;
+    uint32_t f = multi ? 0x8950 : 0x920;
+    const int32_t just = (w.type == 3 || w.type == 17) ? w.u.text.teJust : 0;
+    if (just & 0x18)
+        f |= 8;
+    else if (!multi && w.type != 17)
+        f |= 4;
+    if ((just & 0x6) == 0x6)
+        f |= 1;
+    else if (just & 0x2)
+        f |= 2;
+    return f;
+}
+
+void Cobstring::setText(const char* t, bool notify)
+{
+    std::string next = t != nullptr ? t : "";
+    if (u.text.teLen > 0)
+        truncateUtf8(next, size_t(u.text.teLen));
+    if (next == textString(*this))
+        return;
+    update();
+    replaceRecordText(u.text.teText, next);
+    if (notify && owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+void Cobstring::draw(const plat::Rect* clip)
+{
+    obState &= ~wstate::kRedraw;
+    if (hidden())
+        return;
+    if ((obFlags & wflag::kOwnerDraw) && owner != nullptr)
+        owner->drawWidget(this);
+    const plat::Rect abs = absoluteRect(this);
+    plat::Rect box = abs;
+    bool clipped = false;
+    if (obFlags & wflag::kClipText) {
+        clipped = true;
+    } else if (clip != nullptr) {
+        clipped = true;
+        box = {std::max(abs.left, clip->left), std::max(abs.top, clip->top), std::min(abs.right, clip->right),
+               std::min(abs.bottom, clip->bottom)};
+    }
+    if (clipped && (box.width() <= 0 || box.height() <= 0))
+        return;
+    if (gDisplay.device == nullptr)
+        return;
+    if (obFlags & wflag::kFlushFirst) {
+        flushAllText();
+        flushSpriteBatch(gDisplay);
+    }
+    drawBox(this);
+    const StyleRecord& s = widgetStyle(*this);
+    const bool onLook = showsOn(*this);
+    plat::Rect r = abs;
+    if ((obFlags & wflag::kSkinned) && onLook) {
+        const int32_t d = std::abs(int32_t(s.edgeWidth[0]));
+        r = {r.left + d, r.top + d, r.right + d, r.bottom + d};
+    }
+    const char* shown = onLook && recordText(u.text.teTextSel) != nullptr ? recordText(u.text.teTextSel) : text();
+    FontRecord* font = s.font != 0 ? fontInSlot(int(s.font) - 1) : nullptr;
+    if (font == nullptr || shown == nullptr)
+        return;
+    plat::Viewport saved{};
+    if (clipped)
+        intersectClipRect(gDisplay, &saved, box);
+    const int32_t caret = (type == 17 && (obState & wstate::kFocus)) ? static_cast<const Cobedit*>(this)->caret : -1;
+    drawTextInRect(r, font, shown, textFormatWord(*this), s.textColour[onLook ? 1 : 0] | 0xFF000000u, caret);
+    if (clipped)
+        popClipRect(gDisplay, &saved);
+}
+
+void Cobstring::resolve()
+{
+    Cobjects::resolve();
+    // A loaded text longer than the limit keeps its length as the limit.
+    const int32_t length = int32_t(textString(*this).size());
+    if (u.text.teLen < length)
+        u.text.teLen = length;
+}
+
+Cobjects* Cobstring::clone() const
+{
+    auto* c = new Cobstring;
+    copyInto(*c);
+    return c;
+}
+
+void setTextFormatted(Cobstring* w, const char* pattern, std::initializer_list<FormatArg> args)
+{
+    if (w == nullptr)
+        return;
+    const char* p = pattern != nullptr ? pattern : recordText(w->u.text.teTmplt);
+    if (p == nullptr)
+        p = "";
+    const size_t cap = w->u.text.teLen > 0 ? size_t(w->u.text.teLen) : 1024;
+    std::string buf(cap + 1, '\0');
+    safeFormat(buf.data(), buf.size(), p, args);
+    buf.resize(std::strlen(buf.c_str()));
+    w->setText(buf.c_str(), false);
+}
+
+int32_t textInt(const Cobstring* w)
+{
+    const char* t = textOf(w);
+    return int32_t(std::strtol(t, nullptr, 10));
+}
+
+float textFloat(const Cobstring* w) { return std::strtof(textOf(w), nullptr); }
+
+const char* textOf(const Cobstring* w)
+{
+    const char* t = w != nullptr ? w->text() : nullptr;
+    return t != nullptr ? t : "";
+}
+
+void Cobedit::draw(const plat::Rect* clip) { Cobstring::draw(clip); }
+
+int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
+{
+    switch (message) {
+    case wmsg::kChar: {
+        std::string t = textString(*this);
+        caret = std::clamp(caret, 0, int32_t(t.size()));
+        if (selectStart > int32_t(t.size()))
+            selectStart = -1;
+        const uint32_t c = wParam;
+        if (c == 8) {
+            caret = editDeleteBack(t, caret, selectStart);
+        } else if (c == 27) {
+            if (t.empty()) {
+                releasePressedWidget();
+                releaseKeyboardFocus();
+                if (owner != nullptr)
+                    owner->notify(kNotifyEditAbandoned, 0);
+                return 1;
+            }
+            t.clear();
+            caret = 0;
+            selectStart = -1;
+        } else if (c == 13) {
+            releasePressedWidget();
+            releaseKeyboardFocus();
+        } else if (c != 9) {
+            uint32_t ch = c;
+            if ((u.text.teEditFlags & 0x8) && ch >= 'a' && ch <= 'z')
+                ch -= 32;
+            if (allowed(u.text.teEditFlags, ch))
+                caret = editInsert(t, caret, selectStart, utf8(ch), u.text.teLen);
+        }
+        replaceRecordText(u.text.teText, t);
+        update();
+        if (owner != nullptr) {
+            if (c == 13 || c == 9)
+                owner->activateWidget(this);
+            owner->onWidgetChanged(this);
+        }
+        return 1;
+    }
+    case wmsg::kKeyDown: {
+        // Caret keys: left, right, home, end, delete.
+        std::string t = textString(*this);
+        if (wParam == 37)
+            caret = caretLeft(t, caret);
+        else if (wParam == 39)
+            caret = caretRight(t, caret);
+        else if (wParam == 36)
+            caret = 0;
+        else if (wParam == 35)
+            caret = int32_t(t.size());
+        else if (wParam == 46) {
+            caret = editDeleteForward(t, caret, selectStart);
+            replaceRecordText(u.text.teText, t);
+            if (owner != nullptr)
+                owner->onWidgetChanged(this);
+        }
+        update();
+        return 0;
+    }
+    case wmsg::kWheel:
+    case wmsg::kMouseMove:
+        return 0;
+    case wmsg::kPressed:
+        if (!(obFlags & wflag::kNoPress)) {
+            focusWidget(this, 0, 0, 0);
+            caret = int32_t(textString(*this).size());
+        }
+        update();
+        if (owner != nullptr)
+            owner->onWidgetPressed(this);
+        return 1;
+    case wmsg::kReleased:
+        update();
+        if (owner != nullptr) {
+            owner->onWidgetReleased(this);
+            if (owner->root == this)
+                owner->slot9();
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+Cobjects* Cobedit::clone() const
+{
+    auto* c = new Cobedit;
+    copyInto(*c);
+    return c;
+}

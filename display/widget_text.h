@@ -1,0 +1,55 @@
+// Text widgets: Cobstring shows a text, Cobedit lets the player type one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/text_format.h"
+#include "display/widget.h"
+
+class Cobstring : public Cobjects {
+public:
+    Cobstring() : Cobjects(3, 0) {}
+protected:
+    Cobstring(int type, uint32_t flags) : Cobjects(type, flags) {}
+public:
+    void draw(const plat::Rect* clip) override;
+    void resolve() override;
+    Cobjects* clone() const override;
+    // Replaces the text (bounded by the length limit when one is set, never splitting a
+    // character); with notify the owner hears of the change.
+    void setText(const char* text, bool notify) override;
+    const char* text() const { return recordText(u.text.teText); }
+};
+
+class Cobedit : public Cobstring {
+public:
+    Cobedit() : Cobstring(17, 0x8) {}
+    void draw(const plat::Rect* clip) override;
+    int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    Cobjects* clone() const override;
+
+    int32_t caret = 0;       // byte offset of the caret in the text
+    int32_t selectStart = -1;   // byte offset where the selection starts, -1 none
+    std::string before;      // the text when focus came, given back on escape
+};
+
+// Editing rules of a text bounded to `capacity` bytes of UTF-8 (0: no limit). Each returns
+// the new caret.
+int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed,
+                   int32_t capacity);
+int32_t editDeleteBack(std::string& text, int32_t caret, int32_t& selectStart);
+int32_t editDeleteForward(std::string& text, int32_t caret, int32_t& selectStart);
+int32_t caretLeft(const std::string& text, int32_t caret);
+int32_t caretRight(const std::string& text, int32_t caret);
+// Cuts the text to at most `bytes` bytes without splitting a character.
+void truncateUtf8(std::string& text, size_t bytes);
+
+// Text operations of the screens.
+// The text widget's text through the safe-format helper with its template (or the pattern
+// given); data templates are never printf formats.
+void setTextFormatted(Cobstring* widget, const char* pattern, std::initializer_list<FormatArg> args);
+int32_t textInt(const Cobstring* widget);
+float textFloat(const Cobstring* widget);
+const char* textOf(const Cobstring* widget);
+// The format word the text routine is given for a text widget.
+uint32_t textFormatWord(const Cobjects& widget);

@@ -1,0 +1,308 @@
+// The periodic region phases, the posts' running averages and the cabinet reviews.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "ai/cabinet_reviews.h"
+#include "ai/region_phases.h"
+#include "tests/ai/ai_fixture.h"
+#include "world/loans.h"
+#include "world/people.h"
+#include "world/session_state.h"
+#include "world/world_market.h"
+
+namespace {
+
+// Region 1 with every post filled by person 0 (factors A = 0 and B = 0 unless set).
+struct CabinetWorld : AiWorld {
+    CabinetWorld() {
+        for (int p = 0; p < 6; ++p) {
+            CabinetPost& post = region(1).simulated.cabinet[p];
+            post.state[0] = 1;
+            post.state[2] = 16;
+            post.minister = 0;
+            region(1).immediate.cabinet[p] = post;
+        }
+        world->personCount = 1;
+        person().values[3] = 0.0f;
+        person().competence = 0.0f;
+    }
+    PersonRecord& person() { return *reinterpret_cast<PersonRecord*>(world->person(0)); }
+    CabinetPost& post(int p) { return region(1).simulated.cabinet[p]; }
+};
+
+TEST(RegionPhases, EachPhaseMovesItsPostsAverages) {
+    struct Case {
+        int phase;
+        int post;
+        float expectA;
+        float expectB;
+    };
+    // Old values 0.5; civapproval 0.8, milapproval 0.6, alertlevel 0.4, creditrating 0.7,
+    // treasury above 0, research index 0.9, integrities 0.3, 0.2, 0.1, salary 1.0, upkeep 0.6,
+    // allies and no war (t = 2).
+    const Case cases[] = {
+        {8, 0, (0.5f * 49.0f + 0.8f) * 0.02f, (1.6f + 0.5f * 49.0f) * 0.02f},
+        {7, 1, ((0.5f * 48.0f + 0.9f) + 0.8f) * 0.02f, (((0.8f + 0.8f) + 0.5f * 48.0f) + 0.9f) * 0.02f},
+        {4, 2, (((0.5f * 47.0f + 0.7f) + 1.0f) + 0.8f) * 0.02f, (0.5f * 49.0f + 1.6f) * 0.02f},
+        {9, 3, ((((2.0f + 0.5f * 45.0f) + 0.2f) + 0.3f) + 0.1f) * 0.02f, (((0.5f * 47.0f + 0.2f) + 0.3f) + 0.1f) * 0.02f},
+        {6, 4, ((0.5f * 48.0f + 0.4f) + 0.6f) * 0.02f, (0.5f * 49.0f + 0.6f) * 0.02f},
+        {5, 5, (((((0.6f + 0.6f) + 0.4f) + 0.5f * 45.0f) + 0.5f) + 0.3f) * 0.02f,
+         (((0.5f * 48.0f + 0.6f) + 0.5f) + 0.3f) * 0.02f},
+    };
+    for (const Case& c : cases) {
+        CabinetWorld w;
+        Region& r = w.region(1);
+        for (int p = 0; p < 6; ++p) postAverageA(r, p) = postAverageB(r, p) = 0.5f;
+        r.civapproval = 0.8f;
+        r.milapproval = 0.6f;
+        r.alertlevel = 0.4f;
+        r.creditrating = 0.7f;
+        r.treasury = 5.0f;
+        r.researchEfficiency = 0.9f;
+        r.worldintegrity = 0.3f;
+        r.treatyintegrity = 0.2f;
+        r.integrityrating = 0.1f;
+        r.simulated.milspendsalary = 1.0f;
+        r.simulated.milspendmaint = 0.6f;
+        r.simulated.allied.add(2);
+        r.popminreserve = r.poptotalarmy = 50000.0f;   // a reserve the defence review keeps
+        // No post priorities: the reviews change nothing but the averages here.
+        runRegionPhase(*w.world, c.phase, 1);
+        EXPECT_FLOAT_EQ(postAverageA(r, c.post), c.expectA) << "phase " << c.phase;
+        EXPECT_FLOAT_EQ(postAverageB(r, c.post), c.expectB) << "phase " << c.phase;
+        for (int p = 0; p < 6; ++p)
+            if (p != c.post) EXPECT_EQ(postAverageA(r, p), 0.5f) << "phase " << c.phase << " post " << p;
+    }
+}
+
+TEST(RegionPhases, CapsAndTheStandingTerm) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    for (int p = 0; p < 6; ++p) postAverageA(r, p) = postAverageB(r, p) = 1.0f;
+    r.civapproval = r.milapproval = r.alertlevel = 5.0f;
+    for (int phase = 4; phase <= 9; ++phase) runRegionPhase(*w.world, phase, 1);
+    for (int p = 0; p < 6; ++p) {
+        if (p == 4) continue;
+        EXPECT_LE(postAverageA(r, p), 1.0f) << p;
+        EXPECT_LE(postAverageB(r, p), 1.0f) << p;
+    }
+    EXPECT_GT(postAverageA(r, 4), 1.0f);   // the alert averages are not capped
+    EXPECT_GT(postAverageB(r, 4), 1.0f);
+
+    // No allies and at war: t = 0.
+    postAverageA(r, 3) = 0.0f;
+    r.simulated.atWar.add(2);
+    r.treatyintegrity = r.worldintegrity = r.integrityrating = 0.0f;
+    runRegionPhase(*w.world, 9, 1);
+    EXPECT_EQ(postAverageA(r, 3), 0.0f);
+}
+
+TEST(RegionPhases, EveryTwentyFourthLiveRegionFromTheStart) {
+    AiWorld w;
+    World& world = *w.world;
+    for (int id = 3; id <= 30; ++id) world.obtainRegion(id);
+    world.rebuildRegionIndex();
+    ASSERT_EQ(world.state.highestRegionIndex, 30u);
+    for (int i = 1; i <= 30; ++i) world.region(i)->status = kRegionComputer;
+    auto visited = [&](int start) {
+        for (int i = 0; i <= 30; ++i)
+            if (Region* r = world.region(i)) postAverageB(*r, 4) = 0.0f, r->milapproval = 1.0f;
+        runRegionPhase(world, 6, start);
+        std::vector<int> seen;
+        for (int i = 0; i <= 30; ++i)
+            if (Region* r = world.region(i); r && postAverageB(*r, 4) != 0.0f) seen.push_back(i);
+        return seen;
+    };
+    EXPECT_EQ(visited(6), (std::vector<int>{6, 30}));
+    EXPECT_EQ(visited(7), (std::vector<int>{7}));
+    EXPECT_EQ(visited(23), (std::vector<int>{23}));
+    // The neutral world entity, an eliminated and an empty region are skipped, and only a
+    // visited local region asks for a refresh.
+    world.region(0)->milapproval = 1.0f;
+    world.region(24)->status = kRegionEliminated;
+    world.region(1)->status = kRegionEmpty;
+    EXPECT_EQ(visited(0), (std::vector<int>{}));
+    world.state.localRegion = 24;
+    sessionState().fullRefresh = false;
+    runRegionPhase(world, 2, 0);
+    EXPECT_FALSE(sessionState().fullRefresh.load());
+    world.state.localRegion = 25;
+    runRegionPhase(world, 2, 1);
+    EXPECT_TRUE(sessionState().fullRefresh.load());
+}
+
+TEST(CabinetReviews, VacantPostIsNotReviewed) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    r.civapproval = 1.0f;
+    for (int p : {0, 1, 2, 5}) {
+        w.post(p).state[2] = 0;   // holder code 0
+        postAverageA(r, p) = 0.5f;
+    }
+    w.post(5).priorities = 0x20;
+    r.simulated.milspendsalary = 5.0f;
+    reviewCabinetPost0(*w.world, r);
+    reviewCabinetPost1(*w.world, r);
+    reviewCabinetPost2(*w.world, r);
+    reviewCabinetPost5(*w.world, r);
+    for (int p : {0, 1, 2, 5}) EXPECT_EQ(postAverageA(r, p), 0.5f) << p;
+    EXPECT_EQ(r.simulated.milspendsalary, 5.0f);
+}
+
+TEST(CabinetReviews, DefenceReview) {
+    struct Case {
+        const char* name;
+        uint32_t priorities;
+        uint32_t holdFlags;
+        float reserve;
+        bool conscriptBefore;
+        float salary;
+        float expectSalary;
+        bool expectConscript;
+    };
+    // a = 0, b = 0.1, D = 0: U = 0.51, V = 1.025; the small-reserve line is 44000.
+    const Case cases[] = {
+        {"cut pay above U", 0x20, 0, 50000.0f, false, 1.0f, 1.0f * 0.996f, false},
+        {"pay held", 0x20, 0x02, 50000.0f, false, 1.0f, 1.0f, false},
+        {"raise pay below V", 0x400, 0, 50000.0f, false, 0.5f, 0.5f * 1.004f * 1.004f, false},
+        {"cut then raise", 0x420, 0, 50000.0f, false, 1.02f, 1.02f * 0.996f * 1.004f * 1.004f, false},
+        {"small reserve asks for conscripts", 0, 0, 1000.0f, false, 1.0f, 1.0f * 1.004f, true},
+        {"conscription held", 0, 0x01, 1000.0f, false, 1.0f, 1.0f * 1.004f, false},
+        {"large reserve ends conscription", 0, 0, 1e6f, true, 1.0f, 1.0f, false},
+        {"priority 0x40 ends it too", 0x40, 0, 50000.0f, true, 1.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        CabinetWorld w;
+        Region& r = w.region(1);
+        w.post(5).priorities = c.priorities;
+        w.post(5).holdFlags = c.holdFlags;
+        r.popminreserve = c.reserve;
+        r.poptotalarmy = 1000.0f;
+        r.unitCosts[0] = 1.0f;
+        r.unitCosts[1] = 10.0f;   // factor x milcost1 (x 2) below milcost2: the second step applies
+        for (RegionBlock* b : {&r.simulated, &r.immediate}) {
+            b->milspendsalary = c.salary;
+            b->milspendmaint = 0.0f;
+            b->flags = c.conscriptBefore ? kBlockConscription : 0;
+        }
+        r.immediate.flags |= 0x4;   // other bits of the immediate flag word stay
+        reviewCabinetPost5(*w.world, r);
+        EXPECT_FLOAT_EQ(r.simulated.milspendsalary, c.expectSalary) << c.name;
+        EXPECT_EQ(r.immediate.milspendsalary, r.simulated.milspendsalary) << c.name;
+        EXPECT_EQ((r.simulated.flags & kBlockConscription) != 0, c.expectConscript) << c.name;
+        EXPECT_EQ((r.immediate.flags & kBlockConscription) != 0, c.expectConscript) << c.name;
+        EXPECT_TRUE(r.immediate.flags & 0x4) << c.name;
+        EXPECT_EQ(w.post(5).concerns, 0u) << c.name;
+    }
+}
+
+TEST(CabinetReviews, ResearchReview) {
+    struct Case {
+        const char* name;
+        uint32_t priorities;
+        uint32_t holdFlags;
+        float index;
+        float rates[3];   // milspendresearch, rate 2, rate 3
+        float expect[3];
+    };
+    // s = 0.1, D = 0, no projects: cut lines c + g = 0.11 (c = 0.1), raise targets 0.26, 0.51, 0.26.
+    const Case cases[] = {
+        {"cut above the lines", 0x02, 0, 0.6f, {0.5f, 0.5f, 0.5f}, {0.5f * 0.996f, 0.5f * 0.996f, 0.5f * 0.996f}},
+        {"raise toward the targets", 0, 0, 0.6f, {0.2f, 0.2f, 0.2f},
+         {0.2f * 1.004f + 0.001f, 0.2f * 1.004f + 0.001f, 0.2f * 1.004f + 0.001f}},
+        {"held: nothing moves", 0x02, 0x100000, 0.6f, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"low index moves rate 2 and 1 into rate 3", 0, 0, 0.1f, {0.45f, 0.45f, 0.3f},
+         {0.45f - 0.005f, 0.45f - 0.005f, ((0.3f * 1.004f + 0.001f) + 0.005f) + 0.005f}},
+    };
+    for (const Case& c : cases) {
+        CabinetWorld w;
+        Region& r = w.region(1);
+        w.post(1).priorities = c.priorities;
+        w.post(1).holdFlags = c.holdFlags;
+        r.researchEfficiency = c.index;
+        for (RegionBlock* b : {&r.simulated, &r.immediate})
+            for (int i = 0; i < 3; ++i) b->researchSpending[i] = c.rates[i];
+        postAverageA(r, 1) = 0.0f;
+        reviewCabinetPost1(*w.world, r);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(r.simulated.researchSpending[i], c.expect[i]) << c.name << " rate " << i;
+            EXPECT_EQ(r.immediate.researchSpending[i], r.simulated.researchSpending[i]) << c.name;
+        }
+        EXPECT_NE(postAverageA(r, 1), 0.0f) << c.name;   // the averages move even when held
+    }
+}
+
+TEST(CabinetReviews, FinanceReviewTaxesAndSpreadConcerns) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    // Short of reserves: concerns 0x10C (raise taxes, borrow) and post 0 marked.
+    r.civapproval = 0.9f;
+    r.treasury = -10.0f;
+    r.gdp = 1000.0f;
+    for (RegionBlock* b : {&r.simulated, &r.immediate}) {
+        b->expenseTotal = 365.0f;
+        b->budgetBalance = 0.0f;
+        for (int i = 0; i < 8; ++i) b->taxRates[i] = 0.1f;
+        b->taxRates[8] = 0.04f;
+        for (float& s : b->socialSpending) s = 1.0f;
+    }
+    for (float& s : r.work.socialQuality) s = 1.0f;
+    w.post(2).holdFlags = 1u << 6;   // tax rate 6 held
+    reviewCabinetPost2(*w.world, r);
+    EXPECT_TRUE(w.post(0).concerns & 0x1C0);
+    EXPECT_TRUE(w.post(0).concerns & 0x110);
+    EXPECT_TRUE(w.post(0).concerns & 0xE0);
+    EXPECT_EQ(w.post(2).concerns, 0u);
+    EXPECT_EQ(r.simulated.taxRates[6], 0.1f);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(r.immediate.taxRates[i], r.simulated.taxRates[i]) << i;
+        if (i == 6) continue;
+        EXPECT_LE(r.simulated.taxRates[i], kTaxRateCaps[i]) << i;
+        EXPECT_GT(r.simulated.taxRates[i], std::min(0.1f, kTaxRateCaps[i]) - 1e-6f) << i;
+    }
+    EXPECT_LE(r.simulated.taxRates[8], 0.05f);
+
+    // A burden of 0 is not divided by.
+    CabinetWorld z;
+    Region& q = z.region(1);
+    q.civapproval = 0.9f;
+    z.post(2).priorities = 0x100;
+    reviewCabinetPost2(*z.world, q);
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(std::isnan(q.simulated.taxRates[i])) << i;
+}
+
+TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    auto addLoan = [&](uint32_t id, float principal, float rate) {
+        auto* loan = new CLoans();
+        loan->state = kLoanOpen;
+        loan->borrower = 1;
+        loan->loanId = id;
+        loan->principal = principal;
+        loan->rate = rate;
+        CLListItem::addtail(w.world->loans, loan);
+        return loan;
+    };
+    if (WorldMarket* market = worldMarketOf(*w.world)) market->primerate = 0.07f;
+    CLoans* cheap = addLoan(11, 100.0f, 0.05f);
+    CLoans* dear = addLoan(12, 100.0f, -0.01f);   // prime - rate = 0.08
+    CLoans* tiny = addLoan(13, 0.5f, 0.5f);       // below 1.0: never chosen
+    r.treasury = 1000.0f;
+    r.loanDebt = 200.5f;
+    r.civapproval = 0.9f;
+    r.gdp = 1000.0f;
+    for (RegionBlock* b : {&r.simulated, &r.immediate}) b->expenseTotal = 365.0f;   // R = 1000 days
+    for (float& s : r.work.socialQuality) s = 1.0f;
+    reviewCabinetPost2(*w.world, r);
+    EXPECT_EQ(dear->state, kLoanClosed);
+    EXPECT_EQ(cheap->state, kLoanOpen);
+    EXPECT_EQ(tiny->state, kLoanOpen);
+    EXPECT_FLOAT_EQ(r.treasury, 900.0f);
+    clearList(w.world->loans);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The widget base and the factory: tree operations, state changes, exclusive and radio
+// groups, the click rules, hit testing, redraw propagation, skin slicing and the frame grid.
+#include "display/widget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "display/panel.h"
+#include "display/styles.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+
+namespace {
+
+// A panel that records which hooks its widgets called.
+class RecordingPanel : public CHap {
+public:
+    std::vector<std::string> calls;
+    void activateWidget(Cobjects* w) override { calls.push_back("activate " + std::to_string(w->obUdef)); }
+    void onWidgetChanged(Cobjects* w) override { calls.push_back("changed " + std::to_string(w->obUdef)); }
+    void onWidgetDoubleClick(Cobjects* w) override { calls.push_back("double " + std::to_string(w->obUdef)); }
+    void notify(int32_t kind, int32_t value) override
+    {
+        calls.push_back("notify " + std::to_string(kind) + " " + std::to_string(value));
+    }
+};
+
+Cobjects* box(Cobjects* parent, int32_t id, int l, int t, int r, int b, uint32_t flags = 0, CHap* owner = nullptr)
+{
+    auto* w = new Cobbox;
+    w->obUdef = id;
+    w->obFlags = flags;
+    w->obRect[0] = l;
+    w->obRect[1] = t;
+    w->obRect[2] = r;
+    w->obRect[3] = b;
+    w->owner = owner;
+    addChild(w, parent);
+    return w;
+}
+
+class Widgets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_.reset(box(nullptr, 0, 0, 0, 400, 300));
+        gAppWindow.pressedWidget = gAppWindow.hoverWidget = gAppWindow.focusWidget = nullptr;
+    }
+    void TearDown() override
+    {
+        root_.reset();
+        gStyles[1] = StyleRecord{};
+    }
+    std::unique_ptr<Cobjects> root_;
+    RecordingPanel panel_;
+};
+
+TEST_F(Widgets, TreeOperationsKeepLinksAndCountsRight)
+{
+    Cobjects* a = box(root_.get(), 1, 0, 0, 10, 10);
+    Cobjects* b = box(root_.get(), 2, 0, 0, 10, 10);
+    Cobjects* c = box(root_.get(), 3, 0, 0, 10, 10);
+    EXPECT_EQ(root_->childCount, 3);
+    detach(b);
+    EXPECT_EQ(root_->childCount, 2);
+    EXPECT_EQ(a->next, c);
+    EXPECT_EQ(c->previous, a);
+    EXPECT_EQ(b->parent, nullptr);
+    addChild(b, a);
+    EXPECT_EQ(b->parent, a);
+    // A widget never goes under its own descendant.
+    addChild(a, b);
+    EXPECT_EQ(a->parent, root_.get());
+    destroyWidget(c);
+    EXPECT_EQ(root_->lastChild, a);
+    EXPECT_EQ(root_->childCount, 1);
+
+    // Look-ups: 12 characters of the name, ids with skipSelf, numbers at a depth.
+    a->obName = newRecordText("LAN1_LB0ABCDX");
+    b->obSysuse = 7;
+    EXPECT_EQ(findByName(root_.get(), "LAN1_LB0ABCDY", -1), a);
+    EXPECT_EQ(findByName(root_.get(), "LAN1_LB0ABCD", 0), nullptr);
+    EXPECT_EQ(findByNumber(root_.get(), 7, 1), nullptr);
+    EXPECT_EQ(findByNumber(root_.get(), 7, -1), b);
+    root_->obUdef = 2;
+    EXPECT_EQ(findById(root_.get(), 2, -1, false), root_.get());
+    EXPECT_EQ(findById(root_.get(), 2, -1, true), b);
+
+    std::vector<int32_t> order;
+    walkTree(root_.get(), -1, [&order](Cobjects* w) { order.push_back(w->obUdef); });
+    EXPECT_EQ(order, (std::vector<int32_t>{2, 1, 2}));
+
+    // A clone of the tree is a separate tree with private texts.
+    std::unique_ptr<Cobjects> copy(cloneTree(root_.get()));
+    ASSERT_NE(copy->firstChild, nullptr);
+    EXPECT_STREQ(copy->firstChild->name(), "LAN1_LB0ABCDX");
+    EXPECT_NE(copy->firstChild->obName, a->obName);
+    EXPECT_TRUE(copy->firstChild->sysFlags & kSysMadeByCode);
+    EXPECT_EQ(copy->firstChild->firstChild->obSysuse, 7);
+}
+
+TEST_F(Widgets, ExclusiveTogglesAndRadioGroups)
+{
+    root_->obFlags = wflag::kRadioGroup;
+    root_->owner = &panel_;
+    Cobjects* a = box(root_.get(), 10, 0, 0, 10, 10, 0x11, &panel_);
+    Cobjects* b = box(root_.get(), 20, 0, 0, 10, 10, 0x11, &panel_);
+
+    a->onMouse(wmsg::kLeftDown, 0, 0, 0);
+    EXPECT_TRUE(a->on());
+    EXPECT_EQ(root_->getValue(), 10);
+    panel_.calls.clear();
+    // Clicking the member that is on leaves it on: activate runs, changed does not.
+    a->onMouse(wmsg::kLeftDown, 0, 0, 0);
+    EXPECT_TRUE(a->on());
+    EXPECT_EQ(panel_.calls, (std::vector<std::string>{"activate 10", "changed 0"}));
+    b->onMouse(wmsg::kLeftDown, 0, 0, 0);
+    EXPECT_FALSE(a->on());
+    EXPECT_TRUE(b->on());
+    EXPECT_EQ(root_->getValue(), 20);
+
+    root_->setOn(10, true);
+    EXPECT_TRUE(a->on());
+    EXPECT_FALSE(b->on());
+    root_->setOn(99, true);   // no such member
+    EXPECT_TRUE(a->on());
+    EXPECT_EQ(root_->getValue(), 10);
+}
+
+TEST_F(Widgets, ClickRulesFollowTheFlags)
+{
+    struct Case {
+        uint32_t flags;
+        int32_t message;
+        bool on;             // on bit after one click on an off widget
+        bool pressed;        // became the pressed widget
+        const char* calls;   // hooks, joined by ';'
+    };
+    const Case cases[] = {
+        {0x1, wmsg::kLeftDown, true, true, "activate 5;changed 5;"},
+        {0x15, wmsg::kLeftDown, true, true, "activate 5;changed 5;"},
+        {0x8, wmsg::kLeftDown, false, true, ""},
+        {0x40, wmsg::kLeftDown, false, true, "activate 5;"},
+        {0x4000040, wmsg::kLeftDown, false, false, "activate 5;"},
+        {0x40, wmsg::kLeftDouble, false, true, "activate 5;double 5;"},
+        {0x8000001, wmsg::kLeftDown, false, true, ""},   // drag source: only pressed
+        {0x0, wmsg::kLeftDown, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        gAppWindow.pressedWidget = nullptr;
+        Cobjects* w = box(root_.get(), 5, 0, 0, 10, 10, c.flags, &panel_);
+        panel_.calls.clear();
+        w->onMouse(c.message, 0, 0, 0);
+        std::string joined;
+        for (const auto& s : panel_.calls)
+            joined += s + ";";
+        EXPECT_EQ(w->on(), c.on) << std::hex << c.flags;
+        EXPECT_EQ(gAppWindow.pressedWidget == w, c.pressed) << std::hex << c.flags;
+        EXPECT_EQ(joined, c.calls) << std::hex << c.flags;
+        destroyWidget(w);
+        EXPECT_EQ(gAppWindow.pressedWidget, nullptr);
+    }
+
+    // A momentary toggle switches off again on the button's release.
+    Cobjects* m = box(root_.get(), 6, 0, 0, 10, 10, 0x81, &panel_);
+    m->onMouse(wmsg::kLeftDown, 0, 0, 0);
+    EXPECT_TRUE(m->on());
+    EXPECT_TRUE(m->obState & wstate::kHeld);
+    m->onMouse(wmsg::kLeftUp, 0, 0, 0);
+    EXPECT_FALSE(m->on());
+    EXPECT_FALSE(m->obState & wstate::kHeld);
+}
+
+TEST_F(Widgets, HitTestingPrefersTheLastChildAndSkipsNotHitWidgets)
+{
+    Cobjects* under = box(root_.get(), 1, 10, 10, 100, 100);
+    Cobjects* over = box(root_.get(), 2, 50, 50, 150, 150);
+    Cobjects* inner = box(over, 3, 0, 0, 10, 10);   // absolute 50..60
+    EXPECT_EQ(hitTest(root_.get(), 60, 60, -1, false), over);
+    EXPECT_EQ(hitTest(root_.get(), 55, 55, -1, false), inner);
+    EXPECT_EQ(hitTest(root_.get(), 55, 55, 1, false), over);
+    EXPECT_EQ(hitTest(root_.get(), 20, 20, -1, false), under);
+    EXPECT_EQ(hitTest(root_.get(), 100, 100, -1, false), over);   // right and bottom exclusive
+    over->obFlags = wflag::kNotHit;
+    EXPECT_EQ(hitTest(root_.get(), 60, 60, -1, false), under);
+    EXPECT_EQ(hitTest(root_.get(), 55, 55, -1, false), inner);
+    over->obFlags = wflag::kIgnoreHits;
+    EXPECT_EQ(hitTest(root_.get(), 55, 55, -1, false), under);
+    over->obState |= wstate::kHidden;
+    over->obFlags = 0;
+    EXPECT_EQ(hitTest(root_.get(), 120, 120, -1, false), root_.get());
+    EXPECT_EQ(hitTest(root_.get(), 500, 500, -1, false), nullptr);
+    EXPECT_EQ(hitTest(root_.get(), 500, 500, 0, true), root_.get());
+}
+
+TEST_F(Widgets, RedrawClimbsToTheFirstOpaqueAncestor)
+{
+    gStyles[1] = StyleRecord{};
+    gStyles[1].fillColour[0] = 0xFF102030;   // opaque filled box
+    Cobjects* opaque = box(root_.get(), 1, 0, 0, 10, 10);
+    Cobjects* clear = box(opaque, 2, 0, 0, 10, 10);
+    clear->obStyle = 2;   // an empty style: transparent
+    Cobjects* leaf = box(clear, 3, 0, 0, 10, 10);
+    leaf->obStyle = 2;
+    for (Cobjects* w : {root_.get(), opaque, clear, leaf})
+        w->obState &= ~wstate::kRedraw;
+    leaf->update();
+    EXPECT_TRUE(leaf->obState & wstate::kRedraw);
+    EXPECT_TRUE(clear->obState & wstate::kRedraw);
+    EXPECT_TRUE(opaque->obState & wstate::kRedraw);
+    EXPECT_FALSE(root_->obState & wstate::kRedraw);
+}
+
+TEST(WidgetFactory, EveryTypeCodeMakesItsClassOrNothing)
+{
+    struct Case {
+        int type;
+        bool made;
+        uint32_t flags;
+    };
+    const Case cases[] = {{0, true, 0},         {1, true, 0},          {2, false, 0},        {3, true, 0},
+                          {4, false, 0},        {5, false, 0},         {6, true, 0x200081},  {7, false, 0},
+                          {15, false, 0},       {16, false, 0},        {17, true, 0x8},      {18, false, 0},
+                          {19, true, 0x200051}, {20, true, 0},         {21, true, 0},        {22, false, 0},
+                          {23, true, 0x200051}, {24, false, 0},        {-1, false, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Cobjects> w(widgetOf(createWidget(c.type)));
+        ASSERT_EQ(w != nullptr, c.made) << c.type;
+        if (!w)
+            continue;
+        EXPECT_EQ(w->type, c.type);
+        EXPECT_EQ(w->obStyle, c.type);
+        EXPECT_EQ(w->obFlags, c.flags) << c.type;
+        EXPECT_EQ(w->obState, wstate::kRedraw);
+        std::unique_ptr<Cobjects> copy(w->clone());
+        EXPECT_EQ(copy->type, c.type);
+        EXPECT_EQ(typeid(*copy), typeid(*w));
+    }
+    EXPECT_STREQ(widgetTypeKeyword(23), "OBWORDLIST");
+    EXPECT_STREQ(widgetTypeKeyword(9), "UNKNOWN");
+    EXPECT_EQ(widgetTypeKeyword(24), nullptr);
+}
+
+TEST(WidgetDrawing, SkinnedButtonsAreSlicedByTheirSize)
+{
+    // The exact cell size draws in one piece.
+    auto one = skinPieces({10, 20, 74, 36}, 6, 390, 64, 16, 5);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].source, (plat::Rect{6, 390, 70, 406}));
+    EXPECT_EQ(one[0].dest, (plat::Rect{10, 20, 74, 36}));
+
+    // 200 x 30: 3 x 3 with 5-pixel borders, the middle stretched.
+    auto nine = skinPieces({0, 0, 200, 30}, 6, 390, 64, 16, 5);
+    ASSERT_EQ(nine.size(), 9u);
+    EXPECT_EQ(nine[0].dest, (plat::Rect{0, 0, 5, 5}));
+    EXPECT_EQ(nine[0].source, (plat::Rect{6, 390, 11, 395}));
+    EXPECT_EQ(nine[4].dest, (plat::Rect{5, 5, 195, 25}));
+    EXPECT_EQ(nine[4].source, (plat::Rect{11, 395, 65, 401}));
+    EXPECT_EQ(nine[8].dest, (plat::Rect{195, 25, 200, 30}));
+    EXPECT_EQ(nine[8].source, (plat::Rect{65, 401, 70, 406}));
+
+    // 100 x 20: 2 x 2 halves taken from the cell's two ends.
+    auto four = skinPieces({0, 0, 100, 20}, 6, 390, 64, 16, 5);
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_EQ(four[1].dest, (plat::Rect{50, 0, 100, 10}));
+    EXPECT_EQ(four[1].source, (plat::Rect{6 + 14, 390, 70, 400}));
+    EXPECT_TRUE(skinPieces({0, 0, 0, 10}, 0, 0, 64, 16, 5).empty());
+}
+
+TEST(WidgetDrawing, AnimationFramesLieInAGridWithGaps)
+{
+    BitmapRecord r{};
+    r.frameCount = 8;
+    r.columns = 4;
+    const plat::Rect first{10, 20, 42, 52};   // 32 x 32
+    EXPECT_EQ(frameSource(first, r, 5, false), (plat::Rect{44, 54, 76, 86}));   // second row, second column
+    EXPECT_EQ(frameSource(first, r, 20, false), frameSource(first, r, 7, false));
+    EXPECT_EQ(frameSource(first, r, 6, true), frameSource(first, r, 2, false));   // counts back past the middle
+    r.columns = 0;
+    EXPECT_EQ(frameSource(first, r, 5, false).left, 10 + 34 * 5);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// Saved games of a running game: a game saved, loaded into a fresh session and run on
+// computes the same world as the game run straight; the loaded records equal the saved ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <unistd.h>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "game/headless_game.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "nation/news.h"
+#include "nation/research_queue.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "world/commands.h"
+#include "world/hex_path_record.h"
+#include "world/loans.h"
+#include "world/people.h"
+#include "world/region.h"
+#include "world/saved_game.h"
+#include "world/session_files.h"
+#include "world/settings.h"
+#include "world/state_hash.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+// One hash per kind of record, so that a difference names what differs.
+std::map<std::string, uint64_t> recordHashes(World& world)
+{
+    std::map<std::string, uint64_t> hashes;
+    auto add = [&hashes](const std::string& key, const void* data, size_t size) {
+        StateHasher h;
+        auto it = hashes.find(key);
+        if (it != hashes.end()) {
+            // Chain the running value.
+            h.add(&it->second, sizeof it->second);
+        }
+        h.add(data, size);
+        hashes[key] = h.value();
+    };
+    WorldState state = world.state;
+    std::memset(&state.today, 0, sizeof state.today);
+    state.cursorX = state.cursorY = state.hoverX = state.hoverY = 0;
+    state.cursorIndex = state.hoverIndex = 0;
+    add("state", &state, sizeof state);
+    for (int i = 0; i <= world.lastRegionIndex(); ++i)
+        if (const Region* region = world.region(i)) {
+            StateHasher h;
+            auto copy = std::make_unique<Region>();
+            std::memcpy(static_cast<void*>(copy.get()), region, sizeof *region);
+            copy->regionname = 0;
+            if (!(region->simulated.policyFlags & kPolicyStarted))
+                copy->worldavail = copy->armsavail = 0;
+            add("region " + std::to_string(i), copy.get(), sizeof *copy);
+        }
+    for (const Hex& hex : world.hexes) {
+        Hex copy = hex;
+        copy.text = 0;
+        copy.units = 0;
+        add("hexes", &copy, sizeof copy);
+        const char* text = recordText(hex.text);
+        add("hex texts", text ? text : "", text ? std::strlen(text) : 0);
+    }
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const CUnitList& unit = *static_cast<const CUnitList*>(item);
+        uint8_t image[kUnitImageSize];
+        writeUnitImage(unit, image);
+        add("units", image, sizeof image);
+        if (unit.path) add("unit routes", unit.path, offsetof(HexPath, steps));
+        const char* name = recordText(unit.name);
+        add("unit names", name ? name : "", name ? std::strlen(name) : 0);
+        add("unit in hex", &unit.inHexList, 1);
+    }
+    for (const Hex& hex : world.hexes) {
+        const CUnitList* first = world.unitFromHandle(hex.units);
+        const uint32_t id = first ? first->id : 0;
+        add("hex unit heads", &id, 4);
+    }
+    for (const CLListItem* item = world.loans.first; item; item = item->next)
+        add("loans", static_cast<const LoanFields*>(static_cast<const CLoans*>(item)), sizeof(LoanFields));
+    for (const CLListItem* item = world.commandQueue.first; item; item = item->next) {
+        const CCmdQueList& q = *static_cast<const CCmdQueList*>(item);
+        add("commands", &q.command, sizeof q.command);
+        add("commands", q.data.data(), q.data.size());
+    }
+    for (const CLListHead& list : world.newsLists)
+        for (const CLListItem* item = list.first; item; item = item->next) {
+            NewsRecordImage image;
+            static_cast<const CNewsList*>(item)->writeImage(image);
+            add("news", &image, sizeof image);
+        }
+    for (const CLListHead& list : world.researchLists)
+        for (const CLListItem* item = list.first; item; item = item->next) {
+            const CResearchList& p = *static_cast<const CResearchList*>(item);
+            add("research", &p.item, 4);
+            add("research", p.flags, 8);
+            add("research", &p.remainingCost, 4);
+            add("research", &p.id, 4);
+        }
+    add("offers", world.sentOffers, sizeof world.sentOffers);
+    add("market", world.worldMarket(), kWorldMarketSize);
+    add("effects", world.effects, sizeof world.effects);
+    add("technology flags", world.technologyFlags, sizeof world.technologyFlags);
+    for (int i = 0; i < world.personCount; ++i) {
+        PersonRecord p;
+        std::memcpy(&p, world.person(i), sizeof p);
+        p.firstName = p.lastName = 0;
+        add("persons", &p, sizeof p);
+    }
+    for (UnitType t : world.unitTypes) {
+        t.name = t.allowedRegions = t.rawProduction = 0;
+        add("unit types", &t, sizeof t);
+    }
+    for (Technology t : world.technologies) {
+        t.name = t.description = 0;
+        add("technologies", &t, sizeof t);
+    }
+    return hashes;
+}
+
+class SavedGameRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        plat::forceFloatMode();
+        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+        gRegistrySettings.sysSleepTurnprocDef = 0;
+        folder_ = std::filesystem::temp_directory_path() / ("dunmark-saved-game-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        gRegistrySettings.saveGamePath = (folder_ / "").string();
+    }
+    void TearDown() override
+    {
+        stopSession(theWorld(), gGameApp);
+        releaseWorldTables(theWorld());
+        plat::clearMessages();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::vector<uint8_t> fileBytes(const std::string& name)
+    {
+        std::ifstream in(folder_ / (name + ".SAV"), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(folder_ / (name + ".SAV"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::filesystem::path folder_;
+};
+
+template <class T>
+void poke(std::vector<uint8_t>& bytes, size_t offset, T value)
+{
+    ASSERT_LE(offset + sizeof value, bytes.size());
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// The key property: 30 days, saved, loaded in a new session and run 30 more end where 60
+// days straight end; and what is read back equals what was saved, record by record.
+TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
+{
+    HeadlessOptions straight;
+    straight.days = 60;
+    const HeadlessResult whole = runHeadlessGame(straight);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    releaseWorldTables(theWorld());
+
+    HeadlessOptions first;
+    first.days = 30;
+    first.saveName = "halfway";
+    const HeadlessResult half = runHeadlessGame(first);
+    ASSERT_TRUE(half.ok) << half.error;
+    EXPECT_EQ(half.savedAs, "halfway-QV");
+
+    // The stopped game saved again and read back holds the same records (the cursor, which
+    // a load clears, is not among them).
+    ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
+    const auto before = recordHashes(theWorld());
+    const uint32_t unitsBefore = uint32_t(theWorld().units.count);
+    releaseWorldTables(theWorld());
+    ASSERT_EQ(loadSavedGame(theWorld(), "roundtrip-QV", "", 0), S_OK);
+    EXPECT_EQ(recordHashes(theWorld()), before);
+    EXPECT_EQ(uint32_t(theWorld().units.count), unitsBefore);
+    releaseWorldTables(theWorld());
+
+    HeadlessOptions second;
+    second.days = 30;
+    second.loadName = "halfway";
+    const HeadlessResult rest = runHeadlessGame(second);
+    ASSERT_TRUE(rest.ok) << rest.error;
+    EXPECT_EQ(rest.daysRun, 30);
+    EXPECT_EQ(rest.stateHash, whole.stateHash);
+}
+
+// A saved game is outside input: each damaged file is refused and the world stays as it was.
+TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
+{
+    HeadlessOptions run;
+    run.days = 2;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    ASSERT_EQ(saveSessionAs("good"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("good-QV");
+    ASSERT_GT(good.size(), 4096u);
+    SaveDescriptor descriptor;
+    std::memcpy(&descriptor, good.data(), sizeof descriptor);
+    EXPECT_EQ(descriptor.version, 210u);
+    EXPECT_EQ(descriptor.gameOffset, 1024u);
+    EXPECT_EQ(descriptor.extraOffset, 0u);
+    const size_t game = descriptor.gameOffset;
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"truncated in the header", [](auto& b) { b.resize(700); }},
+        {"truncated in the game part", [&](auto& b) { b.resize(game + 3000); }},
+        {"truncated in the map part", [&](auto& b) { b.resize(descriptor.mapOffset + 100); }},
+        {"version 199", [&](auto& b) { poke<uint32_t>(b, game + 8, 199); }},
+        {"version 211", [&](auto& b) { poke<uint32_t>(b, game + 8, 211); }},
+        {"descriptor size", [](auto& b) { poke<uint32_t>(b, 0, 127); }},
+        {"map offset past the end", [&](auto& b) { poke<uint32_t>(b, 88, uint32_t(b.size() + 10)); }},
+        {"block A length past the end", [&](auto& b) { poke<uint32_t>(b, game + 56, 0x7FFFFFF0u); }},
+        {"block B length past the end", [&](auto& b) { poke<uint32_t>(b, game + 60, uint32_t(b.size())); }},
+        {"huge text pool", [&](auto& b) { poke<uint32_t>(b, game + 68, 0xFFFFFF00u); }},
+        {"texts past a small pool", [&](auto& b) { poke<uint32_t>(b, game + 68, 256u); }},
+        {"unit count past the block", [&](auto& b) { poke<uint32_t>(b, game + 96, 0x00FFFFFFu); }},
+        {"loan count past the block", [&](auto& b) { poke<uint32_t>(b, game + 100, 0x10000000u); }},
+        {"command count past the block", [&](auto& b) { poke<uint32_t>(b, game + 104, 0x10000000u); }},
+        {"person count past the table", [&](auto& b) { poke<uint32_t>(b, game + 88, 5000u); }},
+        {"highest region index", [&](auto& b) { poke<uint32_t>(b, game + 1052, 300u); }},
+        {"region count without records", [&](auto& b) { poke<uint32_t>(b, game + 1052, 40u); }},
+        {"garbage in block A", [&](auto& b) { for (size_t i = game + 2048; i < game + 2400; ++i) b[i] ^= 0x5A; }},
+    };
+    const uint64_t hash = worldStateHash(theWorld());
+    const uint32_t texts = recordTextCount();
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        writeBytes("bad", bytes);
+        EXPECT_EQ(loadSavedGame(theWorld(), "bad", "", 0), E_FAIL) << c.what;
+        EXPECT_EQ(worldStateHash(theWorld()), hash) << c.what;
+        EXPECT_EQ(recordTextCount(), texts) << c.what;
+    }
+    EXPECT_EQ(loadSavedGame(theWorld(), "missing", "", 0), E_FAIL);
+    EXPECT_EQ(loadSavedGame(theWorld(), "../good-QV", "", 0), E_FAIL);
+
+    // The oldest version read is 200; the session value is the sum the peers compare.
+    std::vector<uint8_t> old = good;
+    poke<uint32_t>(old, game + 8, 200);
+    writeBytes("old", old);
+    ASSERT_EQ(loadSavedGame(theWorld(), "old", "", 0), S_OK);
+    const World& world = theWorld();
+    float radius;
+    std::memcpy(&radius, reinterpret_cast<const uint8_t*>(&world.state) + 1148, sizeof radius);
+    const uint32_t expected = uint32_t(std::lround(radius)) + world.state.shiftRegister + world.state.minuteCounter +
+                              world.setup.head.randomId;
+    EXPECT_EQ(lastSaveDescriptor().sessionValue, expected != 0 ? expected : 1u);
+    EXPECT_EQ(world.state.speed, 0u);
+}
+
+// Removed units are not saved; the save name gets its suffix once and stays a plain name.
+TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_GE(world.units.count, 2);
+    auto* removed = static_cast<CUnitList*>(world.units.first->next);
+    const uint32_t removedId = removed->id;
+    const int32_t count = world.units.count;
+    removed->stateFlags |= kUnitRemoved;
+    ASSERT_EQ(saveSessionAs("removed-QV"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "removed-QV.SAV"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "removed-QV-QV.SAV"));
+    ASSERT_EQ(loadSavedGame(world, "removed-QV", "", 0), S_OK);
+    EXPECT_EQ(world.units.count, count - 1);
+    EXPECT_EQ(world.findUnitById(removedId), nullptr);
+
+    EXPECT_EQ(sessionSaveName("Game"), "Game-QV");
+    EXPECT_EQ(sessionSaveName("Game-QV"), "Game-QV");
+    EXPECT_EQ(sessionSaveName(std::string(120, 'a').c_str()), std::string(98, 'a') + "-QV");
+    EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
+    EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// Removing units and their losses, placing units on hexes, stock moves, and how hard units
+// are to see.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "military/spotting.h"
+#include "military/unit_placement.h"
+#include "military/unit_removal.h"
+#include "military/unit_routes.h"
+#include "tests/military/military_fixture.h"
+#include "world/game_outcome.h"
+
+namespace {
+// Three riders aboard the unit.
+void board(CUnitList& carrier, CUnitList* (&riders)[3])
+{
+    CUnitList** link = &carrier.nextCarried;
+    for (CUnitList* r : riders) {
+        r->carrier = &carrier;
+        *link = r;
+        link = &r->nextCarried;
+    }
+}
+} // namespace
+
+TEST(UnitRemoval, CarrierGoesWithItsCargoAndCountsEachLoss)
+{
+    MilitaryWorld f({"~~~~", "~~~~"});
+    World& w = *f.world;
+    CUnitList& ship = f.placeUnit(0x01000001, 1, kCruiser, 1, 1);
+    CUnitList* riders[3] = {&f.placeUnit(0x01000002, 1, kRifles, 0, 0), &f.placeUnit(0x01000003, 1, kRifles, 0, 0),
+                            &f.placeUnit(0x01000004, 1, kRifles, 0, 0)};
+    board(ship, riders);
+    EXPECT_EQ(removeUnit(w, ship, 0), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.region(1).landTallies[i], 4);
+    for (CUnitList* r : riders)
+        EXPECT_TRUE(r->stateFlags & kUnitRemoved);
+    EXPECT_EQ(f.hex(1, 1).units, 0u);
+    EXPECT_EQ(removeUnit(w, ship, 0), 0);   // once only
+
+    // Silent removal books nothing but still takes the unit off its hex.
+    CUnitList& other = f.placeUnit(0x01000005, 1, kCruiser, 2, 1);
+    EXPECT_EQ(removeUnit(w, other, 1), 1);
+    EXPECT_EQ(f.region(1).landTallies[0], 4);
+    EXPECT_EQ(f.hex(2, 1).units, 0u);
+}
+
+TEST(UnitRemoval, LastFeatureUnitClearsTheHexBitAndLossesShareTheLoads)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    w.unitTypes[kRifles].flags |= 1u << 27;   // marks its hex
+    CUnitList& a = f.placeUnit(0x01000001, 1, kRifles, 1, 1);
+    CUnitList& b = f.placeUnit(0x01000002, 1, kRifles, 1, 1);
+    f.hex(1, 1).flags |= 0x10;
+    removeUnit(w, a, 0);
+    EXPECT_TRUE(f.hex(1, 1).flags & 0x10);    // b still stands there
+    // Losses of the whole count empty the loads and take every rider's count but a station's.
+    CUnitList* riders[3] = {&f.placeUnit(0x01000003, 1, kRifles, 0, 0), &f.placeUnit(0x01000004, 1, kRifles, 0, 0),
+                            &f.placeUnit(0x01000005, 1, kRifles, 0, 0)};
+    riders[2]->stateFlags |= kUnitTypeFlag800;   // a station
+    board(b, riders);
+    b.load0 = 5.0f;
+    b.load1 = 3.0f;
+    accountLosses(w, b, b.itemCount);
+    EXPECT_EQ(b.load0, 0.0f);
+    EXPECT_EQ(b.load1, 0.0f);
+    EXPECT_EQ(b.itemCount, 0.0f);
+    EXPECT_EQ(riders[0]->itemCount, 0.0f);
+    EXPECT_EQ(riders[2]->itemCount, 1.0f);
+    removeUnit(w, b, 0);
+    EXPECT_FALSE(f.hex(1, 1).flags & 0x10);
+}
+
+TEST(UnitPlacement, CarrierBringsItsAircraftAndTheVictoryHexEndsTheGameOnce)
+{
+    MilitaryWorld f({"~~~~~", "~~~~~"});
+    World& w = *f.world;
+    w.unitTypes[kCruiser].flags |= 0x100;   // carries aircraft
+    CUnitList& ship = f.placeUnit(0x01000001, 1, kCruiser, 1, 1);
+    CUnitList& plane = f.placeUnit(0x01000002, 1, kFighter, 1, 1);
+    plane.stateFlags |= 0x100000;   // embarked
+    plane.simOrder.linkedUnit = ship.id;
+    unlinkUnitFromHex(w, f.hex(1, 1), ship);
+    placeUnitOnHex(w, ship, packHex(3, 1), 0);
+    EXPECT_EQ(plane.position, packHex(3, 1));
+    EXPECT_EQ(ship.position, packHex(3, 1));
+    EXPECT_EQ(f.hex(1, 1).units, 0u);
+
+    UnitType& hq = w.unitTypes[6001];
+    hq = w.unitTypes[kRifles];
+    CUnitList& leader = f.placeUnit(0x01000003, 1, 6001, 2, 0);
+    w.state.victoryHexX = 4;
+    w.state.victoryHexY = 0;
+    unlinkUnitFromHex(w, f.hex(2, 0), leader);
+    placeUnitOnHex(w, leader, packHex(4, 0), 0);
+    EXPECT_EQ(w.state.gameOutcome, 3u);
+    EXPECT_TRUE(w.state.winningSet[0] & (1u << 1));
+    w.state.winningSet[0] = 0;
+    unlinkUnitFromHex(w, f.hex(4, 0), leader);
+    placeUnitOnHex(w, leader, packHex(4, 0), 0);
+    EXPECT_EQ(w.state.winningSet[0], 0u);     // decided once
+}
+
+TEST(StockMoves, WithdrawingTakesWholeItemsAndNeverANegativeCount)
+{
+    MilitaryWorld f({"...."});
+    World& w = *f.world;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 0, 5.5f);
+    withdrawUnitCount(w, u, 2, -3);
+    EXPECT_EQ(u.itemCount, 5.5f);
+    withdrawUnitCount(w, u, 2, 9);   // more than it holds: what it holds, the half item dropped
+    EXPECT_EQ(u.itemCount, 0.0f);
+    float received = 0.0f;
+    for (CLListItem* i = w.units.first; i; i = i->next) {
+        const CUnitList& v = *static_cast<CUnitList*>(i);
+        if (v.owner == 2 && v.unitType == kRifles)
+            received += v.itemCount;
+    }
+    EXPECT_EQ(received, 5.0f);
+}
+
+TEST(StockMoves, DisbandingReturnsLoadsAndGoods)
+{
+    MilitaryWorld f({"...."});
+    World& w = *f.world;
+    w.unitTypes[kRifles].col26 = 2.0f;   // supply goods per item
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 0, 10.0f);
+    u.load0 = 4.0f;
+    u.load1 = 1.0f;
+    u.load2 = 2.0f;
+    const float supply = f.region(1).products[10].stock, fuel = f.region(1).products[3].stock;
+    EXPECT_EQ(disbandUnit(w, u, 0), 1);
+    EXPECT_TRUE(u.stateFlags & kUnitRemoved);
+    EXPECT_NEAR(f.region(1).products[10].stock - supply, 3.0f + 0.9f * (2.0f * 10.0f + 0.09f), 1e-3f);
+    EXPECT_NEAR(f.region(1).products[3].stock - fuel, 4.0f, 1e-5f);
+    EXPECT_EQ(f.region(1).landTallies[0], 0);   // not a loss
+}
+
+TEST(Spotting, StealthByClassAndStateAndWhoSeesTheUnit)
+{
+    MilitaryWorld f({"~~~~~~", "......", "......"});
+    World& w = *f.world;
+    w.unitTypes[kRifles].col90 = 40;
+    w.unitTypes[kFighter].col90 = 40;
+    w.effects[1][124] = 1.0f;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 2, 1);
+    u.condition = 0.8f;   // (0.8 + 1.2) x 0.5 x 40 = 40
+    struct Case {
+        uint32_t flags, orderFlags;
+        uint8_t unitClass;
+        int stealth;
+    } cases[] = {{0, 0, 0, 40}, {0x100, 0, 0, 20}, {0, 0x8000, 0, 10}, {0x100, 0, 3, 30}, {0, 0x8000, 3, 20}};
+    for (const Case& c : cases) {
+        u.stateFlags = c.flags;
+        u.simOrder.orderFlags = c.orderFlags;
+        u.unitClass = c.unitClass;
+        EXPECT_EQ(unitStealth(w, u), c.stealth) << std::hex << c.flags << " " << c.orderFlags;
+    }
+    CUnitList& plane = f.placeUnit(0x01000002, 1, kFighter, 3, 1);
+    EXPECT_EQ(unitStealth(w, plane), 30);   // aloft, no air base
+    CUnitList& base = f.placeUnit(0x01000003, 1, kAirbase, 3, 1);
+    (void)base;
+    EXPECT_EQ(unitStealth(w, plane), 256);  // over its own air base
+
+    // Detection: region 2 sees the still unit (40) at detection level 2 (x 20), not at 1.9.
+    u.stateFlags = 0;
+    u.simOrder.orderFlags = 0;
+    u.unitClass = 0;
+    w.setup.head.ruleFlags |= kRuleFogOfWar;
+    f.region(2).work.intelligenceLevel = 1.9f;
+    spottingScan(w, u);
+    EXPECT_FALSE(u.scheduleWords[0] & (1u << 2));
+    EXPECT_TRUE(u.scheduleWords[0] & (1u << 1));   // its owner always
+    f.region(2).work.intelligenceLevel = 2.0f;
+    EXPECT_TRUE(spottingScan(w, u));
+    EXPECT_TRUE(u.scheduleWords[0] & (1u << 2));
+
+    // A sensor reaching one hex span: reach 2, R 3; at distance 2 it sees when strength / 3 >= S.
+    f.region(2).work.intelligenceLevel = 0.0f;
+    w.setup.head.ruleFlags |= kRuleNoRangeMult;
+    w.state.detectionRadius = 4;
+    gSpotting[7] = SpottingRecord{10.0f, 120};
+    w.unitTypes[kCruiser].col21[0] = 7;
+    CUnitList& watcher = f.placeUnit(0x02000001, 2, kCruiser, 4, 1);
+    EXPECT_EQ(hexDistance(w, u.position, watcher.position), 2);
+    spottingScan(w, u);
+    EXPECT_TRUE(u.scheduleWords[0] & (1u << 2));   // 120 x 1 / 3 = 40
+    gSpotting[7].spotStrength = 119;
+    spottingScan(w, u);
+    EXPECT_FALSE(u.scheduleWords[0] & (1u << 2));
+    gSpotting[7] = SpottingRecord{};
+}
