@@ -11,7 +11,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
-#include "military/facility_commands.h"
+#include "military/facilities.h"
 #include "military/unit_orders.h"
 #include "military/unit_operations.h"
 #include "military/unit_schedule.h"
@@ -309,7 +309,7 @@ void unitOrderCommand(World& world, uint32_t unitId, Region& region, uint32_t re
     if (unit.simOrder.stateFlags & kOrderStateCountedPlace) {
         if (!(unit.stateFlags & kUnitStockItem)) {
             if (Hex* hex = world.hexAt(packedHexX(unit.position), packedHexY(unit.position)))
-                adjustHexBaseCounter(world, *hex, -1);
+                adjustHexBaseCounter(world, *hex, unit.carrierKind, -1);
             lowerCount(refund->builtUnits);
         } else {
             lowerCount(refund->armyCounters[1]);

@@ -12,6 +12,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
+#include "military/facilities.h"
 #include "military/facility_commands.h"
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
@@ -154,25 +155,30 @@ void executeHexCommand(World& world, Region& region, GameCommand& cmd, int flag)
     Hex* hex = commandHex(world, cmd.position);
     if (!hex || hex->owner != cmd.region) return;
     switch (cmd.type) {
-    case kCmdPlaceFacility: placeFacility(world, *hex, flag, cmd.id, cmd.a0, cmd.a1); break;
-    case 0x121: startHexImprovement(world, *hex, flag, cmd.id, cmd.a0, cmd.a1); break;
-    case 0x123: commandSetFacilityOrderB(world, region, *hex, flag, cmd.a1); break;
-    case 0x124: commandSetFacilityOrderA(world, region, *hex, flag, cmd.a1); break;
-    case 0x125: commandToggleFacilityActive(world, region, *hex, flag, cmd.a1); break;
-    case 0x126: commandSetFacilityHoldFlag(world, region, *hex, flag, cmd.a1); break;
-    case 0x129: commandSetFacilityHoldFlagB(world, region, *hex, flag, cmd.a1); break;
+    case kCmdPlaceFacility:
+        placeFacility(world, *hex, flag == 1, cmd.id, int(cmd.a0), commandFloat(cmd.a1), false, false, false);
+        break;
+    case 0x121:
+        startHexImprovement(world, *hex, flag == 1, cmd.id, int(cmd.a0), int(cmd.a1), false, false);
+        break;
+    case 0x123: commandSetFacilityOrderB(world, region, *hex, flag, cmd.a0, cmd.a1); break;
+    case 0x124: commandSetFacilityOrderA(world, region, *hex, flag, cmd.a0); break;
+    case 0x125: commandToggleFacilityActive(world, region, *hex, flag, cmd.a0, cmd.a1); break;
+    case 0x126: commandSetFacilityHoldFlag(world, region, *hex, flag, cmd.a0, cmd.a1); break;
+    case 0x129: commandSetFacilityHoldFlagB(world, region, *hex, flag, cmd.a0, cmd.a1); break;
     case 0x127: commandMarkHexImprovements(world, region, *hex, flag); break;
     case 0x128: commandRepairHexImprovements(world, region, *hex, flag); break;
     case 0x12B: commandBaseFacilityRequest(world, region, *hex, flag, cmd.a0, cmd.a1); break;
-    case 0x12C: setHexFacilityOrderValue(world, region, *hex, flag, cmd.a0); break;
+    case 0x12C: setHexFacilityOrderValue(world, *hex, flag, cmd.a1, cmd.a0); break;
     case 0x12E: commandAdjustBaseLevel(world, region, *hex, flag, cmd.a0); break;
     default: break;
     }
 }
 
-// The name of command 0x130: a text ending inside its block.
-const char* blockText(const CommandData& data) {
-    if (data.empty() || std::find(data.begin(), data.end(), uint8_t(0)) == data.end()) return nullptr;
+// A text ending inside its block, of at most maxLength characters.
+const char* blockText(const CommandData& data, size_t maxLength = SIZE_MAX) {
+    const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+    if (data.empty() || end == data.end() || size_t(end - data.begin()) > maxLength) return nullptr;
     return reinterpret_cast<const char*>(data.data());
 }
 
@@ -373,9 +379,10 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         if (commandHex(world, cmd.position)) moveCapitalCommand(world, region, flag, wrappedPosition(world, cmd.position));
         break;
     case kCmdRenameHex:
-        if (!sim) {
+        // Renamed in the simulated run, so that every peer and its saves hold the same name.
+        if (sim) {
             Hex* hex = commandHex(world, cmd.position);
-            const char* name = blockText(data);
+            const char* name = blockText(data, kMaxHexNameLength);
             if (hex && name) {
                 const uint32_t owner = world.region(hex->owner) ? hex->owner : 0;
                 if (owner == cmd.region) renameHex(world, *hex, name);

@@ -286,3 +286,91 @@ TEST(WidgetDrawing, AnimationFramesLieInAGridWithGaps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextWidgets, SetTextLimitsAndNotifiesOnce)
+{
+    RecordingPanel panel;
+    Cobstring s;
+    s.owner = &panel;
+    s.u.text.teLen = 5;
+    s.setText("Hello world", true);
+    EXPECT_STREQ(s.text(), "Hello");
+    s.setText("Hello", true);
+    EXPECT_EQ(panel.calls.size(), 1u);
+    s.u.text.teLen = 4;
+    s.setText("d\xC3\xA9j\xC3\xA0", false);   // 6 bytes: the cut never splits a character
+    EXPECT_STREQ(s.text(), "d\xC3\xA9j");
+    // Templates are data: only the safe helper fills them, and the limit holds.
+    s.u.text.teTmplt = newRecordText("%s has %d%n");
+    s.u.text.teLen = 40;
+    setTextFormatted(&s, nullptr, {"Ann", 12});
+    EXPECT_STREQ(s.text(), "Ann has 12%n");
+    s.setText("-42abc", false);
+    EXPECT_EQ(textInt(&s), -42);
+    EXPECT_EQ(textFormatWord(s), 0x924u);
+    s.u.text.teJust = 6;
+    EXPECT_EQ(textFormatWord(s), 0x925u);
+}
+
+TEST(TextWidgets, EditTypingRules)
+{
+    struct Case {
+        uint32_t editFlags;
+        int32_t capacity;
+        const char* start;
+        std::vector<uint32_t> keys;
+        const char* result;
+    };
+    const Case cases[] = {
+        {0, 8, "", {'a', 'B', ' ', '1'}, "aB 1"},
+        {0x1, 8, "", {'a', ' ', 'b'}, "ab"},                    // no spaces
+        {0x8, 8, "", {'a', 'b'}, "AB"},                         // upper case
+        {0x40, 8, "", {'1', '-', 'x', '2'}, "1-2"},             // digits and '-'
+        {0x60, 8, "", {'1', 'x', '!'}, "1x"},                   // letters and digits
+        {0, 3, "abc", {'d'}, "abc"},                            // full
+        {0, 8, "", {8}, ""},                                    // backspace on empty
+        {0, 8, "ab", {8, 'c'}, "ac"},
+        {0, 4, "ab", {0xE9, 0xE9}, "ab\xC3\xA9"},              // never half a character
+        {0, 8, "x\xC3\xA9", {8}, "x"},                          // backspace removes a whole character
+        {0, 8, "abc", {27}, ""},                                // escape empties
+    };
+    for (const Case& c : cases) {
+        Cobedit e;
+        e.u.text.teEditFlags = c.editFlags;
+        e.u.text.teLen = c.capacity;
+        e.setText(c.start, false);
+        e.caret = int32_t(std::string(c.start).size());
+        for (uint32_t k : c.keys)
+            e.onMessage(wmsg::kChar, k, 0, 0);
+        EXPECT_STREQ(textOf(&e), c.result) << c.start << " flags " << c.editFlags;
+    }
+
+    // A second escape on the empty edit gives up the focus and tells the panel.
+    RecordingPanel panel;
+    Cobedit e;
+    e.owner = &panel;
+    e.u.text.teLen = 8;
+    pressWidget(&e, 0, 0, 0);
+    EXPECT_EQ(gAppWindow.focusWidget, &e);
+    e.onMessage(wmsg::kChar, 'q', 0, 0);
+    e.onMessage(wmsg::kChar, 27, 0, 0);
+    EXPECT_STREQ(textOf(&e), "");
+    EXPECT_EQ(gAppWindow.focusWidget, &e);
+    panel.calls.clear();
+    e.onMessage(wmsg::kChar, 27, 0, 0);
+    EXPECT_EQ(gAppWindow.focusWidget, nullptr);
+    EXPECT_EQ(gAppWindow.pressedWidget, nullptr);
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"notify 2 0"}));
+
+    // Caret moves and selections work on whole characters.
+    std::string t = "a\xC3\xA9z";
+    EXPECT_EQ(caretRight(t, 1), 3);
+    EXPECT_EQ(caretLeft(t, 3), 1);
+    int32_t sel = 0;
+    EXPECT_EQ(editInsert(t, 3, sel, "Q", 0), 1);
+    EXPECT_EQ(t, "Qz");
+}
+
+} // namespace

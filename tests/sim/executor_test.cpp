@@ -121,19 +121,20 @@ TEST(Executor, DefconHeldByTheAtWarSet) {
     EXPECT_EQ(block.defcon, 5);
 }
 
-TEST(Executor, HexCommandsWrapXAndRenameOnlyInTheImmediateRun) {
+TEST(Executor, HexCommandsWrapXAndRenameInTheSimulatedRun) {
     CommandWorld f;
     World& w = *f.world;
     Hex& edge = w.hexes[3 * 10 + 9];
     edge.owner = 1;
     const std::string name = "Harbour";
     const CommandData text(name.begin(), name.end() + 1);
-    run(w, CommandWorld::command(0x130, 1, 0, 0, 0, packHex(-1, 3)), 1, text);
-    EXPECT_EQ(edge.text, 0u);   // the simulated run only counts
     run(w, CommandWorld::command(0x130, 1, 0, 0, 0, packHex(-1, 3)), 0, text);
+    EXPECT_EQ(edge.text, 0u);   // the immediate run only counts
+    EXPECT_EQ(f.region(1).editsInFlight, 1);
+    run(w, CommandWorld::command(0x130, 1, 0, 0, 0, packHex(-1, 3)), 1, text);
     ASSERT_NE(edge.text, 0u);
     EXPECT_STREQ(recordText(edge.text), "Harbour");
-    EXPECT_EQ(f.region(1).editsInFlight, 1);
+    EXPECT_EQ(f.region(1).editsInFlight, 0);
     freeRecordText(edge.text);
 }
 

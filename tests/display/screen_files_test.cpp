@@ -1,0 +1,179 @@
+// Screen definition files: loading builds panels and widget trees, saving numbers the tree,
+// load -> save -> load is byte-identical, malformed files are refused safely; panels show,
+// rebuild and resolve their default parents.
+#include "display/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_text.h"
+#include "tests/temp_game_folder.h"
+#include "world/settings.h"
+
+namespace {
+
+std::string widget(int type, int number, int parent, const char* name, const char* panel, const char* extra = "")
+{
+    return "\r\n&&HAPOB\t" + std::to_string(type) + ", \r\nobName\t\"" + name + "\", \r\nobSysuse\t" +
+           std::to_string(number) + ", \r\nobSyspar\t" + std::to_string(parent) + ", \r\nhapname\t\"" + panel +
+           "\", \r\nobRect\t0, 0, 100, 20, \r\n" + extra;
+}
+
+class ScreenFiles : public TempGameFolder {
+protected:
+    void SetUp() override
+    {
+        TempGameFolder::SetUp();
+        saved_ = gRegistrySettings.hapsDirectory;
+        gRegistrySettings.hapsDirectory = "HAPSQV\\";
+        releaseScreenDefs();
+    }
+    void TearDown() override
+    {
+        releaseScreenDefs();
+        gRegistrySettings.hapsDirectory = saved_;
+        TempGameFolder::TearDown();
+    }
+    void screen(const std::string& name, const std::string& text) { put("HAPSQV/" + name + ".HAPX", text); }
+    std::string saved_;
+};
+
+const std::string kMain = "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\nautorefresh\t1, \r\n" +
+                          widget(1, 1, 0, "MAIN_BG", "MAIN") + widget(1, 2, 1, "HOST", "MAIN") +
+                          widget(3, 3, 1, "LABEL", "MAIN", "teText\t\"Hello\", \r\nteLen\t20, \r\n") +
+                          widget(17, 4, 2, "NAME", "MAIN", "teLen\t8, \r\nteEditFlags\t0x40, \r\n");
+
+TEST_F(ScreenFiles, LoadingBuildsTheTreeAndSavingRoundTrips)
+{
+    screen("MAIN", kMain);
+    EXPECT_EQ(findScreen(""), nullptr);
+    CHap* main = findScreen("MAIN");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(findScreen("MAIN"), main);   // loaded once
+    ASSERT_NE(main->root, nullptr);
+    EXPECT_STREQ(main->root->name(), "MAIN_BG");
+    EXPECT_TRUE(main->flags & pflag::kAutoRefresh);
+    EXPECT_TRUE(main->flags & pflag::kStatePassDue);
+    Cobjects* name = findByName(main->root, "NAME", -1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->parent, findByName(main->root, "HOST", -1));
+    EXPECT_EQ(name->owner, main);
+    EXPECT_STREQ(static_cast<Cobstring*>(findByName(main->root, "LABEL", -1))->text(), "Hello");
+
+    // Saved, loaded again and saved again: the same bytes, numbered in tree order.
+    const std::string first = screenDefinitionText(main);
+    EXPECT_EQ(first.substr(first.size() - 3), std::string("\r\n\0", 3));
+    EXPECT_NE(first.find("\r\n\r\n&&HAPOB\t17, \r\nobName\t\"NAME\", "), std::string::npos);
+    ASSERT_EQ(saveScreenDefinition(main, "COPY", nullptr), S_OK);
+    std::string copy = readText("HAPSQV/COPY.HAPX");
+    EXPECT_EQ(copy, first);
+    releaseScreenDefs();
+    screen("MAIN", copy);
+    CHap* again = findScreen("MAIN");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(screenDefinitionText(again), first);
+}
+
+TEST_F(ScreenFiles, MalformedFilesAreRefusedSafely)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int widgets;   // widgets in MAIN's tree afterwards (-1: no MAIN)
+    };
+    const Case cases[] = {
+        {"unknown type", "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\n" + widget(1, 1, 0, "R", "MAIN") +
+                             widget(2, 2, 1, "X", "MAIN") + widget(99, 3, 1, "Y", "MAIN"),
+         1},
+        {"parent not yet read", "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\n" + widget(1, 1, 0, "R", "MAIN") +
+                                    widget(1, 2, 3, "A", "MAIN") + widget(1, 3, 1, "B", "MAIN"),
+         2},
+        {"owner of another file", "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\n" + widget(1, 1, 0, "R", "MAIN") +
+                                      widget(1, 2, 1, "A", "ELSEWHERE"),
+         1},
+        {"no panel of that name", "&&HAPS\t0, \r\nhapname\t\"OTHER\", \r\n", -1},
+        {"truncated", "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\n&&HAPOB\t1, \r\nobRect\t1, 2", 0},
+        {"binary", std::string("&&HAPS\t0, \r\nhapname\t\"MA\0IN\xff\", \r\n", 32), -1},
+        {"self-hosting", "&&HAPS\t0, \r\nhapname\t\"MAIN\", \r\ndefaultparhap\t\"MAIN\", \r\n", 0},
+    };
+    for (const Case& c : cases) {
+        releaseScreenDefs();
+        screen("MAIN", c.text);
+        CHap* main = findScreen("MAIN");
+        if (c.widgets < 0) {
+            EXPECT_EQ(main, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(main, nullptr) << c.what;
+        int count = 0;
+        walkTree(main->root, -1, [&count](Cobjects*) { ++count; });
+        EXPECT_EQ(count, c.widgets) << c.what;
+    }
+    EXPECT_EQ(findScreen("..\\x"), nullptr);
+    EXPECT_EQ(findScreen("MISSING"), nullptr);
+    EXPECT_EQ(saveScreenDefinition(nullptr, "X", nullptr), E_FAIL);
+}
+
+TEST_F(ScreenFiles, PanelsShowInTheirHostsAndReplaceEachOther)
+{
+    screen("MAIN", kMain);
+    screen("SIDE", "&&HAPS\t0, \r\nhapname\t\"SIDE\", \r\ndefaultparhap\t\"MAIN\", \r\ndefaultparob\t\"HOST\", \r\n" +
+                       widget(1, 1, 0, "SIDE_ROOT", "SIDE"));
+    screen("OTHER", "&&HAPS\t0, \r\nhapname\t\"OTHER\", \r\n" + widget(1, 1, 0, "OTHER_ROOT", "OTHER"));
+    CHap* side = findScreen("SIDE");   // loads MAIN first for its host
+    ASSERT_NE(side, nullptr);
+    CHap* main = findScreen("MAIN");
+    ASSERT_NE(main, nullptr);
+    Cobjects* host = findByName(main->root, "HOST", -1);
+    EXPECT_EQ(side->defaultParent, host);
+
+    EXPECT_EQ(showScreen("SIDE", 42, nullptr), side);
+    EXPECT_EQ(side->showValue, 42);
+    EXPECT_EQ(side->root->parent, host);
+    EXPECT_EQ(host->childCount, 1);   // the edit that was there is replaced
+    side->show(kKeepShowValue, host);
+    EXPECT_EQ(side->showValue, 42);
+    EXPECT_EQ(panelsRebuilding(), 0);
+
+    CHap* other = showScreen("OTHER", 1, host);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(host->firstChild, other->root);
+    EXPECT_EQ(side->root->parent, nullptr);
+
+    // Popups by name: the panel is found and keeps its show value.
+    closeAllPopups();
+    EXPECT_EQ(openScreenPopup("OTHER", 7), other);
+    EXPECT_EQ(other->showValue, 7);
+    other->closePopup(false);
+    EXPECT_TRUE(openPopups().empty());
+}
+
+// The bundled screens load, and write back to exactly the bytes they were read from.
+TEST(BundledScreens, LoadAndRoundTripByteForByte)
+{
+    const std::filesystem::path data = std::filesystem::path(DUNMARK_SOURCE_DIR) / "data";
+    const std::string previous = plat::gameFolder().string();
+    plat::setGameFolder(data);
+    const std::string savedFolder = gRegistrySettings.hapsDirectory;
+    gRegistrySettings.hapsDirectory = "HAPSQV\\";
+    releaseScreenDefs();
+    for (const char* name : {"TOOLTIP", "TITLEBAR", "SAMPLE"}) {
+        CHap* panel = findScreen(name);
+        ASSERT_NE(panel, nullptr) << name;
+        std::ifstream in(data / "HAPSQV" / (std::string(name) + ".HAPX"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(screenDefinitionText(panel), bytes) << name;
+    }
+    // The sample screen holds every widget type that has a class.
+    std::set<int> types;
+    walkTree(findScreen("SAMPLE")->root, -1, [&types](Cobjects* w) { types.insert(w->type); });
+    EXPECT_EQ(types, (std::set<int>{0, 1, 3, 6, 17, 19, 20, 21, 23}));
+    releaseScreenDefs();
+    gRegistrySettings.hapsDirectory = savedFolder;
+    plat::setGameFolder(previous);
+}
+
+} // namespace
