@@ -147,6 +147,8 @@ int carriedUnitStrike(World& world, CUnitList& s, int size)
     Region* owner = world.region(s.owner);
     CUnitList* sortie = owner ? createUnitNow(world, *owner, s.unitType, float(n), 0, false) : nullptr;
     if (sortie) {
+        sortie->itemCount = sortie->fullCount = float(n);
+        recomputeUnitStrength(*sortie);
         UnitOrder& so = sortie->simOrder;
         so.targetHex = o.targetHex;
         so.targetUnit = o.targetUnit;

@@ -23,25 +23,26 @@
 #include "platform/floatmode.h"
 
 namespace {
-void post(World& world, int recipient, int templateId, std::initializer_list<uint32_t> numbers)
-{
+struct NewsNumbers {
     uint32_t args[4] = {};
-    int i = 0;
-    for (uint32_t n : numbers)
-        if (i < 4)
-            args[i++] = n;
-    postNewsToRegion(world, recipient, recipient, templateId, nullptr, args, 0, false);
+    NewsNumbers(std::initializer_list<uint32_t> numbers)
+    {
+        int i = 0;
+        for (uint32_t n : numbers)
+            if (i < 4)
+                args[i++] = n;
+    }
+};
+
+void post(World& world, int recipient, int templateId, NewsNumbers numbers)
+{
+    postNewsToRegion(world, recipient, recipient, templateId, nullptr, numbers.args, 0, false);
 }
 
-void broadcast(World& world, int subject, int templateId, std::initializer_list<uint32_t> numbers)
+void broadcast(World& world, int subject, int templateId, NewsNumbers numbers)
 {
-    uint32_t args[4] = {};
-    int i = 0;
-    for (uint32_t n : numbers)
-        if (i < 4)
-            args[i++] = n;
     const int ids[4] = {templateId, templateId, templateId, templateId};
-    broadcastNews(world, subject, ids, args);
+    broadcastNews(world, subject, ids, numbers.args);
 }
 
 // Whether the local player sees the hex (spotting map) or the unit.

@@ -6,6 +6,7 @@
 #include "military/hex_units.h"
 #include "military/unit_combat.h"
 #include "military/unit_movement.h"
+#include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_routes.h"
 #include "military/unit_schedule.h"
@@ -154,7 +155,7 @@ bool executorKeepsRegion(const World& world, const Region& region)
     return region.isLive() && regionDecidedHere(world, region);
 }
 
-int checkUnitReserveRequest(World& world, CUnitList& u)
+bool checkUnitReserveRequest(World& world, CUnitList& u)
 {
     const uint32_t mode = sessionState().mode.load();
     if (mode == kAppMapEditor) {
@@ -162,24 +163,24 @@ int checkUnitReserveRequest(World& world, CUnitList& u)
         u.workLeft = 0.0f;
         linkUnitIntoHex(world, u);
         u.viewOrder = u.simOrder;
-        return 1;
+        return true;
     }
     if (mode != kAppGameRunning)
-        return 0;
+        return false;
     if (u.viewOrder.statusBits & kOrderStatusArriving)
-        return 0;
+        return false;
     const Region* r = world.region(u.owner);
     if (!r || !(activationCost(world, u) < r->popminreserve - r->pendingReserveCost))
-        return 0;
+        return false;
     if (u.carrierKind != 1 && u.position != 0)
         if (Hex* hex = unitHex(world, u); hex && friendlyStack(world, u, *hex, false, true) >= 10)
-            return 0;
+            return false;
     GameCommand cmd{};
     initCommandHeader(world, cmd, 0x112);
     cmd.region = u.owner;
     cmd.a0 = u.id;
     issueCommand(world, cmd, true);
-    return 1;
+    return true;
 }
 
 void switchUnitReserve(World& world, CUnitList& u, int runFlag)
