@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libenet-dev liblzo2-dev libglm-dev
   libgl-dev libegl-dev libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libboost-graph-dev
 )
 
 install_missing() {

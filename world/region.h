@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/record_text.h"
 
@@ -15,7 +16,7 @@ struct RegionSet {
     bool has(unsigned region) const { return region < 256 && (words[region >> 5] >> (region & 31)) & 1u; }
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
-    void clear() { for (uint32_t& w : words) w = 0; }
+    void clear() { std::memset(words, 0, sizeof words); }   // no references into a packed record
     bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
 };
 static_assert(sizeof(RegionSet) == 32);
@@ -455,7 +456,7 @@ struct Region {
     int32_t snapshotLand;        // land-hex count at the day's snapshot
     uint32_t capitalCandidate;   // the day's capital candidate (packed hex; 0 = none) and
                                  // its population above, found by the day's hex pass
-    uint32_t reserved8480;
+    uint32_t notableHex;         // the day's notable urban hex (packed; 0 = none), by the hex pass
     // The day's loan figures, added up by the loan servicing and cleared each day.
     float loansLentToday;        // principal this region has lent out
     float debtRepaidAtEnd;       // principal of its loans repaid at their end (state 0)

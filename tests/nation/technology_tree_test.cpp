@@ -2,6 +2,8 @@
 // design figures and a tree whose data loops.
 #include <gtest/gtest.h>
 
+#include "platform/floatmode.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -93,11 +95,14 @@ TEST(TechnologyTree, MarkDoneAndSpreadingDesigns)
 
 TEST(TechnologyTree, RiskLevel)
 {
+    // The simulation's float mode (truncating): values away from whole numbers, so that the
+    // test does not hang on the last bit.
+    plat::forceFloatMode();
     Technology t{};
     t.level = 2;
     t.era = 190;   // era weight 2.0
     t.cost = 365.0f;
-    t.values[0] = 2.0e9f;   // 2 x 365 x (1 / 365) x 2e9 x 2.5e-10 = 1.0
+    t.values[0] = 2.2e9f;   // 2 x 365 x (1 / 365) x 2.2e9 x 2.5e-10 = 1.1
     EXPECT_EQ(Technology::riskLevel(t), 1);
     t.values[1] = 1.0f;     // x 2
     EXPECT_EQ(Technology::riskLevel(t), 2);

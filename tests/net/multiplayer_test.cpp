@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,17 +28,30 @@ constexpr int kDays = 6;   // the sanitizers slow every peer down several times
 constexpr int kDays = 30;
 #endif
 
+// Every peer plays from its own copy of the game folder: a game writes its options file
+// back when it ends, and the bundled folder must stay as committed.
+std::string gameFolderCopy(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(testing::TempDir()) / (name + "-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::copy(DUNMARK_DATA_DIR, copy, fs::copy_options::recursive, ec);
+    return ec ? std::string() : copy.string();
+}
+
 struct Peer {
     pid_t pid = -1;
     std::string output;
+    std::string folder;
 };
 
 Peer launch(const std::vector<std::string>& args, const std::string& output)
 {
     Peer peer;
     peer.output = output;
-    std::vector<std::string> argv{DUNMARK_HEADLESS, "--data", DUNMARK_DATA_DIR, "--days", std::to_string(kDays),
-                                  "--no-rest"};
+    peer.folder = gameFolderCopy(output.substr(output.find_last_of('/') + 1));
+    std::vector<std::string> argv{DUNMARK_HEADLESS, "--data", peer.folder, "--days", std::to_string(kDays)};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
@@ -68,6 +82,8 @@ std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
     while (std::getline(in, line))
         if (line.rfind("state hash: ", 0) == 0) hash = line;
     std::remove(peer.output.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(peer.folder, ec);
     return hash;
 }
 
