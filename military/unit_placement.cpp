@@ -233,8 +233,7 @@ Hex* placeUnitOnHex(World& world, CUnitList& u, uint32_t to, int carried)
                     takeGround(world, u, h, 4);
                 const int relNow = relationTo(world, h.owner, u.owner);
                 if (visible && hexOwner && (relNow == 8 || (hexOwner->simulated.policyFlags & 0x8)) &&
-                    (h.owner == int(world.state.localRegion) ||
-                     (hexOwner->isLive() && (!world.networkSession || (peerSession().isHost && hexOwner->status != kRegionHuman))))) {
+                    hasLocalComputerPlayer(world, h.owner)) {
                     RegionNoticeData n{};
                     n.minute = world.state.minuteCounter;
                     n.packedHex = u.position;

@@ -13,10 +13,6 @@ void transferUnitToRegion(World&, CUnitList& unit, int receiver, int, int)
         unit.owner = uint8_t(receiver);
 }
 
-void unitHexEntry(World&, Hex& hex, int region, int, int, int, int)
-{
-    hex.owner = uint8_t(region);
-}
 
 void advanceUnitMovement(World&, CUnitList&, int* out, int, int)
 {

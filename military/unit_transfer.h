@@ -11,7 +11,12 @@ void transferUnitToRegion(World& world, CUnitList& unit, int receiver, int trans
 // Removing units, losses and stock moves live in unit_removal.h; included here for the
 // callers that know them from this header.
 #include "military/unit_removal.h"
-// Gives the hex to the region and deals with the facilities and units found on it.
-void unitHexEntry(World& world, Hex& hex, int region, int a, int relationMask, int b, int c);
+// The region's forces take the hex (and with visitNeighbours its neighbours first, unless
+// defended) when its owner's relation to the region is in the mask (1 own, 2 allied, 4
+// other, 8 at war; 0xF any): its facilities, reserve units, base stocks, the capital's
+// treasury, news and notices go with it. movementKind 2 takes no land; with keepRegion 0 a
+// hex at home for an ally goes back to it. Returns the number of hexes taken.
+int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int relationMask, int movementKind,
+                 int keepRegion);
 // One movement step of the unit toward its order's destination.
 void advanceUnitMovement(World& world, CUnitList& unit, int* out, int a, int b);

@@ -244,14 +244,7 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
         return true;
     }
     case 12: {
-        const bool local = s.index == world.state.localRegion;
-        bool pushes = local;
-        if (!pushes && s.status != kRegionEmpty && s.status != kRegionEliminated) {
-            const bool slotIsPerson = s.playerSlot < uint32_t(kPlayerSlotCount) &&
-                                      world.playerSlots[s.playerSlot].state == kSlotPerson;
-            pushes = !world.networkSession || (peerSession().isHost && !slotIsPerson);
-        }
-        if (pushes) {
+        if (hasLocalComputerPlayer(world, s.index)) {
             RegionNoticeData notice{};
             notice.minute = world.state.minuteCounter;
             notice.packedHex = packHex(int16_t(e.p[2]), int16_t(e.p[3]));

@@ -26,6 +26,16 @@ struct RegionNotice {
     RegionNotice* next = nullptr;
 };
 
+class World;
+
+// Whether the region's computer player runs on this machine, so that it collects notices:
+// the local player's region; otherwise a live region when the game is not networked, or on
+// the host when no person leads it.
+bool hasLocalComputerPlayer(const World& world, int region);
+// Pushes a notice made from its values at the current game minute (urgency at most 10000).
+void pushRegionNotice(World& world, int region, int kind, int urgency, int maxResponders, uint32_t hex,
+                      uint32_t unitId);
+
 // Pushes a notice onto a region's list by swapping the head; takes the whole list (newest
 // first), leaving it empty. The caller owns the taken notices.
 void pushRegionNotice(int region, const RegionNoticeData& data);

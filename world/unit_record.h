@@ -153,6 +153,10 @@ struct CUnitFields {
     uint8_t fireDelay = 0;       // entrenchment delay: minutes before the unit may fire
     uint8_t defenceBonus = 0;
     uint8_t searchMinutes = 0;   // minutes since the last target search, capped at 255
+    uint8_t launchBudget = 0;    // items its riders may still launch in this launch cycle
+    uint16_t killCount = 0;      // units it destroyed
+    uint32_t currentTarget = 0;  // unit id of what it last fired on; 0 = none
+    uint32_t engagedHex = 0;     // packed hex it last fired at; 0 = none
     float offsetX = 0;           // map units from the centre of its hex
     float offsetY = 0;
     float velocityX = 0;         // map units per move
