@@ -23,7 +23,6 @@ StageResult carriedUnitStage(UnitStepFrame& f)
     endCarriedUnitStep(f);
     return StageResult::EndStep;
 }
-StageResult engagementStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult resupplyStep(UnitStepFrame&) { return StageResult::Continue; }
 StageResult cargoStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult boardingStage(UnitStepFrame&) { return StageResult::Continue; }
