@@ -322,7 +322,8 @@ std::string screenDefinitionText(CHap* panel)
         wc.out = &out;
         wc.section = kSecHapob;
         wc.headerValue = w->type;
-        WidgetDef& record = *w;
+        WidgetDef record = *w;   // written as the file holds it
+        record.obFlags = w->persistedFlags();
         wc.record = reinterpret_cast<uint8_t*>(&record);
         wc.recordSize = sizeof record;
         writeSection(wc);

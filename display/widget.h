@@ -92,6 +92,8 @@ public:
     virtual void setFloat(float value, bool notify);
     virtual void setOn(int32_t value, bool notify);
     virtual void setText(const char* text, bool notify);
+    // The flags word as the screen file holds it (a list box reduces its own when built).
+    virtual uint32_t persistedFlags() const { return obFlags; }
 
     // Sibling links and the children.
     Cobjects* next = nullptr;

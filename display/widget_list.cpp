@@ -1,14 +1,1154 @@
-// List widgets, scroll bars and sliders.
+// Sliders, scroll bars, list boxes and word lists, and the part panels that own their inner
+// parts.
 #include "display/widget_list.h"
 
-#define DUNMARK_CLONE(T)            \
-    Cobjects* T::clone() const      \
-    {                               \
-        auto* c = new T;            \
-        copyInto(*c);               \
-        return c;                   \
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/app_window.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/fonts.h"
+#include "display/styles.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+
+namespace {
+
+constexpr uint32_t kCtrlKey = 0x8, kShiftKey = 0x4;
+
+int32_t lowWord(int32_t v) { return int16_t(v & 0xFFFF); }
+int32_t highWord(int32_t v) { return int16_t((uint32_t(v) >> 16) & 0xFFFF); }
+
+void moveRect(Cobjects* w, int32_t dx, int32_t dy)
+{
+    w->obRect[0] += dx;
+    w->obRect[2] += dx;
+    w->obRect[1] += dy;
+    w->obRect[3] += dy;
+}
+
+bool ordinary(const Cobjects* row) { return row != nullptr && row->obSysuse == 0; }
+
+void setHidden(Cobjects* w, bool hide)
+{
+    if (w == nullptr || w->hidden() == hide)
+        return;
+    w->obState = hide ? (w->obState | wstate::kHidden) : (w->obState & ~wstate::kHidden);
+    w->update();
+}
+
+int32_t fontAdvance(unsigned char c);
+FontRecord* gMeasureFont = nullptr;
+
+int32_t fontAdvance(unsigned char c)
+{
+    if (gMeasureFont == nullptr)
+        return 8;
+    const char s[2] = {char(c), 0};
+    int32_t w = 0, h = 0;
+    if (failed(measureText(s, gMeasureFont, w, h)))
+        return 8;
+    return w;
+}
+
+} // namespace
+
+// ---- slider ----
+
+void Cobslidebar::setValue(float v)
+{
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v != value) {
+        value = v;
+        update();
     }
-DUNMARK_CLONE(Coblistbox)
-DUNMARK_CLONE(Cobwordlist)
-DUNMARK_CLONE(Cobscrollbar)
-DUNMARK_CLONE(Cobslidebar)
+}
+
+float Cobslidebar::snapped(float v) const
+{
+    const float stops = u.slider.numstops;
+    if (stops > 0.0f)
+        v = std::round(v * stops) / stops;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+void Cobslidebar::setFloat(float v, bool notify)
+{
+    previous = value;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == value)
+        return;
+    value = v;
+    update();
+    if (notify && owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+void Cobslidebar::toggle()
+{
+    if (previous == value)
+        return;
+    const float was = value;
+    setFloat(previous, true);
+    previous = was;
+}
+
+void Cobslidebar::dragTo(int32_t x, int32_t y)
+{
+    const plat::Rect r = absoluteRect(this);
+    const bool vertical = obFlags & wflag::kVertical;
+    const int32_t cross = vertical ? r.width() : r.height();
+    const int32_t inset = int32_t(std::lround(cross / 3.0));
+    const int32_t start = (vertical ? r.top : r.left) + inset;
+    const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
+    if (length <= 0)
+        return;
+    float v = float((vertical ? y : x) - start + inset / 4) / float(length);
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (obFlags & wflag::kReversed)
+        v = 1.0f - v;
+    v = snapped(v);
+    if (v != value) {
+        value = v;
+        if (owner != nullptr)
+            owner->onWidgetChanged(this);
+        update();
+    }
+}
+
+int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    if (obFlags & wflag::kInverted)
+        return 0;
+    switch (message) {
+    case wmsg::kLeftDown:
+        if (!(obFlags & wflag::kNoPress))
+            pressWidget(this, wParam, lParam, extra);
+        obState |= wstate::kHeld;
+        if (owner != nullptr)
+            owner->activateWidget(this);
+        dragTo(lowWord(lParam), highWord(lParam));
+        break;
+    case wmsg::kLeftUp:
+        obState &= ~wstate::kHeld;
+        break;
+    case wmsg::kLeftDouble:
+        value = defaultValue > 0.0f ? defaultValue : 0.5f;
+        if (owner != nullptr) {
+            owner->onWidgetDoubleClick(this);
+            owner->onWidgetChanged(this);
+        }
+        update();
+        break;
+    default:
+        if (gAppWindow.pressedWidget != nullptr && gAppWindow.pressedWidget != this)
+            releasePressedWidget();
+        break;
+    }
+    if (owner != nullptr)
+        owner->onMessage(obState, obState, obUdef, message, wParam, lParam, extra, this, 0);
+    return 0;
+}
+
+int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    if (obFlags & wflag::kInverted)
+        return 1;
+    const float stops = u.slider.numstops;
+    const float step = stops > 0.0f ? 10000.0f / stops : 100.0f;
+    const float sign = ((obFlags & wflag::kReversed) ? -1.0f : 1.0f) * ((obFlags & wflag::kVertical) ? -1.0f : 1.0f);
+    switch (message) {
+    case wmsg::kMouseMove:
+        if (obState & wstate::kHeld)
+            dragTo(lowWord(lParam), highWord(lParam));
+        return 0;
+    case wmsg::kWheel: {
+        const float delta = float(highWord(int32_t(wParam)));
+        const float change = step * delta * ((wParam & kShiftKey) ? 0.1f : 0.01f) * sign;
+        value = std::clamp(value + change * 0.0001f, 0.0f, 1.0f);
+        if (owner != nullptr)
+            owner->onWidgetChanged(this);
+        update();
+        return 0;
+    }
+    case wmsg::kKeyDown: {
+        int dir = 0;
+        if (wParam == 37 || wParam == 40)
+            dir = -1;
+        else if (wParam == 38 || wParam == 39)
+            dir = 1;
+        if (dir == 0)
+            return 0;
+        const float change = float(dir) * step * ((uint32_t(lParam) & kShiftKey) ? 10.0f : 1.0f) * sign;
+        value = snapped(value + change * 0.0001f);
+        if (owner != nullptr)
+            owner->onWidgetChanged(this);
+        update();
+        return 0;
+    }
+    case wmsg::kChar:
+        if (wParam == 8 && !(obState & wstate::kHeld)) {
+            toggle();
+            releasePressedWidget();
+        }
+        return 1;
+    case wmsg::kPressed:
+        if (owner != nullptr)
+            owner->onWidgetPressed(this);
+        previous = value;
+        return 1;
+    case wmsg::kReleased:
+        obState &= ~wstate::kHeld;
+        if (owner != nullptr)
+            owner->onWidgetReleased(this);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void Cobslidebar::draw(const plat::Rect*)
+{
+    obState &= ~wstate::kRedraw;
+    if (hidden() || gDisplay.device == nullptr)
+        return;
+    if ((obFlags & wflag::kOwnerDraw) && owner != nullptr)
+        owner->drawWidget(this);
+    const StyleRecord& s = widgetStyle(*this);
+    const plat::Rect r = absoluteRect(this);
+    const bool vertical = obFlags & wflag::kVertical;
+    const float shown = (obFlags & wflag::kReversed) ? 1.0f - value : value;
+    uint32_t colour = s.edgeColour[showsHover(*this) ? 2 : (showsOn(*this) ? 1 : 0)];
+    float red = 0.0f;
+    if (u.slider.botredrange > 0.0f && value < u.slider.botredrange)
+        red = (u.slider.botredrange - value) / u.slider.botredrange * 255.0f;
+    else if (u.slider.topredrange > 0.0f && u.slider.topredrange < 1.0f && value > u.slider.topredrange)
+        red = (value - u.slider.topredrange) / (1.0f - u.slider.topredrange) * 255.0f;
+    if (red > 0.0f) {
+        const uint32_t tint = uint32_t(std::lround(red));
+        uint32_t rc = (colour >> 16) & 0xFF, gc = (colour >> 8) & 0xFF, bc = colour & 0xFF;
+        rc = std::min<uint32_t>(std::max<uint32_t>(rc, std::min<uint32_t>(rc + tint, 175)), 255);
+        gc = gc > tint ? gc - tint : 0;
+        bc = bc > tint ? bc - tint : 0;
+        colour = (colour & 0xFF000000u) | (rc << 16) | (gc << 8) | bc;
+    }
+    const uint32_t bevel = (obFlags & wflag::kSkinned) ? (showsOn(*this) ? 2u : 1u) : 0u;
+    if (obFlags & (wflag::kPlainBox | wflag::kInverted)) {
+        drawEdgedRect(gDisplay, s.kind != 0, s.edgeWidth[0], bevel, r.left, r.top, r.right, r.bottom,
+                      s.edgeColour[0], s.fillColour[0]);
+        const int32_t len = vertical ? r.height() : r.width();
+        const int32_t fill = int32_t(shown * float(len));
+        plat::Rect f = r;
+        if (vertical)
+            f.top = r.bottom - fill;
+        else
+            f.right = r.left + fill;
+        if (fill > 0)
+            fillRect(gDisplay, f, colour);
+        return;
+    }
+    const int32_t cross = vertical ? r.width() : r.height();
+    const int32_t inset = int32_t(std::lround(cross / 3.0));
+    const int32_t start = (vertical ? r.top : r.left) + inset;
+    const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
+    drawEdgedRect(gDisplay, false, -1, 2, r.left, r.top, r.right, r.bottom, s.edgeColour[0], s.fillColour[0]);
+    const int32_t thumb = u.slider.tabsize > 0.0f ? int32_t(u.slider.tabsize * float(length)) : inset;
+    const int32_t at = start + int32_t(shown * float(std::max(0, length - thumb)));
+    const plat::Rect t = vertical ? plat::Rect{r.left, at, r.right, at + std::max(thumb, 1)}
+                                  : plat::Rect{at, r.top, at + std::max(thumb, 1), r.bottom};
+    drawEdgedRect(gDisplay, false, -1, bevel, t.left, t.top, t.right, t.bottom, colour, colour);
+}
+
+Cobjects* Cobslidebar::clone() const
+{
+    auto* c = new Cobslidebar;
+    copyInto(*c);
+    c->value = value;
+    c->defaultValue = defaultValue;
+    c->previous = previous;
+    return c;
+}
+
+// ---- scroll bar ----
+
+Cobscrollbar* makeScrollBar(int32_t x, int32_t width, int32_t height)
+{
+    auto* b = new Cobscrollbar;
+    b->obFlags = 0x2200;
+    b->obStyle = 0;
+    b->obUdef = -2;
+    b->obRect[0] = x;
+    b->obRect[2] = x + width;
+    b->obRect[3] = height;
+    b->sysFlags |= kSysMadeByCode;
+    b->buildParts();
+    return b;
+}
+
+void Cobscrollbar::buildParts()
+{
+    if (slider != nullptr)
+        return;
+    const bool vertical = obFlags & wflag::kVertical;
+    const int32_t w = obRect[2] - obRect[0], h = obRect[3] - obRect[1];
+    slider = new Cobslidebar;
+    slider->obStyle = 20;
+    slider->obFlags = (obFlags & wflag::kVertical) | 0x80400;
+    slider->owner = &scrollBarPanel();
+    slider->sysFlags |= kSysMadeByCode;
+    if (obFlags & wflag::kPlainBox) {
+        slider->obRect[2] = w;
+        slider->obRect[3] = h;
+    } else if (vertical) {
+        slider->obRect[1] = w;
+        slider->obRect[2] = w;
+        slider->obRect[3] = h - w;
+    } else {
+        slider->obRect[0] = h;
+        slider->obRect[2] = w - h;
+        slider->obRect[3] = h;
+    }
+    if (!(obFlags & wflag::kHoverReplaces)) {
+        if (vertical) {
+            plusArrow = makeBitmapButton(0, 0, 0x800E1, 20, w, w, 2, 1);
+            minusArrow = makeBitmapButton(h - w, 0, 0x800E1, 20, w, w, 3, -1);
+        } else {
+            plusArrow = makeBitmapButton(0, w - h, 0x800E1, 20, h, h, 4, 1);
+            minusArrow = makeBitmapButton(0, 0, 0x800E1, 20, h, h, 5, -1);
+        }
+        plusArrow->owner = minusArrow->owner = &scrollBarPanel();
+        addChild(plusArrow, this);
+        addChild(minusArrow, this);
+    }
+    addChild(slider, this);
+}
+
+void Cobscrollbar::resolve()
+{
+    Cobjects::resolve();
+    buildParts();
+}
+
+void Cobscrollbar::setThumbSize(float share)
+{
+    if (slider == nullptr || slider->u.slider.tabsize == share)
+        return;
+    slider->u.slider.tabsize = std::clamp(share, 0.2f, 1.0f);
+    update();
+}
+
+void Cobscrollbar::setFloat(float v, bool notify)
+{
+    if (slider == nullptr)
+        return;
+    slider->previous = slider->value;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == slider->value)
+        return;
+    slider->setValue(v);
+    update();
+    if (notify && owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+void Cobscrollbar::toggle()
+{
+    if (slider == nullptr)
+        return;
+    const float was = slider->value;
+    slider->setValue(slider->previous);
+    slider->previous = was;
+    update();
+    if (owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+void Cobscrollbar::update()
+{
+    obState |= wstate::kRedraw;
+    if (!isOpaque() && parent != nullptr)
+        parent->update();
+}
+
+int Cobscrollbar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    return slider != nullptr ? slider->onMessage(message, wParam, lParam, extra) : 1;
+}
+
+Cobjects* Cobscrollbar::clone() const
+{
+    auto* c = new Cobscrollbar;
+    copyInto(*c);
+    c->buildParts();
+    if (slider != nullptr)
+        c->slider->value = slider->value;
+    return c;
+}
+
+// ---- part panels ----
+
+CHscrollbar& scrollBarPanel()
+{
+    static CHscrollbar panel;
+    return panel;
+}
+
+CHlistbox& listBoxPanel()
+{
+    static CHlistbox panel;
+    return panel;
+}
+
+namespace {
+Cobscrollbar* barOf(Cobjects* part)
+{
+    return part != nullptr && part->parent != nullptr && part->parent->type == 20
+               ? static_cast<Cobscrollbar*>(part->parent)
+               : nullptr;
+}
+} // namespace
+
+int CHscrollbar::onMessage(uint32_t, uint32_t, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                           int32_t extra, Cobjects* widget, int32_t)
+{
+    Cobscrollbar* bar = barOf(widget);
+    if (bar != nullptr && id != 0 && widget != bar->slider && bar->slider != nullptr &&
+        (message == wmsg::kKeyDown || message == wmsg::kWheel))
+        bar->slider->onMessage(message, wParam, lParam, extra);
+    return 0;
+}
+
+void CHscrollbar::activateWidget(Cobjects* widget)
+{
+    Cobscrollbar* bar = barOf(widget);
+    if (bar == nullptr || bar->slider == nullptr || (widget->obUdef != 1 && widget->obUdef != -1))
+        return;
+    bar->slider->onMessage(wmsg::kWheel, uint32_t(int16_t(widget->obUdef * 120)) << 16, 0, 0);
+}
+
+void CHscrollbar::onWidgetChanged(Cobjects* widget)
+{
+    Cobscrollbar* bar = barOf(widget);
+    if (bar != nullptr && bar->owner != nullptr)
+        bar->owner->onWidgetChanged(bar);
+}
+
+void CHscrollbar::onWidgetPressed(Cobjects* widget)
+{
+    Cobscrollbar* bar = barOf(widget);
+    if (bar != nullptr && bar->owner != nullptr)
+        bar->owner->onWidgetPressed(bar);
+}
+
+void CHscrollbar::onWidgetReleased(Cobjects* widget)
+{
+    Cobscrollbar* bar = barOf(widget);
+    if (bar != nullptr && bar->owner != nullptr)
+        bar->owner->onWidgetReleased(bar);
+}
+
+void CHlistbox::onWidgetChanged(Cobjects* part)
+{
+    if (part == nullptr || part->parent == nullptr || (part->parent->type != 19 && part->parent->type != 23))
+        return;
+    auto* list = static_cast<Coblistbox*>(part->parent);
+    switch (part->obUdef) {
+    case -3:
+        list->sortFlags[0] &= ~1u;
+        list->clickedHeader[0] = 1;
+        if (list->owner != nullptr)
+            list->owner->notify(kNotifySortCleared, list->obAction);
+        list->clearRows(false);
+        break;
+    case -2:
+        list->scrollToBar();
+        break;
+    case -1:
+    case 1:
+        if (list->scrollBar != nullptr && list->scrollBar->slider != nullptr)
+            list->scrollBar->slider->onMessage(wmsg::kWheel, uint32_t(int16_t(part->obUdef * 120)) << 16, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- list box ----
+
+void Coblistbox::buildParts()
+{
+    if (rows != nullptr)
+        return;
+    const int32_t w = obRect[2] - obRect[0], h = obRect[3] - obRect[1];
+    const int32_t b = (obFlags & wflag::kHoverReplaces) ? 4 : 8;
+    rows = new Cobbox;
+    rows->obRect[2] = w;
+    rows->obRect[3] = h;
+    rows->obStyle = 0;
+    rows->sysFlags |= kSysMadeByCode;
+    scrollBar = makeScrollBar(w - b, b, h);
+    scrollBar->obFlags |= wflag::kRowCleared;
+    scrollBar->owner = &listBoxPanel();
+    addChild(scrollBar, this);
+    auto* clear = makeBitmapButton(-1, w - b, 0x800E1, 20, b + 1, 9, 430, -3);
+    clear->u.picture.currframe = 1;
+    clear->owner = &listBoxPanel();
+    clear->obState |= wstate::kHidden;
+    sortClear = clear;
+    addChild(sortClear, this);
+    if (u.list.defaultstyle < 1)
+        u.list.defaultstyle = 24;
+    fileFlags = obFlags;
+    rowFlags = (obFlags & ~0x3000u) | 0x200051;
+    obFlags = (obFlags & 0x3010u) | wflag::kHoverLook;
+    if (obFlags & wflag::kHoverReplaces) {
+        const int32_t sw = (listOptions & 1) ? w : w - b;
+        for (int i = 0; i < 2; ++i) {
+            auto* s = new Cobstring;
+            s->obRect[2] = sw;
+            s->obRect[1] = i == 0 ? 0 : h - 8;
+            s->obRect[3] = s->obRect[1] + 8;
+            s->obUdef = i == 0 ? 1 : -1;
+            s->obStyle = 20;
+            s->obFlags |= 0x180000C1;
+            s->owner = &listBoxPanel();
+            s->sysFlags |= kSysMadeByCode;
+            s->setText(i == 0 ? "\xE2\x96\xB2" : "\xE2\x96\xBC", false);
+            (i == 0 ? upperStrip : lowerStrip) = s;
+            addChild(s, this);
+        }
+    }
+    scrollStep = 12;
+    layoutRows();
+}
+
+void Coblistbox::resolve()
+{
+    Cobjects::resolve();
+    const char* header = recordText(u.list.headerhap);
+    headerScreen = header != nullptr && *header != '\0' ? findScreen(header) : nullptr;
+    buildParts();
+}
+
+Coblistbox::~Coblistbox()
+{
+    clearRows(true);
+    delete rows;
+}
+
+void Coblistbox::appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout)
+{
+    if (rows == nullptr)
+        buildParts();
+    row->obUdef = id;
+    row->obFlags |= wflag::kListRow;
+    row->obUdefxc[3] = obUdefxc[3];
+    if (!atHead && rows->lastChild != nullptr) {
+        const int32_t shift = rows->lastChild->obRect[3];
+        row->obRect[1] += shift;
+        row->obRect[3] += shift;
+    }
+    addChild(row, rows);
+    if (atHead && rows->firstChild != row) {
+        // Move it to the head of the rows.
+        Cobjects* r = rows->lastChild;
+        r->previous->next = nullptr;
+        rows->lastChild = r->previous;
+        r->previous = nullptr;
+        r->next = rows->firstChild;
+        rows->firstChild->previous = r;
+        rows->firstChild = r;
+    }
+    if (relayout)
+        layoutRows();
+}
+
+Cobjects* Coblistbox::addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout)
+{
+    auto* row = new Cobstring;
+    row->sysFlags |= kSysMadeByCode;
+    row->obStyle = u.list.defaultstyle;
+    row->obFlags = rowFlags | wflag::kRowCleared;
+    row->u.text.teJust = 6;
+    row->setText(text != nullptr ? text : "", false);
+    row->u.text.teLen = int32_t(std::string(textOf(row)).size());
+    row->groupValue = value;
+    const int32_t width = obRect[2] - obRect[0];
+    int32_t height = 16;
+    if (FontRecord* f = fontInSlot(int32_t(gStyles[row->obStyle & 0xFF].font) - 1)) {
+        int32_t tw = 0, th = 0;
+        if (succeeded(measureText(*textOf(row) != '\0' ? textOf(row) : " ", f, tw, th)))
+            height = th;
+    }
+    row->obRect[2] = width;
+    row->obRect[3] = height;
+    appendRow(row, id, false, relayout);
+    return row;
+}
+
+Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel)
+{
+    if (panel == nullptr)
+        return nullptr;
+    auto* row = new Cobbox;
+    row->sysFlags |= kSysMadeByCode;
+    row->owner = panel;
+    row->obFlags = rowFlags;
+    const Cobjects* root = panel->root;
+    const int32_t w = width != 0 ? width : (root != nullptr ? root->obRect[2] - root->obRect[0] : 0);
+    row->obRect[2] = w;
+    row->obRect[3] = root != nullptr ? root->obRect[3] - root->obRect[1] : 0;
+    row->obUdef = id;
+    if (showNow) {
+        panel->show(id, nullptr);
+        panel->notify(kNotifyInRow, w);
+        if (root != nullptr)
+            addChild(cloneTree(root), row);
+    } else {
+        row->obFlags |= wflag::kPanelRow;
+    }
+    appendRow(row, id, atHead, relayout);
+    return row;
+}
+
+void Coblistbox::clearRows(bool keepScroll)
+{
+    while (rows != nullptr && rows->firstChild != nullptr) {
+        Cobjects* r = rows->firstChild;
+        detach(r);
+        if (r->sysFlags & kSysMadeByCode)
+            delete r;
+    }
+    selected = nullptr;
+    clickedHeader[0] = clickedHeader[1] = 0;
+    if (keepScroll)
+        return;
+    offset = 0;
+    if (scrollBar != nullptr && scrollBar->slider != nullptr) {
+        scrollBar->slider->setValue(0.0f);
+        scrollBar->slider->u.slider.tabsize = 1.0f;
+    }
+    layoutRows();
+    if (owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+void Coblistbox::selectRow(Cobjects* row, bool notify, bool multi)
+{
+    if (rows == nullptr)
+        return;
+    if (row != nullptr)
+        clickedHeader[0] = 0;
+    Cobjects* r = row;
+    while (r != nullptr && !ordinary(r))
+        r = r->next;
+    Cobjects* candidate = nullptr;
+    bool toggled = false;
+    if (r != nullptr) {
+        if (!multi && (r->obFlags & wflag::kExclusive)) {
+            for (Cobjects* o = rows->firstChild; o != nullptr; o = o->next) {
+                if (o != r && (o->obFlags & wflag::kExclusive) && o->on())
+                    o->setState(o->obState & ~wstate::kOn, false, nullptr, 0, 0, 0, 0, true);
+            }
+            r->setState(r->obState | wstate::kOn, false, nullptr, 0, 0, 0, 0, true);
+            candidate = r;
+        } else {
+            const uint32_t keep = r->obFlags;
+            if (multi)
+                r->obFlags &= ~wflag::kExclusive;
+            r->setState(r->obState ^ wstate::kOn, false, nullptr, 0, 0, 0, 0, true);
+            r->obFlags = keep;
+            toggled = true;
+            candidate = r->on() ? r : nextSelectedRow(nullptr);
+        }
+    } else if (rows->firstChild != nullptr && (rows->firstChild->obFlags & wflag::kExclusive)) {
+        for (Cobjects* o = rows->firstChild; o != nullptr; o = o->next) {
+            if (o->obFlags & wflag::kExclusive)
+                o->setState(o->obState & ~wstate::kOn, false, nullptr, 0, 0, 0, 0, true);
+        }
+    }
+    if (candidate == selected && !toggled && (obFlags & wflag::kExclusive))
+        return;
+    selected = candidate;
+    if (notify && owner != nullptr)
+        owner->onWidgetChanged(this);
+}
+
+Cobjects* Coblistbox::selectRowById(int32_t id, bool notify, bool force, bool multi)
+{
+    if (rows == nullptr)
+        return nullptr;
+    if (id != 0 || force) {
+        for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next) {
+            if (ordinary(r) && r->obUdef == id) {
+                if (multi && r->on())
+                    return r;
+                selectRow(r, notify, multi);
+                return r;
+            }
+        }
+    }
+    if (multi)
+        return nullptr;
+    for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next) {
+        if (r->obFlags & wflag::kExclusive)
+            r->setState(r->obState & ~wstate::kOn, false, nullptr, 0, 0, 0, 0, false);
+    }
+    selected = nullptr;
+    if (notify && owner != nullptr)
+        owner->onWidgetChanged(this);
+    return nullptr;
+}
+
+void Coblistbox::deselectAll()
+{
+    for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
+        r->setState(r->obState & ~wstate::kOn, false, nullptr, 0, 0, 0, 0, false);
+    selected = nullptr;
+}
+
+Cobjects* Coblistbox::nextSelectedRow(Cobjects* after) const
+{
+    Cobjects* r = after != nullptr ? after->next : (rows != nullptr ? rows->firstChild : nullptr);
+    for (; r != nullptr; r = r->next) {
+        if (ordinary(r) && r->on())
+            return r;
+    }
+    return nullptr;
+}
+
+void Coblistbox::saveSelection()
+{
+    savedId = selected != nullptr ? selected->obUdef : 0;
+    savedValue = selected != nullptr ? selected->groupValue : 0;
+    savedNumber = selected != nullptr ? selected->obSysuse : 0;
+    savedPosition = scrollBar != nullptr ? scrollBar->getFloat() : 0.0f;
+}
+
+void Coblistbox::restoreSelection(bool scrollOnly)
+{
+    layoutRows();
+    if (!scrollOnly) {
+        Cobjects* match = nullptr;
+        for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr && match == nullptr; r = r->next) {
+            if (ordinary(r) && r->obUdef == savedId && r->groupValue == savedValue && r->obSysuse == savedNumber &&
+                selected == nullptr && (savedId != 0 || savedValue != 0))
+                match = r;
+        }
+        if (match != nullptr) {
+            if (!match->on())
+                selectRow(match, false, false);
+            selected = match;
+        } else {
+            selectRowById(0, false, false, false);
+        }
+    }
+    if (scrollBar != nullptr)
+        scrollBar->setFloat(savedPosition, true);
+}
+
+std::vector<int32_t> Coblistbox::collectSelectedIds() const
+{
+    std::vector<int32_t> ids;
+    for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next) {
+        if (ordinary(r) && r->on())
+            ids.push_back(r->obUdef);
+    }
+    return ids;
+}
+
+void Coblistbox::reselectIds(const std::vector<int32_t>& ids)
+{
+    for (int32_t id : ids)
+        selectRowById(id, false, false, true);
+}
+
+void Coblistbox::saveMultiSelection()
+{
+    saveSelection();
+    savedIds = collectSelectedIds();
+}
+
+bool Coblistbox::restoreMultiSelection()
+{
+    if (obFlags & wflag::kExclusive) {
+        restoreSelection(false);
+        return nextSelectedRow(nullptr) != nullptr;
+    }
+    reselectIds(savedIds);
+    layoutRows();
+    if (scrollBar != nullptr)
+        scrollBar->setFloat(savedPosition, true);
+    if (owner != nullptr)
+        owner->onWidgetChanged(this);
+    return nextSelectedRow(nullptr) != nullptr;
+}
+
+void Coblistbox::setSortColumn(int32_t column)
+{
+    sortColumns[0] = uint8_t(column);
+    sortFlags[0] |= 1;
+}
+
+int32_t Coblistbox::rowsHeight() const
+{
+    return rows != nullptr && rows->lastChild != nullptr ? rows->lastChild->obRect[3] : 0;
+}
+
+void Coblistbox::layoutRows()
+{
+    if (rows == nullptr)
+        return;
+    int32_t y = 0;
+    for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next) {
+        const int32_t h = r->obRect[3] - r->obRect[1];
+        r->obRect[1] = y;
+        r->obRect[3] = y + h;
+        y += h;
+    }
+    const int32_t total = y;
+    int32_t view = obRect[3] - obRect[1];
+    const bool strips = obFlags & wflag::kHoverReplaces;
+    if (scrollBar != nullptr && scrollBar->obRect[3] - scrollBar->obRect[1] != view) {
+        scrollBar->obRect[3] = scrollBar->obRect[1] + view;
+        const int32_t bw = scrollBar->obRect[2] - scrollBar->obRect[0];
+        if (scrollBar->slider != nullptr)
+            scrollBar->slider->obRect[3] = scrollBar->slider->obRect[1] + view - 2 * bw;
+        if (strips && lowerStrip != nullptr) {
+            lowerStrip->obRect[1] = view - 8;
+            lowerStrip->obRect[3] = view;
+        }
+    }
+    const int32_t width = (obRect[2] - obRect[0]);
+    if (total > view && !(listOptions & 2)) {
+        if (strips)
+            view -= 8;
+        if (scrollBar != nullptr && scrollBar->slider != nullptr) {
+            Cobslidebar* s = scrollBar->slider;
+            s->u.slider.tabsize = std::clamp(float(view) / float(total), 0.2f, 1.0f);
+            offset = std::clamp(offset, 0, total - view);
+            s->setValue(float(offset) / float(total - view));
+            s->u.slider.numstops = float((total - view) / scrollStep);
+            setHidden(scrollBar, (listOptions & 1) != 0);
+        }
+        const int32_t rowWidth = scrollBar != nullptr && !scrollBar->hidden() ? width - (scrollBar->obRect[2] - scrollBar->obRect[0]) : width;
+        for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)
+            r->obRect[2] = r->obRect[0] + rowWidth;
+        setHidden(upperStrip, offset == 0);
+        setHidden(lowerStrip, scrollBar != nullptr && scrollBar->getFloat() >= 1.0f);
+    } else {
+        offset = 0;
+        if (scrollBar != nullptr && scrollBar->slider != nullptr) {
+            scrollBar->slider->u.slider.tabsize = 1.0f;
+            scrollBar->slider->setValue(0.0f);
+        }
+        setHidden(scrollBar, true);
+        for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)
+            r->obRect[2] = r->obRect[0] + width;
+        setHidden(upperStrip, true);
+        setHidden(lowerStrip, true);
+    }
+    setHidden(sortClear, !((sortFlags[0] & 1) && scrollBar != nullptr && !scrollBar->hidden()));
+    obState |= wstate::kRedraw;
+}
+
+void Coblistbox::scrollToBar()
+{
+    const int32_t total = rowsHeight();
+    int32_t view = obRect[3] - obRect[1];
+    if (obFlags & wflag::kHoverReplaces)
+        view -= 8;
+    const float pos = scrollBar != nullptr ? scrollBar->getFloat() : 0.0f;
+    offset = total > view ? int32_t(std::lround(pos * float(total - view))) : 0;
+    setHidden(upperStrip, offset == 0 || total <= view);
+    setHidden(lowerStrip, pos >= 1.0f || total <= view);
+    update();
+}
+
+plat::Rect Coblistbox::rowArea() const
+{
+    plat::Rect r = absoluteRect(this);
+    if (upperStrip != nullptr && !upperStrip->hidden())
+        r.top += 8;
+    if (lowerStrip != nullptr && !lowerStrip->hidden())
+        r.bottom -= 8;
+    if (scrollBar != nullptr && !scrollBar->hidden())
+        r.right -= scrollBar->obRect[2] - scrollBar->obRect[0];
+    return r;
+}
+
+void Coblistbox::update()
+{
+    obState |= wstate::kRedraw;
+    if (!isOpaque() && parent != nullptr)
+        parent->update();
+}
+
+void Coblistbox::draw(const plat::Rect* clip)
+{
+    obState &= ~wstate::kRedraw;
+    if (hidden())
+        return;
+    if ((obFlags & wflag::kOwnerDraw) && owner != nullptr)
+        owner->drawWidget(this);
+    drawBox(this);
+    if (rows == nullptr || rows->firstChild == nullptr || gDisplay.device == nullptr)
+        return;
+    plat::Rect area = rowArea();
+    if (clip != nullptr)
+        area = {std::max(area.left, clip->left), std::max(area.top, clip->top), std::min(area.right, clip->right),
+                std::min(area.bottom, clip->bottom)};
+    plat::Viewport saved{};
+    if (failed(intersectClipRect(gDisplay, &saved, area)))
+        return;
+    const plat::Rect full = rowArea();
+    for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next) {
+        moveRect(r, full.left, full.top - offset);
+        if (r->obRect[3] > full.top && r->obRect[1] < full.bottom)
+            drawTree(r, -1, nullptr, false);
+        moveRect(r, -full.left, -(full.top - offset));
+    }
+    popClipRect(gDisplay, &saved);
+}
+
+int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    const plat::Rect area = rowArea();
+    Cobjects* row = rows != nullptr
+                        ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                        : nullptr;
+    if (row == rows)
+        row = nullptr;
+    switch (message) {
+    case wmsg::kLeftDown:
+    case wmsg::kLeftDouble:
+        if (row == nullptr || !(row->obFlags & wflag::kToggle))
+            break;
+        if (!(obFlags & wflag::kNoPress))
+            pressWidget(this, wParam, lParam, extra);
+        if (ordinary(row)) {
+            clickedHeader[0] = clickedHeader[1] = 0;
+            selectRow(row, true, (wParam & kCtrlKey) && !(obFlags & wflag::kExclusive));
+            obState |= wstate::kHeld;
+            if (owner != nullptr) {
+                owner->activateWidget(this);
+                if (message == wmsg::kLeftDouble)
+                    owner->onWidgetDoubleClick(this);
+            }
+        } else {
+            const uint8_t number = uint8_t(row->obSysuse & 0xFF);
+            const uint8_t group = uint8_t((row->obSysuse >> 8) & 3);
+            clickedHeader[0] = number;
+            clickedHeader[1] = group;
+            if (sortColumns[group] == number && (sortFlags[group] & 1))
+                sortFlags[group] ^= 1;
+            else if (sortColumns[group] == number)
+                sortFlags[group] ^= 1;
+            else {
+                sortColumns[group] = number;
+                sortFlags[group] |= 1;
+            }
+            selectRowById(0, true, false, false);
+            if (owner != nullptr)
+                owner->activateWidget(this);
+        }
+        update();
+        break;
+    case wmsg::kLeftUp:
+        obState &= ~wstate::kHeld;
+        break;
+    default:
+        if (gAppWindow.pressedWidget != nullptr)
+            releasePressedWidget();
+        break;
+    }
+    if (owner != nullptr)
+        owner->onMessage(obState, obState, obUdef, message, wParam, lParam, extra, this, 0);
+    return 0;
+}
+
+int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    switch (message) {
+    case wmsg::kWheel:
+    case wmsg::kKeyDown:
+        return scrollBar != nullptr ? scrollBar->onMessage(message, wParam, lParam, extra) : 0;
+    case wmsg::kMouseMove: {
+        const plat::Rect area = rowArea();
+        Cobjects* row = rows != nullptr
+                            ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                            : nullptr;
+        if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
+            return 0;
+        for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)
+            r->obState &= ~wstate::kHovered;
+        if (!(obState & wstate::kHeld) && (row->obFlags & wflag::kHoverLook)) {
+            row->obState |= wstate::kHovered;
+            if (owner != nullptr)
+                owner->onHoverEntered(row);
+        }
+        update();
+        return 0;
+    }
+    case wmsg::kHoverLeft:
+    case wmsg::kReleased:
+        for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
+            r->obState &= ~wstate::kHovered;
+        if (message == wmsg::kReleased) {
+            obState &= ~wstate::kHeld;
+            if (owner != nullptr)
+                owner->onWidgetReleased(this);
+        }
+        return 1;
+    case wmsg::kPressed:
+        if (owner != nullptr)
+            owner->onWidgetPressed(this);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void Coblistbox::copyListInto(Coblistbox& c) const
+{
+    copyInto(c);
+    c.listOptions = listOptions;
+    c.scrollStep = scrollStep;
+    c.rowFlags = rowFlags;
+    std::copy(std::begin(sortColumns), std::end(sortColumns), c.sortColumns);
+    std::copy(std::begin(sortFlags), std::end(sortFlags), c.sortFlags);
+    c.headerScreen = headerScreen;
+}
+
+Cobjects* Coblistbox::clone() const
+{
+    auto* c = new Coblistbox;
+    copyListInto(*c);
+    // The clone's parts are its own; its flags are already reduced when the source was built.
+    const uint32_t flags = c->obFlags;
+    c->buildParts();
+    c->obFlags = flags;
+    c->rowFlags = rowFlags;
+    c->fileFlags = fileFlags;
+    return c;
+}
+
+// ---- word list ----
+
+std::vector<std::string> breakWords(const std::string& text, int32_t width, int32_t (*advance)(unsigned char))
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        int32_t sum = 0;
+        size_t lastBlank = std::string::npos;
+        size_t j = i;
+        bool ended = false;
+        while (j < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[j]);
+            if (c == '\n' || c == 0xB6) {
+                out.push_back(text.substr(i, j - i));
+                i = j + 1;
+                ended = true;
+                break;
+            }
+            sum += advance(c);
+            if (sum > width && j > i) {
+                if (lastBlank != std::string::npos) {
+                    out.push_back(text.substr(i, lastBlank - i));
+                    i = lastBlank + 1;
+                } else {
+                    // Never split a UTF-8 character.
+                    while (j > i + 1 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80)
+                        --j;
+                    out.push_back(text.substr(i, j - i));
+                    i = j;
+                }
+                ended = true;
+                break;
+            }
+            if (c < 33)
+                lastBlank = j;
+            ++j;
+        }
+        if (!ended) {
+            out.push_back(text.substr(i));
+            break;
+        }
+    }
+    return out;
+}
+
+void Cobwordlist::setWordText(const char* t, bool resetScroll)
+{
+    if (resetScroll && scrollBar != nullptr)
+        scrollBar->setFloat(0.0f, true);
+    text = t != nullptr ? t : "";
+    caret = 0;
+    caretShown = false;
+    rebuildWords();
+}
+
+void Cobwordlist::rebuildWords()
+{
+    if (scrollBar == nullptr)
+        return;
+    saveSelection();
+    clearRows(true);
+    const int32_t usable = (obRect[2] - obRect[0]) - (scrollBar->obRect[2] - scrollBar->obRect[0]);
+    const StyleRecord& style = gStyles[u.list.defaultstyle & 0xFF];
+    gMeasureFont = style.font != 0 ? fontInSlot(int32_t(style.font) - 1) : nullptr;
+    for (const std::string& line : breakWords(text, usable, &fontAdvance))
+        addTextRowCopy(line.c_str(), 0, 0, false);
+    gMeasureFont = nullptr;
+    layoutRows();
+    scrollBar->setFloat(savedPosition, true);
+}
+
+void Cobwordlist::showCaret(bool on)
+{
+    if (on == caretShown)
+        return;
+    if (on) {
+        if (caret < 0 || size_t(caret) > text.size())
+            caret = int32_t(text.size());
+        text.insert(size_t(caret), "|");
+    } else if (size_t(caret) < text.size() && text[size_t(caret)] == '|') {
+        text.erase(size_t(caret), 1);
+    }
+    caretShown = on;
+    rebuildWords();
+}
+
+int Cobwordlist::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
+{
+    if (message == wmsg::kFocusGained)
+        showCaret(true);
+    else if (message == wmsg::kFocusLost)
+        showCaret(false);
+    else if (message == wmsg::kWheel || message == wmsg::kKeyDown)
+        return Coblistbox::onMessage(message, wParam, lParam, extra);
+    return 1;
+}
+
+void Cobwordlist::resolve()
+{
+    Coblistbox::resolve();
+    rebuildWords();
+}
+
+Cobjects* Cobwordlist::clone() const
+{
+    auto* c = new Cobwordlist;
+    copyListInto(*c);
+    const uint32_t flags = c->obFlags;
+    c->buildParts();
+    c->obFlags = flags;
+    c->rowFlags = rowFlags;
+    c->fileFlags = fileFlags;
+    c->text = text;
+    c->rebuildWords();
+    return c;
+}

@@ -1,32 +1,153 @@
-// List widgets, scroll bars and sliders: Coblistbox, Cobwordlist, Cobscrollbar, Cobslidebar.
+// List widgets, scroll bars and sliders: Coblistbox, Cobwordlist, Cobscrollbar, Cobslidebar,
+// and the part panels that own their inner parts.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "display/panel.h"
 #include "display/widget.h"
 
-class Coblistbox : public Cobjects {
+class Cobslidebar : public Cobjects {
 public:
-    Coblistbox() : Cobjects(19, 0x200051) {}
-protected:
-    Coblistbox(int type, uint32_t flags) : Cobjects(type, flags) {}
-public:
+    Cobslidebar() : Cobjects(21, 0) {}
+    void draw(const plat::Rect* clip) override;
+    int onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    void toggle() override;
+    float getFloat() const override { return value; }
+    void setFloat(float v, bool notify) override;
     Cobjects* clone() const override;
-};
 
-class Cobwordlist : public Coblistbox {
-public:
-    Cobwordlist() : Coblistbox(23, 0x200051) {}
-    Cobjects* clone() const override;
+    // Clamps to 0..1 and stores without notifying.
+    void setValue(float v);
+    // The value snapped to the nearest stop (none without stops).
+    float snapped(float v) const;
+    // Moves the value to the pointer (absolute x, y) while held.
+    void dragTo(int32_t x, int32_t y);
+
+    float value = 0.0f;
+    float defaultValue = 0.0f;
+    float previous = 0.0f;
 };
 
 class Cobscrollbar : public Cobjects {
 public:
     Cobscrollbar() : Cobjects(20, 0) {}
+    int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    void toggle() override;
+    void update() override;
+    float getFloat() const override { return slider != nullptr ? slider->value : 0.0f; }
+    void setFloat(float v, bool notify) override;
+    void resolve() override;
     Cobjects* clone() const override;
+
+    void buildParts();
+    void setThumbSize(float share);
+
+    Cobslidebar* slider = nullptr;
+    Cobjects* plusArrow = nullptr;
+    Cobjects* minusArrow = nullptr;
 };
 
-class Cobslidebar : public Cobjects {
+// A vertical bar without arrows at x, `width` wide and `height` high.
+Cobscrollbar* makeScrollBar(int32_t x, int32_t width, int32_t height);
+
+class Coblistbox : public Cobjects {
 public:
-    Cobslidebar() : Cobjects(21, 0) {}
+    Coblistbox() : Cobjects(19, 0x200051) {}
+    ~Coblistbox() override;
+    void draw(const plat::Rect* clip) override;
+    int onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    void update() override;
+    void resolve() override;
+    int32_t getValue() const override { return selected != nullptr ? selected->obUdef : 0; }
+    uint32_t persistedFlags() const override { return rows != nullptr ? fileFlags : obFlags; }
     Cobjects* clone() const override;
+
+protected:
+    Coblistbox(int type, uint32_t flags) : Cobjects(type, flags) {}
+    void copyListInto(Coblistbox& c) const;
+
+public:
+    void buildParts();
+    Cobjects* addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout);
+    Cobjects* addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel);
+    void appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout);
+    void clearRows(bool keepScroll);
+    void selectRow(Cobjects* row, bool notify, bool multi);
+    Cobjects* selectRowById(int32_t id, bool notify, bool force, bool multi);
+    void deselectAll();
+    Cobjects* nextSelectedRow(Cobjects* after) const;
+    void saveSelection();
+    void restoreSelection(bool scrollOnly);
+    std::vector<int32_t> collectSelectedIds() const;
+    void reselectIds(const std::vector<int32_t>& ids);
+    void saveMultiSelection();
+    bool restoreMultiSelection();
+    void setSortColumn(int32_t column);
+    void layoutRows();
+    // Follows the scroll bar's value.
+    void scrollToBar();
+    plat::Rect rowArea() const;
+    int32_t rowsHeight() const;
+
+    Cobjects* rows = nullptr;            // row container
+    Cobscrollbar* scrollBar = nullptr;
+    Cobjects* upperStrip = nullptr;
+    Cobjects* lowerStrip = nullptr;
+    Cobjects* sortClear = nullptr;
+    uint32_t listOptions = 0;            // bit 0 never show the bar, bit 1 never scroll
+    int32_t offset = 0;
+    int32_t scrollStep = 12;
+    uint32_t rowFlags = 0;
+    uint32_t fileFlags = 0;              // the flags before the parts were built
+    Cobjects* selected = nullptr;
+    int32_t savedId = 0, savedValue = 0, savedNumber = 0;
+    uint8_t clickedHeader[2] = {};       // number, group
+    uint8_t sortColumns[4] = {};
+    uint8_t sortFlags[4] = {};
+    float savedPosition = 0.0f;
+    std::vector<int32_t> savedIds;
+    CHap* headerScreen = nullptr;
 };
+
+class Cobwordlist : public Coblistbox {
+public:
+    Cobwordlist() : Coblistbox(23, 0x200051) {}
+    int onMouse(int32_t, uint32_t, int32_t, int32_t) override { return 0; }
+    int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
+    void resolve() override;
+    Cobjects* clone() const override;
+
+    void setWordText(const char* text, bool resetScroll);
+    void rebuildWords();
+    void showCaret(bool on);
+
+    std::string text;
+    int32_t caret = 0;
+    bool caretShown = false;
+};
+
+// Cuts a text into rows no wider than `width` pixels, measuring each character with
+// `advance`: a row ends at a line feed or pilcrow, else at the last blank that fits, else
+// before the character that does not fit.
+std::vector<std::string> breakWords(const std::string& text, int32_t width, int32_t (*advance)(unsigned char));
+
+// The static part panels that own every scroll bar's and list box's inner parts.
+class CHscrollbar : public CHap {
+public:
+    int onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t wParam, int32_t lParam, int32_t extra,
+                  Cobjects* widget, int32_t) override;
+    void activateWidget(Cobjects* widget) override;
+    void onWidgetChanged(Cobjects* widget) override;
+    void onWidgetPressed(Cobjects* widget) override;
+    void onWidgetReleased(Cobjects* widget) override;
+};
+class CHlistbox : public CHap {
+public:
+    void onWidgetChanged(Cobjects* widget) override;
+};
+CHscrollbar& scrollBarPanel();
+CHlistbox& listBoxPanel();

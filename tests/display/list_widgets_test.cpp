@@ -1,0 +1,185 @@
+// List boxes, sliders, scroll bars and word lists: rows, selection with Ctrl, keeping the
+// selection and scroll across a rebuild, header sort, slider stops, the wheel and keys, word
+// wrapping.
+#include "display/widget_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "display/widget_text.h"
+
+namespace {
+
+class Lists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gAppWindow.pressedWidget = gAppWindow.hoverWidget = gAppWindow.focusWidget = nullptr;
+        list_ = std::make_unique<Coblistbox>();
+        list_->obRect[2] = 200;
+        list_->obRect[3] = 100;   // room for 6 rows of 16
+        list_->obFlags |= wflag::kExclusive;
+        list_->buildParts();
+    }
+    void fill(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            list_->addTextRowCopy(("row " + std::to_string(i)).c_str(), i * 10, i, false);
+        list_->layoutRows();
+    }
+    static int32_t at(int x, int y) { return (y << 16) | x; }
+    std::unique_ptr<Coblistbox> list_;
+};
+
+TEST_F(Lists, RowsStackAndScrollWithTheBar)
+{
+    fill(3);
+    EXPECT_EQ(list_->rowsHeight(), 48);
+    EXPECT_TRUE(list_->scrollBar->hidden());
+    fill(10);   // 13 rows, 208 pixels in 100
+    EXPECT_FALSE(list_->scrollBar->hidden());
+    EXPECT_EQ(list_->rows->lastChild->obRect[1], 192);
+    EXPECT_NEAR(list_->scrollBar->slider->u.slider.tabsize, 100.0f / 208.0f, 1e-6);
+    EXPECT_EQ(list_->scrollBar->slider->u.slider.numstops, float(108 / 12));
+
+    // The wheel moves the bar through the list; the offset follows.
+    list_->onMessage(wmsg::kWheel, uint32_t(uint16_t(-120)) << 16, 0, 0);
+    list_->scrollToBar();
+    EXPECT_GT(list_->offset, 0);
+    list_->scrollBar->setFloat(1.0f, true);   // the list panel hears of it and scrolls
+    EXPECT_EQ(list_->offset, 108);
+    // A click lands on the row under the pointer, counting the scroll.
+    list_->onMouse(wmsg::kLeftDown, 0, at(10, 5), 0);
+    ASSERT_NE(list_->selected, nullptr);
+    EXPECT_EQ(list_->selected->obRect[1], 112);   // 5 + 108 falls in the row at 112..128
+}
+
+TEST_F(Lists, SelectionSurvivesARebuild)
+{
+    fill(12);
+    list_->selectRowById(50, false, false, false);
+    list_->scrollBar->setFloat(0.5f, true);
+    const int32_t offset = list_->offset;
+    list_->saveSelection();
+    list_->clearRows(true);
+    fill(12);
+    list_->restoreSelection(false);
+    ASSERT_NE(list_->selected, nullptr);
+    EXPECT_EQ(list_->getValue(), 50);
+    EXPECT_EQ(list_->offset, offset);
+    EXPECT_EQ(list_->collectSelectedIds(), std::vector<int32_t>{50});
+
+    // Clearing without keeping the scroll starts again at the top with nothing selected.
+    list_->clearRows(false);
+    EXPECT_EQ(list_->selected, nullptr);
+    EXPECT_EQ(list_->offset, 0);
+    EXPECT_EQ(list_->scrollBar->getFloat(), 0.0f);
+}
+
+TEST_F(Lists, CtrlClickSelectsManyInAMultiList)
+{
+    auto multi = std::make_unique<Coblistbox>();
+    multi->obRect[2] = 200;
+    multi->obRect[3] = 200;
+    multi->obFlags &= ~wflag::kExclusive;
+    multi->buildParts();
+    for (int i = 1; i <= 4; ++i)
+        multi->addTextRowCopy("x", i, 0, true);
+    multi->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
+    multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 37), 0);   // Ctrl
+    EXPECT_EQ(multi->collectSelectedIds(), (std::vector<int32_t>{1, 3}));
+    multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 5), 0);    // Ctrl again: off
+    EXPECT_EQ(multi->collectSelectedIds(), std::vector<int32_t>{3});
+    multi->saveMultiSelection();
+    multi->deselectAll();
+    EXPECT_TRUE(multi->restoreMultiSelection());
+    EXPECT_EQ(multi->collectSelectedIds(), std::vector<int32_t>{3});
+
+    // In a single-selection list a click moves the one selection.
+    fill(3);
+    list_->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
+    list_->onMouse(wmsg::kLeftDown, 0x8, at(5, 20), 0);
+    EXPECT_EQ(list_->collectSelectedIds(), std::vector<int32_t>{20});
+}
+
+TEST_F(Lists, HeaderRowsSortByColumnAndFlip)
+{
+    fill(2);
+    Cobjects* header = list_->addTextRowCopy("Name", 0, 0, true);
+    header->obSysuse = 0x0102;   // column 2 of group 1
+    list_->selectRowById(10, false, false, false);
+    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    EXPECT_EQ(list_->sortColumns[1], 2);
+    EXPECT_EQ(list_->sortFlags[1] & 1, 1);
+    EXPECT_EQ(list_->selected, nullptr);   // a header click clears the selection
+    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    EXPECT_EQ(list_->sortFlags[1] & 1, 0);
+    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    EXPECT_EQ(list_->sortFlags[1] & 1, 1);
+}
+
+TEST(Sliders, StopsWheelKeysAndSwapBack)
+{
+    Cobslidebar s;
+    s.obRect[2] = 130;   // inset 3 at each end: track 124 long
+    s.obRect[3] = 10;
+    s.u.slider.numstops = 4;
+    s.onMouse(wmsg::kLeftDown, 0, (5 << 16) | 70, 0);
+    EXPECT_FLOAT_EQ(s.getFloat(), 0.5f);   // 0.54 snaps to the stop at 0.5
+    s.onMessage(wmsg::kMouseMove, 0, (5 << 16) | 120, 0);
+    EXPECT_FLOAT_EQ(s.getFloat(), 1.0f);
+    s.onMouse(wmsg::kLeftUp, 0, 0, 0);
+    s.onMessage(wmsg::kMouseMove, 0, (5 << 16) | 3, 0);   // not held: ignored
+    EXPECT_FLOAT_EQ(s.getFloat(), 1.0f);
+    s.onMessage(wmsg::kKeyDown, 37, 0, 0);                // one stop left
+    EXPECT_FLOAT_EQ(s.getFloat(), 0.75f);
+    s.setFloat(0.25f, false);
+    s.toggle();
+    EXPECT_FLOAT_EQ(s.getFloat(), 0.75f);
+    s.toggle();
+    EXPECT_FLOAT_EQ(s.getFloat(), 0.25f);
+
+    Cobslidebar free;
+    free.onMessage(wmsg::kWheel, 120u << 16, 0, 0);
+    EXPECT_NEAR(free.getFloat(), 0.012f, 1e-6);
+    free.obFlags = wflag::kInverted;   // display only
+    free.onMessage(wmsg::kWheel, 120u << 16, 0, 0);
+    EXPECT_NEAR(free.getFloat(), 0.012f, 1e-6);
+}
+
+TEST(WordLists, TextBreaksAtBlanksLineEndsAndWidth)
+{
+    auto eight = [](unsigned char) { return int32_t(8); };
+    struct Case {
+        const char* text;
+        int32_t width;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"one two three", 64, {"one two", "three"}},
+        {"a\nb", 64, {"a", "b"}},
+        {"abcdefghij", 32, {"abcd", "efgh", "ij"}},
+        {"x \xC3\xA9\xC3\xA9\xC3\xA9", 24, {"x", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}},   // never half a character
+        {"", 64, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(breakWords(c.text, c.width, eight), c.rows) << c.text;
+
+    Cobwordlist w;
+    w.obRect[2] = 108;   // 100 usable beside the 8-pixel bar
+    w.obRect[3] = 100;
+    w.buildParts();
+    w.setWordText("The quick brown fox jumps over the lazy dog", true);
+    ASSERT_GE(w.rows->childCount, 3);
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(w.rows->firstChild)), "The quick");
+    w.onMessage(wmsg::kFocusGained, 0, 0, 0);
+    EXPECT_EQ(w.text.front(), '|');
+    w.onMessage(wmsg::kFocusLost, 0, 0, 0);
+    EXPECT_EQ(w.text, "The quick brown fox jumps over the lazy dog");
+}
+
+} // namespace
