@@ -60,9 +60,17 @@ std::string mapPath(const char* name)
 }
 
 // Refuses names that would leave the MAPS folder or are not printable.
+constexpr char kBackupFolder[] = "BACKUPS\\";
+
+// A name inside the backups folder (the automatic backups) is written there.
+bool isBackupName(const char* name)
+{
+    return name && std::strncmp(name, kBackupFolder, sizeof kBackupFolder - 1) == 0;
+}
+
 bool plainMapName(const char* name)
 {
-    if (name && plat::isPlainFileName(name))
+    if (name && plat::isPlainFileName(isBackupName(name) ? name + sizeof kBackupFolder - 1 : name))
         return true;
     writeLog(gAppWindow, "Map: refused map name \"%s\"\n", name ? name : "");
     return false;
@@ -388,7 +396,7 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
     if (file) {
         result = writeBuffers(*file, {{buf.file, written}});
     } else {
-        plat::makeFolder("MAPS");
+        plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
         result = writeBuffersToNewFile(mapPath(name).c_str(), {{buf.file, written}});
     }
     if (result != S_OK)

@@ -1,0 +1,100 @@
+// Game files and talk: the file list, the chat recipients and the console codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "game/game_files.h"
+#include "tests/sim_fixture.h"
+#include "tests/temp_game_folder.h"
+#include "world/peer_session.h"
+
+namespace {
+
+using GameFileList = TempGameFolder;
+
+TEST_F(GameFileList, ListsTheMatchingFilesWithoutTheirExtension)
+{
+    std::vector<FileListRow> rows;
+    put("Saves/keep.txt");
+    EXPECT_EQ(fillFileList("Saves\\", rows, "", ".SAV", false), 0);
+    EXPECT_TRUE(rows.empty());
+    put("Saves/Alpha-QV.SAV");
+    put("Saves/Beta-QV.SAV");
+    put("Saves/MPSAVE-x.SAV");
+    ASSERT_EQ(fillFileList("Saves\\", rows, "", ".SAV", true), 3);
+    EXPECT_EQ(rows[0].data, "Alpha-QV");
+    EXPECT_EQ(rows[0].text, "Alpha-QV");
+    EXPECT_EQ(rows[0].flags, 0u);
+    EXPECT_EQ(rows[2].value, 3);
+    ASSERT_EQ(fillFileList("Saves\\", rows, "MPSAVE", ".SAV", false), 1);
+    EXPECT_EQ(rows[0].flags, 0x200001u);
+}
+
+TEST_F(GameFileList, QuitWritesTheBackupAndAsksToClose)
+{
+    giveEmptyMap(theWorld(), 4, 3);
+    plat::clearMessages();
+    quitWithBackup(theWorld());
+    EXPECT_TRUE(std::filesystem::exists(root_ / "MAPS" / "BACKUPS" / "AUTOBACKUPQ.MAPX"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "MAPS" / "BACKUPS" / "AUTOBACKUPQ.OOF"));
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.message, plat::WM_CLOSE);
+    theWorld().allocateForMap();
+}
+
+TEST(ChatLines, RecipientsByGroup)
+{
+    SimWorld f;
+    World& w = *f.world;
+    w.playerSlots[0].region = 1;   // the local player
+    w.playerSlots[3].region = 2;
+    w.obtainRegion(3);
+    w.rebuildRegionIndex();
+    f.region(3).status = kRegionComputer;
+    w.playerSlots[5].region = 3;
+    f.region(1).immediate.allied.add(2);
+    f.region(1).immediate.atWar.add(3);
+    EXPECT_EQ(chatRecipients(w, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(chatRecipients(w, 1), 1u << 3);
+    EXPECT_EQ(chatRecipients(w, 3), 1u << 5);
+    EXPECT_EQ(chatRecipients(w, 2) & ((1u << 3) | (1u << 5)), 0u);
+    storedChatMask() = 0x30;
+    EXPECT_EQ(chatRecipients(w, 4), 0x30u);
+    const uint32_t self = 1u << peerSession().localSlot;
+    EXPECT_EQ(chatRecipients(w, 5), self);
+    EXPECT_EQ(chatRecipients(w, 9), self);
+}
+
+TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)
+{
+    SimWorld f;
+    World& w = *f.world;
+    Region& local = f.region(1);
+    local.treasury = 5.0f;
+    EXPECT_FALSE(runConsoleCommand(w, "not a code"));
+    EXPECT_TRUE(runConsoleCommand(w, "ibqmq zhwzyma"));
+    EXPECT_EQ(local.treasury, 5.0f);   // not yet allowed
+    EXPECT_TRUE(runConsoleCommand(w, "nrorw yzkafvoxogm"));
+    EXPECT_TRUE(runConsoleCommand(w, "ibqmq zhwzyma"));
+    EXPECT_GT(local.treasury, 1e9f);
+    EXPECT_TRUE(runConsoleCommand(w, "genli micrtidecvrqt"));
+    EXPECT_EQ(local.worldintegrity, 0.0f);
+    EXPECT_TRUE(runConsoleCommand(w, "nviqi vpgidywamx"));
+    EXPECT_EQ(local.worldintegrity, 1.0f);
+    EXPECT_EQ(local.diplomaticRating, 1.0f);
+    // A war of another region on the local player is never declared from here.
+    const uint32_t counter = f.region(2).commandCounter;
+    EXPECT_TRUE(runConsoleCommand(w, "sgrcj pdojdvla"));
+    EXPECT_EQ(f.region(2).commandCounter, counter);
+    EXPECT_FALSE(local.simulated.atWar.has(2));
+    // In a network game no code acts.
+    w.networkSession = true;
+    const float treasury = local.treasury;
+    EXPECT_TRUE(runConsoleCommand(w, "ibqmq zhwzyma"));
+    EXPECT_EQ(local.treasury, treasury);
+    w.networkSession = false;
+}
+
+} // namespace
