@@ -12,7 +12,3 @@ Hex* resolveFire(World& world, CUnitList& unit, uint32_t hex, int)
         return nullptr;
     return h;
 }
-
-int engageUnit(World&, CUnitList&, CUnitList&) { return 0; }
-void engageHex(World&, CUnitList&, uint32_t, float) {}
-int resolveDamage(World&, CUnitList&, CUnitList&, int, float) { return 0; }

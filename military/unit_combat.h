@@ -17,3 +17,6 @@ int engageUnit(World& world, CUnitList& target, CUnitList& attacker);
 void engageHex(World& world, CUnitList& attacker, uint32_t hex, float hitFactor);
 // One shot on one target: non-zero when it hit.
 int resolveDamage(World& world, CUnitList& attacker, CUnitList& target, int mode, float hitFactor);
+// The bookkeeping of one shot of attack kind 0..3: facing, effect and sound, reserve load,
+// training and the entrenchment delay.
+void fireShot(World& world, CUnitList& attacker, int kind);

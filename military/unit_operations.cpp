@@ -327,10 +327,3 @@ uint32_t findNearestBase(World& world, const CUnitList& unit, uint32_t kind, uin
     }
     return best ? best->position : 0;
 }
-
-bool checkUnitReserveRequest(World& world, CUnitList& unit)
-{
-    (void)world;
-    (void)unit;
-    return false;
-}

@@ -27,6 +27,7 @@ float carriedLoadTotal(const World& world, const CUnitList& unit, bool withLoad2
 // from fromHex (0: the first base found), or 0 when there is none.
 uint32_t findNearestBase(World& world, const CUnitList& unit, uint32_t kind, uint32_t fromHex, bool ownOnly,
                          bool needsDeck);
-// Whether a unit in reserve may be called out for an order (true: it may). Until the
-// reserve call-out is built no reserve unit is called out.
+// Asks for a reserve unit's activation: in a running game issues command 0x112 when the
+// manpower and the stacking limit allow it; in the map editor activates it at once. True
+// when asked or done (military/reserve_activation.cpp).
 bool checkUnitReserveRequest(World& world, CUnitList& unit);

@@ -79,6 +79,8 @@ void resetOrderTarget(World&, CUnitList& unit, int flag)
     if (flag == 1) {
         unit.actionTimers[0] = unit.actionTimers[1] = 0;
         unit.actionValue = 0;
+        unit.currentTarget = 0;
+        unit.engagedHex = 0;
         unit.stateFlags &= ~(0x80000u | 0x80u);
     }
     o.targetHex = 0;
@@ -572,4 +574,3 @@ void queueOrderFlagCommands(World& world, CUnitList& unit)
     }
 }
 
-void switchUnitReserve(World&, CUnitList&, int) {}

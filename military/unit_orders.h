@@ -48,5 +48,6 @@ uint32_t refusedOrderCommands();
 // For the screens: the four flag requests issued for a selected unit.
 void queueOrderFlagCommands(World& world, CUnitList& unit);
 
-// The reserve switch of command 0x112 (built with reserve activation).
+// The reserve switch of command 0x112: run flag 0 charges the activation in the issuer's
+// view, 1 decides it (military/reserve_activation.cpp).
 void switchUnitReserve(World& world, CUnitList& unit, int mode);

@@ -37,6 +37,9 @@ inline uint16_t typeAttack(const UnitType& t, int subclass)
     if (subclass >= 0 && subclass < 9) return t.col35[subclass];
     return subclass == 9 ? t.extra118 : 0;
 }
+// The special attack value (attack mode 3): no column of the type rows fills it yet, so it
+// is 0 (unitTypeColumnValue's column 21 says the same).
+inline uint16_t typeAttackSpecial(const UnitType&) { return 0; }
 inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
 // How hard the type's units are to see (the hit-size byte), and its military sound cues:
 // launch, strike, fire and destroyed.

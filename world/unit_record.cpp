@@ -93,6 +93,20 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     put(image, unit_image::kCategory2, unit.carrierKind);
     put(image, unit_image::kSchedule, unit.scheduleWords);
     put(image, unit_image::kSerial, unit.serial);
+    put(image, unit_image::kAimAngle, unit.aimAngle);
+    put(image, unit_image::kAimTargetAngle, unit.aimTargetAngle);
+    put(image, unit_image::kOffsetX, unit.offsetX);
+    put(image, unit_image::kOffsetY, unit.offsetY);
+    put(image, unit_image::kVelocityX, unit.velocityX);
+    put(image, unit_image::kVelocityY, unit.velocityY);
+    put(image, unit_image::kTimerAction, unit.timerAction);
+    put(image, unit_image::kTimerList, unit.timerList);
+    put(image, unit_image::kTimerArrival, unit.timerArrival);
+    put(image, unit_image::kSpotTimer, unit.spotTimer);
+    put(image, unit_image::kWakeTimer, unit.wakeTimer);
+    put(image, unit_image::kFireDelay, unit.fireDelay);
+    put(image, unit_image::kDefenceBonus, unit.defenceBonus);
+    put(image, unit_image::kSearchMinutes, unit.searchMinutes);
 }
 
 bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], UnitImageLinks& links)
@@ -155,6 +169,20 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
     get(image, unit_image::kCategory2, unit.carrierKind);
     get(image, unit_image::kSchedule, unit.scheduleWords);
     get(image, unit_image::kSerial, unit.serial);
+    get(image, unit_image::kAimAngle, unit.aimAngle);
+    get(image, unit_image::kAimTargetAngle, unit.aimTargetAngle);
+    get(image, unit_image::kOffsetX, unit.offsetX);
+    get(image, unit_image::kOffsetY, unit.offsetY);
+    get(image, unit_image::kVelocityX, unit.velocityX);
+    get(image, unit_image::kVelocityY, unit.velocityY);
+    get(image, unit_image::kTimerAction, unit.timerAction);
+    get(image, unit_image::kTimerList, unit.timerList);
+    get(image, unit_image::kTimerArrival, unit.timerArrival);
+    get(image, unit_image::kSpotTimer, unit.spotTimer);
+    get(image, unit_image::kWakeTimer, unit.wakeTimer);
+    get(image, unit_image::kFireDelay, unit.fireDelay);
+    get(image, unit_image::kDefenceBonus, unit.defenceBonus);
+    get(image, unit_image::kSearchMinutes, unit.searchMinutes);
     return true;
 }
 

@@ -67,7 +67,11 @@ constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOw
                  kSerial = 414, kMoveMinutes = 112, kSpeedFactor = 164, kMoveRate = 168, kMoveRatePerHex = 172,
                  kFacingTarget = 92, kAlertness = 344, kNextCarried = 324, kCarrierKindByte = 367,
                  kHexClassBits = 352, kActionMark = 353, kFaceDirection = 354, kStepCost = 355, kDeckCount = 356,
-                 kLoad0 = 100, kLoad1 = 104, kLoad2 = 108, kNextHexWord = 60;
+                 kLoad0 = 100, kLoad1 = 104, kLoad2 = 108, kNextHexWord = 60,
+                 // The minute step's timers and motion.
+                 kAimAngle = 52, kAimTargetAngle = 84, kOffsetX = 328, kOffsetY = 332, kVelocityX = 96,
+                 kTimerAction = 357, kTimerList = 358, kTimerArrival = 359, kSpotTimer = 360, kWakeTimer = 362,
+                 kFireDelay = 364, kDefenceBonus = 365, kSearchMinutes = 412, kVelocityY = 416;
 } // namespace unit_image
 constexpr uint8_t kUnitKindStructure = 6;
 
@@ -140,7 +144,7 @@ struct CUnitFields {
     uint8_t deckCount = 0;       // units embarked from the hex onto this one
     bool inHexList = false;      // linked into its hex's unit list (run time only)
 
-    // The minute step's timers and motion (run time; the saved-game image keeps none yet).
+    // The minute step's timers and motion.
     uint8_t timerAction = 0;     // minutes until the action, list and arrival work of the step
     uint8_t timerList = 0;
     uint8_t timerArrival = 0;
@@ -149,6 +153,10 @@ struct CUnitFields {
     uint8_t fireDelay = 0;       // entrenchment delay: minutes before the unit may fire
     uint8_t defenceBonus = 0;
     uint8_t searchMinutes = 0;   // minutes since the last target search, capped at 255
+    uint8_t launchBudget = 0;    // items its riders may still launch in this launch cycle
+    uint16_t killCount = 0;      // units it destroyed
+    uint32_t currentTarget = 0;  // unit id of what it last fired on; 0 = none
+    uint32_t engagedHex = 0;     // packed hex it last fired at; 0 = none
     float offsetX = 0;           // map units from the centre of its hex
     float offsetY = 0;
     float velocityX = 0;         // map units per move

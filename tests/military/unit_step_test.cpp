@@ -271,3 +271,44 @@ TEST(UnitStep, AircraftWithNowhereToLandCircles)
     EXPECT_EQ(a.path2->goal, neighbourHex(w, packHex(2, 1), 0));
     EXPECT_FALSE(a.stateFlags & kUnitRemoved);
 }
+
+TEST(UnitStep, MotionAndTimersSurviveTheStoredImage)
+{
+    MilitaryWorld f({"...."});
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 0);
+    u.offsetX = 2.5f;
+    u.offsetY = -7.25f;
+    u.velocityX = 0.125f;
+    u.velocityY = -0.5f;
+    u.aimAngle = 1.0f;
+    u.aimTargetAngle = 2.0f;
+    u.timerAction = 3;
+    u.timerList = 6;
+    u.timerArrival = 54;
+    u.spotTimer = 1440;
+    u.wakeTimer = 9;
+    u.fireDelay = 250;
+    u.defenceBonus = 7;
+    u.searchMinutes = 255;
+    uint8_t image[kUnitImageSize];
+    writeUnitImage(u, image);
+    CUnitList back;
+    UnitImageLinks links;
+    ASSERT_TRUE(readUnitImage(back, image, links));
+    EXPECT_EQ(back.offsetX, 2.5f);
+    EXPECT_EQ(back.offsetY, -7.25f);
+    EXPECT_EQ(back.velocityX, 0.125f);
+    EXPECT_EQ(back.velocityY, -0.5f);
+    EXPECT_EQ(back.aimAngle, 1.0f);
+    EXPECT_EQ(back.aimTargetAngle, 2.0f);
+    EXPECT_EQ(back.timerAction, 3);
+    EXPECT_EQ(back.timerList, 6);
+    EXPECT_EQ(back.timerArrival, 54);
+    EXPECT_EQ(back.spotTimer, 1440);
+    EXPECT_EQ(back.wakeTimer, 9);
+    EXPECT_EQ(back.fireDelay, 250);
+    EXPECT_EQ(back.defenceBonus, 7);
+    EXPECT_EQ(back.searchMinutes, 255);
+    EXPECT_EQ(back.position, u.position);   // the fields around them are untouched
+    EXPECT_EQ(back.id, u.id);
+}

@@ -186,12 +186,15 @@ TEST(Production, UnitsMadeAtOnceAreFinishedAndOwnTheNextId)
     EXPECT_FALSE(u->stateFlags & kUnitPending);
     EXPECT_EQ(u->cost, 0.0f);
     EXPECT_EQ(u->simOrder.statusBits & 0x2u, 0u);
-    EXPECT_EQ(u->simOrder.stateFlags, 0x0C000000u);
+    // Made at once, it is activated at once: out of reserve, the order's top state byte cleared.
+    EXPECT_EQ(u->simOrder.statusBits & 0x1u, 0u);
+    EXPECT_EQ(u->simOrder.stateFlags, 0u);
     EXPECT_EQ(u->editsInFlight, 0);
     EXPECT_EQ(r.builtUnits, 0);
     EXPECT_EQ(createUnitNow(*f.world, r, 99, 1.0f, 0, false), nullptr);
 
     // Found among the active units of its category by type and mode bits.
+    u->simOrder.stateFlags = 0x0C000000u;
     fileUnit(*f.world, ScheduleTableKind::Active, *u);
     EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0x3, 1), u);
     EXPECT_EQ(findScheduleEntry(*f.world, 2, 100, 0x1, 1), nullptr);
