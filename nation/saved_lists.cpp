@@ -40,6 +40,19 @@ bool getOptional(SaveIn& in, uint32_t offset, std::optional<std::string>& text)
     return true;
 }
 
+// The 256 per-region counts that lead a bucketed list; false when the records they
+// announce cannot fit in what is left of the block.
+bool readBucketCounts(SaveIn& in, size_t recordSize, std::array<uint32_t, kMaxRegions>& counts)
+{
+    uint64_t total = 0;
+    for (uint32_t& n : counts) {
+        if (!in.value(n))
+            return false;
+        total += n;
+    }
+    return total * recordSize <= in.remaining();
+}
+
 void writeNews(World& world, SaveOut& out)
 {
     const plat::Lock lock(world.newsLock);
@@ -60,13 +73,7 @@ void writeNews(World& world, SaveOut& out)
 bool readNews(SaveIn& in, std::vector<SaveCommit>& commits)
 {
     std::array<uint32_t, kMaxRegions> counts{};
-    uint64_t total = 0;
-    for (uint32_t& n : counts) {
-        if (!in.value(n))
-            return false;
-        total += n;
-    }
-    if (total * kNewsRecordSize > in.remaining())
+    if (!readBucketCounts(in, kNewsRecordSize, counts))
         return false;
     auto lists = std::make_shared<std::vector<std::vector<std::unique_ptr<CNewsList>>>>(kMaxRegions);
     for (int r = 0; r < kMaxRegions; ++r)
@@ -112,13 +119,7 @@ void writeResearch(World& world, SaveOut& out)
 bool readResearch(SaveIn& in, std::vector<SaveCommit>& commits)
 {
     std::array<uint32_t, kMaxRegions> counts{};
-    uint64_t total = 0;
-    for (uint32_t& n : counts) {
-        if (!in.value(n))
-            return false;
-        total += n;
-    }
-    if (total * kResearchRecordSize > in.remaining())
+    if (!readBucketCounts(in, kResearchRecordSize, counts))
         return false;
     auto lists = std::make_shared<std::vector<std::vector<std::unique_ptr<CResearchList>>>>(kMaxRegions);
     for (int r = 0; r < kMaxRegions; ++r)
