@@ -53,15 +53,6 @@ int defaultBaseFor(uint8_t category)
     return 0;
 }
 
-Hex* neighbourOf(World& world, const Hex& hex, int d)
-{
-    const uint32_t p = hexPackedPosition(world, hex);
-    int nx, ny;
-    if (!hexNeighbour(world, packedHexX(p), packedHexY(p), d, nx, ny))
-        return nullptr;
-    return world.hexAt(nx, ny);
-}
-
 bool isLocalHex(const World& world, const Hex& hex) { return hex.owner == world.state.localRegion; }
 
 // Issues a build command (0x120, count 1) for the hex owner from an immediate run.
@@ -115,6 +106,15 @@ bool hexTerrainWater(const World& world, const Hex& hex)
 
 bool hexBareWater(const World& world, const Hex& hex) { return hexLandCost(world, hex) == 0 && !(hex.flags & 0x40); }
 
+Hex* hexNeighbourOf(World& world, const Hex& hex, int d)
+{
+    const uint32_t p = hexPackedPosition(world, hex);
+    int nx, ny;
+    if (!hexNeighbour(world, packedHexX(p), packedHexY(p), d, nx, ny))
+        return nullptr;
+    return world.hexAt(nx, ny);
+}
+
 uint32_t hexPackedPosition(const World& world, const Hex& hex)
 {
     const int width = world.header.width;
@@ -154,7 +154,7 @@ float hexFacilitySupport(World& world, const Hex& hex, bool* noteFlag20)
     float sum = 0.0f;
     bool flag20 = false;
     for (int d = 6; d >= 0; --d) {
-        const Hex* h = d == 6 ? &hex : neighbourOf(world, hex, d);
+        const Hex* h = d == 6 ? &hex : hexNeighbourOf(world, hex, d);
         if (!h || h->owner != hex.owner || !(h->flags & 0x10) || !(h->unitBits & 1))
             continue;
         if (h->flags & 0x20)
@@ -278,7 +278,7 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
     if (needsWater) {
         bool water = false;
         for (int d = 0; d < 6 && !water; ++d)
-            if (const Hex* n = neighbourOf(world, hex, d))
+            if (const Hex* n = hexNeighbourOf(world, hex, d))
                 water = hexTerrainWater(world, *n);
         if (!water)
             return refuse();
@@ -400,7 +400,7 @@ int startHexImprovement(World& world, Hex& hex, bool simulated, uint32_t command
     if (hexTerrainWater(world, hex)) {
         bool sameType = false, land = false;
         for (int d = 0; d < 6; ++d) {
-            const Hex* n = neighbourOf(world, hex, d);
+            const Hex* n = hexNeighbourOf(world, hex, d);
             if (!n)
                 continue;
             for (int s = 0; s < 2; ++s)
@@ -458,7 +458,7 @@ void removeHexImprovement(World& world, Hex& hex, int slot)
         const int dir = (hex.featureDetail[slot] >> (link * 3)) & 7;
         if (!(n & (link ? 2 : 1)) || dir >= 6)
             continue;
-        Hex* other = neighbourOf(world, hex, dir);
+        Hex* other = hexNeighbourOf(world, hex, dir);
         if (!other)
             continue;
         const int back = 5 - dir;

@@ -34,6 +34,8 @@ int32_t hexLandCost(const World& world, const Hex& hex);
 bool hexTerrainWater(const World& world, const Hex& hex);
 bool hexBareWater(const World& world, const Hex& hex);
 uint32_t hexPackedPosition(const World& world, const Hex& hex);
+// The neighbour of a hex in direction 0..5 (east-west wrap), none off the map.
+Hex* hexNeighbourOf(World& world, const Hex& hex, int direction);
 
 // The facility in a slot (0..6) of the hex: the first facility unit of the hex list, not
 // removed, typed, of that kind. The simulated run skips excluded units; the immediate run

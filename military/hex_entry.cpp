@@ -27,15 +27,6 @@ constexpr uint32_t kType2LiveBase = 1u << 4;
 constexpr uint32_t kType2Producer = 1u << 5;
 constexpr uint32_t kType2KeyBase = 1u << 6;
 
-Hex* neighbourOf(World& world, const Hex& hex, int d)
-{
-    const uint32_t p = hexPackedPosition(world, hex);
-    int nx, ny;
-    if (!hexNeighbour(world, packedHexX(p), packedHexY(p), d, nx, ny))
-        return nullptr;
-    return world.hexAt(nx, ny);
-}
-
 void notify(World& world, int region, int kind, int urgency, int responders, uint32_t hex)
 {
     if (hasLocalComputerPlayer(world, region))
@@ -53,7 +44,7 @@ bool isCapital(const World& world, const Hex& hex, const Region& owner)
 bool landNeighbour(World& world, const Hex& hex)
 {
     for (int d = 0; d < 6; ++d)
-        if (const Hex* n = neighbourOf(world, hex, d); n && !hexBareWater(world, *n))
+        if (const Hex* n = hexNeighbourOf(world, hex, d); n && !hexBareWater(world, *n))
             return true;
     return false;
 }
@@ -83,7 +74,7 @@ bool defended(World& world, const Hex& n, int taker)
     const Region* t = world.region(taker);
     for (int pass = 0; pass < 2; ++pass)
         for (int d = 0; d < (pass == 0 ? 7 : 6); ++d) {
-            const Hex* h = d == 6 ? &n : neighbourOf(world, n, d);
+            const Hex* h = d == 6 ? &n : hexNeighbourOf(world, n, d);
             if (!h)
                 continue;
             for (const CUnitList* u = firstUnitInHex(world, *h); u; u = u->nextInHex) {
@@ -267,7 +258,7 @@ int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int re
 
     if (visitNeighbours || relationMask == kRelationWar) {
         for (int d = 0; d < 6; ++d) {
-            Hex* n = neighbourOf(world, hex, d);
+            Hex* n = hexNeighbourOf(world, hex, d);
             if (!n || n->owner == region)
                 continue;
             Region* nOwner = world.region(n->owner);

@@ -25,8 +25,6 @@ StageResult carriedUnitStage(UnitStepFrame& f)
 }
 StageResult resupplyStep(UnitStepFrame&) { return StageResult::Continue; }
 StageResult cargoStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult arrivalStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult mergeSplitStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult boardingStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult cargoReleaseStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult reserveUnitStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
