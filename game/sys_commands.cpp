@@ -195,8 +195,10 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         gGameApp.requestRefresh();
         break;
     case kSysPeerProgress:
-        if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount))
+        if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount)) {
+            const plat::Lock hold(gNetStage.tableLock());
             storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
+        }
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);

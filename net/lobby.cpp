@@ -1,4 +1,6 @@
 // The lobby: the player-slot table the host owns, its messages and the region choices.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/app_window.h"
@@ -68,8 +70,22 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         // The host's own copy comes back as a snapshot older than its live table (a ready
         // flag or an acknowledged minute may have changed since): it only refreshes.
         if (!isHost) {
+            // Row by row; the acknowledged minutes are this machine's own knowledge (the
+            // simulation reads them without a lock): a player's newer minute is kept.
             const plat::Lock hold(tableLock_);
-            std::memcpy(slots(), data + 12, sizeof(PlayerSlot) * kPlayerSlotCount);
+            for (int s = 0; s < kPlayerSlotCount; ++s) {
+                PlayerSlot received;
+                std::memcpy(&received, data + 12 + size_t(s) * sizeof(PlayerSlot), sizeof received);
+                PlayerSlot& row = slots()[s];
+                const uint32_t known = row.playerId == received.playerId ? acknowledgedMinute(row) : 0;
+                const uint32_t minute = std::max(known, acknowledgedMinute(received));
+                auto* bytes = reinterpret_cast<uint8_t*>(&row);
+                const auto* from = reinterpret_cast<const uint8_t*>(&received);
+                constexpr size_t ack = offsetof(PlayerSlot, ackMinute);
+                std::memcpy(bytes, from, ack);
+                std::memcpy(bytes + ack + 4, from + ack + 4, sizeof(PlayerSlot) - ack - 4);
+                storeAcknowledgedMinute(row, minute);
+            }
         }
         // The players' own contexts learn their slots from the table.
         {
