@@ -254,7 +254,8 @@ void Cobslidebar::draw(const plat::Rect*)
     const int32_t start = (vertical ? r.top : r.left) + inset;
     const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
     drawEdgedRect(gDisplay, false, -1, 2, r.left, r.top, r.right, r.bottom, s.edgeColour[0], s.fillColour[0]);
-    const int32_t thumb = u.slider.tabsize > 0.0f ? int32_t(u.slider.tabsize * float(length)) : inset;
+    const float share = std::min(u.slider.tabsize, 1.0f);   // a share of the track, never more than all of it
+    const int32_t thumb = share > 0.0f ? int32_t(share * float(length)) : inset;
     const int32_t at = start + int32_t(shown * float(std::max(0, length - thumb)));
     const plat::Rect t = vertical ? plat::Rect{r.left, at, r.right, at + std::max(thumb, 1)}
                                   : plat::Rect{at, r.top, at + std::max(thumb, 1), r.bottom};
@@ -1011,7 +1012,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     }
 }
 
-void Coblistbox::copyListInto(Coblistbox& c) const
+void Coblistbox::copyListFields(Coblistbox& c) const
 {
     copyInto(c);
     c.listOptions = listOptions;
@@ -1022,16 +1023,21 @@ void Coblistbox::copyListInto(Coblistbox& c) const
     c.headerScreen = headerScreen;
 }
 
+void Coblistbox::copyListInto(Coblistbox& c) const
+{
+    copyListFields(c);
+    // The clone's parts are its own; its flags are already reduced when the source was built.
+    const uint32_t flags = c.obFlags;
+    c.buildParts();
+    c.obFlags = flags;
+    c.rowFlags = rowFlags;
+    c.fileFlags = fileFlags;
+}
+
 Cobjects* Coblistbox::clone() const
 {
     auto* c = new Coblistbox;
     copyListInto(*c);
-    // The clone's parts are its own; its flags are already reduced when the source was built.
-    const uint32_t flags = c->obFlags;
-    c->buildParts();
-    c->obFlags = flags;
-    c->rowFlags = rowFlags;
-    c->fileFlags = fileFlags;
     return c;
 }
 
@@ -1143,11 +1149,6 @@ Cobjects* Cobwordlist::clone() const
 {
     auto* c = new Cobwordlist;
     copyListInto(*c);
-    const uint32_t flags = c->obFlags;
-    c->buildParts();
-    c->obFlags = flags;
-    c->rowFlags = rowFlags;
-    c->fileFlags = fileFlags;
     c->text = text;
     c->rebuildWords();
     return c;

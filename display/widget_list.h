@@ -68,7 +68,9 @@ public:
 
 protected:
     Coblistbox(int type, uint32_t flags) : Cobjects(type, flags) {}
+    // Copies the list fields and gives the copy its own parts.
     void copyListInto(Coblistbox& c) const;
+    void copyListFields(Coblistbox& c) const;
 
 public:
     void buildParts();

@@ -1,7 +1,8 @@
 // Opens the game window and draws one frame of the display's 2-D work: bevelled boxes,
 // clipped rectangles, interface sheets and a flag sheet, and a line of text in every
 // bundled font.
-//   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N]
+//   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME]
+// --screen draws the named screen of the screen folder instead (with the Styles table).
 // --screenshot saves the frame as PNG and exits; --bench draws N frames of 2,000 textured
 // quads and 5,000 glyphs and prints the median time of a frame.
 #include <algorithm>
@@ -19,11 +20,14 @@
 #include "display/drawing.h"
 #include "display/fonts.h"
 #include "display/interface_pictures.h"
+#include "display/panel.h"
+#include "display/widget.h"
 #include "display/textures.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "platform/messages.h"
+#include "world/dataload.h"
 
 namespace {
 
@@ -74,6 +78,14 @@ void drawFrame(Display& d) {
     endScene(d);
 }
 
+void drawScreenFrame(Display& d, CHap* screen) {
+    clearBackBuffer(d);
+    d.device->beginScene();
+    setFullViewport(d);
+    drawTree(screen->root, -1, nullptr, false);
+    endScene(d);
+}
+
 void drawBenchFrame(Display& d, int frame) {
     clearBackBuffer(d);
     d.device->beginScene();
@@ -110,14 +122,16 @@ int main(int argc, char** argv) {
     wireSubsystems();
     std::string data = DUNMARK_SOURCE_DIR "/data";
     const char* screenshot = nullptr;
+    const char* screenName = nullptr;
     int frames = 1, bench = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screenName = argv[++i];
         else {
-            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N]\n");
+            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME]\n");
             return 2;
         }
     }
@@ -143,6 +157,16 @@ int main(int argc, char** argv) {
     showDeviceCursor();
     Display& d = gDisplay;
     int code = 0;
+    CHap* screen = nullptr;
+    if (screenName != nullptr) {
+        openDataFile(".CSV", "Styles");
+        screen = findScreen(screenName);
+        if (screen == nullptr || screen->root == nullptr) {
+            std::fprintf(stderr, "display_smoke: no screen %s\n", screenName);
+            gDisplay.shutdown();
+            return 4;
+        }
+    }
     if (bench > 0) {
         std::vector<double> ms;
         for (int f = 0; f < bench; ++f) {
@@ -160,7 +184,10 @@ int main(int argc, char** argv) {
         if (screenshot != nullptr && !savePicture(d.device->readBackBuffer(), screenshot)) code = 1;
     } else {
         for (int f = 0; f < frames; ++f) {
-            drawFrame(d);
+            if (screen != nullptr)
+                drawScreenFrame(d, screen);
+            else
+                drawFrame(d);
             if (f + 1 == frames && screenshot != nullptr) {
                 if (!savePicture(d.device->readBackBuffer(), screenshot)) {
                     std::fprintf(stderr, "display_smoke: cannot write %s\n", screenshot);
@@ -175,6 +202,7 @@ int main(int argc, char** argv) {
         }
     }
     gDisplay.shutdown();
+    releaseScreenDefs();
     releasePictures();
     clearTextureList(gDisplay);
     return code;

@@ -66,3 +66,20 @@ TEST(SmokeFrame, ProbesOfTheDrawnFrame) {
 TEST(SmokeFrame, NoVideoGivesAMessageAndAnExitCode) {
     EXPECT_EQ(run("SDL_VIDEODRIVER=no-such-driver", ""), 3);
 }
+
+// The bundled sample screen drawn through the widget toolkit: the panel, the edit box and the
+// list box each show their style's fill.
+TEST(SmokeFrame, SampleScreenDrawsItsWidgets) {
+    const std::string file = "/tmp/dunmark-sample-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen", "--screen SAMPLE --screenshot " + file), 0);
+    const auto bytes = plat::readFile(file);
+    std::remove(file.c_str());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    EXPECT_TRUE(near(im.at(610, 440), 0xFF20283Au));   // the panel
+    EXPECT_TRUE(near(im.at(250, 104), 0xFF101820u));   // inside the edit, right of its text
+    EXPECT_TRUE(near(im.at(100, 250), 0xFF18202Cu));   // the empty list
+    EXPECT_TRUE(near(im.at(700, 600), im.at(1000, 700)));   // nothing outside the screen
+}
