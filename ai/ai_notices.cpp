@@ -249,10 +249,8 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
             // a. Units no longer usable.
             bool unusable = (u->stateFlags & kUnitRemoved) || (view.optionFlags & kOrderOptionBlocked) ||
                             (u->stateFlags2 & kAiUnitReserved) || u->unitType == kVictoryUnitType;
-            if (u->stateFlags2 & kAiUnitSentOut) {
-                u->stateFlags2 &= ~kAiUnitSentOut;
-                unusable = true;
-            }
+            if (state.takeSentOut(u->id))
+                unusable = true;   // sent out earlier: no longer a candidate
             if (unusable) {
                 if (!carrierTakesCargo())
                     drop();
@@ -393,7 +391,7 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
         v = std::min(v, (k == 0 ? 2.0f : 1.0f) * typeResponseValue(*t) + 4.0f * scale);
         if (!(scale * slots[i].score < v))
             continue;
-        u->stateFlags2 |= kAiUnitSentOut;
+        state.markSentOut(u->id);
         if (inReserve(u->simOrder) && !reserveCheckAccepts(world, *u))
             continue;
         uint32_t kind = 1;

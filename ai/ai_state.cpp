@@ -9,6 +9,22 @@ AiRegionState gStates[256];
 
 AiRegionState& aiRegionState(int region) { return gStates[uint32_t(region) & 255u]; }
 
+void AiRegionState::markSentOut(uint32_t id)
+{
+    auto it = std::lower_bound(sentOut.begin(), sentOut.end(), id);
+    if (it == sentOut.end() || *it != id)
+        sentOut.insert(it, id);
+}
+
+bool AiRegionState::takeSentOut(uint32_t id)
+{
+    auto it = std::lower_bound(sentOut.begin(), sentOut.end(), id);
+    if (it == sentOut.end() || *it != id)
+        return false;
+    sentOut.erase(it);
+    return true;
+}
+
 void clearAiDayFlags()
 {
     for (AiRegionState& s : gStates)
@@ -24,6 +40,7 @@ void releaseAiState()
         }
         for (AiUnitList& list : s.lists)
             AiUnitList().swap(list);
+        std::vector<uint32_t>().swap(s.sentOut);
         std::fill(std::begin(s.classCounts), std::end(s.classCounts), uint16_t(0));
         s.dayFlags.store(0);
         s.listsBuilt = false;

@@ -19,9 +19,8 @@ constexpr uint32_t kAiStepBuilds = 0x1;
 constexpr uint32_t kAiStepMilitary = 0x2;
 constexpr uint32_t kAiStepResearch = 0x4;
 
-// AI bits of a unit (kept in its second flag word).
-constexpr uint32_t kAiUnitSentOut = 0x1000;     // sent out by a response, cleared when next seen
-constexpr uint32_t kAiUnitReserved = 0x200;     // not for the computer player
+// AI bit of a unit (in its second flag word): not for the computer player.
+constexpr uint32_t kAiUnitReserved = 0x200;
 
 // Territory rules (AiRegionState::rulesFlags).
 constexpr uint32_t kAiRulesForeign = 0x20;      // may act in foreign hexes
@@ -38,6 +37,13 @@ struct AiRegionState {
     uint16_t classCounts[kAiUnitClasses] = {};
     AiUnitList lists[kAiUnitClasses];
     RegionNotice* held = nullptr;        // held notices, highest value first
+    // Units sent out by a response since the lists were last walked (ids, sorted). Kept
+    // here, not in the unit record, so that a computer player running on one peer only
+    // changes nothing in the world that every peer computes.
+    std::vector<uint32_t> sentOut;
+
+    void markSentOut(uint32_t id);
+    bool takeSentOut(uint32_t id);       // true when the unit was marked (the mark is cleared)
     uint32_t rulesFlags = 0;
     RegionSet classRegionSets[kAiUnitClasses] = {};
     RegionSet excludedRegions = {};

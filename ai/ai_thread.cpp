@@ -208,9 +208,10 @@ uint32_t aiThreadProc(World& world, SessionState& app, int region)
         if (const int ms = gJitterMs.load(); ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(jitter() % uint32_t(ms + 1)));
         runAiPass(world, region);
-        roundServed();
+        // A paused game parks the thread after this pass (before the round is reported done).
         if (world.state.speed == 0)
             run.reset();
+        roundServed();
     }
     leaveRounds(served);
     return exitCode;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <lzo/lzo1x.h>
 
 #include "core/app_window.h"
@@ -579,11 +580,21 @@ void commitGame(World& world, StagedGame& game)
             CLListItem::addtail(world.units, unit);
             linked.emplace_back(unit, staged.links);
         }
+        // Links are found through an index by id (looked up only, never walked).
+        std::unordered_map<uint32_t, CUnitList*> byId;
+        byId.reserve(linked.size());
+        for (auto& entry : linked)
+            byId.emplace(entry.first->id, entry.first);
+        const UnitLookup find = [](void* context, uint32_t id) -> CUnitList* {
+            auto& index = *static_cast<std::unordered_map<uint32_t, CUnitList*>*>(context);
+            const auto it = index.find(id);
+            return it != index.end() ? it->second : nullptr;
+        };
         for (auto& [unit, links] : linked)
-            relinkUnitImage(world, *unit, links);
+            relinkUnitImage(world, *unit, links, find, &byId);
         const plat::Lock hexUnits(world.hexUnitLock);
         for (const auto& [hexIndex, id] : game.hexHeads) {
-            CUnitList* first = world.findUnitById(id);
+            CUnitList* first = find(&byId, id);
             if (!first || hexIndex >= world.hexes.size())
                 continue;
             world.hexes[hexIndex].units = first->handle;

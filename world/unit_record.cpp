@@ -186,7 +186,8 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
     return true;
 }
 
-void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links)
+void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links, UnitLookup lookup,
+                     void* lookupContext)
 {
     // Follows a link from `start` and tells whether the walk comes back to this unit. Links
     // made here never close a loop, so the chains already linked end; the step limit only
@@ -202,7 +203,7 @@ void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links)
     // A link that would lead back to this unit is dropped, so no walk of a hex's unit list
     // or a carrier chain runs forever.
     auto find = [&](uint32_t id, CUnitList* CUnitList::*link, const char* what) -> CUnitList* {
-        CUnitList* found = id ? world.findUnitById(id) : nullptr;
+        CUnitList* found = !id ? nullptr : lookup ? lookup(lookupContext, id) : world.findUnitById(id);
         if (found && link && reachesUnit(found, link)) {
             writeLog(gAppWindow, "Unit %08X: %s %08X would close a loop; link dropped\n", unsigned(unit.id), what,
                      unsigned(id));

@@ -202,4 +202,8 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
 // Re-links a read unit's carrier, base and next-in-hex through the world's units by id;
 // an id that names no unit leaves the link empty. A carrier or next-in-hex link that would
 // lead back to the unit (a loop) is dropped with a log line.
-void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links);
+// `lookup`, when given, finds a unit by id in place of the world's list walk (a loader that
+// relinks many units at once keeps an index).
+using UnitLookup = CUnitList* (*)(void* context, uint32_t id);
+void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links, UnitLookup lookup = nullptr,
+                     void* lookupContext = nullptr);

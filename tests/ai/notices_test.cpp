@@ -63,12 +63,13 @@ TEST(AiNotices, ResponseOrdersTheNearestReadyUnitsToTheNotice) {
     EXPECT_EQ(w.held(1)[0].assigned, 2);
     EXPECT_EQ(aiRegionState(1).classCounts[0], 2);
     // A unit sent out carries the mark, and the next walk drops it from the list.
-    EXPECT_TRUE(w.world->findUnitById(0x01000011)->stateFlags2 & kAiUnitSentOut);
+    EXPECT_EQ(aiRegionState(1).sentOut, (std::vector<uint32_t>{0x01000010, 0x01000011}));
+    EXPECT_EQ(w.world->findUnitById(0x01000011)->stateFlags2, 0u);   // the world is not touched
     pushRegionNotice(1, AiWorld::notice(2, 2000, 24, 3, 2));
     clearCommandQueue(*w.world);
     takeAiNotices(*w.world, w.region(1), AiUnitIndex(*w.world));
     EXPECT_TRUE(w.queued(kCmdIssueUnitOrder).empty());
-    EXPECT_FALSE(w.world->findUnitById(0x01000011)->stateFlags2 & kAiUnitSentOut);
+    EXPECT_TRUE(aiRegionState(1).sentOut.empty());
 }
 
 TEST(AiNotices, ResponseGates) {
