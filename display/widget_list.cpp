@@ -720,6 +720,49 @@ Cobjects* Coblistbox::nextSelectedRow(Cobjects* after) const
     return nullptr;
 }
 
+Cobjects* Coblistbox::nextMarkedRow(Cobjects* after) const
+{
+    Cobjects* r = after != nullptr ? after->next : (rows != nullptr ? rows->firstChild : nullptr);
+    for (; r != nullptr; r = r->next) {
+        if (ordinary(r) && (r->obFlags & wflag::kToggle))
+            return r;
+    }
+    return nullptr;
+}
+
+Cobjects* Coblistbox::selectNextRow()
+{
+    Cobjects* first = nextSelectedRow(nullptr);
+    Cobjects* next = first != nullptr ? (first->next != nullptr ? first->next : first) : nullptr;
+    if (next != nullptr && ordinary(next)) {
+        selectRow(next, true, false);
+        return next;
+    }
+    selectRowById(0, true, false, false);
+    return nullptr;
+}
+
+void Coblistbox::stackRows(int32_t width, Cobjects* outer, bool shift)
+{
+    int32_t y = 0;
+    for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next) {
+        const int32_t h = r->obRect[3] - r->obRect[1];
+        r->obRect[1] = y;
+        r->obRect[3] = y + h;
+        y += h;
+    }
+    obRect[2] = obRect[0] + width;
+    obRect[3] = obRect[1] + y;
+    if (outer != nullptr) {
+        outer->obRect[2] = outer->obRect[0] + width;
+        if (shift)
+            outer->obRect[1] = outer->obRect[3] - y;
+        else
+            outer->obRect[3] = outer->obRect[1] + y;
+    }
+    layoutRows();
+}
+
 void Coblistbox::saveSelection()
 {
     savedId = selected != nullptr ? selected->obUdef : 0;

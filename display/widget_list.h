@@ -82,6 +82,13 @@ public:
     Cobjects* selectRowById(int32_t id, bool notify, bool force, bool multi);
     void deselectAll();
     Cobjects* nextSelectedRow(Cobjects* after) const;
+    // The first ordinary row after `after` (or from the first) whose flags word has bit 0.
+    Cobjects* nextMarkedRow(Cobjects* after) const;
+    // Selects the row after the first selected ordinary row and returns it, or clears the
+    // selection and returns null.
+    Cobjects* selectNextRow();
+    // Restacks the rows from the top and gives the list (and `outer`) their total height.
+    void stackRows(int32_t width, Cobjects* outer, bool shift);
     void saveSelection();
     void restoreSelection(bool scrollOnly);
     std::vector<int32_t> collectSelectedIds() const;

@@ -53,11 +53,35 @@ void withdrawals(UnitStepFrame& f, const UnitType& t)
     }
     if (t.classByte == 0 || (o.orderFlags & 0x4))
         return;
-    const bool cannotFight = (t.flags & 0x20000000) || u.load1 < 0.99f * typeShotLoadPerItem(t) * u.itemCount ||
-                             (typeAttack(t, 0) == 0 && typeAttack(t, 1) == 0) || (u.stateFlags & 0x40000);
+    const bool canFire = u.load1 >= 0.99f * typeShotLoadPerItem(t) * u.itemCount;
+    const bool cannotFight = (t.flags & 0x20000000) || !canFire || (typeAttack(t, 0) == 0 && typeAttack(t, 1) == 0) ||
+                             (u.stateFlags & 0x40000);
     if (!(u.stateFlags & kUnitWithdrawing) && hasLoad2Room(t, u) && u.load2 < 1.0f && !u.carrier && !u.nextCarried &&
         u.unitClass != 1 && u.unitClass != 3 && cannotFight)
         withdraw(f.world, u, 0x2000002);
+    if (u.stateFlags & kUnitWithdrawing)
+        return;
+    // Press on, or hold (the holding search is not part of this stage yet).
+    const bool pressOn = underStrength || (canFire && (f.supplyLevel < 4 || !f.holdMark)) ||
+                         (u.carrierKind == 2 && o.kind == 0 && u.load0 < 0.7f * typeLoad0PerItem(t) * u.itemCount);
+    if (!pressOn)
+        return;
+    if (!(u.stateFlags & kUnitAtBase) && u.defenceBonus < 6) {
+        if (underStrength || u.carrierKind != 0) {
+            withdraw(f.world, u, 0x2000006);
+        } else if (f.supplyLevel == 0) {
+            resetWholeOrder(f.world, u, 1);
+            u.simOrder.orderFlags |= 0x2000002;
+            u.stateFlags |= 0x1;
+        }
+    }
+    // The land notices, once until the mark is cleared.
+    if (u.carrierKind == 0 && !(u.stateFlags2 & kUnitStockNoticed) && ((u.simOrder.orderFlags & 0x8000) || canFire) &&
+        hasLocalComputerPlayer(f.world, u.owner)) {
+        pushRegionNotice(f.world, u.owner, 2, 2000, 24, u.position, 0);
+        pushRegionNotice(f.world, u.owner, 3, 5000, 12, u.position, 0);
+        u.stateFlags2 |= kUnitStockNoticed;
+    }
 }
 
 // Step 7: the stock notice, once until the mark is cleared.

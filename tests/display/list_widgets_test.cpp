@@ -11,6 +11,7 @@
 
 #include "core/app_window.h"
 #include "display/widget_text.h"
+#include "display/widget_types.h"
 
 namespace {
 
@@ -104,6 +105,23 @@ TEST_F(Lists, CtrlClickSelectsManyInAMultiList)
     list_->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
     list_->onMouse(wmsg::kLeftDown, 0x8, at(5, 20), 0);
     EXPECT_EQ(list_->collectSelectedIds(), std::vector<int32_t>{20});
+}
+
+TEST_F(Lists, SelectNextAndStacking)
+{
+    fill(3);
+    list_->selectRowById(10, false, false, false);
+    EXPECT_EQ(list_->selectNextRow()->obUdef, 20);
+    EXPECT_EQ(list_->selectNextRow()->obUdef, 30);
+    EXPECT_EQ(list_->selectNextRow()->obUdef, 30);   // the last row stays
+    EXPECT_EQ(list_->nextMarkedRow(nullptr)->obUdef, 10);
+    Cobbox outer;
+    outer.obRect[1] = 300;
+    outer.obRect[3] = 400;
+    list_->stackRows(150, &outer, true);
+    EXPECT_EQ(list_->obRect[3], 48);
+    EXPECT_EQ(outer.obRect[1], 352);   // moved up by the rows' height from its bottom
+    EXPECT_EQ(outer.obRect[2], 150);
 }
 
 TEST_F(Lists, HeaderRowsSortByColumnAndFlip)

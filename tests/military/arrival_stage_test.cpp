@@ -98,3 +98,27 @@ TEST(ArrivalStage, OverfilledHexSendsTheExcessToTheLeastCrowdedNeighbours)
     EXPECT_EQ(sent[1], packHex(3, 0));
     EXPECT_FALSE(units[0]->stateFlags & 0x10000000);
 }
+
+TEST(ArrivalStage, APressedUnitOutOfRoomAsksForHelp)
+{
+    // A mover of class 0 (movement class above 0) that can fire on a low hex presses on: on
+    // level 0 it gives up its order and tells its computer player, once.
+    ArrivalWorld f;
+    UnitType& t = f.world->unitTypes[kRifles];
+    t.classByte = 1;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 1, 10.0f);
+    u.simOrder.kind = 7;
+    f.step(u);
+    EXPECT_EQ(u.simOrder.kind, 0u);
+    EXPECT_TRUE(u.simOrder.orderFlags & 0x2000002u);
+    std::vector<int> kinds;
+    for (RegionNotice* n = takeRegionNotices(1); n;) {
+        kinds.insert(kinds.begin(), n->data.kind);
+        RegionNotice* next = n->next;
+        delete n;
+        n = next;
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{2, 3}));
+    f.step(u);
+    EXPECT_EQ(ArrivalWorld::drop(), 0);
+}

@@ -9,6 +9,7 @@
 #include "military/engagement_stage.h"
 #include "military/hex_units.h"
 #include "military/unit_combat.h"
+#include "military/unit_step.h"
 #include "tests/military/military_fixture.h"
 #include "world/game_setup.h"
 
@@ -347,4 +348,26 @@ TEST(Combat, DuelToRemovalTheSameWayTwice)
     ASSERT_FALSE(first.empty());
     EXPECT_NE(first.back().find("(removed)"), std::string::npos);
     EXPECT_EQ(first, duel());
+}
+
+// The minute step's stage chain brings two hostile neighbours to fight until one is gone.
+TEST(Combat, MinuteStepsFightToRemoval)
+{
+    CombatWorld f;
+    World& w = *f.world;
+    CUnitList& a = f.soldier(0x01000001, 1, 1, 1, 12.0f);
+    CUnitList& b = f.soldier(0x02000001, 2, 2, 1, 10.0f);
+    for (CUnitList* u : {&a, &b}) {
+        u->stateFlags |= 0x40000;   // both hold their ground
+        fileUnit(w, ScheduleTableKind::Active, *u);
+        updateMovementValues(w, *u, false);
+    }
+    int minutes = 0;
+    for (; minutes < 2000 && !((a.stateFlags | b.stateFlags) & kUnitRemoved); ++minutes) {
+        a.load1 = b.load1 = 100.0f;
+        stepUnits(w, w.state.minuteCounter);
+        ++w.state.minuteCounter;
+    }
+    EXPECT_TRUE((a.stateFlags | b.stateFlags) & kUnitRemoved) << "after " << minutes << " minutes";
+    EXPECT_LT(a.itemCount + b.itemCount, 22.0f);
 }

@@ -96,7 +96,7 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     // the other network tests.
     GTEST_SKIP() << "whole games are not run under the thread sanitizer";
 #endif
-    const std::string port = std::to_string(46000 + getpid() % 4000);
+    const std::string port = std::to_string(40000 + getpid() % 4000);
     // Per process: other test runs on this machine use the same temporary folder.
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "3", "--port", port, "--password", "pw"}, dir + "mp-host.txt");
@@ -116,7 +116,7 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
 {
-    const std::string port = std::to_string(42000 + getpid() % 4000);
+    const std::string port = std::to_string(44000 + getpid() % 4000);
     // Per process: other test runs on this machine use the same temporary folder.
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");

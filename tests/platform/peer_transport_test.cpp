@@ -69,7 +69,7 @@ bool eventually(F f)
 uint16_t testPort(int offset)
 {
     // A range of its own, apart from the other network tests running at the same time.
-    return uint16_t(40000 + (getpid() * 4 + offset) % 20000);
+    return uint16_t(50000 + (getpid() * 4 + offset) % 10000);
 }
 
 TEST(PeerTransport, JoinRouteAndLeave)
