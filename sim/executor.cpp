@@ -73,7 +73,7 @@ bool runsForEveryRegion(uint32_t type) {
 
 bool passesImmediateFilter(const World& world, const Region& region, const GameCommand& cmd) {
     if (runsForEveryRegion(cmd.type) || cmd.region == world.state.localRegion) return true;
-    if (region.status == kRegionEmpty || region.status == kRegionEliminated) return false;
+    if (!region.isLive()) return false;
     if (!world.networkSession) return true;
     if (!peerSession().isHost) return false;
     const uint32_t slot = region.playerSlot;
