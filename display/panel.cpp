@@ -272,8 +272,12 @@ CHap* findScreen(const char* name)
 
 CHap* loadScreenDefinition(const char* name)
 {
-    if (name == nullptr || !plat::isPlainFileName(name))
+    if (name == nullptr)
         return nullptr;
+    if (!plat::isPlainFileName(name)) {
+        writeLog(gAppWindow, "Screens: screen file name refused: %s\n", name);
+        return nullptr;
+    }
     // A file that names a screen it is itself loading is read once.
     static std::vector<std::string> loading;
     if (std::find(loading.begin(), loading.end(), name) != loading.end())

@@ -15,13 +15,6 @@
 
 namespace {
 
-uint32_t word(const uint8_t* data, size_t index)
-{
-    uint32_t v;
-    std::memcpy(&v, data + index * 4, 4);
-    return v;
-}
-
 HRESULT refused(const PlayerContext& sender, uint32_t kind, const char* why)
 {
     writeLog(gAppWindow, "NetStage: message 0x%X from slot %d refused: %s\n", kind, sender.slot, why);
@@ -33,7 +26,7 @@ HRESULT refused(const PlayerContext& sender, uint32_t kind, const char* why)
 HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, const uint8_t* data, size_t size)
 {
     if (data == nullptr || size < 8) return E_FAIL;
-    const uint32_t kind = word(data, 0);
+    const uint32_t kind = messageWord(data, 0);
     const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
     switch (kind) {
     case kGameCommandMessage: {
@@ -69,10 +62,10 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     }
     case kMinuteAckMessage: {
         if (size != 16) return refused(sender, kind, "size");
-        const uint32_t slot = word(data, 2);
+        const uint32_t slot = messageWord(data, 2);
         // A player acknowledges its own slot's minutes only.
         if (slot >= uint32_t(kPlayerSlotCount) || int32_t(slot) != sender.slot) return refused(sender, kind, "slot");
-        const uint32_t minute = word(data, 3);
+        const uint32_t minute = messageWord(data, 3);
         const plat::Lock hold(net.tableLock());
         storeAcknowledgedMinute(world.playerSlots[slot], minute);
         return S_OK;

@@ -25,13 +25,6 @@ struct LobbyWord {
 };
 static_assert(sizeof(LobbyWord) == 12);
 
-uint32_t word(const uint8_t* data, size_t index)
-{
-    uint32_t v;
-    std::memcpy(&v, data + index * 4, 4);
-    return v;
-}
-
 } // namespace
 
 void NetStage::resetPlayerSlots(PlayerSlot (&table)[kPlayerSlotCount], uint32_t slot)
@@ -52,7 +45,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
 {
     PlayerContext sender;
     if (!contextOf(from, sender)) return E_FAIL;
-    const uint32_t kind = word(data, 0);
+    const uint32_t kind = messageWord(data, 0);
     if (kind < kLobbySlot || kind > kLobbyChat) return S_OK;
     const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
     switch (kind) {
@@ -60,7 +53,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         if (!fromHost) return S_OK;
         if (isHost) return E_FAIL;
         if (size != sizeof(LobbyWord)) return S_OK;
-        const uint32_t slot = word(data, 2);
+        const uint32_t slot = messageWord(data, 2);
         if (slot >= uint32_t(kPlayerSlotCount)) return S_OK;
         localSlot = slot;
         return S_OK;
@@ -100,7 +93,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
     case kLobbyNotReady: {
         if (!isHost) return E_FAIL;
         if (size != sizeof(LobbyWord)) return S_OK;
-        const uint32_t slot = word(data, 2);
+        const uint32_t slot = messageWord(data, 2);
         // A player says ready or not ready for its own slot only (the host for any).
         if (slot >= uint32_t(kPlayerSlotCount)) return S_OK;
         if (!fromHost && int32_t(slot) != sender.slot) {

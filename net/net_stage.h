@@ -3,7 +3,9 @@
 // Received messages arrive on the network thread and reach the interface thread only as
 // window messages (kMsgApp codes) and through the command and system-command queues.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,14 @@ static_assert(kSlotTableMessageSize == 1036);
 constexpr uint32_t kSessionMaxPlayers = 16;
 constexpr uint32_t kHostListCap = 64;
 constexpr uint32_t kPlayerHostFlag = 0x4;   // player flags: the host
+
+// The 32-bit little-endian word at a word index of a message (the caller checked its size).
+inline uint32_t messageWord(const uint8_t* data, size_t index)
+{
+    uint32_t v;
+    std::memcpy(&v, data + index * 4, 4);
+    return v;
+}
 
 // A host the search found.
 struct HostEntry {

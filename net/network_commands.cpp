@@ -35,7 +35,7 @@ void applySpeed(World& world, uint32_t speed)
     session.requestRefresh();
 }
 
-void reportSyncError(const char* format, uint32_t region, uint32_t type, int a, int b, int c)
+void reportSyncError(uint32_t region, uint32_t type, int a, int b, int c)
 {
     World& world = theWorld();
     if (gGameOptions.flags3 & optFlags3::syncpause) setGameSpeed(world, 0, true, gGameOptions);
@@ -46,7 +46,6 @@ void reportSyncError(const char* format, uint32_t region, uint32_t type, int a, 
     else
         writeLog(gAppWindow, "Sync Error in Entry - From Player %d, Type %d, Entry # %d (our checksum %d, theirs %d)\n",
                  int(region), int(type), c, a, b);
-    (void)format;
 }
 
 } // namespace
@@ -69,10 +68,10 @@ void compareSyncChecksums(World& world, uint32_t region, uint32_t type, CommandD
     }
     if (ours.empty()) return;
     if (ours.size() != data.size()) {
-        reportSyncError("count", region, type, int(ours.size()), int(data.size()), -1);
+        reportSyncError(region, type, int(ours.size()), int(data.size()), -1);
     } else {
         for (size_t i = 0; i < ours.size(); ++i)
-            if (ours[i] != data[i]) reportSyncError("entry", region, type, int(ours[i]), int(data[i]), int(i));
+            if (ours[i] != data[i]) reportSyncError(region, type, int(ours[i]), int(data[i]), int(i));
     }
     closeLogFile(gAppWindow);
     CommandData().swap(data);

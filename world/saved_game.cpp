@@ -205,8 +205,6 @@ struct StagedGame {
     std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's id
 };
 
-bool readText(SaveIn& in, uint32_t offset, std::string& out) { return in.text(offset, out); }
-
 // Block A: the world market and every region.
 HRESULT readBlockA(const std::vector<uint8_t>& a, uint32_t highest, SaveIn& pool, StagedGame& game)
 {
@@ -303,7 +301,7 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
             return refuse("a news or research record does not fit");
 
     // The per-cell lists: counts only, their items are not kept by this program.
-    uint32_t cellItems = 0;
+    uint64_t cellItems = 0;
     for (uint32_t i = 0; i < kCellListCounts; ++i) {
         uint32_t n = 0;
         if (!in.value(n))
@@ -312,7 +310,7 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
     }
     if (size_t(cellItems) * 4 > in.remaining())
         return refuse("the list items run past the block");
-    for (uint32_t i = 0; i < cellItems; ++i) {
+    for (uint64_t i = 0; i < cellItems; ++i) {
         uint32_t skipped;
         in.value(skipped);
     }
@@ -1031,8 +1029,8 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
     if (descriptor.gameOffset < kSaveHeaderSize || descriptor.gameOffset >= size || descriptor.mapOffset <= descriptor.gameOffset ||
         descriptor.mapOffset >= size)
         return refuse("the game or map part lies outside the file");
-    if (descriptor.extraOffset != 0 &&
-        (descriptor.extraOffset < descriptor.mapOffset || size - descriptor.extraOffset < 16 * sizeof(Region)))
+    if (descriptor.extraOffset != 0 && (descriptor.extraOffset < descriptor.mapOffset || descriptor.extraOffset > size ||
+                                        size - descriptor.extraOffset < 16 * sizeof(Region)))
         return refuse("the extra region records lie outside the file");
     StagedGame game;
     if (const HRESULT r = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset,

@@ -236,6 +236,7 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
         {"version 211", [&](auto& b) { poke<uint32_t>(b, game + 8, 211); }},
         {"descriptor size", [](auto& b) { poke<uint32_t>(b, 0, 127); }},
         {"map offset past the end", [&](auto& b) { poke<uint32_t>(b, 88, uint32_t(b.size() + 10)); }},
+        {"extra offset past the end", [&](auto& b) { poke<uint32_t>(b, 92, uint32_t(b.size() + 10)); }},
         {"block A length past the end", [&](auto& b) { poke<uint32_t>(b, game + 56, 0x7FFFFFF0u); }},
         {"block B length past the end", [&](auto& b) { poke<uint32_t>(b, game + 60, uint32_t(b.size())); }},
         {"huge text pool", [&](auto& b) { poke<uint32_t>(b, game + 68, 0xFFFFFF00u); }},

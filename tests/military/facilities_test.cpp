@@ -283,7 +283,6 @@ TEST(Facilities, BaseCountersClampAndPendingSplits)
 TEST(FacilityCommands, SlotCommandsFollowTheirRules)
 {
     FacilityWorld f;
-    World& w = *f.world;
     CUnitList& base = f.facility(0x01000100, kHarbour, kBaseSlot, 1, 1);
     const uint32_t at = packHex(1, 1);
     // The base level stays within 0..7.

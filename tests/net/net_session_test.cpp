@@ -3,6 +3,8 @@
 // host refuses with the game unchanged.
 #include <gtest/gtest.h>
 
+#include "tests/eventually.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -28,16 +30,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F>
-bool eventually(F f)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return f();
-}
 
 // A joiner that speaks the wire protocol itself, so that it can also lie.
 struct Joiner {

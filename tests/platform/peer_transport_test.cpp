@@ -2,6 +2,8 @@
 // stamped, refusals, leaving, and the host search.
 #include <gtest/gtest.h>
 
+#include "tests/eventually.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -54,17 +56,6 @@ struct Recorder {
         return messages.size();
     }
 };
-
-// Waits up to two seconds for a condition.
-template <class F>
-bool eventually(F f)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return f();
-}
 
 uint16_t testPort(int offset)
 {
