@@ -415,7 +415,15 @@ struct Region {
     float prodefficiency;
     uint8_t reserved5C8C[4];
     ProductRecord products[kProductCount];
-    uint8_t reserved65AC[0x15C];
+    // Stock items by weapon group (0 area weapons, 2 restricted, 3 others): in reserve and
+    // loaded aboard, for carriers and for bases, and the lots produced.
+    int32_t stockInReserve[4];
+    int32_t stockLoaded[4];
+    int32_t baseStockInReserve[4];
+    int32_t baseStockLoaded[4];
+    int32_t stockProduced[4];
+    int32_t baseStockProduced[4];
+    uint8_t reserved660C[0xFC];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;
@@ -637,6 +645,7 @@ static_assert(offsetof(Region, militaryLossFourth) == 0x5C70);
 static_assert(offsetof(Region, casualties) == 0x5C78);
 static_assert(offsetof(Region, prodefficiency) == 0x5C88);
 static_assert(offsetof(Region, products) == 0x5C90);
+static_assert(offsetof(Region, stockInReserve) == 0x65AC);
 static_assert(offsetof(Region, armyCounters) == 0x6708);
 static_assert(offsetof(Region, builtUnits) == 0x6712);
 static_assert(offsetof(Region, unitsPerCategory) == 0x6714);
