@@ -21,20 +21,24 @@ struct RegionSet {
 };
 static_assert(sizeof(RegionSet) == 32);
 
-// A product's policy in one policy block.
+// A product's policy in one policy block. Commands 0x33/0x36/0x37/0x39 write words 0..3,
+// 0x3D/0x3E/0x40 bits 0x1/0x2/0x4 of word 4, 0x41..0x44 words 5..8 and 0x3B word 9.
 struct ProductPolicy {
-    float priceSetting;          // multiplier; below 0.1 counts as 0.1
-    float exportShare;           // share of the surplus offered each day
+    float priceSetting;          // multiplier; below 0.1 counts as 0.1 (the cabinet's output factor)
+    float exportShare;           // production setting, also the share of the surplus offered (0..1)
     float saleAmount;            // the day's sale amount, cleared daily
     float salesSetting;          // lowest world price at which the region sells
-    float importPriceLimit;      // highest price for the import need; 0 = no automatic import
+    uint32_t policyFlags;        // kProductPolicy* bits
     float purchaseOrderQuantity; // standing amount to buy
     float purchaseOrderPriceLimit;
-    float furtherSetting;        // 1.0 when a game starts without one
-    float marginSetting;         // wmmargin + 0.3 when a game starts without one
-    uint8_t reserved[8];
+    float policySwitch;          // 0 or 1; 1.0 when a game starts without one
+    float policyShareBase;       // the import share's base; wmmargin + 0.3 when a game starts without one
+    float importPriceLimit;      // highest price for the import need; 0 = no automatic import; only raised by the cabinet
+    uint8_t reserved[4];
 };
 static_assert(sizeof(ProductPolicy) == 44);
+static_assert(offsetof(ProductPolicy, policyFlags) == 16);
+constexpr uint32_t kProductPolicyImport = 0x4;   // the product is marked for import
 
 // A region's relation toward one other region.
 struct RelationRecord {
