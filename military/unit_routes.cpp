@@ -94,6 +94,8 @@ bool mayStepInto(World& world, const CUnitList& unit, const Hex& n)
 
 int hexDistance(const World& world, uint32_t a, uint32_t b) { return hexDistanceEstimate(world, a, b); }
 
+bool mayEnterHexOf(World& world, const CUnitList& unit, const Hex& hex) { return mayStepInto(world, unit, hex); }
+
 int hexMoveCost(World& world, const UnitType& t, uint32_t packed)
 {
     const Hex* n = hexAtPacked(world, packed);

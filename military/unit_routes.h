@@ -33,6 +33,10 @@ void rebuildEntryRights(const Region& region, int kind, RegionSet& row);
 bool passageOpen(World& world, int region, int kind, int owner);
 // The unit may enter owner's hexes: its own, movement kind 3, or passage by agreement.
 bool hasPassage(World& world, const CUnitList& unit, int owner);
+// The unit may enter the hex by its owner: its own, movement kind 3, a hex without owner by
+// its region's policy (water and land apart), another owner's by passage.
+struct Hex;
+bool mayEnterHexOf(World& world, const CUnitList& unit, const Hex& hex);
 // Whether region r sees the unit (always with fog of war off).
 bool unitSeenBy(const World& world, const CUnitList& unit, int r);
 // Relation of region r to a unit's owner: 1 own, 8 at war, 2 allied, 4 other.

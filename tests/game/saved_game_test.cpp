@@ -37,6 +37,8 @@
 
 namespace {
 
+size_t hexPackedIndex(const World& world, const Hex& hex) { return size_t(&hex - world.hexes.data()); }
+
 // One hash per kind of record, so that a difference names what differs.
 std::map<std::string, uint64_t> recordHashes(World& world)
 {
@@ -206,6 +208,28 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
     ASSERT_TRUE(rest.ok) << rest.error;
     EXPECT_EQ(rest.daysRun, 30);
     EXPECT_EQ(rest.stateHash, whole.stateHash);
+}
+
+// The bundled world's towns are settlements on the map: each stays a supply source day
+// after day, since its owner's finished structure stands on it.
+TEST_F(SavedGameRun, TownsOfTheBundledWorldStaySupplySources)
+{
+    HeadlessOptions run;
+    run.days = 3;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    int towns = 0;
+    for (const Hex& hex : world.hexes) {
+        if (!(hex.flags & kHexUrban) || hex.owner == 0)
+            continue;
+        ++towns;
+        bool settled = false;
+        for (const CUnitList* u = world.unitFromHandle(hex.units); u; u = u->nextInHex)
+            settled |= u->owner == hex.owner && u->kind == kUnitKindStructure && (u->stateFlags & kUnitPlaced);
+        EXPECT_TRUE(settled) << hexPackedIndex(world, hex);
+        EXPECT_NE(hex.terrain & 0x20, 0) << hexPackedIndex(world, hex);
+    }
+    EXPECT_GT(towns, 16);
 }
 
 // A saved game is outside input: each damaged file is refused and the world stays as it was.
