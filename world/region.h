@@ -419,7 +419,15 @@ struct Region {
     float prodefficiency;
     uint8_t reserved5C8C[4];
     ProductRecord products[kProductCount];
-    uint8_t reserved65AC[0x15C];
+    // Stock items by weapon group (0 area weapons, 2 restricted, 3 others): in reserve and
+    // loaded aboard, for carriers and for bases, and the lots produced.
+    int32_t stockInReserve[4];
+    int32_t stockLoaded[4];
+    int32_t baseStockInReserve[4];
+    int32_t baseStockLoaded[4];
+    int32_t stockProduced[4];
+    int32_t baseStockProduced[4];
+    uint8_t reserved660C[0xFC];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;
@@ -505,7 +513,10 @@ struct Region {
     uint32_t nextElectionDay;    // day number; 0 = no election scheduled
     float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
-    uint8_t reserved88B8[0x40];
+    RegionSet accessBlocked;     // owners whose hexes its units may not enter, whatever else allows it
+    uint32_t rallyHex;           // packed hex its units rally to; 0 = not chosen yet
+    uint8_t unrest;              // unrest, raised by the loss of key hexes and lowered by their capture
+    uint8_t reserved88DD[0x1B];
     uint32_t playerSlot;         // 0 = no slot
     uint16_t lobbyValue;         // the 16-bit government setting chosen in the lobby
     uint8_t musictrack;
@@ -641,6 +652,7 @@ static_assert(offsetof(Region, militaryLossFourth) == 0x5C70);
 static_assert(offsetof(Region, casualties) == 0x5C78);
 static_assert(offsetof(Region, prodefficiency) == 0x5C88);
 static_assert(offsetof(Region, products) == 0x5C90);
+static_assert(offsetof(Region, stockInReserve) == 0x65AC);
 static_assert(offsetof(Region, armyCounters) == 0x6708);
 static_assert(offsetof(Region, builtUnits) == 0x6712);
 static_assert(offsetof(Region, unitsPerCategory) == 0x6714);
@@ -669,6 +681,8 @@ static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
 static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
+static_assert(offsetof(Region, accessBlocked) == 0x88B8);
+static_assert(offsetof(Region, rallyHex) == 0x88D8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
