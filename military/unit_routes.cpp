@@ -146,6 +146,34 @@ uint32_t regionFlagsOf(const Region& region)
     return flags;
 }
 
+void setRegionFlagsOf(Region& region, uint32_t flags)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&region.simulated) + kRegionFlagsOffset, &flags, sizeof flags);
+}
+
+void rebuildEntryRights(const Region& region, int kind, RegionSet& row)
+{
+    const uint32_t policy = regionFlagsOf(region);
+    const RegionSet& access = passageSetOf(region, kind);
+    const RegionSet& war = region.simulated.atWar;
+    for (int w = 0; w < 8; ++w) {
+        uint32_t v = 0;
+        if (policy & 0x20)
+            v |= access.words[w];
+        if (policy & 0x80)
+            v |= war.words[w];
+        if (policy & 0x40)
+            v |= ~(access.words[w] | war.words[w]);
+        row.words[w] = v & ~region.accessBlocked.words[w];
+    }
+    row.add(region.index);
+    const bool unowned = kind == 2 ? !(policy & 0x400) : (policy & 0x100) != 0;
+    if (unowned)
+        row.add(0);
+    else
+        row.remove(0);
+}
+
 const RegionSet& passageSetOf(const Region& region, int kind)
 {
     static const RegionSet kNone{};

@@ -513,7 +513,10 @@ struct Region {
     uint32_t nextElectionDay;    // day number; 0 = no election scheduled
     float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
-    uint8_t reserved88B8[0x40];
+    RegionSet accessBlocked;     // owners whose hexes its units may not enter, whatever else allows it
+    uint32_t rallyHex;           // packed hex its units rally to; 0 = not chosen yet
+    uint8_t unrest;              // unrest, raised by the loss of key hexes and lowered by their capture
+    uint8_t reserved88DD[0x1B];
     uint32_t playerSlot;         // 0 = no slot
     uint16_t lobbyValue;         // the 16-bit government setting chosen in the lobby
     uint8_t musictrack;
@@ -678,6 +681,8 @@ static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
 static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
+static_assert(offsetof(Region, accessBlocked) == 0x88B8);
+static_assert(offsetof(Region, rallyHex) == 0x88D8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
