@@ -92,6 +92,8 @@ void handOutFuel(World& world, CUnitList& server, const UnitType& type)
             sum += need;
         }
     });
+    if (listed.empty())
+        return;
     sum += 0.25f * typeLoad0PerItem(type) * server.itemCount;
     const float share = sum > server.load0 ? server.load0 / sum : 1.0f;
     for (const Listed& l : listed) {
@@ -286,8 +288,7 @@ StageResult resupplyStep(UnitStepFrame& f)
                 o.orderFlags &= ~0x2000000u;
         }
 
-        if (u.load2 > 0.0f) {
-            handOutSupplies(world, u);
+        if (u.load2 > 0.0f && handOutSupplies(world, u) > 0) {
             if (u.load2 < 0.1f)
                 u.load2 = 0.0f;
             u.stateFlags &= ~kServiced;
