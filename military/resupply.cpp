@@ -12,6 +12,7 @@
 #include "military/spotting.h"
 #include "military/unit_operations.h"
 #include "military/unit_routes.h"
+#include "military/unit_schedule.h"
 #include "military/unit_stages.h"
 #include "military/unit_types.h"
 #include "world/hex.h"
@@ -122,6 +123,16 @@ float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float 
     }
     own.dailyValues[1] += taken;    // delivered
     return taken;
+}
+
+void returnUnitSupplies(World& world, CUnitList& unit, uint32_t)
+{
+    if (Region* owner = world.region(unit.owner)) {
+        stockRecord(*owner, RegionStock::Fuel).stock += unit.load0;
+        stockRecord(*owner, RegionStock::Supply).stock += unit.load1 + unit.load2;
+        unit.load0 = unit.load1 = unit.load2 = 0.0f;
+    }
+    updateRegionUnits(world, unit);
 }
 
 float cargoWeightOf(const World& world, const CUnitList& unit)
