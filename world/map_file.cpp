@@ -163,6 +163,7 @@ void World::freeHexes()
         freeRecordText(hex.text);
     hexes.clear();
     hexes.shrink_to_fit();
+    hexOccupancy.valid = false;
     cursorHex = previousCursorHex = hoverHex = nullptr;
     cursorUnit = nullptr;
 }
@@ -291,6 +292,7 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
         hexes[i].text = newRecordText(pool.data() + hexes[i].text);
 
     world.hexes.swap(hexes);
+    world.hexOccupancy.valid = false;
     for (Hex& hex : hexes)
         freeRecordText(hex.text);
     world.header = header;
