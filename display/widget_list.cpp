@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/app_window.h"
+#include "display/cursor.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
@@ -130,9 +131,11 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         if (owner != nullptr)
             owner->activateWidget(this);
         dragTo(lowWord(lParam), highWord(lParam));
+        holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
         obState &= ~wstate::kHeld;
+        releaseHeldCursor();
         break;
     case wmsg::kLeftDouble:
         value = defaultValue > 0.0f ? defaultValue : 0.5f;
@@ -200,6 +203,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
         previous = value;
         return 1;
     case wmsg::kReleased:
+        releaseHeldCursor();
         obState &= ~wstate::kHeld;
         if (owner != nullptr)
             owner->onWidgetReleased(this);

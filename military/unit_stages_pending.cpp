@@ -3,6 +3,8 @@
 // an hourly countdown here.
 #include "military/unit_stages.h"
 
+#include "military/unit_operations.h"
+
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
 
@@ -18,14 +20,7 @@ StageResult endWithCountdown(UnitStepFrame& f, uint16_t minutes)
 } // namespace
 
 StageResult facilityStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
-StageResult carriedUnitStage(UnitStepFrame& f)
-{
-    endCarriedUnitStep(f);
-    return StageResult::EndStep;
-}
-StageResult resupplyStep(UnitStepFrame&) { return StageResult::Continue; }
-StageResult cargoStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult boardingStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult cargoReleaseStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult reserveUnitStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
 StageResult embarkedReserveStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
+void boardUnit(World&, CUnitList&, CUnitList*) {}
+void returnUnitSupplies(World&, CUnitList&, uint32_t) {}
