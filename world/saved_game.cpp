@@ -409,6 +409,9 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
             return refuse("a raw-production block names no unit type");
         game.rawProduction.emplace_back(type, block);
     }
+    if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
+        !gSections[kSaveComputerPlayers].reader(in, game.commits))
+        return refuse("the computer players' records do not fit");
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
     return S_OK;
@@ -890,6 +893,8 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
         b.value(type);
         b.value(block);
     }
+    if (gSections[kSaveComputerPlayers].writer)
+        gSections[kSaveComputerPlayers].writer(world, b);
 
     // The head: the world state as it stands, then the writer's fields.
     std::memcpy(header.data(), &world.state, kWorldStateSize);
