@@ -246,10 +246,11 @@ uint32_t aiThreadProc(World& world, SessionState& app, int region)
             plat::waitAny({&stop, &run}, 20);
         if (stop.isSet() || !regionRuns(world, region))
             break;
-        if (!waitForRound(region, served, stop))
-            break;
+        // Testing: the thread comes to the round late by a random time.
         if (const int ms = gJitterMs.load(); ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(jitter() % uint32_t(ms + 1)));
+        if (!waitForRound(region, served, stop))
+            break;
         const auto started = std::chrono::steady_clock::now();
         runAiPass(world, region);
         gPassNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
