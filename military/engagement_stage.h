@@ -9,3 +9,7 @@ StageResult runEngagementStage(World& world, CUnitList& unit, const UnitType* ty
 // Picks the most rewarding hostile target within the unit's ranges when a search is due and
 // writes it into the unit's order.
 void longRangeTargetSearch(World& world, CUnitList& unit, const UnitType& type);
+// The search itself, whenever it is due: the best target within reach (from the carrier's hex
+// for a carried stock item) goes into the order; with none the order's target is dropped by
+// its rules. True when a target was chosen.
+bool searchLongRangeTarget(World& world, CUnitList& unit, const UnitType& type);

@@ -17,6 +17,13 @@ int removeUnit(World& world, CUnitList& unit, int silent);
 
 // The order state reset of a unit leaving the map (unloaded to stock, into reserve, removed).
 void resetUnitOrderState(World& world, CUnitList& unit);
+// Takes the rider out of its carrier's chain (no longer carried; its own riders stay its own).
+void takeOffCarrier(CUnitList& unit, CUnitList& carrier);
+// The first base of the hex that takes units of the carrier kind into reserve: a working,
+// finished facility of an open base type with room (a port serves kind 2, an airfield kind 1,
+// any other base kind 0); none when there is none.
+struct Hex;
+const CUnitList* reserveBaseAt(World& world, const Hex& hex, int carrierKind);
 // Takes one unit off its carrier and sets it down on its ordered destination or the
 // carrier's hex.
 void unloadCarriedUnit(World& world, CUnitList& unit, CUnitList& carrier);
@@ -31,6 +38,11 @@ void detachToStock(World& world, CUnitList& carrier, CUnitList& unit);
 // Hands up to `count` items of the unit into the stock of region `receiver` (a negative
 // count hands nothing).
 void withdrawUnitCount(World& world, CUnitList& unit, int receiver, int count);
+// The goods a unit stands for (supply goods, second and third good; products 10, 9 and 6),
+// by its item count, or its type's standard size when it has none.
+struct UnitType;
+float unitGoodsCount(const World& world, const CUnitList& unit, const UnitType& type);
+void unitGoodsValues(const World& world, const CUnitList& unit, const UnitType& type, float (&goods)[3]);
 // Gives a unit up: its loads and the value of its goods go back to its owner (sold for the
 // treasury with `sell`), then it is removed. Returns the removal's count.
 int disbandUnit(World& world, CUnitList& unit, int sell);

@@ -18,14 +18,5 @@ StageResult endWithCountdown(UnitStepFrame& f, uint16_t minutes)
 } // namespace
 
 StageResult facilityStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
-StageResult carriedUnitStage(UnitStepFrame& f)
-{
-    endCarriedUnitStep(f);
-    return StageResult::EndStep;
-}
-StageResult resupplyStep(UnitStepFrame&) { return StageResult::Continue; }
-StageResult cargoStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult boardingStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult cargoReleaseStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult reserveUnitStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
 StageResult embarkedReserveStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }

@@ -46,6 +46,7 @@ inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
 inline uint8_t typeHitSize(const UnitType& t) { return t.col90; }
 inline uint8_t typeSound(const UnitType& t, int i) { return t.col106[i & 3]; }
 inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
+inline uint8_t typeHangarSizePerItem(const UnitType& t) { return t.col93to102[0]; }   // slots one item takes aboard
 inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // non-zero: takes no units
 inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }
 inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
@@ -54,6 +55,7 @@ inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
 constexpr uint32_t kTypeFacility = 0x1;
 constexpr uint32_t kTypeMissile = 0x2;
 constexpr uint32_t kTypeAirfield = 0x100;
+constexpr uint32_t kTypeFlag1000 = 0x1000;     // partial strength: counted by the item
 constexpr uint32_t kTypeTerrainCap = 0x400000;
 constexpr uint32_t kType2Port = 0x8;
 constexpr uint32_t kType2Base = 0x10;

@@ -26,6 +26,7 @@
 #include "world/commands.h"
 #include "world/hex_path_record.h"
 #include "world/loans.h"
+#include "world/map_file.h"
 #include "world/people.h"
 #include "world/region.h"
 #include "world/saved_game.h"
@@ -36,6 +37,8 @@
 #include "world/world.h"
 
 namespace {
+
+size_t hexPackedIndex(const World& world, const Hex& hex) { return size_t(&hex - world.hexes.data()); }
 
 // One hash per kind of record, so that a difference names what differs.
 std::map<std::string, uint64_t> recordHashes(World& world)
@@ -164,6 +167,14 @@ protected:
     std::filesystem::path folder_;
 };
 
+uint32_t get32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
 template <class T>
 void poke(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
@@ -208,6 +219,81 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
     EXPECT_EQ(rest.stateHash, whole.stateHash);
 }
 
+// The bundled world's towns are settlements on the map: each stays a supply source day
+// after day, since its owner's finished structure stands on it.
+TEST_F(SavedGameRun, TownsOfTheBundledWorldStaySupplySources)
+{
+    HeadlessOptions run;
+    run.days = 3;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    int towns = 0;
+    for (const Hex& hex : world.hexes) {
+        if (!(hex.flags & kHexUrban) || hex.owner == 0)
+            continue;
+        ++towns;
+        bool settled = false;
+        for (const CUnitList* u = world.unitFromHandle(hex.units); u; u = u->nextInHex)
+            settled |= u->owner == hex.owner && u->kind == kUnitKindStructure && (u->stateFlags & kUnitPlaced);
+        EXPECT_TRUE(settled) << hexPackedIndex(world, hex);
+        EXPECT_NE(hex.terrain & 0x20, 0) << hexPackedIndex(world, hex);
+    }
+    EXPECT_GT(towns, 16);
+}
+
+// The game part on its own, in MAPS\ of the game folder: written and read back record for
+// record, with the file's checksum as its fingerprint; bad names and damaged or foreign
+// files are refused and leave the world alone.
+TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
+{
+    HeadlessOptions run;
+    run.days = 2;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    plat::setGameFolder(folder_);   // MAPS\ of a scratch game folder
+
+    ASSERT_EQ(saveGameFile(world, "part"), S_OK);
+    ASSERT_EQ(saveGameFile(world, "BACKUPS\\part"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "MAPS" / "BACKUPS" / "part.GAM"));
+    for (const char* bad : {"../part", "..\\part", "a/b", "BACKUPS\\..\\part", ""})
+        EXPECT_EQ(saveGameFile(world, bad), E_FAIL) << bad;
+    const auto before = recordHashes(world);
+    const uint32_t units = uint32_t(world.units.count);
+
+    // Changed after the save, then read back: the saved records return.
+    world.region(1)->treasury += 1000.0f;
+    world.state.minuteCounter += 5;
+    ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
+    EXPECT_EQ(recordHashes(world), before);
+    EXPECT_EQ(uint32_t(world.units.count), units);
+    std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(world.gamePartFingerprint, mapFileChecksum(bytes.data(), bytes.size()));
+
+    // Refused files leave the world as it is.
+    const uint64_t hash = worldStateHash(world);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"another map's size", [](auto& b) { poke<uint32_t>(b, 108, 12345u); }},
+        {"version 211", [](auto& b) { poke<uint32_t>(b, 8, 211u); }},
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = bytes;
+        c.damage(damaged);
+        std::ofstream(folder_ / "MAPS" / "bad.GAM", std::ios::binary)
+            .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+        EXPECT_EQ(loadGameFile(world, "bad", false), E_FAIL) << c.what;
+        EXPECT_EQ(worldStateHash(world), hash) << c.what;
+    }
+    EXPECT_EQ(loadGameFile(world, "missing", false), E_FAIL);
+    EXPECT_EQ(loadGameFile(world, "../part", false), E_FAIL);
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+}
+
 // A saved game is outside input: each damaged file is refused and the world stays as it was.
 TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
 {
@@ -248,6 +334,8 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
         {"highest region index", [&](auto& b) { poke<uint32_t>(b, game + 1052, 300u); }},
         {"region count without records", [&](auto& b) { poke<uint32_t>(b, game + 1052, 40u); }},
         {"garbage in block A", [&](auto& b) { for (size_t i = game + 2048; i < game + 2400; ++i) b[i] ^= 0x5A; }},
+        {"block B's size one byte short", [&](auto& b) { poke<uint32_t>(b, game + 2040, get32(b, game + 2040) - 1); }},
+        {"block B's size past its length", [&](auto& b) { poke<uint32_t>(b, game + 2040, 0x3FFFFFFFu); }},
     };
     const uint64_t hash = worldStateHash(theWorld());
     const uint32_t texts = recordTextCount();
@@ -262,9 +350,11 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
     EXPECT_EQ(loadSavedGame(theWorld(), "missing", "", 0), E_FAIL);
     EXPECT_EQ(loadSavedGame(theWorld(), "../good-QV", "", 0), E_FAIL);
 
-    // The oldest version read is 200; the session value is the sum the peers compare.
+    // The oldest version read is 200; the session value is the sum the peers compare. A
+    // file that does not record block B's size is read too.
     std::vector<uint8_t> old = good;
     poke<uint32_t>(old, game + 8, 200);
+    poke<uint32_t>(old, game + 2040, 0u);
     writeBytes("old", old);
     ASSERT_EQ(loadSavedGame(theWorld(), "old", "", 0), S_OK);
     const World& world = theWorld();
