@@ -136,6 +136,18 @@ void recomputeHexFeatureBits(World& world, Hex& hex)
         hex.flags = uint8_t((hex.flags & ~0x38) | bits);
 }
 
+void leaveHexList(World& world, CUnitList& unit)
+{
+    Hex* hex = unit.position ? unitHex(world, unit) : nullptr;
+    if (!hex)
+        return;
+    unlinkUnitFromHex(world, *hex, unit);
+    if (hex->units == 0)
+        hex->flags &= uint8_t(~0x38u);
+    else
+        recomputeHexFeatureBits(world, *hex);
+}
+
 void recomputeUnitStrength(CUnitList& unit)
 {
     // usage1, usage2, usage3: condition, experience, condition2.

@@ -23,6 +23,9 @@ void noteHexOccupancy(World& world, const Hex& hex);
 const std::vector<uint64_t>& hexOccupancyBits(World& world);
 // Hex feature bits 0x08, 0x10 and 0x20 from the live units on the hex.
 void recomputeHexFeatureBits(World& world, Hex& hex);
+// Takes the unit off the list of the hex it stands on; the hex's feature bits follow the units
+// left there (all cleared when none is left). Nothing for a unit off the map.
+void leaveHexList(World& world, CUnitList& unit);
 // strength and strength2 from the unit's items and usage values.
 void recomputeUnitStrength(CUnitList& unit);
 // The order clear shared by the operations below (four counter steps on the chosen copy).

@@ -3,8 +3,6 @@
 // an hourly countdown here.
 #include "military/unit_stages.h"
 
-#include "military/unit_operations.h"
-
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
 
@@ -22,5 +20,3 @@ StageResult endWithCountdown(UnitStepFrame& f, uint16_t minutes)
 StageResult facilityStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
 StageResult reserveUnitStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
 StageResult embarkedReserveStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
-void boardUnit(World&, CUnitList&, CUnitList*) {}
-void returnUnitSupplies(World&, CUnitList&, uint32_t) {}

@@ -83,6 +83,8 @@ void finishUnitTypeRecord(UnitType& type);
 int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, int maxLevel, int region,
                      bool checkSuccessor, int knownMode, bool useOptions, int weaponGroupMode,
                      uint32_t optionFlags = 0);
+// The region has the design: its known bit, and both prerequisite technologies.
+bool regionHasType(const World& world, const UnitType& type, int region);
 // A type's value by column id 1..90; 0 for other ids.
 float unitTypeColumnValue(const World& world, int columnId, const UnitType& type);
 // The standard size (build value) of a type: 1 for a type of partial strength (flag 0x1000),
