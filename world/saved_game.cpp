@@ -439,6 +439,9 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
             return refuse("a raw-production block names no unit type");
         game.rawProduction.emplace_back(type, block);
     }
+    if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
+        !gSections[kSaveComputerPlayers].reader(in, game.commits))
+        return refuse("the computer players' records do not fit");
     // The schedule tables, absent from older files: who is stepped when, and in what order.
     if (in.ok() && in.remaining() != 0) {
         if (!in.value(mark) || mark != kScheduleMark)
@@ -674,6 +677,7 @@ void commitGame(World& world, StagedGame& game)
         for (auto& [unit, links] : linked)
             relinkUnitImage(world, *unit, links, find, &byId);
         const plat::Lock hexUnits(world.hexUnitLock);
+        world.hexOccupancy.valid = false;
         for (const auto& [hexIndex, id] : game.hexHeads) {
             CUnitList* first = find(&byId, id);
             if (!first || hexIndex >= world.hexes.size())
@@ -987,6 +991,8 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
         b.value(type);
         b.value(block);
     }
+    if (gSections[kSaveComputerPlayers].writer)
+        gSections[kSaveComputerPlayers].writer(world, b);
     // The schedule tables, entry for entry (a vacated entry keeps its place), units by id.
     b.value(kScheduleMark);
     const UnitScheduleTable* tables[3] = {&world.activeSchedules, &world.reserveSchedules, &world.arrivingSchedules};
