@@ -6,18 +6,6 @@
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
 
-namespace {
-StageResult endWithCountdown(UnitStepFrame& f, uint16_t minutes)
-{
-    if (UnitScheduleEntry* e = f.unit.scheduleEntry) {
-        e->countdown = uint16_t(minutes - 1);
-        e->elapsed = 0;
-    }
-    return StageResult::EndStep;
-}
-} // namespace
-
-StageResult facilityStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
 StageResult carriedUnitStage(UnitStepFrame& f)
 {
     endCarriedUnitStep(f);
@@ -27,5 +15,3 @@ StageResult resupplyStep(UnitStepFrame&) { return StageResult::Continue; }
 StageResult cargoStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult boardingStage(UnitStepFrame&) { return StageResult::Continue; }
 StageResult cargoReleaseStage(UnitStepFrame&) { return StageResult::Continue; }
-StageResult reserveUnitStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }
-StageResult embarkedReserveStage(UnitStepFrame& f) { return endWithCountdown(f, 60); }

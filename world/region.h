@@ -295,6 +295,36 @@ struct RegionDailyWork {
 static_assert(sizeof(RegionDailyWork) == 952);
 
 
+// The military's per-region figures, kept by the unit stages and the daily military pass:
+// weapon stocks by weapon group (0..3), production and service tallies, the two military
+// ratings and the hangar room seen by the daily pass.
+struct RegionMilitary {
+    float militaryRatingA;
+    float militaryRatingB;
+    float ratingInput[3];        // inputs of the military ratings
+    uint32_t ratingFlags;        // bit 0 adds to the military ratings
+    int32_t stockInReserve[4];   // stock items in the reserve stock, by weapon group
+    int32_t stockLoaded[4];      // stock items taken aboard carriers and transports
+    int32_t baseStockInReserve[4];   // the same for types based at facilities
+    int32_t baseStockLoaded[4];
+    int32_t stockProduced[4];    // the day's stock tallies (merged lots, held stock)
+    int32_t baseStockProduced[4];
+    int32_t fieldedStock[4];     // the day's stock items on active duty
+    int32_t baseFieldedStock[4];
+    uint16_t specialRequestLimit;    // ceiling of the stock-item production slots
+    uint16_t stockProductionWord;    // bit 0: stock-item production halted
+    float constructionSpending;  // the day's money paid for construction
+    float serviceSpending[4];    // the same by service kind
+    float unpaidConstruction;    // money construction could not pay today
+    float trainingSpending;
+    float upkeepTally;           // the day's upkeep of the forces
+    float stockItemFactor;       // raises the upkeep of stock items when above 1
+    int16_t underConstruction[4];    // units being built, by class group
+    uint8_t hangarRoomMax[4];    // largest and smallest free hangar room by unit class
+    uint8_t hangarRoomMin[4];
+};
+static_assert(sizeof(RegionMilitary) == 208);
+
 constexpr int kUnitClassSlots = 22;     // serial counters per unit class
 constexpr int kUnitCategorySlots = 7;   // unit counts per category
 
@@ -415,7 +445,8 @@ struct Region {
     float prodefficiency;
     uint8_t reserved5C8C[4];
     ProductRecord products[kProductCount];
-    uint8_t reserved65AC[0x15C];
+    RegionMilitary military;     // the military's figures (kept in the record's spare room)
+    uint8_t reserved65AC[0x15C - sizeof(RegionMilitary)];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;

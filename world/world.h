@@ -320,6 +320,10 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    // The local player's sensor cover, one byte per hex (empty until the game builds it):
+    // raised by the sweeps of its spotters and facilities, faded by the minute loop, drawn by
+    // the map view.
+    std::vector<uint8_t> sensorMap;
     void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);
