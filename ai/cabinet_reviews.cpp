@@ -494,13 +494,259 @@ void reviewCabinetPost2(World& world, Region& region)
     finishReview(world, region, 2);
 }
 
+namespace {
+
+// What the products review reads of one product: the region's product record and the world
+// market's record of the product.
+struct ProductView {
+    float holdings, production, demand;   // stock; yearly production and total demand
+    float capacity;                       // yearly output at the full production setting
+    float used;                           // the last day's total use, yearly (after the market pass)
+    float importNeed, exportOffer;
+    float fullCost, price;                // full unit cost and domestic price per unit
+    float traded;                         // the wake's traded quantity (sales +, purchases -)
+    float wmfullcost, wmprodperpersonmax, wmmargin;
+    float wmlimit;                        // what the world market's buyers bid for today
+    float wmprice;
+};
+
+ProductView productView(const Region& region, const WorldMarket* market, int p)
+{
+    const ProductRecord& r = region.products[p];
+    ProductView v{};
+    v.holdings = r.stock;
+    v.production = r.production;
+    v.demand = r.totalDemand;
+    v.capacity = r.outputPotential;
+    v.used = r.consumerDemand;
+    v.importNeed = r.importNeed;
+    v.exportOffer = r.exportOffer;
+    v.fullCost = r.fullUnitCost;
+    v.price = r.domesticPrice;
+    v.traded = r.tradedQuantity;
+    if (market) {
+        const WorldMarketProduct& w = market->products[p];
+        v.wmfullcost = w.wmfullcost;
+        v.wmprodperpersonmax = w.wmprodperpersonmax;
+        v.wmmargin = w.wmmargin;
+        v.wmlimit = w.demand;
+        v.wmprice = w.worldPrice;
+    }
+    return v;
+}
+
+// Lowers an output factor by the review's square-root step; `full` keeps the whole step.
+float lowerFactor(float factor, float r, bool full)
+{
+    if (!full)
+        r = (r + 4.0f) * 0.2f;
+    if (!(r > 0.0f))
+        return factor;
+    return std::sqrt(factor * factor * (1.0f / r));
+}
+
+void copyProductPolicy(const ProductPolicy& from, ProductPolicy& to)
+{
+    to.priceSetting = from.priceSetting;
+    to.exportShare = from.exportShare;
+    to.saleAmount = from.saleAmount;
+    to.salesSetting = from.salesSetting;
+    to.policyFlags = from.policyFlags;
+    to.policySwitch = from.policySwitch;
+    to.policyShareBase = from.policyShareBase;
+    to.importPriceLimit = from.importPriceLimit;
+}
+
+} // namespace
+
 void reviewCabinetPost0(World& world, Region& region)
 {
     Holder h;
     if (!holderOf(world, region, 0, h))
         return;
-    const uint32_t F = h.post->priorities | h.post->concerns;
+    const float a = h.factorA * 0.1f, s = h.factorB + 0.1f;
+    const uint32_t P0 = h.post->priorities, hold = h.post->holdFlags;
+    const uint32_t F = P0 | h.post->concerns;
     if ((postOf(region, 5).priorities & (0x08 | 0x10)) && !(F & 2))
         report(world, region, 307);
+    const WorldMarket* market = worldMarketOf(world);
+    for (int p = 0; p < kProductCount; ++p) {
+        const ProductView v = productView(region, market, p);
+        ProductPolicy& pol = region.simulated.products[p];
+        uint32_t f = F;
+        const float r60 = v.demand * s * 0.016666668f;
+        const bool Z = v.wmprodperpersonmax == 0.0f || p == 3;
+        const bool E = v.wmprodperpersonmax > 0.0f;
+        const bool held = (hold >> p) & 1u;
+        const float weekly = v.demand * 0.01923077f;
+
+        // Shortage.
+        if (v.demand > v.capacity && r60 > v.holdings) {
+            f |= 0x80000000u;
+            if (v.holdings < 1.0f && v.demand > v.used + 1.0f)
+                report(world, region, v.importNeed <= 0.0f ? 315 : 310, uint32_t(p), 0);
+        }
+
+        if (!held) {
+            float m;
+            if (f & 0x80000000u) {
+                if (!(pol.policyFlags & kProductPolicyImport) && pol.exportShare < 1.0f)
+                    pol.exportShare = v.production > 0.0f ? std::min(1.0f, v.demand / v.production + 0.05f) : 1.0f;
+                if (pol.policyFlags & kProductPolicyImport)
+                    pol.policyShareBase = std::max(1.0f, pol.policyShareBase);
+            }
+            if (pol.priceSetting > 1.4f && v.wmprice < v.price * pol.priceSetting && !(P0 & 0x100))
+                f |= 0x200;
+            if (v.demand <= v.production) {
+                m = 0.95f;
+                if (v.price < (s * 0.1f + 0.8f) * v.wmprice)
+                    f |= 0x10;
+            } else {
+                m = 1.05f;
+                f |= 0x100;
+            }
+            if ((f & 0x4000) && p <= 1) {
+                m *= 1.05f;
+                f |= 0x200;
+            }
+            // Stock building: sell a tenth of what lies above the target.
+            const auto buildStock = [&] {
+                const float x = std::max(0.0f, v.demand - v.capacity);
+                const float target = 30.0f * x + r60;
+                const float have = v.holdings - v.exportOffer;
+                if (target < have)
+                    pol.saleAmount += (have - target) * 0.1f;
+            };
+            if ((f & 0x40) && E)
+                buildStock();
+            if ((f & 0x20) && !E)
+                buildStock();
+            if ((f & 0x80) && p < 8)
+                buildStock();
+            // Output factor down for a costly product.
+            if ((f & 0x200) && E) {
+                float t = a + 1.0f;
+                if ((f & 0x100) && v.price > 0.0f)
+                    t = std::max(t, region.wealthIndex / v.price * v.wmprice);
+                if (P0 & 0x200)
+                    t -= 0.15f;
+                if (t > 0.0f && pol.priceSetting / t > 1.0f)
+                    pol.priceSetting = lowerFactor(pol.priceSetting, std::sqrt(pol.priceSetting / t), (P0 & 0x200) != 0);
+            }
+            // Output factor down against the world price.
+            if ((f & (0x100 | 0x1000)) && E && v.wmprice > 0.0f) {
+                float t = s * 0.1f + a + 1.2f;
+                if (region.treasury < 0.0f)
+                    t += 0.4f;
+                if (v.production < v.demand)
+                    t += 0.1f;
+                if (v.production < v.demand * 0.5f && v.holdings < r60)
+                    t += s * 0.2f;
+                if (P0 & 0x100)
+                    t += 0.15f;
+                if (P0 & 0x1000)
+                    t += 0.1f;
+                const float q = (v.price * pol.priceSetting) / (t * v.wmprice);
+                if (q < 1.0f)
+                    pol.priceSetting = lowerFactor(pol.priceSetting, std::sqrt(q), (P0 & 0x100) != 0);
+            }
+            if (!(f & 1))
+                m *= 1.05f;
+            if (p != 7 && v.demand / 12.0f < v.holdings && v.exportOffer < v.wmlimit && v.price < v.wmprice)
+                pol.saleAmount += v.holdings * 0.01923077f;
+            if (v.wmprice <= (a + 0.9f) * v.price) {
+                pol.policySwitch = 0.0f;
+                if (v.wmprice < ((1.6f - a) + (1.0f - s)) * v.price && v.demand * 0.25f < v.holdings) {
+                    pol.policyFlags |= kProductPolicyImport;
+                    pol.policyShareBase = 1.0f;
+                }
+            } else {
+                pol.policySwitch = 1.0f;
+            }
+            if ((f & 0x9001) && (v.fullCost < (a * 0.5f + 1.0f) * v.price || v.wmlimit < v.exportOffer) &&
+                v.demand < v.capacity && weekly < v.holdings) {
+                pol.policyFlags |= kProductPolicyImport;
+                if ((f & 1) && (f & 0x8000))
+                    pol.policyShareBase = v.holdings <= weekly ? 1.0f : pol.policyShareBase * 0.9f;
+            }
+            if (f & 0x1010) {
+                pol.policySwitch = 1.0f;
+                if ((a * 0.5f + 1.0f) * v.price < v.fullCost && v.exportOffer < v.wmlimit) {
+                    pol.policyFlags &= ~kProductPolicyImport;
+                    pol.exportShare = 1.0f;
+                }
+            }
+            const auto standDown = [&] {
+                pol.policySwitch = 0.0f;
+                pol.saleAmount = 0.0f;
+                pol.policyFlags &= ~kProductPolicyImport;
+                pol.exportShare = 1.0f;
+            };
+            if ((f & 2) && Z)
+                standDown();
+            if ((f & 4) && E)
+                standDown();
+            // The import ceiling, only ever raised.
+            m = m - a;
+            if (region.treasury > 0.0f)
+                m *= 1.05f;
+            if (region.gdp * 0.016666668f < region.treasury)
+                m *= 1.15f;
+            if (Z)
+                m = a * 4.0f + m + 1.0f;
+            if (E)
+                m -= a;
+            const float c1 = std::max(v.wmmargin, pol.priceSetting) * v.price * m * 2.0f;
+            const float g = region.wealthIndex < 1.0f ? std::sqrt(std::sqrt(std::max(0.0f, region.wealthIndex))) : 1.0f;
+            const float c2 = std::max(v.wmfullcost, v.wmprice) * 2.0f * g;
+            const float ceiling = std::min(c1, c2);
+            if (pol.importPriceLimit < ceiling)
+                pol.importPriceLimit = ceiling;
+        }
+
+        // The import share, for held products too.
+        if (pol.policyFlags & kProductPolicyImport) {
+            if (v.demand <= 0.0f) {
+                pol.exportShare = 0.0f;
+            } else if (v.production <= 0.0f) {
+                pol.exportShare = 1.0f;
+            } else {
+                float k = pol.policyShareBase;
+                if (v.holdings < 5.0f * r60)
+                    k += 0.1f;
+                if (v.holdings < r60)
+                    k += 0.4f;
+                pol.exportShare = std::min(1.0f, (v.demand / v.production) * k);
+            }
+        }
+        if (pol.saleAmount > 0.0f && pol.saleAmount < 50.0f)
+            pol.saleAmount = 0.0f;
+
+        // Selling price.
+        if (!held) {
+            if (v.exportOffer > 2.0f || pol.saleAmount > 0.0f || v.traded > 0.0f) {
+                if (v.exportOffer < 2.0f || v.traded > 0.0f) {
+                    if (pol.salesSetting <= v.wmprice * 0.85f)
+                        pol.salesSetting = v.wmprice * 0.92f;
+                    else if (p != 7)
+                        pol.salesSetting *= 1.01f;
+                } else if (pol.salesSetting <= v.wmprice * 0.97f) {
+                    pol.salesSetting *= 0.99f;
+                } else {
+                    pol.salesSetting = v.wmprice * 0.96f;
+                }
+            } else {
+                pol.salesSetting = (s * 0.05f + (0.9f - a * 0.2f)) * v.wmprice;
+            }
+            pol.salesSetting = std::max(pol.salesSetting, (a + 0.6f) * v.price);
+        }
+
+        // Stock drawdown.
+        if (!held || (f & 8) || ((f & 4) && E) || ((f & 2) && Z) || s > 0.9f) {
+            if ((v.exportOffer > 2.0f || pol.saleAmount > 0.0f) && v.holdings - v.exportOffer - pol.saleAmount < r60)
+                pol.saleAmount -= r60;
+        }
+        copyProductPolicy(pol, region.immediate.products[p]);
+    }
     finishReview(world, region, 0);
 }

@@ -84,3 +84,31 @@ uint32_t readMouseButtons() {
     const plat::InputState s = plat::inputState();
     return mouseStateBits(s.leftButton, s.rightButton, s.middleButton, s.shift, s.control, swapped);
 }
+
+namespace {
+bool gCursorHeld = false;
+} // namespace
+
+void holdCursorIn(const plat::Rect& r) {
+    AppWindow& app = gAppWindow;
+    gCursorHeld = true;
+    clipCursorToClient(app, &r);
+    if (app.deviceCursor != 0) {
+        gDisplay.cursorRun.reset();
+        if (gDisplay.device != nullptr) gDisplay.device->showCursor(false);
+    } else {
+        plat::setSystemCursorVisible(false);
+    }
+}
+
+void releaseHeldCursor() {
+    if (!gCursorHeld) return;
+    gCursorHeld = false;
+    AppWindow& app = gAppWindow;
+    const plat::Rect client{0, 0, app.displayWidth, app.displayHeight};
+    clipCursorToClient(app, &client);
+    if (app.deviceCursor != 0) showDeviceCursor();
+    else plat::setSystemCursorVisible(true);
+}
+
+bool cursorHeld() { return gCursorHeld; }

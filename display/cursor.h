@@ -31,5 +31,11 @@ void clipCursorToClient(AppWindow& app, const plat::Rect* clientRect);
 // The screen rectangle clipCursorToClient confines to.
 plat::Rect clientClipRect(const AppWindow& app, const plat::Rect& clientRect);
 uint32_t readMouseButtons();
+// While a slider is dragged the cursor is confined to its rectangle (client coordinates)
+// and hidden; the release confines it to the client rectangle again and shows it. A
+// release without a hold does nothing.
+void holdCursorIn(const plat::Rect& clientRect);
+void releaseHeldCursor();
+bool cursorHeld();
 // The mouse-state bits for a set of physical buttons and keys.
 uint32_t mouseStateBits(bool left, bool right, bool middle, bool shift, bool control, bool swapped);

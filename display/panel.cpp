@@ -51,6 +51,11 @@ CHap::~CHap()
     unregisterPanel(this);
     for (TextHandle* h : {&hapname, &defaultparhap, &defaultparob, &buildnotes})
         freeRecordText(*h);
+    if (entryList != nullptr) {
+        clearList(*entryList);
+        delete entryList;
+        entryList = nullptr;
+    }
     if (root != nullptr) {
         Cobjects* r = root;
         root = nullptr;
@@ -117,10 +122,18 @@ int CHap::refreshContent()
     return 1;
 }
 
-int CHap::openPopup(int32_t value, const CLListHead*)
+int CHap::openPopup(int32_t value, const CLListHead* entries)
 {
     if (value < kKeepShowValue)
         showValue = value;
+    if (entries == nullptr) {
+        if (entryList != nullptr)
+            clearList(*entryList);
+    } else if (entries != entryList) {
+        if (entryList == nullptr)
+            entryList = new CLListHead;
+        copyEntryList(*entryList, *entries);
+    }
     openPopupRoot(this, (flags & pflag::kPopupMenu) != 0);
     refreshState();
     return refreshContent();

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/app_window.h"
+#include "display/cursor.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
 #include "display/styles.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
+#include "platform/floatmode.h"
 
 namespace {
 
@@ -56,6 +60,18 @@ int32_t fontAdvance(unsigned char c)
 } // namespace
 
 // ---- slider ----
+
+void Cobslidebar::applyCurve()
+{
+    const float exponent = u.slider.expnum;
+    if (exponent == 0.0f)
+        return;
+    const double curved = std::pow(double(u.slider.imax), double(1.0f / exponent));
+    // A negative maximum has no real root under most curves: it is left as it is.
+    if (!std::isfinite(curved) || curved >= 2147483648.0 || curved <= -2147483649.0)
+        return;
+    u.slider.imax = plat::floatToInt(curved);
+}
 
 void Cobslidebar::setValue(float v)
 {
@@ -130,9 +146,11 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         if (owner != nullptr)
             owner->activateWidget(this);
         dragTo(lowWord(lParam), highWord(lParam));
+        holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
         obState &= ~wstate::kHeld;
+        releaseHeldCursor();
         break;
     case wmsg::kLeftDouble:
         value = defaultValue > 0.0f ? defaultValue : 0.5f;
@@ -200,6 +218,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
         previous = value;
         return 1;
     case wmsg::kReleased:
+        releaseHeldCursor();
         obState &= ~wstate::kHeld;
         if (owner != nullptr)
             owner->onWidgetReleased(this);
@@ -566,25 +585,53 @@ void Coblistbox::appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout
         layoutRows();
 }
 
-Cobjects* Coblistbox::addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout)
+namespace {
+
+// A new text row with the list's row style and flags, sized to its text.
+Cobstring* newTextRow(const Coblistbox& list, int32_t value)
 {
     auto* row = new Cobstring;
     row->sysFlags |= kSysMadeByCode;
-    row->obStyle = u.list.defaultstyle;
-    row->obFlags = rowFlags | wflag::kRowCleared;
+    row->obStyle = list.u.list.defaultstyle;
+    row->obFlags = list.rowFlags;
     row->u.text.teJust = 6;
-    row->setText(text != nullptr ? text : "", false);
-    row->u.text.teLen = int32_t(std::string(textOf(row)).size());
     row->groupValue = value;
-    const int32_t width = obRect[2] - obRect[0];
+    return row;
+}
+
+void sizeTextRow(const Coblistbox& list, Cobstring* row)
+{
     int32_t height = 16;
     if (FontRecord* f = fontInSlot(int32_t(gStyles[row->obStyle & 0xFF].font) - 1)) {
         int32_t tw = 0, th = 0;
         if (succeeded(measureText(*textOf(row) != '\0' ? textOf(row) : " ", f, tw, th)))
             height = th;
     }
-    row->obRect[2] = width;
+    row->obRect[2] = list.obRect[2] - list.obRect[0];
     row->obRect[3] = height;
+}
+
+} // namespace
+
+Cobjects* Coblistbox::addTextRow(const char* text, int32_t id, int32_t value, int32_t bufferSize, bool atHead,
+                                 bool relayout)
+{
+    Cobstring* row = newTextRow(*this, value);
+    const char* shown = text != nullptr ? text : "";
+    row->u.text.teLen = bufferSize > 0 ? bufferSize - 1 : int32_t(std::strlen(shown));
+    row->borrowText(shown);
+    sizeTextRow(*this, row);
+    appendRow(row, id, atHead, relayout);
+    return row;
+}
+
+Cobjects* Coblistbox::addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout)
+{
+    Cobstring* row = newTextRow(*this, value);
+    row->obFlags |= wflag::kRowCleared;
+    row->setText(text != nullptr ? text : "", false);
+    row->u.text.teLen = int32_t(std::string(textOf(row)).size());
+    sizeTextRow(*this, row);
     appendRow(row, id, false, relayout);
     return row;
 }
@@ -793,7 +840,21 @@ void Coblistbox::restoreSelection(bool scrollOnly)
         scrollBar->setFloat(savedPosition, true);
 }
 
-std::vector<int32_t> Coblistbox::collectSelectedIds() const
+void Coblistbox::collectSelectedIds(bool byFlags, CLListHead& destination) const
+{
+    clearList(destination);
+    for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next) {
+        if (ordinary(r) && (byFlags ? (r->obFlags & 0x1) != 0 : r->on()))
+            CLListItem::addtail(destination, new CLListEntry(reinterpret_cast<void*>(intptr_t(r->obUdef)), 0.0f));
+    }
+}
+
+int32_t listEntryId(const CLListItem* entry)
+{
+    return entry != nullptr ? int32_t(reinterpret_cast<intptr_t>(entry->payload())) : 0;
+}
+
+std::vector<int32_t> Coblistbox::collectSelectedIdArray() const
 {
     std::vector<int32_t> ids;
     for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next) {
@@ -812,7 +873,7 @@ void Coblistbox::reselectIds(const std::vector<int32_t>& ids)
 void Coblistbox::saveMultiSelection()
 {
     saveSelection();
-    savedIds = collectSelectedIds();
+    savedIds = collectSelectedIdArray();
 }
 
 bool Coblistbox::restoreMultiSelection()

@@ -25,6 +25,8 @@ public:
     float snapped(float v) const;
     // Moves the value to the pointer (absolute x, y) while held.
     void dragTo(int32_t x, int32_t y);
+    // With a curve exponent e, the integer maximum becomes maximum ^ (1 / e), truncated.
+    void applyCurve();
 
     float value = 0.0f;
     float defaultValue = 0.0f;
@@ -74,6 +76,10 @@ protected:
 
 public:
     void buildParts();
+    // A row showing the caller's text without copying it (see Cobstring::borrowText): its
+    // length limit is bufferSize - 1, or the text's length when bufferSize is 0. The text
+    // must outlive the row; clearRows and the list's destruction delete the row.
+    Cobjects* addTextRow(const char* text, int32_t id, int32_t value, int32_t bufferSize, bool atHead, bool relayout);
     Cobjects* addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout);
     Cobjects* addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel);
     void appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout);
@@ -91,7 +97,10 @@ public:
     void stackRows(int32_t width, Cobjects* outer, bool shift);
     void saveSelection();
     void restoreSelection(bool scrollOnly);
-    std::vector<int32_t> collectSelectedIds() const;
+    // Empties the destination and appends one entry per ordinary row that is on (by flags:
+    // whose flags word has bit 0), in row order; listEntryId gives an entry's row id.
+    void collectSelectedIds(bool byFlags, CLListHead& destination) const;
+    std::vector<int32_t> collectSelectedIdArray() const;
     void reselectIds(const std::vector<int32_t>& ids);
     void saveMultiSelection();
     bool restoreMultiSelection();
@@ -121,6 +130,9 @@ public:
     std::vector<int32_t> savedIds;
     CHap* headerScreen = nullptr;
 };
+
+// The row id an entry of collectSelectedIds carries.
+int32_t listEntryId(const CLListItem* entry);
 
 class Cobwordlist : public Coblistbox {
 public:

@@ -2,6 +2,7 @@
 // the typing rules of edits.
 #include "display/widget_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,7 +57,7 @@ bool allowed(uint32_t flags, uint32_t c)
 
 std::string textString(const Cobstring& w)
 {
-    const char* t = recordText(w.u.text.teText);
+    const char* t = w.text();
     return t != nullptr ? t : "";
 }
 
@@ -162,6 +163,7 @@ void Cobstring::setText(const char* t, bool notify)
     if (next == textString(*this))
         return;
     update();
+    borrowed = nullptr;
     replaceRecordText(u.text.teText, next);
     if (notify && owner != nullptr)
         owner->onWidgetChanged(this);
@@ -222,10 +224,27 @@ void Cobstring::resolve()
         u.text.teLen = length;
 }
 
+const char* Cobstring::text() const
+{
+    if (borrowed == nullptr)
+        return recordText(u.text.teText);
+    borrowedView.assign(borrowed, strnlen(borrowed, size_t(std::max<int32_t>(u.text.teLen, 0))));
+    return borrowedView.c_str();
+}
+
+void Cobstring::borrowText(const char* buffer)
+{
+    borrowed = buffer;
+    freeRecordText(u.text.teText);
+    update();
+}
+
 Cobjects* Cobstring::clone() const
 {
     auto* c = new Cobstring;
     copyInto(*c);
+    if (borrowed != nullptr)   // the clone keeps its own copy: it may outlive the buffer
+        replaceRecordText(c->u.text.teText, text());
     return c;
 }
 

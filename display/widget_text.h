@@ -18,7 +18,18 @@ public:
     // Replaces the text (bounded by the length limit when one is set, never splitting a
     // character); with notify the owner hears of the change.
     void setText(const char* text, bool notify) override;
-    const char* text() const { return recordText(u.text.teText); }
+    // The shown text. A borrowed text is read afresh on every call, never past the length
+    // limit; the pointer holds until the next call.
+    const char* text() const;
+    // Shows the caller's buffer without copying it: the widget follows what the buffer holds,
+    // reads at most the length limit from it and never writes or frees it. The buffer must
+    // outlive the widget; the next text set with setText replaces the borrowed one.
+    void borrowText(const char* buffer);
+    bool borrowsText() const { return borrowed != nullptr; }
+
+private:
+    const char* borrowed = nullptr;
+    mutable std::string borrowedView;
 };
 
 class Cobedit : public Cobstring {

@@ -22,6 +22,7 @@
 #include "display/display.h"
 #include "display/fonts.h"
 #include "display/drawing.h"
+#include "display/panel.h"
 #include "display/textures.h"
 #include "platform/window.h"
 #include "net/game_messages.h"
@@ -139,6 +140,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     if (app.deviceCursor != 0) hideDeviceCursor();
     if (launch.networkMode == 0 && !launch.mapEditor) showSplash();
     loadInterfaceTextures();
+    game.tooltipPanel = findScreen("TOOLTIP");
     if (!launch.mapEditor) playIntroMusic();
     if (app.deviceCursor != 0) {
         setHardwareCursorImage();
@@ -324,12 +326,11 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         return game.onKeyUp(static_cast<uint32_t>(wParam));
     case plat::WM_CHAR:
         if (starting) break;
-        // Characters go to the focus widget, else the pressed one, once widgets exist.
-        return 1;
+        return game.onChar(static_cast<uint32_t>(wParam));
     case plat::WM_TIMER:
         if (wParam == kShellTimerId && !game.timerLatch) {
             game.tickTimerSubscribers();
-            game.refreshScreensOnTimer();
+            game.refreshScreensOnTimer(game.currentScreen, false);
             if (game.mode == kAppMapEditor && !gRegistrySettings.has(settings_flag::MapeditNoAutoBackup))
                 autosaveIfDue(theWorld(), false);
             repeatStateRequest(game);

@@ -1,4 +1,5 @@
-// The 3-D hex map view: its world extent, per-hex value arrays and the minimap widgets.
+// The 3-D hex map view: its world extent, per-hex value arrays, the camera and the minimap
+// widgets.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +11,17 @@ public:
     void hexValueArrays(uint32_t hexCount);
     // Moves the camera so that the hex is at the centre of the view.
     void centreOnHex(int32_t x, int32_t y);
+    // Keeps the camera inside the world extent.
+    void clampCamera();
+    // Draws the map for the frame (modes 0 and 2).
+    void draw();
+
+    float cameraX = 0.0f, cameraY = 0.0f;
+    float zoom = 1.0f;               // the zoom factor edge scrolling is scaled by
+    float extentX = 0.0f, extentY = 0.0f;   // world size in map units; 0: unbounded
+    uint32_t redrawRequests[2] = {};
+    bool dragging = false;           // a map drag is in progress
+    bool passThrough = false;        // the next click passes through to the map
 };
 
 // The map view of the running game.

@@ -1,15 +1,20 @@
 // The arrival and notices stage of a free unit's minute step: the computer setting, the
-// unit's own withdrawals, the notices to its computer player and the at-base mark.
+// defection, the unit's own withdrawals, holding its ground (rally and the fall-back search),
+// the notices to its computer player, the overfilled hex and the at-base mark.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "military/facilities.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/unit_movement.h"
+#include "military/unit_transfer.h"
 #include "military/unit_routes.h"
 #include "military/unit_orders.h"
 #include "military/unit_stages.h"
 #include "military/unit_types.h"
+#include "nation/news.h"
 #include "world/game_setup.h"
 #include "world/region.h"
 #include "world/region_notices.h"
@@ -33,7 +38,51 @@ void withdraw(World& world, CUnitList& u, uint32_t marks)
 
 bool hasLoad2Room(const UnitType& t, const CUnitList& u) { return typeLoad2PerItem(t) * u.itemCount > 0.0f; }
 
-// Steps 3 to 5.1: the unit's own withdrawals (the holding search is not part of this).
+bool aliveUnit(const CUnitList& v)
+{
+    return !(v.stateFlags & kUnitRemoved) && v.unitType != 0 && !(v.simOrder.statusBits & kOrderStatusReserve);
+}
+
+// A region the unit's owner is at war with (never the owner itself).
+bool hostileTo(World& world, int region, int other)
+{
+    const Region* r = world.region(region);
+    return r && other != region && r->simulated.atWar.has(unsigned(other));
+}
+
+// Step 2: a worn-down unit goes over to the region of the enemy unit it last fought.
+bool defect(UnitStepFrame& f, const UnitType& t)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    Region* owner = world.region(u.owner);
+    if (!owner || !(u.simOrder.orderFlags & 0x8000) || (t.flags & 0x80000000u) || u.unitType == 6001 ||
+        !(0.17f - 0.1f * u.condition2 > owner->generalRatings[0]) ||
+        !(0.2f - 0.1f * u.condition > owner->generalRatings[1]) || u.currentTarget == 0)
+        return false;
+    const CUnitList* enemy = world.findUnitById(u.currentTarget);
+    if (!enemy || enemy->owner == u.owner || enemy->unitClass != u.unitClass || !(enemy->load1 > 0.0f))
+        return false;
+    const Region* to = world.region(enemy->owner);
+    const UnitType* et = unitTypeById(world, enemy->unitType);
+    if (!to || !to->isLive() || !et || (et->flags & 0x80000000u))
+        return false;
+    const int receiver = enemy->owner;
+    const int ids[4] = {486, 486, 486, 486};
+    const uint32_t args[4] = {owner->index, u.id, uint32_t(receiver), 0};
+    broadcastNews(world, u.owner, ids, args);
+    transferUnitToRegion(world, u, receiver, 0, 0);
+    f.owner = world.region(u.owner);
+    resetWholeOrder(world, u, 1);
+    u.simOrder.orderFlags |= 0x2000006;
+    u.stateFlags |= kUnitWithdrawing | 0x1;
+    u.load1 = 0.0f;
+    return true;
+}
+
+void holdGround(UnitStepFrame& f, const UnitType& t, bool canFire);
+
+// Steps 3 to 6: the unit's own withdrawals, pressing on or holding its ground.
 void withdrawals(UnitStepFrame& f, const UnitType& t)
 {
     CUnitList& u = f.unit;
@@ -61,15 +110,19 @@ void withdrawals(UnitStepFrame& f, const UnitType& t)
         withdraw(f.world, u, 0x2000002);
     if (u.stateFlags & kUnitWithdrawing)
         return;
-    // Press on, or hold (the holding search is not part of this stage yet).
+    // Press on, or hold.
     const bool pressOn = underStrength || (canFire && (f.supplyLevel < 4 || !f.holdMark)) ||
                          (u.carrierKind == 2 && o.kind == 0 && u.load0 < 0.7f * typeLoad0PerItem(t) * u.itemCount);
-    if (!pressOn)
+    if (!pressOn) {
+        holdGround(f, t, canFire);
         return;
+    }
     if (!(u.stateFlags & kUnitAtBase) && u.defenceBonus < 6) {
         if (underStrength || u.carrierKind != 0) {
             withdraw(f.world, u, 0x2000006);
-        } else if (f.supplyLevel == 0) {
+        } else if (f.supplyLevel > 0) {
+            stepUnitTowards(f.world, u, u.position);
+        } else {
             resetWholeOrder(f.world, u, 1);
             u.simOrder.orderFlags |= 0x2000002;
             u.stateFlags |= 0x1;
@@ -158,24 +211,16 @@ int facingSector(float facing)
     return 0;
 }
 
-bool aliveUnit(const CUnitList& v)
-{
-    return !(v.stateFlags & kUnitRemoved) && v.unitType != 0 && !(v.simOrder.statusBits & kOrderStatusReserve);
-}
-
 // A fit, visible unit of a region at war with the region stands on the hex or next to it.
 bool enemyNear(World& world, const Hex& n, int region)
 {
-    const Region* r = world.region(region);
-    if (!r)
-        return false;
     for (int d = 0; d < 6; ++d) {
         const Hex* h = hexNeighbourOf(world, n, d);
         if (!h)
             continue;
         for (const CUnitList* v = firstUnitInHex(world, *h); v; v = v->nextInHex)
-            if (!(v->stateFlags & (kUnitPlaced | 0x20)) && aliveUnit(*v) && v->owner != region &&
-                r->simulated.atWar.has(v->owner) && unitSeenBy(world, *v, region))
+            if (!(v->stateFlags & (kUnitPlaced | 0x20)) && aliveUnit(*v) && hostileTo(world, region, v->owner) &&
+                unitSeenBy(world, *v, region))
                 return true;
     }
     return false;
@@ -207,22 +252,19 @@ void disperseOverfill(UnitStepFrame& f)
     if (excess <= 0)
         return;
     const int moveClass = u.unitClass == 0 ? 0 : (u.unitClass == 1 ? kMoveClassAir : kMoveClassSea);
+    RegionSet row;
+    if (const Region* owner = world.region(u.owner))
+        rebuildEntryRights(*owner, std::min<int>(u.unitClass, 2), row);
     int room[6] = {}, crowd[6] = {};
     for (int d = 0; d < 6; ++d) {
         const Hex* n = hexNeighbourOf(world, hex, d);
-        if (!n || enemyNear(world, *n, u.owner))
+        if (!n || !row.has(n->owner) || enemyNear(world, *n, u.owner))
             continue;
         if (n->unitBits & (1u << (u.unitClass & 3)))
             for (const CUnitList* v = firstUnitInHex(world, *n); v; v = v->nextInHex)
                 if (!(v->stateFlags & (kUnitPlaced | 0x20)) && aliveUnit(*v) && v->unitClass == u.unitClass)
                     ++crowd[d];
-        const size_t t = n->terrainType();
-        room[d] = t < world.terrainTypes.size() ? world.terrainTypes[t].moveCost[moveClass] : 0;
-        if (!room[d] && moveClass != kMoveClassAir && hexFacilityInSlot(world, *n, kBaseSlot, true))
-            room[d] = 1;
-        if (!room[d] && moveClass != kMoveClassSea &&
-            ((n->flags & 0x08) || hexSlotType(*n, 0) != 0 || hexSlotType(*n, 1) != 0))
-            room[d] = 1;
+        room[d] = hexWayIn(world, moveClass, hexPackedPosition(world, *n));
     }
     for (int pass = 0; pass < 2 && excess > 0; ++pass) {
         for (CUnitList* v = firstUnitInHex(world, hex); v && excess > 0; v = v->nextInHex) {
@@ -273,6 +315,279 @@ void disperseOverfill(UnitStepFrame& f)
     }
 }
 
+
+// The base score a hex's base facility adds: by its type's second flag word.
+int baseFacilityScore(World& world, const Hex& h, int a, int b, int c)
+{
+    const CUnitList* base = hexFacilityInSlot(world, h, kBaseSlot, true);
+    const UnitType* bt = base ? unitTypeById(world, base->unitType) : nullptr;
+    if (!bt)
+        return 0;
+    return (bt->flags2 & 0x10) ? a : (bt->flags2 & 0x40) ? b : (bt->flags2 & 0x20) ? c : 0;
+}
+
+bool grounded(World& world, const CUnitList& d)
+{
+    if (d.unitClass == 3)
+        return true;
+    if (d.unitClass != 1)
+        return false;
+    const UnitType* dt = unitTypeById(world, d.unitType);
+    return (d.simOrder.orderFlags & 0x8000) || (d.stateFlags & 0x100) ||
+           (dt && dt->classByte == kMoveClassRocket && !(d.stateFlags & kUnitAtBase));
+}
+
+// An attacker's attack on a target standing on hex `on`.
+float attackOn(World& world, const CUnitList& a, const CUnitList& target, const Hex& on)
+{
+    const UnitType* at = unitTypeById(world, a.unitType);
+    const UnitType* tt = unitTypeById(world, target.unitType);
+    if (!at || !tt)
+        return 0.0f;
+    if (on.flags & 0x04)
+        return float(typeAttackSpecial(*at));
+    return float(typeAttack(*at, typeSubclass(*tt))) * a.condition * a.itemCount;
+}
+
+// A defender's defence against an attacker; `cover` is whether the defender's hex has flag 0x04.
+float defenceAgainst(World& world, const CUnitList& d, const CUnitList& a, bool cover)
+{
+    const UnitType* dt = unitTypeById(world, d.unitType);
+    const UnitType* at = unitTypeById(world, a.unitType);
+    if (!dt || !at)
+        return 0.0f;
+    int m = 0;
+    if ((at->flags & 0x4) && !grounded(world, d))
+        m = 2;
+    else if (a.unitClass == 1)
+        m = 1;
+    else if (d.unitClass == 0 && cover)
+        m = 3;
+    return float(dt->defenceByMode[m]) * d.condition * d.itemCount;
+}
+
+// One side's attack over the other's defence; a defence of 0 adds nothing (no infinity).
+float ratio(float attack, float defence) { return defence > 0.0f ? attack / defence : 0.0f; }
+
+// Whether the unit's region may hold the hex: its own, or by passage for land movers.
+bool heldForUnit(World& world, const CUnitList& u, uint32_t packed)
+{
+    const Hex* h = packed ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
+    if (!h)
+        return false;
+    if (h->owner == u.owner)
+        return true;
+    const Region* r = world.region(u.owner);
+    return r && (regionFlagsOf(*r) & 0x20) && passageSetOf(*r, 0).has(h->owner) && !r->accessBlocked.has(h->owner);
+}
+
+// Step 6.1: the rally of the region's units at its rally hex.
+void rally(UnitStepFrame& f, const UnitType& t)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    Region* owner = world.region(u.owner);
+    if (!owner)
+        return;
+    const uint32_t policy = regionFlagsOf(*owner);
+    if (!(policy & 0x4000) || (u.simOrder.orderFlags & 0x800000) || (u.stateFlags & 0x100))
+        return;
+    if (owner->rallyHex == 0) {
+        uint32_t h = 0;
+        owner->keyHex(world, h, 2);
+        if (h != 0)
+            owner->rallyHex = h;
+        else
+            setRegionFlagsOf(*owner, policy & ~0x4000u);
+        return;
+    }
+    const uint32_t rallyAt = owner->rallyHex;
+    const bool near = hexDistance(world, u.position, rallyAt) <= 1;
+    if (t.flags & 0x400000) {
+        if (!near)
+            stopUnit(world, u, rallyAt, 0, 1);
+        return;
+    }
+    if (u.unitClass != 2 || !(typeLoad2PerItem(t) > 100.0f) || (t.flags & 0x10000000))
+        return;
+    if (!near) {
+        stopUnit(world, u, rallyAt, 0, 1);
+        return;
+    }
+    // Within a hex of the rally point: take aboard the land units around it and here.
+    if (!f.hex)
+        return;
+    for (int d = 0; d <= 6; ++d) {
+        const Hex* h = d < 6 ? hexNeighbourOf(world, *f.hex, d) : f.hex;
+        if (!h || !(h->unitBits & 0xF))
+            continue;
+        std::vector<CUnitList*> boarders;
+        for (CUnitList* v = firstUnitInHex(world, *h); v; v = v->nextInHex)
+            if (!(v->stateFlags & (kUnitPlaced | 0x20)) && aliveUnit(*v) && !v->carrier && v->owner == u.owner &&
+                v != &u && v->unitClass == 0)
+                boarders.push_back(v);
+        for (CUnitList* v : boarders)
+            boardUnit(world, *v, &u);
+    }
+}
+
+// Step 6.2: whether the fall-back search may run (and the land unit's step out of a hostile
+// or unsupplied hex first).
+bool mayFallBack(UnitStepFrame& f, const UnitType& t)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    UnitOrder& o = u.simOrder;
+    if (t.flags & 0xE0000000u)
+        return false;
+    if (u.carrierKind == 0 && f.hex && (hostileTo(world, u.owner, f.hex->owner) || f.hex->supplyLevel == 0)) {
+        if ((o.orderFlags & 0x800000) && heldForUnit(world, u, o.destHex))
+            return false;
+        int scratch = 0;
+        advanceUnitMovement(world, u, &scratch, 0, 1);
+        o.settings = (o.settings & ~(3u << 12)) | (1u << 12);
+    }
+    const float c0 = typeLoad0PerItem(t) * u.itemCount, c1 = typeLoad1PerItem(t) * u.itemCount;
+    if (c0 == 0.0f || c1 == 0.0f || u.load0 < 0.5f * c0 || u.load1 < 0.5f * c1 || u.load1 == 0.0f)
+        return false;
+    if (u.nextCarried || u.wear > 0.2f || u.condition2 < 0.2f)
+        return false;
+    if ((o.orderFlags & 0xFF0000) && hexDistance(world, u.position, o.destHex) <= 1)
+        return false;
+    return true;
+}
+
+// The price of the step into a neighbour for the fall-back search; 0 when it cannot be made.
+int fallBackPrice(UnitStepFrame& f, const UnitType& t, uint32_t q, int d)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    const uint32_t a = u.position;
+    const RegionSet* mask = f.hasEntrySet ? &f.entrySet : nullptr;
+    if (u.carrierKind == 2) {
+        const Hex* A = world.hexAt(packedHexX(a), packedHexY(a));
+        const Hex* Q = world.hexAt(packedHexX(q), packedHexY(q));
+        if (!A || !Q || (mask && !mask->has(Q->owner)))
+            return 0;
+        auto cost = [&](const Hex& h, int c) {
+            const size_t tt = h.terrainType();
+            return tt < world.terrainTypes.size() ? std::max(world.terrainTypes[tt].moveCost[c], 0) : 0;
+        };
+        const int ca = cost(*A, kMoveClassSea);
+        int cq = cost(*Q, kMoveClassSea);
+        const int c = t.classByte;
+        if (cq == 0 && c != kMoveClassSea && c != kMoveClassAir && c != kMoveClassRocket)
+            for (const CUnitList* v = firstUnitInHex(world, *Q); v && cq == 0; v = v->nextInHex)
+                if (liveFacility(*v))
+                    if (const UnitType* vt = unitTypeById(world, v->unitType); vt && (vt->flags2 & 0x8))
+                        cq = cost(*Q, c);
+        return cq > 0 ? (ca > 0 ? ca : 40) : 0;
+    }
+    HexSearchContext ctx;
+    ctx.moveClass = t.classByte;
+    ctx.moverRegion = u.owner;
+    ctx.entryMask = mask;
+    ctx.ownerPenaltyWeight = 0;
+    ctx.useTerrainCap = 0;
+    return hexStepPrice(world, ctx, a, q, d);
+}
+
+// Step 6.3 and 6.4: the fall-back search over the six neighbours, and the move to the best.
+void fallBack(UnitStepFrame& f, const UnitType& t)
+{
+    World& world = f.world;
+    CUnitList& u = f.unit;
+    if (!f.hex)
+        return;
+    const bool fuelRich = u.load0 > 0.75f * typeLoad0PerItem(t) * u.itemCount;
+    const int face = facingSector(u.facing);
+    const uint32_t minute = world.state.minuteCounter;
+    bool metEnemy = false;
+    uint32_t best = 0;
+    int bestScore = 0;
+    for (int d = 0; d < 6; ++d) {
+        const uint32_t q = neighbourHex(world, u.position, d);
+        const Hex* Q = q ? world.hexAt(packedHexX(q), packedHexY(q)) : nullptr;
+        if (!Q)
+            continue;
+        const int p = fallBackPrice(f, t, q, d);
+        if (p == 0)
+            continue;
+        const int plain = (fuelRich && u.carrierKind == 2) ? 20 : 0;
+        int s = 0;
+        if (Q->owner == 0)
+            s = plain;
+        else if (hostileTo(world, u.owner, Q->owner))
+            s = (Q->secondRegion == u.owner ? 1500 : 500) + baseFacilityScore(world, *Q, 1500, 1000, 750);
+        else
+            s = Q->supplyLevel < 6 ? -1500 : plain;
+        // The neighbourhood: hostile hexes around Q, and the balance against the enemy there.
+        int n = 0;
+        float O = 0.0f, E = 0.0f;
+        for (int d2 = 0; d2 < 6; ++d2) {
+            const Hex* N = hexNeighbourOf(world, *Q, d2);
+            if (!N || !hostileTo(world, u.owner, N->owner))
+                continue;
+            s += 200 + (N->secondRegion == u.owner ? 100 : 0) + baseFacilityScore(world, *N, 1000, 500, 200);
+            for (const CUnitList* e = firstUnitInHex(world, *N); e; e = e->nextInHex) {
+                if ((e->stateFlags & kUnitPlaced) || e->unitClass != u.unitClass || !aliveUnit(*e) ||
+                    !unitSeenBy(world, *e, u.owner) || !hostileTo(world, u.owner, e->owner))
+                    continue;
+                ++n;
+                O += ratio(attackOn(world, u, *e, *N), defenceAgainst(world, *e, u, (N->flags & 0x04) != 0));
+                const bool cover = (f.hex->flags & 0x04) && !(u.stateFlags & kUnitPlaced);
+                E += ratio(attackOn(world, *e, u, *Q), defenceAgainst(world, u, *e, cover));
+            }
+        }
+        if (s != 0) {
+            s += 200 - p;
+            if ((u.id + minute) % 30u == uint32_t(d))
+                s += 25;
+            if (fuelRich) {
+                if (d == face)
+                    s += 20;
+                else if (d == 5 - face)
+                    s -= 50;
+            }
+        }
+        if (n > 0) {
+            const float mean = O / float(n);
+            if (E < mean) {
+                s += 1500;
+            } else if (0.5f * E < mean) {
+                s += 750;
+                metEnemy = true;
+            } else {
+                s -= 5000;
+            }
+        }
+        if (s > bestScore) {
+            bestScore = s;
+            best = q;
+        }
+    }
+    if (best == 0)
+        return;
+    stopUnit(world, u, best, 0, 1);
+    const int kind = u.carrierKind == 0 ? 2 : (u.carrierKind == 2 ? 7 : 0);
+    if (metEnemy && kind && hasLocalComputerPlayer(world, u.owner))
+        pushRegionNotice(world, u.owner, kind, 1500, 24, best, 0);
+}
+
+// Step 6: a unit that neither withdraws nor presses on holds its ground: it rallies, or looks
+// for a better hex next to it.
+void holdGround(UnitStepFrame& f, const UnitType& t, bool canFire)
+{
+    CUnitList& u = f.unit;
+    const UnitOrder& o = u.simOrder;
+    if (u.carrierKind == 1 || (u.stateFlags & 0x440000) || canFire || (o.orderFlags & 0x8000) || o.targetUnit ||
+        o.targetHex || setting(o, 3) < 1 || (o.kind != 0 && setting(o, 6) != 0))
+        return;
+    rally(f, t);
+    if (mayFallBack(f, t))
+        fallBack(f, t);
+}
+
 } // namespace
 
 StageResult arrivalStage(UnitStepFrame& frame)
@@ -286,7 +601,8 @@ StageResult arrivalStage(UnitStepFrame& frame)
         if (owner && owner->status == kRegionComputer && setting(u.simOrder, 8) != 1 &&
             frame.world.setup.head.difficulty[0] > 1)
             u.simOrder.settings = (u.simOrder.settings & ~(3u << 16)) | (1u << 16);
-        withdrawals(frame, *t);
+        if (!defect(frame, *t))
+            withdrawals(frame, *t);
         stockNotice(frame, *t);
         disperseOverfill(frame);
     }

@@ -42,8 +42,9 @@ float combatTargetScore(World& world, CUnitList& attacker, CUnitList& target, in
 // region, with the world's range multiplier and, for indirect fire, the owner's range factor.
 // `withFactor` false leaves out the owner's factor.
 float effectiveRange(const World& world, const UnitType& type, int owner, int c, bool withFactor = true);
-// The world's range bonus added to a scaled range; the world keeps none yet, so it is 0.
-inline float worldRangeBonus(const World&) { return 0.0f; }
+// The world's range bonus added to a scaled range (hex size x 0.25, set at session start;
+// the spotting ranges add the same bonus).
+float worldRangeBonus(const World& world);
 // Whether the unit can take part in a fight: not removed, typed, not in reserve, not carried.
 bool unitEngageable(const CUnitList& unit);
 // Round half away from zero, computed explicitly (the simulation truncates).

@@ -163,6 +163,8 @@ float combatTargetScore(World& world, CUnitList& a, CUnitList& tgt, int mode)
     return score;
 }
 
+float worldRangeBonus(const World& world) { return world.state.spotCurveB; }
+
 float effectiveRange(const World& world, const UnitType& type, int owner, int c, bool withFactor)
 {
     float r = type.rangeByClass[c & 3];

@@ -13,7 +13,7 @@
 #include "military/unit_removal.h"
 #include "military/unit_routes.h"
 #include "military/unit_schedule.h"
-#include "military/stock_boarding.h"
+#include "military/embark.h"
 #include "military/unit_step.h"
 #include "military/unit_types.h"
 #include "nation/government.h"
@@ -89,8 +89,7 @@ void recordHangarRoom(World& world, Region& r, const CUnitList& u, const UnitTyp
 {
     if (typeHangarSlotsPerItem(t) == 0)
         return;
-    const HangarRoom h = hangarRoomOf(world, u);
-    const int room = std::clamp(h.room, 0, 255);
+    const int room = std::clamp(hangarRoomOf(world, u), 0, 255);
     const int c = u.unitClass & 3;
     RegionMilitary& m = r.military;
     if (room > m.hangarRoomMax[c])
@@ -99,12 +98,12 @@ void recordHangarRoom(World& world, Region& r, const CUnitList& u, const UnitTyp
         m.hangarRoomMin[c] = uint8_t(room);
 }
 
-int32_t* stockTally(RegionMilitary& m, const UnitType& t, bool fielded)
+int32_t* stockTally(Region& r, const UnitType& t, bool fielded)
 {
     const bool based = (typeBasingMask(t) & 0x10) != 0;
     if (fielded)
-        return based ? m.baseFieldedStock : m.fieldedStock;
-    return based ? m.baseStockProduced : m.stockProduced;
+        return based ? r.military.baseFieldedStock : r.military.fieldedStock;
+    return based ? r.baseStockProduced : r.stockProduced;
 }
 
 // A unit's report to the local player (the templates' frequency rules and filters apply).
@@ -296,7 +295,7 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
                 if (held && held != &u) {
                     held->itemCount += u.itemCount;
                     recomputeUnitStrength(*held);
-                    stockTally(m, t, false)[typeWeaponGroup(t)] += plat::floatToInt(u.itemCount);
+                    stockTally(r, t, false)[typeWeaponGroup(t)] += plat::floatToInt(u.itemCount);
                     if (o.stateFlags & kRepeat) {
                         o.stateFlags &= ~kCountedSlot;
                     } else {
@@ -516,7 +515,7 @@ void activeUnits(World& world, Region& r)
             m.upkeepTally += upkeepCharge(world, r, u, *t);
             recordHangarRoom(world, r, u, *t);
             if (t->flags & kStockType) {
-                stockTally(m, *t, true)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
+                stockTally(r, *t, true)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
                 continue;
             }
             r.armyInUnits += float(typeManpowerPerItem(*t)) * u.itemCount;
@@ -604,7 +603,7 @@ void reserveUnits(World& world, Region& r)
             recordHangarRoom(world, r, u, *t);
             if (t->flags & kStockType) {
                 m.upkeepTally += upkeepCharge(world, r, u, *t);
-                stockTally(m, *t, false)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
+                stockTally(r, *t, false)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
                 continue;
             }
             m.upkeepTally += upkeepCharge(world, r, u, *t) * 0.2f;
@@ -619,10 +618,11 @@ void reserveUnits(World& world, Region& r)
 }
 
 // The day's military tallies start again.
-void clearDayTallies(RegionMilitary& m)
+void clearDayTallies(Region& r)
 {
-    std::fill(std::begin(m.stockProduced), std::end(m.stockProduced), 0);
-    std::fill(std::begin(m.baseStockProduced), std::end(m.baseStockProduced), 0);
+    RegionMilitary& m = r.military;
+    std::fill(std::begin(r.stockProduced), std::end(r.stockProduced), 0);
+    std::fill(std::begin(r.baseStockProduced), std::end(r.baseStockProduced), 0);
     std::fill(std::begin(m.fieldedStock), std::end(m.fieldedStock), 0);
     std::fill(std::begin(m.baseFieldedStock), std::end(m.baseFieldedStock), 0);
     m.constructionSpending = m.unpaidConstruction = m.trainingSpending = m.upkeepTally = 0.0f;
@@ -642,7 +642,7 @@ void dailyMilitaryPass(World& world)
                 pass(*r);
     };
     forLive([&](Region& r) {
-        clearDayTallies(r.military);
+        clearDayTallies(r);
         ratings(world, r);
     });
     forLive([&](Region& r) { construction(world, r); });

@@ -311,7 +311,13 @@ void longRangeTargetSearch(World& world, CUnitList& u, const UnitType& t, int ba
     u.searchMinutes = 0;
     if (o.optionFlags & 0x800)
         return;
+    searchLongRangeTarget(world, u, t);
+}
 
+bool searchLongRangeTarget(World& world, CUnitList& u, const UnitType& t)
+{
+    UnitOrder& o = u.simOrder;
+    const Region* owner = world.region(u.owner);
     const int span = hexSpanOf(world);
     const bool stock = (u.stateFlags & kUnitTypeFlag800) != 0;
     int radius[4] = {};
@@ -411,7 +417,7 @@ void longRangeTargetSearch(World& world, CUnitList& u, const UnitType& t, int ba
             o.targetUnit = best->id;
             o.targetHex = best->position;
         }
-        return;
+        return true;
     }
     if (o.targetHex != 0 && (o.orderFlags & 0x400)) {
         const Hex* hex = world.hexAt(packedHexX(o.targetHex), packedHexY(o.targetHex));
@@ -420,10 +426,11 @@ void longRangeTargetSearch(World& world, CUnitList& u, const UnitType& t, int ba
             resetOrderTarget(world, u, 1);
         else
             o.targetUnit = 0;
-        return;
+        return false;
     }
     if (!(o.orderFlags & 0x2FF00u) && (o.targetUnit != 0 || o.targetHex != 0))
         resetOrderTarget(world, u, 1);
+    return false;
 }
 
 StageResult runEngagementStage(World& world, CUnitList& u, const UnitType* t, bool contact)

@@ -11,6 +11,10 @@ StageResult runEngagementStage(World& world, CUnitList& unit, const UnitType* ty
 // minutes, scaled by the readiness of the owner and the unit (facilities search more often).
 void longRangeTargetSearch(World& world, CUnitList& unit, const UnitType& type, int baseInterval = 60,
                            int perFireRate = 4);
+// The search itself, whenever it is due: the best target within reach (from the carrier's hex
+// for a carried stock item) goes into the order; with none the order's target is dropped by
+// its rules. True when a target was chosen.
+bool searchLongRangeTarget(World& world, CUnitList& unit, const UnitType& type);
 // The close-range scan of the unit's hex and the six around it (its facing first): engages the
 // best hostile target of the first hex that yields one; true when it engaged.
 bool closeRangeEngagement(World& world, CUnitList& unit, const UnitType& type);

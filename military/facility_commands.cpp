@@ -137,6 +137,12 @@ void commandBaseFacilityRequest(World& world, Region& region, Hex& hex, int flag
 
 void setHexFacilityOrderValue(World& world, Hex& hex, int flag, uint32_t slot, uint32_t packedHex)
 {
+    // The hex comes from a peer's command: a destination off the map is refused (0 clears it).
+    if (packedHex != 0) {
+        const int x = packedHexX(packedHex), y = packedHexY(packedHex);
+        if (x < 0 || x >= world.header.width || y < 0 || y >= world.header.height)
+            return;
+    }
     CUnitList* f = slotFacility(world, hex, slot, flag);
     if (!f)
         return;

@@ -10,7 +10,8 @@
 #include "military/engagement_stage.h"
 #include "military/hex_units.h"
 #include "military/spotting.h"
-#include "military/stock_boarding.h"
+#include "military/embark.h"
+#include "military/resupply.h"
 #include "military/unit_combat.h"
 #include "military/unit_orders.h"
 #include "military/unit_routes.h"
@@ -90,67 +91,24 @@ void restockFacility(World& world, CUnitList& u, const UnitType& t, int levelAbo
         Region* hexOwner = hex ? world.region(hex->owner) : nullptr;
         if (n.fuel > 0.0f) {
             const float f = typeLoad0PerItem(t) > 4.0f ? typeLoad0PerItem(t) / 4.0f : 1.0f;
-            u.load0 += drawNationalStock(*owner, hexOwner, true, std::min(n.fuel, f * a * 0.016666668f));
+            u.load0 += drawRegionStock(*owner, hexOwner, RegionStock::Fuel, std::min(n.fuel, f * a * 0.016666668f));
         }
         if (n.fire > 0.0f && levelAbove1 > 1)
-            u.load1 += drawNationalStock(*owner, hexOwner, false, std::min(n.fire, a * 0.004166667f));
+            u.load1 += drawRegionStock(*owner, hexOwner, RegionStock::Supply, std::min(n.fire, a * 0.004166667f));
         if (n.supply > 0.0f && levelAbove1 > 1)
-            u.load2 += drawNationalStock(*owner, hexOwner, false, std::min(n.supply, a * 0.033333335f));
+            u.load2 += drawRegionStock(*owner, hexOwner, RegionStock::Supply, std::min(n.supply, a * 0.033333335f));
     }
     u.stateFlags &= ~(kServiced | kUnchanged);
 }
 
 // The hand-out of the facility's supplies to own and allied units of its hex and the six
 // around it, in proportion to what each lacks.
-void serveNearbyUnits(World& world, CUnitList& u, const UnitType& t)
+void serveNearbyUnits(World& world, CUnitList& u)
 {
     if (!(u.load2 > 0.0f))
         return;
-    std::vector<CUnitList*> listed;
-    float total = 0.0f;
-    for (int d = 0; d <= 6; ++d) {
-        int nx = 0, ny = 0;
-        if (!hexNeighbour(world, packedHexX(u.position), packedHexY(u.position), d, nx, ny) || (nx == 0 && ny == 0))
-            continue;
-        Hex* hex = world.hexAt(nx, ny);
-        if (!hex)
-            continue;
-        for (CUnitList* c = firstUnitInHex(world, *hex); c; c = c->nextInHex) {
-            if (t.classByte == kMoveClassRocket && c->unitClass > 1)
-                continue;
-            if (!unitEngageable(*c) || (c->stateFlags & kServiced))
-                continue;
-            const int rel = relationTo(world, u.owner, c->owner);
-            if (rel != 1 && rel != 2)
-                continue;
-            if ((c->carrierKind == 1 || c->carrierKind == 3) && c != &u && !(c->unitClass == 1 && unitAloft(world, *c)))
-                continue;
-            const UnitType* ct = unitTypeById(world, c->unitType);
-            if (!ct)
-                continue;
-            const StoreNeeds n = unitStoreNeeds(world, *c, *ct);
-            const float key = n.fire + 0.125f * n.fuel;
-            if (key > 0.0f) {
-                listed.push_back(c);
-                total += key;
-            }
-        }
-    }
-    if (listed.empty())
+    if (handOutSupplies(world, u) == 0)
         return;
-    const float r = total > u.load2 ? u.load2 / total : 1.0f;
-    const float cap = u.carrierKind == 0 ? 1.0f : 4.0f;
-    for (CUnitList* c : listed) {
-        const UnitType* ct = unitTypeById(world, c->unitType);
-        const StoreNeeds n = unitStoreNeeds(world, *c, *ct);
-        float g0 = std::min(n.fuel, cap);
-        if (c == &u)
-            g0 = u.load0 <= 0.6f * typeLoad0PerItem(*ct) * u.itemCount ? n.fuel : 0.0f;
-        const float g1 = std::min(n.fire, cap);
-        c->load0 += g0 * r;
-        c->load1 += g1 * r;
-        u.load2 -= (g1 + 0.125f * g0) * r;
-    }
     if (u.load2 < 0.1f)
         u.load2 = 0.0f;
     u.stateFlags &= ~(kServiced | kUnchanged);
@@ -207,7 +165,7 @@ void facilityService(World& world, CUnitList& u, int levelAbove1)
     if (!t)
         return;
     restockFacility(world, u, *t, levelAbove1);
-    serveNearbyUnits(world, u, *t);
+    serveNearbyUnits(world, u);
 }
 
 void facilityHangarPass(World& world, CUnitList& u, int levelAbove1)
@@ -215,10 +173,9 @@ void facilityHangarPass(World& world, CUnitList& u, int levelAbove1)
     const UnitType* t = unitTypeById(world, u.unitType);
     if (!t || typeHangarSlotsPerItem(*t) == 0 || levelAbove1 <= 0)
         return;
-    const HangarRoom h = hangarRoomOf(world, u);
-    if (!(h.capacity > h.load) || (u.simOrder.optionFlags & 0x10000))
+    if (!(hangarCapacityOf(world, u) > hangarLoadOf(world, u)) || (u.simOrder.optionFlags & 0x10000))
         return;
-    const int free = h.room;
+    const int free = hangarRoomOf(world, u);
     if (free <= 0)
         return;
     UnitScheduleArray& array = world.reserveSchedules.arrays[u.owner][5];
@@ -242,7 +199,7 @@ void facilityHangarPass(World& world, CUnitList& u, int levelAbove1)
     }
     if (candidate->simOrder.level == 0)
         candidate->simOrder.level = 1;
-    boardStockItem(world, *candidate, &u);
+    embarkUnit(world, *candidate, &u);
     u.stateFlags |= kHangarAgain;
     u.stateFlags &= ~kUnchanged;
 }

@@ -620,3 +620,8 @@ StageResult freeUnitStartStages(UnitStepFrame& f)
         movementStage(f);
     return hexLeaveStage(f);
 }
+
+bool unitCanTakeGround(World& world, const CUnitList& unit, const Hex* standing)
+{
+    return canTakeGround(world, unit, standing);
+}

@@ -41,6 +41,16 @@ bool isCapital(const World& world, const Hex& hex, const Region& owner)
     return hexPackedPosition(world, hex) == packHex(b.capitalx, b.capitaly);
 }
 
+// The unrest byte moves by step within its bounds: the loser's rises while below `below`,
+// the taker's falls while above 50.
+void moveUnrest(Region& owner, Region& taker, int ownerStep, int below, int takerStep)
+{
+    if (owner.unrest < below)
+        owner.unrest = uint8_t(std::min(int(owner.unrest) + ownerStep, 255));
+    if (taker.unrest > 50)
+        taker.unrest = uint8_t(std::max(int(taker.unrest) - takerStep, 0));
+}
+
 bool landNeighbour(World& world, const Hex& hex)
 {
     for (int d = 0; d < 6; ++d)
@@ -165,6 +175,7 @@ void handleFacility(World& world, Hex& hex, CUnitList& f, Region& owner, Region&
                 owner.generalRatings[1] *= 0.9f;
                 capRating(taker.generalRatings[0], 1.1f);
                 capRating(taker.generalRatings[1], 1.1f);
+                moveUnrest(owner, taker, 20, 200, 40);
             }
         }
         seizeTreasury(world, owner, taker, hexShare(hex, owner), 0.1f, true);
@@ -207,6 +218,7 @@ void handleFacility(World& world, Hex& hex, CUnitList& f, Region& owner, Region&
             notify(world, owner.index, 14, std::min(u, 10000), (u / 1000 + 4) * 6, at);
         else if (!landNeighbour(world, hex))
             notify(world, owner.index, 7, std::min(u, 10000), (u / 1000 + 4) * 6, at);
+        moveUnrest(owner, taker, 1, 160, 2);
         return;
     }
     if ((t->flags2 & kType2KeyBase) && f.kind == kBaseSlot && war) {
@@ -227,6 +239,7 @@ void handleFacility(World& world, Hex& hex, CUnitList& f, Region& owner, Region&
         if (taker.generalRatings[0] < 0.75f)
             capRating(taker.generalRatings[0], 1.0f + w * 0.01f);
         capRating(taker.generalRatings[1], 1.01f + w * 0.01f);
+        moveUnrest(owner, taker, 1, 200, 2);
         seizeTreasury(world, owner, taker, hexShare(hex, owner), 0.0f, false);
         return;
     }
@@ -287,6 +300,13 @@ int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int re
     const bool water = hexTerrainWater(world, hex);
     if ((water && hex.owner == 0) || (!water && movementKind == 2))
         return count;
+    // The taker's entry rights for the movement kind.
+    if (relationMask != kMaskAnyOwner && movementKind < 3) {
+        RegionSet row;
+        rebuildEntryRights(*taker, movementKind, row);
+        if (!row.has(hex.owner))
+            return count;
+    }
     if (hex.owner == region || !(relationTo(world, region, hex.owner) & relationMask))
         return count;
 

@@ -210,15 +210,12 @@ int hexStepPrice(World& world, const HexSearchContext& ctx, uint32_t a, uint32_t
     return (ca != 0 ? ca : 40) + P;
 }
 
-namespace {
-
 // The goal's own way in for the class: its terrain cost lowered by its base, road and slots.
-int goalWayIn(World& world, const HexSearchContext& ctx, uint32_t goal)
+int hexWayIn(World& world, int c, uint32_t goal)
 {
     const Hex* G = hexOf(world, goal);
     if (!G)
         return 0;
-    const int c = ctx.moveClass;
     int cost = std::max(terrainCost(world, *G, c), 0);
     if (c != kMoveClassAir && c != kMoveClassRocket)
         if (const CUnitList* base = hexBaseFacility(world, *G)) {
@@ -240,6 +237,8 @@ int goalWayIn(World& world, const HexSearchContext& ctx, uint32_t goal)
     }
     return cost;
 }
+
+namespace {
 
 using Node = HexSearchContext::Node;
 
@@ -360,7 +359,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
                 bool reached = hexStepPrice(world, ctx, node.hex, n, d) != 0;
                 if (!reached) {
                     if (goalWay < 0)
-                        goalWay = goalWayIn(world, ctx, ctx.goal);
+                        goalWay = hexWayIn(world, ctx.moveClass, ctx.goal);
                     const Hex* G = hexOf(world, ctx.goal);
                     reached = goalWay == 0 || (ctx.entryMask && G && !ctx.entryMask->has(G->owner));
                 }

@@ -52,6 +52,10 @@ int hexDistanceEstimate(const World& world, uint32_t a, uint32_t b);
 // The price of the step from packed hex a to its neighbour b in direction d; 0 = impassable.
 int hexStepPrice(World& world, const HexSearchContext& context, uint32_t a, uint32_t b, int d);
 
+// A hex's own way in for a movement class: its terrain cost lowered by its working base
+// (not for air movers) and, for land movers, by its road and improvement slots; 0 = none.
+int hexWayIn(World& world, int moveClass, uint32_t hex);
+
 // The neighbour of a packed hex in direction 0..5 (6 and 7: the hex itself); 0 when off the
 // map. Hex (0, 0) is "no hex" to routes and searches: the bundled worlds keep it out of play.
 uint32_t neighbourHex(const World& world, uint32_t hex, int direction);

@@ -4,7 +4,8 @@
 
 #include "military/combat.h"
 #include "military/hex_units.h"
-#include "military/stock_boarding.h"
+#include "military/embark.h"
+#include "military/resupply.h"
 #include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_routes.h"
@@ -80,19 +81,19 @@ bool refillAtDepot(World& world, CUnitList& u, const UnitType& t, Region& owner)
         !(u.stateFlags & 0x100) && !(u.simOrder.orderFlags & 0x8000)) {
         const float f = u.carrierKind == 1 ? 0.2f : 0.8f;
         const float amount = std::min(n.items * w, f * R / work * w / 60000.0f);
-        u.itemCount += drawNationalStock(owner, nullptr, false, amount) / w;
+        u.itemCount += drawRegionStock(owner, nullptr, RegionStock::Supply, amount) / w;
         n = unitStoreNeeds(world, u, t);
         recomputeUnitStrength(u);
     }
     Region* hexOwner = world.region(hex->owner);
     if (n.fuel > 0.0f) {
         const float g = typeLoad0PerItem(t) > 4.0f ? typeLoad0PerItem(t) * 0.25f : 1.0f;
-        u.load0 += drawNationalStock(owner, hexOwner, true, std::min(n.fuel, g * R / 60.0f));
+        u.load0 += drawRegionStock(owner, hexOwner, RegionStock::Fuel, std::min(n.fuel, g * R / 60.0f));
     }
     if (L >= 2 && n.fire > 0.0f)
-        u.load1 += drawNationalStock(owner, hexOwner, false, std::min(n.fire, R / 240.0f));
+        u.load1 += drawRegionStock(owner, hexOwner, RegionStock::Supply, std::min(n.fire, R / 240.0f));
     if (L >= 2 && n.supply > 0.0f)
-        u.load2 += drawNationalStock(owner, hexOwner, false, std::min(n.supply, R / 30.0f));
+        u.load2 += drawRegionStock(owner, hexOwner, RegionStock::Supply, std::min(n.supply, R / 30.0f));
     return false;
 }
 
@@ -191,7 +192,7 @@ StageResult embarkedReserveStage(UnitStepFrame& f)
         if (o.orderFlags & kTransportRequest) {
             CUnitList* t = o.linkedUnit ? world.findUnitById(o.linkedUnit) : nullptr;
             if (!t || !unitEngageable(*t) || loadingTargetFits(world, u, *t))
-                boardStockItem(world, u, t);
+                embarkUnit(world, u, t);
         }
         if ((u.stateFlags & kUnitTypeFlag800) && !(o.orderFlags & kTransportRequest)) {
             o.stateFlags &= ~kMobilisationPending;

@@ -59,6 +59,24 @@ void withdrawUnitCount(World& world, CUnitList& u, int receiver, int count)
         u.itemCount = 0.0f;
 }
 
+float unitGoodsCount(const World& world, const CUnitList& u, const UnitType& t)
+{
+    if (u.itemCount != 0.0f)
+        return u.itemCount;
+    return (u.stateFlags & kUnitTypeFlag1000) ? 1.0f : standardSizeOf(world, t);
+}
+
+void unitGoodsValues(const World& world, const CUnitList& u, const UnitType& t, float (&goods)[3])
+{
+    const float q = unitGoodsCount(world, u, t);
+    auto value = [&](float cost) { return cost != 0.0f ? cost * q + 0.09f : 0.0f; };
+    goods[0] = value(t.col26);
+    goods[1] = value(t.col24);
+    goods[2] = value(t.col25);
+    if (u.unitClass == 3 || (u.unitClass == 2 && t.unitCategory != 8))
+        goods[0] *= 0.5f;
+}
+
 int disbandUnit(World& world, CUnitList& u, int sell)
 {
     Region* owner = world.region(u.owner);
@@ -78,14 +96,10 @@ int disbandUnit(World& world, CUnitList& u, int sell)
         owner->popminreserve += manpower;
     }
     const float groupPrice = standardSizeOf(world, *t);
-    float q = u.itemCount;
-    if (q == 0.0f)
-        q = (u.stateFlags & kUnitTypeFlag1000) ? 1.0f : groupPrice;
-    auto goods = [&](float cost) { return cost != 0.0f ? cost * q + 0.09f : 0.0f; };
-    float g1 = goods(t->col26);
-    const float g2 = goods(t->col24), g3 = goods(t->col25);
-    if (u.unitClass == 3 || (u.unitClass == 2 && t->unitCategory != 8))
-        g1 *= 0.5f;
+    const float q = unitGoodsCount(world, u, *t);
+    float goods[3];
+    unitGoodsValues(world, u, *t, goods);
+    const float g1 = goods[0], g2 = goods[1], g3 = goods[2];
     const uint32_t args[4] = {uint32_t(u.unitType), t->unitCategory, 0, 0};
     if (sell == 0) {
         stocks[10].stock += 0.9f * g1;

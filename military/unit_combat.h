@@ -10,6 +10,9 @@ struct Hex;
 // Puts the unit on the hex and resolves what it meets there; the hex the unit now stands on,
 // or none when it did not survive.
 Hex* resolveFire(World& world, CUnitList& unit, uint32_t hex, int mode);
+// Fire resolution on the unit's own hex, then the movement values of its region's units:
+// non-zero when the unit did not survive it or was re-filed (the caller lets it go).
+int fireAndUpdateRegion(World& world, CUnitList& unit);
 
 // One unit's attack on another: non-zero when an attack took place.
 int engageUnit(World& world, CUnitList& target, CUnitList& attacker);

@@ -1,8 +1,11 @@
 // Map point geometry, headings and stopping a unit.
 #include "military/unit_movement.h"
 
+#include "military/hex_path.h"
 #include "military/unit_orders.h"
 #include "military/unit_routes.h"
+#include "military/unit_transfer.h"
+#include "military/unit_types.h"
 #include "platform/floatmode.h"
 #include "world/hex.h"
 #include "world/hex_path_record.h"
@@ -89,4 +92,35 @@ void stopUnit(World& world, CUnitList& unit, uint32_t hex, int second, int resta
     o.stateFlags &= ~0xFFu;
     freeHexPath(unit.path2);
     countOrderEdit(unit, 1);
+}
+
+void stepUnitTowards(World& world, CUnitList& unit, uint32_t hex)
+{
+    if (unit.unitClass == 1) {
+        int scratch = 0;
+        advanceUnitMovement(world, unit, &scratch, 0, 0);
+        return;
+    }
+    if (hex == 0 || unit.position == 0 || hex == unit.position)
+        return;
+    const UnitType* t = unitTypeById(world, unit.unitType);
+    if (!t)
+        return;
+    uint32_t best = 0;
+    int bestDistance = hexDistance(world, unit.position, hex);
+    for (int d = 0; d < 6; ++d) {
+        const uint32_t n = neighbourHex(world, unit.position, d);
+        if (n == 0 || hexMoveCost(world, *t, n) <= 0)
+            continue;
+        const Hex* h = world.hexAt(packedHexX(n), packedHexY(n));
+        if (!h || !hasPassage(world, unit, h->owner))
+            continue;
+        const int distance = hexDistance(world, n, hex);
+        if (distance < bestDistance) {
+            best = n;
+            bestDistance = distance;
+        }
+    }
+    if (best != 0)
+        stopUnit(world, unit, best, 0, 1);
 }

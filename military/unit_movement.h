@@ -22,3 +22,6 @@ float normaliseAngle(float angle);
 // Ends the unit's movement (next hex, destination and waiting byte cleared, the second
 // route freed); with restart, heads it for the hex (as its second route when `second`).
 void stopUnit(World& world, CUnitList& unit, uint32_t hex, int second, int restart);
+// Moves the unit one hex toward the hex: air units by a movement step, others by heading for
+// the enterable neighbour nearest to it. Nothing when the unit stands on the hex already.
+void stepUnitTowards(World& world, CUnitList& unit, uint32_t hex);

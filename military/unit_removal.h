@@ -31,6 +31,11 @@ void detachToStock(World& world, CUnitList& carrier, CUnitList& unit);
 // Hands up to `count` items of the unit into the stock of region `receiver` (a negative
 // count hands nothing).
 void withdrawUnitCount(World& world, CUnitList& unit, int receiver, int count);
+// The goods a unit stands for (supply goods, second and third good; products 10, 9 and 6),
+// by its item count, or its type's standard size when it has none.
+struct UnitType;
+float unitGoodsCount(const World& world, const CUnitList& unit, const UnitType& type);
+void unitGoodsValues(const World& world, const CUnitList& unit, const UnitType& type, float (&goods)[3]);
 // Gives a unit up: its loads and the value of its goods go back to its owner (sold for the
 // treasury with `sell`), then it is removed. Returns the removal's count.
 int disbandUnit(World& world, CUnitList& unit, int sell);

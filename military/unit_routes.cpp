@@ -94,6 +94,8 @@ bool mayStepInto(World& world, const CUnitList& unit, const Hex& n)
 
 int hexDistance(const World& world, uint32_t a, uint32_t b) { return hexDistanceEstimate(world, a, b); }
 
+bool mayEnterHexOf(World& world, const CUnitList& unit, const Hex& hex) { return mayStepInto(world, unit, hex); }
+
 int hexMoveCost(World& world, const UnitType& t, uint32_t packed)
 {
     const Hex* n = hexAtPacked(world, packed);
@@ -142,6 +144,34 @@ uint32_t regionFlagsOf(const Region& region)
     uint32_t flags = 0;
     std::memcpy(&flags, reinterpret_cast<const uint8_t*>(&region.simulated) + kRegionFlagsOffset, sizeof flags);
     return flags;
+}
+
+void setRegionFlagsOf(Region& region, uint32_t flags)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&region.simulated) + kRegionFlagsOffset, &flags, sizeof flags);
+}
+
+void rebuildEntryRights(const Region& region, int kind, RegionSet& row)
+{
+    const uint32_t policy = regionFlagsOf(region);
+    const RegionSet& access = passageSetOf(region, kind);
+    const RegionSet& war = region.simulated.atWar;
+    for (int w = 0; w < 8; ++w) {
+        uint32_t v = 0;
+        if (policy & 0x20)
+            v |= access.words[w];
+        if (policy & 0x80)
+            v |= war.words[w];
+        if (policy & 0x40)
+            v |= ~(access.words[w] | war.words[w]);
+        row.words[w] = v & ~region.accessBlocked.words[w];
+    }
+    row.add(region.index);
+    const bool unowned = kind == 2 ? !(policy & 0x400) : (policy & 0x100) != 0;
+    if (unowned)
+        row.add(0);
+    else
+        row.remove(0);
 }
 
 const RegionSet& passageSetOf(const Region& region, int kind)

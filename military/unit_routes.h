@@ -21,12 +21,22 @@ int hexMoveCost(World& world, const UnitType& type, uint32_t hex);
 // The region's policy flag word (simulated block): 0x20 passage by agreement, 0x100 and 0x400
 // unowned hexes, 0x800 landing on any owner's hex.
 uint32_t regionFlagsOf(const Region& region);
+void setRegionFlagsOf(Region& region, uint32_t flags);
 // The region's passage set for a movement kind (0 land, 1 air, 2 sea, 3 any).
 const RegionSet& passageSetOf(const Region& region, int kind);
+// The owners whose hexes the region's movers of a kind (0 land, 1 air, 2 sea) may enter, by
+// its policy: the passage set (0x20), the regions it is at war with (0x80), every other region
+// (0x40), less the blocked set; its own hexes always; unowned hexes by 0x100 (0x400 closes
+// them to sea movers).
+void rebuildEntryRights(const Region& region, int kind, RegionSet& row);
 // Whether a region's units may pass an owner's hexes by agreement for a movement kind.
 bool passageOpen(World& world, int region, int kind, int owner);
 // The unit may enter owner's hexes: its own, movement kind 3, or passage by agreement.
 bool hasPassage(World& world, const CUnitList& unit, int owner);
+// The unit may enter the hex by its owner: its own, movement kind 3, a hex without owner by
+// its region's policy (water and land apart), another owner's by passage.
+struct Hex;
+bool mayEnterHexOf(World& world, const CUnitList& unit, const Hex& hex);
 // Whether region r sees the unit (always with fog of war off).
 bool unitSeenBy(const World& world, const CUnitList& unit, int r);
 // Relation of region r to a unit's owner: 1 own, 8 at war, 2 allied, 4 other.

@@ -79,9 +79,18 @@ UnitScheduleEntry* scheduleEntryOf(World&, const CUnitList& unit)
 
 float worldRangeScale(const World& world)
 {
-    float scale = 0.0f;
-    std::memcpy(&scale, reinterpret_cast<const uint8_t*>(&world.state) + 1196, sizeof scale);
-    return scale;
+    // The weapon range multiplier the session sets at game start (sqrt(hex size x 0.1)).
+    return world.state.spotCurveA;
+}
+
+void updateRegionUnits(World& world, const CUnitList& unit)
+{
+    const uint8_t owner = unit.owner;
+    for (CLListItem* item = world.units.first; item; item = item->next) {
+        CUnitList& u = *static_cast<CUnitList*>(item);
+        if (u.owner == owner && !u.carrier && !(u.stateFlags & (kUnitRemoved | kUnitPending)) && u.unitType != 0)
+            updateMovementValues(world, u, false);
+    }
 }
 
 void updateMovementValues(World& world, CUnitList& unit, bool fromSetting)

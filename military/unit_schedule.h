@@ -30,5 +30,7 @@ UnitScheduleEntry* scheduleEntryOf(World& world, const CUnitList& unit);
 // simulated order. With fromSetting the speed percent is first set from setting 0 (50, 100,
 // 150 or 200, as after an order command); otherwise the stored percent is used (0 read as 100).
 void updateMovementValues(World& world, CUnitList& unit, bool fromSetting);
-// The world's range scale (sqrt(hexSpan) x 0.1, set at session start).
+// The world's range scale (sqrt(hex size x 0.1), set at session start).
 float worldRangeScale(const World& world);
+// Recomputes the movement values of the unit's region's units that are not carried.
+void updateRegionUnits(World& world, const CUnitList& unit);

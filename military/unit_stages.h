@@ -7,6 +7,10 @@
 StageResult freeUnitStartStages(UnitStepFrame& frame);
 StageResult orderMovementStage(UnitStepFrame& frame);
 
+// Whether a unit can take ground (and so defend a hex against capture or a landing): armed
+// for it, not held back by its order, with fire stock for a shot or on its own region's hex.
+bool unitCanTakeGround(World& world, const CUnitList& unit, const Hex* standing);
+
 // Stages built with combat, logistics, facilities and reserve duty. Until each lands its
 // stage lets the unit go on (facility and reserve stages only set the next countdown).
 StageResult facilityStage(UnitStepFrame& frame);
@@ -20,3 +24,7 @@ StageResult boardingStage(UnitStepFrame& frame);
 StageResult cargoReleaseStage(UnitStepFrame& frame);
 StageResult reserveUnitStage(UnitStepFrame& frame);
 StageResult embarkedReserveStage(UnitStepFrame& frame);
+
+// The boarding procedure the cargo and boarding stages share: boards the unit (or one item
+// of it) onto the transport, sends it toward the transport, or ends its request.
+void boardUnit(World& world, CUnitList& unit, CUnitList* transport);

@@ -50,6 +50,7 @@ struct UnitStepFrame {
     bool contact = false;        // visible hostile units block the next hex
     bool holdBitHandled = false; // the order-driven stage dealt with order flag 0x8000
     bool skipEngagement = false;
+    bool listStepRan = false;    // the resupply step got past its eligibility tests
 
     UnitStepFrame(World& w, CUnitList& u) : world(w), unit(u) {}
 };

@@ -6,8 +6,13 @@ class World;
 class CUnitList;
 struct Hex;
 
-// Hands the unit and its cargo to the receiving region.
-void transferUnitToRegion(World& world, CUnitList& unit, int receiver, int transferFlag, int flag);
+// Hands the unit to the receiving region: filed in its tables with an empty order of its
+// defaults and the counters moved. keepState 1 keeps the unit's readiness, morale and battle
+// state (else they drop by the relation of the two regions); relocate 1 moves it to the new
+// owner's key hex, where it keeps only part of its items. A unit still being built goes
+// through the production hand-over, the victory unit and a unit with no place in the new
+// region are removed instead.
+void transferUnitToRegion(World& world, CUnitList& unit, int receiver, int keepState, int relocate);
 // Removing units, losses and stock moves live in unit_removal.h; included here for the
 // callers that know them from this header.
 #include "military/unit_removal.h"

@@ -46,13 +46,11 @@ inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
 inline uint8_t typeHitSize(const UnitType& t) { return t.col90; }
 inline uint8_t typeSound(const UnitType& t, int i) { return t.col106[i & 3]; }
 inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
+inline uint8_t typeHangarSizePerItem(const UnitType& t) { return t.col93to102[0]; }   // slots one item takes aboard
 inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // non-zero: takes no units
 inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }
 inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
 
-// Room one carried item takes in a hangar: the type rows hold no hangar size, so every item
-// takes one slot.
-inline uint8_t typeHangarSizePerItem(const UnitType&) { return 1; }
 // The material columns paid by construction and upkeep: product 9 by the material cost
 // (column 24), product 6 by column 25, as the dismantling refund counts them.
 inline float typeCostPerItemB(const UnitType& t) { return t.col24; }
@@ -71,6 +69,7 @@ inline int typeWeaponGroup(const UnitType& t)
 constexpr uint32_t kTypeFacility = 0x1;
 constexpr uint32_t kTypeMissile = 0x2;
 constexpr uint32_t kTypeAirfield = 0x100;
+constexpr uint32_t kTypeFlag1000 = 0x1000;     // partial strength: counted by the item
 constexpr uint32_t kTypeTerrainCap = 0x400000;
 constexpr uint32_t kType2Port = 0x8;
 constexpr uint32_t kType2Base = 0x10;

@@ -3,7 +3,10 @@
 
 class World;
 
-// Counts each region's hexes (work.counterAWork), adds up its hex base population and rural
-// population and the production bases of its products from its urban and resource hexes,
-// and picks its capital candidate (its most populous urban hex).
+// Counts each region's hexes (work.counterAWork) and its settled hexes (work.counterBWork),
+// hands unsupplied claimed hexes to a neighbour at war, adds up its hex base population and
+// rural population and the production bases of its products from its urban and resource
+// hexes, picks its capital candidate (its most populous urban hex) and notable urban hex,
+// keeps the contested flags, and runs the day of the facilities on each hex: city sizes,
+// construction, maintenance, the bases' build points and the supply-source bit.
 void dailyHexPass(World& world);

@@ -149,6 +149,30 @@ bool knowsDesign(const World& world, int design, int region)
     return (type->knownBy[region >> 3] >> (region & 7)) & 1u;
 }
 
+int prerequisitesResearched(const World& world, int region, int technology, bool followFlag)
+{
+    if (region < 0 || region >= kMaxRegions)
+        return 0;
+    std::vector<uint8_t> visited(world.technologies.size(), 0);
+    std::vector<int> pending{technology};
+    while (!pending.empty()) {
+        const Technology* tech = technologyAt(world, pending.back());
+        pending.pop_back();
+        if (!tech)
+            continue;
+        for (const int16_t link : tech->prerequisites) {
+            if (!isRealTechnology(world, link) || visited[size_t(link)])
+                continue;
+            visited[size_t(link)] = 1;
+            const Technology& p = world.technologies[size_t(link)];
+            if (!(followFlag && (p.flags & 1)) && !p.knownBy.has(unsigned(region)))
+                return 0;
+            pending.push_back(link);
+        }
+    }
+    return 1;
+}
+
 float designClassStrength(World& world, int design)
 {
     const UnitType* type = designAt(world, design);

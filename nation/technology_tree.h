@@ -32,5 +32,10 @@ struct ResearchItem {
 
 // Whether a region knows a unit design.
 bool knowsDesign(const World& world, int design, int region);
+// 1 when the region knows every prerequisite of the technology, followed through both links
+// to the roots; 0 at the first real prerequisite it does not know. With followFlag a
+// prerequisite whose flag word has bit 0 is not tested itself, only its own prerequisites.
+// Each technology is visited once, so a loop in the data ends the walk.
+int prerequisitesResearched(const World& world, int region, int technology, bool followFlag);
 // The class strength of a unit design (1.0 for the structure-like designs).
 float designClassStrength(World& world, int design);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/messages.h"
@@ -258,7 +259,22 @@ InputState inputState() {
     const SDL_Keymod mod = SDL_GetModState();
     s.shift = (mod & KMOD_SHIFT) != 0;
     s.control = (mod & KMOD_CTRL) != 0;
+    s.alt = (mod & KMOD_ALT) != 0;
     return s;
+}
+
+bool DoubleClickTracker::press(int button, int32_t x, int32_t y, uint32_t tick) {
+    const bool twice = button == button_ && tick - tick_ <= kTimeMs && std::abs(x - x_) <= kDistance &&
+                       std::abs(y - y_) <= kDistance;
+    if (twice) {
+        button_ = -1;
+        return true;
+    }
+    button_ = button;
+    x_ = x;
+    y_ = y;
+    tick_ = tick;
+    return false;
 }
 
 // SDL reports the buttons as the user set them up already.
@@ -306,20 +322,23 @@ void pumpWindowEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            static DoubleClickTracker clicks;
+            const bool twice = down && clicks.press(e.button.button, e.button.x, e.button.y, e.button.timestamp);
             uint32_t msg = 0;
             if (e.button.button == SDL_BUTTON_LEFT)
-                msg = down ? (e.button.clicks == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+                msg = down ? (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
             else if (e.button.button == SDL_BUTTON_RIGHT)
-                msg = down ? (e.button.clicks == 2 ? WM_RBUTTONDOWN + 2 : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+                msg = down ? (twice ? WM_RBUTTONDOWN + 2 : WM_RBUTTONDOWN) : WM_RBUTTONUP;
             else if (e.button.button == SDL_BUTTON_MIDDLE)
-                msg = down ? (e.button.clicks == 2 ? WM_MBUTTONDBLCLK : WM_MBUTTONDBLCLK - 2) : WM_MBUTTONDBLCLK - 1;
+                msg = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDBLCLK - 2) : WM_MBUTTONDBLCLK - 1;
             if (msg != 0) postMessage(msg, buttonWord(), packPoint(e.button.x, e.button.y));
             break;
         }
         case SDL_MOUSEWHEEL: {
             int32_t x = 0, y = 0;
-            SDL_GetGlobalMouseState(&x, &y);
-            const int16_t delta = int16_t(e.wheel.y * 120);
+            SDL_GetMouseState(&x, &y);
+            const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            const int16_t delta = int16_t(notches * 120);
             postMessage(WM_MOUSEWHEEL, (uintptr_t(uint16_t(delta)) << 16) | buttonWord(), packPoint(x, y));
             break;
         }

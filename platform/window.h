@@ -82,11 +82,28 @@ struct InputState {
     bool middleButton = false;
     bool shift = false;
     bool control = false;
+    bool alt = false;
 };
 InputState inputState();
 bool mouseButtonsSwapped();
 
-// Turns waiting window-system events into posted window messages (the event pump).
+// Makes double clicks out of presses: a press of the same button within 500 ms of the last
+// one and at most 2 pixels from it either way is a double click; the press after a double
+// click starts a new pair.
+class DoubleClickTracker {
+public:
+    static constexpr uint32_t kTimeMs = 500;
+    static constexpr int32_t kDistance = 2;
+    bool press(int button, int32_t x, int32_t y, uint32_t tick);
+
+private:
+    int button_ = -1;
+    int32_t x_ = 0, y_ = 0;
+    uint32_t tick_ = 0;
+};
+
+// Turns waiting window-system events into posted window messages (the event pump). Mouse
+// messages carry client coordinates, the wheel 120 per notch in the high word of wParam.
 void pumpWindowEvents();
 
 } // namespace plat

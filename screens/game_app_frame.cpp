@@ -1,20 +1,224 @@
-// The frame and input operations of the game application object: one rendered frame,
-// keyboard and mouse input, the timer subscribers and the screen-tree refresh.
-#include "display/popups.h"
+// The frame of the game application object: one rendered frame, the overlays (tooltip and
+// screen flash), the content refresh of the screen tree and the timer subscribers.
 #include "screens/game_app.h"
 
-void GameApp::runFrame() {
-    // Drawing and presenting come with the device; the frame ends the timer latch.
+#include "display/cursor.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/fonts.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "screens/game_screen.h"
+
+namespace {
+
+void platformMouse(int32_t& x, int32_t& y, uint32_t& buttons)
+{
+    int32_t sx = 0, sy = 0, ox = 0, oy = 0;
+    plat::cursorPosition(sx, sy);
+    plat::clientOrigin(ox, oy);
+    x = sx - ox;
+    y = sy - oy;
+    buttons = readMouseButtons();
+}
+
+bool platformKeyHeld(uint32_t key)
+{
+    const plat::InputState s = plat::inputState();
+    switch (key) {
+    case 16: return s.shift;
+    case 17: return s.control;
+    case 18: return s.alt;
+    default: return false;
+    }
+}
+
+intptr_t forwardMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y)
+{
+    return gGameApp.onMouseButton(message, wParam, x, y);
+}
+
+bool screensBarPopups() { return screenInteraction().popupBar != 0; }
+void mapLetsNextClickThrough() { theMapView().passThrough = true; }
+void clearScreensHoverItem() { screenInteraction().hoverItem = 0; }
+
+} // namespace
+
+GameApp::GameApp()
+{
+    mouseButton = &forwardMouseButton;
+    popupsBarred = &screensBarPopups;
+    mapPassThrough = &mapLetsNextClickThrough;
+    clearHoverItem = &clearScreensHoverItem;
+    installInteraction(this);
+}
+
+GameApp::~GameApp()
+{
+    installInteraction(nullptr);
+    clearList(timerSubscribers);
+}
+
+uint32_t GameApp::tick() const { return input.tick != nullptr ? input.tick() : plat::tickCount(); }
+
+bool GameApp::keyHeld(uint32_t key) const
+{
+    return input.keyHeld != nullptr ? input.keyHeld(key) : platformKeyHeld(key);
+}
+
+void GameApp::runFrame()
+{
+    Display& d = gDisplay;
+    if (currentScreen == nullptr) {
+        // Nothing to draw; the timer work may still run once before the next frame.
+        timerLatch = false;
+        return;
+    }
+    reapPopupBoxes();
+    if (fullRefresh) {
+        refreshScreensOnTimer(currentScreen, false);
+        fullRefresh = false;
+    }
+    now = tick();
+    if (d.frameRateSwitch != 0 && ++d.frameCount >= 20) {
+        d.frameCount = 0;
+        if (mode == kAppGameRunning)
+            refreshScreenContent("TITLEBAR");
+    }
+    if (closePopupsRequest) {
+        closeTransientPopups();
+        closePopupsRequest = false;
+    }
+    int32_t x = 0, y = 0;
+    uint32_t buttons = 0;
+    if (input.mouse != nullptr)
+        input.mouse(x, y, buttons);
+    else
+        platformMouse(x, y, buttons);
+    if (x != lastMouseX || y != lastMouseY) {
+        resetHover();
+        lastMouseX = popupAnchorX = x;
+        lastMouseY = popupAnchorY = y;
+    }
+    updateMouse(buttons, x, y);
+
+    if (d.device != nullptr) {
+        d.device->beginScene();
+        setFullViewport(d);
+    }
+    if (mode == kAppMapEditor || mode == kAppGameRunning) {
+        MapView& view = theMapView();
+        view.draw();
+        view.redrawRequests[0] = view.redrawRequests[1] = 0;
+    }
+    if (d.device != nullptr) {
+        if (background != nullptr)
+            drawTexture(d, 0xFFFFFFFFu, background, nullptr, nullptr, 0);
+        drawTree(currentScreen, -1, nullptr, true);
+    }
+    drawFrameOverlays();
+    if (d.device != nullptr) {
+        endScene(d);
+        d.device->present();
+    }
+    d.previousFrameTime = now;
+    frameFlags = 0;
     timerLatch = false;
 }
 
-intptr_t GameApp::onKeyDown(uint32_t) { return 0; }
-intptr_t GameApp::onKeyUp(uint32_t) { return 0; }
-intptr_t GameApp::onMouseButton(uint32_t, uintptr_t, int16_t, int16_t) { return 0; }
-intptr_t GameApp::onMouseWheel(uintptr_t, int16_t, int16_t) { return 0; }
+void GameApp::drawFrameOverlays()
+{
+    Display& d = gDisplay;
+    if (tooltipShowing && d.device != nullptr) {
+        flushAllText();
+        if (tooltipRoot != nullptr)
+            drawTree(tooltipRoot, -1, nullptr, false);
+    }
+    if (mode != kAppMenus && mode != kAppGameRunning)
+        return;
+    const uint32_t start = flashStart;
+    const uint32_t duration = flashDuration;
+    if (start > now) {
+        flashStart = 0;   // the tick count wrapped, or a start in the future: cancelled
+        return;
+    }
+    if (start == 0)
+        return;
+    if (start + duration > now) {
+        float f = float(duration - (now - start)) / float(duration);
+        if (f > 1.0f)
+            f = 1.0f;
+        const uint32_t alpha = uint32_t(f * 255.0f);
+        if (d.device != nullptr)
+            drawRect(d, nullptr, 0.0f, 0.0f, 0.0f, float(d.backBufferWidth), float(d.backBufferHeight),
+                     (alpha << 24) | 0xFFFFFFu, nullptr, 0);
+        lastFlashAlpha = alpha;
+        currentScreen->obState |= wstate::kRedraw;
+    } else {
+        flashStart = 0;
+    }
+}
 
-void GameApp::refreshScreensOnTimer() { fullRefresh = false; }
+void GameApp::refreshScreensOnTimer(Cobjects* root, bool force)
+{
+    if (root == nullptr) {
+        fullRefresh = false;
+        return;
+    }
+    refreshScreenTree(root, force, 19, 0);
+    refreshScreenTree(root, force, 0, 19);
+    fullRefresh = false;
+}
 
-void GameApp::tickTimerSubscribers() {}
+void GameApp::refreshScreenTree(Cobjects* widget, bool force, int32_t onlyType, int32_t exceptType)
+{
+    if (widget == nullptr || widget->hidden())
+        return;
+    CHap* panel = widget->owner;
+    if (panel != nullptr && panel->root == widget) {
+        const int32_t t = widget->type;
+        const bool typeOk = onlyType == exceptType || (onlyType > 0 && t == onlyType) ||
+                            (exceptType > 0 && t != exceptType);
+        const bool due = force || (panel->flags & pflag::kAutoRefresh) || fullRefresh;
+        if (typeOk && due)
+            panel->refreshContent();
+    }
+    for (Cobjects* c = widget->firstChild; c != nullptr;) {
+        Cobjects* following = c->next;
+        refreshScreenTree(c, force, 0, 0);
+        c = following;
+    }
+}
 
-int GameApp::closeTransientPopups(int) { return closeAllPopups(); }
+void GameApp::tickTimerSubscribers()
+{
+    for (CLListItem* item = timerSubscribers.first; item != nullptr;) {
+        auto* s = static_cast<TimerSubscriber*>(item);
+        CLListItem* following = item->next;
+        if (s->dead != 0) {
+            CLListItem::remove(timerSubscribers, s);
+            delete s;
+        } else if (s->target != nullptr) {
+            s->target->onTimer(s->argument);
+        }
+        item = following;
+    }
+}
+
+CHap* GameApp::closeTransientPopups(int) { return ::closeTransientPopups(); }
+
+void GameApp::resetHover()
+{
+    tooltipShowing = false;
+    tooltipWidget = nullptr;
+    tooltipRoot = nullptr;
+    if (clearHoverItem != nullptr)
+        clearHoverItem();
+    if (currentScreen != nullptr)
+        currentScreen->obState |= wstate::kRedraw;
+    lastMouseMoveTime = now;
+}

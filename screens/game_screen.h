@@ -1,5 +1,28 @@
-// Game-screen services the session calls: restoring the game screen at game start.
+// Game-screen services the session and the input handlers call: restoring the game screen
+// at game start, and the screens' interaction state (unit selection, pending map click and
+// order, the popup bar, the tutorial) with the operations that clear it.
 #pragma once
+#include <cstdint>
+
+class TutorialStep;
 
 // Shows the title bar, lays out the map screen and selects the current department again.
 void restoreGameScreen();
+
+// The game screens' interaction state; the map interaction and the unit panels set it.
+struct ScreenInteraction {
+    bool unitSelection = false;    // units are selected
+    bool mapClickPending = false;  // a map click action waits for its target
+    bool orderPending = false;     // an order waits for its target
+    uint8_t popupBar = 0;          // not 0: popups are barred
+    int32_t hoverItem = 0;         // the item the mouse rests on
+    bool tutorialRunning = false;
+    TutorialStep* tutorialStep = nullptr;   // the step whose click is awaited
+};
+ScreenInteraction& screenInteraction();
+
+void clearUnitSelection();
+void clearMapClickState();
+void clearPendingOrder();
+// Leaves the running game for the menus.
+void returnToMenu();

@@ -90,11 +90,11 @@ void startProducts(World& world, Region& region, const WorldMarket& market)
         const float rate = product.regionProducts[2] != 0.0f ? product.regionProducts[2] : 5.0f;
         setZero(policy.priceSetting, 1.0f);
         setZero(policy.exportShare, 1.0f);
-        setZero(policy.furtherSetting, 1.0f);
+        setZero(policy.policySwitch, 1.0f);
         setZero(policy.purchaseOrderPriceLimit, wm.wmfullcost * 2.0f);
         setZero(policy.importPriceLimit, wm.wmmargin * wm.wmfullcost * 1.2f);
         setZero(policy.salesSetting, wm.wmmargin * wm.wmfullcost);
-        setZero(policy.marginSetting, wm.wmmargin + 0.3f);
+        setZero(policy.policyShareBase, wm.wmmargin + 0.3f);
         product.domesticPrice = wm.wmbasecost;
         product.fullUnitCost = wm.wmfullcost;
         product.salesSettingCopy = policy.salesSetting;

@@ -740,6 +740,13 @@ inline std::string forcesSection(const World& w)
             if (sx >= 0)
                 row(kSea[i % 2], sx, sy);
         }
+        // Every town is a settlement standing on the map (slot 6, the hex's structure); the
+        // game sizes it by its people at the start.
+        writeSectionHeaderLine(out, "OOF", rp.number);
+        for (const Town& town : rp.towns)
+            out += std::to_string(town.capital ? kUnitTypeCapital : kUnitTypeCityFirst) + ", " +
+                   std::to_string(town.x) + ", " + std::to_string(town.y) +
+                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
     }
     return out;
 }
@@ -871,6 +878,8 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
          "// OOB: the starting forces of the region whose number the header gives: unit type, hex\r\n"
          "//   x and y, place name, units the row stands for, edits, serial, name, battle byte,\r\n"
          "//   experience, readiness, a byte, items (0: full strength), full items, work left, heading.\r\n"
+         "// OOF: the region's settlements on the map, in the columns of OOB with the slot (6) in\r\n"
+         "//   place of the battle byte.\r\n"
          "// SEVENTS: minute after the start (hex), spread (hex), kind (hex), main parameter,\r\n"
          "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
     s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +

@@ -2,6 +2,8 @@
 // lists every unit), beside map saves, backups and autosaves.
 #include "world/forces_file.h"
 
+#include "world/map_file.h"
+
 #include <cstring>
 #include <string>
 
@@ -83,10 +85,8 @@ HRESULT iterateForceRecords(SectionContext& ctx, int phase)
 HRESULT writeForcesFile(const char* name)
 {
     // A plain name, or one inside the backups folder.
-    std::string file = name ? name : "";
-    const std::string backups = "BACKUPS\\";
-    const std::string plain = file.compare(0, backups.size(), backups) == 0 ? file.substr(backups.size()) : file;
-    if (!plat::isPlainFileName(plain)) {
+    const std::string file = name ? name : "";
+    if (!plainMapName(name)) {
         writeLog(gAppWindow, "Forces file not written: \"%s\" is not a plain file name\n", file.c_str());
         return E_FAIL;
     }
@@ -103,7 +103,7 @@ HRESULT writeForcesFile(const char* name)
             return E_FAIL;
     }
     writeFileEnd(text);
-    plat::makeFolder(plain != file ? "MAPS\\BACKUPS" : "MAPS");
+    plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
     if (failed(writeTextDbFile(text, file.c_str(), "MAPS\\", ".OOF"))) {
         writeLog(gAppWindow, "Forces file MAPS\\%s.OOF cannot be written\n", file.c_str());
         return E_FAIL;

@@ -56,25 +56,9 @@ uint32_t readU32(const uint8_t* p)
 
 std::string mapPath(const char* name)
 {
-    return std::string("MAPS\\") + name + ".MAPX";
+    return mapFolderPath(name, ".MAPX");
 }
 
-// Refuses names that would leave the MAPS folder or are not printable.
-constexpr char kBackupFolder[] = "BACKUPS\\";
-
-// A name inside the backups folder (the automatic backups) is written there.
-bool isBackupName(const char* name)
-{
-    return name && std::strncmp(name, kBackupFolder, sizeof kBackupFolder - 1) == 0;
-}
-
-bool plainMapName(const char* name)
-{
-    if (name && plat::isPlainFileName(isBackupName(name) ? name + sizeof kBackupFolder - 1 : name))
-        return true;
-    writeLog(gAppWindow, "Map: refused map name \"%s\"\n", name ? name : "");
-    return false;
-}
 
 HRESULT refuse(const char* name, const char* why)
 {
@@ -115,6 +99,27 @@ bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewS
 }
 
 } // namespace
+
+// Refuses names that would leave the MAPS folder or are not printable.
+constexpr char kBackupFolder[] = "BACKUPS\\";
+
+bool isBackupName(const char* name)
+{
+    return name && std::strncmp(name, kBackupFolder, sizeof kBackupFolder - 1) == 0;
+}
+
+bool plainMapName(const char* name)
+{
+    if (name && plat::isPlainFileName(isBackupName(name) ? name + sizeof kBackupFolder - 1 : name))
+        return true;
+    writeLog(gAppWindow, "Map: refused map name \"%s\"\n", name ? name : "");
+    return false;
+}
+
+std::string mapFolderPath(const char* name, const char* extension)
+{
+    return std::string("MAPS\\") + (name ? name : "") + extension;
+}
 
 std::recursive_mutex& saveBufferLock()
 {

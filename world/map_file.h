@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/types.h"
@@ -16,6 +17,13 @@ constexpr uint32_t kMapMinFileBuffer = 7000000;   // the smallest file buffer of
 constexpr uint32_t kMaxMapSide = 32767;           // hex positions are signed 16-bit
 constexpr uint64_t kMaxMapHexes = 1u << 24;       // 16,777,216 hexes (402 MB of hex array)
 constexpr uint32_t kMaxTextPool = 64u << 20;      // largest text pool a file may declare
+
+// A name of a file in MAPS\: a plain file name, or "BACKUPS\" and one (the automatic
+// backups). Anything else is refused with a log line.
+bool plainMapName(const char* name);
+bool isBackupName(const char* name);
+// MAPS\<name><extension>, for a name plainMapName accepted.
+std::string mapFolderPath(const char* name, const char* extension);
 
 // Loads MAPS\<name>.MAPX into the world, or the map image at fileImage (a saved game's
 // map part, imageSize bytes from there to the end of the file) when one is given.

@@ -21,20 +21,24 @@ struct RegionSet {
 };
 static_assert(sizeof(RegionSet) == 32);
 
-// A product's policy in one policy block.
+// A product's policy in one policy block. Commands 0x33/0x36/0x37/0x39 write words 0..3,
+// 0x3D/0x3E/0x40 bits 0x1/0x2/0x4 of word 4, 0x41..0x44 words 5..8 and 0x3B word 9.
 struct ProductPolicy {
-    float priceSetting;          // multiplier; below 0.1 counts as 0.1
-    float exportShare;           // share of the surplus offered each day
+    float priceSetting;          // multiplier; below 0.1 counts as 0.1 (the cabinet's output factor)
+    float exportShare;           // production setting, also the share of the surplus offered (0..1)
     float saleAmount;            // the day's sale amount, cleared daily
     float salesSetting;          // lowest world price at which the region sells
-    float importPriceLimit;      // highest price for the import need; 0 = no automatic import
+    uint32_t policyFlags;        // kProductPolicy* bits
     float purchaseOrderQuantity; // standing amount to buy
     float purchaseOrderPriceLimit;
-    float furtherSetting;        // 1.0 when a game starts without one
-    float marginSetting;         // wmmargin + 0.3 when a game starts without one
-    uint8_t reserved[8];
+    float policySwitch;          // 0 or 1; 1.0 when a game starts without one
+    float policyShareBase;       // the import share's base; wmmargin + 0.3 when a game starts without one
+    float importPriceLimit;      // highest price for the import need; 0 = no automatic import; only raised by the cabinet
+    uint8_t reserved[4];
 };
 static_assert(sizeof(ProductPolicy) == 44);
+static_assert(offsetof(ProductPolicy, policyFlags) == 16);
+constexpr uint32_t kProductPolicyImport = 0x4;   // the product is marked for import
 
 // A region's relation toward one other region.
 struct RelationRecord {
@@ -296,19 +300,13 @@ static_assert(sizeof(RegionDailyWork) == 952);
 
 
 // The military's per-region figures, kept by the unit stages and the daily military pass:
-// weapon stocks by weapon group (0..3), production and service tallies, the two military
+// stock on duty by weapon group (0..3), production and service tallies, the two military
 // ratings and the hangar room seen by the daily pass.
 struct RegionMilitary {
     float militaryRatingA;
     float militaryRatingB;
     float ratingInput[3];        // inputs of the military ratings
     uint32_t ratingFlags;        // bit 0 adds to the military ratings
-    int32_t stockInReserve[4];   // stock items in the reserve stock, by weapon group
-    int32_t stockLoaded[4];      // stock items taken aboard carriers and transports
-    int32_t baseStockInReserve[4];   // the same for types based at facilities
-    int32_t baseStockLoaded[4];
-    int32_t stockProduced[4];    // the day's stock tallies (merged lots, held stock)
-    int32_t baseStockProduced[4];
     int32_t fieldedStock[4];     // the day's stock items on active duty
     int32_t baseFieldedStock[4];
     uint16_t specialRequestLimit;    // ceiling of the stock-item production slots
@@ -323,7 +321,7 @@ struct RegionMilitary {
     uint8_t hangarRoomMax[4];    // largest and smallest free hangar room by unit class
     uint8_t hangarRoomMin[4];
 };
-static_assert(sizeof(RegionMilitary) == 208);
+static_assert(sizeof(RegionMilitary) == 112);
 
 constexpr int kUnitClassSlots = 22;     // serial counters per unit class
 constexpr int kUnitCategorySlots = 7;   // unit counts per category
@@ -445,8 +443,16 @@ struct Region {
     float prodefficiency;
     uint8_t reserved5C8C[4];
     ProductRecord products[kProductCount];
+    // Stock items by weapon group (0 area weapons, 2 restricted, 3 others): in reserve and
+    // loaded aboard, for carriers and for bases, and the lots produced.
+    int32_t stockInReserve[4];
+    int32_t stockLoaded[4];
+    int32_t baseStockInReserve[4];
+    int32_t baseStockLoaded[4];
+    int32_t stockProduced[4];
+    int32_t baseStockProduced[4];
     RegionMilitary military;     // the military's figures (kept in the record's spare room)
-    uint8_t reserved65AC[0x15C - sizeof(RegionMilitary)];
+    uint8_t reserved660C[0xFC - sizeof(RegionMilitary)];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;
@@ -532,7 +538,10 @@ struct Region {
     uint32_t nextElectionDay;    // day number; 0 = no election scheduled
     float postTables[4][6];      // per cabinet post; a game starts them at 0, 0.5, 0.5 and 0
     char playerName[16];
-    uint8_t reserved88B8[0x40];
+    RegionSet accessBlocked;     // owners whose hexes its units may not enter, whatever else allows it
+    uint32_t rallyHex;           // packed hex its units rally to; 0 = not chosen yet
+    uint8_t unrest;              // unrest, raised by the loss of key hexes and lowered by their capture
+    uint8_t reserved88DD[0x1B];
     uint32_t playerSlot;         // 0 = no slot
     uint16_t lobbyValue;         // the 16-bit government setting chosen in the lobby
     uint8_t musictrack;
@@ -668,6 +677,7 @@ static_assert(offsetof(Region, militaryLossFourth) == 0x5C70);
 static_assert(offsetof(Region, casualties) == 0x5C78);
 static_assert(offsetof(Region, prodefficiency) == 0x5C88);
 static_assert(offsetof(Region, products) == 0x5C90);
+static_assert(offsetof(Region, stockInReserve) == 0x65AC);
 static_assert(offsetof(Region, armyCounters) == 0x6708);
 static_assert(offsetof(Region, builtUnits) == 0x6712);
 static_assert(offsetof(Region, unitsPerCategory) == 0x6714);
@@ -696,6 +706,8 @@ static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
 static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
+static_assert(offsetof(Region, accessBlocked) == 0x88B8);
+static_assert(offsetof(Region, rallyHex) == 0x88D8);
 static_assert(offsetof(Region, playerSlot) == 0x88F8);
 static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);

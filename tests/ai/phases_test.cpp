@@ -305,4 +305,208 @@ TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
     clearList(w.world->loans);
 }
 
+// One product of region 1 in a world whose market holds the product's figures; holder
+// factors A = 0 and B = 0 (a = 0, s = 0.1) unless a case sets them.
+struct ProductCase {
+    const char* name;
+    int product;
+    std::function<void(CabinetWorld&, Region&, ProductRecord&, ProductPolicy&, WorldMarketProduct&)> setup;
+    std::function<void(const ProductPolicy&)> check;
+};
+
+void runProductCase(const ProductCase& c) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    WorldMarket* market = worldMarketOf(*w.world);
+    ASSERT_NE(market, nullptr);
+    WorldMarketProduct& wm = market->products[c.product];
+    wm.wmfullcost = 5.0f;
+    wm.wmprodperpersonmax = 1.0f;
+    wm.wmmargin = 0.1f;
+    wm.worldPrice = 4.0f;
+    r.wealthIndex = 1.0f;
+    ProductRecord& rec = r.products[c.product];
+    rec.domesticPrice = 2.0f;
+    rec.production = 2000.0f;
+    rec.totalDemand = 600.0f;   // r60 = 1
+    rec.outputPotential = 3000.0f;
+    rec.stock = 100.0f;
+    ProductPolicy& pol = r.simulated.products[c.product];
+    pol.priceSetting = 1.0f;
+    pol.exportShare = 1.0f;
+    pol.salesSetting = 3.0f;
+    pol.importPriceLimit = 1.0f;
+    c.setup(w, r, rec, pol, wm);
+    r.immediate.products[c.product] = ProductPolicy{};
+    reviewCabinetPost0(*w.world, r);
+    SCOPED_TRACE(c.name);
+    c.check(pol);
+    const ProductPolicy& im = r.immediate.products[c.product];
+    EXPECT_EQ(std::memcmp(&im, &pol, offsetof(ProductPolicy, purchaseOrderQuantity)), 0) << "both blocks";
+    EXPECT_EQ(im.importPriceLimit, pol.importPriceLimit);
+    EXPECT_EQ(im.policySwitch, pol.policySwitch);
+    EXPECT_EQ(im.policyShareBase, pol.policyShareBase);
+}
+
+TEST(CabinetReviews, ProductsReviewPolicies) {
+    using W = WorldMarketProduct;
+    const ProductCase cases[] = {
+        {"a shortage raises the production share", 2,
+         [](CabinetWorld&, Region&, ProductRecord& rec, ProductPolicy& pol, W&) {
+             rec.totalDemand = 1000.0f;
+             rec.outputPotential = 500.0f;
+             rec.stock = 0.0f;
+             pol.exportShare = 0.3f;
+         },
+         [](const ProductPolicy& pol) { EXPECT_FLOAT_EQ(pol.exportShare, 1000.0f / 2000.0f + 0.05f); }},
+        {"a cheap world price marks the product for import", 2,
+         [](CabinetWorld&, Region&, ProductRecord& rec, ProductPolicy& pol, W& wm) {
+             rec.domesticPrice = 10.0f;
+             wm.worldPrice = 5.0f;
+             rec.totalDemand = 1200.0f;
+             rec.production = 2400.0f;
+             rec.stock = 400.0f;
+             pol.policySwitch = 1.0f;
+             pol.policyShareBase = 0.4f;
+         },
+         [](const ProductPolicy& pol) {
+             EXPECT_EQ(pol.policyFlags & kProductPolicyImport, kProductPolicyImport);
+             EXPECT_EQ(pol.policyShareBase, 1.0f);
+             EXPECT_EQ(pol.policySwitch, 0.0f);
+             EXPECT_FLOAT_EQ(pol.exportShare, 0.5f);   // the import share: demand / production x 1.0
+             EXPECT_FLOAT_EQ(pol.salesSetting, 6.0f);  // nothing to sell: 0.905 x 5, raised to 0.6 x 10
+         }},
+        {"an import-marked product without demand produces nothing", 2,
+         [](CabinetWorld&, Region&, ProductRecord& rec, ProductPolicy& pol, W&) {
+             rec.totalDemand = 0.0f;
+             pol.policyFlags = kProductPolicyImport;
+         },
+         [](const ProductPolicy& pol) { EXPECT_EQ(pol.exportShare, 0.0f); }},
+        {"a surplus above the target is put up for sale", 2,
+         [](CabinetWorld& w, Region&, ProductRecord& rec, ProductPolicy&, W&) {
+             w.post(0).priorities = 0x80;
+             rec.stock = 1000.0f;
+         },
+         [](const ProductPolicy& pol) { EXPECT_FLOAT_EQ(pol.saleAmount, (1000.0f - 1.0f) * 0.1f); }},
+        {"a sale below 50 is dropped", 2,
+         [](CabinetWorld&, Region&, ProductRecord&, ProductPolicy& pol, W&) { pol.saleAmount = 30.0f; },
+         [](const ProductPolicy& pol) { EXPECT_EQ(pol.saleAmount, 0.0f); }},
+        {"a sale that would empty the stock is drawn down", 2,
+         [](CabinetWorld&, Region&, ProductRecord& rec, ProductPolicy& pol, W&) {
+             rec.exportOffer = 20.0f;
+             rec.stock = 110.0f;
+             pol.saleAmount = 100.0f;
+         },
+         [](const ProductPolicy& pol) { EXPECT_FLOAT_EQ(pol.saleAmount, 99.0f); }},
+        {"the output factor follows a dear world price", 2,
+         [](CabinetWorld& w, Region&, ProductRecord&, ProductPolicy&, W& wm) {
+             w.post(0).priorities = 0x1000;
+             wm.worldPrice = 10.0f;
+         },
+         [](const ProductPolicy& pol) {
+             float t = 0.1f * 0.1f + 0.0f + 1.2f;
+             t += 0.1f;
+             const float q = (2.0f * 1.0f) / (t * 10.0f);
+             const float r = (std::sqrt(q) + 4.0f) * 0.2f;
+             EXPECT_FLOAT_EQ(pol.priceSetting, std::sqrt(1.0f / r));
+             EXPECT_EQ(pol.policySwitch, 1.0f);
+         }},
+        {"the import ceiling rises to the lower bound", 5,
+         [](CabinetWorld&, Region&, ProductRecord&, ProductPolicy&, W&) {},
+         // m = 0.95 x 1.05; c1 = 1.0 x 2 x m x 2; c2 = 5 x 2
+         [](const ProductPolicy& pol) { EXPECT_FLOAT_EQ(pol.importPriceLimit, 4.0f * (0.95f * 1.05f)); }},
+        {"product 3 counts as having no per-person use", 3,
+         [](CabinetWorld&, Region&, ProductRecord&, ProductPolicy&, W&) {},
+         [](const ProductPolicy& pol) { EXPECT_FLOAT_EQ(pol.importPriceLimit, 4.0f * (0.95f * 1.05f + 1.0f)); }},
+        {"the import ceiling is never lowered", 5,
+         [](CabinetWorld&, Region&, ProductRecord&, ProductPolicy& pol, W&) { pol.importPriceLimit = 100.0f; },
+         [](const ProductPolicy& pol) { EXPECT_EQ(pol.importPriceLimit, 100.0f); }},
+        {"a zero world price divides nothing", 5,
+         [](CabinetWorld& w, Region&, ProductRecord& rec, ProductPolicy&, W& wm) {
+             w.post(0).priorities = 0x1200;
+             wm.worldPrice = 0.0f;
+             rec.domesticPrice = 0.0f;
+         },
+         [](const ProductPolicy& pol) {
+             for (float v : {pol.priceSetting, pol.exportShare, pol.salesSetting, pol.importPriceLimit})
+                 EXPECT_TRUE(std::isfinite(v));
+         }},
+    };
+    for (const ProductCase& c : cases) runProductCase(c);
+}
+
+TEST(CabinetReviews, ProductsReviewSellingPrice) {
+    struct Case {
+        int product;
+        float offer, traded, price, expect;
+    };
+    // World price 10, domestic price 1 (floor 0.6).
+    const Case cases[] = {
+        {6, 1.0f, 5.0f, 9.0f, 9.0f * 1.01f},    // sold: raised
+        {7, 1.0f, 5.0f, 9.0f, 9.0f},            // never raised for product 7
+        {6, 1.0f, 5.0f, 8.0f, 9.2f},            // far below the world price: 0.92 of it
+        {7, 1.0f, 5.0f, 8.0f, 9.2f},
+        {6, 20.0f, 0.0f, 9.5f, 9.5f * 0.99f},   // offered, unsold: lowered
+        {6, 20.0f, 0.0f, 9.9f, 9.6f},           // close to the world price: 0.96 of it
+    };
+    for (const Case& c : cases) {
+        runProductCase({"selling price", c.product,
+                        [&](CabinetWorld&, Region&, ProductRecord& rec, ProductPolicy& pol, WorldMarketProduct& wm) {
+                            wm.worldPrice = 10.0f;
+                            rec.domesticPrice = 1.0f;
+                            rec.exportOffer = c.offer;
+                            rec.tradedQuantity = c.traded;
+                            rec.stock = 1000.0f;
+                            pol.salesSetting = c.price;
+                        },
+                        [&](const ProductPolicy& pol) {
+                            EXPECT_FLOAT_EQ(pol.salesSetting, c.expect) << c.product << " " << c.price;
+                        }});
+    }
+}
+
+TEST(CabinetReviews, ProductsReviewLeavesHeldProducts) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    WorldMarket* market = worldMarketOf(*w.world);
+    ASSERT_NE(market, nullptr);
+    w.person().competence = 0.85f;   // s = 0.95: a held product's sale is still drawn down
+    w.post(0).holdFlags = (1u << 2) | (1u << 4);
+    w.post(0).priorities = 0x1000 | 0x80;
+    for (int p : {2, 4}) {
+        market->products[p].worldPrice = 1.0f;
+        market->products[p].wmprodperpersonmax = 1.0f;
+        ProductRecord& rec = r.products[p];
+        rec.domesticPrice = 10.0f;
+        rec.production = 100.0f;
+        rec.stock = 50.0f;
+        rec.exportOffer = 5.0f;
+        ProductPolicy& pol = r.simulated.products[p];
+        pol.priceSetting = 3.0f;
+        pol.exportShare = 0.7f;
+        pol.salesSetting = 2.0f;
+        pol.importPriceLimit = 0.5f;
+        pol.saleAmount = 100.0f;
+    }
+    r.products[2].totalDemand = 0.0f;
+    r.products[2].stock = 10000.0f;   // no drawdown for product 2
+    r.simulated.products[2].policyFlags = kProductPolicyImport;
+    r.products[4].totalDemand = 600.0f;   // r60 = 9.5
+    const ProductPolicy before4 = r.simulated.products[4];
+    reviewCabinetPost0(*w.world, r);
+    const ProductPolicy& p2 = r.simulated.products[2];
+    EXPECT_EQ(p2.exportShare, 0.0f);   // the import share still follows demand
+    EXPECT_EQ(p2.saleAmount, 100.0f);
+    const ProductPolicy& p4 = r.simulated.products[4];
+    EXPECT_FLOAT_EQ(p4.saleAmount, 100.0f - 9.5f);
+    for (const ProductPolicy* p : {&p2, &p4}) {
+        EXPECT_EQ(p->priceSetting, 3.0f);
+        EXPECT_EQ(p->salesSetting, 2.0f);
+        EXPECT_EQ(p->importPriceLimit, 0.5f);
+        EXPECT_EQ(p->policySwitch, before4.policySwitch);
+    }
+    EXPECT_EQ(p4.exportShare, 0.7f);
+    EXPECT_EQ(r.immediate.products[4].saleAmount, p4.saleAmount);
+}
+
 } // namespace

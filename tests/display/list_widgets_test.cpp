@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,7 @@ TEST_F(Lists, SelectionSurvivesARebuild)
     ASSERT_NE(list_->selected, nullptr);
     EXPECT_EQ(list_->getValue(), 50);
     EXPECT_EQ(list_->offset, offset);
-    EXPECT_EQ(list_->collectSelectedIds(), std::vector<int32_t>{50});
+    EXPECT_EQ(list_->collectSelectedIdArray(), std::vector<int32_t>{50});
 
     // Clearing without keeping the scroll starts again at the top with nothing selected.
     list_->clearRows(false);
@@ -92,19 +93,19 @@ TEST_F(Lists, CtrlClickSelectsManyInAMultiList)
         multi->addTextRowCopy("x", i, 0, true);
     multi->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
     multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 37), 0);   // Ctrl
-    EXPECT_EQ(multi->collectSelectedIds(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(multi->collectSelectedIdArray(), (std::vector<int32_t>{1, 3}));
     multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 5), 0);    // Ctrl again: off
-    EXPECT_EQ(multi->collectSelectedIds(), std::vector<int32_t>{3});
+    EXPECT_EQ(multi->collectSelectedIdArray(), std::vector<int32_t>{3});
     multi->saveMultiSelection();
     multi->deselectAll();
     EXPECT_TRUE(multi->restoreMultiSelection());
-    EXPECT_EQ(multi->collectSelectedIds(), std::vector<int32_t>{3});
+    EXPECT_EQ(multi->collectSelectedIdArray(), std::vector<int32_t>{3});
 
     // In a single-selection list a click moves the one selection.
     fill(3);
     list_->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
     list_->onMouse(wmsg::kLeftDown, 0x8, at(5, 20), 0);
-    EXPECT_EQ(list_->collectSelectedIds(), std::vector<int32_t>{20});
+    EXPECT_EQ(list_->collectSelectedIdArray(), std::vector<int32_t>{20});
 }
 
 TEST_F(Lists, SelectNextAndStacking)
@@ -140,6 +141,63 @@ TEST_F(Lists, HeaderRowsSortByColumnAndFlip)
     EXPECT_EQ(list_->sortFlags[1] & 1, 1);
 }
 
+TEST_F(Lists, TextRowsFollowTheCallersBufferWithinItsSize)
+{
+    char buffer[8] = "alpha";
+    Cobjects* live = list_->addTextRow(buffer, 5, 0, sizeof buffer, false, true);
+    auto* row = static_cast<Cobstring*>(live);
+    EXPECT_STREQ(textOf(row), "alpha");
+    std::strcpy(buffer, "beta");   // the caller rewrites its buffer: the row shows it
+    EXPECT_STREQ(textOf(row), "beta");
+    std::memset(buffer, 'x', sizeof buffer);   // no terminator left: reads stop at size - 1
+    EXPECT_STREQ(textOf(row), "xxxxxxx");
+    EXPECT_EQ(row->obFlags & wflag::kRowCleared, 0u);   // the list does not own the text
+
+    // A clone keeps its own copy; a text set later replaces the borrowed one and the
+    // caller's buffer is never written.
+    std::unique_ptr<Cobjects> copy(row->clone());
+    std::strcpy(buffer, "gamma");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(copy.get())), "xxxxxxx");
+    row->setText("own", false);
+    EXPECT_FALSE(row->borrowsText());
+    EXPECT_STREQ(buffer, "gamma");
+    EXPECT_STREQ(textOf(row), "own");
+
+    // Without a size the text's own length bounds it; a missing text shows "".
+    const char* fixed = "fixed text";
+    auto* head = static_cast<Cobstring*>(list_->addTextRow(fixed, 6, 0, 0, true, true));
+    EXPECT_EQ(head->u.text.teLen, 10);
+    EXPECT_EQ(list_->rows->firstChild, head);
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(list_->addTextRow(nullptr, 7, 0, 0, false, true))), "");
+    list_->clearRows(false);   // deletes the rows, leaves the buffers alone
+    EXPECT_STREQ(buffer, "gamma");
+}
+
+TEST_F(Lists, SelectedIdsCollectIntoAnEntryList)
+{
+    fill(4);
+    list_->obFlags &= ~wflag::kExclusive;
+    for (Cobjects* r = list_->rows->firstChild; r != nullptr; r = r->next)
+        r->obFlags &= ~wflag::kExclusive;
+    list_->selectRowById(20, false, false, true);
+    list_->selectRowById(40, false, false, true);
+    Cobjects* header = list_->addTextRowCopy("Header", 99, 0, true);
+    header->obSysuse = 1;   // header rows never count
+    header->obState |= wstate::kOn;
+    CLListHead ids;
+    CLListItem::addtail(ids, new CLListEntry(nullptr, 1.0f));   // emptied first
+    list_->collectSelectedIds(false, ids);
+    ASSERT_EQ(ids.count, 2);
+    EXPECT_EQ(listEntryId(ids.first), 20);
+    EXPECT_EQ(listEntryId(ids.last), 40);
+    // By flags: rows whose flags word has bit 0.
+    list_->rows->firstChild->obFlags &= ~0x1u;
+    list_->collectSelectedIds(true, ids);
+    ASSERT_EQ(ids.count, 3);
+    EXPECT_EQ(listEntryId(ids.first), 20);
+    clearList(ids);
+}
+
 TEST(Sliders, StopsWheelKeysAndSwapBack)
 {
     Cobslidebar s;
@@ -167,6 +225,30 @@ TEST(Sliders, StopsWheelKeysAndSwapBack)
     free.obFlags = wflag::kInverted;   // display only
     free.onMessage(wmsg::kWheel, 120u << 16, 0, 0);
     EXPECT_NEAR(free.getFloat(), 0.012f, 1e-6);
+}
+
+TEST(Sliders, CurveMapsTheIntegerMaximum)
+{
+    struct Case {
+        int32_t maximum;
+        float exponent;
+        int32_t expect;
+    };
+    const Case cases[] = {
+        {1000, 3.0f, 10},   // the cube root comes to 10, not 9.999
+        {100, 2.0f, 10},    {50, 2.0f, 7},   // truncated
+        {1000, 0.0f, 1000}, // no curve
+        {4, -2.0f, 0},      // 0.5 truncated
+        {-8, 2.0f, -8},     // no real root: kept
+        {0, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        Cobslidebar s;
+        s.u.slider.imax = c.maximum;
+        s.u.slider.expnum = c.exponent;
+        s.applyCurve();
+        EXPECT_EQ(s.u.slider.imax, c.expect) << c.maximum << " ^ 1/" << c.exponent;
+    }
 }
 
 TEST(WordLists, TextBreaksAtBlanksLineEndsAndWidth)

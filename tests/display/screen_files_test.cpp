@@ -9,6 +9,7 @@
 
 #include "display/popups.h"
 #include "display/widget.h"
+#include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "tests/temp_game_folder.h"
 #include "world/settings.h"
@@ -149,6 +150,55 @@ TEST_F(ScreenFiles, PanelsShowInTheirHostsAndReplaceEachOther)
     EXPECT_EQ(other->showValue, 7);
     other->closePopup(false);
     EXPECT_TRUE(openPopups().empty());
+}
+
+TEST_F(ScreenFiles, PopupsKeepACopyOfTheirEntryList)
+{
+    screen("OTHER", "&&HAPS\t0, \r\nhapname\t\"OTHER\", \r\n" + widget(1, 1, 0, "OTHER_ROOT", "OTHER"));
+    CHap* other = findScreen("OTHER");
+    ASSERT_NE(other, nullptr);
+    int a = 0, b = 0;
+    CLListHead given;
+    CLListItem::addtail(given, new CLListEntry(&a, 2.5f));
+    CLListItem::addtail(given, new CLListEntry(&b, -1.0f));
+    closeAllPopups();
+    other->openPopup(9, &given);
+    ASSERT_NE(other->entryList, nullptr);
+    clearList(given);   // the caller's list may go: the panel has its own copy
+    ASSERT_EQ(other->entryList->count, 2);
+    EXPECT_EQ(other->entryList->first->payload(), &a);
+    EXPECT_EQ(static_cast<CLListEntry*>(other->entryList->last)->key, -1.0f);
+    EXPECT_EQ(other->showValue, 9);
+    other->openPopup(kKeepShowValue, other->entryList);   // its own list: kept
+    EXPECT_EQ(other->entryList->count, 2);
+    other->openPopup(kKeepShowValue, nullptr);   // none given: emptied
+    EXPECT_EQ(other->entryList->count, 0);
+    EXPECT_EQ(other->showValue, 9);
+    closeAllPopups();
+}
+
+TEST_F(ScreenFiles, ListHeaderScreenGivesHeaderRows)
+{
+    screen("HEAD", "&&HAPS\t0, \r\nhapname\t\"HEAD\", \r\n" + widget(1, 1, 0, "HEAD_ROOT", "HEAD"));
+    screen("LIST", "&&HAPS\t0, \r\nhapname\t\"LIST\", \r\n" + widget(1, 1, 0, "LIST_ROOT", "LIST") +
+                       widget(19, 2, 1, "ROWS", "LIST", "headerhap\t\"HEAD\", \r\n"));
+    CHap* listScreen = findScreen("LIST");
+    ASSERT_NE(listScreen, nullptr);
+    auto* list = dynamic_cast<Coblistbox*>(findByName(listScreen->root, "ROWS", -1));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->headerScreen, nullptr);
+    EXPECT_EQ(list->headerScreen, findScreen("HEAD"));
+    // A screen builds a group's header row from it: a panel row with the group's number.
+    list->addTextRowCopy("entry", 5, 0, true);
+    Cobjects* header = list->addPanelRow(0, 0, true, true, true, list->headerScreen);
+    ASSERT_NE(header, nullptr);
+    header->obSysuse = 1;
+    EXPECT_EQ(header->obRect[3] - header->obRect[1], 20);   // the header screen's height
+    ASSERT_NE(header->firstChild, nullptr);
+    list->selectRowById(5, false, false, false);
+    list->onMouse(wmsg::kLeftDown, 0, 5 << 16 | 5, 0);   // on the header: no selection
+    EXPECT_EQ(list->selected, nullptr);
+    EXPECT_EQ(list->clickedHeader[0], 1);
 }
 
 // The bundled screens load, and write back to exactly the bytes they were read from.

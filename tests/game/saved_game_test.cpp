@@ -26,6 +26,7 @@
 #include "world/commands.h"
 #include "world/hex_path_record.h"
 #include "world/loans.h"
+#include "world/map_file.h"
 #include "world/people.h"
 #include "world/region.h"
 #include "world/saved_game.h"
@@ -36,6 +37,8 @@
 #include "world/world.h"
 
 namespace {
+
+size_t hexPackedIndex(const World& world, const Hex& hex) { return size_t(&hex - world.hexes.data()); }
 
 // One hash per kind of record, so that a difference names what differs.
 std::map<std::string, uint64_t> recordHashes(World& world)
@@ -206,6 +209,81 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
     ASSERT_TRUE(rest.ok) << rest.error;
     EXPECT_EQ(rest.daysRun, 30);
     EXPECT_EQ(rest.stateHash, whole.stateHash);
+}
+
+// The bundled world's towns are settlements on the map: each stays a supply source day
+// after day, since its owner's finished structure stands on it.
+TEST_F(SavedGameRun, TownsOfTheBundledWorldStaySupplySources)
+{
+    HeadlessOptions run;
+    run.days = 3;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    int towns = 0;
+    for (const Hex& hex : world.hexes) {
+        if (!(hex.flags & kHexUrban) || hex.owner == 0)
+            continue;
+        ++towns;
+        bool settled = false;
+        for (const CUnitList* u = world.unitFromHandle(hex.units); u; u = u->nextInHex)
+            settled |= u->owner == hex.owner && u->kind == kUnitKindStructure && (u->stateFlags & kUnitPlaced);
+        EXPECT_TRUE(settled) << hexPackedIndex(world, hex);
+        EXPECT_NE(hex.terrain & 0x20, 0) << hexPackedIndex(world, hex);
+    }
+    EXPECT_GT(towns, 16);
+}
+
+// The game part on its own, in MAPS\ of the game folder: written and read back record for
+// record, with the file's checksum as its fingerprint; bad names and damaged or foreign
+// files are refused and leave the world alone.
+TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
+{
+    HeadlessOptions run;
+    run.days = 2;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    plat::setGameFolder(folder_);   // MAPS\ of a scratch game folder
+
+    ASSERT_EQ(saveGameFile(world, "part"), S_OK);
+    ASSERT_EQ(saveGameFile(world, "BACKUPS\\part"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "MAPS" / "BACKUPS" / "part.GAM"));
+    for (const char* bad : {"../part", "..\\part", "a/b", "BACKUPS\\..\\part", ""})
+        EXPECT_EQ(saveGameFile(world, bad), E_FAIL) << bad;
+    const auto before = recordHashes(world);
+    const uint32_t units = uint32_t(world.units.count);
+
+    // Changed after the save, then read back: the saved records return.
+    world.region(1)->treasury += 1000.0f;
+    world.state.minuteCounter += 5;
+    ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
+    EXPECT_EQ(recordHashes(world), before);
+    EXPECT_EQ(uint32_t(world.units.count), units);
+    std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(world.gamePartFingerprint, mapFileChecksum(bytes.data(), bytes.size()));
+
+    // Refused files leave the world as it is.
+    const uint64_t hash = worldStateHash(world);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"another map's size", [](auto& b) { poke<uint32_t>(b, 108, 12345u); }},
+        {"version 211", [](auto& b) { poke<uint32_t>(b, 8, 211u); }},
+        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = bytes;
+        c.damage(damaged);
+        std::ofstream(folder_ / "MAPS" / "bad.GAM", std::ios::binary)
+            .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+        EXPECT_EQ(loadGameFile(world, "bad", false), E_FAIL) << c.what;
+        EXPECT_EQ(worldStateHash(world), hash) << c.what;
+    }
+    EXPECT_EQ(loadGameFile(world, "missing", false), E_FAIL);
+    EXPECT_EQ(loadGameFile(world, "../part", false), E_FAIL);
+    plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
 // A saved game is outside input: each damaged file is refused and the world stays as it was.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "military/engagement_stage.h"
 #include "military/hex_units.h"
 #include "military/unit_combat.h"
+#include "military/unit_schedule.h"
 #include "military/unit_step.h"
 #include "tests/military/military_fixture.h"
 #include "world/game_setup.h"
@@ -25,6 +28,8 @@ struct CombatWorld : MilitaryWorld {
                 w.effects[r][k] = 1.0f;
         region(1).simulated.atWar.add(2);
         region(2).simulated.atWar.add(1);
+        for (int r = 1; r < 4; ++r)   // ratings high enough that nobody defects
+            region(r).generalRatings[0] = region(r).generalRatings[1] = 0.5f;
         w.setup.head.ruleFlags |= kRuleNoRangeMult;
         UnitType& rifles = w.unitTypes[kRifles];
         rifles.defenceByMode[0] = 2;
@@ -370,4 +375,40 @@ TEST(Combat, MinuteStepsFightToRemoval)
     }
     EXPECT_TRUE((a.stateFlags | b.stateFlags) & kUnitRemoved) << "after " << minutes << " minutes";
     EXPECT_LT(a.itemCount + b.itemCount, 22.0f);
+}
+
+// Ranges below 400 are scaled by the world's range multiplier and bonus that the session sets
+// from the hex size; the multiplier is not some other word of the world state.
+TEST(Combat, RangesScaleWithTheWorldMultiplier)
+{
+    CombatWorld f;
+    World& w = *f.world;
+    w.setup.head.ruleFlags &= ~kRuleNoRangeMult;
+    w.state.spotCurveA = 2.0f;   // sqrt(40 x 0.1)
+    w.state.spotCurveB = 10.0f;  // 40 x 0.25
+    std::fill(std::begin(w.state.winningSet), std::end(w.state.winningSet), 0u);
+    UnitType& rifles = w.unitTypes[kRifles];
+    const struct {
+        int c;
+        float range;
+        float expected;
+    } cases[] = {
+        {1, 100.0f, (2.0f - 1.0f * 100.0f * 0.0025f) * 100.0f + 10.0f},   // 185
+        {1, 399.0f, (2.0f - 399.0f * 0.0025f) * 399.0f + 10.0f},
+        {1, 400.0f, 400.0f},    // at the limit: unscaled
+        {0, 45.0f, 45.0f},      // direct ground fire against class 0: unscaled
+        {2, 0.0f, 0.0f},        // no reach stays none
+    };
+    for (const auto& k : cases) {
+        rifles.rangeByClass[k.c] = k.range;
+        EXPECT_NEAR(effectiveRange(w, rifles, 1, k.c), k.expected, 1e-3f) << k.c << " " << k.range;
+    }
+    // The winners' set (the word the multiplier was once read from) has no say.
+    w.state.winningSet[3] = 0x12345678u;
+    rifles.rangeByClass[1] = 100.0f;
+    EXPECT_NEAR(effectiveRange(w, rifles, 1, 1), 185.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(worldRangeScale(w), 2.0f);
+    // With "norangemult:" set nothing is scaled.
+    w.setup.head.ruleFlags |= kRuleNoRangeMult;
+    EXPECT_FLOAT_EQ(effectiveRange(w, rifles, 1, 1), 100.0f);
 }

@@ -309,12 +309,20 @@ TEST(FacilityCommands, SlotCommandsFollowTheirRules)
     EXPECT_FLOAT_EQ(plant.workLeft, 70.0f);
     EXPECT_EQ(plant.editsInFlight, 0);
 
-    // 0x12c writes the slot facility's destination.
-    f.run(CommandWorld::command(0x12C, 1, packHex(4, 4), 0, 0, at));
-    EXPECT_EQ(plant.simOrder.destHex, packHex(4, 4));
-    EXPECT_EQ(plant.viewOrder.destHex, packHex(4, 4));
-    f.run(CommandWorld::command(0x12C, 2, packHex(5, 5), 0, 0, at));
-    EXPECT_EQ(plant.simOrder.destHex, packHex(4, 4));
+    // 0x12c writes the slot facility's destination: a hex on the map, or 0 to clear it.
+    f.run(CommandWorld::command(0x12C, 1, packHex(4, 2), 0, 0, at));
+    EXPECT_EQ(plant.simOrder.destHex, packHex(4, 2));
+    EXPECT_EQ(plant.viewOrder.destHex, packHex(4, 2));
+    f.run(CommandWorld::command(0x12C, 2, packHex(3, 1), 0, 0, at));
+    EXPECT_EQ(plant.simOrder.destHex, packHex(4, 2));
+    // A peer's hex off the map (past the last column or row, or a negative column) is refused.
+    for (uint32_t off : {packHex(5, 1), packHex(2, 3), packHex(0, 4), uint32_t(0xFFFF0000u | 2u)}) {
+        f.run(CommandWorld::command(0x12C, 1, off, 0, 0, at));
+        EXPECT_EQ(plant.simOrder.destHex, packHex(4, 2)) << std::hex << off;
+        EXPECT_EQ(plant.viewOrder.destHex, packHex(4, 2)) << std::hex << off;
+    }
+    f.run(CommandWorld::command(0x12C, 1, 0, 0, 0, at));
+    EXPECT_EQ(plant.simOrder.destHex, 0u);
 }
 
 TEST(FacilityCommands, RepairDependsOnTheCondition)

@@ -7,6 +7,7 @@
 
 #include "military/facilities.h"
 #include "military/hex_transfer.h"
+#include "military/unit_routes.h"
 #include "military/unit_transfer.h"
 #include "nation/news.h"
 #include "world/dataload.h"
@@ -80,10 +81,13 @@ struct EntryWorld : MilitaryWorld {
             ids.push_back(static_cast<const CNewsList*>(i)->templateId);
         return ids;
     }
+    // At war, with the hexes of regions at war open to both (policy 0x80).
     void atWar(int a, int b)
     {
         region(a).simulated.atWar.add(unsigned(b));
         region(b).simulated.atWar.add(unsigned(a));
+        for (int r : {a, b})
+            setRegionFlagsOf(region(r), regionFlagsOf(region(r)) | 0x80);
     }
 };
 
@@ -100,6 +104,8 @@ TEST(HexEntry, TakingAnEnemyCapitalSeizesTheTreasury)
     f.region(1).simulated.capitaly = 1;
     f.region(1).treasury = 1000.0f;
     f.region(2).treasury = 0.0f;
+    f.region(1).unrest = 190;
+    f.region(2).unrest = 60;
     CUnitList& base = f.placeUnit(0x01000100, 1, kCityBase, 2, 1);
     base.kind = kBaseSlot;
     EXPECT_EQ(unitHexEntry(w, f.hex(2, 1), 2, 0, 8, 0, 0), 1);
@@ -110,6 +116,9 @@ TEST(HexEntry, TakingAnEnemyCapitalSeizesTheTreasury)
     for (int id : {150, 167, 141})
         EXPECT_TRUE(has(loser, id)) << id;
     EXPECT_EQ(EntryWorld::kinds(1), (std::vector<int>{8, 4, 12}));
+    // Unrest: the loser's rises by 20 (it was below 200), the taker's falls by 40 (above 50).
+    EXPECT_EQ(f.region(1).unrest, 210);
+    EXPECT_EQ(f.region(2).unrest, 20);
     // The facility is switched off and serves the taker.
     EXPECT_EQ(base.owner, 2);
     EXPECT_TRUE(base.simOrder.statusBits & kOrderStatusReserve);
@@ -256,4 +265,59 @@ TEST(RegionNotices, ConcurrentPushAndTakeLoseNothing)
     done.store(true);
     taker.join();
     EXPECT_EQ(taken, kPushes);
+}
+
+// The entry rights row: its sources by policy, less the blocked set, the own region always,
+// unowned hexes by policy (sea movers by the inverse bit). A hex whose owner is not in the
+// taker's row is not taken.
+TEST(HexEntry, EntryRightsDecideWhatMayBeTaken)
+{
+    EntryWorld f;
+    World& w = *f.world;
+    Region& r = f.region(2);
+    r.simulated.atWar.add(1);
+    r.work.passage[0].add(3);
+    r.work.passage[2].add(4);
+    const struct {
+        uint32_t policy;
+        int kind;
+        bool blocked3;
+        std::vector<int> in, out;
+    } cases[] = {
+        {0x0, 0, false, {2}, {0, 1, 3, 4}},
+        {0x20, 0, false, {2, 3}, {0, 1, 4}},
+        {0x20, 2, false, {0, 2, 4}, {1, 3}},          // sea: unowned open unless 0x400
+        {0x420, 2, false, {2, 4}, {0, 1, 3}},
+        {0x80, 1, false, {1, 2}, {0, 3}},
+        {0x1A0, 0, true, {0, 1, 2}, {3}},             // access, war, unowned; 3 blocked
+        {0x40, 0, false, {2, 4, 5}, {1, 3}},          // every region outside access and war
+    };
+    for (const auto& k : cases) {
+        setRegionFlagsOf(r, k.policy);
+        r.accessBlocked.clear();
+        if (k.blocked3)
+            r.accessBlocked.add(3);
+        RegionSet row;
+        rebuildEntryRights(r, k.kind, row);
+        for (int in : k.in)
+            EXPECT_TRUE(row.has(unsigned(in))) << std::hex << k.policy << " kind " << k.kind << " region " << in;
+        for (int out : k.out)
+            EXPECT_FALSE(row.has(unsigned(out))) << std::hex << k.policy << " kind " << k.kind << " region " << out;
+    }
+    r.accessBlocked.clear();
+
+    // At war, but without the war set among its entry sources the hex is not taken; any owner
+    // (mask 0xF) does not look at the row.
+    f.region(1).simulated.atWar.add(2);
+    setRegionFlagsOf(r, 0x20);
+    EXPECT_EQ(unitHexEntry(w, f.hex(1, 1), 2, 0, 8, 0, 0), 0);
+    EXPECT_EQ(f.hex(1, 1).owner, 1);
+    setRegionFlagsOf(r, 0x80);
+    r.accessBlocked.add(1);
+    EXPECT_EQ(unitHexEntry(w, f.hex(1, 1), 2, 0, 8, 0, 0), 0);
+    r.accessBlocked.clear();
+    EXPECT_EQ(unitHexEntry(w, f.hex(1, 1), 2, 0, 8, 0, 0), 1);
+    EXPECT_EQ(f.hex(1, 1).owner, 2);
+    setRegionFlagsOf(r, 0);
+    EXPECT_EQ(unitHexEntry(w, f.hex(2, 1), 2, 0, 0xF, 0, 1), 1);
 }

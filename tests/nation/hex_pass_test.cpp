@@ -1,10 +1,15 @@
-// The daily hex pass: the production of an urban hex, the contested flag, the notable urban
-// hex and the defection of an unsupplied claimed hex.
+// The daily hex pass: the production of an urban hex, the settled-hex count, the contested
+// flag, the notable urban hex, the defection of an unsupplied claimed hex with its news, and
+// the facilities' day: construction, completion, maintenance and the supply-source bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "military/hex_units.h"
 #include "nation/hex_pass.h"
 #include "tests/sim_fixture.h"
 #include "world/unit_record.h"
@@ -23,7 +28,42 @@ struct HexPassWorld : SimWorld {
         }
     }
     Hex& hex(int x, int y) { return *world->hexAt(x, y); }
+
+    // A placed facility of the type on the hex, linked into the hex's list.
+    CUnitList& facility(int x, int y, int owner, int type, float items, float full, uint8_t slot = 0)
+    {
+        auto unit = std::make_unique<CUnitList>();
+        unit->id = 0x01000000u | ++nextId;
+        unit->owner = uint8_t(owner);
+        unit->unitType = int16_t(type);
+        unit->kind = slot;
+        unit->position = packHex(x, y);
+        unit->stateFlags = kUnitPlaced;
+        unit->itemCount = items;
+        unit->fullCount = full;
+        CUnitList* stored = world->storeUnit(std::move(unit));
+        CLListItem::addtail(world->units, stored);
+        linkUnitIntoHex(*world, *stored, hex(x, y));
+        return *stored;
+    }
+    uint32_t nextId = 0;
 };
+
+// Terrain 1 is developed land, terrain 0 wild.
+TEST(HexPass, SettledHexCount)
+{
+    HexPassWorld f;
+    f.world->terrainTypes.assign(2, TerrainType{});
+    f.world->terrainTypes[1].col2 = 1;
+    f.hex(0, 0).terrain = 1;
+    f.hex(1, 0).terrain = 1;
+    f.hex(2, 0).flags |= kHexUrban;          // urban on wild land
+    f.hex(7, 0).terrain = 1;                 // region 2's
+    dailyHexPass(*f.world);
+    EXPECT_EQ(f.region(1).work.counterAWork, 30);
+    EXPECT_EQ(f.region(1).work.counterBWork, 3);
+    EXPECT_EQ(f.region(2).work.counterBWork, 1);
+}
 
 TEST(HexPass, UrbanProductionAndPopulation)
 {
@@ -103,6 +143,12 @@ TEST(HexPass, UnsuppliedClaimedHexDefectsToTheEnemy)
         HexPassWorld f;
         World& w = *f.world;
         w.state.turnCounter = c.turn;
+        // The local player (region 1) is told by e-mail, and the game pauses for it.
+        NewsTemplate& news = f.addNewsTemplate(446, kNewsTemplatePause1);
+        news.kindFlags = kNewsKindEmail;
+        const uint32_t optionFlags = gGameOptions.flags3;
+        gGameOptions.flags3 |= optFlags3::bpauseonevent;
+        w.state.speed = 4;
         if (c.atWar)
             f.region(2).simulated.atWar.add(1);
         const int x = 2, y = 3;
@@ -134,6 +180,131 @@ TEST(HexPass, UnsuppliedClaimedHexDefectsToTheEnemy)
         }
         dailyHexPass(w);
         EXPECT_EQ(f.hex(x, y).owner, c.owner) << c.what;
+        gGameOptions.flags3 = optionFlags;
+        // Other hexes of region 1 along region 2's supplied ones may go too.
+        const bool lost = c.owner != 1;
+        bool told = false;
+        for (const CNewsList* n : f.news(1))
+            if (n->templateId == 446 && n->args[0] == packHex(x, y)) {
+                told = true;
+                EXPECT_EQ(n->args[1], 2u);
+            }
+        EXPECT_EQ(told, lost) << c.what;
+        if (lost)
+            EXPECT_EQ(w.state.speed, 0u) << c.what;
+    }
+}
+
+// A facility type: 10 build days, 2 of product 9 and 1 of product 10 per item, worth 1e6,
+// paying industrial maintenance.
+struct FacilityWorld : HexPassWorld {
+    static constexpr int kType = 5;
+    FacilityWorld()
+    {
+        world->unitTypes.assign(8, UnitType{});
+        UnitType& t = world->unitTypes[kType];
+        t.name = 1;
+        t.flags = 0x1 | 0x20;
+        t.col23 = 10.0f;
+        t.col24 = 2.0f;
+        t.col26 = 1.0f;
+        t.col29 = 1.0e6f;
+        world->unitTypes[6] = t;
+        world->unitTypes[6].flags = 0x1;      // no maintenance
+        for (int r = 1; r <= 2; ++r) {
+            region(r).treasury = 1.0e9f;
+            region(r).wealthIndex = 1.0f;
+            region(r).gdpc = 1000.0f;
+            region(r).products[9].stock = region(r).products[10].stock = 100.0f;
+        }
+        hex(1, 1).supplyLevel = 100;
+        addNewsTemplate(293);
+        addNewsTemplate(294);
+        addNewsTemplate(387);
+    }
+    static float rate() { return (100.0f * 0.0026666666f + 0.6666666f) * 2.0f; }
+};
+
+TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
+{
+    const struct {
+        const char* what;
+        std::function<void(FacilityWorld&, CUnitList&)> setUp;
+        bool advances;
+    } cases[] = {
+        {"paid", [](FacilityWorld&, CUnitList&) {}, true},
+        {"treasury in debt", [](FacilityWorld& f, CUnitList&) { f.region(1).treasury = -1.0f; }, false},
+        {"short of product 9", [](FacilityWorld& f, CUnitList&) { f.region(1).products[9].stock = 0.1f; }, false},
+        {"short of product 10", [](FacilityWorld& f, CUnitList&) { f.region(1).products[10].stock = 0.1f; }, false},
+        {"unsupplied hex", [](FacilityWorld& f, CUnitList&) { f.hex(1, 1).supplyLevel = 0; }, false},
+        {"halted", [](FacilityWorld&, CUnitList& u) { u.simOrder.stateFlags |= 0x40000000; }, false},
+        {"no build days", [](FacilityWorld& f, CUnitList&) { f.world->unitTypes[FacilityWorld::kType].col23 = 0; }, true},
+    };
+    for (const auto& c : cases) {
+        FacilityWorld f;
+        CUnitList& u = f.facility(1, 1, 1, FacilityWorld::kType, 0.0f, 1.0f);
+        c.setUp(f, u);
+        const float treasury = f.region(1).treasury;
+        dailyHexPass(*f.world);
+        const Region& r = f.region(1);
+        if (!c.advances) {
+            EXPECT_EQ(u.itemCount, 0.0f) << c.what;
+            EXPECT_EQ(r.work.dayBudget.constructionSpending, 0.0f) << c.what;
+            continue;
+        }
+        const float days = f.world->unitTypes[FacilityWorld::kType].col23 > 0 ? 10.0f : 1.0f;
+        const float rate = FacilityWorld::rate();
+        // The first day pays a fifth of the value; materials go by the day's share.
+        EXPECT_FLOAT_EQ(u.itemCount, std::min(rate / days, 1.0f)) << c.what;
+        EXPECT_FLOAT_EQ(r.work.dayBudget.constructionSpending, 0.2e6f) << c.what;
+        EXPECT_FLOAT_EQ(r.treasury, treasury - 0.2e6f - r.work.dayBudget.facilityMaintenance[1]) << c.what;
+        EXPECT_FLOAT_EQ(r.products[9].stock, 100.0f - 2.0f / days * rate) << c.what;
+        EXPECT_FLOAT_EQ(r.products[10].stock, 100.0f - 1.0f / days * rate) << c.what;
+    }
+}
+
+TEST(HexPass, FinishedFacilityComesOnDutyPaysUpkeepAndIsReported)
+{
+    FacilityWorld f;
+    f.world->state.turnCounter = 1;   // news goes out once the first turn has ended
+    f.addNewsTemplate(291);
+    f.hex(2, 1).supplyLevel = f.hex(7, 1).supplyLevel = 100;
+    CUnitList& plain = f.facility(7, 1, 2, 6, 0.95f, 1.0f);
+    CUnitList& industrial = f.facility(2, 1, 1, FacilityWorld::kType, 0.95f, 1.0f);
+    for (CUnitList* u : {&plain, &industrial}) {
+        u->simOrder.stateFlags = u->viewOrder.stateFlags = 0x80000000u;   // a building request
+        u->simOrder.statusBits = u->viewOrder.statusBits = kOrderStatusReserve | kOrderStatusArriving;
+    }
+    dailyHexPass(*f.world);
+    for (const CUnitList* u : {&plain, &industrial}) {
+        EXPECT_EQ(u->itemCount, 1.0f);
+        EXPECT_EQ(u->simOrder.stateFlags & 0x80000000u, 0u);
+        EXPECT_EQ(u->simOrder.statusBits & (kOrderStatusReserve | kOrderStatusArriving), 0u);
+        EXPECT_EQ(std::memcmp(&u->simOrder, &u->viewOrder, sizeof u->simOrder), 0);
+    }
+    // The local player hears of its own industrial facility (291) and of the other
+    // region's (387; the computer-led owner's own report is not filed on this machine).
+    EXPECT_EQ(f.templates(1), (std::vector<int>{291, 387}));
+    // Upkeep: (items + 1) x value per build day x GDP per head / 1,792,000.
+    EXPECT_FLOAT_EQ(f.region(1).work.dayBudget.facilityMaintenance[1], 2.0f * 1.0e5f * 1000.0f * 5.580357e-07f);
+    EXPECT_EQ(f.region(1).work.dayBudget.facilityMaintenance[0], 0.0f);
+    EXPECT_EQ(f.region(2).work.dayBudget.facilityMaintenance[1], 0.0f);   // its type has none
+}
+
+// The supply-source bit stands only where the hex's owner has a finished structure.
+TEST(HexPass, SupplySourceBitFollowsTheOwnersFinishedStructures)
+{
+    FacilityWorld f;
+    for (int x = 0; x < 4; ++x)
+        f.hex(x, 4).terrain = 0x20 | 0x40;
+    f.facility(1, 4, 1, 6, 1.0f, 1.0f, kUnitKindStructure);
+    f.facility(2, 4, 1, 6, 0.5f, 1.0f, kUnitKindStructure);   // unfinished (unsupplied: stays so)
+    f.facility(3, 4, 2, 6, 1.0f, 1.0f, kUnitKindStructure);   // another region's
+    dailyHexPass(*f.world);
+    const bool source[4] = {false, true, false, false};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ((f.hex(x, 4).terrain & 0x20) != 0, source[x]) << x;
+        EXPECT_NE(f.hex(x, 4).terrain & 0x40, 0) << x;   // water access is the map's
     }
 }
 

@@ -107,6 +107,20 @@ TEST(Executor, EachRegionCommandWritesItsBlockOffset) {
     }
 }
 
+TEST(Executor, ProductFlagCommandsLeaveTheImportPriceLimit) {
+    CommandWorld f;
+    ProductPolicy& policy = f.region(2).simulated.products[3];
+    policy.importPriceLimit = 6.0f;
+    run(*f.world, CommandWorld::command(0x40, 2, 3, 1), 1);   // mark for import
+    run(*f.world, CommandWorld::command(0x3D, 2, 3, 1), 1);
+    EXPECT_EQ(policy.policyFlags, 0x1u | kProductPolicyImport);
+    EXPECT_EQ(policy.importPriceLimit, 6.0f);
+    run(*f.world, CommandWorld::command(0x3B, 2, 3, floatWord(7.5f)), 1);
+    EXPECT_EQ(policy.importPriceLimit, 7.5f);
+    run(*f.world, CommandWorld::command(0x40, 2, 3, 0), 1);
+    EXPECT_EQ(policy.policyFlags, 0x1u);
+}
+
 TEST(Executor, DefconHeldByTheAtWarSet) {
     CommandWorld f;
     RegionBlock& block = f.region(1).simulated;

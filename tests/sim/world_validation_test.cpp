@@ -193,7 +193,7 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     EXPECT_FLOAT_EQ(policy.purchaseOrderPriceLimit, 20.0f);
     EXPECT_FLOAT_EQ(policy.importPriceLimit, 6.0f);
     EXPECT_FLOAT_EQ(policy.salesSetting, 5.0f);
-    EXPECT_FLOAT_EQ(policy.marginSetting, 0.8f);
+    EXPECT_FLOAT_EQ(policy.policyShareBase, 0.8f);
     EXPECT_FLOAT_EQ(velmark->products[0].domesticPrice, 2.0f);
     EXPECT_FLOAT_EQ(velmark->products[0].salesSettingCopy, 5.0f);
 

@@ -1,0 +1,360 @@
+// Keyboard and mouse input of the game application object: keys, Tab and the Escape chain,
+// hot keys, characters, buttons with the capture rule and the tutorial gate, the wheel, and
+// the per-frame mouse step with edge scrolling, hover and press, auto-repeat and tooltips.
+#include <cstring>
+
+#include "core/app_window.h"
+#include "display/hotkeys.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "mapview/map_view.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/key_lock.h"
+#include "screens/tutorial.h"
+#include "world/game_options.h"
+#include "world/sound_cues.h"
+
+namespace {
+
+constexpr uint32_t kKeyTab = 9, kKeyShift = 16, kKeyControl = 17, kKeyAlt = 18, kKeyEscape = 27;
+constexpr uint32_t kAutoRepeat = 0x10000000;
+constexpr uint32_t kInactive = 0x8 | wstate::kMarker;   // state bits 3 and 6
+constexpr uint32_t kWheelOff = 0x800;                    // a slider that ignores the wheel
+constexpr uint8_t kTutorialFree = 98;                     // byte 3 of obUdefxc: passes the gate
+constexpr int kCueToggle = 5;
+
+bool isButtonUp(uint32_t message) { return message == 514 || message == 517 || message == 520 || message == 524; }
+
+// Later than `base` plus `interval` on the wrapping tick count.
+bool later(uint32_t now, uint32_t base, uint32_t interval) { return int32_t(now - (base + interval)) > 0; }
+
+} // namespace
+
+int hotkeyModeIndex(uint32_t mode)
+{
+    if (mode == kAppGameRunning)
+        return 0;
+    if (mode == kAppMapEditor)
+        return 1;
+    return 2;
+}
+
+int hotkeyModifierIndex(bool shift, bool control, bool alt)
+{
+    if (shift && control)
+        return 4;
+    if (alt)
+        return 3;
+    if (shift)
+        return 2;
+    if (control)
+        return 1;
+    return 0;
+}
+
+CHap& hotkeyPanel()
+{
+    static CHap panel;
+    return panel;
+}
+
+Cobjects& hotkeyWidget()
+{
+    static Cobbox* box = [] {
+        auto* b = new Cobbox();
+        b->obStyle = 1;
+        b->obState |= wstate::kRedraw;
+        return b;
+    }();
+    return *box;
+}
+
+intptr_t GameApp::onKeyDown(uint32_t key)
+{
+    AppWindow& app = gAppWindow;
+    ScreenInteraction& screens = screenInteraction();
+    if (screens.tutorialRunning) {
+        if (key == kKeyEscape)
+            returnToMenu();
+        return 1;
+    }
+    resetHover();
+    const bool shift = keyHeld(kKeyShift), control = keyHeld(kKeyControl), alt = keyHeld(kKeyAlt);
+    if (app.pressedWidget != nullptr)
+        app.pressedWidget->onMessage(wmsg::kKeyDown, key, 0, 0);
+    if (key == kKeyTab) {
+        Cobjects* pressed = app.pressedWidget;
+        if (pressed != nullptr && pressed != mapAreaWidget) {
+            Cobjects* candidate = shift ? pressed->previous : pressed->next;
+            releasePressedWidget();
+            if (candidate != nullptr && !(candidate->obFlags & wflag::kNoPress))
+                pressWidget(candidate, 0, 0, 0);
+        }
+    } else if (key == kKeyEscape) {
+        if (screens.unitSelection) {
+            closeTransientPopups();
+            clearUnitSelection();
+            return 1;
+        }
+        if (screens.mapClickPending) {
+            clearMapClickState();
+            return 1;
+        }
+        if (screens.orderPending) {
+            clearPendingOrder();
+            return 1;
+        }
+        if (currentScreen != nullptr && popupCount(*currentScreen) != 0) {
+            closeTransientPopups();
+            return 1;
+        }
+    }
+    if (app.focusWidget != nullptr) {
+        app.focusWidget->onMessage(wmsg::kKeyDown, key, 0, 0);
+        return 1;
+    }
+    if (gKeyLock)
+        return 1;
+    const HotkeyRecord& record =
+        gHotkeys[hotkeyModeIndex(mode)][hotkeyModifierIndex(shift, control, alt)][key % kHotkeyCodes];
+    if (record.action != 0) {
+        Cobjects& w = hotkeyWidget();
+        w.obUdef = record.value;
+        freeRecordText(w.obUdefxp);
+        const char* text = recordText(record.text);
+        w.obUdefxp = text != nullptr ? newRecordText(text) : 0;
+        w.obAction = record.action;
+        w.sysFlags |= kSysOwnsExtraText;
+        hotkeyPanel().activateWidget(&w);
+    }
+    return 1;
+}
+
+intptr_t GameApp::onKeyUp(uint32_t key)
+{
+    if (mode != kAppGameRunning || key != kKeyControl || currentScreen == nullptr)
+        return 1;
+    Cobjects* box = currentScreen->lastChild;
+    if (box != nullptr && box->owner != nullptr && (box->owner->flags & pflag::kTransient) &&
+        box->firstChild != nullptr && box->firstChild->owner != nullptr)
+        box->firstChild->owner->notify(1, 0);
+    return 1;
+}
+
+intptr_t GameApp::onChar(uint32_t character)
+{
+    const AppWindow& app = gAppWindow;
+    Cobjects* target = app.focusWidget != nullptr ? app.focusWidget : app.pressedWidget;
+    if (target != nullptr)
+        target->onMessage(wmsg::kChar, character, 0, 0);
+    return 1;
+}
+
+intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y)
+{
+    AppWindow& app = gAppWindow;
+    resetHover();
+    if (isButtonUp(message) && app.pressedWidget != nullptr)
+        return app.pressedWidget->onMouse(int32_t(message), uint32_t(wParam), x, y);
+    if ((message == wmsg::kLeftDown || message == wmsg::kLeftDouble) && app.focusWidget != nullptr)
+        releaseKeyboardFocus();
+    Cobjects* w = hitTest(currentScreen, x, y, -1, false);
+    if (w == nullptr)
+        return 0;
+    ScreenInteraction& screens = screenInteraction();
+    TutorialStep* step = screens.tutorialRunning ? screens.tutorialStep : nullptr;
+    bool tutorialPassed = false;
+    if (step != nullptr && w->obUdefxc[3] != kTutorialFree) {
+        const int32_t action = w->obAction;
+        const bool matches = action != 0 && action == step->values[10] && w->obUdef == step->values[11] &&
+                             (action != 16 || w->obData == step->values[4]);
+        if (!matches)
+            return 0;
+        tutorialPassed = true;
+    }
+    if (w->obState & kInactive) {
+        releasePressedWidget();
+        return 0;
+    }
+    if ((w->obFlags & wflag::kToggle) && (message == wmsg::kLeftDown || message == wmsg::kLeftDouble))
+        playInterfaceCue(kCueToggle, -1.0f);
+    // The widget may be deleted by its own click (a popup's blocker box): nothing of it is
+    // read after the call.
+    const intptr_t result = w->onMouse(int32_t(message), uint32_t(wParam), x, y);
+    if (tutorialPassed && screens.tutorialStep == step && step->next != nullptr)
+        screens.tutorialStep = static_cast<TutorialStep*>(step->next);
+    return result;
+}
+
+intptr_t GameApp::onMouseWheel(uintptr_t wParam, int16_t x, int16_t y)
+{
+    AppWindow& app = gAppWindow;
+    resetHover();
+    Cobjects* w = hitTest(currentScreen, x, y, -1, false);
+    if (w != nullptr && w->type == 21 && !(w->obFlags & kWheelOff) && !(w->obState & kInactive) &&
+        !(w->obFlags & wflag::kNoPress)) {
+        hoverWidget(w, uint32_t(wParam), x, y);
+        pressWidget(w, uint32_t(wParam), x, y);
+    }
+    Cobjects* target = app.hoverWidget != nullptr ? app.hoverWidget : app.pressedWidget;
+    if (target == nullptr && (mode == kAppMapEditor || mode == kAppGameRunning))
+        target = mapAreaWidget;
+    if (target == nullptr)
+        return 0;
+    return target->onMessage(wmsg::kWheel, uint32_t(wParam), x, y);
+}
+
+int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
+{
+    AppWindow& app = gAppWindow;
+    MapView& view = theMapView();
+    const bool leftDown = (buttons & 1) != 0;
+    if ((mode == kAppMapEditor || mode == kAppGameRunning) && !(frameFlags & 1) && !view.dragging &&
+        !edgeScrollLock) {
+        const int32_t sx = x + app.clientRect[0], sy = y + app.clientRect[1];
+        const float s = 20.0f * gGameOptions.mapscrollspeed * view.zoom;
+        const float dx = sx <= app.windowRect[0] ? -s : sx >= app.windowRect[2] - 1 ? s : 0.0f;
+        const float dy = sy <= app.windowRect[1] ? -s : sy >= app.windowRect[3] - 1 ? s : 0.0f;
+        if (dx != 0.0f || dy != 0.0f) {
+            view.cameraX += dx;
+            view.cameraY += dy;
+            view.clampCamera();
+            view.redrawRequests[0] = view.redrawRequests[1] = 1;
+            frameFlags |= 1;
+        }
+    }
+    hoveredValue = 0;
+    Cobjects* pressed = app.pressedWidget;
+    Cobjects* w = pressed != nullptr && (pressed->obState & wstate::kHeld) ? pressed
+                                                                            : hitTest(currentScreen, x, y, -1, false);
+    if (w == nullptr) {
+        if (pressed != nullptr) {
+            pressed->obState &= ~wstate::kHovered;
+            pressed->update();
+            app.pressedWidget = nullptr;
+            pressed->onMessage(wmsg::kReleased, 0, 0, 0);
+        }
+        if (app.hoverWidget != nullptr && (app.hoverWidget->obFlags & (wflag::kDragSource | wflag::kHoverLook)))
+            releaseHoverWidget();
+        return 1;
+    }
+    const uint32_t flags = w->obFlags;
+    const bool drag = (flags & wflag::kDragSource) != 0;
+    bool repeating = false;
+    if (flags & kAutoRepeat) {
+        const uint32_t* delays = gGameOptions.opdelaysms;
+        const uint32_t interval = leftDown ? (drag ? delays[1] / 4 : delays[0]) : (drag ? delays[1] : 0);
+        if (interval != 0 && (w->on() || drag)) {
+            repeating = true;
+            if (later(now, lastClickTime(), interval)) {
+                w->setState(w->obState & ~wstate::kOn, false, nullptr, 0, 0, 0, 0, false);
+                w->onMouse(wmsg::kLeftDown, buttons, x, y);
+            }
+        }
+    }
+    if (!repeating) {
+        if (drag) {
+            if (w != app.pressedWidget) {
+                if (!(flags & wflag::kNoPress)) {
+                    hoverWidget(w, buttons, x, y);
+                    pressWidget(w, buttons, x, y);
+                }
+                if (!w->on() && (flags & (wflag::kToggle | wflag::kClickable)))
+                    w->onMouse(wmsg::kLeftDown, buttons, x, y);
+            }
+        } else if (flags & wflag::kHoverLook) {
+            if (w != app.hoverWidget && !(flags & wflag::kNoPress))
+                hoverWidget(w, buttons, x, y);
+        } else if (app.hoverWidget != nullptr &&
+                   (app.hoverWidget->obFlags & (wflag::kDragSource | wflag::kHoverLook))) {
+            releaseHoverWidget();
+        }
+    }
+    if (w == app.hoverWidget)
+        w->onMessage(wmsg::kMouseMove, buttons, x, y);
+    if (w == app.pressedWidget)
+        w->onMessage(wmsg::kMouseMove, buttons, x, y);
+    else
+        releasePressedWidget();
+    if (leftDown || view.dragging)
+        return 1;
+
+    // Tooltips.
+    w->obState &= ~wstate::kHeld;
+    hoveredValue = w->obUdef;
+    Cobjects* tip = w;
+    if (w->type == 19) {
+        auto* list = static_cast<Coblistbox*>(w);
+        if (list->rows != nullptr) {
+            const plat::Rect area = list->rowArea();
+            const plat::Rect rows = absoluteRect(list->rows);
+            // The row container's own coordinates, scrolled.
+            const int32_t px = x - area.left + rows.left, py = y - area.top + rows.top + list->offset;
+            Cobjects* r1 = hitTest(list->rows, px, py, 2, true);
+            Cobjects* r2 = hitTest(list->rows, px, py, -1, true);
+            if (r2 != nullptr && r2->toolTip != 0)
+                tip = r2;
+            else if (r1 != nullptr && r1->toolTip != 0)
+                tip = r1;
+            if (r1 != nullptr && r1->parent != nullptr)
+                hoveredValue = r1->parent->obUdef;
+        }
+    }
+    const bool screens = (tip->obFlags & wflag::kTooltipScreens) != 0;
+    int index = 0;
+    if ((tip->obState & wstate::kMarker) && tip->toolTipGrid != 0)
+        index = 2;
+    else if (tip->on() && tip->toolTipSel != 0)
+        index = 1;
+    const TextHandle handles[3] = {tip->toolTip, tip->toolTipSel, tip->toolTipGrid};
+    const char* text = recordText(handles[index]);
+    CHap* tipScreen = screens ? tip->tooltipScreens[index] : nullptr;
+    const bool hasTip = screens ? tipScreen != nullptr : (text != nullptr && *text != '\0');
+    const uint32_t rest = gGameOptions.opdelaysms[screens ? 3 : 2];
+    if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest))
+        return 1;
+    tooltipWidget = tip;
+    if (screens) {
+        // The screen's value would carry the widget; a 32-bit value cannot hold it here, so
+        // its hooks find it as the tooltip widget.
+        tipScreen->show(0, nullptr);
+        tooltipRoot = tipScreen->root;
+    } else {
+        if (tooltipPanel == nullptr)
+            return 1;
+        tooltipPanel->show(0, nullptr);
+        tooltipRoot = tooltipPanel->root;
+        Cobjects* label = nullptr;
+        walkTree(tooltipRoot, -1, [&label](Cobjects* c) {
+            if (label == nullptr && c->type == 3)
+                label = c;
+        });
+        if (label != nullptr)
+            label->setText(text, false);
+    }
+    if (tooltipRoot == nullptr)
+        return 1;
+    int32_t* r = tooltipRoot->obRect;
+    const int32_t width = r[2] - r[0], height = r[3] - r[1];
+    int32_t left = lastMouseX, top = lastMouseY - height;
+    const plat::Rect client = clientArea();
+    if (left < client.left)
+        left = client.left;
+    else if (left + width > client.right)
+        left = client.right - width;
+    if (top < client.top)
+        top = client.top;
+    else if (top + height > client.bottom)
+        top = client.bottom - height;
+    r[0] = left;
+    r[1] = top;
+    r[2] = left + width;
+    r[3] = top + height;
+    tooltipShowing = true;
+    return 1;
+}

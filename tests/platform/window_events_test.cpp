@@ -1,0 +1,76 @@
+// Window-system events become window messages with the game's numbers: keys as virtual-key
+// codes, presses with synthesised double clicks, the wheel at 120 per notch; and the
+// double-click rule itself on a table of presses.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace {
+
+TEST(DoubleClicks, SecondPressCloseInTimeAndPlace)
+{
+    struct Press {
+        int button;
+        int32_t x, y;
+        uint32_t tick;
+        bool twice;
+    };
+    const Press presses[] = {
+        {1, 10, 10, 1000, false}, {1, 12, 8, 1500, true},     // 500 ms, 2 pixels: double
+        {1, 12, 8, 1600, false},                              // a third press starts again
+        {1, 15, 8, 1700, false},                              // 3 pixels away
+        {3, 15, 8, 1750, false},                              // another button
+        {3, 15, 8, 2251, false},                              // 501 ms later
+        {3, 15, 8, 2400, true},
+    };
+    plat::DoubleClickTracker t;
+    for (const Press& p : presses)
+        EXPECT_EQ(t.press(p.button, p.x, p.y, p.tick), p.twice) << p.tick;
+}
+
+TEST(WindowEvents, BecomeWindowMessages)
+{
+    std::string error;
+    if (!plat::startVideo(error))
+        GTEST_SKIP() << "no video: " << error;
+    plat::clearMessages();
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F2;
+    push(key);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 40;
+    down.button.y = 30;
+    push(down);
+    push(down);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    push(wheel);
+    plat::pumpWindowEvents();
+
+    std::vector<plat::Message> got;
+    plat::Message m;
+    while (plat::peekMessage(m, true))
+        got.push_back(m);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
+    EXPECT_EQ(got[0].wParam, 0x71u);
+    EXPECT_EQ(got[1].message, plat::WM_LBUTTONDOWN);
+    EXPECT_EQ(got[1].lParam, intptr_t(40 | (30 << 16)));
+    EXPECT_EQ(got[2].message, plat::WM_LBUTTONDBLCLK);
+    EXPECT_EQ(got[3].message, plat::WM_MOUSEWHEEL);
+    EXPECT_EQ(int16_t(got[3].wParam >> 16), -240);
+    plat::stopVideo();
+}
+
+} // namespace

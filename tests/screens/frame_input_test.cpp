@@ -1,0 +1,672 @@
+// The frame driver and input of the game application object, driven by synthetic window
+// messages and a fake mouse and clock: hover and capture, tooltips after the rest time,
+// popups over their blocker boxes, the Escape chain, hot keys, edge scrolling, auto-repeat,
+// the wheel, the tutorial gate, the refresh passes, timer subscribers and the screen flash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "display/hotkeys.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "game/startup.h"
+#include "mapview/map_view.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/tutorial.h"
+#include "world/game_options.h"
+
+namespace {
+
+struct FakeInput {
+    int32_t x = 500, y = 400;
+    uint32_t buttons = 0;
+    uint32_t tick = 10000;
+    bool shift = false, control = false, alt = false;
+};
+FakeInput gFake;
+
+// A panel that records what its widgets tell it.
+class RecordingPanel : public CHap {
+public:
+    std::vector<std::pair<int32_t, Cobjects*>> messages;
+    std::vector<Cobjects*> activated;
+    std::vector<std::string>* log = nullptr;
+    int refills = 0;
+    std::vector<int32_t> timerArgs;
+    std::vector<std::pair<int32_t, int32_t>> notices;
+
+    int onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t, int32_t, int32_t, Cobjects* w,
+                  int32_t) override
+    {
+        messages.push_back({message, w});
+        return 0;
+    }
+    void activateWidget(Cobjects* w) override { activated.push_back(w); }
+    int refreshContent() override
+    {
+        ++refills;
+        if (log != nullptr)
+            log->push_back(name() != nullptr ? name() : "?");
+        return 1;
+    }
+    void onTimer(int32_t a) override { timerArgs.push_back(a); }
+    void notify(int32_t kind, int32_t value) override { notices.push_back({kind, value}); }
+
+    bool got(int32_t message, Cobjects* w) const
+    {
+        for (const auto& m : messages)
+            if (m.first == message && m.second == w)
+                return true;
+        return false;
+    }
+};
+
+Cobjects* box(RecordingPanel* owner, int l, int t, int r, int b, uint32_t flags, Cobjects* parent)
+{
+    auto* w = new Cobbox();
+    w->obRect[0] = l, w->obRect[1] = t, w->obRect[2] = r, w->obRect[3] = b;
+    w->obFlags = flags;
+    w->owner = owner;
+    if (parent != nullptr)
+        addChild(w, parent);
+    return w;
+}
+
+class Frame : public ::testing::Test {
+protected:
+    GameApp& app = gGameApp;
+    Cobjects* desktop = nullptr;
+    RecordingPanel screen;
+    std::vector<std::unique_ptr<RecordingPanel>> panels;
+
+    void SetUp() override
+    {
+        gFake = FakeInput{};
+        app.input.mouse = [](int32_t& x, int32_t& y, uint32_t& b) { x = gFake.x, y = gFake.y, b = gFake.buttons; };
+        app.input.tick = [] { return gFake.tick; };
+        app.input.keyHeld = [](uint32_t k) { return k == 16 ? gFake.shift : k == 17 ? gFake.control : gFake.alt; };
+        gAppWindow.displayWidth = 1024;
+        gAppWindow.displayHeight = 768;
+        gAppWindow.windowRect[0] = gAppWindow.windowRect[1] = 0;
+        gAppWindow.windowRect[2] = 1024;
+        gAppWindow.windowRect[3] = 768;
+        gAppWindow.clientRect[0] = gAppWindow.clientRect[1] = 0;
+        gGameOptions.setDefaults();
+        desktop = box(nullptr, 0, 0, 1024, 768, 0, nullptr);
+        screen.root = box(&screen, 0, 0, 1024, 768, 0, desktop);
+        app.currentScreen = desktop;
+        app.mode = kAppMenus;
+        app.lastMouseX = app.lastMouseY = -1;
+        app.now = gFake.tick;
+    }
+
+    void TearDown() override
+    {
+        closeAllPopups();
+        releasePressedWidget();
+        releaseHoverWidget();
+        releaseKeyboardFocus();
+        app.currentScreen = nullptr;
+        app.tooltipPanel = nullptr;
+        app.tooltipRoot = app.tooltipWidget = app.mapAreaWidget = nullptr;
+        app.tooltipShowing = false;
+        app.skipCloseOnce = false;
+        app.flashStart = 0;
+        app.input = InputSource{};
+        screenInteraction() = ScreenInteraction{};
+        theMapView() = MapView{};
+        reapPopupBoxes();
+        for (auto& p : panels) {
+            detach(p->root);
+            destroyWidget(p->root);
+            p->root = nullptr;
+        }
+        screen.root = nullptr;
+        destroyWidget(desktop);
+        std::memset(gHotkeys, 0, sizeof gHotkeys);
+        app.mode = kAppMenus;
+    }
+
+    RecordingPanel* popupPanel(int w, int h, const char* name = nullptr)
+    {
+        panels.push_back(std::make_unique<RecordingPanel>());
+        RecordingPanel* p = panels.back().get();
+        p->root = box(p, 0, 0, w, h, 0, nullptr);
+        if (name != nullptr)
+            p->hapname = newRecordText(name);
+        return p;
+    }
+
+    void frameAt(int32_t x, int32_t y, uint32_t tick, uint32_t buttons = 0)
+    {
+        gFake.x = x, gFake.y = y, gFake.tick = tick, gFake.buttons = buttons;
+        app.runFrame();
+    }
+};
+
+TEST_F(Frame, HoverLookAndCaptureOfTheButtonUp)
+{
+    Cobjects* button = box(&screen, 100, 100, 200, 140, wflag::kClickable | wflag::kHoverLook, screen.root);
+    frameAt(150, 120, 10000);
+    EXPECT_EQ(gAppWindow.hoverWidget, button);
+    EXPECT_TRUE(button->obState & wstate::kHovered);
+
+    app.onMouseButton(513, 1, 150, 120);
+    EXPECT_EQ(gAppWindow.pressedWidget, button);
+    ASSERT_EQ(screen.activated.size(), 1u);
+    // Moved off while held: the button keeps the mouse, and the button-up reaches it.
+    frameAt(600, 600, 10020, 1);
+    EXPECT_EQ(gAppWindow.pressedWidget, button);
+    screen.messages.clear();
+    app.onMouseButton(514, 0, 600, 600);
+    EXPECT_TRUE(screen.got(514, button));
+    // The next frame without a button: the hover look goes, nothing under the mouse.
+    frameAt(600, 600, 10040);
+    EXPECT_EQ(gAppWindow.hoverWidget, nullptr);
+    EXPECT_FALSE(button->obState & wstate::kHovered);
+}
+
+TEST_F(Frame, InactiveWidgetsTakeNoClickAndReleaseThePressedOne)
+{
+    Cobjects* a = box(&screen, 0, 0, 50, 50, wflag::kClickable, screen.root);
+    Cobjects* b = box(&screen, 60, 0, 110, 50, wflag::kClickable, screen.root);
+    app.onMouseButton(513, 1, 10, 10);
+    ASSERT_EQ(gAppWindow.pressedWidget, a);
+    b->obState |= 0x8;
+    EXPECT_EQ(app.onMouseButton(513, 1, 70, 10), 0);
+    EXPECT_EQ(gAppWindow.pressedWidget, nullptr);
+    EXPECT_EQ(screen.activated.size(), 1u);
+}
+
+TEST_F(Frame, TooltipsShowAfterTheRestTimeInsideTheClient)
+{
+    RecordingPanel* tips = popupPanel(200, 24, "TOOLTIP");
+    auto* label = new Cobstring();
+    label->obRect[2] = 200, label->obRect[3] = 24;
+    label->owner = tips;
+    addChild(label, tips->root);
+    app.tooltipPanel = tips;
+    Cobjects* w = box(&screen, 100, 300, 300, 340, 0, screen.root);
+    setTooltip(w, 0, "Grain stock");
+    Cobjects* far = box(&screen, 900, 700, 1024, 768, 0, screen.root);
+    setTooltip(far, 0, "Edge");
+
+    frameAt(150, 320, 10000);
+    frameAt(150, 320, 10200);
+    EXPECT_FALSE(app.tooltipShowing);
+    frameAt(150, 320, 10251);
+    ASSERT_TRUE(app.tooltipShowing);
+    EXPECT_EQ(app.tooltipWidget, w);
+    EXPECT_EQ(app.hoveredValue, w->obUdef);
+    EXPECT_STREQ(label->text(), "Grain stock");
+    // Bottom-left corner at the mouse.
+    EXPECT_EQ(tips->root->obRect[0], 150);
+    EXPECT_EQ(tips->root->obRect[3], 320);
+    // A one-pixel move clears it in the same frame.
+    frameAt(151, 320, 10300);
+    EXPECT_FALSE(app.tooltipShowing);
+
+    // Near the right edge it is pushed back inside; near the top it is moved down.
+    frameAt(1000, 710, 11000);
+    frameAt(1000, 710, 11300);
+    ASSERT_TRUE(app.tooltipShowing);
+    EXPECT_EQ(tips->root->obRect[2], 1024);
+    EXPECT_EQ(tips->root->obRect[3], 710);
+
+    // None while the left button is held.
+    frameAt(150, 320, 12000, 1);
+    frameAt(150, 320, 13000, 1);
+    EXPECT_FALSE(app.tooltipShowing);
+}
+
+TEST_F(Frame, PopupsSitOnBlockersAndReplaceEachOther)
+{
+    RecordingPanel* a = popupPanel(300, 300, "POPA");
+    RecordingPanel* b = popupPanel(200, 100, "POPB");
+    Cobjects* under = box(&screen, 0, 700, 100, 768, wflag::kClickable, screen.root);
+    a->showValue = 42;
+
+    ASSERT_EQ(openPopupRoot(a, false), S_OK);
+    Cobjects* boxA = a->root->parent;
+    ASSERT_NE(boxA, nullptr);
+    EXPECT_EQ(boxA->parent, desktop);
+    EXPECT_EQ(desktop->lastChild, boxA);
+    EXPECT_EQ(popupCount(*desktop), 1);
+    // Centred in the width, and vertically in the top 548 pixels of 768.
+    EXPECT_EQ(a->root->obRect[0], (1024 - 300) / 2);
+    EXPECT_EQ(a->root->obRect[1], 124);
+    EXPECT_TRUE(a->root->obFlags & wflag::kAlwaysDraw);
+    // A root that is shown already is refused.
+    EXPECT_EQ(openPopupRoot(a, false), E_FAIL);
+
+    // B closes A and brings it back when closed by its panel.
+    b->openPopup(7, nullptr);
+    EXPECT_EQ(a->root->parent, nullptr);
+    EXPECT_EQ(b->replacedPopup, a);
+    EXPECT_EQ(popupCount(*desktop), 1);
+    b->closePopup(false);
+    EXPECT_EQ(b->root->parent, nullptr);
+    ASSERT_NE(a->root->parent, nullptr);
+    EXPECT_EQ(a->showValue, 42);
+    EXPECT_EQ(popupCount(*desktop), 1);
+
+    // B again, then a left click beside it: B closes, A stays closed, nothing under it is hit.
+    b->openPopup(7, nullptr);
+    screen.activated.clear();
+    app.onMouseButton(513, 1, 50, 720);
+    EXPECT_EQ(b->root->parent, nullptr);
+    EXPECT_EQ(a->root->parent, nullptr);
+    EXPECT_EQ(popupCount(*desktop), 0);
+    EXPECT_TRUE(screen.activated.empty());
+    EXPECT_FALSE(screen.got(513, under));
+    app.runFrame();   // the blocker is deleted after its own click
+    EXPECT_EQ(desktop->childCount, 1);
+}
+
+TEST_F(Frame, RightClickBesideAPopupReachesTheWidgetUnderneath)
+{
+    RecordingPanel* a = popupPanel(300, 300);
+    Cobjects* under = box(&screen, 0, 700, 100, 768, wflag::kClickable, screen.root);
+    ASSERT_EQ(openPopupRoot(a, false), S_OK);
+    app.onMouseButton(516, 2, 50, 720);
+    EXPECT_EQ(a->root->parent, nullptr);
+    EXPECT_TRUE(screen.got(516, under));
+    EXPECT_TRUE(theMapView().passThrough);
+}
+
+TEST_F(Frame, ModalAndExclusivePopupsAndPopupMenus)
+{
+    RecordingPanel* a = popupPanel(300, 300);
+    RecordingPanel* menu = popupPanel(80, 60);
+    menu->flags |= pflag::kPopupMenu;
+    RecordingPanel* c = popupPanel(100, 100);
+    ASSERT_EQ(openPopupRoot(a, false), S_OK);
+
+    // A popup menu opens at the mouse and leaves A in place; closing it brings nothing back.
+    app.popupAnchorX = 400, app.popupAnchorY = 500;
+    menu->openPopup(0, nullptr);
+    ASSERT_NE(menu->root->parent, nullptr);
+    EXPECT_EQ(menu->root->obRect[0], 400);
+    EXPECT_EQ(menu->root->obRect[1], 500);
+    EXPECT_NE(a->root->parent, nullptr);
+    EXPECT_EQ(popupCount(*desktop), 2);
+    menu->closePopup(false);
+    EXPECT_EQ(popupCount(*desktop), 1);
+
+    // Modal (flags 6): a click beside it is refused and a further popup too.
+    popupFlags(*a->root->parent) = 6;
+    popupFlags(*desktop) = 6;
+    app.onMouseButton(513, 1, 5, 5);
+    EXPECT_NE(a->root->parent, nullptr);
+    EXPECT_EQ(openPopupRoot(c, false), E_FAIL);
+    EXPECT_EQ(c->root->parent, nullptr);
+
+    // While the screens bar popups nothing opens.
+    popupFlags(*desktop) = 0;
+    screenInteraction().popupBar = 1;
+    EXPECT_EQ(openPopupRoot(c, false), E_FAIL);
+}
+
+TEST_F(Frame, EscapeUndoesOneStepAtATime)
+{
+    RecordingPanel* a = popupPanel(300, 300);
+    RecordingPanel* b = popupPanel(200, 100);
+    auto* edit = new Cobedit();
+    edit->obRect[2] = 100, edit->obRect[3] = 20;
+    edit->owner = &screen;
+    addChild(edit, screen.root);
+    gHotkeys[2][0][27] = HotkeyRecord{77, 1, 0, {0, 0}};
+
+    ASSERT_EQ(openPopupRoot(a, false), S_OK);
+    ASSERT_EQ(openPopupRoot(b, true), S_OK);   // a menu: both stay open
+    EXPECT_EQ(popupCount(*desktop), 2);
+    screenInteraction().unitSelection = true;
+    app.onKeyDown(27);
+    EXPECT_FALSE(screenInteraction().unitSelection);
+    EXPECT_EQ(popupCount(*desktop), 0);
+    EXPECT_EQ(a->root->parent, nullptr);
+    EXPECT_EQ(b->root->parent, nullptr);
+    EXPECT_EQ(screen.activated.size(), 0u);
+
+    // Pending map click, then pending order: one press each.
+    screenInteraction().mapClickPending = true;
+    screenInteraction().orderPending = true;
+    app.onKeyDown(27);
+    EXPECT_FALSE(screenInteraction().mapClickPending);
+    EXPECT_TRUE(screenInteraction().orderPending);
+    app.onKeyDown(27);
+    EXPECT_FALSE(screenInteraction().orderPending);
+
+    // Nothing left to undo: a focused edit takes the key and no hot key runs.
+    focusWidget(edit, 0, 0, 0);
+    std::vector<int32_t> actions;
+    static std::vector<int32_t>* seen = nullptr;
+    seen = &actions;
+    panelHooks().activate = [](CHap&, Cobjects& w) { seen->push_back(w.obAction); };
+    app.onKeyDown(27);
+    EXPECT_TRUE(actions.empty());
+    releaseKeyboardFocus();
+    app.onKeyDown(27);
+    EXPECT_EQ(actions, std::vector<int32_t>{77});
+    panelHooks().activate = nullptr;
+}
+
+TEST_F(Frame, HotKeysByModeAndModifiers)
+{
+    static std::vector<std::string> log;
+    log.clear();
+    panelHooks().activate = [](CHap& p, Cobjects& w) {
+        log.push_back(std::to_string(w.obAction) + ":" + std::to_string(w.obUdef) + ":" +
+                      (recordText(w.obUdefxp) ? recordText(w.obUdefxp) : ""));
+        EXPECT_EQ(&p, &hotkeyPanel());
+    };
+    gHotkeys[0][4]['K'] = HotkeyRecord{11, 1, newRecordText("POP_DIP"), {0, 0}};
+    gHotkeys[0][3]['K'] = HotkeyRecord{12, 2, 0, {0, 0}};
+    gHotkeys[1][0]['K'] = HotkeyRecord{13, 3, 0, {0, 0}};
+    gHotkeys[0][0]['K'] = HotkeyRecord{14, 4, 0, {0, 0}};
+    struct Case {
+        uint32_t mode;
+        bool shift, control, alt;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {kAppGameRunning, true, true, true, "11:1:POP_DIP"},   // Shift+Ctrl whatever Alt is
+        {kAppGameRunning, true, false, true, "12:2:"},         // Alt before Shift
+        {kAppGameRunning, false, false, false, "14:4:"},
+        {kAppMapEditor, false, false, false, "13:3:"},         // the editor's own table
+        {kAppMenus, false, false, false, ""},                  // none in the menus
+        {kAppGameRunning, false, true, false, ""},             // no Ctrl record
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        app.mode = c.mode;
+        gFake.shift = c.shift, gFake.control = c.control, gFake.alt = c.alt;
+        EXPECT_EQ(app.onKeyDown('K'), 1);
+        EXPECT_EQ(log.empty() ? std::string() : log[0], c.expect) << c.mode << c.shift << c.control << c.alt;
+    }
+    freeRecordText(gHotkeys[0][4]['K'].text);
+    panelHooks().activate = nullptr;
+}
+
+TEST_F(Frame, TabMovesThePressAndCtrlUpNotifiesTheTopPopup)
+{
+    Cobjects* a = box(&screen, 0, 0, 10, 10, wflag::kClickable, screen.root);
+    Cobjects* b = box(&screen, 20, 0, 30, 10, wflag::kClickable, screen.root);
+    pressWidget(a, 0, 0, 0);
+    app.onKeyDown(9);
+    EXPECT_EQ(gAppWindow.pressedWidget, b);
+    gFake.shift = true;
+    app.onKeyDown(9);
+    EXPECT_EQ(gAppWindow.pressedWidget, a);
+    app.onKeyDown(9);   // no previous sibling: only released
+    EXPECT_EQ(gAppWindow.pressedWidget, nullptr);
+
+    RecordingPanel* p = popupPanel(100, 100);
+    ASSERT_EQ(openPopupRoot(p, false), S_OK);
+    app.onKeyUp(17);   // outside a game: nothing
+    EXPECT_TRUE(p->notices.empty());
+    app.mode = kAppGameRunning;
+    app.onKeyUp(17);
+    ASSERT_EQ(p->notices.size(), 1u);
+    EXPECT_EQ(p->notices[0], std::make_pair(1, 0));
+}
+
+TEST_F(Frame, EdgeScrollingMovesTheCameraInTheMapModesOnly)
+{
+    MapView& view = theMapView();
+    gGameOptions.mapscrollspeed = 1.5f;
+    view.zoom = 2.0f;
+    frameAt(0, 400, 10000);   // menus: nothing scrolls
+    EXPECT_EQ(view.cameraX, 0.0f);
+    app.mode = kAppGameRunning;
+    view.cameraX = 500.0f, view.cameraY = 500.0f;
+    frameAt(0, 400, 10020);
+    EXPECT_FLOAT_EQ(view.cameraX, 500.0f - 60.0f);
+    EXPECT_FLOAT_EQ(view.cameraY, 500.0f);
+    frameAt(1023, 767, 10040);
+    EXPECT_FLOAT_EQ(view.cameraX, 500.0f);
+    EXPECT_FLOAT_EQ(view.cameraY, 560.0f);
+    app.edgeScrollLock = true;
+    frameAt(1023, 767, 10060);
+    EXPECT_FLOAT_EQ(view.cameraY, 560.0f);
+    app.edgeScrollLock = false;
+    view.dragging = true;
+    frameAt(1023, 767, 10080);
+    EXPECT_FLOAT_EQ(view.cameraY, 560.0f);
+}
+
+TEST_F(Frame, AutoRepeatIntervals)
+{
+    // A drag-source arrow repeats every 100 ms while the mouse rests on it, 25 ms with the
+    // left button held; a plain auto-repeat button every 250 ms while held.
+    Cobjects* arrow =
+        box(&screen, 0, 0, 20, 20, wflag::kDragSource | 0x10000000 | wflag::kClickable, screen.root);
+    Cobjects* button = box(&screen, 100, 0, 140, 20, wflag::kToggle | 0x10000000, screen.root);
+    struct Case {
+        Cobjects* w;
+        int32_t x;
+        uint32_t buttons;
+        uint32_t interval;
+    };
+    const Case cases[] = {{arrow, 10, 0, 100}, {arrow, 10, 1, 25}, {button, 120, 1, 250}};
+    for (const Case& c : cases) {
+        app.onMouseButton(513, 1, int16_t(c.x), 10);   // the first click
+        const uint32_t t0 = lastClickTime();
+        const size_t clicks = screen.messages.size();
+        auto countClicks = [&] {
+            int n = 0;
+            for (size_t i = clicks; i < screen.messages.size(); ++i)
+                n += screen.messages[i].first == 513 && screen.messages[i].second == c.w;
+            return n;
+        };
+        frameAt(c.x, 10, t0 + c.interval, c.buttons);
+        EXPECT_EQ(countClicks(), 0) << c.interval;
+        frameAt(c.x, 10, t0 + c.interval + 1, c.buttons);
+        EXPECT_EQ(countClicks(), 1) << c.interval;
+        app.onMouseButton(514, 0, int16_t(c.x), 10);
+        releasePressedWidget();
+        releaseHoverWidget();
+        c.w->obState &= ~wstate::kOn;
+    }
+}
+
+TEST_F(Frame, TheWheelGoesToASliderElseToTheMapArea)
+{
+    auto* slider = new Cobslidebar();
+    slider->obRect[0] = 0, slider->obRect[1] = 0, slider->obRect[2] = 200, slider->obRect[3] = 20;
+    slider->owner = &screen;
+    addChild(slider, screen.root);
+    Cobjects* map = box(&screen, 0, 100, 1024, 700, 0, screen.root);
+    app.mapAreaWidget = map;
+    app.onMouseWheel(uintptr_t(uint16_t(-120)) << 16, 50, 10);
+    EXPECT_EQ(gAppWindow.hoverWidget, slider);
+    EXPECT_EQ(gAppWindow.pressedWidget, slider);
+    releasePressedWidget();
+    releaseHoverWidget();
+    screen.messages.clear();
+    app.onMouseWheel(120u << 16, 300, 300);   // menus: no map
+    EXPECT_FALSE(screen.got(522, map));
+    app.mode = kAppGameRunning;
+    app.onMouseWheel(120u << 16, 300, 300);
+    EXPECT_TRUE(screen.got(522, map));
+}
+
+TEST_F(Frame, TheTutorialGateLetsOnlyTheExpectedClickThrough)
+{
+    Cobjects* right = box(&screen, 0, 0, 50, 50, wflag::kClickable, screen.root);
+    right->obAction = 16, right->obUdef = 3, right->obData = 9;
+    Cobjects* wrong = box(&screen, 60, 0, 110, 50, wflag::kClickable, screen.root);
+    wrong->obAction = 16, wrong->obUdef = 3, wrong->obData = 8;
+    Cobjects* free = box(&screen, 120, 0, 170, 50, wflag::kClickable, screen.root);
+    free->obUdefxc[3] = 98;
+    TutorialStep first, second;
+    first.values[10] = 16, first.values[11] = 3, first.values[4] = 9;
+    CLListHead steps{};
+    CLListItem::addtail(steps, &first);
+    CLListItem::addtail(steps, &second);
+    ScreenInteraction& s = screenInteraction();
+    s.tutorialRunning = true;
+    s.tutorialStep = &first;
+
+    app.onMouseButton(513, 1, 70, 10);
+    EXPECT_TRUE(screen.activated.empty());
+    app.onMouseButton(513, 1, 130, 10);
+    EXPECT_EQ(screen.activated.size(), 1u);
+    EXPECT_EQ(s.tutorialStep, &first);
+    app.onMouseButton(513, 1, 10, 10);
+    EXPECT_EQ(screen.activated.size(), 2u);
+    EXPECT_EQ(s.tutorialStep, &second);
+    // Keys: all ignored but Escape, which leaves for the menus.
+    app.onKeyDown(9);
+    app.onKeyDown(27);
+    EXPECT_FALSE(s.tutorialRunning);
+    CLListItem::remove(steps, &first);
+    CLListItem::remove(steps, &second);
+}
+
+TEST_F(Frame, RefreshPassesTakeListBoxRootsFirst)
+{
+    std::vector<std::string> log;
+    // Two panels under the desktop: a list box root and a box root, both auto-refreshed.
+    RecordingPanel* list = popupPanel(10, 10, "LIST");
+    destroyWidget(list->root);
+    list->root = new Coblistbox();
+    list->root->owner = list;
+    RecordingPanel* plain = popupPanel(10, 10, "PLAIN");
+    for (RecordingPanel* p : {list, plain}) {
+        p->log = &log;
+        p->flags |= pflag::kAutoRefresh;
+    }
+    // The walk starts at each root with its filter, as the timer does for the current screen.
+    app.refreshScreensOnTimer(plain->root, false);
+    app.refreshScreensOnTimer(list->root, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"PLAIN", "LIST"}));
+
+    // Under the desktop: filtering applies to the desktop only, so both refill in both passes.
+    log.clear();
+    addChild(list->root, screen.root);
+    addChild(plain->root, screen.root);
+    app.refreshScreensOnTimer(desktop, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"LIST", "PLAIN", "LIST", "PLAIN"}));
+    // Without autorefresh only a full refresh or force refills; hidden sub-trees never.
+    log.clear();
+    plain->flags &= ~pflag::kAutoRefresh;
+    list->root->obState |= wstate::kHidden;
+    app.refreshScreensOnTimer(desktop, false);
+    EXPECT_TRUE(log.empty());
+    app.fullRefresh = true;
+    app.runFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"PLAIN", "PLAIN"}));
+    EXPECT_FALSE(app.fullRefresh);
+}
+
+TEST_F(Frame, NoScreenNoFrameAndTimerSubscribers)
+{
+    app.currentScreen = nullptr;
+    app.fullRefresh = true;
+    app.timerLatch = true;
+    app.runFrame();
+    EXPECT_TRUE(app.fullRefresh);
+    EXPECT_FALSE(app.timerLatch);
+    app.fullRefresh = false;
+    app.currentScreen = desktop;
+
+    RecordingPanel target;
+    auto* live = new TimerSubscriber();
+    live->target = &target;
+    live->argument = 5;
+    auto* dead = new TimerSubscriber();
+    dead->dead = 1;
+    auto* idle = new TimerSubscriber();
+    CLListItem::addtail(app.timerSubscribers, dead);
+    CLListItem::addtail(app.timerSubscribers, live);
+    CLListItem::addtail(app.timerSubscribers, idle);
+    app.tickTimerSubscribers();
+    app.tickTimerSubscribers();
+    EXPECT_EQ(target.timerArgs, (std::vector<int32_t>{5, 5}));
+    EXPECT_EQ(app.timerSubscribers.count, 2u);
+    EXPECT_EQ(app.timerSubscribers.first, live);
+    clearList(app.timerSubscribers);
+}
+
+TEST_F(Frame, TheScreenFlashFadesOnTheClock)
+{
+    app.mode = kAppGameRunning;
+    app.flashStart = 20000;
+    app.flashDuration = 400;
+    frameAt(500, 400, 20000);
+    EXPECT_EQ(app.lastFlashAlpha, 255u);
+    frameAt(500, 400, 20100);
+    EXPECT_EQ(app.lastFlashAlpha, 191u);
+    frameAt(500, 400, 20399);
+    EXPECT_EQ(app.lastFlashAlpha, 0u);
+    EXPECT_EQ(app.flashStart, 20000u);
+    frameAt(500, 400, 20400);
+    EXPECT_EQ(app.flashStart, 0u);
+    // A start in the future (the tick count wrapped) is cancelled at once.
+    app.lastFlashAlpha = 77;
+    app.flashStart = 90000;
+    frameAt(500, 400, 20500);
+    EXPECT_EQ(app.flashStart, 0u);
+    EXPECT_EQ(app.lastFlashAlpha, 77u);
+}
+
+TEST_F(Frame, CharactersGoToTheFocusWidgetThroughTheWindowProcedure)
+{
+    auto* edit = new Cobedit();
+    edit->obRect[2] = 100, edit->obRect[3] = 20;
+    edit->u.text.teLen = 16;
+    edit->owner = &screen;
+    addChild(edit, screen.root);
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 3;
+    app.onMouseButton(513, 1, 10, 10);
+    EXPECT_EQ(gAppWindow.focusWidget, edit);
+    for (char c : std::string("Oslo"))
+        mainWndProc(plat::WM_CHAR, uintptr_t(c), 1);
+    EXPECT_STREQ(edit->text(), "Oslo");
+    gAppWindow.shellStage = stage;
+}
+
+} // namespace
+
+namespace {
+
+// Clicks and keys posted to the message queue reach the widgets through the window procedure.
+TEST_F(Frame, MessagesFromTheQueueReachTheWidgets)
+{
+    Cobjects* button = box(&screen, 100, 100, 200, 140, wflag::kClickable, screen.root);
+    gHotkeys[2][0]['P'] = HotkeyRecord{31, 0, 0, {0, 0}};
+    static int activations = 0;
+    activations = 0;
+    panelHooks().activate = [](CHap&, Cobjects& w) { activations += w.obAction == 31; };
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 3;
+    plat::clearMessages();
+    plat::setWindowProc(mainWndProc);
+    plat::postMessage(plat::WM_LBUTTONDOWN, 1, 120 | (110 << 16));
+    plat::postMessage(plat::WM_LBUTTONUP, 0, 500 | (500 << 16));
+    plat::postMessage(plat::WM_KEYDOWN, 'P', 1);
+    plat::Message m;
+    while (plat::peekMessage(m, true))
+        plat::dispatchMessage(m);
+    plat::setWindowProc(nullptr);
+    gAppWindow.shellStage = stage;
+    panelHooks().activate = nullptr;
+    EXPECT_TRUE(screen.got(513, button));
+    EXPECT_TRUE(screen.got(514, button));   // captured: released far away
+    EXPECT_EQ(screen.activated.size(), 1u);
+    EXPECT_EQ(activations, 1);
+}
+
+} // namespace
