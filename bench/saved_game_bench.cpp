@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,19 @@ BenchGame& game()
         }
         std::fprintf(stderr, "saved_game_bench: %s, %d units, file %zu bytes, %zu bytes in its blocks\n",
                      options.scenario.c_str(), int(theWorld().units.count), g->file.size(), g->rawTotal);
+        // Each block's share of the decompression: game part A, B, pool; map hexes, map texts.
+        const char* names[] = {"game A", "game B", "game pool", "map hexes", "map texts"};
+        for (size_t i = 0; i < g->blocks.size(); ++i) {
+            std::vector<uint8_t> out(g->blocks[i].rawSize);
+            const auto start = std::chrono::steady_clock::now();
+            for (int k = 0; k < 10; ++k) {
+                lzo_uint got = out.size();
+                lzo1x_decompress_safe(g->blocks[i].data, g->blocks[i].length, out.data(), &got, nullptr);
+            }
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 10;
+            std::fprintf(stderr, "  %-9s %9zu -> %9zu bytes, %.2f ms to decompress\n", names[i], g->blocks[i].length,
+                         g->blocks[i].rawSize, ms);
+        }
         return g;
     }();
     return *g;
@@ -143,7 +157,8 @@ void BM_RawDecompress(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawCompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSavedGame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawDecompress)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the loader decodes the map part on a second thread.
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSavedGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lists.h"
+#include "display/matrix_stack.h"
 #include "platform/gpu.h"
 #include "platform/threads.h"
 #include "platform/types.h"
@@ -148,6 +149,10 @@ public:
     std::unique_ptr<plat::Thread> cursorThread;
     plat::Event cursorRun{true, false};
     plat::Event cursorQuit{true, false};
+
+    // The map's world transform and the stack that places meshes on the map.
+    Matrix mapWorldMatrix;
+    MatrixStack matrixStack;
 
     // Set when the game pictures were made anew; the map view takes it and clears it.
     int32_t mapPictureRefresh = 0;

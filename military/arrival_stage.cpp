@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "military/embark.h"
 #include "military/facilities.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
@@ -427,7 +428,7 @@ void rally(UnitStepFrame& f, const UnitType& t)
                 v != &u && v->unitClass == 0)
                 boarders.push_back(v);
         for (CUnitList* v : boarders)
-            boardUnit(world, *v, &u);
+            embarkUnit(world, *v, &u);
     }
 }
 

@@ -35,6 +35,14 @@ void writeCountdown(CUnitList& u, int n)
     }
 }
 
+// The unit's stores go back to its region; the order's return bits are cleared with it, so
+// the return is made once.
+void returnSupplies(World& world, CUnitList& u)
+{
+    returnUnitSupplies(world, u, u.simOrder.typeBits & 0x10000000u);
+    u.simOrder.typeBits &= ~kSupplyReturn;
+}
+
 // A base on the hex that serves the unit's carrier kind: a live, active base that takes units
 // (a port serves kind 2, an airfield kind 1, any other base kind 0).
 bool servingBaseIn(World& world, const Hex& hex, const CUnitList& u)
@@ -155,7 +163,7 @@ StageResult reserveUnitStage(UnitStepFrame& f)
     UnitOrder& o = u.simOrder;
     u.timerArrival = uint8_t(std::max(0, int(u.timerArrival) - f.ticks));
     if (o.typeBits & kSupplyReturn) {
-        returnUnitSupplies(world, u, o.typeBits & 0x10000000u);
+        returnSupplies(world, u);
         return StageResult::Abandon;   // looked at again next minute
     }
     if (f.type && f.owner) {
@@ -186,7 +194,7 @@ StageResult embarkedReserveStage(UnitStepFrame& f)
     u.timerList = uint8_t(std::max(0, int(u.timerList) - f.ticks));
     if (u.itemCount > 0.0f) {
         if (o.typeBits & kSupplyReturn) {
-            returnUnitSupplies(world, u, o.typeBits & 0x10000000u);
+            returnSupplies(world, u);
             return StageResult::Abandon;
         }
         if (o.orderFlags & kTransportRequest) {

@@ -12,6 +12,7 @@
 #include "military/spotting.h"
 #include "military/unit_operations.h"
 #include "military/unit_routes.h"
+#include "military/unit_schedule.h"
 #include "military/unit_stages.h"
 #include "military/unit_types.h"
 #include "world/hex.h"
@@ -91,6 +92,8 @@ void handOutFuel(World& world, CUnitList& server, const UnitType& type)
             sum += need;
         }
     });
+    if (listed.empty())
+        return;
     sum += 0.25f * typeLoad0PerItem(type) * server.itemCount;
     const float share = sum > server.load0 ? server.load0 / sum : 1.0f;
     for (const Listed& l : listed) {
@@ -120,6 +123,16 @@ float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float 
     }
     own.dailyValues[1] += taken;    // delivered
     return taken;
+}
+
+void returnUnitSupplies(World& world, CUnitList& unit, uint32_t)
+{
+    if (Region* owner = world.region(unit.owner)) {
+        stockRecord(*owner, RegionStock::Fuel).stock += unit.load0;
+        stockRecord(*owner, RegionStock::Supply).stock += unit.load1 + unit.load2;
+        unit.load0 = unit.load1 = unit.load2 = 0.0f;
+    }
+    updateRegionUnits(world, unit);
 }
 
 float cargoWeightOf(const World& world, const CUnitList& unit)
@@ -275,8 +288,7 @@ StageResult resupplyStep(UnitStepFrame& f)
                 o.orderFlags &= ~0x2000000u;
         }
 
-        if (u.load2 > 0.0f) {
-            handOutSupplies(world, u);
+        if (u.load2 > 0.0f && handOutSupplies(world, u) > 0) {
             if (u.load2 < 0.1f)
                 u.load2 = 0.0f;
             u.stateFlags &= ~kServiced;

@@ -1,6 +1,7 @@
 // Supplying units from their region's stocks: the loads a unit can take, drawing fuel and
 // supplies from the national stocks, and a unit's hand-out of supplies to the units around it.
 #pragma once
+#include <cstdint>
 
 class World;
 class CUnitList;
@@ -14,6 +15,9 @@ enum class RegionStock { Fuel, Supply };
 // owner's daily tallies count what was asked and what was delivered. Returns the amount
 // taken (all or 0; never part of it).
 float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float amount);
+// Hands the unit's fuel back to its region's fuel stock and its fire stock and supplies to the
+// supply stock, then recomputes the region's movement values. The caller lets the unit go.
+void returnUnitSupplies(World& world, CUnitList& unit, uint32_t returnAll);
 
 // What the unit's cargo weighs (0 when the unit is itself carried).
 float cargoWeightOf(const World& world, const CUnitList& unit);

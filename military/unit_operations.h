@@ -31,6 +31,3 @@ uint32_t findNearestBase(World& world, const CUnitList& unit, uint32_t kind, uin
 // manpower and the stacking limit allow it; in the map editor activates it at once. True
 // when asked or done (military/reserve_activation.cpp).
 bool checkUnitReserveRequest(World& world, CUnitList& unit);
-// Hands the unit's fuel and its fire stock and supplies back to its region's stocks; the
-// caller lets the unit go afterwards.
-void returnUnitSupplies(World& world, CUnitList& unit, uint32_t returnAll);

@@ -24,7 +24,3 @@ StageResult boardingStage(UnitStepFrame& frame);
 StageResult cargoReleaseStage(UnitStepFrame& frame);
 StageResult reserveUnitStage(UnitStepFrame& frame);
 StageResult embarkedReserveStage(UnitStepFrame& frame);
-
-// The boarding procedure the cargo and boarding stages share: boards the unit (or one item
-// of it) onto the transport, sends it toward the transport, or ends its request.
-void boardUnit(World& world, CUnitList& unit, CUnitList* transport);

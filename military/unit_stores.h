@@ -1,5 +1,5 @@
 // What a unit lacks of its stores and items against its type, for the facilities' restock and
-// the reserve depot, and the return of a unit's stores to its region.
+// the reserve depot.
 #pragma once
 
 class World;

@@ -239,6 +239,30 @@ public:
         glDrawArrays(GL_TRIANGLES, GLint(firstVertex), GLsizei(triangles * 3));
     }
 
+    void setTransform(TransformState which, const float* m) override {
+        if (which > kTransformProjection || m == nullptr) return;
+        std::memcpy(transforms_[which], m, sizeof transforms_[which]);
+        transformed_ = true;
+    }
+
+    void clearTargets(bool colour, bool depth, uint32_t value) override {
+        if (!colour && !depth) return;
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width_, height_);
+        GLbitfield bits = 0;
+        if (colour) {
+            glClearColor(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
+                         float(value & 0xFF) / 255.0f, float(value >> 24) / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (depth) {
+            glClearDepth(1.0);
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        glClear(bits);
+    }
+
     void setViewport(const Viewport& viewport) override { viewport_ = viewport; }
     Viewport viewport() const override { return viewport_; }
 
@@ -352,7 +376,29 @@ private:
             glOrtho(double(v.x) - 0.5, double(v.x + v.width) - 0.5, double(v.y + v.height) - 0.5, double(v.y) - 0.5,
                     -2.0, 2.0);
             glMatrixMode(GL_MODELVIEW);
+        } else if (transformed_) {
+            // Row vectors through world, view and projection, then depth 0..1 moved to GL's
+            // -1..1 (z' = 2z - w). Row after row read by GL as columns is the transpose GL
+            // multiplies column vectors with.
+            float m[16];
+            multiply(transforms_[kTransformWorld], transforms_[kTransformView], m);
+            float p[16];
+            multiply(m, transforms_[kTransformProjection], p);
+            static const float depth[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+            multiply(p, depth, m);
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(m);
+            glMatrixMode(GL_MODELVIEW);
         }
+    }
+
+    static void multiply(const float* a, const float* b, float* out) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k) sum += a[i * 4 + k] * b[k * 4 + j];
+                out[i * 4 + j] = sum;
+            }
     }
 
     GLint source(uint32_t arg, int stage) const {
@@ -454,6 +500,11 @@ private:
     TextureId stageTexture_[kStageCount] = {};
     TextureId bound_[kStageCount] = {};
     Viewport viewport_;
+    // World, view and projection, row after row; set once any of them is not identity.
+    float transforms_[3][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    bool transformed_ = false;
     std::vector<uint32_t> cursorPixels_;
     SDL_Cursor* cursor_ = nullptr;
 };

@@ -89,6 +89,8 @@ constexpr uint32_t kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2, kFilter
 constexpr uint32_t kAddressWrap = 1, kAddressClamp = 3;
 constexpr int kStageCount = 3;
 
+enum TransformState : uint32_t { kTransformWorld, kTransformView, kTransformProjection };
+
 struct Viewport {
     int32_t x = 0, y = 0, width = 0, height = 0;
     float minZ = 0.0f, maxZ = 1.0f;
@@ -146,6 +148,16 @@ public:
     // Draws a triangle list of count triangles from a vertex buffer in the given layout.
     virtual void drawTriangles(BufferId buffer, uint32_t fvf, uint32_t stride, uint32_t firstVertex,
                                uint32_t triangles) = 0;
+
+    // Transforms of untransformed vertices (row vectors, v * world * view * projection, depth
+    // 0..1 in a left-handed space): 16 floats, row after row. All start as identity.
+    virtual void setTransform(TransformState which, const float* rowMajor) {}
+    // Clears the colour target, the depth buffer, or both.
+    virtual void clearTargets(bool colour, bool depth, uint32_t colourValue)
+    {
+        if (colour)
+            clear(colourValue);
+    }
 
     virtual void setViewport(const Viewport& viewport) = 0;
     virtual Viewport viewport() const = 0;

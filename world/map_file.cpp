@@ -206,29 +206,15 @@ void prepareLoadedMap(World& world)
         listener(world);
 }
 
-HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t imageSize)
+HRESULT decodeMapImage(const char* name, const uint8_t* image, size_t size, DecodedMap& map)
 {
     if (!lzoReady())
         return refuse(name, "the decompressor did not start");
 
-    std::unique_ptr<uint8_t[]> ownFile;
-    const uint8_t* image = fileImage;
-    size_t size = imageSize;
-    if (!image) {
-        if (!plainMapName(name))
-            return E_FAIL;
-        uint32_t bytes = 0;
-        ownFile = readWholeFile(mapPath(name).c_str(), bytes);
-        if (!ownFile)
-            return refuse(name, "the file cannot be read");
-        image = ownFile.get();
-        size = bytes;
-    }
-
     // Everything below is checked against the image before it is used.
     if (size < kMapBlockOffset)
         return refuse(name, "the file is shorter than its header");
-    MapHeader header;
+    MapHeader& header = map.header;
     std::memcpy(&header, image, sizeof header);
     if (header.hexRecordSize != sizeof(Hex))
         return refuse(name, "wrong hex record size");
@@ -252,11 +238,15 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     if (header.textPoolSize > maxDecompressedSize(header.blockBLength))
         return refuse(name, "text block too short for the text pool");
 
-    // The hexes are decompressed into a kept spare array, which takes the world's place
-    // only once every check has passed; the world's old array becomes the next spare.
-    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
-    std::vector<Hex>& hexes = bufferStore().loadHexes;
-    std::vector<char> pool;
+    // The hexes are decompressed into the kept spare array, taken out of the store for the
+    // decoding; it takes the world's place only once every check has passed, and the
+    // world's old array becomes the next spare.
+    {
+        const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+        map.hexes.swap(bufferStore().loadHexes);
+    }
+    std::vector<Hex>& hexes = map.hexes;
+    std::vector<char>& pool = map.pool;
     // A failed load does not keep the spare array it sized for the file.
     const auto fail = [&](const char* why) {
         std::vector<Hex>().swap(hexes);
@@ -280,7 +270,7 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
 
     // Every text must start inside the pool and end there; stored unit-list heads and the
     // text fields of hexes without a text mean nothing in memory.
-    std::vector<uint32_t> named;
+    map.named.clear();
     for (size_t i = 0; i < hexes.size(); ++i) {
         Hex& hex = hexes[i];
         hex.units = 0;
@@ -290,17 +280,47 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
         }
         if (hex.text >= pool.size() || !std::memchr(pool.data() + hex.text, 0, pool.size() - hex.text))
             return fail("hex text outside the text pool");
-        named.push_back(uint32_t(i));
+        map.named.push_back(uint32_t(i));
     }
-    for (const uint32_t i : named)
-        hexes[i].text = newRecordText(pool.data() + hexes[i].text);
+    return S_OK;
+}
 
+void adoptDecodedMap(World& world, DecodedMap& map)
+{
+    std::vector<Hex>& hexes = map.hexes;
+    for (const uint32_t i : map.named)
+        hexes[i].text = newRecordText(map.pool.data() + hexes[i].text);
     world.hexes.swap(hexes);
     for (Hex& hex : hexes)
-        freeRecordText(hex.text);
-    world.header = header;
-
+        if (hex.text != 0)
+            freeRecordText(hex.text);
+    world.header = map.header;
+    {
+        const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+        bufferStore().loadHexes.swap(hexes);
+    }
     prepareLoadedMap(world);
+}
+
+HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t imageSize)
+{
+    std::unique_ptr<uint8_t[]> ownFile;
+    const uint8_t* image = fileImage;
+    size_t size = imageSize;
+    if (!image) {
+        if (!plainMapName(name))
+            return E_FAIL;
+        uint32_t bytes = 0;
+        ownFile = readWholeFile(mapPath(name).c_str(), bytes);
+        if (!ownFile)
+            return refuse(name, "the file cannot be read");
+        image = ownFile.get();
+        size = bytes;
+    }
+    DecodedMap map;
+    if (const HRESULT r = decodeMapImage(name, image, size, map); r != S_OK)
+        return r;
+    adoptDecodedMap(world, map);
     if (ownFile)
         world.header.checksum = mapFileChecksum(ownFile.get(), size);
     return S_OK;

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/types.h"
+#include "world/hex.h"
+#include "world/world.h"
 
 class World;
 struct MapHeader;
@@ -29,6 +32,19 @@ std::string mapFolderPath(const char* name, const char* extension);
 // map part, imageSize bytes from there to the end of the file) when one is given.
 // A bad or unreadable file gives E_FAIL with a log line and leaves the world as it was.
 HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage = nullptr, size_t imageSize = 0);
+
+// A map image decoded and checked, not yet in a world: a loader that reads several parts
+// decodes each first and changes the world only when all are good. decodeMapImage gives
+// E_FAIL with a log line for a bad image and touches no world; it may run on another
+// thread (it makes no texts). adoptDecodedMap puts the map into the world as loadMap does.
+struct DecodedMap {
+    MapHeader header{};
+    std::vector<Hex> hexes;
+    std::vector<char> pool;
+    std::vector<uint32_t> named;   // hexes whose text offset names a text of the pool
+};
+HRESULT decodeMapImage(const char* name, const uint8_t* image, size_t size, DecodedMap& map);
+void adoptDecodedMap(World& world, DecodedMap& map);
 
 // Writes the world's map: appended to an open file (a saved game) when one is given,
 // else as MAPS\<name>.MAPX through a temporary file. E_FAIL when it cannot be written.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <lzo/lzo1x.h>
@@ -44,7 +45,8 @@ constexpr size_t kFingerprint = 4, kVersion = 8, kStamp = 24, kZero44 = 44, kBlo
 // Our own use of the reserved bytes: the world-state bytes the head's fields cover (so a
 // loaded world continues exactly as it was) and the set-up fields that do not travel.
 constexpr size_t kMark = 1360, kStateBytes = 1364, kStateFrom = 4, kStateTo = 128, kDayFlags = 1488,
-                 kSetupTail = 1492, kSetupTexts = 1540;
+                 kSetupTail = 1492, kSetupTexts = 1540, kBlockBSize = 2040;
+// Block B's decompressed size (0: not recorded), so that a reader sizes its buffer exactly.
 constexpr uint32_t kMarkValue = 0x31584B44;   // "DKX1"
 } // namespace head
 static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::kDayFlags);
@@ -59,6 +61,7 @@ constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing r
 constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
 constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
 static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
+static_assert(head::kSetupTexts + 4 * 4 <= head::kBlockBSize && head::kBlockBSize + 4 <= kGamePartHeaderSize);
 
 struct SectionCodec {
     SaveSectionWriter writer = nullptr;
@@ -94,8 +97,26 @@ bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::ve
     return true;
 }
 
+// A byte buffer whose growth leaves the new bytes as they are: a decompressor writes every
+// byte it keeps, so zero-filling first would only cost time.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+};
+using RawBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // Decompresses exactly `expected` bytes; false for any other outcome.
-bool decompress(const uint8_t* src, size_t srcLength, std::vector<uint8_t>& out, size_t expected)
+bool decompress(const uint8_t* src, size_t srcLength, RawBytes& out, size_t expected)
 {
     try {
         out.resize(expected);
@@ -206,7 +227,7 @@ struct StagedGame {
 };
 
 // Block A: the world market and every region.
-HRESULT readBlockA(const std::vector<uint8_t>& a, uint32_t highest, SaveIn& pool, StagedGame& game)
+HRESULT readBlockA(const RawBytes& a, uint32_t highest, SaveIn& pool, StagedGame& game)
 {
     const size_t expected = kWorldMarketSize + size_t(highest + 1) * sizeof(Region);
     if (a.size() != expected)
@@ -455,25 +476,47 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
     const uint8_t* blockA = part + kGamePartHeaderSize;
     const uint8_t* blockB = blockA + lengthA;
     const uint8_t* blockP = blockB + lengthB;
-    std::vector<uint8_t> pool, a, b;
-    if (!decompress(blockP, lengthP, pool, poolSize))
+
+    // Block B's size: as our writer records it, which the block must fill exactly; a file
+    // without it is decompressed with a growing limit and must end inside it. A run of
+    // output costs at least one byte of input per 255 bytes, and a little more at its
+    // start: a recorded size beyond that cannot be right.
+    const uint32_t recorded = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kBlockBSize) : 0;
+    if (recorded > kMaxBlockSize || recorded > uint64_t(lengthB) * 256 + 1024)
+        return refuse("block B's recorded size is out of range");
+    // A known block B decompresses on a second thread while the pool and block A are read.
+    RawBytes pool, a, out;
+    std::future<bool> blockBRead;
+    if (!regionsOnly && recorded != 0)
+        blockBRead = std::async(std::launch::async, [&] { return decompress(blockB, lengthB, out, recorded); });
+    const auto waitForBlockB = [&] { return !blockBRead.valid() || blockBRead.get(); };
+
+    if (!decompress(blockP, lengthP, pool, poolSize)) {
+        waitForBlockB();
         return refuse("the text pool does not decompress to its size");
+    }
     SaveIn poolView(nullptr, 0, pool.data(), pool.size());
     for (size_t t = 0; t < game.setupTexts.size() && game.hasSetupTail; ++t)
-        if (!poolView.text(get<uint32_t>(part, head::kSetupTexts + 4 * t), game.setupTexts[t]))
+        if (!poolView.text(get<uint32_t>(part, head::kSetupTexts + 4 * t), game.setupTexts[t])) {
+            waitForBlockB();
             return refuse("a set-up text lies outside the text pool");
-    if (!decompress(blockA, lengthA, a, kWorldMarketSize + size_t(highest + 1) * sizeof(Region)))
+        }
+    if (!decompress(blockA, lengthA, a, kWorldMarketSize + size_t(highest + 1) * sizeof(Region))) {
+        waitForBlockB();
         return refuse("the region block does not decompress to its size");
-    if (const HRESULT r = readBlockA(a, highest, poolView, game); failed(r))
+    }
+    if (const HRESULT r = readBlockA(a, highest, poolView, game); failed(r)) {
+        waitForBlockB();
         return r;
+    }
     game.regionsOnly = regionsOnly;
     if (regionsOnly)
         return S_OK;
 
-    // Block B's size is not stored: it is decompressed with a limit and must end exactly.
-    std::vector<uint8_t> out;
+    if (!waitForBlockB())
+        return refuse("block B does not decompress to its size");
     size_t limit = std::min<size_t>(kMaxBlockSize, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
-    for (;;) {
+    for (; recorded == 0;) {
         try {
             out.resize(limit);
         } catch (const std::bad_alloc&) {
@@ -578,15 +621,19 @@ void commitGame(World& world, StagedGame& game)
             CLListItem::addtail(world.units, unit);
             linked.emplace_back(unit, staged.links);
         }
-        // Links are found through an index by id (looked up only, never walked).
-        std::unordered_map<uint32_t, CUnitList*> byId;
+        // Links are found through an index by id: the units sorted by id, searched by halving.
+        using IdIndex = std::vector<std::pair<uint32_t, CUnitList*>>;
+        IdIndex byId;
         byId.reserve(linked.size());
         for (auto& entry : linked)
-            byId.emplace(entry.first->id, entry.first);
+            byId.emplace_back(entry.first->id, entry.first);
+        if (!std::is_sorted(byId.begin(), byId.end()))
+            std::sort(byId.begin(), byId.end());
         const UnitLookup find = [](void* context, uint32_t id) -> CUnitList* {
-            auto& index = *static_cast<std::unordered_map<uint32_t, CUnitList*>*>(context);
-            const auto it = index.find(id);
-            return it != index.end() ? it->second : nullptr;
+            const IdIndex& index = *static_cast<const IdIndex*>(context);
+            const auto it = std::lower_bound(index.begin(), index.end(), id,
+                                             [](const auto& entry, uint32_t key) { return entry.first < key; });
+            return it != index.end() && it->first == id ? it->second : nullptr;
         };
         for (auto& [unit, links] : linked)
             relinkUnitImage(world, *unit, links, find, &byId);
@@ -914,6 +961,7 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     if (!compress(b.block, out, work))
         return E_FAIL;
     const size_t lengthB = out.size() - kGamePartHeaderSize - lengthA;
+    put(out.data(), head::kBlockBSize, uint32_t(b.block.size()));
     if (!compress(b.pool, out, work))
         return E_FAIL;
     const size_t lengthP = out.size() - kGamePartHeaderSize - lengthA - lengthB;
@@ -1032,16 +1080,22 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
     if (descriptor.extraOffset != 0 && (descriptor.extraOffset < descriptor.mapOffset || descriptor.extraOffset > size ||
                                         size - descriptor.extraOffset < 16 * sizeof(Region)))
         return refuse("the extra region records lie outside the file");
-    StagedGame game;
-    if (const HRESULT r = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset,
-                                       false, game);
-        failed(r))
-        return r;
-    // The map part checks itself and changes the world only when it is good; the game part
-    // follows, and it cannot fail any more.
+    // The map part is decoded on a second thread while the game part is read; the world
+    // changes only when both are good.
     const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
-    if (failed(loadMap(world, nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset)))
+    DecodedMap map;
+    std::future<HRESULT> mapRead = std::async(std::launch::async, [&] {
+        return decodeMapImage(nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset, map);
+    });
+    StagedGame game;
+    const HRESULT gameResult =
+        readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game);
+    const HRESULT mapResult = mapRead.get();
+    if (failed(gameResult))
+        return gameResult;
+    if (failed(mapResult))
         return refuse("the map part is bad");
+    adoptDecodedMap(world, map);
     if (world.hexes.size() != game.hexCount)
         writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
                  world.hexes.size(), unsigned(game.hexCount));

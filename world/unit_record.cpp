@@ -93,6 +93,8 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     put(image, unit_image::kCategory2, unit.carrierKind);
     put(image, unit_image::kSchedule, unit.scheduleWords);
     put(image, unit_image::kSerial, unit.serial);
+    put(image, unit_image::kMergedTally, unit.mergedTally);
+    put(image, unit_image::kMergedBits, unit.mergedBits);
     put(image, unit_image::kAimAngle, unit.aimAngle);
     put(image, unit_image::kAimTargetAngle, unit.aimTargetAngle);
     put(image, unit_image::kOffsetX, unit.offsetX);
@@ -169,6 +171,8 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
     get(image, unit_image::kCategory2, unit.carrierKind);
     get(image, unit_image::kSchedule, unit.scheduleWords);
     get(image, unit_image::kSerial, unit.serial);
+    get(image, unit_image::kMergedTally, unit.mergedTally);
+    get(image, unit_image::kMergedBits, unit.mergedBits);
     get(image, unit_image::kAimAngle, unit.aimAngle);
     get(image, unit_image::kAimTargetAngle, unit.aimTargetAngle);
     get(image, unit_image::kOffsetX, unit.offsetX);

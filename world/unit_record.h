@@ -70,6 +70,7 @@ constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOw
                  kLoad0 = 100, kLoad1 = 104, kLoad2 = 108, kNextHexWord = 60,
                  // The minute step's timers and motion.
                  kAimAngle = 52, kAimTargetAngle = 84, kOffsetX = 328, kOffsetY = 332, kVelocityX = 96,
+                 kMergedTally = 36, kMergedBits = 38,
                  kTimerAction = 357, kTimerList = 358, kTimerArrival = 359, kSpotTimer = 360, kWakeTimer = 362,
                  kFireDelay = 364, kDefenceBonus = 365, kSearchMinutes = 412, kVelocityY = 416;
 } // namespace unit_image
@@ -114,6 +115,8 @@ struct CUnitFields {
     UnitScheduleEntry* scheduleEntry = nullptr;   // the unit's schedule-table entry; none when not filed
     uint8_t* combatCache = nullptr;   // owned
     uint16_t serial = 0;         // serial number within the owner's class
+    uint16_t mergedTally = 0;    // summed when units merge
+    uint16_t mergedBits = 0;     // ORed when units merge
 
     // The military values. Several fields above serve them under older names:
     // simOrder is the simulated order, editsInFlight the order edits in flight, stateFlags

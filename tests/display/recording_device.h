@@ -1,6 +1,7 @@
 // A drawing device that records what the display asks of it: textures made, buffer locks
 // and draw calls, states and viewports. Vertex data lands in real memory so tests can read it.
 #pragma once
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -89,6 +90,10 @@ public:
     void drawTriangles(plat::BufferId buffer, uint32_t fvf, uint32_t stride, uint32_t first, uint32_t triangles) override {
         draws.push_back({buffer, fvf, stride, first, triangles, bound[0]});
     }
+    void setTransform(plat::TransformState which, const float* m) override {
+        std::copy(m, m + 16, transforms[which]);
+    }
+    void clearTargets(bool colour, bool depth, uint32_t) override { targetClears.push_back({colour, depth}); }
     void setViewport(const plat::Viewport& v) override {
         view = v;
         viewports.push_back(v);
@@ -110,6 +115,8 @@ public:
     bool colourCursor() const override { return cursorInColour; }
     uint64_t textureMemory() const override { return 1ull << 30; }
 
+    float transforms[3][16] = {};
+    std::vector<std::pair<bool, bool>> targetClears;   // colour, depth
     plat::Image cursor;
     int32_t hotX = -1, hotY = -1;
     bool cursorShown = false;

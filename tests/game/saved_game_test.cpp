@@ -167,6 +167,14 @@ protected:
     std::filesystem::path folder_;
 };
 
+uint32_t get32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
 template <class T>
 void poke(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
@@ -326,6 +334,8 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
         {"highest region index", [&](auto& b) { poke<uint32_t>(b, game + 1052, 300u); }},
         {"region count without records", [&](auto& b) { poke<uint32_t>(b, game + 1052, 40u); }},
         {"garbage in block A", [&](auto& b) { for (size_t i = game + 2048; i < game + 2400; ++i) b[i] ^= 0x5A; }},
+        {"block B's size one byte short", [&](auto& b) { poke<uint32_t>(b, game + 2040, get32(b, game + 2040) - 1); }},
+        {"block B's size past its length", [&](auto& b) { poke<uint32_t>(b, game + 2040, 0x3FFFFFFFu); }},
     };
     const uint64_t hash = worldStateHash(theWorld());
     const uint32_t texts = recordTextCount();
@@ -340,9 +350,11 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
     EXPECT_EQ(loadSavedGame(theWorld(), "missing", "", 0), E_FAIL);
     EXPECT_EQ(loadSavedGame(theWorld(), "../good-QV", "", 0), E_FAIL);
 
-    // The oldest version read is 200; the session value is the sum the peers compare.
+    // The oldest version read is 200; the session value is the sum the peers compare. A
+    // file that does not record block B's size is read too.
     std::vector<uint8_t> old = good;
     poke<uint32_t>(old, game + 8, 200);
+    poke<uint32_t>(old, game + 2040, 0u);
     writeBytes("old", old);
     ASSERT_EQ(loadSavedGame(theWorld(), "old", "", 0), S_OK);
     const World& world = theWorld();
