@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai/ai_commands.h"
 #include "ai/ai_state.h"
 #include "ai/ai_tables.h"
 #include "military/unit_operations.h"
@@ -242,7 +243,7 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
                     u->carrier || !(cargoValue(world, *u) > 0.0f))
                     return false;
                 const GameCommand cmd = orderCommand(world, *u, target, 0x22, 0, 3);
-                issueCommand(world, cmd, true);
+                issueAiCommand(world, cmd);
                 drop();
                 return true;
             };
@@ -398,7 +399,7 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
         if ((n.kind == 0 && t->extra9 == 0) || (c > 100 && n.value >= 1000 - c))
             kind = 0x29;
         const uint8_t priority = uint8_t(std::min(n.value / 2000, 3));
-        issueCommand(world, orderCommand(world, *u, target, kind, n.unit, priority), true);
+        issueAiCommand(world, orderCommand(world, *u, target, kind, n.unit, priority));
         ++n.assigned;
         lowerClassCount(state, k);
         if (n.kind == 0 && !(t->flags & kTypeSpecialAnswer))
@@ -406,30 +407,35 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
     }
 }
 
-void takeAiNotices(World& world, Region& region, const AiUnitIndex& units)
+void holdAiNotice(World& world, Region& region, RegionNotice* n)
 {
     AiRegionState& state = aiRegionState(region.index);
+    n->next = nullptr;
+    // Into the held list, highest value first, the newer first among equals.
+    if (!state.held || n->data.value >= state.held->data.value) {
+        n->next = state.held;
+        state.held = n;
+    } else {
+        RegionNotice* prev = state.held;
+        while (prev->next && prev->next->data.value > n->data.value)
+            prev = prev->next;
+        n->next = prev->next;
+        prev->next = n;
+    }
+    // Two kind-15 notices of one minute close together draw answers through one of them.
+    const RegionNotice* after = n->next;
+    if (after && n->data.kind == 15 && after->data.kind == 15 && after->data.minute == n->data.minute &&
+        hexDistance(world, n->data.packedHex, after->data.packedHex) <= 2)
+        n->data.wanted = 0;
+}
+
+void takeAiNotices(World& world, Region& region, const AiUnitIndex& units)
+{
     RegionNotice* taken = takeRegionNotices(region.index);
     while (taken) {
         RegionNotice* n = taken;
         taken = n->next;
-        n->next = nullptr;
-        // Into the held list, highest value first, the newer first among equals.
-        if (!state.held || n->data.value >= state.held->data.value) {
-            n->next = state.held;
-            state.held = n;
-        } else {
-            RegionNotice* prev = state.held;
-            while (prev->next && prev->next->data.value > n->data.value)
-                prev = prev->next;
-            n->next = prev->next;
-            prev->next = n;
-        }
-        // Two kind-15 notices of one minute close together draw answers through one of them.
-        const RegionNotice* after = n->next;
-        if (after && n->data.kind == 15 && after->data.kind == 15 && after->data.minute == n->data.minute &&
-            hexDistance(world, n->data.packedHex, after->data.packedHex) <= 2)
-            n->data.wanted = 0;
+        holdAiNotice(world, region, n);
         answerAiNotice(world, region, *n, units);
     }
 }

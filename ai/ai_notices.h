@@ -30,6 +30,10 @@ void initAiRegionState(World& world, Region& region);
 // first, a merged kind-15 duplicate wanting nobody) and answers it.
 void takeAiNotices(World& world, Region& region, const AiUnitIndex& units);
 
+// Files one notice in the region's held list (highest value first, a merged kind-15
+// duplicate wanting nobody) without answering it; the list owns it from then on.
+void holdAiNotice(World& world, Region& region, RegionNotice* notice);
+
 // Answers one notice: ranks the region's candidates and orders the best toward it with
 // command 0x164. Raises the notice's assigned count for each unit sent.
 void answerAiNotice(World& world, Region& region, RegionNotice& notice, const AiUnitIndex& units);

@@ -2,6 +2,12 @@
 #include "ai/ai_state.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "ai/unit_builds.h"
+#include "world/saved_game.h"
+#include "world/world.h"
 
 namespace {
 AiRegionState gStates[256];
@@ -27,12 +33,31 @@ bool AiRegionState::takeSentOut(uint32_t id)
 
 void clearAiDayFlags()
 {
-    for (AiRegionState& s : gStates)
+    for (AiRegionState& s : gStates) {
         s.dayFlags.store(0);
+        s.acceptedSenders.clear();
+    }
+}
+
+uint32_t aiChance(World& world, int region)
+{
+    AiRegionState& s = aiRegionState(region);
+    if (!s.chanceSeeded) {
+        s.chanceSeeded = true;
+        s.chance = world.setup.head.randomId ^ (uint32_t(region & 255) * 0x9E3779B9u);
+    }
+    // A 32-bit xorshift step; a zero state would stay zero.
+    uint32_t x = s.chance ? s.chance : 0x6D2B79F5u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s.chance = x;
+    return x;
 }
 
 void releaseAiState()
 {
+    forgetAiTypeIndex();
     for (AiRegionState& s : gStates) {
         while (RegionNotice* n = s.held) {
             s.held = n->next;
@@ -45,6 +70,23 @@ void releaseAiState()
         s.dayFlags.store(0);
         s.listsBuilt = false;
         s.rulesFlags = 0;
+        s.chance = 0;
+        s.chanceSeeded = false;
+        std::fill(std::begin(s.buildCursors), std::end(s.buildCursors), uint8_t(0));
+        s.missilePlatformCursor = s.missileTargetCursor = 0;
+        std::memset(s.platformLevels, 0, sizeof s.platformLevels);
+        s.missilePlatformMask = 0x1F;
+        s.missileTargetMask = 0xF;
+        s.missileAllowance = s.missilesCounted = 0;
+        s.missileStop = false;
+        s.designGroupCursor = s.designPlatformCursor = s.designTargetCursor = s.techCategoryCursor = 0;
+        s.acceptedSenders.clear();
+        s.commonEnemy = 0;
+        s.frontTarget = 0;
+        s.strikeTarget = 0;
+        s.distress = 0;
+        s.politicsFlags = 0;
+        s.mobilisationDays = 0;
     }
 }
 
@@ -60,3 +102,191 @@ int aiLargestResponseLevel(const Region& region)
     const uint8_t* b = region.immediate.categoryBytes;
     return std::max({b[0], b[1], b[2]});
 }
+
+namespace {
+
+constexpr uint32_t kAiSaveVersion = 1;
+constexpr uint32_t kAiSaveMaxWords = 1u << 22;   // a list longer than this is refused
+
+// The state of one region as it is saved: everything of AiRegionState but its atomics'
+// wrappers.
+struct SavedAiState {
+    struct Fixed {
+        uint32_t dayFlags;
+        uint8_t listsBuilt;
+        uint16_t classCounts[kAiUnitClasses];
+        uint32_t rulesFlags;
+        RegionSet classRegionSets[kAiUnitClasses];
+        RegionSet excludedRegions;
+        uint32_t chance;
+        uint8_t chanceSeeded;
+        uint8_t buildCursors[3];
+        uint8_t missilePlatformCursor, missileTargetCursor;
+        uint8_t platformLevels[4][2];
+        uint8_t missilePlatformMask, missileTargetMask;
+        uint16_t missileAllowance, missilesCounted;
+        uint8_t missileStop;
+        uint8_t designGroupCursor, designPlatformCursor, designTargetCursor, techCategoryCursor;
+        RegionSet acceptedSenders;
+        uint8_t commonEnemy, frontTarget, strikeTarget, distress;
+        uint32_t politicsFlags;
+        uint8_t mobilisationDays;
+    } fixed{};
+    std::vector<uint32_t> lists[kAiUnitClasses];
+    std::vector<RegionNoticeData> held;
+    std::vector<uint32_t> sentOut;
+    std::vector<RegionNoticeData> pending;   // pushed and not taken yet, oldest first
+};
+
+template <class T>
+void putVector(SaveOut& out, const std::vector<T>& v)
+{
+    out.value(uint32_t(v.size()));
+    if (!v.empty())
+        out.bytes(v.data(), v.size() * sizeof(T));
+}
+
+template <class T>
+bool getVector(SaveIn& in, std::vector<T>& v)
+{
+    uint32_t n = 0;
+    if (!in.count(n, sizeof(T)) || n > kAiSaveMaxWords)
+        return in.fail();
+    v.resize(n);
+    return n == 0 || in.bytes(v.data(), n * sizeof(T));
+}
+
+void writeAiState(World&, SaveOut& out)
+{
+    out.value(kAiSaveVersion);
+    for (int r = 0; r < 256; ++r) {
+        AiRegionState& s = gStates[r];
+        SavedAiState::Fixed f{};
+        f.dayFlags = s.dayFlags.load();
+        f.listsBuilt = s.listsBuilt;
+        std::copy(std::begin(s.classCounts), std::end(s.classCounts), f.classCounts);
+        f.rulesFlags = s.rulesFlags;
+        std::copy(std::begin(s.classRegionSets), std::end(s.classRegionSets), f.classRegionSets);
+        f.excludedRegions = s.excludedRegions;
+        f.chance = s.chance;
+        f.chanceSeeded = s.chanceSeeded;
+        std::copy(std::begin(s.buildCursors), std::end(s.buildCursors), f.buildCursors);
+        f.missilePlatformCursor = s.missilePlatformCursor;
+        f.missileTargetCursor = s.missileTargetCursor;
+        std::memcpy(f.platformLevels, s.platformLevels, sizeof f.platformLevels);
+        f.missilePlatformMask = s.missilePlatformMask;
+        f.missileTargetMask = s.missileTargetMask;
+        f.missileAllowance = s.missileAllowance;
+        f.missilesCounted = s.missilesCounted;
+        f.missileStop = s.missileStop;
+        f.designGroupCursor = s.designGroupCursor;
+        f.designPlatformCursor = s.designPlatformCursor;
+        f.designTargetCursor = s.designTargetCursor;
+        f.techCategoryCursor = s.techCategoryCursor;
+        f.acceptedSenders = s.acceptedSenders;
+        f.commonEnemy = s.commonEnemy;
+        f.frontTarget = s.frontTarget;
+        f.strikeTarget = s.strikeTarget;
+        f.distress = s.distress;
+        f.politicsFlags = s.politicsFlags;
+        f.mobilisationDays = s.mobilisationDays;
+        out.value(f);
+        for (const AiUnitList& list : s.lists)
+            putVector(out, list);
+        std::vector<RegionNoticeData> held;
+        for (const RegionNotice* n = s.held; n; n = n->next)
+            held.push_back(n->data);
+        putVector(out, held);
+        putVector(out, s.sentOut);
+        // The notices pushed since the last pass: taken, written and pushed back in order
+        // (the simulation thread saves while no computer player runs).
+        std::vector<RegionNoticeData> pending;
+        for (RegionNotice* n = takeRegionNotices(r); n;) {
+            RegionNotice* next = n->next;
+            pending.push_back(n->data);
+            delete n;
+            n = next;
+        }
+        std::reverse(pending.begin(), pending.end());
+        for (const RegionNoticeData& d : pending)
+            pushRegionNotice(r, d);
+        putVector(out, pending);
+    }
+}
+
+bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
+{
+    uint32_t version = 0;
+    if (!in.value(version) || version != kAiSaveVersion)
+        return in.fail();
+    auto staged = std::make_shared<std::vector<SavedAiState>>(256);
+    for (SavedAiState& s : *staged) {
+        if (!in.value(s.fixed))
+            return false;
+        for (std::vector<uint32_t>& list : s.lists)
+            if (!getVector(in, list) || (!list.empty() && list.size() < 2))
+                return in.fail();
+        if (!getVector(in, s.held) || !getVector(in, s.sentOut) || !getVector(in, s.pending))
+            return false;
+    }
+    commits.push_back([staged](World&) {
+        releaseAiState();
+        for (int r = 0; r < 256; ++r) {
+            const SavedAiState& from = (*staged)[size_t(r)];
+            const SavedAiState::Fixed& f = from.fixed;
+            AiRegionState& s = gStates[r];
+            s.dayFlags = f.dayFlags;
+            s.listsBuilt = f.listsBuilt != 0;
+            std::copy(std::begin(f.classCounts), std::end(f.classCounts), s.classCounts);
+            s.rulesFlags = f.rulesFlags;
+            std::copy(std::begin(f.classRegionSets), std::end(f.classRegionSets), s.classRegionSets);
+            s.excludedRegions = f.excludedRegions;
+            s.chance = f.chance;
+            s.chanceSeeded = f.chanceSeeded != 0;
+            std::copy(std::begin(f.buildCursors), std::end(f.buildCursors), s.buildCursors);
+            s.missilePlatformCursor = f.missilePlatformCursor;
+            s.missileTargetCursor = f.missileTargetCursor;
+            std::memcpy(s.platformLevels, f.platformLevels, sizeof s.platformLevels);
+            s.missilePlatformMask = f.missilePlatformMask;
+            s.missileTargetMask = f.missileTargetMask;
+            s.missileAllowance = f.missileAllowance;
+            s.missilesCounted = f.missilesCounted;
+            s.missileStop = f.missileStop != 0;
+            s.designGroupCursor = f.designGroupCursor;
+            s.designPlatformCursor = f.designPlatformCursor;
+            s.designTargetCursor = f.designTargetCursor;
+            s.techCategoryCursor = f.techCategoryCursor;
+            s.acceptedSenders = f.acceptedSenders;
+            s.commonEnemy = f.commonEnemy;
+            s.frontTarget = f.frontTarget;
+            s.strikeTarget = f.strikeTarget;
+            s.distress = f.distress;
+            s.politicsFlags = f.politicsFlags;
+            s.mobilisationDays = f.mobilisationDays;
+            for (int k = 0; k < kAiUnitClasses; ++k) {
+                s.lists[k] = from.lists[k];
+                if (!s.lists[k].empty()) {
+                    // Word 0 is the capacity and the list ends with 0, whatever the file says.
+                    s.lists[k][0] = uint32_t(s.lists[k].size());
+                    s.lists[k].back() = 0;
+                }
+            }
+            RegionNotice** tail = &s.held;
+            for (const RegionNoticeData& d : from.held) {
+                auto* n = new RegionNotice();
+                n->data = d;
+                *tail = n;
+                tail = &n->next;
+            }
+            s.sentOut = from.sentOut;
+            std::sort(s.sentOut.begin(), s.sentOut.end());
+            for (const RegionNoticeData& d : from.pending)
+                pushRegionNotice(r, d);
+        }
+    });
+    return true;
+}
+
+} // namespace
+
+void registerAiSaveSection() { registerSaveSection(kSaveComputerPlayers, &writeAiState, &readAiState); }

@@ -47,11 +47,52 @@ struct AiRegionState {
     uint32_t rulesFlags = 0;
     RegionSet classRegionSets[kAiUnitClasses] = {};
     RegionSet excludedRegions = {};
+
+    // Chance for the base review and the politics pass: a generator of the region's own,
+    // seeded from the set-up's random identifier on first use, stepped only by its passes.
+    uint32_t chance = 0;
+    bool chanceSeeded = false;
+
+    // Work fields of the decision passes, carried from day to day.
+    uint8_t buildCursors[3] = {};        // build-sequence column per build category
+    uint8_t missilePlatformCursor = 0;   // missile buying: platform kind 0..4, target kind 0..3
+    uint8_t missileTargetCursor = 0;
+    uint8_t platformLevels[4][2] = {};   // per platform kind 0..3: enable-and-level, second level
+    uint8_t missilePlatformMask = 0x1F;  // platform kinds and target kinds missiles are bought for
+    uint8_t missileTargetMask = 0xF;
+    uint16_t missileAllowance = 0;       // missiles the region may hold, those counted against
+    uint16_t missilesCounted = 0;        // it, and the stop switch
+    bool missileStop = false;
+    uint8_t designGroupCursor = 0;       // research: design group 0..20, missile platform 0..3
+    uint8_t designPlatformCursor = 0;    // and target 0..2, technology category 0..6
+    uint8_t designTargetCursor = 0;
+    uint8_t techCategoryCursor = 0;
+    RegionSet acceptedSenders = {};      // senders whose offer was accepted today
+
+    // Marks of the politics pass. Other regions' passes write some of them (a common enemy,
+    // a front or strike target for an ally), so they are atomic; a lost update only delays
+    // a decision.
+    std::atomic<uint8_t> commonEnemy{0};
+    std::atomic<uint8_t> frontTarget{0};
+    std::atomic<uint8_t> strikeTarget{0};
+    std::atomic<uint8_t> distress{0};
+    std::atomic<uint32_t> politicsFlags{0};
+    uint8_t mobilisationDays = 0;
 };
 
+// Marks of the politics pass (AiRegionState::politicsFlags).
+constexpr uint32_t kAiPeaceOfferedToPerson = 0x02;
+constexpr uint32_t kAiMobilisationOrdered = 0x04;
+constexpr uint32_t kAiMobilisationEnded = 0x08;
+
 AiRegionState& aiRegionState(int region);
-// Clears every region's day plan (end of a game day, simulation thread).
+// Clears every region's day plan and its accepted-sender set (end of a game day,
+// simulation thread).
 void clearAiDayFlags();
+// Registers the computer players' records of the saved game (at start-up).
+void registerAiSaveSection();
+// The next value 0..0xFFFFFFFF of the region's generator.
+uint32_t aiChance(World& world, int region);
 // Frees every held notice and candidate list (session end, after the threads have ended).
 void releaseAiState();
 

@@ -15,6 +15,10 @@ static_assert(sizeof(AiResponseRow) == 96);
 
 constexpr int kBuildSequenceRows = 64;
 constexpr int kWeightingRows = 64;
+// The rows a weighting table may fill: two per unit category 0..21, two per missile target
+// kind 0..3. The scoring reads no further.
+constexpr int kUnitWeightingRows = 44;
+constexpr int kMissileWeightingRows = 8;
 constexpr int kAiResponseRows = 64;
 
 extern BuildSequenceRow gBuildSequence[kBuildSequenceRows];

@@ -37,5 +37,7 @@ inline bool aiRoundDue(uint32_t minutesLeft) { return minutesLeft % kAiRoundMinu
 
 // Testing: each pass first waits a random 0..maxMs milliseconds (0: none).
 void setAiPassJitter(int maxMs);
+// Wall time spent in passes since the program started (for measurements only).
+uint64_t aiPassNanoseconds();
 // How many computer-player threads take part in the rounds now.
 int aiRoundParticipants();

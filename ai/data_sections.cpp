@@ -11,6 +11,7 @@
 #include "core/record_text.h"
 #include "core/schema.h"
 #include "core/textdb.h"
+#include "ai/ai_state.h"
 #include "ai/ai_tables.h"
 #include "world/dataload.h"
 
@@ -41,11 +42,11 @@ HRESULT beginRow(SectionContext& ctx)
             return refuseRow(ctx, "build-sequence row", ctx.row);
         return useRecord(ctx, &gBuildSequence[ctx.row]);
     case kSecUnitWeighting:
-        if (ctx.row >= kWeightingRows)
+        if (ctx.row >= kUnitWeightingRows)
             return refuseRow(ctx, "weighting row", ctx.row);
         return useRecord(ctx, &gUnitWeighting[ctx.row]);
     case kSecMissileWeighting:
-        if (ctx.row >= kWeightingRows)
+        if (ctx.row >= kMissileWeightingRows)
             return refuseRow(ctx, "weighting row", ctx.row);
         return useRecord(ctx, &gMissileWeighting[ctx.row]);
     case kSecAiReqResponse:
@@ -75,4 +76,5 @@ void registerAiSections()
     registerSection(kSecUnitWeighting, "UNITWEIGHTING", kWeightingFields, handlers);
     registerSection(kSecMissileWeighting, "MISSILEWEIGHTING", kWeightingFields, handlers);
     registerSection(kSecAiReqResponse, "AIREQRESPONSE", kAiResponseFields, handlers);
+    registerAiSaveSection();
 }

@@ -1,6 +1,8 @@
 // A game run without a window.
 #include "game/headless_game.h"
 
+#include "ai/ai_thread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -205,6 +207,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     SimulationTimings& timings = simulationTimings();
     timings.reset();
+    const uint64_t aiPassStart = aiPassNanoseconds();
     const Clock::time_point started = Clock::now();
     Clock::time_point lastProgress = started;
     int daysDone = 0;
@@ -267,6 +270,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
     result.unitStepSeconds = static_cast<double>(timings.unitStepNs.load()) / 1e9;
     result.unitMinutes = timings.unitMinutes.load();
+    result.computerPlayerSeconds = static_cast<double>(aiPassNanoseconds() - aiPassStart) / 1e9;
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     if (options.network == 0) result.stateHash = worldStateHash(world);

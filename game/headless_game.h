@@ -56,6 +56,7 @@ struct HeadlessResult {
     double endOfTurnSeconds = 0.0;
     double unitStepSeconds = 0.0;         // the unit step inside the minute loops
     uint64_t unitMinutes = 0;             // filed units it walked, summed over the minutes
+    double computerPlayerSeconds = 0.0;   // wall time of the computer players' passes
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
     // The end of the game: its outcome code (0 while it goes on), the turn on which the

@@ -29,7 +29,7 @@
 #include "world/world.h"
 #include "display/display.h"
 #include "display/popups.h"
-#include "mapview/imagery_loader.h"
+#include "display/imagery_tiles.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
 #include "world/player_slots.h"

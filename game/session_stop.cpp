@@ -18,6 +18,7 @@
 #include "world/scenario.h"
 #include "game/startup.h"
 #include "world/world.h"
+#include "display/imagery_tiles.h"
 #include "display/display.h"
 #include "display/popups.h"
 #include "military/order_types.h"
@@ -85,6 +86,7 @@ void stopSession(World& world, GameApp& app) {
     if (app.simQuit) app.simQuit->set();
     joinSessionThread(app.simThread, "simulation", 0);
     joinSessionThread(app.imageryThread, "imagery", 0);
+    imageryTiles().clear(gDisplay);
     app.simQuit.reset();
     app.simRun.reset();
 

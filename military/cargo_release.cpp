@@ -9,6 +9,7 @@
 
 #include "military/combat.h"
 #include "military/embark.h"
+#include "military/facilities.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/spotting.h"
@@ -102,10 +103,8 @@ void landOnEnemyCoast(World& world, CUnitList& u)
     for (int d = 0; d < 6; ++d) {
         const uint32_t n = neighbourHex(world, u.position, d);
         const Hex* h = hexAtPacked(world, n);
-        if (!h || h->terrainType() >= world.terrainTypes.size())
-            continue;
-        const bool land = world.terrainTypes[h->terrainType()].moveCost[0] != 0 || (h->flags & 0x40);
-        if (!land || !own->simulated.atWar.has(h->owner) || own->simulated.allied.has(h->owner))
+        if (!h || hexBareWater(world, *h) || !own->simulated.atWar.has(h->owner) ||
+            own->simulated.allied.has(h->owner))
             continue;
         if (coastDefenders(world, u, *h) == 0) {
             releaseRiders(world, u, n, true);
@@ -114,22 +113,11 @@ void landOnEnemyCoast(World& world, CUnitList& u)
     }
 }
 
-// The hex's marks of units present (bits 0x38) from the units left on it.
-void refreshCovertMarks(World& world, Hex& hex)
-{
-    if (hex.units == 0)
-        hex.flags &= uint8_t(~0x38u);
-    else
-        recomputeHexFeatureBits(world, hex);
-}
-
-// A covert unit slips out of its hex and on to the next; false when it did not survive.
+// A covert unit slips out of its hex (whose marks follow the units left) and on to the next;
+// false when it did not survive.
 bool slipTo(World& world, CUnitList& u, uint32_t to)
 {
-    if (Hex* hex = u.position ? unitHex(world, u) : nullptr) {
-        unlinkUnitFromHex(world, *hex, u);
-        refreshCovertMarks(world, *hex);
-    }
+    leaveHexList(world, u);
     return resolveFire(world, u, to, 0) != nullptr;
 }
 

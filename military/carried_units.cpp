@@ -7,6 +7,7 @@
 #include "military/carried_strike.h"
 #include "military/embark.h"
 #include "military/engagement_stage.h"
+#include "military/facilities.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/spotting.h"
@@ -57,22 +58,6 @@ StageResult endMissileStep(CUnitList& u, int next)
     return StageResult::EndStep;
 }
 
-// Takes the rider off its carrier's chain (the rider keeps its own riders).
-void leaveCarrierChain(CUnitList& u, CUnitList& carrier)
-{
-    if (carrier.nextCarried == &u) {
-        carrier.nextCarried = u.nextCarried;
-    } else {
-        for (CUnitList* c = carrier.nextCarried; c; c = c->nextCarried)
-            if (c->nextCarried == &u) {
-                c->nextCarried = u.nextCarried;
-                break;
-            }
-    }
-    u.nextCarried = nullptr;
-    u.carrier = nullptr;
-}
-
 StageResult stockItemStep(UnitStepFrame& f, CUnitList& carrier)
 {
     World& world = f.world;
@@ -88,14 +73,13 @@ StageResult stockItemStep(UnitStepFrame& f, CUnitList& carrier)
         u.stateFlags &= ~kUnchanged;
         if (carrier.carrierKind != 1 || unitAloft(world, carrier)) {
             const Hex* hex = hexAtPacked(world, carrier.position);
-            const bool usable = hex && hex->supplyLevel != 0 &&
-                                (hex->owner == carrier.owner || carrier.carrierKind == 3 ||
-                                 passageOpen(world, carrier.owner, carrier.carrierKind, hex->owner));
+            const bool usable =
+                hex && hex->supplyLevel != 0 && regionMayUseHex(world, carrier.owner, *hex, carrier.carrierKind);
             if (usable || (carrier.stateFlags & 0x1000000)) {
                 detachToStock(world, carrier, u);
                 if (u.itemCount <= 0.0f) {
                     // Nothing left aboard: the empty record goes.
-                    leaveCarrierChain(u, carrier);
+                    takeOffCarrier(u, carrier);
                     removeUnit(world, u, 1);
                     return StageResult::Abandon;
                 }
@@ -149,35 +133,6 @@ StageResult stockItemStep(UnitStepFrame& f, CUnitList& carrier)
     return endMissileStep(u, next);
 }
 
-// The owners on whose hexes a carried unit may land: by its region's policy and passage, its
-// own, and hexes without owner by the policy for its carrier kind.
-RegionSet landingRights(World& world, const CUnitList& u, const Region& owner)
-{
-    const uint32_t policy = regionFlagsOf(owner);
-    const int kind = u.carrierKind;
-    const RegionSet& access = passageSetOf(owner, kind);
-    const RegionSet& hostile = owner.simulated.atWar;
-    RegionSet rights{};
-    for (int w = 0; w < 8; ++w) {
-        uint32_t word = 0;
-        if (policy & 0x20)
-            word |= access.words[w];
-        if (policy & 0x80)
-            word |= hostile.words[w];
-        if (policy & 0x40)
-            word |= ~(access.words[w] | hostile.words[w]);
-        rights.words[w] = word;
-    }
-    rights.add(u.owner);
-    const bool unowned = kind == 2 ? !(policy & 0x400) : (policy & 0x100) != 0;
-    if (unowned)
-        rights.add(0);
-    else
-        rights.remove(0);
-    (void)world;
-    return rights;
-}
-
 StageResult cargoStep(UnitStepFrame& f, CUnitList& carrier)
 {
     World& world = f.world;
@@ -214,7 +169,9 @@ StageResult cargoStep(UnitStepFrame& f, CUnitList& carrier)
     const uint32_t policy = regionFlagsOf(*f.owner);
     const bool unrestricted =
         (t.classByte >= 11 && ((policy & 0x800) || (t.flags & kTypeMissile))) || u.carrierKind >= 3;
-    const RegionSet rights = unrestricted ? RegionSet{} : landingRights(world, u, *f.owner);
+    RegionSet rights{};
+    if (!unrestricted)
+        rebuildEntryRights(*f.owner, u.carrierKind, rights);
     auto allowed = [&](const Hex& h) { return unrestricted || rights.has(h.owner); };
 
     uint32_t landing = carrier.position;
@@ -223,10 +180,7 @@ StageResult cargoStep(UnitStepFrame& f, CUnitList& carrier)
             for (int d = 0; d < 6; ++d) {
                 const uint32_t n = neighbourHex(world, carrier.position, d);
                 const Hex* h = hexAtPacked(world, n);
-                if (!h || h->terrainType() >= world.terrainTypes.size())
-                    continue;
-                const bool land = world.terrainTypes[h->terrainType()].moveCost[0] != 0 || (h->flags & 0x40);
-                if (land && allowed(*h) && (!portsOnly || hexHoldsPort(world, *h))) {
+                if (h && !hexBareWater(world, *h) && allowed(*h) && (!portsOnly || hexHoldsPort(world, *h))) {
                     landing = n;
                     break;
                 }

@@ -35,12 +35,6 @@ Hex* hexAtPacked(World& world, uint32_t packed)
     return packed ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
 }
 
-// The access of a region to a hex for a carrier kind: its own, kind 3, or passage by agreement.
-bool regionMayUse(World& world, int region, const Hex& hex, int kind)
-{
-    return hex.owner == region || kind == 3 || passageOpen(world, region, kind, hex.owner);
-}
-
 // The weapon-group counter index of a stock type.
 int weaponGroupOf(const UnitType& t)
 {
@@ -65,20 +59,6 @@ CUnitList* stackAboard(const CUnitList& carrier, const CUnitList& item, bool fla
             c->simOrder.linkedUnit == 0 && ((c->simOrder.optionFlags & 0x2000) != 0) == flavour4)
             return c;
     return nullptr;
-}
-
-// Takes the unit off its hex's list, with the hex's feature marks following the units left.
-void leaveHex(World& world, CUnitList& u)
-{
-    Hex* hex = u.position ? unitHex(world, u) : nullptr;
-    if (!hex)
-        return;
-    unlinkUnitFromHex(world, *hex, u);
-    if (hex->units == 0)
-        hex->flags &= uint8_t(~0x38u);
-    else
-        recomputeHexFeatureBits(world, *hex);
-    world.refreshRequested = true;
 }
 
 // The end of a stock item's request for transport.
@@ -117,6 +97,14 @@ void linkAboard(World& world, CUnitList& x, CUnitList& carrier)
     tail->nextCarried = former;
 }
 } // namespace
+
+bool regionMayUseHex(World& world, int region, const Hex& hex, int kind)
+{
+    if (hex.owner == region || kind == 3)
+        return true;
+    const Region* r = world.region(region);
+    return r && !r->accessBlocked.has(hex.owner) && passageOpen(world, region, kind, hex.owner);
+}
 
 bool hexHoldsPort(World& world, const Hex& hex)
 {
@@ -223,7 +211,7 @@ void embarkUnit(World& world, CUnitList& u, CUnitList* t)
     const bool facilityHost = (t->stateFlags & kUnitPlaced) != 0;
     if (stock) {
         const bool exempt = (t->stateFlags & 0x1000000) && (t->stateFlags & 0x100000);
-        if (!exempt && (!carrierHex || !regionMayUse(world, u.owner, *carrierHex, t->carrierKind) ||
+        if (!exempt && (!carrierHex || !regionMayUseHex(world, u.owner, *carrierHex, t->carrierKind) ||
                         carrierHex->supplyLevel == 0))
             return;
         const uint8_t kindBit = facilityHost ? 0x10 : uint8_t(1u << (typeClassGroup(*tt) & 7));
@@ -292,7 +280,8 @@ void embarkUnit(World& world, CUnitList& u, CUnitList* t)
         x->fullCount = 1.0f;
         recomputeUnitStrength(*x);
     } else {
-        leaveHex(world, u);
+        leaveHexList(world, u);
+        world.refreshRequested = true;
     }
 
     linkAboard(world, *x, *t);

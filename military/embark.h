@@ -15,6 +15,9 @@ struct Hex;
 // units waiting with them.
 void embarkUnit(World& world, CUnitList& unit, CUnitList* carrier);
 
+// The access of a region's carriers of a kind to a hex: its own, kind 3, or passage by
+// agreement with the hex's owner (not when that owner is blocked).
+bool regionMayUseHex(World& world, int region, const Hex& hex, int kind);
 // The hex holds a working port (a facility in play whose type serves ships).
 bool hexHoldsPort(World& world, const Hex& hex);
 // The hangar slots the carrier's stock items take, its hangar capacity, and the slots it

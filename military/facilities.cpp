@@ -15,6 +15,7 @@
 #include "world/region.h"
 #include "world/session_state.h"
 #include "world/unit_record.h"
+#include "world/world_market.h"
 #include "world/world.h"
 
 namespace {
@@ -174,6 +175,38 @@ float hexFacilitySupport(World& world, const Hex& hex, bool* noteFlag20)
     return support > 1.0f ? std::sqrt(support) : support;
 }
 
+bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type)
+{
+    const float* out = typeProductTable(world, type);
+    const WorldMarket* market = worldMarketOf(world);
+    if (!out || !market)
+        return false;
+    // The output of the producers already on the hex, the separate kind apart.
+    float existing[kProductCount] = {}, separate[kProductCount] = {};
+    for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex) {
+        if (!(u->stateFlags & kUnitTypeFlag1000) || (u->stateFlags & kUnitRemoved) || u->unitType == 0)
+            continue;
+        const UnitType* t = typeOf(world, u->unitType);
+        const float* p = t ? typeProductTable(world, *t) : nullptr;
+        if (!p)
+            continue;
+        float* sum = (t->flags2 & kType2Producer) ? separate : existing;
+        for (int j = 0; j < kProductCount; ++j)
+            sum[j] += p[j];
+    }
+    // The resource word holds a two-bit level for each of the first eight products.
+    const uint16_t resources = uint16_t(hex.mapBytes14[0] | (hex.mapBytes14[1] << 8));
+    for (int j = 0; j < kProductCount; ++j) {
+        const int level = j < 8 ? (resources >> (2 * j)) & 3 : 0;
+        const float capacity = market->hexresmults[4 + level];
+        const float base = (market->products[j].bwmterrain & 1) ? market->hexresmults[level] : 0.0f;
+        const float used = separate[j] + (existing[j] > capacity ? capacity : base + existing[j]);
+        if (out[j] > 0.0f && used < capacity)
+            return true;
+    }
+    return false;
+}
+
 int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, int typeId, float count, bool testOnly,
                   bool complete, bool localOnly)
 {
@@ -259,6 +292,9 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
         unit = world.findUnitById(commandId);
         if (!unit || (unit->stateFlags & kUnitRemoved))
             return 0;
+    } else if ((type->flags2 & 0x1) && !(type->flags2 & kType2Producer) && typeProductTable(world, *type) &&
+               !facilityResourceTest(world, hex, *type)) {
+        return 0;
     }
 
     // The placement tests.
@@ -487,6 +523,45 @@ void removeHexImprovement(World& world, Hex& hex, int slot)
     setImprovementNibble(hex, slot, true, 0);
     setImprovementNibble(hex, slot, false, 0);
     hex.featurePresent = 0;
+}
+
+void linkImprovementNeighbours(World& world, Hex& hex, int slot)
+{
+    slot &= 1;
+    const uint8_t n = improvementNibble(hex, slot, true);
+    if (!(n & 0x3))
+        return;
+    const int type = slotImprovementType(hex, slot);
+    for (int link = 0; link < 2; ++link) {
+        const int dir = (hex.featureDetail[slot] >> (link * 3)) & 7;
+        if (!(n & (link ? 2 : 1)) || dir >= 6)
+            continue;
+        Hex* other = hexNeighbourOf(world, hex, dir);
+        if (!other)
+            continue;
+        const int back = 5 - dir;
+        for (int s = 0; s < 2; ++s) {
+            const uint8_t on = improvementNibble(*other, s, true);
+            if (on == 0 || (on & 0x8) || slotImprovementType(*other, s) != type)
+                continue;
+            int freeLink = -1;
+            bool joined = false;
+            for (int l = 0; l < 2; ++l) {
+                const int d = (other->featureDetail[s] >> (l * 3)) & 7;
+                const bool valid = (on & (l ? 2 : 1)) != 0;
+                if (valid && d == back)
+                    joined = true;
+                else if (freeLink < 0 && (!valid || d == 6))
+                    freeLink = l;
+            }
+            if (joined)
+                break;
+            if (freeLink >= 0) {
+                setImprovementDirection(world, *other, true, s, freeLink, back, true);
+                break;   // one slot of the type per neighbour takes the link
+            }
+        }
+    }
 }
 
 uint8_t* unitSkills(CUnitList& unit) { return unit.rest + kSkillsOffset; }

@@ -50,6 +50,11 @@ CUnitList* hexFacilityWithFlags2(World& world, const Hex& hex, uint32_t bits);
 // id; the simulated run binds that unit to its slot.
 int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, int typeId, float count,
                   bool testOnly, bool complete, bool localOnly);
+// Whether the hex's resources leave room for a producing type: some product the type makes
+// is used below the hex's capacity for it (the capacity by the hex's resource level; what the
+// producers there make, plus the market's base yield for that level where it applies, counts
+// as used).
+bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type);
 // Starts an improvement link (type 21903 or 21904) from the hex in a direction 0..5.
 int startHexImprovement(World& world, Hex& hex, bool simulated, uint32_t commandId, int improvementType,
                         int direction, bool complete, bool localOnly);
@@ -58,6 +63,10 @@ void setImprovementDirection(World& world, Hex& hex, bool simulated, int slot, i
 // One day of wear of an improvement slot; removes the hex's links when worn out.
 void wearHexImprovement(World& world, Hex& hex, int slot);
 void removeHexImprovement(World& world, Hex& hex, int slot);
+// Joins the valid links of an improvement slot (0 or 1) with the neighbours they point at:
+// a neighbour's slot of the same improvement type that has no link back takes one on a
+// free link (simulated copy, published to the view copy).
+void linkImprovementNeighbours(World& world, Hex& hex, int slot);
 // The state nibble of an improvement slot in one copy (simulated or the view copy).
 uint8_t improvementNibble(const Hex& hex, int slot, bool simulated);
 void setImprovementNibble(Hex& hex, int slot, bool simulated, uint8_t nibble);

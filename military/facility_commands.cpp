@@ -151,6 +151,8 @@ void setHexFacilityOrderValue(World& world, Hex& hex, int flag, uint32_t slot, u
         f->simOrder.destHex = packedHex;
 }
 
+CHotspot* findHotspotAtHex(World&, const Hex&) { return nullptr; }
+
 void commandAdjustBaseLevel(World& world, Region& region, Hex& hex, int flag, uint32_t raise)
 {
     if (!ownsHex(region, hex))

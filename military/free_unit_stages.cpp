@@ -320,6 +320,10 @@ StageResult startStage(UnitStepFrame& f)
 
     u.stateFlags &= ~(0x40u | 0x100u);
     f.withdrawalPressure = 30 * int((o.settings >> 6) & 3);
+    // The owner's fallback policy for the unit's kind counts once the first commands can
+    // have run.
+    if (f.owner && world.state.minuteCounter >= world.state.commandLead + 5)
+        f.withdrawalPressure += f.owner->simulated.kindPolicy[u.carrierKind & 3];
     noteEntrySet(f);
     updateMovementValues(world, u, false);
     setSearchParameters(f);
@@ -435,6 +439,8 @@ int crossingPrice(UnitStepFrame& f, uint32_t a, uint32_t b, int d)
     if (B && A) {
         const bool entered = !f.hasEntrySet || f.entrySet.has(B->owner);
         if (f.unit.carrierKind == 2) {
+            if (!entered)
+                noteRefusedEntry(world, *A, *B);
             if (entered) {
                 auto sea = [&](const Hex& h) {
                     return h.terrainType() < world.terrainTypes.size()

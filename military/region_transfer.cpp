@@ -54,35 +54,12 @@ uint16_t& classCounter(Region& r, const CUnitList& u, bool inReserve)
     return inReserve ? r.work.unitClassCounts[c] : r.unitsPerCategory[c];
 }
 
-// A base of the region on the hex that takes the unit in: a facility in play and finished,
-// a base type that is open and has room, serving the unit's movement kind.
-bool servingBaseOf(World& world, const Hex& hex, const CUnitList& u)
-{
-    for (const CUnitList* b = firstUnitInHex(world, hex); b; b = b->nextInHex) {
-        if (!(b->stateFlags & kUnitPlaced) || (b->stateFlags & kUnitPending) || !unitEngageable(*b))
-            continue;
-        const UnitType* bt = unitTypeById(world, b->unitType);
-        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0 || typeDeckCapacity(*bt) == 0)
-            continue;
-        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
-        if (serves == u.carrierKind)
-            return true;
-    }
-    return false;
-}
-
 // Moves a unit standing on the map to another hex of it (off its old hex's list, onto the new).
 void moveToHex(World& world, CUnitList& u, uint32_t to)
 {
     const bool listed = u.inHexList;
     if (listed)
-        if (Hex* old = unitHex(world, u)) {
-            unlinkUnitFromHex(world, *old, u);
-            if (old->units == 0)
-                old->flags &= uint8_t(~0x38u);
-            else
-                recomputeHexFeatureBits(world, *old);
-        }
+        leaveHexList(world, u);
     u.position = to;
     if (UnitScheduleEntry* e = u.scheduleEntry)
         e->hexPos = to;
@@ -182,7 +159,7 @@ void transferUnitToRegion(World& world, CUnitList& u, int receiver, int keepStat
         ++classCounter(*to, u, inReserve);
 
         Hex* hex = u.position ? unitHex(world, u) : nullptr;
-        const bool based = hex && hex->owner == receiver && servingBaseOf(world, *hex, u);
+        const bool based = hex && hex->owner == receiver && reserveBaseAt(world, *hex, u.carrierKind);
         if (inReserve && !based) {
             u.stateFlags |= kLeavingReserve;
             switchUnitReserve(world, u, 0);

@@ -17,6 +17,13 @@ int removeUnit(World& world, CUnitList& unit, int silent);
 
 // The order state reset of a unit leaving the map (unloaded to stock, into reserve, removed).
 void resetUnitOrderState(World& world, CUnitList& unit);
+// Takes the rider out of its carrier's chain (no longer carried; its own riders stay its own).
+void takeOffCarrier(CUnitList& unit, CUnitList& carrier);
+// The first base of the hex that takes units of the carrier kind into reserve: a working,
+// finished facility of an open base type with room (a port serves kind 2, an airfield kind 1,
+// any other base kind 0); none when there is none.
+struct Hex;
+const CUnitList* reserveBaseAt(World& world, const Hex& hex, int carrierKind);
 // Takes one unit off its carrier and sets it down on its ordered destination or the
 // carrier's hex.
 void unloadCarriedUnit(World& world, CUnitList& unit, CUnitList& carrier);

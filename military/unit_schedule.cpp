@@ -66,8 +66,17 @@ int32_t rebuildUnitSchedules(World& world)
         const ScheduleTableKind table = scheduleTableOf(unit);
         if (table == ScheduleTableKind::Active)
             updateMovementValues(world, unit, false);
-        if (fileUnit(world, table, unit))
-            ++filed;
+        UnitScheduleEntry* entry = fileUnit(world, table, unit);
+        if (!entry)
+            continue;
+        ++filed;
+        // A unit read from a saved game goes on at the step it had reached there.
+        uint8_t* slot = unit.rest + unit_image::kScheduleEntry;
+        if (slot[3] == 1) {
+            std::memcpy(&entry->countdown, slot, sizeof entry->countdown);
+            entry->elapsed = slot[2];
+        }
+        std::memset(slot, 0, 4);
     }
     return filed;
 }

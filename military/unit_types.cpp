@@ -23,16 +23,17 @@ bool regionHasTechnology(const World& world, int region, int index)
     return world.technologies[size_t(index)].knownBy.has(unsigned(region));
 }
 
-// The region has the design: its known bit, and both prerequisite technologies.
+uint32_t bit(uint32_t flags, uint32_t mask) { return (flags & mask) ? 1u : 0u; }
+} // namespace
+
 bool regionHasType(const World& world, const UnitType& type, int region)
 {
+    if (region < 0 || region >= 256)
+        return false;
     const bool known = (type.knownBy[region >> 3] >> (region & 7)) & 1;
     return known && regionHasTechnology(world, region, type.prerequisiteTechs[0]) &&
            regionHasTechnology(world, region, type.prerequisiteTechs[1]);
 }
-
-uint32_t bit(uint32_t flags, uint32_t mask) { return (flags & mask) ? 1u : 0u; }
-} // namespace
 
 const UnitType* unitTypeById(const World& world, int typeId)
 {

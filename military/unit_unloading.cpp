@@ -69,9 +69,8 @@ void resetUnitOrderState(World& world, CUnitList& u)
     countOrderEdit(u, 1);
 }
 
-void unloadCarriedUnit(World& world, CUnitList& u, CUnitList& carrier)
+void takeOffCarrier(CUnitList& u, CUnitList& carrier)
 {
-    // Out of the carrier's chain.
     if (carrier.nextCarried == &u) {
         carrier.nextCarried = u.nextCarried;
     } else {
@@ -83,6 +82,27 @@ void unloadCarriedUnit(World& world, CUnitList& u, CUnitList& carrier)
     }
     u.nextCarried = nullptr;
     u.carrier = nullptr;
+}
+
+const CUnitList* reserveBaseAt(World& world, const Hex& hex, int carrierKind)
+{
+    for (const CUnitList* b = firstUnitInHex(world, hex); b; b = b->nextInHex) {
+        if (!(b->stateFlags & kUnitPlaced) || (b->stateFlags & (kUnitRemoved | kUnitPending)) || b->carrier ||
+            (b->simOrder.statusBits & kOrderStatusReserve))
+            continue;
+        const UnitType* bt = unitTypeById(world, b->unitType);
+        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0 || typeDeckCapacity(*bt) == 0)
+            continue;
+        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
+        if (serves == carrierKind)
+            return b;
+    }
+    return nullptr;
+}
+
+void unloadCarriedUnit(World& world, CUnitList& u, CUnitList& carrier)
+{
+    takeOffCarrier(u, carrier);
     updateMovementValues(world, u, false);
     if (u.unitClass == 0) {
         const UnitType* t = unitTypeById(world, u.unitType);
@@ -147,25 +167,10 @@ int enterReserveAtBase(World& world, CUnitList& u)
     Hex* hex = at ? world.hexAt(packedHexX(at), packedHexY(at)) : nullptr;
     if (!hex || hex->owner != u.owner)
         return 0;
-    const CUnitList* base = nullptr;
-    for (const CUnitList* b = firstUnitInHex(world, *hex); b && !base; b = b->nextInHex) {
-        if (!(b->stateFlags & kUnitPlaced) || (b->stateFlags & (kUnitRemoved | kUnitPending)) || b->carrier ||
-            (b->simOrder.statusBits & kOrderStatusReserve))
-            continue;
-        const UnitType* bt = unitTypeById(world, b->unitType);
-        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0 || typeDeckCapacity(*bt) == 0)
-            continue;
-        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
-        if (serves == u.carrierKind)
-            base = b;
-    }
-    if (!base)
+    if (!reserveBaseAt(world, *hex, u.carrierKind))
         return 0;
     if (useStop) {
-        if (Hex* old = unitHex(world, u)) {
-            unlinkUnitFromHex(world, *old, u);
-            if (old->units == 0) old->flags &= uint8_t(~0x38u); else recomputeHexFeatureBits(world, *old);
-        }
+        leaveHexList(world, u);
         placeUnitOnHex(world, u, at, 0);
     }
     const uint32_t savedFlag = u.simOrder.orderFlags & 0x2000000u;
@@ -183,10 +188,7 @@ int enterReserveAtBase(World& world, CUnitList& u)
     u.stateFlags &= ~0x4000000u;
     u.simOrder.statusBits |= kOrderStatusReserve;
     u.viewOrder.statusBits |= kOrderStatusReserve;
-    if (Hex* h = unitHex(world, u)) {
-        unlinkUnitFromHex(world, *h, u);
-        if (h->units == 0) h->flags &= uint8_t(~0x38u); else recomputeHexFeatureBits(world, *h);
-    }
+    leaveHexList(world, u);
     fileUnit(world, ScheduleTableKind::Reserve, u);
     if (owner) {
         const UnitType* t = unitTypeById(world, u.unitType);

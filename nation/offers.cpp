@@ -491,6 +491,14 @@ void registerSentOffer(World& world, int proposer, int recipient, uint32_t textH
     entry.textHash = textHash;
 }
 
+bool isSentOffer(const World& world, int proposer, int recipient, uint32_t textHash)
+{
+    for (const SentOffer& entry : world.sentOffers)
+        if (!entry.answered && entry.proposer == proposer && entry.recipient == recipient && entry.textHash == textHash)
+            return true;
+    return false;
+}
+
 bool claimSentOffer(World& world, int proposer, int recipient, uint32_t textHash)
 {
     for (SentOffer& entry : world.sentOffers) {

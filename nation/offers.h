@@ -96,5 +96,7 @@ void sendWorkingDipOffer(World& world);
 // the text's hash, word 2 the expiry day); generated offers by the simulation itself.
 uint32_t dipOfferTextHash(const char* text);
 void registerSentOffer(World& world, int proposer, int recipient, uint32_t textHash, uint32_t expiryDay);
+// Whether an entry matches and is not answered yet (nothing changed).
+bool isSentOffer(const World& world, int proposer, int recipient, uint32_t textHash);
 // Marks the matching entry answered; false (nothing changed) when there is none.
 bool claimSentOffer(World& world, int proposer, int recipient, uint32_t textHash);

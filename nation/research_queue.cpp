@@ -244,3 +244,5 @@ void removeResearchEntries(World& world, int region, int kind, int item)
         delete project;
     }
 }
+
+uint16_t designAllowance(const Region&, int) { return 1; }

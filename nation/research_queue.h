@@ -60,6 +60,9 @@ void queueResearchFlags(World& world, const CResearchList& project, uint32_t mas
 // Queues research of an item for a region together with its missing prerequisites, the
 // deepest first; a project the region already has is revived instead of made twice.
 void queueResearchWithPrerequisites(World& world, int region, int item, int kind);
+// How many more unit designs of a design class (0..3) the region may start. No limit is
+// kept yet: every class is open (1).
+uint16_t designAllowance(const Region& region, int designClass);
 // Removes the region's research entries (both copies) for an item of a kind (1 technology,
 // 2 unit design).
 void removeResearchEntries(World& world, int region, int kind, int item);

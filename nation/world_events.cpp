@@ -283,11 +283,8 @@ CLoans* transferItem(float amount, int payments, uint8_t borrower, uint8_t lende
 
 } // namespace
 
-void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int newsTemplate, const GeneratedOffer& g)
+std::string writeGeneratedOffer(World& world, int from, int to, const GeneratedOffer& g, uint32_t& expiryDay)
 {
-    (void)newsSelector;
-    if (from < 0 || from >= kMaxRegions || to < 0 || to >= kMaxRegions)
-        return;
     DipOffer offer;
     offer.toRegion = uint8_t(to);
     offer.fromRegion = uint8_t(from);
@@ -323,8 +320,18 @@ void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int ne
     }
     if (g.moneyAsked != 0.0f)
         offer.requested.loans.push_back(transferItem(g.moneyAsked, payments, uint8_t(from), uint8_t(to)));
-    const std::string text = offer.writeText();
-    registerSentOffer(world, from, to, dipOfferTextHash(text.c_str()), offer.expiryDay);
+    expiryDay = offer.expiryDay;
+    return offer.writeText();
+}
+
+void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int newsTemplate, const GeneratedOffer& g)
+{
+    (void)newsSelector;
+    if (from < 0 || from >= kMaxRegions || to < 0 || to >= kMaxRegions)
+        return;
+    uint32_t expiryDay = 0;
+    const std::string text = writeGeneratedOffer(world, from, to, g, expiryDay);
+    registerSentOffer(world, from, to, dipOfferTextHash(text.c_str()), expiryDay);
     // Every machine makes this offer: each files the mail only for the regions it decides.
     const uint32_t numbers[4] = {g.number, 0, 0, 0};
     createNewsItem(world, to, true, newsTemplate, from, text.c_str(), numbers, 0, 0);

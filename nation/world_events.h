@@ -1,6 +1,7 @@
 // The world events pass of the world entity and the generated diplomatic offers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class World;
 struct Region;
@@ -25,6 +26,9 @@ struct GeneratedOffer {
     float productAmount = 0;              // units of the product given
     int32_t payments = 0;                 // 0 counts as one payment
 };
+// The text of the offer from one region to another (open for seven days from today; the
+// last day through expiryDay). Nothing is registered or posted.
+std::string writeGeneratedOffer(World& world, int from, int to, const GeneratedOffer& offer, uint32_t& expiryDay);
 // Builds the offer from one region to another, registers it as sent and posts its text with
 // the news template.
 void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int newsTemplate, const GeneratedOffer& offer);

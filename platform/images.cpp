@@ -91,6 +91,56 @@ uint32_t* jpegDecodeRaw(const uint8_t* data, size_t size, int32_t* width, int32_
     return pixels;
 }
 
+// Plain C frame as the decoder's. Returns malloc'd JPEG bytes (their count in *outSize) or null.
+unsigned char* jpegEncodeRaw(const uint32_t* pixels, int32_t width, int32_t height, int quality,
+                             unsigned long* outSize) {
+    jpeg_compress_struct info;
+    JpegError err;
+    unsigned char* volatile out = nullptr;
+    uint8_t* volatile row = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&err.manager);
+    err.manager.error_exit = jpegErrorExit;
+    err.manager.emit_message = jpegSilent;
+    if (setjmp(err.back) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        std::free(row);
+        return nullptr;
+    }
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    row = static_cast<uint8_t*>(std::malloc(size_t(width) * 3));
+    if (row == nullptr) {
+        jpeg_destroy_compress(&info);
+        return nullptr;
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const uint32_t* src = pixels + size_t(info.next_scanline) * size_t(width);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x * 3] = uint8_t(src[x] >> 16);
+            row[x * 3 + 1] = uint8_t(src[x] >> 8);
+            row[x * 3 + 2] = uint8_t(src[x]);
+        }
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    out = buffer;
+    jpeg_destroy_compress(&info);
+    std::free(row);
+    *outSize = size;
+    return out;
+}
+
 // Expands 5:6:5 to 8:8:8.
 uint32_t colour565(uint16_t c) {
     const uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
@@ -150,6 +200,16 @@ bool decodeImage(const uint8_t* data, size_t size, Image& image, std::string& er
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, size, image, error);
     error = "not a PNG or JPEG file";
     return false;
+}
+
+bool encodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out) {
+    if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height)) return false;
+    unsigned long size = 0;
+    unsigned char* bytes = jpegEncodeRaw(image.pixels.data(), image.width, image.height, quality, &size);
+    if (bytes == nullptr) return false;
+    out.assign(bytes, bytes + size);
+    std::free(bytes);
+    return true;
 }
 
 bool encodePng(const Image& image, std::vector<uint8_t>& out) {

@@ -18,6 +18,8 @@ bool decodeImage(const uint8_t* data, size_t size, Image& image, std::string& er
 bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& error);
 bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& error);
 
+// Encodes the colour of 0xAARRGGBB pixels as a JPEG of the quality (1..100).
+bool encodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out);
 // Encodes 0xAARRGGBB pixels as an RGBA PNG.
 bool encodePng(const Image& image, std::vector<uint8_t>& out);
 

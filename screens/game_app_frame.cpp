@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
+#include "display/imagery_tiles.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "screens/game_screen.h"
+#include "world/settings.h"
 
 namespace {
 
@@ -112,6 +114,12 @@ void GameApp::runFrame()
     }
     if (mode == kAppMapEditor || mode == kAppGameRunning) {
         MapView& view = theMapView();
+        // Imagery decoded by the loader goes on the device here; one old tile goes per frame
+        // while more are loaded than the settings allow.
+        ImageryTileCache& tiles = imageryTiles();
+        tiles.uploadDecodedTiles(d);
+        if (tiles.loadedCount() > gRegistrySettings.mapHdTilesHw)
+            tiles.releaseImageryTile(d, now);
         view.draw();
         view.redrawRequests[0] = view.redrawRequests[1] = 0;
     }

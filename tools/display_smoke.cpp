@@ -1,8 +1,9 @@
 // Opens the game window and draws one frame of the display's 2-D work: bevelled boxes,
 // clipped rectangles, interface sheets and a flag sheet, and a line of text in every
 // bundled font.
-//   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME]
-// --screen draws the named screen of the screen folder instead (with the Styles table).
+//   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]
+// --screen draws the named screen of the screen folder instead (with the Styles table);
+// --mesh draws the model file seen from above, 50 units away, filling the middle of the frame.
 // --screenshot saves the frame as PNG and exits; --bench draws N frames of 2,000 textured
 // quads and 5,000 glyphs and prints the median time of a frame.
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "display/drawing.h"
 #include "display/fonts.h"
 #include "display/interface_pictures.h"
+#include "display/matrix_stack.h"
+#include "display/mesh.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/textures.h"
@@ -107,6 +110,23 @@ void drawBenchFrame(Display& d, int frame) {
     endScene(d);
 }
 
+void drawMeshFrame(Display& d, MeshRecord& mesh) {
+    clearBackBuffer(d);
+    d.device->beginScene();
+    setFullViewport(d);
+    setMapWorldTransform(d, 0.0f, 0.0f, 0.0f, 0.0f, false, 0xFF000000u);
+    const float eye[3] = {0, 0, -50}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    d.device->setTransform(plat::kTransformView, Matrix::lookAtLH(eye, at, up).data());
+    const float aspect = float(d.backBufferWidth) / float(d.backBufferHeight);
+    d.device->setTransform(plat::kTransformProjection,
+                           Matrix::perspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 1000.0f).data());
+    end2D(d);
+    const float place[9] = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    drawMesh(d, mesh, 0.0f, 0.0f, nullptr, 0xFFFFFFFFu, -1, place);
+    begin2D(d);
+    endScene(d);
+}
+
 bool savePicture(const plat::Image& image, const char* file) {
     std::vector<uint8_t> png;
     if (!plat::encodePng(image, png)) return false;
@@ -123,6 +143,7 @@ int main(int argc, char** argv) {
     std::string data = DUNMARK_SOURCE_DIR "/data";
     const char* screenshot = nullptr;
     const char* screenName = nullptr;
+    const char* meshName = nullptr;
     int frames = 1, bench = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -130,8 +151,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screenName = argv[++i];
+        else if (std::strcmp(argv[i], "--mesh") == 0 && i + 1 < argc) meshName = argv[++i];
         else {
-            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME]\n");
+            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]\n");
             return 2;
         }
     }
@@ -167,6 +189,12 @@ int main(int argc, char** argv) {
             return 4;
         }
     }
+    MeshRecord mesh;
+    if (meshName != nullptr && failed(loadMesh(d, mesh, meshName))) {
+        std::fprintf(stderr, "display_smoke: no mesh %s\n", meshName);
+        gDisplay.shutdown();
+        return 4;
+    }
     if (bench > 0) {
         std::vector<double> ms;
         for (int f = 0; f < bench; ++f) {
@@ -184,7 +212,9 @@ int main(int argc, char** argv) {
         if (screenshot != nullptr && !savePicture(d.device->readBackBuffer(), screenshot)) code = 1;
     } else {
         for (int f = 0; f < frames; ++f) {
-            if (screen != nullptr)
+            if (meshName != nullptr)
+                drawMeshFrame(d, mesh);
+            else if (screen != nullptr)
                 drawScreenFrame(d, screen);
             else
                 drawFrame(d);
@@ -201,6 +231,7 @@ int main(int argc, char** argv) {
             if (frames > 1) plat::sleepMs(16);
         }
     }
+    mesh = MeshRecord{};
     gDisplay.shutdown();
     releaseScreenDefs();
     releasePictures();

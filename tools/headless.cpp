@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -24,6 +25,8 @@
 #include "game/headless_game.h"
 #include "world/settings.h"
 #include "world/world.h"
+#include "world/commands.h"
+#include "sim/executor.h"
 #include "world/region.h"
 #include "nation/economy.h"
 #include "nation/research.h"
@@ -105,10 +108,32 @@ void printRegionStandings(World& world) {
     }
 }
 
+// The commands of computer-led regions, counted by type as the simulation runs them: the
+// executor the wiring installed, with a count in front.
+std::map<uint32_t, uint64_t> gComputerCommands;
+
+void countingExecutor(World& world, GameCommand& command, CommandData& data, int flag) {
+    if (flag == 1 && command.type < 0x8000) {
+        const Region* region = world.region(command.region);
+        if (region && region->status == kRegionComputer) ++gComputerCommands[command.type];
+    }
+    executeCommand(world, command, data, flag);
+}
+
+void printComputerCommands() {
+    uint64_t total = 0;
+    for (const auto& [type, count] : gComputerCommands) total += count;
+    std::printf("computer players' commands: %llu", static_cast<unsigned long long>(total));
+    for (const auto& [type, count] : gComputerCommands)
+        std::printf(" 0x%x:%llu", type, static_cast<unsigned long long>(count));
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     wireSubsystems();
+    installCommandExecutor(&countingExecutor);
     HeadlessOptions options;
     std::string folder;
     bool paced = false;    // with the simulation thread's rests between minutes
@@ -204,6 +229,7 @@ int main(int argc, char** argv) {
                     result.endings, result.endings == 1 ? "" : "s");
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
+    printComputerCommands();
     if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
@@ -222,6 +248,9 @@ int main(int argc, char** argv) {
                         1e9 * result.unitStepSeconds / double(result.unitMinutes),
                         double(result.unitMinutes) / (1440.0 * result.daysRun));
     }
+    if (result.computerPlayerSeconds > 0.0 && simulated > 0.0)
+        std::printf("computer players: %.3f s in their passes (%.1f%% of the simulation thread's %.3f s)\n",
+                    result.computerPlayerSeconds, 100.0 * result.computerPlayerSeconds / simulated, simulated);
     if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
     return 0;
 }

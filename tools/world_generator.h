@@ -661,7 +661,18 @@ inline std::string regionSections(const World& w)
         }
     }
     // Starting relations: regions whose capitals lie close distrust each other a little;
-    // far-apart regions start indifferent and get no row.
+    // far-apart regions start indifferent and get no row. The two neighbours whose capitals
+    // lie closest together are old rivals, set against each other from the start.
+    int rivalA = -1, rivalB = -1, closest = 1 << 30;
+    for (const RegionPlan& a : w.regions)
+        for (const RegionPlan& b : w.regions) {
+            const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
+            if (a.number < b.number && d < closest) {
+                closest = d;
+                rivalA = a.number;
+                rivalB = b.number;
+            }
+        }
     for (const RegionPlan& a : w.regions) {
         bool header = false;
         for (const RegionPlan& b : w.regions) {
@@ -676,9 +687,10 @@ inline std::string regionSections(const World& w)
             CvpRelRecord relation{};
             relation.otherId = b.number;
             relation.treatyKind = 0;
-            relation.trust = -0.05f;
-            relation.regard = 0.0f;
-            relation.grievance = 0.05f;
+            const bool rivals = (a.number == rivalA && b.number == rivalB) || (a.number == rivalB && b.number == rivalA);
+            relation.trust = rivals ? -1.0f : -0.05f;
+            relation.regard = rivals ? -0.5f : 0.0f;
+            relation.grievance = rivals ? 1.0f : 0.05f;
             writeRow(out, kSecCvpRel, nullptr, relation);
         }
     }
@@ -687,6 +699,7 @@ inline std::string regionSections(const World& w)
 
 // Unit type numbers of the starting forces (data/INI/UNITS.CSV).
 constexpr int kRifles = 100, kMotorRifles = 110, kArmour = 200, kFighters = 300, kFrigate = 400, kSubmarine = 410;
+constexpr int kAirfield = 21801;
 
 // The water hex nearest to (x, y), searched ring by ring; (-1, -1) when there is none. Hex
 // (0, 0) stands for "no hex" and is never chosen.
@@ -710,8 +723,9 @@ inline std::pair<int, int> nearestWater(const World& w, int x, int y)
     return {-1, -1};
 }
 
-// The starting forces (section OOB, one per region, under its number): land units and aircraft
-// in the region's towns, ships on the water nearest to them. A row is the type, the hex, a
+// The starting forces (section OOB, one per region, under its number): land units and
+// aircraft in the region's towns, ships on the water nearest to them; before them the main
+// airfield at each capital. A row is the type, the hex, a
 // place name, the number of units it stands for, edits, serial, name, battle byte,
 // experience, readiness, a byte, items, full items, work left and heading; items 0 take the
 // type's full strength.
@@ -720,6 +734,12 @@ inline std::string forcesSection(const World& w)
     std::string out;
     constexpr int kLand[] = {kRifles, kRifles, kMotorRifles, kArmour, kFighters};
     constexpr int kSea[] = {kFrigate, kSubmarine};
+    // The structures first, under no owner: each belongs to the owner of its hex. Every
+    // region has its main airfield at the capital, where it builds land and air units.
+    writeSectionHeaderLine(out, "OOB", 0);
+    for (const RegionPlan& rp : w.regions)
+        out += std::to_string(kAirfield) + ", " + std::to_string(rp.capitalX) + ", " + std::to_string(rp.capitalY) +
+               ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 1, 1, 0, 0, \r\n";
     for (const RegionPlan& rp : w.regions) {
         if (rp.towns.empty())
             continue;

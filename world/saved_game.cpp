@@ -430,6 +430,9 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
             return refuse("a raw-production block names no unit type");
         game.rawProduction.emplace_back(type, block);
     }
+    if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
+        !gSections[kSaveComputerPlayers].reader(in, game.commits))
+        return refuse("the computer players' records do not fit");
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
     return S_OK;
@@ -638,6 +641,7 @@ void commitGame(World& world, StagedGame& game)
         for (auto& [unit, links] : linked)
             relinkUnitImage(world, *unit, links, find, &byId);
         const plat::Lock hexUnits(world.hexUnitLock);
+        world.hexOccupancy.valid = false;
         for (const auto& [hexIndex, id] : game.hexHeads) {
             CUnitList* first = find(&byId, id);
             if (!first || hexIndex >= world.hexes.size())
@@ -937,6 +941,8 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
         b.value(type);
         b.value(block);
     }
+    if (gSections[kSaveComputerPlayers].writer)
+        gSections[kSaveComputerPlayers].writer(world, b);
 
     // The head: the world state as it stands, then the writer's fields.
     std::memcpy(header.data(), &world.state, kWorldStateSize);

@@ -53,6 +53,8 @@ enum SaveSection : int {
     kSaveNewsTemplates,          // the news templates that exist
     kSaveTreatyTables,           // regional treaty, world treaty and world vote tables
     kSaveScenarioEvents,         // the scheduled scenario events
+    kSaveComputerPlayers,        // the computer players' own state (last of our closing records;
+                                 // a file without it loads with fresh computer players)
     kSaveSectionCount
 };
 

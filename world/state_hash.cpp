@@ -30,6 +30,11 @@ void addRegion(StateHasher& hasher, const Region& region)
     std::memcpy(static_cast<void*>(copy.get()), &region, sizeof region);
     const bool lettersAreTexts = (region.simulated.policyFlags & kPolicyStarted) == 0;
     copy->regionname = 0;
+    // The issuing machine's bookkeeping of commands still in flight: the counter of ids it
+    // gave and the edits it ran at once. A machine that did not issue a command catches up
+    // when the command's minute comes, so peers differ in these while commands are queued.
+    copy->editsInFlight = 0;
+    copy->commandCounter = 0;
     if (lettersAreTexts) {
         copy->worldavail = 0;
         copy->armsavail = 0;

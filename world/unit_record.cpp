@@ -38,8 +38,17 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     std::memcpy(image, unit.rest, kUnitImageSize);
     // Class identity, list links, owned objects and record pointers mean nothing on disk.
     for (size_t offset : {size_t(0), size_t(4), size_t(8), unit_image::kName, unit_image::kPath, unit_image::kPath2, unit_image::kTypeRecord,
-                          unit_image::kScheduleEntry, unit_image::kCombat})
+                          unit_image::kCombat})
         put(image, offset, uint32_t(0));
+    // In the schedule-entry slot: when the unit is next stepped (the entry's countdown and
+    // the minutes counted since its last step), so that a loaded game steps it when the
+    // game that was saved would have; the last byte marks the slot as filled. A unit not
+    // filed keeps what it was read with (nothing, or the values a load has not filed yet).
+    if (const UnitScheduleEntry* e = unit.scheduleEntry) {
+        put(image, unit_image::kScheduleEntry, e->countdown);
+        put(image, unit_image::kScheduleEntry + 2, e->elapsed);
+        put(image, unit_image::kScheduleEntry + 3, uint8_t(1));
+    }
     put(image, unit_image::kType, unit.unitType);
     put(image, unit_image::kClass, unit.unitClass);
     put(image, unit_image::kOwner, unit.owner);

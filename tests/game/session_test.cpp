@@ -470,8 +470,8 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 
 // A game started after another, in the same process, computes the same world as the first,
 // even with the computer players' threads slowed at random before each pass (their passes
-// keep step with the game clock); the computer players (which have nothing to answer in
-// this scenario yet) change nothing; and ending a game gives back every text it owned.
+// keep step with the game clock and run in region order); the computer players change the
+// world (a run without them ends elsewhere); and ending a game gives back every text it owned.
 TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
     // Whatever an earlier test left in the world is not this game's.
     releaseWorldTables(theWorld());
@@ -503,7 +503,7 @@ TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
 
     const HeadlessResult withoutAi = run(false);
     ASSERT_TRUE(withoutAi.ok) << withoutAi.error;
-    EXPECT_EQ(withoutAi.stateHash, first.stateHash);
+    EXPECT_NE(withoutAi.stateHash, first.stateHash);
 
     releaseWorldTables(theWorld());
     EXPECT_EQ(recordTextCount(), textsBefore);

@@ -6,6 +6,8 @@
 #include "military/facilities.h"
 #include "military/facility_commands.h"
 #include "sim/executor.h"
+#include "world/dataload.h"
+#include "world/world_market.h"
 #include "tests/military/military_fixture.h"
 
 namespace {
@@ -366,4 +368,60 @@ TEST(FacilityCommands, RenameIsBoundedAndEqualOnEveryPeer)
     named.text = newRecordText("Old Town");
     a.run(CommandWorld::command(kCmdRenameHex, 1, 0, 0, 0, packHex(3, 1)), text("New Town", true));
     EXPECT_STREQ(recordText(named.text), "Old Town");
+}
+
+// A test-only placement of a producing type asks whether the hex's resources leave room: the
+// capacity for the hex's resource level against what the producers there already make.
+TEST(Facilities, ProducersNeedRoomInTheHexResources)
+{
+    FacilityWorld f;
+    World& w = *f.world;
+    WorldMarket& market = *worldMarketOf(w);
+    for (int level = 0; level < 4; ++level) {
+        market.hexresmults[level] = 0.5f * float(level);   // base yield by level
+        market.hexresmults[4 + level] = 1.5f * float(level); // capacity by level: 3 at level 2
+    }
+    RawProduction table{};
+    table.values[1] = 1.0f;   // makes product 1
+    const uint32_t block = addRawProductionBlock(table);
+    UnitType& mine = w.unitTypes[kPrereqA];
+    mine.flags2 = 0x1;
+    mine.rawProduction = block;
+    UnitType& other = w.unitTypes[kPrereqB];   // an existing producer, kept apart with 0x400
+    other.flags2 = 0x1;
+    f.facility(0x01000100, kHarbour, kBaseSlot, 1, 1);
+    f.facility(0x01000100 + 10, kHarbour, kBaseSlot, 2, 1);
+    const struct {
+        uint16_t resources;
+        float existing;
+        bool separate;
+        uint32_t baseFlag;
+        bool passes;
+    } cases[] = {
+        {0x8, 0.0f, false, 0, true},    // level 2: capacity 3, nothing used
+        {0x8, 2.0f, false, 0, true},    // 2 used
+        {0x8, 2.0f, false, 1, false},   // 2 + a base yield of 1 reaches 3
+        {0x8, 4.0f, false, 0, false},   // above the capacity: all of it used
+        {0x8, 3.0f, true, 0, false},    // separate output counts in full
+        {0x0, 0.0f, false, 0, false},   // level 0: no capacity
+    };
+    for (const auto& k : cases) {
+        Hex& h = f.hex(1, 1);
+        h.mapBytes14[0] = uint8_t(k.resources & 0xFF);
+        h.mapBytes14[1] = uint8_t(k.resources >> 8);
+        market.products[1].bwmterrain = k.baseFlag;
+        RawProduction made{};
+        made.values[1] = k.existing;
+        other.rawProduction = addRawProductionBlock(made);
+        other.flags2 = k.separate ? (0x1 | 0x400) : 0x1;
+        CUnitList& producer = f.facility(0x01000200, kPrereqB, 0, 1, 1);
+        producer.stateFlags |= kUnitTypeFlag1000;
+        EXPECT_EQ(facilityResourceTest(w, h, mine), k.passes) << k.resources << " " << k.existing;
+        EXPECT_EQ(placeFacility(w, h, true, 0, kPrereqA, 1.0f, true, false, false), k.passes ? 1 : 0);
+        unlinkUnitFromHex(w, h, producer);
+        w.removeUnit(&producer);
+    }
+    // A type without a product table is not asked.
+    other.rawProduction = 0;
+    EXPECT_EQ(placeFacility(w, f.hex(2, 1), true, 0, kPrereqB, 1.0f, true, false, false), 1);
 }

@@ -1,0 +1,140 @@
+// The imagery tile cache on generated JPEG tiles: the wanted, loaded and failed bits, the
+// upload at full tile size, the release of the tile out of view longest (with the stamp's
+// wrap), and the loader thread's pass and its end on the quit event.
+#include "display/imagery_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "platform/images.h"
+#include "tests/display/recording_device.h"
+#include "tests/eventually.h"
+#include "tests/temp_game_folder.h"
+#include "world/settings.h"
+
+namespace {
+
+class Imagery : public TempGameFolder {
+protected:
+    void SetUp() override
+    {
+        TempGameFolder::SetUp();
+        saved_ = gRegistrySettings;
+        attachDevice(display_, &device_, 1024, 768);
+        cache_ = std::make_unique<ImageryTileCache>();
+    }
+    void TearDown() override
+    {
+        cache_->clear(display_);
+        detachDevice(display_);
+        gRegistrySettings = saved_;
+        TempGameFolder::TearDown();
+    }
+    void tile(int column, int row, uint32_t colour)
+    {
+        plat::Image im;
+        im.width = im.height = 64;
+        im.pixels.assign(64 * 64, colour);
+        std::vector<uint8_t> jpeg;
+        ASSERT_TRUE(plat::encodeJpeg(im, 95, jpeg));
+        std::string name = imageryTileName(column, row);
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+        put(name, std::string(jpeg.begin(), jpeg.end()));
+    }
+    // Loads a tile through a pass and the upload.
+    void load(int column, int row)
+    {
+        ASSERT_TRUE(cache_->markWanted(column, row));
+        cache_->loadImageryTiles();
+        ASSERT_EQ(cache_->uploadDecodedTiles(display_), 1);
+    }
+    RecordingDevice device_;
+    Display display_;
+    RegistrySettings saved_;
+    std::unique_ptr<ImageryTileCache> cache_;
+};
+
+TEST_F(Imagery, LoadedAndFailedBits)
+{
+    EXPECT_EQ(imageryTileName(7, 12), "GRAPHICS\\Imagery\\W007012.JPG");
+    tile(7, 12, 0xFF204080u);
+    EXPECT_TRUE(cache_->markWanted(7, 12));
+    EXPECT_FALSE(cache_->markWanted(7, 12));   // asked for already
+    EXPECT_TRUE(cache_->markWanted(8, 12));    // no file
+    EXPECT_FALSE(cache_->markWanted(80, 0));
+    EXPECT_EQ(cache_->wantedCount(), 2u);
+    EXPECT_EQ(cache_->loadImageryTiles(), 1);
+    EXPECT_EQ(cache_->wantedCount(), 0u);
+    const auto& missing = cache_->cell(8, 12);
+    EXPECT_EQ(missing.state & 0xF, tilebit::kFailed);
+    EXPECT_FALSE(cache_->markWanted(8, 12));   // never tried again
+    // Decoded, not yet on the device: not wanted again while it waits.
+    EXPECT_EQ(cache_->cell(7, 12).texture, 0u);
+    EXPECT_FALSE(cache_->markWanted(7, 12));
+
+    gRegistrySettings.set(settings_flag::Maptilehires, false);
+    EXPECT_EQ(cache_->uploadDecodedTiles(display_), 1);
+    const auto& loaded = cache_->cell(7, 12);
+    ASSERT_NE(loaded.texture, 0u);
+    EXPECT_EQ(loaded.state & 0xF, tilebit::kLoaded);
+    EXPECT_EQ(cache_->loadedCount(), 1u);
+    const auto& t = device_.textures[loaded.texture];
+    EXPECT_EQ(t.width, 1024);
+    EXPECT_EQ(t.format, plat::kFormatR5G6B5);
+    const uint32_t px = t.pixels[1000 * 1024 + 1000];
+    EXPECT_NEAR(int((px >> 16) & 0xFF), 0x20, 3);
+    EXPECT_NEAR(int(px & 0xFF), 0x80, 3);
+}
+
+TEST_F(Imagery, ReleasesTheTileOutOfViewLongest)
+{
+    for (int c = 0; c < 4; ++c) {
+        tile(c, 0, 0xFF808080u);
+        load(c, 0);
+    }
+    cache_->markDrawn(0, 0, 1000);
+    cache_->markDrawn(1, 0, 900);
+    cache_->markDrawn(2, 0, 1700);
+    cache_->clearInView();
+    cache_->markDrawn(3, 0, 500);   // the oldest stamp, but in view in this frame
+    // At 2500: ages 1500, 1600, 800, and 2000 in view. The oldest out of view goes first.
+    EXPECT_TRUE(cache_->releaseImageryTile(display_, 2500));
+    EXPECT_EQ(cache_->cell(1, 0).texture, 0u);
+    EXPECT_EQ(cache_->cell(1, 0).state & tilebit::kLoaded, 0u);
+    EXPECT_EQ(cache_->loadedCount(), 3u);
+    EXPECT_TRUE(cache_->releaseImageryTile(display_, 2500));
+    EXPECT_EQ(cache_->cell(0, 0).texture, 0u);
+    // 800 ms is not long enough, and the tile in view stays.
+    EXPECT_FALSE(cache_->releaseImageryTile(display_, 2500));
+    cache_->clearInView();
+    EXPECT_TRUE(cache_->releaseImageryTile(display_, 2500));
+    EXPECT_EQ(cache_->cell(3, 0).texture, 0u);
+    EXPECT_EQ(device_.textures.size(), 1u);
+    // A released cell can be wanted again.
+    EXPECT_TRUE(cache_->markWanted(1, 0));
+
+    // The stamp keeps 28 bits: a tile drawn just before the wrap is 1,500 ms old after it.
+    cache_->clearInView();
+    cache_->markDrawn(2, 0, (1u << 28) - 500);
+    cache_->clearInView();
+    EXPECT_TRUE(cache_->releaseImageryTile(display_, (1u << 28) + 1000));
+    EXPECT_EQ(cache_->cell(2, 0).texture, 0u);
+}
+
+TEST_F(Imagery, TheLoaderThreadWorksUntilTheQuitEvent)
+{
+    tile(3, 4, 0xFF00FF00u);
+    plat::Event quit(true, false);
+    plat::Thread loader;
+    ASSERT_TRUE(loader.start([this, &quit] { return imageryLoaderThreadProc(*cache_, quit); }));
+    cache_->markWanted(3, 4);
+    EXPECT_TRUE(eventually([this] { return cache_->uploadDecodedTiles(display_) == 1; }));
+    EXPECT_NE(cache_->cell(3, 4).texture, 0u);
+    quit.set();
+    EXPECT_TRUE(loader.waitFor(1000));
+    EXPECT_EQ(loader.exitCode(), kImageryLoaderExitCode);
+}
+
+} // namespace
