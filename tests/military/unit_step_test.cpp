@@ -294,11 +294,15 @@ TEST(UnitStep, MotionAndTimersSurviveTheStoredImage)
     u.fireDelay = 250;
     u.defenceBonus = 7;
     u.searchMinutes = 255;
+    u.mergedTally = 5;
+    u.mergedBits = 0x9;
     uint8_t image[kUnitImageSize];
     writeUnitImage(u, image);
     CUnitList back;
     UnitImageLinks links;
     ASSERT_TRUE(readUnitImage(back, image, links));
+    EXPECT_EQ(back.mergedTally, 5);
+    EXPECT_EQ(back.mergedBits, 0x9);
     EXPECT_EQ(back.offsetX, 2.5f);
     EXPECT_EQ(back.offsetY, -7.25f);
     EXPECT_EQ(back.velocityX, 0.125f);
