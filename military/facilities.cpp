@@ -525,6 +525,45 @@ void removeHexImprovement(World& world, Hex& hex, int slot)
     hex.featurePresent = 0;
 }
 
+void linkImprovementNeighbours(World& world, Hex& hex, int slot)
+{
+    slot &= 1;
+    const uint8_t n = improvementNibble(hex, slot, true);
+    if (!(n & 0x3))
+        return;
+    const int type = slotImprovementType(hex, slot);
+    for (int link = 0; link < 2; ++link) {
+        const int dir = (hex.featureDetail[slot] >> (link * 3)) & 7;
+        if (!(n & (link ? 2 : 1)) || dir >= 6)
+            continue;
+        Hex* other = hexNeighbourOf(world, hex, dir);
+        if (!other)
+            continue;
+        const int back = 5 - dir;
+        for (int s = 0; s < 2; ++s) {
+            const uint8_t on = improvementNibble(*other, s, true);
+            if (on == 0 || (on & 0x8) || slotImprovementType(*other, s) != type)
+                continue;
+            int freeLink = -1;
+            bool joined = false;
+            for (int l = 0; l < 2; ++l) {
+                const int d = (other->featureDetail[s] >> (l * 3)) & 7;
+                const bool valid = (on & (l ? 2 : 1)) != 0;
+                if (valid && d == back)
+                    joined = true;
+                else if (freeLink < 0 && (!valid || d == 6))
+                    freeLink = l;
+            }
+            if (joined)
+                break;
+            if (freeLink >= 0) {
+                setImprovementDirection(world, *other, true, s, freeLink, back, true);
+                break;   // one slot of the type per neighbour takes the link
+            }
+        }
+    }
+}
+
 uint8_t* unitSkills(CUnitList& unit) { return unit.rest + kSkillsOffset; }
 
 int adjustHexBaseCounter(World& world, Hex& hex, int counter, int delta)

@@ -63,6 +63,10 @@ void setImprovementDirection(World& world, Hex& hex, bool simulated, int slot, i
 // One day of wear of an improvement slot; removes the hex's links when worn out.
 void wearHexImprovement(World& world, Hex& hex, int slot);
 void removeHexImprovement(World& world, Hex& hex, int slot);
+// Joins the valid links of an improvement slot (0 or 1) with the neighbours they point at:
+// a neighbour's slot of the same improvement type that has no link back takes one on a
+// free link (simulated copy, published to the view copy).
+void linkImprovementNeighbours(World& world, Hex& hex, int slot);
 // The state nibble of an improvement slot in one copy (simulated or the view copy).
 uint8_t improvementNibble(const Hex& hex, int slot, bool simulated);
 void setImprovementNibble(Hex& hex, int slot, bool simulated, uint8_t nibble);

@@ -84,8 +84,8 @@ void noteHexValues(UnitStepFrame& f)
     f.supplyLevel = std::max(int(f.hex->supplyLevel) - 1, 0);
 }
 
-// The entry set of the unit's owner for its movement kind: its own hexes, unowned hexes by
-// policy, and the owners whose hexes it may pass by agreement.
+// The entry set of the unit's owner for its movement kind: its entry rights (its own hexes,
+// unowned hexes, passage by agreement, enemies' or others' hexes, as its policy says).
 void noteEntrySet(UnitStepFrame& f)
 {
     CUnitList& u = f.unit;
@@ -99,14 +99,13 @@ void noteEntrySet(UnitStepFrame& f)
     }
     RegionSet& s = f.entrySet;
     s.clear();
-    if (f.owner && (policy & 0x20) && u.carrierKind < 3)
-        s = passageSetOf(*f.owner, u.carrierKind);
-    s.add(u.owner);
-    const bool unowned = u.carrierKind == 2 ? !(policy & 0x400) : (policy & 0x100) != 0;
-    if (unowned)
-        s.add(0);
-    else
-        s.remove(0);
+    if (f.owner) {
+        rebuildEntryRights(*f.owner, u.carrierKind, s);
+    } else {
+        s.add(u.owner);
+        if (u.carrierKind == 2)
+            s.add(0);
+    }
     f.entryRight = (u.stateFlags & 0x20) || !f.hex || s.has(f.hex->owner);
     if (f.hex)
         s.add(f.hex->owner);   // a unit may always move within the hex it stands on
@@ -320,6 +319,10 @@ StageResult startStage(UnitStepFrame& f)
 
     u.stateFlags &= ~(0x40u | 0x100u);
     f.withdrawalPressure = 30 * int((o.settings >> 6) & 3);
+    // The owner's fallback policy for the unit's kind counts once the first commands can
+    // have run.
+    if (f.owner && world.state.minuteCounter >= world.state.commandLead + 5)
+        f.withdrawalPressure += f.owner->simulated.kindPolicy[u.carrierKind & 3];
     noteEntrySet(f);
     updateMovementValues(world, u, false);
     setSearchParameters(f);
@@ -435,6 +438,8 @@ int crossingPrice(UnitStepFrame& f, uint32_t a, uint32_t b, int d)
     if (B && A) {
         const bool entered = !f.hasEntrySet || f.entrySet.has(B->owner);
         if (f.unit.carrierKind == 2) {
+            if (!entered)
+                noteRefusedEntry(world, *A, *B);
             if (entered) {
                 auto sea = [&](const Hex& h) {
                     return h.terrainType() < world.terrainTypes.size()

@@ -124,6 +124,12 @@ int typeHexSpeed(const UnitType& t, int c)
     return (t.flags2 & 0x2) ? 0 : typeHexMoveValue(t);
 }
 
+void noteRefusedEntry(World& world, const Hex& from, const Hex& to)
+{
+    if (Region* r = world.region(from.owner))
+        r->refusedEntries.add(to.owner);
+}
+
 int hexStepPrice(World& world, const HexSearchContext& ctx, uint32_t a, uint32_t b, int d)
 {
     const Hex* A = hexOf(world, a);
@@ -133,8 +139,10 @@ int hexStepPrice(World& world, const HexSearchContext& ctx, uint32_t a, uint32_t
     const int c = ctx.moveClass;
     const int kind = c == kMoveClassSea ? 2 : (c == kMoveClassAir || c == kMoveClassRocket) ? 1 : 0;
     if (ctx.entryMask && !ctx.entryMask->has(B->owner) &&
-        !(kind == 1 && B->owner == 0 && terrainWater(world, *B)))
+        !(kind == 1 && B->owner == 0 && terrainWater(world, *B))) {
+        noteRefusedEntry(world, *A, *B);
         return 0;
+    }
     int P = 0;
     if (ctx.ownerPenaltyWeight != 0) {
         int p = 5;

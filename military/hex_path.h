@@ -7,6 +7,7 @@
 #include "world/hex_path_record.h"
 
 class World;
+struct Hex;
 struct RegionSet;
 
 constexpr int kMaxPathSteps = 2048;
@@ -49,7 +50,11 @@ void prepareHexSearch(World& world, HexSearchContext& context);
 int searchHexPath(World& world, HexSearchContext& context);
 // The search's distance estimate between two packed hexes (the hex distance).
 int hexDistanceEstimate(const World& world, uint32_t a, uint32_t b);
+// A unit's entry from one hex into its neighbour was refused: the region that owns the hex
+// it came from notes the other hex's owner.
+void noteRefusedEntry(World& world, const Hex& from, const Hex& to);
 // The price of the step from packed hex a to its neighbour b in direction d; 0 = impassable.
+// A refused entry is noted (noteRefusedEntry).
 int hexStepPrice(World& world, const HexSearchContext& context, uint32_t a, uint32_t b, int d);
 
 // A hex's own way in for a movement class: its terrain cost lowered by its working base

@@ -58,6 +58,7 @@ void linkUnitIntoHex(World& world, CUnitList& unit, Hex& hex)
         hex.units = unit.handle;
     }
     unit.inHexList = true;
+    noteHexOccupancy(world, hex);
 }
 
 int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
@@ -81,7 +82,36 @@ int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
     unit.nextInHex = nullptr;
     if (found)
         unit.inHexList = false;
+    noteHexOccupancy(world, hex);
     return found ? 1 : 0;
+}
+
+void noteHexOccupancy(World& world, const Hex& hex)
+{
+    World::HexOccupancy& map = world.hexOccupancy;
+    if (!map.valid || world.hexes.empty() || &hex < world.hexes.data() || &hex >= world.hexes.data() + world.hexes.size())
+        return;
+    const size_t i = size_t(&hex - world.hexes.data());
+    const uint64_t bit = uint64_t(1) << (i & 63);
+    if (hex.units != 0)
+        map.bits[i >> 6] |= bit;
+    else
+        map.bits[i >> 6] &= ~bit;
+}
+
+const std::vector<uint64_t>& hexOccupancyBits(World& world)
+{
+    World::HexOccupancy& map = world.hexOccupancy;
+    const size_t words = (world.hexes.size() + 63) / 64;
+    if (!map.valid || map.bits.size() != words) {
+        plat::Lock lock(world.hexUnitLock);
+        map.bits.assign(words, 0);
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+            if (world.hexes[i].units != 0)
+                map.bits[i >> 6] |= uint64_t(1) << (i & 63);
+        map.valid = true;
+    }
+    return map.bits;
 }
 
 void recomputeHexFeatureBits(World& world, Hex& hex)

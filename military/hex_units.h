@@ -2,6 +2,7 @@
 // unit's strength, and switching a unit on and off, clearing its order and its item counts.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class World;
 class CUnitList;
@@ -14,6 +15,12 @@ void linkUnitIntoHex(World& world, CUnitList& unit, Hex& hex);
 // Unlinks the unit from the hex's list: 1 when it was there. The unit's next link is cleared
 // either way unless the hex has no units.
 int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit);
+// Keeps the world's hex occupancy bit of the hex in step with its list head (hex-list lock
+// held by the caller).
+void noteHexOccupancy(World& world, const Hex& hex);
+// The world's occupancy bits (bit i: hex i holds a unit list), rebuilt from the hexes when
+// stale. Simulation thread.
+const std::vector<uint64_t>& hexOccupancyBits(World& world);
 // Hex feature bits 0x08, 0x10 and 0x20 from the live units on the hex.
 void recomputeHexFeatureBits(World& world, Hex& hex);
 // Takes the unit off the list of the hex it stands on; the hex's feature bits follow the units

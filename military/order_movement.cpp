@@ -21,6 +21,7 @@
 #include "world/hex.h"
 #include "world/hex_path_record.h"
 #include "world/map_effects.h"
+#include "world/region.h"
 #include "world/sound_cues.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -128,6 +129,18 @@ void missileArrival(UnitStepFrame& f)
         const float shake = heavy ? 250.0f * 3.0f * std::pow(std::max(t->col31, 0.0f), 0.125f) : 0.0f;
         addMapEffect(8, at, ox, oy, 8, 50, 0x9FFFFFFFu, heavy ? 200.0f / 64.0f : 50.0f / 64.0f, shake);
         playMilitaryCue(typeSound(*t, 1), 1.0f);
+    }
+    // A heavy strike costs the striking region and the struck one standing, the more so on
+    // a harder game.
+    if (t->flags2 & 0x60000) {
+        const float g = float(world.setup.head.difficulty[0]) * 0.45f + 0.05f;
+        const auto adjust = [&](int r) {
+            if (Region* region = r != 0 ? world.region(r) : nullptr; region && region->isLive())
+                region->adjustRatings(world, -0.8f * g, 0.8f * g, 0.5f * g, 0.3f * g, 0.0f, 0.4f * g);
+        };
+        adjust(u.owner);
+        if (hexOwner != u.owner)
+            adjust(hexOwner);
     }
 }
 

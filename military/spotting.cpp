@@ -134,7 +134,69 @@ int sensorReach(const World& world, const CUnitList& o, int slot, int& strength)
     return n;
 }
 
-bool spottingScan(World& world, CUnitList& u)
+SpottingBounds spottingBounds(const World& world)
+{
+    SpottingBounds b;
+    const int span = world.header.mapScale > 0 ? world.header.mapScale : 1;
+    const bool curve = !(world.setup.head.ruleFlags & kRuleNoRangeMult);
+    const float a = world.state.spotCurveA, bonus = world.state.spotCurveB;
+    for (int i = 1; i < kSpottingRecords; ++i) {
+        float r = gSpotting[i].spotRange;
+        if (curve && r < 200.0f)
+            r = r * (a - (a - 1.0f) * r * 0.005f) + bonus;
+        const int n = plat::floatToInt(r / float(span)) + 1;
+        if (n <= 0)
+            continue;   // such a sensor reaches nobody
+        // Moving, a partial count and ordinary ground only shorten a reach; high ground
+        // lengthens it by half.
+        b.radius = std::max(b.radius, float(n + 1) * 1.5f);
+        b.strength = std::max(b.strength, gSpotting[i].spotStrength + 60);
+    }
+    return b;
+}
+
+namespace {
+// The largest hex distance at which some observer could still see a unit of concealment S,
+// or -1 when none can: sight needs d < R and trunc(strength x (R - d) / R) >= S, and both
+// R and the strength are bounded by the table.
+int sweepDistanceLimit(const SpottingBounds& b, int S)
+{
+    if (b.radius <= 0.0f)
+        return -1;
+    int limit = -1;
+    for (int d = 0; float(d) < b.radius; ++d) {
+        if (S > 0 && double(b.strength) * (double(b.radius) - d) / double(b.radius) < double(S) - 0.5)
+            break;
+        limit = d;
+    }
+    return limit;
+}
+
+// Calls visit(column) for every occupied hex of row `rowBase` in columns from..to (within
+// the row), in column order.
+template <typename Visit>
+void visitOccupied(const std::vector<uint64_t>& bits, size_t rowBase, int from, int to, Visit&& visit)
+{
+    size_t i = rowBase + size_t(from);
+    const size_t last = rowBase + size_t(to);
+    while (i <= last) {
+        uint64_t word = bits[i >> 6] >> (i & 63);
+        if (word == 0) {
+            i = (i | 63) + 1;
+            continue;
+        }
+        i += size_t(__builtin_ctzll(word));
+        if (i > last)
+            break;
+        visit(int(i - rowBase));
+        ++i;
+    }
+}
+} // namespace
+
+bool spottingScan(World& world, CUnitList& u) { return spottingScan(world, u, spottingBounds(world)); }
+
+bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
 {
     uint32_t before[8];
     std::memcpy(before, u.scheduleWords, sizeof before);
@@ -157,27 +219,27 @@ bool spottingScan(World& world, CUnitList& u)
             v = std::min(v + kVisibilityByClass[hex->flags & 3], 254);
         setSeenBit(u, r, v >= S);
     }
-    // The sensors of the units around it.
+    // The sensors of the units around it. Only occupied hexes close enough for some sensor
+    // of the table to see the unit are visited.
     const int radius = std::max(world.state.detectionRadius, 0);
     const int cx = packedHexX(u.position), cy = packedHexY(u.position);
     const int width = world.header.width, height = world.header.height;
     const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
     if (width <= 0 || world.hexes.size() < size_t(width) * size_t(std::max(height, 0)))
         return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    const int limit = sweepDistanceLimit(bounds, S);
+    if (limit < 0)
+        return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    const std::vector<uint64_t>& occupied = hexOccupancyBits(world);
     for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, height - 1); ++y) {
-        Hex* row = world.hexes.data() + size_t(y) * size_t(width);
-        for (int x = cx - radius; x <= cx + radius; ++x) {
-            int column = x;
-            if (column < 0 || column >= width) {
-                if (!wraps)
-                    continue;
-                column = ((column % width) + width) % width;
-            }
+        const size_t rowBase = size_t(y) * size_t(width);
+        Hex* row = world.hexes.data() + rowBase;
+        const auto visit = [&](int x, int column) {
             Hex* h = row + column;
-            if (h->units == 0)
-                continue;
             const uint32_t at = packHex(x, y);
             const int d = hexDistance(world, u.position, at);
+            if (d > limit)
+                return;
             for (const CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
                 if (seenByBit(u, o->owner) || !active(*o) || o->carrier || unitAloft(world, *o))
                     continue;
@@ -195,6 +257,25 @@ bool spottingScan(World& world, CUnitList& u)
                     }
                 }
             }
+        };
+        // Columns cx - radius .. cx + radius, wrapped into the map when the world wraps, in
+        // that order; a stretch that stays inside the map is one run of bits.
+        int x = cx - radius;
+        const int xEnd = cx + radius;
+        if (!wraps) {
+            x = std::max(x, 0);
+            const int to = std::min(xEnd, width - 1);
+            if (x <= to)
+                visitOccupied(occupied, rowBase, x, to, [&](int column) { visit(column, column); });
+            continue;
+        }
+        while (x <= xEnd) {
+            const int column = ((x % width) + width) % width;
+            const int run = std::min(xEnd - x + 1, width - column);
+            const int shift = x - column;
+            visitOccupied(occupied, rowBase, column, column + run - 1,
+                          [&](int c) { visit(c + shift, c); });
+            x += run;
         }
     }
     return std::memcmp(before, u.scheduleWords, sizeof before) != 0;

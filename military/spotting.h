@@ -25,9 +25,19 @@ int unitStealth(World& world, const CUnitList& unit);
 // with its strength; 0 when the slot holds no sensor.
 int sensorReach(const World& world, const CUnitList& observer, int slot, int& strength);
 
+// What the spotting table allows at most: the sight radius of the longest sensor (on high
+// ground) and the strongest sensor's strength (with the bonus of 60).
+struct SpottingBounds {
+    float radius = 0.0f;
+    int32_t strength = 0;
+};
+SpottingBounds spottingBounds(const World& world);
+
 // The fog-of-war spotting scan of a unit: which regions see it, by detection and by the
-// sensors of the units around it. True when its seen-by set changed.
+// sensors of the units around it. True when its seen-by set changed. The bounds, when given,
+// must be the present table's (the unit step takes them once per minute).
 bool spottingScan(World& world, CUnitList& unit);
+bool spottingScan(World& world, CUnitList& unit, const SpottingBounds& bounds);
 // After a unit is set down on a hex: its next scan time, the local player's spotting map,
 // who sees it and whom it sees.
 void updateUnitSpotting(World& world, CUnitList& unit);

@@ -30,8 +30,17 @@ void detachToStock(World& world, CUnitList& carrier, CUnitList& u)
 {
     const float n = u.simOrder.level == 255 ? u.itemCount : std::min(float(u.simOrder.level), u.itemCount);
     if (n > 0.0f) {
-        if (Region* owner = world.region(u.owner))
+        if (Region* owner = world.region(u.owner)) {
             addToStock(world, *owner, u, n, (u.simOrder.optionFlags & 0x2000) ? 4u : 0u);
+            // The items go from the loaded count of their weapon group back to the stock.
+            if (const UnitType* t = unitTypeById(world, u.unitType)) {
+                const int i = stockGroupOf(*t);
+                const bool base = (typeBasingMask(*t) & 0x10) != 0;
+                const int whole = plat::floatToInt(n);
+                (base ? owner->baseStockInReserve : owner->stockInReserve)[i] += whole;
+                (base ? owner->baseStockLoaded : owner->stockLoaded)[i] -= whole;
+            }
+        }
         u.itemCount -= n;
         if (u.itemCount >= 1.0f)
             recomputeUnitStrength(u);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "military/facilities.h"
 #include "military/hex_units.h"
 #include "military/unit_types.h"
 #include "nation/capital_check.h"
@@ -51,8 +52,11 @@ float accountLosses(World& world, CUnitList& u, float L)
     u.load0 -= u.load0 * f;
     u.load2 -= u.load2 * f;
     float v = valuePerElement(t) * L;
-    if (isFixed(t))
+    if (isFixed(t)) {
+        if (owner)
+            owner->facilityLossTotal += v * 0.9f;
         v *= 0.1f;
+    }
     if (v != 0.0f && owner)
         owner->addMilitaryLosses(v);
     float booked = v;
@@ -99,7 +103,15 @@ int removeUnit(World& world, CUnitList& u, int silent)
     const UnitType* t = unitTypeById(world, u.unitType);
     Region* owner = world.region(u.owner);
     const bool active = u.unitType != 0 && !(u.simOrder.statusBits & kOrderStatusReserve);
-    if (!(u.stateFlags & kUnitPlaced)) {
+    if (u.stateFlags & kUnitPlaced) {
+        // A facility gone from a hex whose terrain keeps improvement links: the links of
+        // the hex's improvement slots are joined to the neighbours again.
+        if (Hex* at = u.position ? unitHex(world, u) : nullptr;
+            at && at->terrainType() < world.terrainTypes.size() && world.terrainTypes[at->terrainType()].col12 == 0 &&
+            (at->featureSlots & 0x33))
+            for (int slot = 0; slot < 2; ++slot)
+                linkImprovementNeighbours(world, *at, slot);
+    } else {
         if (!(u.stateFlags & (0x20u | kUnitTypeFlag800))) {
             if (silent == 0 && owner)
                 for (int i = 0; i < 3; ++i)
@@ -125,8 +137,11 @@ int removeUnit(World& world, CUnitList& u, int silent)
     // Its value.
     if (u.itemCount > 0.0f) {
         float v = valuePerElement(t) * u.itemCount;
-        if (isFixed(t))
+        if (isFixed(t)) {
+            if (silent == 0 && owner)
+                owner->facilityLossTotal += v * 0.9f;
             v *= 0.1f;
+        }
         if (silent == 0 && owner)
             owner->addMilitaryLosses(v);
     }

@@ -19,6 +19,25 @@ namespace {
 constexpr uint32_t kUnchanged = 0x2000000;
 constexpr uint32_t kMoving = 0x800000;
 
+// The spotting table's bounds, taken at the first scan of a minute's walk (the table and the
+// world state's range curve do not change inside a walk); none outside stepUnits.
+struct MinuteSpotting {
+    bool inWalk = false;
+    bool ready = false;
+    SpottingBounds bounds;
+} gMinuteSpotting;
+
+bool scanUnit(World& world, CUnitList& u)
+{
+    if (!gMinuteSpotting.inWalk)
+        return spottingScan(world, u);
+    if (!gMinuteSpotting.ready) {
+        gMinuteSpotting.bounds = spottingBounds(world);
+        gMinuteSpotting.ready = true;
+    }
+    return spottingScan(world, u, gMinuteSpotting.bounds);
+}
+
 Hex* hexOfUnit(World& world, const CUnitList& unit)
 {
     const int width = world.header.width;
@@ -107,9 +126,27 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     const uint32_t count = array.count();
     if (count <= 1)
         return 0;
+    constexpr uint32_t kAhead = 8;   // entries looked at ahead of the walk
     for (uint32_t i = 1; i < count; ++i) {
         // A stage may grow the array: take the block afresh for every entry.
         UnitScheduleEntry& e = array.entries[i];
+        // The walk is bound by memory: fetch the entries ahead, and the record of a unit
+        // that will be stepped there, while this one is handled.
+        if (i + kAhead < count) {
+            const UnitScheduleEntry& ahead = array.entries[i + kAhead];
+            if (i + 2 * kAhead < count)
+                __builtin_prefetch(&array.entries[i + 2 * kAhead], 1);
+            if (ahead.countdown == 0 && ahead.unit != 0)
+                if (const CUnitList* next = world.unitFromHandle(ahead.unit)) {
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+                }
+            // Halfway there the unit's record has come in: its route follows.
+            const UnitScheduleEntry& nearer = array.entries[i + kAhead / 2];
+            if (nearer.countdown == 0 && nearer.unit != 0)
+                if (const CUnitList* next = world.unitFromHandle(nearer.unit); next && next->path)
+                    __builtin_prefetch(next->path);
+        }
         if (e.unit == 0)
             continue;
         if (e.countdown != 0) {
@@ -183,7 +220,7 @@ void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
     // Spotting.
     if (u.spotTimer == 0) {
         if ((world.setup.head.ruleFlags & kRuleFogOfWar) && !(u.stateFlags & kUnitPlaced)) {
-            if (spottingScan(world, u) && u.scheduleEntry)
+            if (scanUnit(world, u) && u.scheduleEntry)
                 std::memcpy(u.scheduleEntry->seenBy, u.scheduleWords, sizeof u.scheduleWords);
         }
         u.spotTimer = 1440;
@@ -225,13 +262,27 @@ uint32_t stepUnits(World& world, uint32_t minute)
     static constexpr int kActiveCategories[] = {0, 1, 2, 3, 4};
     static constexpr int kReserveCategories[] = {0, 1, 2, 3, 5};
     int r = first;
+    gMinuteSpotting.inWalk = true;
+    gMinuteSpotting.ready = false;
+    // The head of each array is fetched one region ahead of the walk.
+    const auto fetchHeads = [&](int region) {
+        for (int c : kActiveCategories)
+            if (const UnitScheduleEntry* head = world.activeSchedules.arrays[region][c].entries.get())
+                __builtin_prefetch(head);
+        for (int c : kReserveCategories)
+            if (const UnitScheduleEntry* head = world.reserveSchedules.arrays[region][c].entries.get())
+                __builtin_prefetch(head);
+    };
+    fetchHeads(r);
     do {
+        fetchHeads(r == N ? 1 : r + 1);
         for (int c : kActiveCategories)
             walked += walkArray(world, world.activeSchedules, r, c, 0);
         for (int c : kReserveCategories)
             walked += walkArray(world, world.reserveSchedules, r, c, 1);
         r = r == N ? 1 : r + 1;
     } while (r != first);
+    gMinuteSpotting.inWalk = false;
     return walked;
 }
 

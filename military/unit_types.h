@@ -46,6 +46,9 @@ inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
 inline uint8_t typeHitSize(const UnitType& t) { return t.col90; }
 inline uint8_t typeSound(const UnitType& t, int i) { return t.col106[i & 3]; }
 inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
+// The weapon group of a stock type, the index of its region's stock counters: 0 area
+// weapons, 2 restricted, 3 others.
+inline int stockGroupOf(const UnitType& t) { return (t.flags2 & 0x60000) ? 0 : (t.flags2 & 0x10000) ? 2 : 3; }
 inline uint8_t typeHangarSizePerItem(const UnitType& t) { return t.col93to102[0]; }   // slots one item takes aboard
 inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // non-zero: takes no units
 inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }

@@ -168,6 +168,7 @@ void World::freeHexes()
         freeRecordText(hex.text);
     hexes.clear();
     hexes.shrink_to_fit();
+    hexOccupancy.valid = false;
     cursorHex = previousCursorHex = hoverHex = nullptr;
     cursorUnit = nullptr;
 }
@@ -291,6 +292,7 @@ void adoptDecodedMap(World& world, DecodedMap& map)
     for (const uint32_t i : map.named)
         hexes[i].text = newRecordText(map.pool.data() + hexes[i].text);
     world.hexes.swap(hexes);
+    world.hexOccupancy.valid = false;
     for (Hex& hex : hexes)
         if (hex.text != 0)
             freeRecordText(hex.text);

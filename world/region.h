@@ -133,7 +133,8 @@ struct RegionBlock {
     float relationFactor;
     uint8_t policyBytes[8];      // 100 when a game starts
     uint8_t startPolicyBytes[2]; // 3 and 2 when a game starts
-    uint8_t reserved312[0x2A];
+    uint8_t kindPolicy[4];       // per carrier kind: how readily its units fall back
+    uint8_t reserved316[0x26];
     float tradeIncome;           // yearly
     float tradeExpense;
     uint8_t reserved344[0x18];
@@ -427,7 +428,9 @@ struct Region {
     int32_t baseStockLoaded[4];
     int32_t stockProduced[4];
     int32_t baseStockProduced[4];
-    uint8_t reserved660C[0xFC];
+    float facilityLossTotal;     // value of fixed installations lost (the booked share aside)
+    RegionSet refusedEntries;    // owners whose hexes refused the entry of this region's units
+    uint8_t reserved6630[0xD8];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;

@@ -641,6 +641,7 @@ void commitGame(World& world, StagedGame& game)
         for (auto& [unit, links] : linked)
             relinkUnitImage(world, *unit, links, find, &byId);
         const plat::Lock hexUnits(world.hexUnitLock);
+        world.hexOccupancy.valid = false;
         for (const auto& [hexIndex, id] : game.hexHeads) {
             CUnitList* first = find(&byId, id);
             if (!first || hexIndex >= world.hexes.size())

@@ -144,6 +144,7 @@ World::~World()
 
 void World::freeUnits()
 {
+    hexOccupancy.valid = false;
     clearListHead(units);
     cursorUnit = nullptr;
     unitStore_.clear();

@@ -320,6 +320,13 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    // One bit per hex: its unit list is not empty. Kept by the hex-list link and unlink
+    // (military/hex_units); anything else that writes list heads (a load, a new map, freed
+    // units) marks it stale, and its next reader rebuilds it from the hexes.
+    struct HexOccupancy {
+        std::vector<uint64_t> bits;
+        bool valid = false;
+    } hexOccupancy;
     void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);

@@ -2,8 +2,11 @@
 // are to see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "military/facilities.h"
 #include "military/spotting.h"
 #include "military/unit_placement.h"
 #include "military/unit_removal.h"
@@ -191,5 +194,105 @@ TEST(Spotting, StealthByClassAndStateAndWhoSeesTheUnit)
     gSpotting[7].spotStrength = 119;
     spottingScan(w, u);
     EXPECT_FALSE(u.scheduleWords[0] & (1u << 2));
+    gSpotting[7] = SpottingRecord{};
+}
+
+TEST(UnitRemoval, InstallationLossesGoToTheFacilityTotalAndRemovalRejoinsImprovementLinks)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    w.unitTypes[kAirbase].col29 = 2.0f;   // value per element, millions
+    CUnitList& base = f.placeUnit(0x01000001, 1, kAirbase, 1, 1, 10.0f);
+    const float booked = f.region(1).militaryLosses[0];
+    accountLosses(w, base, 5.0f);
+    EXPECT_NEAR(f.region(1).facilityLossTotal, 0.9f * 2.0f * 5.0f, 1e-4f);
+    EXPECT_NEAR(f.region(1).militaryLosses[0] - booked, 0.1f * 2.0f * 5.0f, 1e-4f);
+
+    // The hex holds an improvement slot linking toward its neighbour in direction 2, whose
+    // own slot of that type has lost its link back: removing the facility joins them again.
+    Hex& a = f.hex(1, 1);
+    Hex* b = hexNeighbourOf(w, a, 2);
+    ASSERT_NE(b, nullptr);
+    a.featureDetail[0] = uint8_t(0x80 | (6 << 3) | 2);
+    setImprovementNibble(a, 0, true, 0x1);
+    b->featureDetail[1] = uint8_t(0x80 | (6 << 3) | 6);
+    setImprovementNibble(*b, 1, true, 0x1);
+    removeUnit(w, base, 1);   // silent: the remaining value is not booked as a loss
+    EXPECT_NEAR(f.region(1).facilityLossTotal, 9.0f, 1e-4f);
+    EXPECT_EQ(b->featureDetail[1] & 7, 5 - 2);
+    EXPECT_EQ(improvementNibble(*b, 1, true) & 1, 1);
+    EXPECT_EQ(improvementNibble(*b, 1, false), improvementNibble(*b, 1, true));   // published
+
+    // A booked removal adds the installation's share of the remaining value.
+    CUnitList& other = f.placeUnit(0x01000002, 1, kAirbase, 2, 0, 4.0f);
+    removeUnit(w, other, 0);
+    EXPECT_NEAR(f.region(1).facilityLossTotal, 9.0f + 0.9f * 2.0f * 4.0f, 1e-4f);
+}
+
+TEST(StockMoves, DetachedItemsMoveFromTheLoadedToTheStockCounter)
+{
+    MilitaryWorld f({"...."});
+    World& w = *f.world;
+    struct Case {
+        uint32_t flags2;
+        uint8_t basing;
+        int group;
+    } cases[] = {{0x20000, 0, 0}, {0x10000, 0, 2}, {0, 0, 3}, {0, 0x10, 3}};
+    for (const Case& c : cases) {
+        UnitType& t = w.unitTypes[kRocket];
+        t.flags2 = c.flags2;
+        t.col91 = c.basing;
+        Region& r = f.region(1);
+        std::fill(std::begin(r.stockInReserve), std::end(r.stockInReserve), 0);
+        std::fill(std::begin(r.stockLoaded), std::end(r.stockLoaded), 0);
+        std::fill(std::begin(r.baseStockInReserve), std::end(r.baseStockInReserve), 0);
+        std::fill(std::begin(r.baseStockLoaded), std::end(r.baseStockLoaded), 0);
+        CUnitList& carrier = f.placeUnit(0x01000010 + uint32_t(c.group) + c.basing, 1, kCruiser, 1, 0);
+        CUnitList& item = f.placeUnit(0x01000020 + uint32_t(c.group) + c.basing, 1, kRocket, 0, 0, 3.5f);
+        item.stateFlags |= kUnitTypeFlag800;
+        item.simOrder.level = 255;
+        detachToStock(w, carrier, item);
+        const bool base = c.basing != 0;
+        EXPECT_EQ((base ? r.baseStockInReserve : r.stockInReserve)[c.group], 3) << c.flags2;
+        EXPECT_EQ((base ? r.baseStockLoaded : r.stockLoaded)[c.group], -3) << c.flags2;
+        EXPECT_EQ(item.itemCount, 0.0f);
+    }
+}
+
+TEST(Spotting, TheSensorSweepFollowsUnitsAsTheyMoveAndAcrossTheSeam)
+{
+    MilitaryWorld f({"........", "........", "........"});
+    World& w = *f.world;
+    w.unitTypes[kRifles].col90 = 40;
+    w.effects[1][124] = 1.0f;
+    w.setup.head.ruleFlags |= kRuleFogOfWar | kRuleNoRangeMult;
+    w.header.flags |= kMapWrapsEastWest;
+    w.state.detectionRadius = 4;
+    gSpotting[7] = SpottingRecord{10.0f, 120};   // reach 2, R 3
+    w.unitTypes[kCruiser].col21[0] = 7;
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 0, 1);
+    u.condition = 0.8f;                           // concealment 40
+    const auto seenBy2 = [&] {
+        spottingScan(w, u);
+        return (u.scheduleWords[0] & (1u << 2)) != 0;
+    };
+    const auto moveTo = [&](CUnitList& o, int x, int y) {
+        if (Hex* h = unitHex(w, o))
+            unlinkUnitFromHex(w, *h, o);
+        o.position = packHex(x, y);
+        linkUnitIntoHex(w, o);
+    };
+    EXPECT_FALSE(seenBy2());
+    // A watcher of region 2 across the east-west seam, two columns away: 120 x 1 / 3 = 40.
+    CUnitList& watcher = f.placeUnit(0x02000001, 2, kCruiser, 6, 1);
+    ASSERT_EQ(hexDistance(w, u.position, watcher.position), 2);
+    EXPECT_TRUE(seenBy2());
+    moveTo(watcher, 4, 1);                        // out of reach
+    EXPECT_FALSE(seenBy2());
+    moveTo(watcher, 1, 1);                        // next to it
+    EXPECT_TRUE(seenBy2());
+    // A new map or a load marks the occupancy stale; the sweep rebuilds it from the hexes.
+    w.hexOccupancy.valid = false;
+    EXPECT_TRUE(seenBy2());
     gSpotting[7] = SpottingRecord{};
 }

@@ -6,15 +6,19 @@
 #include <cmath>
 #include <vector>
 
+#include "military/hex_path.h"
 #include "military/order_types.h"
 #include "military/spotting.h"
 #include "military/unit_movement.h"
 #include "military/unit_removal.h"
+#include "military/unit_stages.h"
 #include "military/unit_step.h"
+#include "military/unit_types.h"
 #include "sim/executor.h"
 #include "tests/military/military_fixture.h"
 #include "world/map_effects.h"
 #include "world/sound_cues.h"
+#include "world/state_hash.h"
 
 namespace {
 constexpr float kDegree = 0.017453292f;
@@ -290,11 +294,15 @@ TEST(UnitStep, MotionAndTimersSurviveTheStoredImage)
     u.fireDelay = 250;
     u.defenceBonus = 7;
     u.searchMinutes = 255;
+    u.mergedTally = 5;
+    u.mergedBits = 0x9;
     uint8_t image[kUnitImageSize];
     writeUnitImage(u, image);
     CUnitList back;
     UnitImageLinks links;
     ASSERT_TRUE(readUnitImage(back, image, links));
+    EXPECT_EQ(back.mergedTally, 5);
+    EXPECT_EQ(back.mergedBits, 0x9);
     EXPECT_EQ(back.offsetX, 2.5f);
     EXPECT_EQ(back.offsetY, -7.25f);
     EXPECT_EQ(back.velocityX, 0.125f);
@@ -311,4 +319,104 @@ TEST(UnitStep, MotionAndTimersSurviveTheStoredImage)
     EXPECT_EQ(back.searchMinutes, 255);
     EXPECT_EQ(back.position, u.position);   // the fields around them are untouched
     EXPECT_EQ(back.id, u.id);
+}
+
+TEST(UnitStep, RefusedEntryIsNotedByTheRegionOfTheHexLeft)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    for (int x = 0; x < 4; ++x)
+        f.hex(x, 0).owner = f.hex(x, 1).owner = x < 2 ? 1 : 2;
+    HexSearchContext ctx = hexSearchContext();
+    RegionSet mask{};
+    mask.add(1);
+    ctx.entryMask = &mask;
+    ctx.moveClass = 0;
+    // Inside the region the step is priced; into region 2 it is refused and noted.
+    EXPECT_GT(hexStepPrice(w, ctx, packHex(0, 1), packHex(1, 1), 5), 0);
+    EXPECT_FALSE(f.region(1).refusedEntries.has(2));
+    int into = -1;
+    for (int d = 0; d < 6; ++d)
+        if (neighbourHex(w, packHex(1, 1), d) == packHex(2, 1))
+            into = d;
+    ASSERT_GE(into, 0);
+    EXPECT_EQ(hexStepPrice(w, ctx, packHex(1, 1), packHex(2, 1), into), 0);
+    EXPECT_TRUE(f.region(1).refusedEntries.has(2));
+    EXPECT_FALSE(f.region(2).refusedEntries.has(1));
+}
+
+TEST(UnitStep, HeavyMissileStrikeCostsBothRegionsStanding)
+{
+    Recorders recorders;
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    for (int x = 0; x < 4; ++x)
+        f.hex(x, 0).owner = f.hex(x, 1).owner = 2;
+    UnitType& t = w.unitTypes[kRocket];
+    t.flags2 |= 0x20000;   // a heavy strike
+    for (const uint8_t difficulty : {uint8_t(0), uint8_t(2)}) {
+        w.setup.head.difficulty[0] = difficulty;
+        for (int r : {1, 2, 3})
+            f.region(r).dailyIntegrityChange = 0.0f;
+        CUnitList& missile = filedUnit(f, 0x01000001u + difficulty, 1, kRocket, 2, 1);
+        missile.load0 = 5.0f;
+        missile.stepCost = 10;        // its flight cost, kept while timerArrival runs
+        missile.timerArrival = 20;
+        missile.simOrder.destHex = missile.position;
+        minute(w);
+        ASSERT_TRUE(missile.stateFlags & kUnitRemoved);
+        // Both the striker and the struck region lose standing; a third region does not.
+        EXPECT_LT(f.region(1).dailyIntegrityChange, 0.0f);
+        EXPECT_LT(f.region(2).dailyIntegrityChange, 0.0f);
+        EXPECT_EQ(f.region(3).dailyIntegrityChange, 0.0f);
+        if (difficulty == 2)
+            EXPECT_LT(f.region(1).dailyIntegrityChange, -0.5f);   // 0.95 against 0.05 of the easiest
+    }
+}
+
+TEST(UnitStep, WithdrawalPressureAddsTheOwnersPolicyForTheKindOnceCommandsRun)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    f.hex(1, 1).owner = 1;
+    f.region(1).simulated.kindPolicy[0] = 40;
+    f.region(1).simulated.kindPolicy[2] = 90;   // another kind's policy does not count
+    w.state.commandLead = 10;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    u.simOrder.settings = 1u << 6;              // setting 3: 1
+    struct Case {
+        uint32_t minute;
+        int pressure;
+    } cases[] = {{0, 30}, {14, 30}, {15, 70}, {500, 70}};
+    for (const Case& c : cases) {
+        w.state.minuteCounter = c.minute;
+        UnitStepFrame frame(w, u);
+        frame.type = unitTypeById(w, u.unitType);
+        frame.owner = w.region(u.owner);
+        frame.hex = &f.hex(1, 1);
+        ASSERT_EQ(freeUnitStartStages(frame), StageResult::Continue);
+        EXPECT_EQ(frame.withdrawalPressure, c.pressure) << c.minute;
+    }
+}
+
+TEST(UnitStep, AnOrderInFlightLeavesThePeersHashAlone)
+{
+    MilitaryWorld f({"..........", ".........."});
+    World& w = *f.world;
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x00010000;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    const uint64_t full = worldStateHash(w), peers = peerStateHash(w);
+    // Run at issue on this peer only: the view order, the edits and the counter move.
+    GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(6, 1));
+    cmd.id = (1u << 24) | (f.region(1).commandCounter + 1);
+    CommandData data;
+    executeCommand(w, cmd, data, 0);
+    EXPECT_NE(u.editsInFlight, 0);
+    EXPECT_NE(worldStateHash(w), full);
+    EXPECT_EQ(peerStateHash(w), peers);
+    // Its run at its minute, which every peer makes, changes both.
+    executeCommand(w, cmd, data, 1);
+    EXPECT_EQ(u.simOrder.destHex, packHex(6, 1));
+    EXPECT_NE(peerStateHash(w), peers);
 }
