@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "military/embark.h"
+#include "military/unit_routes.h"
 #include "military/unit_stages.h"
 #include "military/unit_step.h"
 #include "nation/production_queue.h"
@@ -417,4 +418,69 @@ TEST(TechnologyTree, PrerequisiteWalkEndsOnALoop)
     w.technologies[3].knownBy.remove(1);
     w.technologies[3].flags = 1;   // passed over with the follow flag
     EXPECT_EQ(prerequisitesResearched(w, 1, 1, true), 1);
+}
+
+TEST(CarriedUnits, MissileStrikeSizeFollowsTheCarriersItems)
+{
+    // An ordered strike launches 1 + items / 4 of the carrier (within its launch budget); a
+    // restricted weapon always one.
+    struct Case {
+        float carrierItems;
+        uint32_t weaponFlags2;
+        float launched;
+    } cases[] = {{3.0f, 0, 1.0f}, {4.0f, 0, 2.0f}, {8.0f, 0x20000, 1.0f}};
+    for (const Case& c : cases) {
+        CargoWorld f;
+        World& w = *f.world;
+        w.unitTypes[kRocket].flags2 |= c.weaponFlags2;
+        setRegionFlagsOf(f.region(1), 0x2 | 0x4);   // both restricted groups may strike
+        f.region(1).simulated.atWar.add(2);
+        CUnitList& t = f.ship(0x01000001, 1, 1, 1, c.carrierItems);
+        CUnitList& enemy = f.placeUnit(0x02000001, 2, kRifles, 2, 1);
+        CUnitList& r = f.placeUnit(0x01000002, 1, kRocket, 0, 0, 5.0f);
+        r.stateFlags |= kUnitTypeFlag800;
+        r.simOrder.optionFlags |= 0x2000;
+        r.simOrder.orderFlags |= 0x200;   // strike now
+        r.simOrder.targetUnit = enemy.id;
+        t.nextCarried = &r;
+        r.carrier = &t;
+        fileUnit(w, ScheduleTableKind::Active, r);
+        UnitStepFrame fr = f.frame(r);
+        carriedUnitStage(fr);
+        SCOPED_TRACE(c.carrierItems);
+        EXPECT_EQ(r.itemCount, 5.0f - c.launched);
+        EXPECT_EQ(r.scheduleEntry->countdown, 34);   // a launch: the next step 35 minutes on
+        EXPECT_EQ(r.simOrder.targetUnit, c.weaponFlags2 ? 0u : enemy.id);
+    }
+}
+
+TEST(CarriedUnits, ReadyMissileSearchesFromItsCarrierAndLaunches)
+{
+    CargoWorld f;
+    World& w = *f.world;
+    w.unitTypes[kRocket].rangeByClass[0] = 100.0f;
+    w.effects[1][118] = 1.0f;   // attack factor of class 0
+    f.region(1).simulated.atWar.add(2);
+    CUnitList& t = f.ship(0x01000001, 1, 1, 1, 4.0f);
+    CUnitList& enemy = f.placeUnit(0x02000001, 2, kRifles, 2, 1);
+    enemy.condition = enemy.condition2 = 0.8f;
+    recomputeUnitStrength(enemy);
+    fileUnit(w, ScheduleTableKind::Active, enemy);
+    CUnitList& r = f.placeUnit(0x01000002, 1, kRocket, 0, 0, 5.0f);
+    r.stateFlags |= kUnitTypeFlag800;
+    r.simOrder.optionFlags |= 0x2000;
+    r.simOrder.targetClassMask = 0x1;
+    r.condition = r.condition2 = 1.0f;
+    recomputeUnitStrength(r);
+    r.moveMinutes = 2;
+    t.nextCarried = &r;
+    r.carrier = &t;
+    fileUnit(w, ScheduleTableKind::Active, r);
+    r.searchMinutes = 254;   // one more minute saturates: ready whatever the threshold
+    UnitStepFrame fr = f.frame(r);
+    carriedUnitStage(fr);
+    EXPECT_EQ(r.searchMinutes, 0);
+    EXPECT_EQ(r.simOrder.targetUnit, enemy.id);
+    EXPECT_EQ(r.itemCount, 3.0f);
+    EXPECT_EQ(r.scheduleEntry->countdown, 34);
 }
