@@ -84,8 +84,8 @@ void noteHexValues(UnitStepFrame& f)
     f.supplyLevel = std::max(int(f.hex->supplyLevel) - 1, 0);
 }
 
-// The entry set of the unit's owner for its movement kind: its own hexes, unowned hexes by
-// policy, and the owners whose hexes it may pass by agreement.
+// The entry set of the unit's owner for its movement kind: its entry rights (its own hexes,
+// unowned hexes, passage by agreement, enemies' or others' hexes, as its policy says).
 void noteEntrySet(UnitStepFrame& f)
 {
     CUnitList& u = f.unit;
@@ -99,14 +99,13 @@ void noteEntrySet(UnitStepFrame& f)
     }
     RegionSet& s = f.entrySet;
     s.clear();
-    if (f.owner && (policy & 0x20) && u.carrierKind < 3)
-        s = passageSetOf(*f.owner, u.carrierKind);
-    s.add(u.owner);
-    const bool unowned = u.carrierKind == 2 ? !(policy & 0x400) : (policy & 0x100) != 0;
-    if (unowned)
-        s.add(0);
-    else
-        s.remove(0);
+    if (f.owner) {
+        rebuildEntryRights(*f.owner, u.carrierKind, s);
+    } else {
+        s.add(u.owner);
+        if (u.carrierKind == 2)
+            s.add(0);
+    }
     f.entryRight = (u.stateFlags & 0x20) || !f.hex || s.has(f.hex->owner);
     if (f.hex)
         s.add(f.hex->owner);   // a unit may always move within the hex it stands on

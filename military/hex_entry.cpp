@@ -208,7 +208,18 @@ void handleFacility(World& world, Hex& hex, CUnitList& f, Region& owner, Region&
     if (t->flags2 & kType2Producer) {
         if (!war)
             return;
-        setUnitCount(world, f, f0 * f.itemCount);
+        // A product the loser's policy guards keeps only the kept fraction.
+        float share = f0;
+        if ((t->flags2 & 0x1) && (regionFlagsOf(owner) & 0x10))
+            if (const float* out = typeProductTable(world, *t)) {
+                int best = -1;
+                for (int j = 0; j < kProductCount; ++j)
+                    if (out[j] > 0.0f && (best < 0 || out[j] > out[best]))
+                        best = j;
+                if (best >= 0 && (productPolicyMaskOf(owner) & (1u << best)))
+                    share = kept;
+            }
+        setUnitCount(world, f, share * f.itemCount);
         const int ids[4] = {398, 0, 0, 0};
         const uint32_t args[4] = {owner.index, uint32_t(f.unitType), at, taker.index};
         broadcastNews(world, owner.index, ids, args);

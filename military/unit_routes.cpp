@@ -24,6 +24,7 @@
 
 namespace {
 constexpr size_t kRegionFlagsOffset = 0x34C;   // the policy flag word of a region block
+constexpr size_t kProductPolicyOffset = 0x350; // the product policy mask that follows it
 constexpr uint32_t kStopAboard = 0x1000000, kStopTanker = 0x20000000, kRetreating = 0x40000;
 constexpr int kRetreatNews = 131;   // news template: a unit fell back
 
@@ -144,6 +145,18 @@ uint32_t regionFlagsOf(const Region& region)
     uint32_t flags = 0;
     std::memcpy(&flags, reinterpret_cast<const uint8_t*>(&region.simulated) + kRegionFlagsOffset, sizeof flags);
     return flags;
+}
+
+uint32_t productPolicyMaskOf(const Region& region)
+{
+    uint32_t mask = 0;
+    std::memcpy(&mask, reinterpret_cast<const uint8_t*>(&region.simulated) + kProductPolicyOffset, sizeof mask);
+    return mask;
+}
+
+void setProductPolicyMaskOf(Region& region, uint32_t mask)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&region.simulated) + kProductPolicyOffset, &mask, sizeof mask);
 }
 
 void setRegionFlagsOf(Region& region, uint32_t flags)

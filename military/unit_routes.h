@@ -22,6 +22,9 @@ int hexMoveCost(World& world, const UnitType& type, uint32_t hex);
 // unowned hexes, 0x800 landing on any owner's hex.
 uint32_t regionFlagsOf(const Region& region);
 void setRegionFlagsOf(Region& region, uint32_t flags);
+// The region's product policy mask (simulated block): one bit per product it guards.
+uint32_t productPolicyMaskOf(const Region& region);
+void setProductPolicyMaskOf(Region& region, uint32_t mask);
 // The region's passage set for a movement kind (0 land, 1 air, 2 sea, 3 any).
 const RegionSet& passageSetOf(const Region& region, int kind);
 // The owners whose hexes the region's movers of a kind (0 land, 1 air, 2 sea) may enter, by

@@ -321,3 +321,37 @@ TEST(HexEntry, EntryRightsDecideWhatMayBeTaken)
     setRegionFlagsOf(r, 0);
     EXPECT_EQ(unitHexEntry(w, f.hex(2, 1), 2, 0, 0xF, 0, 1), 1);
 }
+
+// A product facility taken in war keeps f of its items (0.9 here), or only the kept fraction
+// (0.7 here) when the loser's policy guards the product it makes most of.
+TEST(HexEntry, GuardedProductKeepsOnlyTheKeptFraction)
+{
+    const struct {
+        uint32_t policy;
+        uint32_t mask;
+        float items;
+    } cases[] = {{0x10, 1u << 2, 7.0f}, {0x0, 1u << 2, 9.0f}, {0x10, 1u << 1, 9.0f}};
+    for (const auto& k : cases) {
+        EntryWorld f;
+        World& w = *f.world;
+        f.atWar(1, 2);
+        Region& loser = f.region(1);
+        loser.alertlevel = 0.0f;
+        loser.generalRatings[1] = 0.6f;   // at home: max(1 - 0.6 x 0.5, 0.5) = 0.7
+        f.hex(1, 1).secondRegion = 1;
+        setRegionFlagsOf(loser, regionFlagsOf(loser) | k.policy);
+        setProductPolicyMaskOf(loser, k.mask);
+        UnitType& plant = w.unitTypes[kCityBase + 1];
+        plant.name = newRecordText("Plant");
+        plant.flags = kTypeFacility;
+        plant.flags2 = 0x20 | 0x1;
+        RawProduction table{};
+        table.values[1] = 1.0f;
+        table.values[2] = 3.0f;   // its main product
+        plant.rawProduction = addRawProductionBlock(table);
+        CUnitList& p = f.placeUnit(0x01000300, 1, int16_t(kCityBase + 1), 1, 1, 10.0f);
+        p.kind = 0;
+        ASSERT_EQ(unitHexEntry(w, f.hex(1, 1), 2, 0, 8, 0, 0), 1);
+        EXPECT_NEAR(p.itemCount, k.items, 1e-4f) << std::hex << k.policy << " " << k.mask;
+    }
+}

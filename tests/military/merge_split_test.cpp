@@ -49,14 +49,6 @@ TEST(MergeSplit, MergeUpToOneAndThreeQuartersStandardSizes)
         if (c.merges) {
             EXPECT_EQ(u.mergedTally, 5);
             EXPECT_EQ(u.mergedBits, 0x9);
-            // Both survive the stored image.
-            uint8_t image[kUnitImageSize];
-            writeUnitImage(u, image);
-            CUnitList back;
-            UnitImageLinks links;
-            ASSERT_TRUE(readUnitImage(back, image, links));
-            EXPECT_EQ(back.mergedTally, 5);
-            EXPECT_EQ(back.mergedBits, 0x9);
             EXPECT_FLOAT_EQ(u.itemCount, 1.75f);
             EXPECT_NEAR(u.condition, 1.0f / 1.75f, 1e-6f);
             EXPECT_TRUE(p.stateFlags & kUnitRemoved);

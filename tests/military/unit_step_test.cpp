@@ -18,6 +18,7 @@
 #include "tests/military/military_fixture.h"
 #include "world/map_effects.h"
 #include "world/sound_cues.h"
+#include "world/state_hash.h"
 
 namespace {
 constexpr float kDegree = 0.017453292f;
@@ -293,11 +294,15 @@ TEST(UnitStep, MotionAndTimersSurviveTheStoredImage)
     u.fireDelay = 250;
     u.defenceBonus = 7;
     u.searchMinutes = 255;
+    u.mergedTally = 5;
+    u.mergedBits = 0x9;
     uint8_t image[kUnitImageSize];
     writeUnitImage(u, image);
     CUnitList back;
     UnitImageLinks links;
     ASSERT_TRUE(readUnitImage(back, image, links));
+    EXPECT_EQ(back.mergedTally, 5);
+    EXPECT_EQ(back.mergedBits, 0x9);
     EXPECT_EQ(back.offsetX, 2.5f);
     EXPECT_EQ(back.offsetY, -7.25f);
     EXPECT_EQ(back.velocityX, 0.125f);
@@ -392,4 +397,26 @@ TEST(UnitStep, WithdrawalPressureAddsTheOwnersPolicyForTheKindOnceCommandsRun)
         ASSERT_EQ(freeUnitStartStages(frame), StageResult::Continue);
         EXPECT_EQ(frame.withdrawalPressure, c.pressure) << c.minute;
     }
+}
+
+TEST(UnitStep, AnOrderInFlightLeavesThePeersHashAlone)
+{
+    MilitaryWorld f({"..........", ".........."});
+    World& w = *f.world;
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x00010000;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    const uint64_t full = worldStateHash(w), peers = peerStateHash(w);
+    // Run at issue on this peer only: the view order, the edits and the counter move.
+    GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(6, 1));
+    cmd.id = (1u << 24) | (f.region(1).commandCounter + 1);
+    CommandData data;
+    executeCommand(w, cmd, data, 0);
+    EXPECT_NE(u.editsInFlight, 0);
+    EXPECT_NE(worldStateHash(w), full);
+    EXPECT_EQ(peerStateHash(w), peers);
+    // Its run at its minute, which every peer makes, changes both.
+    executeCommand(w, cmd, data, 1);
+    EXPECT_EQ(u.simOrder.destHex, packHex(6, 1));
+    EXPECT_NE(peerStateHash(w), peers);
 }
