@@ -16,6 +16,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"-host", Takes::Text},   {"-client", Takes::Text},     {"-player", Takes::Text}, {"-port", Takes::Number},
     {"-maxplayers", Takes::Number}, {"-pw", Takes::Text}, {"-mapedit", Takes::Nothing},
+    {"-builder", Takes::Nothing},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -53,14 +54,15 @@ bool parseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& v
 
 const char* commandLineUsage() {
     return "usage: dunmark [-host SESSION] [-client ADDRESS] [-player NAME] [-port NUMBER]\n"
-           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit]\n"
+           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit] [-builder]\n"
            "  -host SESSION     host a network game under that session name\n"
            "  -client ADDRESS   join the host at that address (none: the last host joined)\n"
            "  -player NAME      play under that name (at most 15 bytes)\n"
            "  -port NUMBER      network port, 0 to 65535 (0: the default)\n"
            "  -maxplayers N     accepted and not used: a session holds at most 16 players\n"
            "  -pw PASSWORD      session password: a host refuses joiners without it\n"
-           "  -mapedit          start the map editor\n";
+           "  -mapedit          start the map editor\n"
+           "  -builder          start the screen builder\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& network, LaunchOptions& launch,
@@ -134,6 +136,8 @@ bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& net
             net.sessionPassword = value;
         } else if (name == "-mapedit") {
             next.mapEditor = true;
+        } else if (name == "-builder") {
+            next.builder = true;
         }
     }
     if (host) next.networkMode = 1;

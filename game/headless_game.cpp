@@ -263,7 +263,13 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             return true;
         };
         while (!everyoneThere() && secondsSince(waitStart) < 60.0) plat::sleepMs(5);
-        result.stateHash = worldStateHash(world);
+        // Commands issued near the end (each peer's pause, the computer players' orders) are
+        // still in flight, and each peer has received and run at issue a different share of
+        // them: the peers compare what they all simulated. The network thread runs received
+        // commands under the queue lock, so the hash is taken under both locks.
+        const plat::Lock worldLock(world.worldLock);
+        const plat::Lock queueLock(world.commandQueueLock);
+        result.stateHash = peerStateHash(world);
     }
     stopSession(world, app);
     plat::clearMessages();

@@ -19,10 +19,13 @@
 #include "world/settings.h"
 #include "game/sys_commands.h"
 #include "world/world.h"
+#include "display/builder.h"
 #include "display/display.h"
 #include "display/fonts.h"
 #include "display/drawing.h"
 #include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget_types.h"
 #include "display/textures.h"
 #include "platform/window.h"
 #include "net/game_messages.h"
@@ -131,12 +134,61 @@ void loadFontTable() {
     createAllTextBuffers();
 }
 
+namespace {
+
+// The desktop of the screen builder: the builder screen hangs below it.
+Cobjects* gBuilderDesktop = nullptr;
+
+void quitBuilderProgram() {
+    releasePictures();
+    closeMusicStream();
+}
+
+void startBuilderShell() {
+    AppWindow& app = gAppWindow;
+    GameApp& game = gGameApp;
+    loadInterfaceTextures();
+    if (app.deviceCursor != 0) {
+        setHardwareCursorImage();
+        showDeviceCursor();
+    }
+    game.mode = kAppMenus;
+    auto* desktop = new Cobbox();
+    desktop->obRect[2] = gDisplay.backBufferWidth > 0 ? gDisplay.backBufferWidth : app.displayWidth;
+    desktop->obRect[3] = gDisplay.backBufferHeight > 0 ? gDisplay.backBufferHeight : app.displayHeight;
+    gBuilderDesktop = desktop;
+    game.currentScreen = desktop;
+    game.tooltipPanel = findScreen("TOOLTIP");
+    builderState().quitProgram = &quitBuilderProgram;
+    if (!openBuilder(desktop)) {
+        std::fprintf(stderr, "dunmark: the builder screen BUILDERX cannot be read\n");
+        plat::postMessage(plat::WM_CLOSE);
+    }
+    setWindowTimer(kShellTimerId, kShellTimerMs);
+    app.shellStage = 3;
+}
+
+void releaseBuilderShell() {
+    if (gBuilderDesktop == nullptr) return;
+    releaseBuilder();
+    closeTransientPopups();
+    if (gGameApp.currentScreen == gBuilderDesktop) gGameApp.currentScreen = nullptr;
+    destroyWidget(gBuilderDesktop);
+    gBuilderDesktop = nullptr;
+}
+
+} // namespace
+
 void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     AppWindow& app = gAppWindow;
     GameApp& game = gGameApp;
     gLaunch = launch;
     game.networkMode = launch.networkMode;
     game.mapEditor = launch.mapEditor;
+    if (launch.builder) {
+        startBuilderShell();
+        return;
+    }
     if (app.deviceCursor != 0) hideDeviceCursor();
     if (launch.networkMode == 0 && !launch.mapEditor) showSplash();
     loadInterfaceTextures();
@@ -164,6 +216,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
 void shutdownShell(const RegistrySettings& settings) {
     const bool sound = !settings.has(settings_flag::Nosoundinit);
     if (sound) gSoundSystem.stopThread();
+    releaseBuilderShell();
     releaseShellResources();
     if (sound) gSoundSystem.shutdown();
     gNetStage.close();

@@ -141,6 +141,11 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
                     __builtin_prefetch(next);
                     __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
                 }
+            // Halfway there the unit's record has come in: its route follows.
+            const UnitScheduleEntry& nearer = array.entries[i + kAhead / 2];
+            if (nearer.countdown == 0 && nearer.unit != 0)
+                if (const CUnitList* next = world.unitFromHandle(nearer.unit); next && next->path)
+                    __builtin_prefetch(next->path);
         }
         if (e.unit == 0)
             continue;
@@ -281,4 +286,3 @@ uint32_t stepUnits(World& world, uint32_t minute)
     return walked;
 }
 
-void dailyMilitaryPass(WorldState&) {}

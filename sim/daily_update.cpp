@@ -73,7 +73,7 @@ void runDailyUpdate(World& world)
     record("dailyHexPass", -1);
     dailyHexPass(world);
     record("dailyMilitaryPass", -1);
-    dailyMilitaryPass(state);
+    dailyMilitaryPass(world);
 
     const WorldMarket* market = worldMarketOf(world);
     for (int i = 0; i <= last; ++i) {

@@ -23,11 +23,17 @@ void addText(StateHasher& hasher, TextHandle handle)
         hasher.add("", 1);
 }
 
-void addRegion(StateHasher& hasher, const Region& region)
+void addRegion(StateHasher& hasher, const Region& region, bool peerView)
 {
     // The record with its text slots emptied, then the texts.
     auto copy = std::make_unique<Region>();
     std::memcpy(static_cast<void*>(copy.get()), &region, sizeof region);
+    if (peerView) {
+        std::memset(static_cast<void*>(&copy->immediate), 0, sizeof copy->immediate);
+        copy->commandCounter = 0;
+        copy->editsInFlight = 0;
+        copy->pendingReserveCost = 0.0f;
+    }
     const bool lettersAreTexts = (region.simulated.policyFlags & kPolicyStarted) == 0;
     copy->regionname = 0;
     // The issuing machine's bookkeeping of commands still in flight: the counter of ids it
@@ -57,7 +63,9 @@ void StateHasher::add(const void* data, size_t size) {
     }
 }
 
-void hashWorld(const World& world, StateHasher& hasher) {
+namespace {
+
+void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     WorldState state = world.state;
     std::memset(&state.today, 0, sizeof state.today);
     // The cursor and hover hex are where this machine's player looks, not what it computed
@@ -70,17 +78,26 @@ void hashWorld(const World& world, StateHasher& hasher) {
         const Region* region = world.region(i);
         const uint8_t present = region != nullptr ? 1 : 0;
         hasher.add(&present, 1);
-        if (region != nullptr) addRegion(hasher, *region);
+        if (region != nullptr) addRegion(hasher, *region, peerView);
     }
     for (const Hex& hex : world.hexes) {
         Hex copy = hex;
         copy.text = 0;
+        if (peerView)
+            copy.mapByte10 = 0;   // the view copy of the improvement states
         hasher.add(&copy, sizeof copy);
         if (hex.text != 0) addText(hasher, hex.text);
     }
     uint8_t image[kUnitImageSize];
     for (const CLListItem* item = world.units.first; item != nullptr; item = item->next) {
-        writeUnitImage(*static_cast<const CUnitList*>(item), image);
+        const CUnitList& unit = *static_cast<const CUnitList*>(item);
+        if (peerView && (unit.stateFlags & kUnitPending))
+            continue;
+        writeUnitImage(unit, image);
+        if (peerView) {
+            std::memset(image + unit_image::kEdits, 0, unit_image::kSimOrder - unit_image::kEdits);
+            std::memset(image + unit_image::kViewOrder, 0, unit_image::kTimers - unit_image::kViewOrder);
+        }
         hasher.add(image, sizeof image);
     }
     for (const CLListItem* item = world.loans.first; item != nullptr; item = item->next)
@@ -92,8 +109,18 @@ void hashWorld(const World& world, StateHasher& hasher) {
     hasher.add(world.technologyFlags, sizeof world.technologyFlags);
 }
 
+} // namespace
+
+void hashWorld(const World& world, StateHasher& hasher) { hashRecords(world, hasher, false); }
+
 uint64_t worldStateHash(const World& world) {
     StateHasher hasher;
     hashWorld(world, hasher);
+    return hasher.value();
+}
+
+uint64_t peerStateHash(const World& world) {
+    StateHasher hasher;
+    hashRecords(world, hasher, true);
     return hasher.value();
 }

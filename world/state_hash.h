@@ -24,3 +24,9 @@ private:
 // count by their characters, not by their handles.
 void hashWorld(const World& world, StateHasher& hasher);
 uint64_t worldStateHash(const World& world);
+// The hash that peers of one network game compare: the same records without what follows
+// the commands still in flight, which a peer has or has not received and run at issue yet
+// (each region's immediate policy block, command counter, edits in flight and switch-ons
+// awaiting their run; the units' view orders and edits in flight; the hexes' view
+// improvement states; units made by an immediate run).
+uint64_t peerStateHash(const World& world);

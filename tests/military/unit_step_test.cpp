@@ -18,6 +18,7 @@
 #include "tests/military/military_fixture.h"
 #include "world/map_effects.h"
 #include "world/sound_cues.h"
+#include "world/state_hash.h"
 
 namespace {
 constexpr float kDegree = 0.017453292f;
@@ -396,4 +397,26 @@ TEST(UnitStep, WithdrawalPressureAddsTheOwnersPolicyForTheKindOnceCommandsRun)
         ASSERT_EQ(freeUnitStartStages(frame), StageResult::Continue);
         EXPECT_EQ(frame.withdrawalPressure, c.pressure) << c.minute;
     }
+}
+
+TEST(UnitStep, AnOrderInFlightLeavesThePeersHashAlone)
+{
+    MilitaryWorld f({"..........", ".........."});
+    World& w = *f.world;
+    gOrderTypes[1] = OrderType{};
+    gOrderTypes[1].flags = 0x00010000;
+    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+    const uint64_t full = worldStateHash(w), peers = peerStateHash(w);
+    // Run at issue on this peer only: the view order, the edits and the counter move.
+    GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(6, 1));
+    cmd.id = (1u << 24) | (f.region(1).commandCounter + 1);
+    CommandData data;
+    executeCommand(w, cmd, data, 0);
+    EXPECT_NE(u.editsInFlight, 0);
+    EXPECT_NE(worldStateHash(w), full);
+    EXPECT_EQ(peerStateHash(w), peers);
+    // Its run at its minute, which every peer makes, changes both.
+    executeCommand(w, cmd, data, 1);
+    EXPECT_EQ(u.simOrder.destHex, packHex(6, 1));
+    EXPECT_NE(peerStateHash(w), peers);
 }

@@ -78,9 +78,13 @@ std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::ifstream in(peer.output);
-    std::string line, hash = "no hash";
-    while (std::getline(in, line))
+    std::string line, hash = "no hash", failure;
+    while (std::getline(in, line)) {
         if (line.rfind("state hash: ", 0) == 0) hash = line;
+        if (line.rfind("headless: ", 0) == 0) failure = line;   // why a peer gave up
+    }
+    if (hash == "no hash" && !failure.empty()) hash = "no hash (" + failure + ", exit " + std::to_string(status) + ")";
+    else if (hash == "no hash") hash = "no hash (exit status " + std::to_string(status) + ")";
     std::remove(peer.output.c_str());
     std::error_code ec;
     std::filesystem::remove_all(peer.folder, ec);
@@ -122,7 +126,8 @@ TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");
     Peer wrong = launch({"--join", "127.0.0.1", "--port", port, "--password", "wrong"}, dir + "pw-joiner.txt");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    EXPECT_EQ(finish(wrong, deadline), "no hash");
+    const std::string refused = finish(wrong, deadline);
+    EXPECT_EQ(refused.rfind("no hash", 0), 0u) << refused;
     kill(host.pid, SIGTERM);
     finish(host, deadline);
 }
