@@ -355,6 +355,9 @@ public:
     UnitScheduleTable activeSchedules;
     UnitScheduleTable reserveSchedules;
     UnitScheduleTable arrivingSchedules;
+    // Set by a saved game's load that restored the three tables as they were saved: the
+    // next session start keeps them instead of filing every unit afresh.
+    bool schedulesFromSave = false;
 
     // Scheduled scenario events, ordered by due minute.
     CLListHead scenarioEvents;
