@@ -126,6 +126,16 @@ void planAiDiplomacy(World& world, Region& region)
 {
     AiRegionState& state = aiRegionState(region.index);
     std::vector<MailAction> actions;
+    // The offers are valued with the news lock released (the valuation takes the loans lock);
+    // the other mail is settled during the walk.
+    struct OfferMail {
+        CNewsList* item;
+        int sender;
+        std::string text;
+        uint32_t sent;
+        bool done;   // answered or thrown away: the item goes
+    };
+    std::vector<OfferMail> offers;
     {
         plat::Lock newsLock(world.newsLock);
         CLListHead& inbox = world.newsLists[region.index];
@@ -142,33 +152,7 @@ void planAiDiplomacy(World& world, Region& region)
             if (aiMailCategory(*t, 0) == kOfferMailK1 && aiMailCategory(*t, 1) == kOfferMailK2) {
                 if (state.acceptedSenders.has(unsigned(s)))
                     continue;   // read again on a later day
-                const std::string text = item->extra ? *item->extra : std::string();
-                DipOffer offer;
-                const bool parsed = !text.empty() && DipOffer::parseText(world, text.c_str(), offer, false);
-                // Only an offer the sender really sent to this region is answered. Its register
-                // entry arrives as a command, so a fresh offer may not be registered yet.
-                const bool genuine = parsed && offer.fromRegion == s && offer.toRegion == region.index &&
-                                     isSentOffer(world, s, region.index, dipOfferTextHash(text.c_str()));
-                if (!genuine) {
-                    if (parsed && item->timeStamp + world.state.commandLead >= world.state.minuteCounter)
-                        continue;
-                    discard(inbox, item);
-                    continue;
-                }
-                MailAction a;
-                a.sender = s;
-                a.text = text;
-                a.value = evaluateDipOffer(world, region.index, offer, a.verdict);
-                if (const Region* sr = world.region(s); sr && sr->status == kRegionComputer)
-                    a.value += 0.15f;
-                if (a.value > 0.0f) {
-                    a.kind = MailAction::Accept;
-                    state.acceptedSenders.add(unsigned(s));
-                } else if (a.verdict.reason == 0 && !(offer.flags & kDipOfferCounter) && !(a.verdict.compensation > 0.0f)) {
-                    a.kind = MailAction::Counter;
-                }
-                actions.push_back(std::move(a));
-                discard(inbox, item);
+                offers.push_back({item, s, item->extra ? *item->extra : std::string(), item->timeStamp, false});
             } else if (aiMailCategory(*t, 2) == kTreatyProposalK3) {
                 MailAction a;
                 a.kind = MailAction::TreatyProposal;
@@ -185,6 +169,49 @@ void planAiDiplomacy(World& world, Region& region)
             } else {
                 discard(inbox, item);
             }
+        }
+    }
+
+    for (OfferMail& mail : offers) {
+        const int s = mail.sender;
+        if (state.acceptedSenders.has(unsigned(s)))
+            continue;   // a second offer of a sender accepted today waits
+        DipOffer offer;
+        const bool parsed = !mail.text.empty() && DipOffer::parseText(world, mail.text.c_str(), offer, false);
+        // Only an offer the sender really sent to this region is answered. Its register entry
+        // arrives as a command, so a fresh offer may not be registered yet.
+        const bool genuine = parsed && offer.fromRegion == s && offer.toRegion == region.index &&
+                             isSentOffer(world, s, region.index, dipOfferTextHash(mail.text.c_str()));
+        if (!genuine) {
+            mail.done = !(parsed && mail.sent + world.state.commandLead >= world.state.minuteCounter);
+            continue;
+        }
+        MailAction a;
+        a.sender = s;
+        a.text = mail.text;
+        a.value = evaluateDipOffer(world, region.index, offer, a.verdict);
+        if (const Region* sr = world.region(s); sr && sr->status == kRegionComputer)
+            a.value += 0.15f;
+        if (a.value > 0.0f) {
+            a.kind = MailAction::Accept;
+            state.acceptedSenders.add(unsigned(s));
+        } else if (a.verdict.reason == 0 && !(offer.flags & kDipOfferCounter) && !(a.verdict.compensation > 0.0f)) {
+            a.kind = MailAction::Counter;
+        }
+        actions.push_back(std::move(a));
+        mail.done = true;
+    }
+    if (!offers.empty()) {
+        plat::Lock newsLock(world.newsLock);
+        CLListHead& inbox = world.newsLists[region.index];
+        for (const OfferMail& mail : offers) {
+            if (!mail.done)
+                continue;
+            for (CLListItem* it = inbox.first; it; it = it->next)
+                if (it == mail.item) {
+                    discard(inbox, mail.item);
+                    break;
+                }
         }
     }
 

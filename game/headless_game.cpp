@@ -23,6 +23,7 @@
 #include "world/world.h"
 #include "world/region.h"
 #include "sim/sim_thread.h"
+#include "sim/world_invariants.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
@@ -225,6 +226,12 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             lastProgress = Clock::now();
+            if (options.checkInvariants) {
+                // Between two minutes: the simulation thread holds the world lock for each.
+                plat::Lock worldLock(world.worldLock);
+                result.invariantFaults += checkWorldInvariants(world, &result.invariantNotes);
+                ++result.daysChecked;
+            }
             if (options.onDay) options.onDay(daysDone, target);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
@@ -275,6 +282,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
     result.unitStepSeconds = static_cast<double>(timings.unitStepNs.load()) / 1e9;
+    result.militaryPassSeconds = static_cast<double>(timings.militaryPassNs.load()) / 1e9;
     result.unitMinutes = timings.unitMinutes.load();
     result.computerPlayerSeconds = static_cast<double>(aiPassNanoseconds() - aiPassStart) / 1e9;
     result.dailyUpdateSeconds = static_cast<double>(timings.dailyUpdateUs.load()) / 1e6;

@@ -28,6 +28,8 @@ struct HeadlessOptions {
     std::string playerName;
     int players = 2;
     uint32_t joinTimeoutMs = 30000;
+    // Checks the model's invariants after every game day (sim/world_invariants.h).
+    bool checkInvariants = false;
     // Called on this thread after each game day with the days done so far (progress).
     std::function<void(int daysDone, int days)> onDay;
 };
@@ -65,6 +67,11 @@ struct HeadlessResult {
     int endedOnDay = 0;
     int endings = 0;
     std::string savedAs;             // the saved game's file name when the run saved one
+    double militaryPassSeconds = 0.0;   // the daily military pass inside the daily updates
+    // With checkInvariants: the days checked, the faults found and the first descriptions.
+    int daysChecked = 0;
+    int invariantFaults = 0;
+    std::vector<std::string> invariantNotes;
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -312,7 +312,9 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     openDataFile(".INI", gRegistrySettings.optionsFile.c_str(), false, nullptr, kSecOptions);
     WorldState& state = world.state;
     GameSetupHead& setup = world.setup.head;
-    rebuildUnitSchedules(world);
+    // A saved game brings its schedule tables: the units step on as they did.
+    if (!(fromSave && world.schedulesFromSave)) rebuildUnitSchedules(world);
+    world.schedulesFromSave = false;
     if (state.shiftRegister == 0) state.shiftRegister = 1;
     state.commandLead = setup.commandLead;
     state.gameType = static_cast<int32_t>(setup.gameType);

@@ -235,6 +235,16 @@ void endRow(SectionContext& ctx)
     case kSecPicNums:
         loadMeshRecordTextures(*reinterpret_cast<MeshRecord*>(ctx.record));
         break;
+    case kSecTraining: {
+        // A programme shorter than one day cannot be run (its daily gains divide by the whole
+        // days): the row takes no unit class, so training on it is cancelled.
+        TrainingLevel& level = *reinterpret_cast<TrainingLevel*>(ctx.record);
+        if (!(level.values[kTrainingDuration] >= 1.0f)) {
+            refuseRow(ctx, "training duration below one day; row not used", int32_t(level.values[kTrainingDuration]));
+            level.flags = 0;
+        }
+        break;
+    }
     default:
         break;
     }

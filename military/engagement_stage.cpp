@@ -291,12 +291,18 @@ void seekLoad(World& world, CUnitList& u, const UnitType& t)
 }
 } // namespace
 
-void longRangeTargetSearch(World& world, CUnitList& u, const UnitType& t)
+bool closeRangeEngagement(World& world, CUnitList& u, const UnitType& t)
+{
+    return closeRangeSearch(world, u, t, false);
+}
+
+void longRangeTargetSearch(World& world, CUnitList& u, const UnitType& t, int baseInterval, int perFireRate)
 {
     UnitOrder& o = u.simOrder;
     const Region* owner = world.region(u.owner);
     const float alert = owner ? owner->alertlevel : 0.0f;
-    int interval = plat::floatToInt(float(60 - 4 * int(typeFireRate(t))) * (2.0f - alert) * (2.0f - u.alertness));
+    int interval = plat::floatToInt(float(baseInterval - perFireRate * int(typeFireRate(t))) * (2.0f - alert) *
+                                    (2.0f - u.alertness));
     interval = std::max(interval, 12);
     if (o.orderFlags & 0x8000)
         interval *= 5;

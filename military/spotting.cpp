@@ -104,6 +104,47 @@ int unitStealth(World& world, const CUnitList& u)
     return s0;
 }
 
+uint16_t sweepPeriodMinutes(int category)
+{
+    // Periods in units of 240 minutes by the type's category; later categories take 1.
+    static constexpr uint8_t kScanInterval[22] = {3, 1, 3, 3, 6, 6, 6, 1, 1, 2, 2, 2, 3, 1, 6, 3, 3, 2, 2, 1, 6, 1};
+    const int period = category >= 0 && category < 22 ? kScanInterval[category] : 1;
+    return uint16_t(std::min(240 * period, 0xFFFF));
+}
+
+void raiseSensorCover(World& world, const CUnitList& u, const Hex& hex)
+{
+    std::vector<uint8_t>& sight = world.sensorMap;
+    if (sight.size() != world.hexes.size())
+        return;
+    for (int slot = 0; slot < 2; ++slot) {
+        int strength = 0;
+        const int n = sensorReach(world, u, slot, strength);
+        if (n == 0) {
+            if (slot == 0)
+                return;   // the second slot counts only after the first
+            continue;
+        }
+        int R = n + 1;
+        if (u.unitClass == 0 && highGround(hex))
+            R = plat::floatToInt(float(R) * 1.5f);
+        const int cx = packedHexX(u.position), cy = packedHexY(u.position);
+        for (int y = cy - R; y <= cy + R; ++y)
+            for (int x = cx - R; x <= cx + R; ++x) {
+                Hex* h = scanHex(world, x, y);
+                if (!h || (x == 0 && y == 0))
+                    continue;
+                const int d = hexDistance(world, u.position, packHex(x, y));
+                if (d >= R)
+                    continue;
+                const int L = sightLevel(float(R), d, strength);
+                uint8_t& cell = sight[size_t(h - world.hexes.data())];
+                if (L > 10)
+                    cell = uint8_t(std::max<int>(cell, std::min(L, 255)));
+            }
+    }
+}
+
 int sensorReach(const World& world, const CUnitList& o, int slot, int& strength)
 {
     const UnitType* t = unitTypeById(world, o.unitType);
@@ -283,8 +324,7 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
 
 void updateUnitSpotting(World& world, CUnitList& u)
 {
-    static constexpr uint8_t kScanInterval[22] = {3, 1, 3, 3, 6, 6, 6, 1, 1, 2, 2, 2, 3, 1, 6, 3, 3, 2, 2, 1, 6, 1};
-    u.spotTimer = uint16_t(240 * (u.category < 22 ? kScanInterval[u.category] : 1));
+    u.spotTimer = sweepPeriodMinutes(u.category);
     Hex* hex = unitHex(world, u);
     if (!hex)
         return;
@@ -292,33 +332,8 @@ void updateUnitSpotting(World& world, CUnitList& u)
     const Region* localRegion = world.region(local);
     const bool submerged = unitAloft(world, u);
     // The local side's spotting map.
-    std::vector<uint8_t>& sight = lineOfSightMap();
-    const bool mapReady = sight.size() == world.hexes.size();
-    if (mapReady && !submerged &&
-        (u.owner == local || (localRegion && localRegion->work.sharedSight.has(u.owner)))) {
-        for (int slot = 0; slot < 2; ++slot) {
-            int strength = 0;
-            const int n = sensorReach(world, u, slot, strength);
-            if (n == 0)
-                continue;
-            int R = n + 1;
-            if (u.unitClass == 0 && highGround(*hex))
-                R = plat::floatToInt(float(R) * 1.5f);
-            const int cx = packedHexX(u.position), cy = packedHexY(u.position);
-            for (int y = cy - R; y <= cy + R; ++y)
-                for (int x = cx - R; x <= cx + R; ++x) {
-                    Hex* h = scanHex(world, x, y);
-                    if (!h || (x == 0 && y == 0))
-                        continue;
-                    const int d = hexDistance(world, u.position, packHex(x, y));
-                    if (d >= R)
-                        continue;
-                    const int L = sightLevel(float(R), d, strength);
-                    uint8_t& cell = sight[size_t(h - world.hexes.data())];
-                    if (L > 10)
-                        cell = uint8_t(std::max<int>(cell, std::min(L, 255)));
-                }
-        }
+    if (!submerged && (u.owner == local || (localRegion && localRegion->work.sharedSight.has(u.owner)))) {
+        raiseSensorCover(world, u, *hex);
     }
     if (u.stateFlags & kUnitPlaced)
         return;

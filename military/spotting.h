@@ -24,6 +24,13 @@ int unitStealth(World& world, const CUnitList& unit);
 // The reach in hexes (before the +1 of the sight radius) of an observer's sensor slot 0 or 1,
 // with its strength; 0 when the slot holds no sensor.
 int sensorReach(const World& world, const CUnitList& observer, int slot, int& strength);
+struct Hex;
+// Minutes between two sensor sweeps of a unit or facility of the type category.
+uint16_t sweepPeriodMinutes(int category);
+// Raises the world's sensor map around an observer standing on `hex` from its sensor slots
+// (the second only after the first): level = strength x (R - d) / R at hex distance d < R,
+// written when above 10. Nothing while the map is not built.
+void raiseSensorCover(World& world, const CUnitList& observer, const Hex& hex);
 
 // What the spotting table allows at most: the sight radius of the longest sensor (on high
 // ground) and the strongest sensor's strength (with the bonus of 60).

@@ -17,6 +17,10 @@ struct TrainingLevel {
 static_assert(sizeof(TrainingLevel) == 40);
 
 constexpr int kTrainingLevels = 12;   // index 0 unused
+// The values of a training row: cost per item and day, duration in days, the experience
+// gain over the programme and the gains of the first three skills; `flags` is the mask of
+// unit classes the programme takes.
+constexpr int kTrainingCost = 0, kTrainingDuration = 1, kTrainingExperience = 2, kTrainingSkills = 3;
 extern TrainingLevel gTrainingLevels[kTrainingLevels];
 
 void releaseTrainingLevels();

@@ -392,7 +392,7 @@ void planUnitLeg(World& world, CUnitList& unit, uint32_t& out, bool ownBasesOnly
         }
     }
     if (!done) {
-        S = findNearestBase(world, unit, 0xFFFFFFFFu, P, ownBasesOnly, false);
+        S = findNearestBase(world, unit, 0xFFFFFFFFu, P, ownBasesOnly, ownBasesOnly);
         unit.stateFlags &= ~(kStopAboard | kStopTanker);
         if (!ownBasesOnly && T) {
             const Region* own = world.region(unit.owner);

@@ -47,7 +47,10 @@ int relationTo(World& world, int r, int owner);
 
 // Makes hex the unit's destination with a new route (or detour route) toward it.
 void startUnitRoute(World& world, CUnitList& unit, uint32_t hex, bool asDetour, bool markOldEnded);
-// Where a range-limited unit goes next; writes it to out.
+// Where a range-limited unit goes next; writes its destination afterwards to out. With
+// ownBasesOnly it lands only at its own region's bases that have room (no straight leg, no
+// carrier or tanker); with forceStop it picks a new stop even when its destination or its
+// stop is within reach.
 void planUnitLeg(World& world, CUnitList& unit, uint32_t& out, bool ownBasesOnly, bool forceStop);
 
 // Sets or clears the blocked bit (bit 0 of the order's state byte) for the unit's next hex:

@@ -286,4 +286,3 @@ uint32_t stepUnits(World& world, uint32_t minute)
     return walked;
 }
 
-void dailyMilitaryPass(WorldState&) {}

@@ -17,7 +17,7 @@ struct UnitScheduleEntry;
 // number of filed units walked (for measurements).
 uint32_t stepUnits(World& world, uint32_t minute);
 // The daily per-region unit pass.
-void dailyMilitaryPass(WorldState& state);
+void dailyMilitaryPass(World& world);
 
 // How a stage hands a unit back to the driver.
 enum class StageResult : uint8_t {

@@ -23,5 +23,7 @@ void transferUnitToRegion(World& world, CUnitList& unit, int receiver, int keepS
 // hex at home for an ally goes back to it. Returns the number of hexes taken.
 int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int relationMask, int movementKind,
                  int keepRegion);
-// One movement step of the unit toward its order's destination.
-void advanceUnitMovement(World& world, CUnitList& unit, int* out, int a, int b);
+// One movement step of the unit toward its order's destination: the leg it flies or drives
+// next within its range (planUnitLeg, military/unit_routes.h), with the same two switches
+// (ownBasesOnly, forceStop). Writes the unit's destination afterwards to out[0].
+void advanceUnitMovement(World& world, CUnitList& unit, int* out, int ownBasesOnly, int forceStop);

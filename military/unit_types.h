@@ -54,6 +54,20 @@ inline uint8_t typeBaseRole(const UnitType& t) { return t.col93to102[1]; }   // 
 inline uint8_t typeHexMoveValue(const UnitType& t) { return t.col93to102[2]; }
 inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
 
+// The material columns paid by construction and upkeep: product 9 by the material cost
+// (column 24), product 6 by column 25, as the dismantling refund counts them.
+inline float typeCostPerItemB(const UnitType& t) { return t.col24; }
+inline float typeCostPerItemA(const UnitType& t) { return t.col25; }
+// The entrenchment limit an own unit of the type gives its hex (column 97), and for a base
+// the units it can build at once (column 98).
+inline uint8_t typeEntrenchmentLimit(const UnitType& t) { return t.col93to102[4]; }
+inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[5]; }
+// The weapon group of a stock type: 0 for the two strike kinds, 2 for the third, else 3.
+inline int typeWeaponGroup(const UnitType& t)
+{
+    return (t.flags2 & 0x60000) ? 0 : (t.flags2 & 0x10000) ? 2 : 3;
+}
+
 // Type flags named by the military.
 constexpr uint32_t kTypeFacility = 0x1;
 constexpr uint32_t kTypeMissile = 0x2;

@@ -165,8 +165,7 @@ void hexSpreadPass(World& world)
 
 std::vector<uint8_t>& lineOfSightMap()
 {
-    static std::vector<uint8_t> map;
-    return map;
+    return theWorld().sensorMap;
 }
 
 void buildLineOfSightMap(World& world)

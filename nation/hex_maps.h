@@ -15,7 +15,7 @@ void hexSpreadPass(World& world);
 
 
 // The local player's line-of-sight byte map (one byte per hex; empty until built), also
-// the visibility map that the minute loop decays and renews.
+// the visibility map that the minute loop decays and renews: the world's sensor map.
 std::vector<uint8_t>& lineOfSightMap();
 // Builds the map from the local player's territory by visibility class.
 void buildLineOfSightMap(World& world);

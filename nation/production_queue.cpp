@@ -114,6 +114,9 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
     }
 
     unit.buildValue = unit.commandBuildValue = buildValue;
+    // The unit's size: the items it is built with (a build value of 0 stands for the class
+    // strength), which the daily construction works on.
+    unit.itemCount = unit.fullCount = buildValue != 0.0f ? buildValue : designClassStrength(world, unitType);
     unit.cost = (newsOptions().flags3 & kCostFreeOption) ? 1.0f : fullCost(world, type, unitType, buildValue);
     unit.simOrder.statusBits |= kPlacementPlaced | kPlacementBuilding;
 

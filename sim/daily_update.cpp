@@ -1,6 +1,8 @@
 // The daily update, the end of turn, the initial loans and the start-of-game set-up.
 #include "sim/daily_update.h"
+#include "sim/sim_thread.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -73,7 +75,12 @@ void runDailyUpdate(World& world)
     record("dailyHexPass", -1);
     dailyHexPass(world);
     record("dailyMilitaryPass", -1);
-    dailyMilitaryPass(state);
+    {
+        const auto passStart = std::chrono::steady_clock::now();   // measured only
+        dailyMilitaryPass(world);
+        simulationTimings().militaryPassNs += uint64_t(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - passStart).count());
+    }
 
     const WorldMarket* market = worldMarketOf(world);
     for (int i = 0; i <= last; ++i) {

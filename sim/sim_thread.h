@@ -51,7 +51,9 @@ struct SimulationTimings {
     std::atomic<uint64_t> endOfTurnUs{0};
     std::atomic<uint64_t> unitStepNs{0};      // the unit step inside the minute loops
     std::atomic<uint64_t> unitMinutes{0};     // filed units walked by the unit step
+    std::atomic<uint64_t> militaryPassNs{0};  // the daily military pass inside the daily updates
     void reset() {
+        militaryPassNs = 0;
         minuteLoopUs = 0;
         dailyUpdateUs = 0;
         endOfTurnUs = 0;

@@ -4,6 +4,9 @@
 //   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]
 // --screen draws the named screen of the screen folder instead (with the Styles table);
 // --mesh draws the model file seen from above, 50 units away, filling the middle of the frame.
+// --frame-bench N runs N frames of the game application's frame driver over the sample screen
+// copied to 500 widgets with a popup open, and prints the median time of a frame (drawn
+// fully, and with only what changed) and how many frames a click takes to show.
 // --screenshot saves the frame as PNG and exits; --bench draws N frames of 2,000 textured
 // quads and 5,000 glyphs and prints the median time of a frame.
 #include <algorithm>
@@ -23,6 +26,9 @@
 #include "display/interface_pictures.h"
 #include "display/matrix_stack.h"
 #include "display/mesh.h"
+#include "display/popups.h"
+#include "display/widget_types.h"
+#include "screens/game_app.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/textures.h"
@@ -127,6 +133,96 @@ void drawMeshFrame(Display& d, MeshRecord& mesh) {
     endScene(d);
 }
 
+int countWidgets(Cobjects* root) {
+    int n = 0;
+    walkTree(root, -1, [&n](Cobjects*) { ++n; });
+    return n;
+}
+
+// The frame driver over 500 widgets and a popup: median milliseconds per frame, drawn fully
+// and drawn as the frame draws (changed widgets and popups only), and the frames from a click
+// to its look on screen.
+int frameBench(Display& d, int frames) {
+    openDataFile(".CSV", "Styles");
+    CHap* sample = findScreen("SAMPLE");
+    CHap* tooltip = findScreen("TOOLTIP");
+    if (sample == nullptr || sample->root == nullptr || tooltip == nullptr) {
+        std::fprintf(stderr, "display_smoke: the sample screens are missing\n");
+        return 4;
+    }
+    GameApp& app = gGameApp;
+    auto* desktop = new Cobbox();
+    desktop->obRect[2] = d.backBufferWidth;
+    desktop->obRect[3] = d.backBufferHeight;
+    app.currentScreen = desktop;
+    app.input.mouse = [](int32_t& x, int32_t& y, uint32_t& b) { x = 1000, y = 740, b = 0; };
+    sample->show(0, desktop);
+    // Copies of the sample's widgets in a grid until the desktop holds 500 widgets.
+    int copy = 0;
+    while (countWidgets(desktop) < 500) {
+        Cobjects* c = cloneTree(sample->root);
+        const int w = c->obRect[2] - c->obRect[0], h = c->obRect[3] - c->obRect[1];
+        c->obRect[0] = 640 + (copy % 4) * 24;
+        c->obRect[1] = 20 + (copy / 4) * 24;
+        c->obRect[2] = c->obRect[0] + w;
+        c->obRect[3] = c->obRect[1] + h;
+        addChild(c, desktop);
+        ++copy;
+    }
+    const int widgets = countWidgets(desktop);
+    tooltip->openPopup(0, nullptr);
+    auto run = [&](bool full) {
+        std::vector<double> ms;
+        setForceFullRedraw(full);
+        for (int f = 0; f < frames; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            plat::Message msg;
+            while (plat::peekMessage(msg, true)) {
+            }
+            app.runFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        setForceFullRedraw(false);
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    const double full = run(true);
+    const double changed = run(false);
+    // A click on the second option of the sample's group (the popup closed, or its blocker
+    // would take the click): frames until its pixels change.
+    closeTransientPopups();
+    app.runFrame();
+    app.runFrame();
+    Cobjects* option = findByName(sample->root, "SAM_OPT2", -1);
+    const plat::Rect r = absoluteRect(option);
+    const int px = r.left + 4, py = r.top + 4;
+    const uint32_t before = d.device->readBackBuffer().at(px, py);
+    plat::setWindowProc([](uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
+        if (m == plat::WM_LBUTTONDOWN || m == plat::WM_LBUTTONUP)
+            return gGameApp.onMouseButton(m, w, int16_t(l & 0xFFFF), int16_t(l >> 16));
+        return 0;
+    });
+    plat::postMessage(plat::WM_LBUTTONDOWN, 1, intptr_t(px | (py << 16)));
+    plat::postMessage(plat::WM_LBUTTONUP, 0, intptr_t(px | (py << 16)));
+    int latency = -1;
+    for (int f = 1; f <= 10 && latency < 0; ++f) {
+        plat::Message msg;
+        while (plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
+        app.runFrame();
+        if (d.device->readBackBuffer().at(px, py) != before) latency = f;
+    }
+    plat::setWindowProc(nullptr);
+    std::printf("display_smoke: frame driver, %d widgets and a popup at %dx%d: median %.2f ms drawn fully, "
+                "%.2f ms drawing changes only; a click shows after %d frame(s)\n",
+                widgets, d.backBufferWidth, d.backBufferHeight, full, changed, latency);
+    closeTransientPopups();
+    detach(sample->root);
+    app.currentScreen = nullptr;
+    app.input = InputSource{};
+    destroyWidget(desktop);
+    return latency > 0 ? 0 : 1;
+}
+
 bool savePicture(const plat::Image& image, const char* file) {
     std::vector<uint8_t> png;
     if (!plat::encodePng(image, png)) return false;
@@ -144,6 +240,7 @@ int main(int argc, char** argv) {
     const char* screenshot = nullptr;
     const char* screenName = nullptr;
     const char* meshName = nullptr;
+    int frameBenchFrames = 0;
     int frames = 1, bench = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -152,8 +249,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screenName = argv[++i];
         else if (std::strcmp(argv[i], "--mesh") == 0 && i + 1 < argc) meshName = argv[++i];
+        else if (std::strcmp(argv[i], "--frame-bench") == 0 && i + 1 < argc) frameBenchFrames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]\n");
+            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE] [--frame-bench N]\n");
             return 2;
         }
     }
@@ -188,6 +286,14 @@ int main(int argc, char** argv) {
             gDisplay.shutdown();
             return 4;
         }
+    }
+    if (frameBenchFrames > 0) {
+        code = frameBench(d, frameBenchFrames);
+        gDisplay.shutdown();
+        releaseScreenDefs();
+        releasePictures();
+        clearTextureList(gDisplay);
+        return code;
     }
     MeshRecord mesh;
     if (meshName != nullptr && failed(loadMesh(d, mesh, meshName))) {

@@ -9,6 +9,7 @@
 //            [--data FOLDER] [--victory-days N] [--victory-condition C]
 //            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
 //            [--load NAME] [--save NAME]   (saved games in the save folder, the suffix "-QV" appended)
+//            [--check]   (the model's invariants after every game day)
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,7 +39,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] "
+                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check] "
                  "[--data FOLDER]\n"
                  "                [--victory-days N] [--victory-condition C]\n"
                  "  --days N         game days to run (default 10)\n"
@@ -46,6 +47,7 @@ int usage() {
                  "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
                  "  --report         print the end-of-turn reports (always in the session log) and each region's standing\n"
                  "  --no-ai          stop the computer players\n"
+                 "  --check          check the model's invariants after every game day; faults fail the run\n"
                  "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n"
                  "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
             report = true;
         } else if (arg == "--no-ai") {
             options.computerPlayers = false;
+        } else if (arg == "--check") {
+            options.checkInvariants = true;
         } else {
             return usage();
         }
@@ -247,10 +251,20 @@ int main(int argc, char** argv) {
                         100.0 * result.unitStepSeconds / result.minuteLoopSeconds,
                         1e9 * result.unitStepSeconds / double(result.unitMinutes),
                         double(result.unitMinutes) / (1440.0 * result.daysRun));
+        std::printf("daily military pass: %.1f%% of the daily update, %.3f ms per game day\n",
+                    result.dailyUpdateSeconds > 0.0 ? 100.0 * result.militaryPassSeconds / result.dailyUpdateSeconds : 0.0,
+                    1000.0 * result.militaryPassSeconds / result.daysRun);
     }
     if (result.computerPlayerSeconds > 0.0 && simulated > 0.0)
         std::printf("computer players: %.3f s in their passes (%.1f%% of the simulation thread's %.3f s)\n",
                     result.computerPlayerSeconds, 100.0 * result.computerPlayerSeconds / simulated, simulated);
     if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
+    if (options.checkInvariants) {
+        std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
+        for (const std::string& note : result.invariantNotes)
+            std::printf("  %s\n", note.c_str());
+        if (result.invariantFaults != 0)
+            return 3;
+    }
     return 0;
 }

@@ -627,6 +627,23 @@ inline void writeRegionSection(std::string& out, Region& region, int number)
     writeSection(ctx);
 }
 
+// The two regions whose capitals lie closest together: old rivals, set against each other
+// from the start (region numbers; -1 when there are fewer than two regions).
+inline std::pair<int, int> rivals(const World& w)
+{
+    int rivalA = -1, rivalB = -1, closest = 1 << 30;
+    for (const RegionPlan& a : w.regions)
+        for (const RegionPlan& b : w.regions) {
+            const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
+            if (a.number < b.number && d < closest) {
+                closest = d;
+                rivalA = a.number;
+                rivalB = b.number;
+            }
+        }
+    return {rivalA, rivalB};
+}
+
 // The region sections of a generated world: CVP (the world entity first), REGIONPRODUCTS,
 // REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
@@ -663,16 +680,7 @@ inline std::string regionSections(const World& w)
     // Starting relations: regions whose capitals lie close distrust each other a little;
     // far-apart regions start indifferent and get no row. The two neighbours whose capitals
     // lie closest together are old rivals, set against each other from the start.
-    int rivalA = -1, rivalB = -1, closest = 1 << 30;
-    for (const RegionPlan& a : w.regions)
-        for (const RegionPlan& b : w.regions) {
-            const int d = hexDistance(w.params, a.capitalX, a.capitalY, b.capitalX, b.capitalY);
-            if (a.number < b.number && d < closest) {
-                closest = d;
-                rivalA = a.number;
-                rivalB = b.number;
-            }
-        }
+    const auto [rivalA, rivalB] = rivals(w);
     for (const RegionPlan& a : w.regions) {
         bool header = false;
         for (const RegionPlan& b : w.regions) {
@@ -749,7 +757,8 @@ inline std::string forcesSection(const World& w)
                    ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
         };
         const int seaUnits = std::max(1, w.params.unitsPerRegion * 2 / 7);
-        const int landUnits = w.params.unitsPerRegion - seaUnits;
+        // The first of the two rivals keeps a larger army than its neighbour.
+        const int landUnits = w.params.unitsPerRegion - seaUnits + (rp.number == rivals(w).first ? 4 : 0);
         for (int i = 0; i < landUnits; ++i) {
             const Town& town = rp.towns[size_t(i) % rp.towns.size()];
             row(kLand[i % 5], town.x, town.y);

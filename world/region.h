@@ -300,6 +300,30 @@ struct RegionDailyWork {
 static_assert(sizeof(RegionDailyWork) == 952);
 
 
+// The military's per-region figures, kept by the unit stages and the daily military pass:
+// stock on duty by weapon group (0..3), production and service tallies, the two military
+// ratings and the hangar room seen by the daily pass.
+struct RegionMilitary {
+    float militaryRatingA;
+    float militaryRatingB;
+    float ratingInput[3];        // inputs of the military ratings
+    uint32_t ratingFlags;        // bit 0 adds to the military ratings
+    int32_t fieldedStock[4];     // the day's stock items on active duty
+    int32_t baseFieldedStock[4];
+    uint16_t specialRequestLimit;    // ceiling of the stock-item production slots
+    uint16_t stockProductionWord;    // bit 0: stock-item production halted
+    float constructionSpending;  // the day's money paid for construction
+    float serviceSpending[4];    // the same by service kind
+    float unpaidConstruction;    // money construction could not pay today
+    float trainingSpending;
+    float upkeepTally;           // the day's upkeep of the forces
+    float stockItemFactor;       // raises the upkeep of stock items when above 1
+    int16_t underConstruction[4];    // units being built, by class group
+    uint8_t hangarRoomMax[4];    // largest and smallest free hangar room by unit class
+    uint8_t hangarRoomMin[4];
+};
+static_assert(sizeof(RegionMilitary) == 112);
+
 constexpr int kUnitClassSlots = 22;     // serial counters per unit class
 constexpr int kUnitCategorySlots = 7;   // unit counts per category
 
@@ -430,7 +454,8 @@ struct Region {
     int32_t baseStockProduced[4];
     float facilityLossTotal;     // value of fixed installations lost (the booked share aside)
     RegionSet refusedEntries;    // owners whose hexes refused the entry of this region's units
-    uint8_t reserved6630[0xD8];
+    RegionMilitary military;     // the military's figures (kept in the record's spare room)
+    uint8_t reserved6630[0xD8 - sizeof(RegionMilitary)];
     uint16_t armyCounters[2];
     uint8_t reserved670C[6];
     uint16_t builtUnits;

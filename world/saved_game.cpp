@@ -58,6 +58,7 @@ constexpr size_t kListEntrySize = 32;
 constexpr uint32_t kMaxSavedUnits = 4u << 20;
 constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
 constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
+constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule tables after them
 constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
 constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
 static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
@@ -215,6 +216,14 @@ struct StagedGame {
     std::vector<std::pair<uint32_t, RawProduction>> rawProduction;
 
     bool hasExtension = false;
+    // The schedule arrays that held units: table, region, category and the entries with
+    // unit ids in place of handles.
+    struct StagedSchedule {
+        uint8_t table = 0, region = 0, category = 0;
+        std::vector<UnitScheduleEntry> entries;
+    };
+    std::vector<StagedSchedule> schedules;
+    bool hasSchedules = false;
     std::unique_ptr<SentOffer[]> sentOffers;
     uint32_t sentOfferNext = 0, offerLoanCounter = 0;
     std::unique_ptr<float[]> effects;
@@ -433,6 +442,33 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
     if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
         !gSections[kSaveComputerPlayers].reader(in, game.commits))
         return refuse("the computer players' records do not fit");
+    // The schedule tables, absent from older files: who is stepped when, and in what order.
+    if (in.ok() && in.remaining() != 0) {
+        if (!in.value(mark) || mark != kScheduleMark)
+            return refuse("block B carries unknown records at its end");
+        game.hasSchedules = true;
+        if (!in.count(n, 8))
+            return refuse("the schedule tables run past the block");
+        for (uint32_t i = 0; i < n; ++i) {
+            StagedGame::StagedSchedule array;
+            uint8_t pad = 0;
+            uint32_t count = 0;
+            in.value(array.table);
+            in.value(array.region);
+            in.value(array.category);
+            in.value(pad);
+            if (!in.count(count, sizeof(UnitScheduleEntry)))
+                return refuse("a schedule array runs past the block");
+            if (array.table >= 3 || array.category >= kScheduleCategories)
+                return refuse("a schedule array names no table");
+            array.entries.resize(count);
+            in.bytes(array.entries.data(), sizeof(UnitScheduleEntry) * count);
+            for (const UnitScheduleEntry& e : array.entries)
+                if (e.unit != 0 && !std::binary_search(ids.begin(), ids.end(), e.unit))
+                    return refuse("a schedule entry names no unit");
+            game.schedules.push_back(std::move(array));
+        }
+    }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
     return S_OK;
@@ -650,6 +686,20 @@ void commitGame(World& world, StagedGame& game)
             size_t steps = 0;
             for (CUnitList* at = first; at && steps <= world.storedUnitCount(); at = at->nextInHex, ++steps)
                 at->inHexList = true;
+        }
+        if (game.hasSchedules) {
+            UnitScheduleTable* tables[3] = {&world.activeSchedules, &world.reserveSchedules, &world.arrivingSchedules};
+            for (UnitScheduleTable* table : tables)
+                clearScheduleTable(world, *table, kScheduleRegions - 1);
+            for (StagedGame::StagedSchedule& array : game.schedules) {
+                for (UnitScheduleEntry& e : array.entries) {
+                    const CUnitList* unit = e.unit != 0 ? find(&byId, e.unit) : nullptr;
+                    e.unit = unit ? unit->handle : 0;
+                }
+                restoreScheduleArray(world, tables[array.table]->arrays[array.region][array.category], array.entries.data(),
+                                     uint32_t(array.entries.size()));
+            }
+            world.schedulesFromSave = true;
         }
     }
     {
@@ -943,6 +993,33 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     }
     if (gSections[kSaveComputerPlayers].writer)
         gSections[kSaveComputerPlayers].writer(world, b);
+    // The schedule tables, entry for entry (a vacated entry keeps its place), units by id.
+    b.value(kScheduleMark);
+    const UnitScheduleTable* tables[3] = {&world.activeSchedules, &world.reserveSchedules, &world.arrivingSchedules};
+    uint32_t arrays = 0;
+    for (const UnitScheduleTable* table : tables)
+        for (const auto& row : table->arrays)
+            for (const UnitScheduleArray& array : row)
+                arrays += array.count() > 1 ? 1 : 0;
+    b.value(arrays);
+    for (uint8_t t = 0; t < 3; ++t)
+        for (int r = 0; r < kScheduleRegions; ++r)
+            for (int c = 0; c < kScheduleCategories; ++c) {
+                const UnitScheduleArray& array = tables[t]->arrays[r][c];
+                if (array.count() <= 1)
+                    continue;
+                b.value(t);
+                b.value(uint8_t(r));
+                b.value(uint8_t(c));
+                b.value(uint8_t(0));
+                b.value(array.count() - 1);
+                for (uint32_t i = 1; i < array.count(); ++i) {
+                    UnitScheduleEntry e = array.entries[i];
+                    const CUnitList* unit = world.unitFromHandle(e.unit);
+                    e.unit = unit && !(unit->stateFlags & kUnitRemoved) ? unit->id : 0;
+                    b.value(e);
+                }
+            }
 
     // The head: the world state as it stands, then the writer's fields.
     std::memcpy(header.data(), &world.state, kWorldStateSize);

@@ -58,6 +58,27 @@ void clearScheduleTable(World& world, UnitScheduleTable& table, int highestRegio
         }
 }
 
+void restoreScheduleArray(World& world, UnitScheduleArray& array, const UnitScheduleEntry* entries, uint32_t count)
+{
+    uint32_t capacity = kScheduleInitialCapacity;
+    while (capacity < count + 1)
+        capacity *= 2;
+    array.entries = std::make_unique<UnitScheduleEntry[]>(capacity);
+    std::memset(array.entries.get(), 0, sizeof(UnitScheduleEntry) * capacity);
+    array.entries[0].unit = count + 1;
+    array.entries[0].seenBy[0] = capacity;
+    for (uint32_t i = 0; i < count; ++i) {
+        UnitScheduleEntry& e = array.entries[i + 1];
+        e = entries[i];
+        if (CUnitList* unit = world.unitFromHandle(e.unit)) {
+            unfileUnit(*unit);
+            unit->scheduleEntry = &e;
+        } else {
+            e.unit = 0;
+        }
+    }
+}
+
 void resetAllScheduleTables(World& world)
 {
     for (UnitScheduleTable* table : {&world.activeSchedules, &world.reserveSchedules, &world.arrivingSchedules})

@@ -48,6 +48,11 @@ void unfileUnit(CUnitList& unit);
 // Empties every array of the table (count back to 1) and clears the back references of the
 // units filed there; the blocks stay.
 void clearScheduleTable(World& world, UnitScheduleTable& table, int highestRegion);
+// Replaces the array's entries with the given ones (their `unit` fields hold unit handles,
+// 0 for a vacated entry), in order, and points each unit at its entry: a loaded game's
+// tables as they stood when it was saved.
+void restoreScheduleArray(World& world, UnitScheduleArray& array, const UnitScheduleEntry* entries, uint32_t count);
+
 // Drops every entry of the three tables without touching units: used when the world's units
 // are freed or replaced, so that no entry outlives its unit.
 void resetAllScheduleTables(World& world);

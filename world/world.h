@@ -320,6 +320,10 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    // The local player's sensor cover, one byte per hex (empty until the game builds it):
+    // raised by the sweeps of its spotters and facilities, faded by the minute loop, drawn by
+    // the map view.
+    std::vector<uint8_t> sensorMap;
     // One bit per hex: its unit list is not empty. Kept by the hex-list link and unlink
     // (military/hex_units); anything else that writes list heads (a load, a new map, freed
     // units) marks it stale, and its next reader rebuilds it from the hexes.
@@ -351,6 +355,9 @@ public:
     UnitScheduleTable activeSchedules;
     UnitScheduleTable reserveSchedules;
     UnitScheduleTable arrivingSchedules;
+    // Set by a saved game's load that restored the three tables as they were saved: the
+    // next session start keeps them instead of filing every unit afresh.
+    bool schedulesFromSave = false;
 
     // Scheduled scenario events, ordered by due minute.
     CLListHead scenarioEvents;

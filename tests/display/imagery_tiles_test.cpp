@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "display/display.h"
+#include "display/map_imagery.h"
+#include "display/textures.h"
+#include "world/world.h"
 #include "platform/images.h"
 #include "tests/display/recording_device.h"
 #include "tests/eventually.h"
@@ -135,6 +140,38 @@ TEST_F(Imagery, TheLoaderThreadWorksUntilTheQuitEvent)
     quit.set();
     EXPECT_TRUE(loader.waitFor(1000));
     EXPECT_EQ(loader.exitCode(), kImageryLoaderExitCode);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Imagery, TheMapOverviewAndItsMinimap)
+{
+    plat::Image im;
+    im.width = 64, im.height = 32;
+    im.pixels.assign(64 * 32, 0xFF336699u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(plat::encodePng(im, png));
+    put("GRAPHICS/Imagery/Realms.PNG", std::string(png.begin(), png.end()));
+    attachDevice(gDisplay, &device_, 1024, 768);
+    MapHeader h{};
+    std::strcpy(h.imageryName, "Realms");
+    ASSERT_EQ(loadMapImagery(h), S_OK);
+    EXPECT_EQ(mapImagery().width, 60);
+    EXPECT_EQ(mapImagery().height, 32);
+    ASSERT_NE(mapImagery().minimap, nullptr);
+    EXPECT_EQ(device_.textures[mapImagery().minimap->texture].width, 256);
+    for (const char* bad : {"../Realms", "Missing"}) {
+        std::strcpy(h.imageryName, bad);
+        EXPECT_EQ(loadMapImagery(h), E_FAIL) << bad;
+        EXPECT_EQ(mapImagery().minimap, nullptr);
+        EXPECT_TRUE(mapImagery().overview.empty());
+    }
+    h.imageryName[0] = 0;
+    EXPECT_EQ(loadMapImagery(h), S_OK);
+    releaseMapImagery();
+    detachDevice(gDisplay);
 }
 
 } // namespace

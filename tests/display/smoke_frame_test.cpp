@@ -83,3 +83,23 @@ TEST(SmokeFrame, SampleScreenDrawsItsWidgets) {
     EXPECT_TRUE(near(im.at(100, 250), 0xFF18202Cu));   // the empty list
     EXPECT_TRUE(near(im.at(700, 600), im.at(1000, 700)));   // nothing outside the screen
 }
+
+// The bundled unit base drawn as a mesh: its textured top where the matrix stack puts it,
+// the dark cross in the middle, nothing around it.
+TEST(SmokeFrame, TheUnitBaseMeshIsDrawnWherePlaced) {
+    const std::string file = "/tmp/dunmark-mesh-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen",
+                  "--data " DUNMARK_DATA_DIR " --mesh 'GRAPHICS\\MESHES\\UNIT000.x' --screenshot " + file), 0);
+    const auto bytes = plat::readFile(file);
+    std::remove(file.c_str());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    auto channel = [&im](int x, int y, int shift) { return int((im.at(x, y) >> shift) & 0xFF); };
+    EXPECT_NEAR(channel(580, 320, 16), 0xB8, 12);   // brass in a quarter of the plate
+    EXPECT_NEAR(channel(580, 320, 0), 0x4E, 12);
+    EXPECT_LT(channel(512, 320, 16), 0x60);          // the cross
+    EXPECT_EQ(im.at(100, 100) & 0xFFFFFF, 0u);
+    EXPECT_EQ(im.at(512, 600) & 0xFFFFFF, 0u);
+}

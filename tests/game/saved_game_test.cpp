@@ -113,6 +113,16 @@ std::map<std::string, uint64_t> recordHashes(World& world)
             add("research", &p.remainingCost, 4);
             add("research", &p.id, 4);
         }
+    // The schedule tables, entry for entry, units by id: who steps when and in what order.
+    for (const UnitScheduleTable* table : {&world.activeSchedules, &world.reserveSchedules, &world.arrivingSchedules})
+        for (const auto& row : table->arrays)
+            for (const UnitScheduleArray& array : row)
+                for (uint32_t i = 1; i < array.count(); ++i) {
+                    UnitScheduleEntry e = array.entries[i];
+                    const CUnitList* unit = world.unitFromHandle(e.unit);
+                    e.unit = unit ? unit->id : 0;
+                    add("schedules", &e, sizeof e);
+                }
     add("offers", world.sentOffers, sizeof world.sentOffers);
     add("market", world.worldMarket(), kWorldMarketSize);
     add("effects", world.effects, sizeof world.effects);
