@@ -1,10 +1,12 @@
-// make_imagery: writes the satellite imagery tiles of the bundled map, one small JPEG per
-// cell of the 80 x 40 grid over the world (GRAPHICS\Imagery\W<column><row>.JPG), coloured
-// from the terrain of the hexes each pixel falls on. The game scales them to the tile size.
+// make_imagery: writes the satellite imagery of the bundled map: one small JPEG per cell of
+// the 80 x 40 grid over the world (GRAPHICS\Imagery\W<column><row>.JPG), coloured from the
+// terrain of the hexes each pixel falls on (the game scales them to the tile size), and the
+// map's overview picture (GRAPHICS\Imagery\<map>.PNG), one pixel per hex and 4 spare columns.
 //   make_imagery [--data DIR] [--map NAME] [--size PIXELS]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,19 @@ int main(int argc, char** argv)
                                                                    std::streamsize(jpeg.size()));
             ++written;
         }
+    plat::Image overview;
+    overview.width = w + 4;
+    overview.height = h;
+    overview.pixels.resize(size_t(overview.width) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < overview.width; ++x)
+            overview.pixels[size_t(y) * size_t(overview.width) + size_t(x)] =
+                terrainColour(world.hexes[size_t(y) * size_t(w) + size_t(std::min(x, w - 1))].terrain & 0x1F);
+    std::vector<uint8_t> png;
+    if (!plat::encodePng(overview, png))
+        return 1;
+    std::ofstream(folder / (map + ".PNG"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     std::printf("make_imagery: %d tiles of %d x %d from %s (%d x %d hexes)\n", written, size, size, map.c_str(), w, h);
     return 0;
 }
