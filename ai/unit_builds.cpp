@@ -37,7 +37,6 @@ constexpr uint32_t kFacilityMasks[3] = {0x7F, 0x7E80, 0x1F8000};
 constexpr int kMissileValueIndex[kMissileTargetKinds] = {6, 1, 2, 0};
 
 // Named views of the type record this pass reads.
-uint8_t typePlatforms(const UnitType& t) { return t.col11; }
 float typeSizeValue(const UnitType& t) { return t.col34; }
 uint8_t typeBuildCapacity(const UnitType& t) { return t.col93to102[0]; }
 uint8_t typeBlocked(const UnitType& t) { return t.col93to102[1]; }

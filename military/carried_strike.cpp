@@ -32,20 +32,6 @@ int resetStrike(World& world, CUnitList& s, CUnitList& carrier)
         resetOrderTarget(world, carrier, 1);
     return 0;
 }
-
-bool hexSeenByLocal(World& world, uint32_t hexPos)
-{
-    const std::vector<uint8_t>& sight = lineOfSightMap();
-    const int w = world.header.width;
-    const Hex* hex = world.hexAt(packedHexX(hexPos), packedHexY(hexPos));
-    const Region* local = world.region(int(world.state.localRegion));
-    if (hex && local && local->work.sharedSight.has(hex->owner))
-        return true;
-    if (sight.size() != world.hexes.size() || w <= 0)
-        return false;
-    const int x = ((packedHexX(hexPos) % w) + w) % w, y = packedHexY(hexPos);
-    return y >= 0 && y < world.header.height && sight[size_t(y) * size_t(w) + size_t(x)] != 0;
-}
 } // namespace
 
 int carriedUnitStrike(World& world, CUnitList& s, int size)
@@ -135,8 +121,7 @@ int carriedUnitStrike(World& world, CUnitList& s, int size)
     }
     carrier.experience += 0.001f;
     carrier.stateFlags &= ~0x4000000u;
-    if (s.owner == world.state.localRegion || !(world.setup.head.ruleFlags & kRuleFogOfWar) ||
-        hexSeenByLocal(world, carrier.position))
+    if (s.owner == world.state.localRegion || localPlayerSeesHex(world, carrier.position))
         if (const int cue = typeSound(*st, 0))
             playMilitaryCue(cue, 1.0f);
 
@@ -145,6 +130,10 @@ int carriedUnitStrike(World& world, CUnitList& s, int size)
     if (s.itemCount < 1.0f)
         s.itemCount = 0.0f;
     Region* owner = world.region(s.owner);
+    // The launched items leave the loaded count of their weapon group (the base pair for
+    // types launched from bases, as loading counted them).
+    if (owner)
+        ((typeBasingMask(*st) & 0x10) ? owner->baseStockLoaded : owner->stockLoaded)[stockGroupOf(*st)] -= n;
     CUnitList* sortie = owner ? createUnitNow(world, *owner, s.unitType, float(n), 0, false) : nullptr;
     if (sortie) {
         sortie->itemCount = sortie->fullCount = float(n);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "military/combat.h"
+#include "military/hex_transfer.h"
 #include "military/hex_units.h"
 #include "military/spotting.h"
 #include "military/unit_combat.h"
@@ -45,32 +46,44 @@ void broadcast(World& world, int subject, int templateId, NewsNumbers numbers)
     broadcastNews(world, subject, ids, numbers.args);
 }
 
-// Whether the local player sees the hex (spotting map) or the unit.
-bool localPlayerSees(World& world, const CUnitList& u, bool unitToo)
+// Whether the local player sees the unit's hex or the unit itself.
+bool localPlayerSees(World& world, const CUnitList& u)
 {
-    if (!(world.setup.head.ruleFlags & kRuleFogOfWar))
+    if (!(world.setup.head.ruleFlags & kRuleFogOfWar) || !world.region(int(world.state.localRegion)))
         return true;
-    const int local = int(world.state.localRegion);
-    const Region* lr = world.region(local);
-    if (!lr)
-        return true;
-    const std::vector<uint8_t>& sight = lineOfSightMap();
-    const int w = world.header.width;
-    if (sight.size() != world.hexes.size() || w <= 0)
-        return true;
-    const int x = ((packedHexX(u.position) % w) + w) % w, y = packedHexY(u.position);
-    if (y >= 0 && y < world.header.height && sight[size_t(y) * size_t(w) + size_t(x)] != 0)
-        return true;
-    return unitToo && unitSeenBy(world, u, local);
+    return localPlayerSeesHex(world, u.position) || unitSeenBy(world, u, int(world.state.localRegion));
 }
 
-// The population of a hex as the damage rules read it.
-float hexPopulation(const Hex& hex) { return float(decodeHexPopulation(hex.value)); }
+bool gameRunning() { return sessionState().mode == kAppGameRunning; }
 
-// Takes `casualties` off the hex's population; the new value is never below 0.
-void lowerHexPopulation(Hex& hex, float casualties)
+// The population of a hex as the damage rules read it: while a game runs, the hex's
+// share of its owner's population beyond the hexes is counted in.
+float hexPopulation(World& world, const Hex& hex)
 {
-    const float left = std::max(0.0f, hexPopulation(hex) - casualties);
+    const float p = float(decodeHexPopulation(hex.value));
+    const Region* owner = world.region(hex.owner);
+    if (gameRunning() && owner && owner->civilianPopulation != 0.0f && owner->hexBasePopulation != 0.0f)
+        return p / owner->hexBasePopulation * owner->civilianPopulation + p;
+    return p;
+}
+
+// Takes `casualties` off the hex's population. While a game runs the hex owner's total
+// falls with it, and the owner's population on its hexes and beyond them absorb the change:
+// what the hex itself does not hold comes off the population beyond the hexes.
+void lowerHexPopulation(World& world, Hex& hex, float casualties)
+{
+    float left = float(decodeHexPopulation(hex.value)) - casualties;
+    Region* owner = world.region(hex.owner);
+    if (gameRunning() && owner) {
+        owner->totalPopulation -= casualties;
+        if (left >= 0.0f) {
+            owner->hexBasePopulation -= casualties;
+        } else {
+            owner->civilianPopulation += left;
+            owner->hexBasePopulation -= casualties + left;
+        }
+    }
+    left = std::max(0.0f, left);
     hex.value = encodeHexPopulation(uint32_t(plat::floatToInt(left)));
 }
 
@@ -83,7 +96,7 @@ void bookCityCasualties(World& world, CUnitList& target, Hex& hex, float casualt
     const float s = casualties < total && total > 0.0f ? casualties / total : 1.0f;
     owner->addCasualties(casualties);
     owner->civapproval *= 1.0f - s * 0.5f;
-    lowerHexPopulation(hex, casualties);
+    lowerHexPopulation(world, hex, casualties);
 }
 
 // A placed city unit takes the city type that matches its hex's population.
@@ -98,7 +111,7 @@ void matchCityType(World& world, CUnitList& target, const Hex& hex)
     if (capital) {
         chosen = kUnitTypeCapital;
     } else {
-        const float thousands = hexPopulation(hex) * 0.001f;
+        const float thousands = hexPopulation(world, hex) * 0.001f;
         int k = kUnitTypeSmallestSettlement;
         for (int n = kUnitTypeCityFirst; n < kUnitTypeCityEnd; ++n) {
             const UnitType* t = unitTypeById(world, n);
@@ -243,7 +256,7 @@ int resolveDamage(World& world, CUnitList& a, CUnitList& tgt, int kind, float ch
                 }
             }
         } else if (fixed && !weapon && (tt->flags2 & 0x40) && hex) {
-            bookCityCasualties(world, tgt, *hex, hexPopulation(*hex) * damage);
+            bookCityCasualties(world, tgt, *hex, hexPopulation(world, *hex) * damage);
             matchCityType(world, tgt, *hex);
         }
         if (fixed && !weapon) {
@@ -266,12 +279,15 @@ int resolveDamage(World& world, CUnitList& a, CUnitList& tgt, int kind, float ch
             post(world, a.owner, 408, {});
         } else if (fixed && (tt->flags2 & 0x40)) {
             if (hex)
-                bookCityCasualties(world, tgt, *hex, hexPopulation(*hex));
+                bookCityCasualties(world, tgt, *hex, hexPopulation(world, *hex));
             post(world, tgt.owner, 455, {where});
             broadcast(world, tgt.owner, 456, {where});
             if (hex)
                 recomputeHexFeatureBits(world, *hex);
         } else if (fixed && (tt->flags2 & 0x10)) {
+            // A lost base that held units hands on the reserve units filed at its hex.
+            if (hex && typePlatforms(*tt) != 0)
+                rehomeHexReserveUnits(world, *hex, true, true, 0, (tt->flags2 & 0x8) ? 2 : int((tt->flags >> 8) & 1));
             post(world, tgt.owner, 451, {uint32_t(typeId), where});
             broadcast(world, tgt.owner, 452, {uint32_t(typeId), where});
             if (hex)
@@ -301,7 +317,7 @@ int resolveDamage(World& world, CUnitList& a, CUnitList& tgt, int kind, float ch
             a.simOrder.targetUnit = a.viewOrder.targetUnit = 0;
             a.simOrder.targetHex = a.viewOrder.targetHex = 0;
         }
-        if (localPlayerSees(world, tgt, true)) {
+        if (localPlayerSees(world, tgt)) {
             addMapEffect(0, where, tgt.offsetX, tgt.offsetY, 16, 100, 0xBFFFFFFFu, 1.0f);
             if (const int cue = typeSound(*tt, 3))
                 playMilitaryCue(cue, 1.0f);

@@ -47,18 +47,6 @@ float hitChance(const World& world, int d, float range)
     return float(reach - near + 1) / float(reach);
 }
 
-bool localSeesHex(World& world, uint32_t hex)
-{
-    if (!(world.setup.head.ruleFlags & kRuleFogOfWar))
-        return true;
-    const std::vector<uint8_t>& sight = lineOfSightMap();
-    const int w = world.header.width;
-    if (sight.size() != world.hexes.size() || w <= 0)
-        return true;
-    const int x = ((packedHexX(hex) % w) + w) % w, y = packedHexY(hex);
-    return y >= 0 && y < world.header.height && sight[size_t(y) * size_t(w) + size_t(x)] != 0;
-}
-
 // Units of categories 4 and 5 take off when they fire on what calls for it.
 void takeOff(World& world, CUnitList& a, const UnitType& at, const CUnitList& tgt)
 {
@@ -176,7 +164,7 @@ void fireShot(World& world, CUnitList& a, int kind)
         static constexpr float kFacing[6] = {5.235988f, 0.0f, 1.047197f, 4.188790f, 3.141593f, 2.094395f};
         if (!(at && (at->flags & 0x20)))
             a.facing = kFacing[dir];
-        if (at && (a.owner == world.state.localRegion || localSeesHex(world, aim))) {
+        if (at && (a.owner == world.state.localRegion || localPlayerSeesHex(world, aim))) {
             const int n = kind == 2 ? 1 : (target && target->unitClass == 1 ? 2 : 0);
             if (const int cue = typeSound(*at, n))
                 playMilitaryCue(cue, 1.0f);

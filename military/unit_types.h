@@ -16,6 +16,7 @@ inline uint8_t typeSubclass(const UnitType& t) { return t.col7; }
 inline uint8_t typeClassGroup(const UnitType& t) { return t.extra9; }
 inline uint8_t typeFireRate(const UnitType& t) { return t.col9; }
 inline uint8_t typeDeckCapacity(const UnitType& t) { return t.col10; }
+inline uint8_t typePlatforms(const UnitType& t) { return t.col11; }   // platform kinds the type serves
 inline uint16_t typeDefaultFullCount(const UnitType& t) { return t.col13; }
 inline uint16_t typeManpowerPerItem(const UnitType& t) { return t.col14; }
 inline uint16_t typeSuccessor(const UnitType& t) { return t.col15; }

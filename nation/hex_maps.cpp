@@ -1,6 +1,7 @@
 // Game-start hex maps: the supply spread, the population spread and the line-of-sight map.
 #include "nation/hex_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -8,6 +9,7 @@
 #include "world/world.h"
 #include "military/hex_work_queue.h"
 #include "world/region.h"
+#include "world/game_setup.h"
 #include "platform/floatmode.h"
 
 namespace {
@@ -176,4 +178,22 @@ void buildLineOfSightMap(World& world)
     for (size_t i = 0; i < world.hexes.size(); ++i)
         if (world.hexes[i].owner == local)
             map[i] = uint8_t(kVisibilityByClass[world.hexes[i].flags & 3]);
+}
+
+bool localPlayerSeesHex(const World& world, uint32_t packedHex)
+{
+    if (!(world.setup.head.ruleFlags & kRuleFogOfWar))
+        return true;
+    const std::vector<uint8_t>& sight = lineOfSightMap();
+    const int w = world.header.width;
+    const int x = w > 0 ? ((packedHexX(packedHex) % w) + w) % w : 0, y = packedHexY(packedHex);
+    if (sight.size() != world.hexes.size() || w <= 0 || y < 0 || y >= world.header.height)
+        return true;
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    int level = sight[i];
+    const Hex& hex = world.hexes[i];
+    const Region* local = world.region(int(world.state.localRegion));
+    if (local && local->work.sharedSight.has(hex.owner))
+        level = std::max(level, int(kVisibilityByClass[hex.flags & 3]));
+    return level != 0;
 }

@@ -22,3 +22,9 @@ void buildLineOfSightMap(World& world);
 
 // Base sight of a hex by its visibility class (bits 0..1 of its flag byte).
 constexpr int32_t kVisibilityByClass[4] = {30, 60, 120, 240};
+
+// Whether the local player sees a hex: its level on the line-of-sight map, raised to the
+// hex's base sight by class when the local player shares the sight of the hex's owner, is
+// not 0. Without fog of war, before the map is built or for a hex off the map's rows, every
+// hex counts as seen.
+bool localPlayerSeesHex(const World& world, uint32_t packedHex);

@@ -149,8 +149,8 @@ float costScaleOf(const UnitType& t)
     return (t.flags & kTypeWholeScale) && !(t.flags & 0x40) ? kCostScaleWhole : kCostScale;
 }
 
-// A build rate for a hex: its supply level, and for a contested hex its loyalty to its
-// claimant (the production rule of the pass).
+// The working rate of a hex, for its production and for building on it: its supply level,
+// and for a contested hex its loyalty to its claimant.
 float hexRate(const Hex& h, int supply)
 {
     if (!(h.unitBits & kHexContested))
@@ -337,14 +337,7 @@ void dailyHexPass(World& world)
         const bool urban = (h.flags & kHexUrban) != 0;
 
         if (h.supplyLevel != 0 && R->status != kRegionWorld && market) {
-            const float supply = float(h.supplyLevel);
-            float k;
-            if (!(h.unitBits & kHexContested)) {
-                k = supply * 0.0026666666f + 0.6666666f;
-            } else {
-                const float c = h.secondRegion == h.owner ? std::min(float(h.mapByte2) * 0.004166667f, 1.0f) : 0.0f;
-                k = (supply * 0.008f + c + 1.0f) * 0.33333334f;
-            }
+            const float k = hexRate(h, h.supplyLevel);
             const uint16_t resources = uint16_t(h.mapBytes14[0] | (h.mapBytes14[1] << 8));
             for (int q = 0; q < kProductCount; ++q) {
                 const WorldMarketProduct& wm = market->products[q];

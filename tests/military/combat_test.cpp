@@ -13,8 +13,12 @@
 #include "military/unit_combat.h"
 #include "military/unit_schedule.h"
 #include "military/unit_step.h"
+#include "nation/hex_maps.h"
 #include "tests/military/military_fixture.h"
 #include "world/game_setup.h"
+#include "world/hex.h"
+#include "world/map_effects.h"
+#include "world/session_state.h"
 
 namespace {
 // Regions 1 and 2 at war; 3 neutral to both. Technology factors 1, ranges unscaled.
@@ -411,4 +415,120 @@ TEST(Combat, RangesScaleWithTheWorldMultiplier)
     // With "norangemult:" set nothing is scaled.
     w.setup.head.ruleFlags |= kRuleNoRangeMult;
     EXPECT_FLOAT_EQ(effectiveRange(w, rifles, 1, 1), 100.0f);
+}
+
+TEST(Combat, CityLossesCountThePeopleBeyondItsHexes)
+{
+    constexpr int16_t kTown = 6;
+    // The hex holds 4000; its owner has 10000 in all, 4000 on its hexes and 2000 beyond them,
+    // so while a game runs the hex stands for 4000 / 4000 x 2000 + 4000 = 6000.
+    const struct {
+        uint32_t mode;
+        float townItems, attackerItems;   // one attacking item takes at most one item
+        float casualties, hexLeft, total, onHexes, beyond;
+        bool destroyed;
+    } cases[] = {
+        {kAppGameRunning, 5.0f, 0.5f, 3000.0f, 1000.0f, 7000.0f, 1000.0f, 2000.0f, false},
+        // More than the hex holds: the rest comes off the people beyond the hexes.
+        {kAppGameRunning, 5.0f, 1.0f, 6000.0f, 0.0f, 4000.0f, 0.0f, 0.0f, false},
+        // Destroyed: the whole hex, with the same bookkeeping.
+        {kAppGameRunning, 0.5f, 1.0f, 6000.0f, 0.0f, 4000.0f, 0.0f, 0.0f, true},
+        // Outside a running game only the hex's own people count and the totals stay.
+        {kAppMenus, 5.0f, 0.5f, 2000.0f, 2000.0f, 10000.0f, 4000.0f, 2000.0f, false},
+    };
+    const uint32_t mode = sessionState().mode;
+    for (const auto& c : cases) {
+        CombatWorld f;
+        UnitType& town = f.world->unitTypes[kTown];
+        town.name = newRecordText("Town");
+        town.flags = kTypeFacility;
+        town.flags2 = 0x40;   // a populated place
+        finishUnitTypeRecord(town);
+        f.hex(2, 1).owner = 2;
+        f.hex(2, 1).value = encodeHexPopulation(4000);
+        Region& r = f.region(2);
+        r.totalPopulation = 10000.0f;
+        r.hexBasePopulation = 4000.0f;
+        r.civilianPopulation = 2000.0f;
+        r.civapproval = 1.0f;
+        CUnitList& a = f.soldier(0x01000001, 1, 1, 1, c.attackerItems);
+        CUnitList& t = f.placeUnit(0x02000001, 2, kTown, 2, 1, c.townItems);
+        sessionState().mode = c.mode;
+        const int result = resolveDamage(*f.world, a, t, 0, 1.0f);
+        sessionState().mode = mode;
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(bool(t.stateFlags & kUnitRemoved), c.destroyed) << c.casualties;
+        EXPECT_FLOAT_EQ(r.casualties[0], c.casualties);
+        EXPECT_EQ(decodeHexPopulation(f.hex(2, 1).value), uint32_t(c.hexLeft));
+        EXPECT_FLOAT_EQ(r.totalPopulation, c.total);
+        EXPECT_FLOAT_EQ(r.hexBasePopulation, c.onHexes);
+        EXPECT_FLOAT_EQ(r.civilianPopulation, c.beyond);
+        EXPECT_NEAR(r.civapproval, 1.0f - c.casualties / 10000.0f * 0.5f, 1e-6f);
+    }
+}
+
+TEST(Combat, ALostBaseHandsOnItsReserve)
+{
+    for (const uint8_t platforms : {uint8_t(0), uint8_t(1)}) {
+        CombatWorld f;
+        UnitType& base = f.world->unitTypes[kAirbase];
+        base.flags = kTypeFacility;   // neither a port nor an airfield: the reserve of category 0
+        base.col11 = platforms;
+        f.hex(2, 1).owner = 2;
+        f.region(2).popminreserve = 100.0f;
+        CUnitList& a = f.soldier(0x01000001, 1, 1, 1, 1.0f);
+        CUnitList& b = f.placeUnit(0x02000100, 2, kAirbase, 2, 1, 2.5f);
+        CUnitList& kept = f.addUnit(0x02000002, 2, kRifles);
+        kept.position = packHex(2, 1);
+        kept.itemCount = 10.0f;
+        kept.simOrder.statusBits = kept.viewOrder.statusBits = kOrderStatusReserve;
+        fileUnit(*f.world, ScheduleTableKind::Reserve, kept);
+        ++f.region(2).work.unitClassCounts[0];
+        ASSERT_EQ(resolveDamage(*f.world, a, b, 0, 1.0f), 1);
+        ASSERT_TRUE(b.stateFlags & kUnitRemoved);
+        // The base's losses reach the reserve at its hex either way (1 of 2.5 items).
+        EXPECT_FLOAT_EQ(kept.itemCount, 6.0f);
+        // A base that served platforms switches what is left of its reserve on.
+        EXPECT_EQ(bool(kept.simOrder.statusBits & kOrderStatusReserve), platforms == 0) << int(platforms);
+    }
+}
+
+TEST(Combat, ShotsShowWhereTheLocalPlayerSeesTheHex)
+{
+    static std::vector<MapEffectRequest> effects;
+    installMapEffectSink([](const MapEffectRequest& e) { effects.push_back(e); });
+    CombatWorld f;
+    std::vector<uint8_t>& sight = lineOfSightMap();
+    sight.assign(f.world->hexes.size(), 0);
+    CUnitList& a = f.soldier(0x02000001, 2, 1, 1);   // not the local player's
+    const uint32_t aim = packHex(3, 1);
+    f.hex(3, 1).owner = 3;
+    const size_t cell = size_t(f.world->hexAt(3, 1) - f.world->hexes.data());
+    const struct {
+        bool fog;
+        uint8_t level;
+        bool shared;   // the local player shares the sight of the hex's owner
+        bool shown;
+    } cases[] = {
+        {true, 0, false, false},
+        {true, 0, true, true},     // the hex's own sight by class counts
+        {true, 40, false, true},
+        {false, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        f.world->setup.head.ruleFlags = c.fog ? (f.world->setup.head.ruleFlags | kRuleFogOfWar)
+                                              : (f.world->setup.head.ruleFlags & ~kRuleFogOfWar);
+        sight[cell] = c.level;
+        f.region(1).work.sharedSight.clear();
+        if (c.shared)
+            f.region(1).work.sharedSight.add(3);
+        effects.clear();
+        a.currentTarget = 0;
+        a.engagedHex = aim;
+        fireShot(*f.world, a, 0);
+        EXPECT_EQ(localPlayerSeesHex(*f.world, aim), c.shown) << int(c.level) << c.shared;
+        EXPECT_EQ(effects.size(), c.shown ? 1u : 0u) << int(c.level) << c.shared;
+    }
+    sight.clear();
+    installMapEffectSink(nullptr);
 }

@@ -123,10 +123,12 @@ TEST(CarriedStrike, LaunchesARoutedSortieWithinTheBudget)
     CUnitList& target = f.placeUnit(0x02000001, 2, kCruiser, 4, 1);
     f.striker->simOrder.targetUnit = target.id;
     const uint32_t counter = f.region(1).commandCounter;
+    f.region(1).stockLoaded[3] = 20;
     // 30 items with capacity 4: max(30 x 4 / 24, 15) = 15, held to 10; 3 of them leave.
     EXPECT_EQ(carriedUnitStrike(*f.world, *f.striker, 3), 3);
     EXPECT_EQ(f.carrier->launchBudget, 7);
     EXPECT_EQ(f.striker->itemCount, 17.0f);
+    EXPECT_EQ(f.region(1).stockLoaded[3], 17);   // they leave the loaded count of their group
     EXPECT_TRUE(f.carrier->simOrder.orderFlags & 0x8000);
     CUnitList* sortie = f.world->findUnitById(1u << 24 | (counter + 1));
     ASSERT_NE(sortie, nullptr);
@@ -137,6 +139,7 @@ TEST(CarriedStrike, LaunchesARoutedSortieWithinTheBudget)
     // The rest of the budget goes, then the carrier waits out its delay.
     EXPECT_EQ(carriedUnitStrike(*f.world, *f.striker, 12), 7);
     EXPECT_EQ(f.carrier->launchBudget, 0);
+    EXPECT_EQ(f.region(1).stockLoaded[3], 10);
     EXPECT_GE(f.carrier->fireDelay, 2);
     // Beyond reach nothing leaves and the target is kept.
     f.carrier->launchBudget = 5;
@@ -158,4 +161,32 @@ TEST(CarriedStrike, ANeutralVictimIsMarkedAttacked)
     f.striker->simOrder.targetHex = packHex(4, 1);
     EXPECT_EQ(carriedUnitStrike(*f.world, *f.striker, 2), 0);
     EXPECT_EQ(f.striker->simOrder.targetHex, 0u);
+}
+
+TEST(CarriedStrike, LaunchedItemsLeaveTheLoadedCountOfTheirGroup)
+{
+    const struct {
+        uint32_t flags2;
+        uint8_t basing;
+        int group;
+        bool base;
+    } cases[] = {
+        {0, 1u << 2, 3, false},
+        {0x10000, 1u << 2, 2, false},
+        {0x20000, 1u << 2, 0, false},
+        {0, (1u << 2) | 0x10, 3, true},   // a type launched from bases was loaded on the base pair
+    };
+    for (const auto& c : cases) {
+        StrikeWorld f;
+        UnitType& rocket = f.world->unitTypes[kRocket];
+        rocket.flags2 = c.flags2;
+        rocket.col91 = c.basing;
+        Region& r = f.region(1);
+        r.stockLoaded[c.group] = r.baseStockLoaded[c.group] = 20;
+        CUnitList& target = f.placeUnit(0x02000001, 2, kCruiser, 4, 1);
+        f.striker->simOrder.targetUnit = target.id;
+        ASSERT_EQ(carriedUnitStrike(*f.world, *f.striker, 2), 2) << c.flags2;
+        EXPECT_EQ(r.stockLoaded[c.group], c.base ? 20 : 18) << c.flags2;
+        EXPECT_EQ(r.baseStockLoaded[c.group], c.base ? 18 : 20) << c.flags2;
+    }
 }
