@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "military/facilities.h"
 #include "military/hex_units.h"
@@ -162,6 +163,24 @@ void issueProduction(World& world, const Region& r, uint32_t type, uint32_t hex,
     cmd.a1 = count;
     cmd.a2 = flags;
     issueCommand(world, cmd, true);
+}
+
+// Visits every filed unit of the region in the given categories of a table, in entry order,
+// with its type; removed and untyped units are passed over.
+template <typename Visit>
+void forFiledUnits(World& world, UnitScheduleTable& table, int region, std::initializer_list<int> categories,
+                   Visit visit)
+{
+    for (int c : categories) {
+        UnitScheduleArray& array = table.arrays[region][c];
+        for (uint32_t i = 1; i < array.count(); ++i) {
+            CUnitList* u = world.unitFromHandle(array.entries[i].unit);
+            if (!u || (u->stateFlags & kUnitRemoved))
+                continue;
+            if (const UnitType* t = unitTypeById(world, u->unitType))
+                visit(*u, *t);
+        }
+    }
 }
 
 void ratings(World& world, Region& r)
@@ -375,24 +394,16 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
 // The construction walk of one region's arriving table (facilities excepted).
 void construction(World& world, Region& r)
 {
-    static constexpr int kCategories[] = {0, 1, 2, 3, 5};
-    for (int c : kCategories) {
-        UnitScheduleArray& array = world.arrivingSchedules.arrays[r.index][c];
-        for (uint32_t i = 1; i < array.count(); ++i) {
-            CUnitList* u = world.unitFromHandle(array.entries[i].unit);
-            if (!u || (u->stateFlags & kUnitRemoved) || u->itemCount == 0.0f)
-                continue;
-            const UnitType* t = unitTypeById(world, u->unitType);
-            if (!t)
-                continue;
-            buildOneDay(world, r, *u, *t);
-            if (!(u->stateFlags & kUnitRemoved) && (u->simOrder.statusBits & kOrderStatusArriving) &&
-                !(t->flags & kStockType))
-                ++r.military.underConstruction[typeClassGroup(*t) & 3];
-            if (!(u->stateFlags & kUnitRemoved))
-                recordHangarRoom(world, r, *u, *t);
-        }
-    }
+    forFiledUnits(world, world.arrivingSchedules, r.index, {0, 1, 2, 3, 5}, [&](CUnitList& u, const UnitType& t) {
+        if (u.itemCount == 0.0f)
+            return;
+        buildOneDay(world, r, u, t);
+        if (u.stateFlags & kUnitRemoved)
+            return;
+        if ((u.simOrder.statusBits & kOrderStatusArriving) && !(t.flags & kStockType))
+            ++r.military.underConstruction[typeClassGroup(t) & 3];
+        recordHangarRoom(world, r, u, t);
+    });
 }
 
 // A type-352 unit joins its hex's special base facility.
@@ -502,38 +513,28 @@ void activeUnits(World& world, Region& r)
 {
     RegionMilitary& m = r.military;
     const float qualityFactor = world.effects[r.index][8];
-    for (int c = 0; c < kScheduleCategories; ++c) {
-        UnitScheduleArray& array = world.activeSchedules.arrays[r.index][c];
-        for (uint32_t i = 1; i < array.count(); ++i) {
-            CUnitList* pu = world.unitFromHandle(array.entries[i].unit);
-            if (!pu || (pu->stateFlags & kUnitRemoved))
-                continue;
-            CUnitList& u = *pu;
-            const UnitType* t = unitTypeById(world, u.unitType);
-            if (!t)
-                continue;
-            m.upkeepTally += upkeepCharge(world, r, u, *t);
-            recordHangarRoom(world, r, u, *t);
-            if (t->flags & kStockType) {
-                stockTally(r, *t, true)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
-                continue;
-            }
-            r.armyInUnits += float(typeManpowerPerItem(*t)) * u.itemCount;
-            if (absorbIntoBase(world, r, u, *t))
-                continue;
-            u.condition = (34.0f * u.condition + 6.0f * qualityFactor * m.militaryRatingA) * 0.025f;
-            u.condition2 = (25.0f * u.condition2 + 5.0f * m.militaryRatingB) / 30.0f;
-            u.alertness = (r.alertlevel + u.alertness) * 0.5f;
-            if (Hex* hex = u.position && !u.carrier ? unitHex(world, u) : nullptr) {
-                crowding(world, u, *hex, u.unitClass & 3);
-                if (u.unitClass == 0)
-                    entrench(world, u, *hex);
-            }
-            if (!(u.stateFlags & 0x20u))
-                ++r.work.dayUnitCounts[4 + (u.unitClass & 3)];
-            recomputeUnitStrength(u);
+    forFiledUnits(world, world.activeSchedules, r.index, {0, 1, 2, 3, 4, 5}, [&](CUnitList& u, const UnitType& t) {
+        m.upkeepTally += upkeepCharge(world, r, u, t);
+        recordHangarRoom(world, r, u, t);
+        if (t.flags & kStockType) {
+            stockTally(r, t, true)[typeWeaponGroup(t)] += plat::floatToInt(u.itemCount);
+            return;
         }
-    }
+        r.armyInUnits += float(typeManpowerPerItem(t)) * u.itemCount;
+        if (absorbIntoBase(world, r, u, t))
+            return;
+        u.condition = (34.0f * u.condition + 6.0f * qualityFactor * m.militaryRatingA) * 0.025f;
+        u.condition2 = (25.0f * u.condition2 + 5.0f * m.militaryRatingB) / 30.0f;
+        u.alertness = (r.alertlevel + u.alertness) * 0.5f;
+        if (Hex* hex = u.position && !u.carrier ? unitHex(world, u) : nullptr) {
+            crowding(world, u, *hex, u.unitClass & 3);
+            if (u.unitClass == 0)
+                entrench(world, u, *hex);
+        }
+        if (!(u.stateFlags & 0x20u))
+            ++r.work.dayUnitCounts[4 + (u.unitClass & 3)];
+        recomputeUnitStrength(u);
+    });
 }
 
 void trainReserveUnit(World& world, Region& r, CUnitList& u)
@@ -589,32 +590,21 @@ void trainReserveUnit(World& world, Region& r, CUnitList& u)
 void reserveUnits(World& world, Region& r)
 {
     RegionMilitary& m = r.military;
-    static constexpr int kCategories[] = {0, 1, 2, 3, 5};
-    for (int c : kCategories) {
-        UnitScheduleArray& array = world.reserveSchedules.arrays[r.index][c];
-        for (uint32_t i = 1; i < array.count(); ++i) {
-            CUnitList* pu = world.unitFromHandle(array.entries[i].unit);
-            if (!pu || (pu->stateFlags & kUnitRemoved))
-                continue;
-            CUnitList& u = *pu;
-            const UnitType* t = unitTypeById(world, u.unitType);
-            if (!t)
-                continue;
-            recordHangarRoom(world, r, u, *t);
-            if (t->flags & kStockType) {
-                m.upkeepTally += upkeepCharge(world, r, u, *t);
-                stockTally(r, *t, false)[typeWeaponGroup(*t)] += plat::floatToInt(u.itemCount);
-                continue;
-            }
-            m.upkeepTally += upkeepCharge(world, r, u, *t) * 0.2f;
-            ++r.work.dayUnitCounts[u.unitClass & 3];
-            u.condition *= 0.9f;
-            u.alertness = 0.0f;
-            if (u.simOrder.typeBits & 0x1000000u)
-                trainReserveUnit(world, r, u);
-            recomputeUnitStrength(u);
+    forFiledUnits(world, world.reserveSchedules, r.index, {0, 1, 2, 3, 5}, [&](CUnitList& u, const UnitType& t) {
+        recordHangarRoom(world, r, u, t);
+        if (t.flags & kStockType) {
+            m.upkeepTally += upkeepCharge(world, r, u, t);
+            stockTally(r, t, false)[typeWeaponGroup(t)] += plat::floatToInt(u.itemCount);
+            return;
         }
-    }
+        m.upkeepTally += upkeepCharge(world, r, u, t) * 0.2f;
+        ++r.work.dayUnitCounts[u.unitClass & 3];
+        u.condition *= 0.9f;
+        u.alertness = 0.0f;
+        if (u.simOrder.typeBits & 0x1000000u)
+            trainReserveUnit(world, r, u);
+        recomputeUnitStrength(u);
+    });
 }
 
 // The day's military tallies start again.

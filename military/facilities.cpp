@@ -487,17 +487,27 @@ void wearHexImprovement(World& world, Hex& hex, int slot)
         removeHexImprovement(world, hex, slot);
 }
 
-void removeHexImprovement(World& world, Hex& hex, int slot)
+namespace {
+// Calls visit(neighbour, direction back) for each valid link of the slot (simulated copy)
+// that points at a neighbour on the map.
+template <typename Visit>
+void forEachLinkedNeighbour(World& world, Hex& hex, int slot, Visit&& visit)
 {
     const uint8_t n = improvementNibble(hex, slot, true);
     for (int link = 0; link < 2; ++link) {
         const int dir = (hex.featureDetail[slot] >> (link * 3)) & 7;
         if (!(n & (link ? 2 : 1)) || dir >= 6)
             continue;
-        Hex* other = hexNeighbourOf(world, hex, dir);
-        if (!other)
-            continue;
-        const int back = 5 - dir;
+        if (Hex* other = hexNeighbourOf(world, hex, dir))
+            visit(*other, 5 - dir);
+    }
+}
+} // namespace
+
+void removeHexImprovement(World& world, Hex& hex, int slot)
+{
+    forEachLinkedNeighbour(world, hex, slot, [&](Hex& neighbour, int back) {
+        Hex* other = &neighbour;
         for (int s = 0; s < 2; ++s) {
             uint8_t on = improvementNibble(*other, s, true);
             if (on == 0)
@@ -518,7 +528,7 @@ void removeHexImprovement(World& world, Hex& hex, int slot)
             }
             other->mapByte10 = other->featureSlots;
         }
-    }
+    });
     hex.featureDetail[slot] = 0;
     setImprovementNibble(hex, slot, true, 0);
     setImprovementNibble(hex, slot, false, 0);
@@ -528,18 +538,9 @@ void removeHexImprovement(World& world, Hex& hex, int slot)
 void linkImprovementNeighbours(World& world, Hex& hex, int slot)
 {
     slot &= 1;
-    const uint8_t n = improvementNibble(hex, slot, true);
-    if (!(n & 0x3))
-        return;
     const int type = slotImprovementType(hex, slot);
-    for (int link = 0; link < 2; ++link) {
-        const int dir = (hex.featureDetail[slot] >> (link * 3)) & 7;
-        if (!(n & (link ? 2 : 1)) || dir >= 6)
-            continue;
-        Hex* other = hexNeighbourOf(world, hex, dir);
-        if (!other)
-            continue;
-        const int back = 5 - dir;
+    forEachLinkedNeighbour(world, hex, slot, [&](Hex& neighbour, int back) {
+        Hex* other = &neighbour;
         for (int s = 0; s < 2; ++s) {
             const uint8_t on = improvementNibble(*other, s, true);
             if (on == 0 || (on & 0x8) || slotImprovementType(*other, s) != type)
@@ -561,7 +562,7 @@ void linkImprovementNeighbours(World& world, Hex& hex, int slot)
                 break;   // one slot of the type per neighbour takes the link
             }
         }
-    }
+    });
 }
 
 uint8_t* unitSkills(CUnitList& unit) { return unit.rest + kSkillsOffset; }

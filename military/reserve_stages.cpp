@@ -43,23 +43,6 @@ void returnSupplies(World& world, CUnitList& u)
     u.simOrder.typeBits &= ~kSupplyReturn;
 }
 
-// A base on the hex that serves the unit's carrier kind: a live, active base that takes units
-// (a port serves kind 2, an airfield kind 1, any other base kind 0).
-bool servingBaseIn(World& world, const Hex& hex, const CUnitList& u)
-{
-    for (const CUnitList* b = firstUnitInHex(world, hex); b; b = b->nextInHex) {
-        if (!(b->stateFlags & kUnitPlaced) || !unitEngageable(*b))
-            continue;
-        const UnitType* bt = unitTypeById(world, b->unitType);
-        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0)
-            continue;
-        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
-        if (serves == u.carrierKind)
-            return true;
-    }
-    return false;
-}
-
 // Refills a waiting reserve unit on a depot hex; true when it is ready.
 bool refillAtDepot(World& world, CUnitList& u, const UnitType& t, Region& owner)
 {
@@ -76,7 +59,7 @@ bool refillAtDepot(World& world, CUnitList& u, const UnitType& t, Region& owner)
         return true;
     }
     const bool facility = (u.stateFlags & kUnitPlaced) != 0;
-    const bool base = servingBaseIn(world, *hex, u);
+    const bool base = servingBaseIn(world, *hex, t);
     float R = float(L) * u.condition * 6.0f;
     if (facility || base)
         R *= 4.0f;

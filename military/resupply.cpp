@@ -33,23 +33,6 @@ ProductRecord& stockRecord(Region& region, RegionStock stock)
     return region.products[stock == RegionStock::Fuel ? kFuelProduct : kSupplyProduct];
 }
 
-// A base in the hex that serves the type's carrier kind: a working facility whose type is a
-// base that takes units (a port serves kind 2, an airfield kind 1, any other base kind 0).
-bool servingBaseIn(World& world, const Hex& hex, const UnitType& type)
-{
-    const int kind = typeCarrierKind(type);
-    for (const CUnitList* b = firstUnitInHex(world, hex); b; b = b->nextInHex) {
-        if (!(b->stateFlags & kUnitPlaced) || !unitEngageable(*b))
-            continue;
-        const UnitType* bt = unitTypeById(world, b->unitType);
-        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0)
-            continue;
-        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
-        if (serves == kind)
-            return true;
-    }
-    return false;
-}
 
 // The seven hexes a unit serves: its six neighbours, then its own.
 template <typename Visit>
@@ -108,6 +91,24 @@ void handOutFuel(World& world, CUnitList& server, const UnitType& type)
     server.stateFlags &= ~kServiced;
 }
 } // namespace
+
+// A base in the hex that serves the type's carrier kind: a working facility whose type is a
+// base that takes units (a port serves kind 2, an airfield kind 1, any other base kind 0).
+bool servingBaseIn(World& world, const Hex& hex, const UnitType& type)
+{
+    const int kind = typeCarrierKind(type);
+    for (const CUnitList* b = firstUnitInHex(world, hex); b; b = b->nextInHex) {
+        if (!(b->stateFlags & kUnitPlaced) || !unitEngageable(*b))
+            continue;
+        const UnitType* bt = unitTypeById(world, b->unitType);
+        if (!bt || !(bt->flags2 & kType2Base) || typeBaseRole(*bt) != 0)
+            continue;
+        const int serves = (bt->flags2 & kType2Port) ? 2 : (bt->flags & kTypeAirfield) ? 1 : 0;
+        if (serves == kind)
+            return true;
+    }
+    return false;
+}
 
 float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float amount)
 {

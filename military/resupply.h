@@ -19,6 +19,11 @@ float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float 
 // supply stock, then recomputes the region's movement values. The caller lets the unit go.
 void returnUnitSupplies(World& world, CUnitList& unit, uint32_t returnAll);
 
+struct Hex;
+// The hex holds a base that serves the type's carrier kind: a working facility whose type is
+// a base that takes units (a port serves kind 2, an airfield kind 1, any other base kind 0).
+bool servingBaseIn(World& world, const Hex& hex, const UnitType& type);
+
 // What the unit's cargo weighs (0 when the unit is itself carried).
 float cargoWeightOf(const World& world, const CUnitList& unit);
 // The unit's room for its fire stock: its type's load per item times its items, less the
