@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ai/ai_tables.h"
 #include "ai/unit_builds.h"
 #include "world/saved_game.h"
 #include "world/world.h"
@@ -105,7 +106,12 @@ int aiLargestResponseLevel(const Region& region)
 
 namespace {
 
-constexpr uint32_t kAiSaveVersion = 1;
+// Version 2 carries the computer players' data tables: a saved game does not read the rules
+// files again (its type tables travel in the file too), so without them a loaded game scored,
+// built and answered with whatever tables the process held, empty ones in a fresh process.
+// Version 1 files load and keep the tables as they are.
+constexpr uint32_t kAiSaveVersion = 2;
+constexpr uint32_t kAiSaveVersionNoTables = 1;
 constexpr uint32_t kAiSaveMaxWords = 1u << 22;   // a list longer than this is refused
 
 // The state of one region as it is saved: everything of AiRegionState but its atomics'
@@ -138,6 +144,13 @@ struct SavedAiState {
     std::vector<RegionNoticeData> pending;   // pushed and not taken yet, oldest first
 };
 
+struct SavedAiTables {
+    BuildSequenceRow buildSequence[kBuildSequenceRows];
+    WeightingRow unitWeighting[kWeightingRows];
+    WeightingRow missileWeighting[kWeightingRows];
+    AiResponseRow response[kAiResponseRows];
+};
+
 template <class T>
 void putVector(SaveOut& out, const std::vector<T>& v)
 {
@@ -159,6 +172,10 @@ bool getVector(SaveIn& in, std::vector<T>& v)
 void writeAiState(World&, SaveOut& out)
 {
     out.value(kAiSaveVersion);
+    out.bytes(gBuildSequence, sizeof gBuildSequence);
+    out.bytes(gUnitWeighting, sizeof gUnitWeighting);
+    out.bytes(gMissileWeighting, sizeof gMissileWeighting);
+    out.bytes(gAiResponse, sizeof gAiResponse);
     for (int r = 0; r < 256; ++r) {
         AiRegionState& s = gStates[r];
         SavedAiState::Fixed f{};
@@ -217,8 +234,14 @@ void writeAiState(World&, SaveOut& out)
 bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
 {
     uint32_t version = 0;
-    if (!in.value(version) || version != kAiSaveVersion)
+    if (!in.value(version) || (version != kAiSaveVersion && version != kAiSaveVersionNoTables))
         return in.fail();
+    std::shared_ptr<SavedAiTables> tables;
+    if (version == kAiSaveVersion) {
+        tables = std::make_shared<SavedAiTables>();
+        if (!in.value(*tables))
+            return false;
+    }
     auto staged = std::make_shared<std::vector<SavedAiState>>(256);
     for (SavedAiState& s : *staged) {
         if (!in.value(s.fixed))
@@ -229,8 +252,14 @@ bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
         if (!getVector(in, s.held) || !getVector(in, s.sentOut) || !getVector(in, s.pending))
             return false;
     }
-    commits.push_back([staged](World&) {
+    commits.push_back([staged, tables](World&) {
         releaseAiState();
+        if (tables) {
+            std::memcpy(gBuildSequence, tables->buildSequence, sizeof gBuildSequence);
+            std::memcpy(gUnitWeighting, tables->unitWeighting, sizeof gUnitWeighting);
+            std::memcpy(gMissileWeighting, tables->missileWeighting, sizeof gMissileWeighting);
+            std::memcpy(gAiResponse, tables->response, sizeof gAiResponse);
+        }
         for (int r = 0; r < 256; ++r) {
             const SavedAiState& from = (*staged)[size_t(r)];
             const SavedAiState::Fixed& f = from.fixed;

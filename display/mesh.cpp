@@ -513,6 +513,11 @@ HRESULT loadMesh(Display& d, MeshRecord& record, const char* fileName)
         const std::string& file = data.textureFiles[m];
         if (file.empty())
             continue;
+        // The name comes from the file: only a plain name inside the meshes folder is taken.
+        if (!plat::isPlainFileName(file)) {
+            reportMesh(fileName, ("texture name refused: " + file).c_str());
+            continue;
+        }
         // The texture of a material is the DDS picture of the same stem in the meshes folder.
         std::string path = "GRAPHICS\\MESHES\\" + file;
         path = (path.size() >= 4 ? path.substr(0, path.size() - 4) : path) + ".DDS";

@@ -315,6 +315,9 @@ void dailyHexPass(World& world)
     std::vector<CUnitList*> units;
     for (size_t i = 0; i < world.hexes.size(); ++i) {
         Hex& h = world.hexes[i];
+        // The hex's improvements wear a day (a slot without an improvement is left alone).
+        wearHexImprovement(world, h, 0);
+        wearHexImprovement(world, h, 1);
         if (h.owner == 0)
             continue;
         Region* R = world.region(h.owner);

@@ -156,6 +156,10 @@ protected:
         put("GRAPHICS/MESHES/UNIT002.x", fixture());
         put("GRAPHICS/MESHES/BAD.x", std::string(kHeader) + "Mesh { 3; 0;0;0;; }");
         put("GRAPHICS/MESHES/crate.DDS", plainDds(4, 4, 0xFF996633u));
+        std::string escaping = fixture();
+        escaping.replace(escaping.find("crate.png"), 9, "../../SECRET.png");
+        put("GRAPHICS/MESHES/UNIT003.x", escaping);
+        put("SECRET.DDS", plainDds(4, 4, 0xFF000000u));
     }
     void TearDown() override
     {
@@ -190,6 +194,12 @@ TEST_F(Meshes, LoadSharesTexturesByName)
     MeshVertex v;
     std::memcpy(&v, bytes.data() + 6 * sizeof(MeshVertex), sizeof v);
     EXPECT_EQ(v.colour, 0xFF996633u);
+
+    // A texture name that would leave the meshes folder is not followed: the subset draws
+    // untextured.
+    MeshRecord escaping;
+    ASSERT_EQ(loadMesh(display_, escaping, "GRAPHICS\\MESHES\\UNIT003.x"), S_OK);
+    EXPECT_EQ(escaping.meshTextures[1], nullptr);
 
     MeshRecord bad;
     EXPECT_EQ(loadMesh(display_, bad, "GRAPHICS\\MESHES\\BAD.x"), E_FAIL);

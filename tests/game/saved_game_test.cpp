@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_tables.h"
 #include "core/record_text.h"
 #include "game/headless_game.h"
 #include "game/session.h"
@@ -192,41 +193,62 @@ void poke(std::vector<uint8_t>& bytes, size_t offset, T value)
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-// The key property: 30 days, saved, loaded in a new session and run 30 more end where 60
-// days straight end; and what is read back equals what was saved, record by record.
+// A new program has read no rules file before it loads a saved game: the computer players'
+// tables are empty. Every game of these tests runs in one process, where the tables of the
+// first scenario would stay and hide a saved game that lacks them.
+void forgetComputerPlayerTables()
+{
+    std::memset(gBuildSequence, 0, sizeof gBuildSequence);
+    std::memset(gUnitWeighting, 0, sizeof gUnitWeighting);
+    std::memset(gMissileWeighting, 0, sizeof gMissileWeighting);
+    std::memset(gAiResponse, 0, sizeof gAiResponse);
+}
+
+// The key property, with the computer players on: N days, saved, loaded in a new session
+// and run M more end where N + M days straight end; and what is read back equals what was
+// saved, record by record. 1 + 1 is the shortest split at which a computer player's choice
+// (a design to research) depends on what the saved game carries.
 TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
 {
-    HeadlessOptions straight;
-    straight.days = 60;
-    const HeadlessResult whole = runHeadlessGame(straight);
-    ASSERT_TRUE(whole.ok) << whole.error;
-    releaseWorldTables(theWorld());
+    for (const auto& [firstDays, restDays] : {std::pair{1, 1}, std::pair{30, 30}}) {
+        SCOPED_TRACE(std::to_string(firstDays) + " + " + std::to_string(restDays) + " days");
+        HeadlessOptions straight;
+        straight.days = firstDays + restDays;
+        straight.computerPlayers = true;
+        const HeadlessResult whole = runHeadlessGame(straight);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        releaseWorldTables(theWorld());
 
-    HeadlessOptions first;
-    first.days = 30;
-    first.saveName = "halfway";
-    const HeadlessResult half = runHeadlessGame(first);
-    ASSERT_TRUE(half.ok) << half.error;
-    EXPECT_EQ(half.savedAs, "halfway-QV");
+        HeadlessOptions first = straight;
+        first.days = firstDays;
+        first.saveName = "halfway";
+        const HeadlessResult half = runHeadlessGame(first);
+        ASSERT_TRUE(half.ok) << half.error;
+        EXPECT_EQ(half.savedAs, "halfway-QV");
 
-    // The stopped game saved again and read back holds the same records (the cursor, which
-    // a load clears, is not among them).
-    ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
-    const auto before = recordHashes(theWorld());
-    const uint32_t unitsBefore = uint32_t(theWorld().units.count);
-    releaseWorldTables(theWorld());
-    ASSERT_EQ(loadSavedGame(theWorld(), "roundtrip-QV", "", 0), S_OK);
-    EXPECT_EQ(recordHashes(theWorld()), before);
-    EXPECT_EQ(uint32_t(theWorld().units.count), unitsBefore);
-    releaseWorldTables(theWorld());
+        if (firstDays == 30) {
+            // The stopped game saved again and read back holds the same records (the cursor,
+            // which a load clears, is not among them).
+            ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
+            const auto before = recordHashes(theWorld());
+            const uint32_t unitsBefore = uint32_t(theWorld().units.count);
+            releaseWorldTables(theWorld());
+            ASSERT_EQ(loadSavedGame(theWorld(), "roundtrip-QV", "", 0), S_OK);
+            EXPECT_EQ(recordHashes(theWorld()), before);
+            EXPECT_EQ(uint32_t(theWorld().units.count), unitsBefore);
+        }
+        releaseWorldTables(theWorld());
+        forgetComputerPlayerTables();
 
-    HeadlessOptions second;
-    second.days = 30;
-    second.loadName = "halfway";
-    const HeadlessResult rest = runHeadlessGame(second);
-    ASSERT_TRUE(rest.ok) << rest.error;
-    EXPECT_EQ(rest.daysRun, 30);
-    EXPECT_EQ(rest.stateHash, whole.stateHash);
+        HeadlessOptions second = straight;
+        second.days = restDays;
+        second.loadName = "halfway";
+        const HeadlessResult rest = runHeadlessGame(second);
+        ASSERT_TRUE(rest.ok) << rest.error;
+        EXPECT_EQ(rest.daysRun, restDays);
+        EXPECT_EQ(rest.stateHash, whole.stateHash);
+        releaseWorldTables(theWorld());
+    }
 }
 
 // The bundled world's towns are settlements on the map: each stays a supply source day
