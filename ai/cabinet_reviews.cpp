@@ -92,12 +92,19 @@ bool rareReportDue(const World& world, const Region& region, uint32_t remainder)
     return n % 500 == remainder || (gGameOptions.flags2 & kOptionAlwaysReport);
 }
 
-// The four daily shortfall tallies of the region (wanted and met), kept by the daily
-// military pass.
-uint16_t dailyTallyA(const Region&, int) { return 0; }
-uint16_t dailyTallyB(const Region&, int) { return 0; }
-
 } // namespace
+
+// The day's unit tallies per class group, counted by the daily military pass and cleared at
+// the start of the next day: units held in reserve (A) and units in service (B).
+uint16_t dailyTallyA(const Region& region, int group)
+{
+    return uint16_t(std::clamp<int32_t>(region.work.dayUnitCounts[group & 3], 0, 0xFFFF));
+}
+
+uint16_t dailyTallyB(const Region& region, int group)
+{
+    return uint16_t(std::clamp<int32_t>(region.work.dayUnitCounts[4 + (group & 3)], 0, 0xFFFF));
+}
 
 float cabinetResearchIndex(const Region& region) { return region.researchEfficiency; }
 

@@ -9,6 +9,7 @@
 #include "ai/ai_commands.h"
 #include "ai/ai_passes.h"
 #include "ai/ai_state.h"
+#include "ai/cabinet_reviews.h"
 #include "ai/unit_builds.h"
 #include "nation/news.h"
 #include "nation/relations.h"
@@ -290,9 +291,8 @@ void planAiPolitics(World& world, Region& own)
         }
         const uint32_t marks = state.politicsFlags;
         if (!(marks & (kAiMobilisationOrdered | kAiMobilisationEnded))) {
-            // The shortfall tallies of the military are not kept yet, so the order is not given.
-            const uint16_t shortfall = 0;
-            if (((uint32_t(own.index) + minute + N) % 365u == 0 || alwaysReport) && shortfall != 0) {
+            // Naval units waiting in reserve call for the yearly mobilisation order.
+            if (((uint32_t(own.index) + minute + N) % 365u == 0 || alwaysReport) && dailyTallyA(own, 2) != 0) {
                 issueAiCommand(world, aiCommand(world, own.index, 0x96, 14, 1));
                 state.politicsFlags |= kAiMobilisationOrdered;
                 state.mobilisationDays = 0;

@@ -126,20 +126,24 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     const uint32_t count = array.count();
     if (count <= 1)
         return 0;
-    constexpr uint32_t kAhead = 8;   // entries looked at ahead of the walk
+    constexpr uint32_t kAhead = 16;        // entries looked at ahead of the walk
+    constexpr uint32_t kFetchAhead = 64;   // entries fetched ahead: most entries only count down
     for (uint32_t i = 1; i < count; ++i) {
         // A stage may grow the array: take the block afresh for every entry.
         UnitScheduleEntry& e = array.entries[i];
         // The walk is bound by memory: fetch the entries ahead, and the record of a unit
         // that will be stepped there, while this one is handled.
+        if (i + kFetchAhead < count)
+            __builtin_prefetch(&array.entries[i + kFetchAhead], 1);
         if (i + kAhead < count) {
             const UnitScheduleEntry& ahead = array.entries[i + kAhead];
-            if (i + 2 * kAhead < count)
-                __builtin_prefetch(&array.entries[i + 2 * kAhead], 1);
             if (ahead.countdown == 0 && ahead.unit != 0)
                 if (const CUnitList* next = world.unitFromHandle(ahead.unit)) {
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+                    // The named fields: the stages read from all of them.
+                    const char* rec = reinterpret_cast<const char*>(next);
+                    const char* end = reinterpret_cast<const char*>(next->rest);
+                    for (; rec < end; rec += 64)
+                        __builtin_prefetch(rec, 1);
                 }
             // Halfway there the unit's record has come in: its route follows.
             const UnitScheduleEntry& nearer = array.entries[i + kAhead / 2];
@@ -273,14 +277,33 @@ uint32_t stepUnits(World& world, uint32_t minute)
             if (const UnitScheduleEntry* head = world.reserveSchedules.arrays[region][c].entries.get())
                 __builtin_prefetch(head);
     };
+    // Each array's head and first entries again just before the array ahead of it is walked:
+    // the stepped units' work pushes the heads fetched a region earlier out of the cache.
+    const auto fetchStart = [](const UnitScheduleArray& a) {
+        if (const UnitScheduleEntry* head = a.entries.get()) {
+            const char* p = reinterpret_cast<const char*>(head);
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(p + 64 * line, 1);
+        }
+    };
     fetchHeads(r);
     do {
-        fetchHeads(r == N ? 1 : r + 1);
+        const int next = r == N ? 1 : r + 1;
+        fetchHeads(next);
+        const UnitScheduleArray* order[11];
+        int n = 0;
         for (int c : kActiveCategories)
-            walked += walkArray(world, world.activeSchedules, r, c, 0);
+            order[n++] = &world.activeSchedules.arrays[r][c];
         for (int c : kReserveCategories)
-            walked += walkArray(world, world.reserveSchedules, r, c, 1);
-        r = r == N ? 1 : r + 1;
+            order[n++] = &world.reserveSchedules.arrays[r][c];
+        order[n] = &world.activeSchedules.arrays[next][0];
+        for (int k = 0; k < 10; ++k) {
+            fetchStart(*order[k + 1]);
+            const bool reserve = k >= 5;
+            walked += walkArray(world, reserve ? world.reserveSchedules : world.activeSchedules, r,
+                                reserve ? kReserveCategories[k - 5] : kActiveCategories[k], reserve ? 1 : 0);
+        }
+        r = next;
     } while (r != first);
     gMinuteSpotting.inWalk = false;
     return walked;

@@ -300,6 +300,18 @@ void runHexPass(World& world, uint8_t* visibility)
         if (first >= hexCount)
             continue;
         for (uint32_t i = first; i < hexCount; i += 4095) {
+            // The hexes of a run lie far apart: fetch the one six steps on, with the rows
+            // around it that its supply reaches.
+            if (const uint32_t j = i + 6 * 4095; j < hexCount) {
+                const uint32_t width = uint32_t(world.header.width);
+                __builtin_prefetch(&world.hexes[j], 1);
+                if (j >= width)
+                    __builtin_prefetch(&world.hexes[j - width]);
+                if (j + width < hexCount)
+                    __builtin_prefetch(&world.hexes[j + width]);
+                if (fog)
+                    __builtin_prefetch(visibility + j, 1);
+            }
             if (fog)
                 hexVisibility(world, visibility, i, bonus);
             hexSupply(world, i);

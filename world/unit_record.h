@@ -94,6 +94,7 @@ struct CUnitFields {
     uint32_t word64 = 0;
     uint32_t word68 = 0;
     uint8_t kind = 0;            // kUnitKindStructure for a structure
+    CUnitList* nextInHex = nullptr;   // stored as an id; beside kind and state for the hex-list walks
     float buildValue = 0;
     float commandBuildValue = 0;
     float cost = 0;
@@ -170,7 +171,6 @@ struct CUnitFields {
     // Links to other units, written as their ids in the stored image.
     CUnitList* carrier = nullptr;
     CUnitList* base = nullptr;
-    CUnitList* nextInHex = nullptr;
     CUnitList* nextCarried = nullptr;   // first rider on a carrier, next rider on a rider
 
     // The stored image as last read: the bytes no field above names are written back

@@ -492,13 +492,6 @@ CUnitList* World::storeUnit(std::unique_ptr<CUnitList> unit)
     return stored;
 }
 
-CUnitList* World::unitFromHandle(uint32_t handle) const
-{
-    if (handle == 0 || handle > unitStore_.size())
-        return nullptr;
-    return unitStore_[handle - 1].get();
-}
-
 void World::removeUnit(CUnitList* unit)
 {
     if (!unit)

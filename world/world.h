@@ -345,7 +345,10 @@ public:
     // unit stays allocated until the world's units are freed).
     CLListHead units;
     CUnitList* storeUnit(std::unique_ptr<CUnitList> unit);   // gives it a handle and keeps it
-    CUnitList* unitFromHandle(uint32_t handle) const;
+    CUnitList* unitFromHandle(uint32_t handle) const   // inline: the unit walk calls it per entry
+    {
+        return handle == 0 || handle > unitStore_.size() ? nullptr : unitStore_[handle - 1].get();
+    }
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     // The unit with this id (none for 0), looked up under the unit lock. No cache is kept:
     // immediate runs and the simulation look units up from different threads.

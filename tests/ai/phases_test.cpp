@@ -7,6 +7,7 @@
 
 #include "ai/cabinet_reviews.h"
 #include "ai/region_phases.h"
+#include "nation/news.h"
 #include "tests/ai/ai_fixture.h"
 #include "world/loans.h"
 #include "world/people.h"
@@ -196,6 +197,58 @@ TEST(CabinetReviews, DefenceReview) {
         EXPECT_EQ((r.immediate.flags & kBlockConscription) != 0, c.expectConscript) << c.name;
         EXPECT_TRUE(r.immediate.flags & 0x4) << c.name;
         EXPECT_EQ(w.post(5).concerns, 0u) << c.name;
+    }
+}
+
+// The defence review reports, for the local player, class groups whose units in reserve
+// outnumber those in service by more than one, unless the group is mobilised.
+TEST(CabinetReviews, DefenceReviewReportsReservesFromTheDaysCounts) {
+    struct Case {
+        const char* name;
+        int group;
+        int32_t reserve, active;
+        uint32_t flags;
+        int expectTemplate;      // 0: no report
+        uint32_t expectArgs[2];
+    };
+    const Case cases[] = {
+        {"one more is no report", 1, 5, 4, 0, 0, {}},
+        {"two more reports the difference", 1, 6, 4, 0, 118, {2, 1}},
+        {"a mobilised group is not reported", 1, 6, 4, 0x200, 0, {}},
+        {"group 0 with switch 1 on still reports", 0, 9, 0, 0x200, 118, {9, 0}},
+        {"group 3 has its own report", 3, 3, 0, 0, 68, {0, 0}},
+        {"group 3 is silenced by 0x800", 3, 3, 0, 0x800, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CabinetWorld w;
+        for (int id : {68, 118}) {
+            NewsTemplate* t = obtainNewsTemplate(id);
+            t->kindFlags = kNewsKindNews;
+            t->senderKind = 3;
+        }
+        w.world->state.localRegion = 1;
+        w.world->state.turnCounter = 1;
+        w.world->state.currentDay = 100;
+        Region& r = w.region(1);
+        r.popminreserve = 50000.0f;
+        r.poptotalarmy = 1000.0f;
+        r.simulated.flags = c.flags;
+        r.work.dayUnitCounts[c.group] = c.reserve;
+        r.work.dayUnitCounts[4 + c.group] = c.active;
+        EXPECT_EQ(dailyTallyA(r, c.group), uint16_t(c.reserve)) << c.name;
+        EXPECT_EQ(dailyTallyB(r, c.group), uint16_t(c.active)) << c.name;
+        reviewCabinetPost5(*w.world, r);
+        int reports = 0;
+        for (CLListItem* it = w.world->newsLists[1].first; it; it = it->next) {
+            const auto& item = *static_cast<const CNewsList*>(it);
+            if (item.templateId != 68 && item.templateId != 118) continue;
+            ++reports;
+            EXPECT_EQ(item.templateId, c.expectTemplate) << c.name;
+            EXPECT_EQ(item.args[0], c.expectArgs[0]) << c.name;
+            EXPECT_EQ(item.args[1], c.expectArgs[1]) << c.name;
+        }
+        EXPECT_EQ(reports, c.expectTemplate ? 1 : 0) << c.name;
+        clearNewsTemplates();
     }
 }
 

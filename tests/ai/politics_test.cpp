@@ -4,6 +4,7 @@
 #include "ai/ai_passes.h"
 #include "ai/politics_pass.h"
 #include "tests/ai/ai_fixture.h"
+#include "world/game_options.h"
 
 namespace {
 
@@ -91,6 +92,35 @@ TEST(AiPolitics, ReadinessFallsInPeaceAndNoSwitchIsTurnedOnWithoutMoney) {
     tense.region(1).treasury = 1e6f;
     planAiPolitics(*tense.world, tense.region(1));
     EXPECT_FALSE(tense.queued(0x9E).empty());
+}
+
+// The yearly mobilisation order follows the day's count of group-2 units in reserve, and is
+// withdrawn after 36 more passes.
+TEST(AiPolitics, ReservesOfGroupTwoBringTheMobilisationOrder) {
+    const uint32_t savedFlags = gGameOptions.flags2;
+    gGameOptions.flags2 |= 0x8000000u;   // the rare yearly checks come every pass
+    // Tension (the defence post's priority 0x8) brings the readiness decisions.
+    PoliticsWorld none;
+    none.region(1).immediate.cabinet[5].priorities = 0x8;
+    none.region(1).work.dayUnitCounts[4 + 2] = 5;   // in service only
+    planAiPolitics(*none.world, none.region(1));
+    EXPECT_TRUE(none.queued(0x96).empty());
+
+    PoliticsWorld held;
+    held.region(1).immediate.cabinet[5].priorities = 0x8;
+    held.region(1).work.dayUnitCounts[2] = 1;
+    planAiPolitics(*held.world, held.region(1));
+    auto orders = held.queued(0x96);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].a0, 14u);
+    EXPECT_EQ(orders[0].a1, 1u);
+    for (int pass = 0; pass < 36; ++pass) planAiPolitics(*held.world, held.region(1));
+    EXPECT_EQ(held.queued(0x96).size(), 1u);
+    planAiPolitics(*held.world, held.region(1));
+    orders = held.queued(0x96);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[1].a1, 0u);
+    gGameOptions.flags2 = savedFlags;
 }
 
 // Region 1's base (type 7) at its capital (2, 3) on an urban hex.
