@@ -40,7 +40,6 @@ constexpr uint32_t kPrefMoreBaseLevels = 0x200000;
 constexpr uint32_t kPrefFewerBaseLevels = 0x400000;
 
 // Named views of the records this pass reads.
-uint8_t typeBuildCapacity(const UnitType& t) { return t.col93to102[0]; }
 uint8_t typeBlocked(const UnitType& t) { return t.col93to102[1]; }
 uint8_t typeFacilityKind(const UnitType& t) { return t.col93to102[4]; }
 int32_t terrainValue(const TerrainType& t) { return t.col12; }
@@ -61,7 +60,7 @@ bool isProducer(const World& world, const CUnitList& u, const UnitType& t)
     bool output = false;
     for (int j = 0; table && j < kProductCount; ++j)
         output = output || table[j] > 0.0f;
-    return output || typeBuildCapacity(t) != 0 || typeBlocked(t) != 0;
+    return output || typeBuildSlots(t) != 0 || typeBlocked(t) != 0;
 }
 
 // A unit of the hex holds facility slot i (one not yet built counts only on the local
@@ -209,7 +208,7 @@ void planAiConstruction(World& world, Region& region)
                     producer = u;
             }
             if (producer) {
-                W = typeBuildCapacity(bt) / 2 + 1;
+                W = typeBuildSlots(bt) / 2 + 1;
                 if ((bt.flags & 0x100) || typeBlocked(bt))
                     W *= 2;
                 V = (W + 2) * 500;

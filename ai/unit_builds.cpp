@@ -33,14 +33,11 @@ constexpr uint32_t kBuildExcluded2 = 0x1000 | 0x60;
 constexpr uint32_t kFacilityHeld = 0x8000000;    // view order's second flag word
 constexpr int kPendingReserveKind = 6;           // kind byte of a hex's base unit
 constexpr int kStatusUnitOrdered = 458;
-constexpr uint32_t kFacilityMasks[3] = {0x7F, 0x7E80, 0x1F8000};
 constexpr int kMissileValueIndex[kMissileTargetKinds] = {6, 1, 2, 0};
 
 // Named views of the type record this pass reads.
 float typeSizeValue(const UnitType& t) { return t.col34; }
-uint8_t typeBuildCapacity(const UnitType& t) { return t.col93to102[0]; }
 uint8_t typeBlocked(const UnitType& t) { return t.col93to102[1]; }
-uint32_t typeCategoryWord(const UnitType& t) { return t.col105; }
 
 const UnitType* usedType(const World& world, int id)
 {
@@ -108,7 +105,7 @@ const std::vector<int>& typesOfGroup(const World& world, int g)
 
 bool isProductionFacility(const UnitType& t)
 {
-    return (t.flags2 & kBuildFacility2) && !(t.flags2 & kBuildExcluded2) && typeBuildCapacity(t) != 0 &&
+    return (t.flags2 & kBuildFacility2) && !(t.flags2 & kBuildExcluded2) && typeBuildSlots(t) != 0 &&
            typeBlocked(t) == 0;
 }
 
@@ -271,7 +268,7 @@ void planAiUnitBuilds(World& world, Region& region)
     for (CUnitList* facility : facilities) {
         const UnitType& ft = *unitTypeById(world, facility->unitType);
         for (int k = 0; k < 3; ++k) {
-            if (!(policy & (0x100u << k)) || !(typeCategoryWord(ft) & kFacilityMasks[k]))
+            if (!(policy & (0x100u << k)) || !(typeServiceMask(ft) & carrierKindServiceMask(k)))
                 continue;
             int capacity = 0;
             const CUnitList* base = nullptr;
@@ -283,8 +280,8 @@ void planAiUnitBuilds(World& world, Region& region)
                 if (!t)
                     continue;
                 if (!inReserve(u->simOrder) && !u->carrier && isProductionFacility(*t) &&
-                    (typeCategoryWord(*t) & kFacilityMasks[k]))
-                    capacity += typeBuildCapacity(*t);
+                    (typeServiceMask(*t) & carrierKindServiceMask(k)))
+                    capacity += typeBuildSlots(*t);
                 if (!base && !(u->stateFlags & kUnitUnderConstruction) && u->kind == kPendingReserveKind)
                     base = u;
             }

@@ -126,7 +126,7 @@ bool buildsFor(World& world, const CUnitList& b, int carrierKind, bool strict)
         return false;
     const UnitType* bt = unitTypeById(world, b.unitType);
     return bt && (bt->flags2 & kType2Base) && typeBaseRole(*bt) == 0 && typeBuildSlots(*bt) != 0 &&
-           (typeBaseCategory(*bt) & (1u << (carrierKind & 7)));
+           (typeServiceMask(*bt) & carrierKindServiceMask(carrierKind));
 }
 
 // The hex's kind-6 facility (the first live one in its list), none when it has none.

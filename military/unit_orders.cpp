@@ -247,16 +247,24 @@ void setUnitRoute(World& world, CUnitList& unit, int flag, CommandData& steps)
 
 namespace {
 
+// The owners a destination may belong to are those of the region's entry rights for the
+// unit's carrier kind, the same rights the unit step holds it to (own hexes, the passage and
+// war sets its policy admits, hexes without owner as its policy says), so an order never
+// ends in a hex the unit could not enter.
 bool mayEnterOwner(World& world, const CUnitList& unit, const UnitType& t, int owner)
 {
-    if (owner == unit.owner || owner == 0)
+    if (owner == unit.owner)
         return true;
     Region* own = world.region(unit.owner);
     if (!own)
         return false;
     if (unit.unitClass == 1 && ((regionFlagsOf(*own) & 0x800) || (t.flags & kTypeMissile)))
         return true;
-    return passageSetOf(*own, unit.carrierKind).has(unsigned(owner));
+    if (unit.carrierKind >= 3)
+        return true;   // no entry restriction for this kind, as in the unit step
+    RegionSet rights;
+    rebuildEntryRights(*own, unit.carrierKind, rights);
+    return rights.has(unsigned(owner));
 }
 
 } // namespace

@@ -61,9 +61,18 @@ inline uint8_t typeHexMoveValue10(const UnitType& t) { return t.col93to102[3]; }
 inline float typeCostPerItemB(const UnitType& t) { return t.col24; }
 inline float typeCostPerItemA(const UnitType& t) { return t.col25; }
 // The entrenchment limit an own unit of the type gives its hex (column 97), and for a base
-// the units it can build at once (column 98).
+// the units it can build at once (column 93, the byte the computer players' build planning
+// reads as the base's capacity; a base is never carried, so it is not read as a hangar size).
 inline uint8_t typeEntrenchmentLimit(const UnitType& t) { return t.col93to102[4]; }
-inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[5]; }
+inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[0]; }
+// What a base builds (column 105, a bit per unit category), and the categories a carrier kind
+// takes in: ground, air and naval; category 8 (kind 3) is built at no base.
+inline uint32_t typeServiceMask(const UnitType& t) { return t.col105; }
+inline uint32_t carrierKindServiceMask(int kind)
+{
+    constexpr uint32_t kMasks[3] = {0x7F, 0x7E80, 0x1F8000};
+    return kind >= 0 && kind < 3 ? kMasks[kind] : 0;
+}
 // The weapon group of a stock type: 0 for the two strike kinds, 2 for the third, else 3.
 inline int typeWeaponGroup(const UnitType& t)
 {

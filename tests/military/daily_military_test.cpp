@@ -115,6 +115,54 @@ TEST(DailyMilitary, WorkRateGrowsWithReadinessAboveTwo)
     EXPECT_EQ(u.cost, 100.0f);
 }
 
+// A unit ordered at a base is built in the base's slots (its build byte, column 93) when the
+// base serves the unit's kind (its category word, column 105); at a base that builds only
+// ships it is handed back the next day.
+TEST(DailyMilitary, BaseBuildsUnitsInItsSlotsForTheKindsItServes)
+{
+    for (const uint32_t serves : {0x7Fu, 0x1F8000u}) {
+        DailyWorld f;
+        UnitType& base = f.world->unitTypes[kAirbase];
+        base.col93to102[0] = 1;   // one unit at a time
+        base.col105 = serves;
+        f.world->unitTypes[kRifles].col23 = 2.0f;   // two days' work at a one-item base
+        for (int p : {6, 9, 10})
+            f.region(1).products[p].stock = 100.0f;
+        CUnitList& site = f.placeUnit(0x01000010, 1, kAirbase, 1, 1, 1.0f);
+        fileUnit(*f.world, ScheduleTableKind::Active, site);
+        auto order = [&](uint32_t id) -> CUnitList& {
+            CUnitList& u = f.addUnit(id, 1, kRifles);
+            u.position = packHex(1, 1);
+            u.itemCount = u.fullCount = 1.0f;
+            u.cost = 2.0f;
+            u.simOrder.statusBits = kOrderStatusReserve | kOrderStatusArriving;
+            u.viewOrder = u.simOrder;
+            fileUnit(*f.world, ScheduleTableKind::Arriving, u);
+            return u;
+        };
+        CUnitList& first = order(0x01000001);
+        CUnitList& second = order(0x01000002);
+        f.day();
+        if (serves != 0x7Fu) {
+            EXPECT_TRUE(first.stateFlags & kUnitRemoved);   // no base here builds land units
+            EXPECT_TRUE(second.stateFlags & kUnitRemoved);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(first.cost, 1.0f);    // holds the one slot
+        EXPECT_FLOAT_EQ(second.cost, 2.0f);   // waits for it
+        EXPECT_EQ(unitSkills(site)[0], 1);
+        f.day();
+        EXPECT_FALSE(first.simOrder.statusBits & kOrderStatusArriving);   // built, filed in reserve
+        EXPECT_EQ(first.scheduleEntry, f.world->reserveSchedules.arrays[1][0].entry(1));
+        EXPECT_FLOAT_EQ(second.cost, 1.0f);   // the freed slot is taken the same day
+        EXPECT_EQ(unitSkills(site)[0], 1);
+        f.day();
+        EXPECT_FALSE(second.simOrder.statusBits & kOrderStatusArriving);
+        EXPECT_EQ(unitSkills(site)[0], 0);
+        EXPECT_LT(f.region(1).treasury, 1000.0f);   // the work was paid for
+    }
+}
+
 TEST(DailyMilitary, EntrenchmentGrowsToTheHexLimit)
 {
     DailyWorld f;

@@ -5,6 +5,7 @@
 #include "sim/executor.h"
 #include "military/order_types.h"
 #include "military/unit_orders.h"
+#include "military/unit_routes.h"
 #include "tests/military/military_fixture.h"
 
 namespace {
@@ -163,6 +164,49 @@ TEST(UnitOrders, IssueRoutesTheSimulatedRunOnlyAndSetsKindFlagsAndLevel)
     run(w, MilitaryWorld::command(0x164, 1, u.id, 7, 0, packHex(1, 1)), 1);
     EXPECT_TRUE(u.path->flags & kPathLoop);
     EXPECT_EQ(u.path->start, u.path->goal);
+}
+
+// An order toward another region's land ends where the unit's entry rights end: the walk back
+// from the ordered hex stops at the first hex whose owner those rights admit, the same rights
+// the unit step holds the unit to (a war against the owner alone opens nothing; the policy
+// word says which sets count).
+TEST(UnitOrders, IssueStopsWhereTheEntryRightsEnd)
+{
+    struct Case {
+        const char* name;
+        uint32_t policy;
+        bool atWar, passage;
+        uint32_t dest;
+    };
+    const Case cases[] = {
+        {"at war, war set not admitted", 0, true, false, packHex(3, 1)},
+        {"at war, war set admitted", 0x80, true, false, packHex(6, 1)},
+        {"war set admitted, not at war", 0x80, false, false, packHex(3, 1)},
+        {"passage granted, passage admitted", 0x20, false, true, packHex(6, 1)},
+        {"passage granted, not admitted", 0, false, true, packHex(3, 1)},
+        {"unowned hexes admitted", 0x100, false, false, packHex(5, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MilitaryWorld f({"........", "........", "........"});
+        World& w = *f.world;
+        gOrderTypes[1] = OrderType{};
+        gOrderTypes[1].flags = 0x00010000;
+        for (int x = 4; x < 8; ++x)
+            f.hex(x, 1).owner = x == 4 ? 2 : 0;   // (4, 1) region 2, then unowned land
+        f.hex(6, 1).owner = 2;
+        Region& r1 = f.region(1);
+        setRegionFlagsOf(r1, c.policy);
+        if (c.atWar)
+            r1.simulated.atWar.add(2);
+        if (c.passage)
+            r1.work.passage[0].add(2);
+        CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 1, 1);
+        run(w, MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(6, 1)), 1);
+        EXPECT_EQ(u.simOrder.destHex, c.dest);
+        ASSERT_NE(u.path, nullptr);
+        EXPECT_EQ(u.path->goal, c.dest);
+    }
 }
 
 TEST(UnitOrders, FlagRequestsQueueFourCommandsForTheUnit)
