@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "world/game_options.h"
-#include "tools/world_generator.h"
+#include "bench/stress_map.h"
 
 #ifdef DUNMARK_HAVE_BOOST_GRAPH
 #include <boost/graph/astar_search.hpp>
@@ -58,34 +58,9 @@ void landSearch(HexSearchContext& ctx, const StressMap& m, const Query& q)
 StressMap& stressMap()
 {
     static StressMap* map = [] {
-        plat::forceFloatMode();
         auto* m = new StressMap;
         World& w = m->world;
-        plat::setGameFolder(DUNMARK_DATA_DIR);
-        auto units = std::make_unique<UnitType[]>(kUnitTypeSlots);
-        auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
-        int32_t terrainCount = 0;
-        GameOptions options{};
-        options.setDefaults();
-        gLoaderTargets = LoaderTargets{units.get(), terrain.get(), &terrainCount, &options, nullptr};
-        if (openDataFile(".INI", "AllLoad") != S_OK)
-            std::fprintf(stderr, "hex_path_bench: the rules did not load\n");
-        gLoaderTargets = LoaderTargets{};
-        worldgen::Params p;
-        p.seed = 7;
-        p.width = 1024;
-        p.height = 512;
-        p.regions = 160;
-        p.hexSizeKm = 20;
-        const worldgen::World g = worldgen::generate(p);
-        w.header.width = p.width;
-        w.header.height = p.height;
-        w.header.hexCount = p.width * p.height;
-        w.header.flags = kMapWrapsEastWest;
-        w.header.mapScale = p.hexSizeKm;
-        w.hexes = g.hexes;
-        w.terrainTypes.assign(terrain.get(), terrain.get() + kTerrainTypeSlots);
-        w.unitTypes.assign(units.get(), units.get() + kUnitTypeSlots);
+        const worldgen::Params p = bench::buildStressMap(w, "hex_path_bench");
         prepareHexSearch(w, hexSearchContext());
 
         // The graph, with the prices the search uses for foot soldiers.

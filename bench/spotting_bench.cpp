@@ -14,7 +14,7 @@
 #include "military/unit_types.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
-#include "tools/world_generator.h"
+#include "bench/stress_map.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/unit_record.h"
@@ -30,34 +30,9 @@ struct StressUnits {
 StressUnits& stressUnits()
 {
     static StressUnits* s = [] {
-        plat::forceFloatMode();
         auto* m = new StressUnits;
         World& w = m->world;
-        plat::setGameFolder(DUNMARK_DATA_DIR);
-        auto types = std::make_unique<UnitType[]>(kUnitTypeSlots);
-        auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
-        int32_t terrainCount = 0;
-        GameOptions options{};
-        options.setDefaults();
-        gLoaderTargets = LoaderTargets{types.get(), terrain.get(), &terrainCount, &options, nullptr};
-        if (openDataFile(".INI", "AllLoad") != S_OK)
-            std::fprintf(stderr, "spotting_bench: the rules did not load\n");
-        gLoaderTargets = LoaderTargets{};
-        worldgen::Params p;
-        p.seed = 7;
-        p.width = 1024;
-        p.height = 512;
-        p.regions = 160;
-        p.hexSizeKm = 20;
-        const worldgen::World g = worldgen::generate(p);
-        w.header.width = p.width;
-        w.header.height = p.height;
-        w.header.hexCount = p.width * p.height;
-        w.header.flags = kMapWrapsEastWest;
-        w.header.mapScale = p.hexSizeKm;
-        w.hexes = g.hexes;
-        w.terrainTypes.assign(terrain.get(), terrain.get() + kTerrainTypeSlots);
-        w.unitTypes.assign(types.get(), types.get() + kUnitTypeSlots);
+        bench::buildStressMap(w, "spotting_bench");
         w.setup.head.ruleFlags |= kRuleFogOfWar;
         w.state.detectionRadius = 38;   // what the session start gives the bundled table on 20 km hexes
         // Land units of the types that carry a sensor, on owned land, a fixed spread.
@@ -80,7 +55,7 @@ StressUnits& stressUnits()
             unit->id = (uint32_t(hex.owner) << 24) | id;
             unit->owner = hex.owner;
             unit->unitType = int16_t(sensing[next() % sensing.size()]);
-            unit->position = packHex(int(at % uint32_t(p.width)), int(at / uint32_t(p.width)));
+            unit->position = packHex(int(at % w.header.width), int(at / w.header.width));
             unit->itemCount = 10.0f;
             CUnitList* stored = w.storeUnit(std::move(unit));
             linkUnitIntoHex(w, *stored);

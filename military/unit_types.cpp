@@ -35,13 +35,6 @@ bool regionHasType(const World& world, const UnitType& type, int region)
            regionHasTechnology(world, region, type.prerequisiteTechs[1]);
 }
 
-const UnitType* unitTypeById(const World& world, int typeId)
-{
-    if (typeId <= 0 || size_t(typeId) >= world.unitTypes.size() || world.unitTypes[size_t(typeId)].name == 0)
-        return nullptr;
-    return &world.unitTypes[size_t(typeId)];
-}
-
 float standardSizeOf(const World& world, const UnitType& t)
 {
     if (t.flags & 0x1000)
