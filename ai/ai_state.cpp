@@ -91,16 +91,16 @@ void releaseAiState()
     }
 }
 
-// The response levels are the first three block bytes of the immediate block (command
-// 0x8E; a region handed to the computer gets 100 in each).
+// The response levels live in the immediate block (command 0x8E; a region handed to the
+// computer gets 100 in each).
 int aiResponseLevel(const Region& region, int unitClass)
 {
-    return region.immediate.categoryBytes[std::clamp(unitClass, 0, 2)];
+    return region.immediate.responseLevels[std::clamp(unitClass, 0, 2)];
 }
 
 int aiLargestResponseLevel(const Region& region)
 {
-    const uint8_t* b = region.immediate.categoryBytes;
+    const uint8_t* b = region.immediate.responseLevels;
     return std::max({b[0], b[1], b[2]});
 }
 

@@ -23,7 +23,6 @@
 #include "world/region.h"
 
 namespace {
-constexpr size_t kRegionFlagsOffset = 0x34C;   // the policy flag word of a region block
 constexpr size_t kProductPolicyOffset = 0x350; // the product policy mask that follows it
 constexpr uint32_t kStopAboard = 0x1000000, kStopTanker = 0x20000000, kRetreating = 0x40000;
 constexpr int kRetreatNews = 131;   // news template: a unit fell back
@@ -142,9 +141,7 @@ int hexMoveCost(World& world, const UnitType& t, uint32_t packed)
 
 uint32_t regionFlagsOf(const Region& region)
 {
-    uint32_t flags = 0;
-    std::memcpy(&flags, reinterpret_cast<const uint8_t*>(&region.simulated) + kRegionFlagsOffset, sizeof flags);
-    return flags;
+    return region.simulated.regionFlags;
 }
 
 uint32_t productPolicyMaskOf(const Region& region)
@@ -161,7 +158,7 @@ void setProductPolicyMaskOf(Region& region, uint32_t mask)
 
 void setRegionFlagsOf(Region& region, uint32_t flags)
 {
-    std::memcpy(reinterpret_cast<uint8_t*>(&region.simulated) + kRegionFlagsOffset, &flags, sizeof flags);
+    region.simulated.regionFlags = flags;
 }
 
 void rebuildEntryRights(const Region& region, int kind, RegionSet& row)

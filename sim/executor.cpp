@@ -46,10 +46,7 @@ void writeAt(void* record, size_t offset, T value) {
 constexpr size_t kProductPolicies = 0x120;
 constexpr size_t kProductPolicySize = 44;
 constexpr size_t kBlockWord330 = 0x330;
-constexpr size_t kBlockFlags34C = 0x34C;
 constexpr size_t kBlockWord350 = 0x350;
-constexpr size_t kBlockBytes354 = 0x354;
-constexpr size_t kBlockBytes354Count = 4;
 constexpr size_t kBlockFloat358 = 0x358;
 constexpr size_t kBlockBytes108 = 0x108;
 constexpr size_t kBlockBytes10C = 0x10C;
@@ -228,23 +225,23 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         break;
     case 0x8B: setBit(block.flags, kBlockConscription, a0 != 0); break;
     case kCmdBlockByteArray:
-        if (a0 < kBlockBytes354Count) writeAt(&block, kBlockBytes354 + a0, uint8_t(a1));
+        if (a0 < sizeof block.responseLevels) block.responseLevels[a0] = uint8_t(a1);
         break;
-    case 0x90: setWordBit(block, kBlockFlags34C, 0x20, a0 != 0); break;
-    case 0x91: setWordBit(block, kBlockFlags34C, 0x40, a0 != 0); break;
-    case 0x92: setWordBit(block, kBlockFlags34C, 0x80, a0 != 0); break;
-    case 0x93: setWordBit(block, kBlockFlags34C, 0x100, a0 != 0); break;
-    case 0x95: setWordBit(block, kBlockFlags34C, 0x200, a0 != 0); break;
-    case 0x94: setWordBit(block, kBlockFlags34C, 0x400, a0 != 0); break;
-    case 0x9C: setWordBit(block, kBlockFlags34C, 0x800, a0 != 0); break;
-    case 0x98: setWordBit(block, kBlockFlags34C, 0x1000, a0 != 0); break;
-    case 0x97: setWordBit(block, kBlockFlags34C, 0x2000, a0 != 0); break;
-    case 0x99: setWordBit(block, kBlockFlags34C, 0x8, a0 != 0); break;
-    case 0x9A: setWordBit(block, kBlockFlags34C, 0x10, a0 != 0); break;
-    case 0xA1: setWordBit(block, kBlockFlags34C, 0x2, a0 != 0); break;
-    case 0xA2: setWordBit(block, kBlockFlags34C, 0x4, a0 != 0); break;
+    case 0x90: setBit(block.regionFlags, 0x20, a0 != 0); break;
+    case 0x91: setBit(block.regionFlags, 0x40, a0 != 0); break;
+    case 0x92: setBit(block.regionFlags, 0x80, a0 != 0); break;
+    case 0x93: setBit(block.regionFlags, 0x100, a0 != 0); break;
+    case 0x95: setBit(block.regionFlags, 0x200, a0 != 0); break;
+    case 0x94: setBit(block.regionFlags, 0x400, a0 != 0); break;
+    case 0x9C: setBit(block.regionFlags, 0x800, a0 != 0); break;
+    case 0x98: setBit(block.regionFlags, 0x1000, a0 != 0); break;
+    case 0x97: setBit(block.regionFlags, 0x2000, a0 != 0); break;
+    case 0x99: setBit(block.regionFlags, 0x8, a0 != 0); break;
+    case 0x9A: setBit(block.regionFlags, 0x10, a0 != 0); break;
+    case 0xA1: setBit(block.regionFlags, 0x2, a0 != 0); break;
+    case 0xA2: setBit(block.regionFlags, 0x4, a0 != 0); break;
     case 0x96:
-        if (a0 < 32) setWordBit(block, kBlockFlags34C, 1u << a0, a1 != 0);
+        if (a0 < 32) setBit(block.regionFlags, 1u << a0, a1 != 0);
         break;
     case 0x9B: writeAt(&block, kBlockWord350, a0); break;
     case 0x9D:

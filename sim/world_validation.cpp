@@ -35,11 +35,10 @@ constexpr uint32_t kBlockMarketStateMask = 0x700;
 constexpr uint32_t kBlockMarketStateStart = 0x800;
 constexpr uint8_t kHexCoastal = 0x20;
 constexpr int kHighestRegionNumber = 12899;
-// New-game defaults: the response levels (block bytes 0x114..0x116, the computer player's
-// per-class levels) and the entry-rights word of the region block.
+// New-game defaults: the computer player's per-class response levels and the entry-rights
+// word of the region block.
 constexpr int kStartResponseLevelCount = 3;
 constexpr int kStartResponseLevel = 100;
-constexpr size_t kRegionFlagsOffset = 0x34C;
 constexpr uint32_t kStartRegionFlags = 0x20 | 0x80 | 0x100;
 constexpr size_t kUnitOwnerHundredsOffset = 20; // the owner's hundreds in the stored unit image
 constexpr size_t kUnitItemsOffset = 140;        // the unit's items (forces column 12)
@@ -237,9 +236,8 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
     // with passage grants (0x20), the hexes of regions at war (0x80) and unowned land (0x100)
     // open to its units; commands 0x90 to 0x9C change them later.
     if (region.status == kRegionComputer)
-        std::fill(block.categoryBytes, block.categoryBytes + kStartResponseLevelCount, uint8_t(kStartResponseLevel));
-    const uint32_t entryFlags = kStartRegionFlags;
-    std::memcpy(reinterpret_cast<uint8_t*>(&block) + kRegionFlagsOffset, &entryFlags, sizeof entryFlags);
+        std::fill(block.responseLevels, block.responseLevels + kStartResponseLevelCount, uint8_t(kStartResponseLevel));
+    block.regionFlags = kStartRegionFlags;
 
     startKnowledge(world, region, typeRegionMasks);
     startInfluence(world, region);

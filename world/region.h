@@ -137,7 +137,12 @@ struct RegionBlock {
     uint8_t reserved316[0x26];
     float tradeIncome;           // yearly
     float tradeExpense;
-    uint8_t reserved344[0x18];
+    uint8_t reserved344[8];
+    uint32_t regionFlags;        // entry, basing and strike permissions (commands 0x90 to 0xA2)
+    uint8_t reserved350[4];
+    uint8_t responseLevels[4];   // command 0x8E; the first three are the computer player's
+                                 // response levels of unit classes 0, 1 and 2 (percent)
+    uint8_t reserved358[4];
     RelationRecord relations[256];
     RegionSet treaties[128];     // regions with which treaty kind k is in force
     CabinetPost cabinet[6];      // posts 2..7
@@ -187,6 +192,8 @@ static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
 static_assert(offsetof(RegionBlock, relationFactor) == 0x304);
 static_assert(offsetof(RegionBlock, tradeIncome) == 0x33C);
+static_assert(offsetof(RegionBlock, regionFlags) == 0x34C);
+static_assert(offsetof(RegionBlock, responseLevels) == 0x354);
 static_assert(offsetof(RegionBlock, relations) == 0x35C);
 static_assert(offsetof(RegionBlock, treaties) == 0x1B5C);
 static_assert(offsetof(RegionBlock, cabinet) == 0x2B5C);

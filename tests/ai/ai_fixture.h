@@ -35,7 +35,7 @@ struct AiWorld {
                 w.hexAt(x, y)->secondRegion = uint8_t(x < 6 ? 1 : 2);
             }
         for (int r = 1; r <= 2; ++r)
-            for (int i = 0; i < 3; ++i) region(r).immediate.categoryBytes[i] = 100;
+            for (int i = 0; i < 3; ++i) region(r).immediate.responseLevels[i] = 100;
         w.state.localRegion = 2;
         w.state.commandLead = 25;
         w.state.minuteCounter = 1001;   // not a multiple of 4: dispatch starts at slot 0

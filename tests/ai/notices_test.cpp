@@ -2,6 +2,7 @@
 // orders, and the daily review of the held notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "tests/ai/ai_fixture.h"
@@ -91,13 +92,52 @@ TEST(AiNotices, ResponseGates) {
     for (const Case& c : cases) {
         AiWorld w;
         AiWorld::responseRow(2, {{0, c.rowClass, 5}});
-        for (int i = 0; i < 3; ++i) w.region(1).immediate.categoryBytes[i] = uint8_t(c.responseLevel);
+        for (int i = 0; i < 3; ++i) w.region(1).immediate.responseLevels[i] = uint8_t(c.responseLevel);
         w.addUnit(0x01000010, 1, 0, 0);
         initAiRegionState(*w.world, w.region(1));
         pushRegionNotice(1, AiWorld::notice(2, c.value, c.wanted, 3, 3));
         takeAiNotices(*w.world, w.region(1), AiUnitIndex(*w.world));
         EXPECT_EQ(w.queued(kCmdIssueUnitOrder).size(), c.orders) << c.name;
     }
+}
+
+// The player's response-level command is what the computer player's answer reads: a level
+// set by command leaves the per-category byte table alone and opens the class's threshold.
+TEST(AiNotices, ResponseLevelCommandReachesTheAnswer) {
+    AiWorld w;
+    AiWorld::responseRow(2, {{0, 0, 5}});
+    RegionBlock& block = w.region(1).immediate;
+    std::fill(std::begin(block.responseLevels), std::end(block.responseLevels), uint8_t(0));
+    w.addUnit(0x01000010, 1, 0, 0);
+    const auto answer = [&w] {
+        releaseAiState();
+        clearCommandQueue(*w.world);
+        initAiRegionState(*w.world, w.region(1));
+        pushRegionNotice(1, AiWorld::notice(2, 2100, 24, 3, 3));
+        takeAiNotices(*w.world, w.region(1), AiUnitIndex(*w.world));
+        return w.queued(kCmdIssueUnitOrder).size();
+    };
+    const auto setLevel = [&w](uint32_t unitClass, uint32_t level) {
+        GameCommand cmd{};
+        cmd.kind = kGameCommandKind;
+        cmd.length = kGameCommandSize;
+        cmd.type = kCmdBlockByteArray;
+        cmd.region = 1;
+        cmd.a0 = unitClass;
+        cmd.a1 = level;
+        CommandData data{};
+        runCommand(*w.world, cmd, data, 0);
+    };
+    EXPECT_EQ(answer(), 0u);   // level 0: nothing is worth answering
+    const std::array<uint8_t, sizeof block.categoryBytes> categories = std::to_array(block.categoryBytes);
+    setLevel(1, 100);          // another class's level opens the gate but not class 0
+    EXPECT_EQ(answer(), 0u);
+    setLevel(0, 79);           // threshold 2100: not above it
+    EXPECT_EQ(answer(), 0u);
+    setLevel(0, 80);           // threshold 2000
+    EXPECT_EQ(aiResponseLevel(w.region(1), 0), 80);
+    EXPECT_EQ(answer(), 1u);
+    EXPECT_EQ(std::to_array(block.categoryBytes), categories);
 }
 
 TEST(AiNotices, NoticeAboutAUnitTargetsItsPositionOnlyWhileItIsSeen) {

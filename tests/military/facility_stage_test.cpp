@@ -343,8 +343,7 @@ TEST(ReserveStages, AutomaticMobilisationOnlyAfterTheFirstMinutes)
         u.stateFlags |= 0x4000000;   // ready
         fileUnit(*f.world, ScheduleTableKind::Reserve, u);
         f.world->state.minuteCounter = minute;   // the command lead is 25
-        uint32_t flags = 0x4000;                 // mobilise naval units automatically
-        std::memcpy(reinterpret_cast<uint8_t*>(&f.region(1).simulated) + 0x34C, &flags, sizeof flags);
+        f.region(1).simulated.regionFlags = 0x4000;   // mobilise naval units automatically
         UnitStepFrame fr(*f.world, u);
         fr.type = unitTypeById(*f.world, kCruiser);
         fr.owner = &f.region(1);
