@@ -132,8 +132,11 @@ int carriedUnitStrike(World& world, CUnitList& s, int size)
     Region* owner = world.region(s.owner);
     // The launched items leave the loaded count of their weapon group (the base pair for
     // types launched from bases, as loading counted them).
-    if (owner)
-        ((typeBasingMask(*st) & 0x10) ? owner->baseStockLoaded : owner->stockLoaded)[stockGroupOf(*st)] -= n;
+    if (owner) {
+        const int group = stockGroupOf(*st);
+        int32_t* loaded = (typeBasingMask(*st) & 0x10) ? owner->baseStockLoaded : owner->stockLoaded;
+        loaded[group] -= n;
+    }
     CUnitList* sortie = owner ? createUnitNow(world, *owner, s.unitType, float(n), 0, false) : nullptr;
     if (sortie) {
         sortie->itemCount = sortie->fullCount = float(n);
