@@ -35,14 +35,6 @@ Hex* hexAtPacked(World& world, uint32_t packed)
     return packed ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
 }
 
-// The weapon-group counter index of a stock type.
-int weaponGroupOf(const UnitType& t)
-{
-    if (t.flags2 & 0x60000)
-        return 0;
-    return (t.flags2 & 0x10000) ? 2 : 3;
-}
-
 // The end hex of a route: its goal, or its start when it walks its waypoints backward.
 uint32_t routeEnd(const HexPath* path)
 {
@@ -253,7 +245,7 @@ void embarkUnit(World& world, CUnitList& u, CUnitList* t)
             (o.linkedUnit && hangarCapacityOf(world, *t) < 2.0f * size + hangarLoadOf(world, *t)))
             endTransportRequest(u);
         if (Region* owner = world.region(u.owner)) {
-            const int i = weaponGroupOf(*ut);
+            const int i = stockGroupOf(*ut);
             const bool base = (typeBasingMask(*ut) & 0x10) != 0;
             --(base ? owner->baseStockInReserve : owner->stockInReserve)[i];
             ++(base ? owner->baseStockLoaded : owner->stockLoaded)[i];

@@ -32,14 +32,6 @@ constexpr float kKeepTable[4][5] = {
     {1.0f, 0.8f, 0.65f, 0.55f, 0.5f},
 };
 
-// The weapon-group counter index of a stock type.
-int weaponGroupOf(const UnitType& t)
-{
-    if (t.flags2 & 0x60000)
-        return 0;
-    return (t.flags2 & 0x10000) ? 2 : 3;
-}
-
 int32_t* stockCounters(Region& r, const UnitType& t, bool inReserve)
 {
     const bool base = (typeBasingMask(t) & 0x10) != 0;
@@ -109,7 +101,7 @@ void transferUnitToRegion(World& world, CUnitList& u, int receiver, int keepStat
                 o.optionFlags |= 0x2000;
             else
                 o.optionFlags &= ~0x2000u;
-            const int i = weaponGroupOf(*t);
+            const int i = stockGroupOf(*t);
             const int32_t n = plat::floatToInt(u.itemCount);
             if (from)
                 stockCounters(*from, *t, inReserve)[i] -= n;

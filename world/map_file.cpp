@@ -197,12 +197,7 @@ void addMapLoadedListener(MapLoadedListener listener)
 void prepareLoadedMap(World& world)
 {
     world.header.mapScaleRoot = std::sqrt(world.header.mapScaleF);
-    world.cursorHex = world.previousCursorHex = world.hoverHex = nullptr;
-    world.cursorUnit = nullptr;
-    world.state.cursorX = world.state.cursorY = 0;
-    world.state.cursorIndex = 0;
-    world.state.hoverX = world.state.hoverY = 0;
-    world.state.hoverIndex = 0;
+    world.clearCursorState();
     for (MapLoadedListener listener : mapLoadedListeners())
         listener(world);
 }

@@ -740,13 +740,7 @@ void commitGame(World& world, StagedGame& game)
     }
     world.gamePartFingerprint = game.fingerprint;
     world.clearLookupCaches();
-    // The cursor and hover state belong to this machine's screens, not to the game.
-    world.cursorHex = world.previousCursorHex = world.hoverHex = nullptr;
-    world.cursorUnit = nullptr;
-    world.state.cursorX = world.state.cursorY = 0;
-    world.state.cursorIndex = 0;
-    world.state.hoverX = world.state.hoverY = 0;
-    world.state.hoverIndex = 0;
+    world.clearCursorState();
 }
 
 bool networkSessionActive()

@@ -530,6 +530,16 @@ CLoans* World::findLoanById(uint32_t id)
     return nullptr;
 }
 
+void World::clearCursorState()
+{
+    cursorHex = previousCursorHex = hoverHex = nullptr;
+    cursorUnit = nullptr;
+    state.cursorX = state.cursorY = 0;
+    state.cursorIndex = 0;
+    state.hoverX = state.hoverY = 0;
+    state.hoverIndex = 0;
+}
+
 void World::clearLookupCaches()
 {
     plat::Lock lock(researchLock);

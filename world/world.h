@@ -376,6 +376,9 @@ public:
     // The one-entry cache of the research-project lookup (findResearchById).
     CResearchList* researchCache = nullptr;
     void clearLookupCaches();
+    // Forgets the cursor and hover state: it belongs to this machine's screens, not to a
+    // loaded map or game.
+    void clearCursorState();
 
     // Type tables (unit types by type number).
     std::vector<UnitType> unitTypes;
