@@ -200,7 +200,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         // gone on: no speed command, which a game that never stopped did not issue either.
         const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
         const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 0, 6)] * factor;
-        world.state.speed = uint32_t(value);
+        world.setSpeed(uint32_t(value));
         if (value > 0) world.state.lastSpeed = uint8_t(value);
     } else if (options.network != 2) {
         // In a network game the host's speed command starts every peer.
@@ -213,7 +213,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
-    app.setSessionThreadsRunning(world.state.speed != 0);
+    app.setSessionThreadsRunning(world.speedNow() != 0);
     while (turnsDone < target) {
         plat::Message msg;
         if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {

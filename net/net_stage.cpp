@@ -297,7 +297,7 @@ void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
     } else if (isHost && !sessionActive) {
         // The host's own player, made while hosting starts.
         const plat::Lock hold(tableLock_);
-        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot : 0].playerId = id;
+        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot.load() : 0].playerId = id;
     }
     post(kAppPlayerJoined);
 }

@@ -3,6 +3,7 @@
 // Received messages arrive on the network thread and reach the interface thread only as
 // window messages (kMsgApp codes) and through the command and system-command queues.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,7 +150,7 @@ private:
     plat::CriticalSection hostLock_;
     std::map<uint32_t, PlayerContext> contexts_;
     std::vector<HostEntry> hosts_;
-    bool sessionLost_ = false;
+    std::atomic<bool> sessionLost_{false};   // set by close() and by the network thread
     bool connecting_ = false;   // while joining, search answers are refused
     plat::ConnectRefusal lastRefusal_ = plat::ConnectRefusal::none;
 };

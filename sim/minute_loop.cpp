@@ -383,7 +383,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
 
         bool slept = false;
         for (;;) {
-            if (state.speed == 0)
+            if (world.speedNow() == 0)
                 ctx.run.reset();
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
                 plat::sleepMs(slept ? 0 : ctx.settings.sysSleepTurnprocDef);
@@ -397,7 +397,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         }
 
         const uint32_t delay =
-            pacingDelay(state.speed, t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
+            pacingDelay(world.speedNow(), t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
         if (delay > 0)
             plat::sleepMs(delay);
     }

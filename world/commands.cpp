@@ -36,6 +36,27 @@ void initCommandHeader(const World& world, GameCommand& command, uint32_t type) 
 
 namespace {
 
+// The issues this thread is inside, and the work they leave for their end.
+thread_local int tIssueDepth = 0;
+thread_local std::vector<std::function<void()>> tAfterIssue;
+
+// Marks an issue on this thread; declared before the issue's locks, so that the outermost
+// one runs the work left for after the issue once the locks are released.
+class IssueScope {
+public:
+    IssueScope() { ++tIssueDepth; }
+    ~IssueScope() {
+        if (--tIssueDepth != 0) return;
+        while (!tAfterIssue.empty()) {
+            std::vector<std::function<void()>> work;
+            work.swap(tAfterIssue);
+            for (auto& w : work) w();
+        }
+    }
+    IssueScope(const IssueScope&) = delete;
+    IssueScope& operator=(const IssueScope&) = delete;
+};
+
 uint64_t queueKey(const GameCommand& cmd) { return uint64_t(cmd.time) << 32 | cmd.id; }
 
 // Links the item into the queue behind every item with a key not after its own (the order
@@ -75,6 +96,11 @@ uint32_t issueCommand(World& world, const GameCommand& command, bool send, Comma
 namespace {
 
 uint32_t issueQueued(World& world, CCmdQueList* item, bool send) {
+    const IssueScope scope;
+    // The immediate run changes what the simulation and the screens read under the world
+    // lock (a new unit in the unit list, a region's immediate block): the issuing thread
+    // takes it first, in the lock order, whatever thread it is.
+    plat::Lock worldLock(world.worldLock);
     plat::Lock queueLock(world.commandQueueLock);
     GameCommand& cmd = item->command;
 
@@ -148,7 +174,9 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
     }
     cmd.data = 0;
     const size_t dataLength = length - kGameCommandSize;
+    const IssueScope scope;   // what the run leaves for later runs after both locks are released
     {
+        plat::Lock worldLock(world.worldLock);   // the issue takes it; the order is world, then queue
         plat::Lock queueLock(world.commandQueueLock);
         // Only a sender with a slot gets here (senderMayCommand), so the share exists.
         World::PeerQueueShare& share = world.peerQueueShares[sender.slot < uint32_t(kPlayerSlotCount) ? sender.slot : 0];
@@ -169,6 +197,14 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
         issueQueued(world, item, false);
     }
     return S_OK;
+}
+
+void runAfterIssue(std::function<void()> work) {
+    if (!work) return;
+    if (tIssueDepth == 0)
+        work();
+    else
+        tAfterIssue.push_back(std::move(work));
 }
 
 uint32_t drainDueCommands(World& world) {

@@ -3,6 +3,7 @@
 // object is one; a program without it (headless, single player) has a plain one that has
 // no session and sends nothing.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -13,12 +14,14 @@ class PeerSession {
 public:
     PeerSession() = default;
     virtual ~PeerSession() = default;
-    PeerSession(const PeerSession&) = default;
-    PeerSession& operator=(const PeerSession&) = default;
+    PeerSession(const PeerSession&) = delete;
+    PeerSession& operator=(const PeerSession&) = delete;
 
     bool isHost = false;
-    bool sessionActive = false;
-    uint32_t localSlot = 0;
+    // Both change on the network thread (the session ends, the host gives a slot) while the
+    // interface, simulation and runner threads read them.
+    std::atomic<bool> sessionActive{false};
+    std::atomic<uint32_t> localSlot{0};
     uint32_t hostPlayer = 0;
     uint32_t stateFlags = 0;   // kNet* bits
 
