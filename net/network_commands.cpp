@@ -2,6 +2,7 @@
 // (flag 1).
 #include "net/network_commands.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -21,6 +22,7 @@ namespace {
 std::mutex gTablesLock;
 std::vector<uint8_t> gSyncTables[kSyncTableTypes];
 std::set<uint32_t> gSavedCommands;   // multiplayer saves already written, by command id
+std::atomic<uint32_t> gSyncErrors{0};
 
 void applySpeed(World& world, uint32_t speed)
 {
@@ -39,6 +41,7 @@ void applySpeed(World& world, uint32_t speed)
 void reportSyncError(uint32_t region, uint32_t type, int a, int b, int c)
 {
     World& world = theWorld();
+    ++gSyncErrors;
     if (gGameOptions.flags3 & optFlags3::syncpause) setGameSpeed(world, 0, true, gGameOptions);
     gNetStage.sendChatNotice("Sync Error - Game Paused.");
     if (c < 0)
@@ -120,7 +123,10 @@ void resetNetworkCommands()
     std::lock_guard<std::mutex> hold(gTablesLock);
     for (auto& table : gSyncTables) table.clear();
     gSavedCommands.clear();
+    gSyncErrors = 0;
 }
+
+uint32_t syncErrorsReported() { return gSyncErrors.load(); }
 
 void registerNetworkCommands()
 {
