@@ -150,7 +150,7 @@ std::vector<PlayerSlot> slotTable(World& world) {
 // waits until every player has taken its region (its ready flag); a player waits for a
 // table in which every player has a region. Every peer then hands the slots' regions over
 // as the start of a network game does, from one table, so every world agrees.
-bool seatPlayers(World& world, const HeadlessOptions& options, std::string& error) {
+bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8_t>& seated, std::string& error) {
     NetStage& net = gNetStage;
     const Clock::time_point started = Clock::now();
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
@@ -189,9 +189,11 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::string& erro
     }
     {
         const plat::Lock lock(world.worldLock);
+        const plat::Lock table(net.tableLock());   // the hand-over also marks free slots as computers
         handOverHumansToComputer(world, true);
-        const std::vector<PlayerSlot> table = slotTable(world);
-        if (net.localSlot < uint32_t(kPlayerSlotCount)) world.state.localRegion = table[net.localSlot].region;
+        for (const PlayerSlot& row : world.playerSlots)
+            if (row.state == kSlotPerson && row.region != 0) seated.push_back(row.region);
+        if (net.localSlot < uint32_t(kPlayerSlotCount)) world.state.localRegion = world.playerSlots[net.localSlot].region;
     }
     if (!net.isHost) net.setLocalReady();
     return true;
@@ -232,18 +234,14 @@ uint32_t issueScriptedOrder(World& world, bool facility) {
     return command.a0 != 0 ? issueCommand(world, command, true) : 0;
 }
 
-// Every unit of a player's region, by region and id.
-std::string playerUnits(World& world) {
+// Every unit of the regions the players were given (a player that has finished may have
+// left already), by region and id.
+std::string playerUnits(World& world, const std::vector<uint8_t>& seated) {
     std::vector<std::pair<int, uint32_t>> units;
-    const std::vector<PlayerSlot> table = slotTable(world);
     for (const CLListItem* item = world.units.first; item; item = item->next) {
         const auto* unit = static_cast<const CUnitList*>(item);
-        if (unit->stateFlags & kUnitRemoved) continue;
-        for (const PlayerSlot& row : table)
-            if (row.state == kSlotPerson && row.region != 0 && row.region == unit->owner) {
-                units.emplace_back(unit->owner, unit->id);
-                break;
-            }
+        if (!(unit->stateFlags & kUnitRemoved) && std::find(seated.begin(), seated.end(), unit->owner) != seated.end())
+            units.emplace_back(unit->owner, unit->id);
     }
     std::sort(units.begin(), units.end());
     std::string out;
@@ -310,8 +308,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
+    std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
     if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
-                                 (options.scriptedOrders && !seatPlayers(world, options, result.error)))) {
+                                 (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)))) {
         stopSession(world, app);
         gNetStage.reset();
         return result;
@@ -416,7 +415,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         const plat::Lock worldLock(world.worldLock);
         const plat::Lock queueLock(world.commandQueueLock);
         result.stateHash = peerStateHash(world);
-        if (options.scriptedOrders) result.playerUnits = playerUnits(world);
+        if (options.scriptedOrders) result.playerUnits = playerUnits(world, seated);
         result.syncErrors = syncErrorsReported();
     }
     stopSession(world, app);

@@ -392,7 +392,15 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             }
             if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
                 return kSimExitQuitWhileWaiting;
-            if (playersInStep(state, world.playerSlots, world.networkSession))
+            // The slot table changes on the network thread while players come and go.
+            bool inStep;
+            if (plat::CriticalSection* table = peerSession().slotTableLock()) {
+                const plat::Lock hold(*table);
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            } else {
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            }
+            if (inStep)
                 break;
         }
 

@@ -167,6 +167,10 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
     if (!commandFramingFits(message, length, kGameCommandKind, "Command")) return E_FAIL;
     GameCommand cmd;
     std::memcpy(&cmd, message, sizeof(cmd));
+    const IssueScope scope;   // what the run leaves for later runs after both locks are released
+    // The slot table and the issue are read and changed under the world lock; the order is
+    // world, then queue.
+    plat::Lock worldLock(world.worldLock);
     if (!senderMayCommand(world, sender, cmd.region)) {
         writeLog(gAppWindow, "Command %X refused: slot %u may not command region %u\n", cmd.type, sender.slot,
                  unsigned(cmd.region));
@@ -174,9 +178,7 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
     }
     cmd.data = 0;
     const size_t dataLength = length - kGameCommandSize;
-    const IssueScope scope;   // what the run leaves for later runs after both locks are released
     {
-        plat::Lock worldLock(world.worldLock);   // the issue takes it; the order is world, then queue
         plat::Lock queueLock(world.commandQueueLock);
         // Only a sender with a slot gets here (senderMayCommand), so the share exists.
         World::PeerQueueShare& share = world.peerQueueShares[sender.slot < uint32_t(kPlayerSlotCount) ? sender.slot : 0];

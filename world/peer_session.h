@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/threads.h"
 #include "platform/types.h"
 
 constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
@@ -32,6 +33,9 @@ public:
                            const void* payload) { return E_FAIL; }
     // A chat line from the local slot to every player.
     virtual void sendChatNotice(const char* line) {}
+    // The lock of the player-slot table, which the network thread changes while players
+    // come and go; none without a session object.
+    virtual plat::CriticalSection* slotTableLock() { return nullptr; }
 };
 
 // The peer session in force: the network object once it has installed itself, else a
