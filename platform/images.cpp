@@ -89,7 +89,10 @@ bool jpegReadHeader(JpegDecoder& d, const uint8_t* data, size_t size, int64_t ma
     return true;
 }
 
-bool jpegReadRows(JpegDecoder& d, uint32_t* pixels, char* message, size_t messageSize) {
+// The rows go to the end of pixels, whose capacity holds the whole picture: each row is
+// made as it is decoded, so a file that claims more rows than it carries costs only the
+// memory of the rows it has.
+bool jpegReadRows(JpegDecoder& d, std::vector<uint32_t>& pixels, char* message, size_t messageSize) {
     if (setjmp(d.err.back) != 0) {
         jpeg_destroy_decompress(&d.info);
         std::snprintf(message, messageSize, "%s", d.err.message);
@@ -97,13 +100,15 @@ bool jpegReadRows(JpegDecoder& d, uint32_t* pixels, char* message, size_t messag
     }
     jpeg_start_decompress(&d.info);
     const uint32_t w = d.info.output_width, h = d.info.output_height;
-    if (w != d.info.image_width || h != d.info.image_height || d.info.output_components != 4) {
+    if (w != d.info.image_width || h != d.info.image_height || d.info.output_components != 4 ||
+        pixels.capacity() < size_t(w) * h) {
         jpeg_destroy_decompress(&d.info);
         std::snprintf(message, messageSize, "unexpected output format");
         return false;
     }
     while (d.info.output_scanline < h) {
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pixels + size_t(d.info.output_scanline) * w)};
+        pixels.resize(pixels.size() + w);   // within the capacity: no allocation
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pixels.data() + size_t(d.info.output_scanline) * w)};
         if (jpeg_read_scanlines(&d.info, rows, 1) != 1) {
             jpeg_destroy_decompress(&d.info);
             std::snprintf(message, messageSize, "the picture ends early");
@@ -215,13 +220,13 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& err
     out.width = int32_t(decoder.info.image_width);
     out.height = int32_t(decoder.info.image_height);
     try {
-        out.pixels.resize(size_t(out.width) * size_t(out.height));
+        out.pixels.reserve(size_t(out.width) * size_t(out.height));
     } catch (const std::bad_alloc&) {
         jpeg_destroy_decompress(&decoder.info);
         error = "cannot hold the picture";
         return false;
     }
-    if (!jpegReadRows(decoder, out.pixels.data(), message, sizeof message)) {
+    if (!jpegReadRows(decoder, out.pixels, message, sizeof message)) {
         error = message;
         return false;
     }
