@@ -231,7 +231,7 @@ TEST_F(DataLoad, OptionsFileRoundTripAndKeysMissingFromIt)
     changed.usecurr[3] = 7;
     changed.opdifficulty = 4;
     changed.speedrateslices[0] = -1;
-    ASSERT_EQ(writeOptionsIni(changed, "Opts"), S_OK);
+    ASSERT_EQ(writeOptionsIni(changed, "Opts", "INI\\"), S_OK);
 
     auto file = plat::readFile("INI\\Opts.INI");
     ASSERT_TRUE(file.has_value());
@@ -257,11 +257,11 @@ TEST_F(DataLoad, OptionsWriteRefusesBadNamesAndFailedWrites)
 {
     GameOptions o{};
     o.setDefaults();
-    EXPECT_EQ(writeOptionsIni(o, "..\\evil"), E_FAIL);
-    EXPECT_EQ(writeOptionsIni(o, "a/b"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "..\\evil", "INI\\"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "a/b", "INI\\"), E_FAIL);
     // A folder where the file should go: the write fails and is reported.
     std::filesystem::create_directories(folder_ / "INI" / "Busy.INI");
-    EXPECT_EQ(writeOptionsIni(o, "Busy"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "Busy", "INI\\"), E_FAIL);
 }
 
 TEST_F(DataLoad, HotkeyModifiersAreClampedAndKeyCodesChecked)
