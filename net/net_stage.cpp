@@ -347,6 +347,11 @@ void NetStage::onTerminateSession()
         sessionLost_ = true;
         sessionActive = false;
         if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
+        // Nobody is left to keep in step with, this machine's own slot included (its minute
+        // acknowledgements went through the session): the lag wait holds on no row.
+        const plat::Lock hold(tableLock_);
+        for (PlayerSlot& row : slots())
+            if (row.state == kSlotPerson) row.state = 0;
     }
     post(kAppSessionEnded);
 }

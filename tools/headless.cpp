@@ -143,8 +143,11 @@ void printComputerCommands() {
 void printPlayersLeft(World& world, const HeadlessResult& result) {
     if (result.hostLost) std::printf("the host left the game\n");
     for (const auto& [slot, index] : result.playersLeft) {
-        const Region* region = world.region(index);
-        if (region == nullptr) continue;
+        const Region* region = index != 0 ? world.region(index) : nullptr;
+        if (region == nullptr) {
+            std::printf("left the game: slot %d (no region of its own)\n", slot);
+            continue;
+        }
         const uint8_t* levels = region->simulated.responseLevels;
         std::printf("left the game: slot %d, region %d %s, status %u, response levels %u %u %u\n", slot, index,
                     region->displayName(), region->status, levels[0], levels[1], levels[2]);
