@@ -100,7 +100,7 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     PlayerSlot& leaving = world.playerSlots[slot];
     const uint8_t region = leaving.region;
     // A player without a region leaves nothing to hand over (region 0 is the world itself).
-    if (region == 0 || world.region(region) == nullptr) {
+    if (region == 0) {
         leaving.state = kSlotComputer;
         return;
     }
