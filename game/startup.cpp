@@ -257,6 +257,8 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
         failRun(kExitNoSession, "the search for the host at " + where + " could not be started");
         return;
     }
+    std::printf("dunmark: looking for a host at %s for up to %u s\n", where.c_str(), unsigned(searchMs / 1000));
+    std::fflush(stdout);
     const uint32_t started = plat::tickCount();
     for (;;) {
         HostEntry found;
