@@ -97,13 +97,17 @@ std::string startFailureText(const HeadlessOptions& options, bool fromSave)
     return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
 }
 
-// A game paused by a player leaving or by the lost host: the run goes on at its own speed
-// level on this machine, as the person at it would set it going again. The speed is set
-// here only (a command would restart peers that already stopped at their last turn).
-bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& options)
+// A network game paused by a player leaving or by the lost host: the run goes on at its own
+// speed level on this machine, as the person at it would set it going again. The speed is
+// set here only (a command would restart peers that already stopped at their last turn).
+// Other pauses (the end of the game) are left as they are.
+bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& options,
+                            const HeadlessResult& result)
 {
     const int32_t last = pauseAfterTurn().load();
-    if (!options.resumeAfterPause || world.state.speed != 0 || (last != 0 && world.state.turnCounter >= last))
+    const bool othersLeft = !result.playersLeft.empty() || result.hostLost;
+    if (!options.resumeAfterPause || options.network == 0 || !othersLeft || world.state.speed != 0 ||
+        (last != 0 && world.state.turnCounter >= last))
         return false;
     const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
     const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 1, 6)] * factor;
@@ -274,7 +278,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
             // A pause command of a leaving player takes effect at its minute, after the
             // local pause at the notice: look again while waiting.
-            if (resumeIfPausedByOthers(world, app, options)) ++result.pausesResumed;
+            if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;
             if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
                 result.error = "the simulation made no progress";
                 break;
@@ -299,7 +303,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         }
         if (msg.message == kMsgApp) noteLeaving(world, msg.wParam, msg.lParam, result);
         plat::dispatchMessage(msg);
-        if (msg.message == kMsgApp && (msg.wParam & 0x8000) != 0 && resumeIfPausedByOthers(world, app, options))
+        if (msg.message == kMsgApp && (msg.wParam & 0x8000) != 0 && resumeIfPausedByOthers(world, app, options, result))
             ++result.pausesResumed;
     }
     const double total = secondsSince(started);
