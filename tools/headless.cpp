@@ -28,6 +28,7 @@
 #include "game/headless_game.h"
 #include "world/settings.h"
 #include "world/user_files.h"
+#include "world/session_files.h"
 #include "world/game_options.h"
 #include "sim/sim_thread.h"
 #include "world/world.h"
@@ -220,13 +221,23 @@ int main(int argc, char** argv) {
         } else if (arg == "--data" && hasValue) {
             folder = argv[++i];
         } else if (arg == "--victory-days" && hasValue) {
-            options.victoryDays = std::atoi(argv[++i]);
+            if (!positive(argv[++i], options.victoryDays))
+                return usage("--victory-days " + std::string(argv[i]), "needs a number of days, 1 or more");
         } else if (arg == "--victory-condition" && hasValue) {
-            options.victoryCondition = std::atoi(argv[++i]);
+            int condition = 0;
+            const std::string value = argv[++i];
+            if (value == "0")
+                options.victoryCondition = 0;
+            else if (positive(value.c_str(), condition) && condition <= 255)
+                options.victoryCondition = condition;
+            else
+                return usage("--victory-condition " + value, "needs a condition number from 0 to 255");
         } else if (arg == "--load" && hasValue) {
             if (!saveToLoad(argv[++i], options)) return usage("--load " + std::string(argv[i]), "names no saved game");
         } else if (arg == "--save" && hasValue) {
             options.saveName = argv[++i];
+            if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSessionNameMax + 3))
+                return usage("--save " + options.saveName, "is not a name for a saved game (a plain file name)");
         } else if (arg == "--host") {
             options.network = 1;
         } else if (arg == "--join" && hasValue) {
