@@ -21,6 +21,8 @@
 #include "net/net_stage.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
+#include "world/saved_game.h"
+#include "platform/files.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/player_slots.h"
@@ -82,6 +84,54 @@ void pumpOneMessage() {
     if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
 }
 
+// Why a join failed, for the person who started it.
+std::string joinFailureText(plat::ConnectRefusal why, const HeadlessOptions& options)
+{
+    const std::string where =
+        options.address + ":" + std::to_string(options.port != 0 ? options.port : plat::kDefaultSessionPort);
+    std::string text = joinRefusalText(why, where, !options.password.empty());
+    if (why == plat::ConnectRefusal::wrongPassword && options.password.empty()) text += " (--password)";
+    if (why == plat::ConnectRefusal::noAnswer || why == plat::ConnectRefusal::none)
+        text += " within " + std::to_string(options.joinTimeoutMs / 1000) + " s";
+    return text;
+}
+
+// Why a game did not start, for the person who asked for it.
+std::string startFailureText(const HeadlessOptions& options, bool fromSave)
+{
+    if (fromSave)
+        return savedGameLoadError().empty() ? "the saved game could not be loaded" : savedGameLoadError();
+    const std::string folder = scenarioFolder(0, 0);
+    if (!plat::fileExists(folder + options.scenario + ".Scenario")) {
+        std::string known;
+        for (const std::string& file : plat::listFolder(folder, "*.Scenario"))
+            known += (known.empty() ? "\"" : ", \"") + file.substr(0, file.size() - 9) + "\"";
+        return "there is no scenario \"" + options.scenario + "\" (scenarios here: " +
+               (known.empty() ? std::string("none") : known) + ")";
+    }
+    return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
+}
+
+// A network game paused by a player leaving or by the lost host: the run goes on at its own
+// speed level on this machine, as the person at it would set it going again. The speed is
+// set here only (a command would restart peers that already stopped at their last turn).
+// Other pauses (the end of the game) are left as they are.
+bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& options,
+                            const HeadlessResult& result)
+{
+    const int32_t last = pauseAfterTurn().load();
+    const bool othersLeft = !result.playersLeft.empty() || result.hostLost;
+    if (!options.resumeAfterPause || options.network == 0 || !othersLeft || world.state.speed != 0 ||
+        (last != 0 && world.state.turnCounter >= last))
+        return false;
+    const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
+    const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 1, 6)] * factor;
+    world.state.speed = uint32_t(value);
+    app.screenFlags &= ~kScreenPaused;
+    app.setSessionThreadsRunning(true);
+    return true;
+}
+
 // Hosts or joins the session once the game is loaded and waiting: the host takes joiners
 // until it has its players, then every peer's slot table holds every player.
 bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
@@ -122,7 +172,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     // The host may still be loading: try again until it answers.
     while (failed(net.connect(host))) {
         if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
-            error = "the host could not be joined";
+            error = joinFailureText(net.lastRefusal(), options);
             return false;
         }
         net.reset();
@@ -253,6 +303,15 @@ std::string playerUnits(World& world, const std::vector<uint8_t>& seated) {
     return out;
 }
 
+// A player who left (the slot's region, before the host hands it over) or the lost host.
+void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& result)
+{
+    if (code == kAppSessionEnded) result.hostLost = gNetStage.sessionLost();
+    if (code != kAppPlayerLeft || value <= 0 || value >= kPlayerSlotCount) return;
+    const plat::Lock hold(gNetStage.tableLock());
+    result.playersLeft.emplace_back(int(value), int(world.playerSlots[value].region));
+}
+
 } // namespace
 
 HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
@@ -278,14 +337,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (fromSave) {
         // A saved game in the game's save folder.
         world.sessionOptions.flags |= kSessionSavedGame;
-        loadAndStartGame(world, "");
+        loadAndStartGame(world, options.loadFolder.c_str());
     }
     // A scenario started for the first time writes its cached copy and goes back to the
     // menus; the second start runs it.
     for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)
         loadAndStartGame(world, "CacheQV\\");
     if (app.mode != kAppGameRunning) {
-        result.error = fromSave ? "the saved game could not be loaded" : "the scenario could not be started";
+        result.error = startFailureText(options, fromSave);
         return result;
     }
     {
@@ -348,6 +407,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     while (turnsDone < target) {
         plat::Message msg;
         if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
+            // A pause command of a leaving player takes effect at its minute, after the
+            // local pause at the notice: look again while waiting.
+            if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;
             if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
                 result.error = "the simulation made no progress";
                 break;
@@ -371,7 +433,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             if (result.endings++ == 0) result.endedOnDay = turnsDone + 1;
             result.outcome = world.state.gameOutcome;
         }
+        if (msg.message == kMsgApp) noteLeaving(world, msg.wParam, msg.lParam, result);
         plat::dispatchMessage(msg);
+        if (msg.message == kMsgApp && (msg.wParam & 0x8000) != 0 && resumeIfPausedByOthers(world, app, options, result))
+            ++result.pausesResumed;
     }
     const double total = secondsSince(started);
     // The paused simulation thread resets its run event after the last wake.

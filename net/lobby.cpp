@@ -162,18 +162,20 @@ HRESULT NetStage::removeRemotePlayer(uint32_t id)
     if (!isHost) return E_FAIL;
     PlayerContext context;
     if (!contextOf(id, context)) return E_FAIL;
-    {
-        const SlotTableWrite hold(*this);
-        if (context.slot > 0 && context.slot < kPlayerSlotCount) {
-            PlayerSlot& row = slots()[context.slot];
-            if (row.state == kSlotPerson && row.playerId == id) {
-                row.state = 0;
-                row.playerId = kNoPlayerId;
-                std::memset(row.name, 0, sizeof row.name);
-            }
-        }
-    }
+    freeSlotOf(id, context.slot);
     return broadcastSlots();
+}
+
+void NetStage::freeSlotOf(uint32_t id, int32_t slot)
+{
+    const SlotTableWrite hold(*this);
+    if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    PlayerSlot& row = slots()[slot];
+    if (row.state == kSlotPerson && row.playerId == id) {
+        row.state = 0;
+        row.playerId = kNoPlayerId;
+        std::memset(row.name, 0, sizeof row.name);
+    }
 }
 
 HRESULT NetStage::broadcastSlots()

@@ -348,10 +348,14 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
     if (!contextOf(id, context)) return;
     if (sessionActive || sessionLost_) {
         if (isHost && sessionActive) {
-            writeLog(gAppWindow, "NetStage: removing player (name=%s, dpid=%0.8x, context=%0.8x, reason=%0.8x)\n",
+            writeLog(gAppWindow, "NetStage: removing player (name=%s, dpid=%08x, context=%08x, reason=%08x)\n",
                      context.name.c_str(), id, unsigned(context.slot), unsigned(reason));
             closeLogFile(gAppWindow);
             removeRemotePlayer(id);
+        } else {
+            // A client frees the row itself: the host's table may never come (the host is
+            // the one who left), and the lag wait must not hold on a player who is gone.
+            freeSlotOf(id, context.slot);
         }
         const int entry = reason == plat::PlayerLeft::sessionTerminated ? 87 : 1;
         addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
@@ -398,6 +402,25 @@ void NetStage::onTerminateSession()
         sessionLost_ = true;
         sessionActive = false;
         if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
+        // Nobody is left to keep in step with, this machine's own slot included (its minute
+        // acknowledgements went through the session): the lag wait holds on no row.
+        const plat::Lock hold(tableLock_);
+        for (PlayerSlot& row : slots())
+            if (row.state == kSlotPerson) row.state = 0;
     }
     post(kAppSessionEnded);
+}
+
+std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven)
+{
+    switch (why) {
+    case plat::ConnectRefusal::wrongPassword:
+        return passwordGiven ? "the host at " + where + " refused the password"
+                             : "the host at " + where + " asks for a password";
+    case plat::ConnectRefusal::sessionFull: return "the game at " + where + " has all its players";
+    case plat::ConnectRefusal::notAccepting: return "the game at " + where + " has started and takes no more players";
+    case plat::ConnectRefusal::badName: return "the host at " + where + " refused the player name";
+    case plat::ConnectRefusal::noAnswer: return "no host answered at " + where;
+    default: return "the host at " + where + " could not be joined";
+    }
 }

@@ -152,6 +152,8 @@ private:
         plat::Lock table;
     };
     void post(uintptr_t code, intptr_t value = 0);
+    // The slot row of a player who left becomes free, so that nobody waits on it.
+    void freeSlotOf(uint32_t id, int32_t slot);
     PlayerSlot (&slots())[kPlayerSlotCount];
     void startInbound();
     void stopInbound();
@@ -185,6 +187,10 @@ private:
 };
 
 extern NetStage gNetStage;
+
+// Why a join of the host at `where` (address:port) was refused, in words for the person who
+// asked; passwordGiven tells a missing password from a wrong one.
+std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven);
 
 // The display name of a slot row: the name of a person, "AI" for a computer, the LOCALIZE
 // `slotinfo` text of other states up to 5, else "".

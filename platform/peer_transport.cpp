@@ -494,7 +494,9 @@ struct PeerTransport::Impl {
             return 0;
         if (!impl->self.hosting_ || host->receivedDataLength < kQueryBytes) return 1;
         std::vector<uint8_t> reply(kReplyMagic, kReplyMagic + 4);
-        reply.insert(reply.end(), host->receivedData + 4, host->receivedData + 8);   // the asker's tick
+        uint8_t tick[4];   // the asker's tick, sent back as it came
+        std::memcpy(tick, host->receivedData + 4, sizeof tick);
+        reply.insert(reply.end(), tick, tick + sizeof tick);
         reply.insert(reply.end(), impl->instance, impl->instance + 16);
         put32(reply, impl->self.playerCount_);
         put32(reply, impl->self.maxPlayers_);

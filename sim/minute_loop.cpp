@@ -1,5 +1,6 @@
 // The minute loop of one game day and its per-minute hex pass.
 #include "sim/minute_loop.h"
+#include "sim/sim_thread.h"
 
 #include <chrono>
 #include <algorithm>
@@ -405,7 +406,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         }
 
         const uint32_t delay =
-            pacingDelay(world.speedNow(), t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
+            pacingDelay(world.speedNow(), t0, plat::tickCount(),
+                        (ctx.options.flags3 & optFlags3::fastturn) != 0 || unpacedRun().load());
         if (delay > 0)
             plat::sleepMs(delay);
     }

@@ -44,6 +44,12 @@ std::function<void(World&)>& atPauseTurn()
     return outlet;
 }
 
+std::atomic<bool>& unpacedRun()
+{
+    static std::atomic<bool> unpaced{false};
+    return unpaced;
+}
+
 SimulationTimings& simulationTimings()
 {
     static SimulationTimings timings;

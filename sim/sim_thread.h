@@ -76,6 +76,11 @@ std::atomic<int32_t>& pauseAfterTurn();
 // game pauses (a headless run saves the game there); empty: nothing.
 std::function<void(World&)>& atPauseTurn();
 
+// For measurement runs (the headless runner without --paced): when set, the minute loop keeps
+// no pace at any speed level and the game goes as fast as it can. What it computes does not
+// change, only how long it takes.
+std::atomic<bool>& unpacedRun();
+
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;
 constexpr uintptr_t kNoticeDayDone = 2;
