@@ -245,10 +245,13 @@ public:
         transformed_ = true;
     }
 
+    // Clears the current viewport's rectangle only, as the map's own clear expects.
     void clearTargets(bool colour, bool depth, uint32_t value) override {
         if (!colour && !depth) return;
-        glDisable(GL_SCISSOR_TEST);
+        const Viewport& v = viewport_;
         glViewport(0, 0, width_, height_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, height_ - v.y - v.height, v.width, v.height);
         GLbitfield bits = 0;
         if (colour) {
             glClearColor(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
@@ -261,6 +264,7 @@ public:
             bits |= GL_DEPTH_BUFFER_BIT;
         }
         glClear(bits);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void setViewport(const Viewport& viewport) override { viewport_ = viewport; }
