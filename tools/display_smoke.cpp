@@ -2,7 +2,8 @@
 // clipped rectangles, interface sheets and a flag sheet, and a line of text in every
 // bundled font.
 //   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]
-// --screen draws the named screen of the screen folder instead (with the Styles table);
+// --screen draws the named screen of the screen folder (or of the screen cache) instead (with
+// the Styles table);
 // --mesh draws the model file seen from above, 50 units away, filling the middle of the frame.
 // --frame-bench N runs N frames of the game application's frame driver over the sample screen
 // copied to 500 widgets with a popup open, and prints the median time of a frame (drawn
@@ -280,6 +281,7 @@ int main(int argc, char** argv) {
     CHap* screen = nullptr;
     if (screenName != nullptr) {
         openDataFile(".CSV", "Styles");
+        loadScreenDefinition("HAPCACHE");   // the screens the menus hold, as the game reads them first
         screen = findScreen(screenName);
         if (screen == nullptr || screen->root == nullptr) {
             std::fprintf(stderr, "display_smoke: no screen %s\n", screenName);
