@@ -222,8 +222,13 @@ bool runStep(const ScriptStep& s, std::string& error)
         if (panelShown(s.args[0]))
             return true;
         const uint32_t limit = s.args.size() > 1 ? uint32_t(std::stoi(s.args[1])) * 1000u : kDefaultWaitMs;
-        if (waited >= limit)
-            error = "the screen " + s.args[0] + " was not shown in time";
+        if (waited >= limit) {
+            std::string shown;
+            for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+                if (const char* n = p->name(); n != nullptr && panelShown(n) && shown.find(n) == std::string::npos)
+                    shown += std::string(shown.empty() ? "" : ", ") + n;
+            error = "the screen " + s.args[0] + " was not shown in time (shown: " + (shown.empty() ? "none" : shown) + ")";
+        }
         return false;
     }
     if (s.verb == "frames")

@@ -222,6 +222,8 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
 }
 
 void shutdownShell(const RegistrySettings& settings) {
+    // A window closed during a game ends the game's threads before anything they use goes.
+    if (gGameApp.simThread || gGameApp.imageryThread || gGameApp.aiStop) stopSession(theWorld(), gGameApp);
     const bool sound = !settings.has(settings_flag::Nosoundinit);
     if (sound) gSoundSystem.stopThread();
     releaseBuilderShell();

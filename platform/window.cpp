@@ -10,6 +10,8 @@
 #include "platform/messages.h"
 #include "platform/sdl_window.h"
 
+#include <string_view>
+
 namespace plat {
 
 namespace {
@@ -167,7 +169,12 @@ void destroyWindow() {
 bool windowExists() { return gWindow != nullptr; }
 
 void showWindow() {
-    if (gWindow != nullptr) SDL_ShowWindow(gWindow);
+    if (gWindow == nullptr) return;
+    SDL_ShowWindow(gWindow);
+    // A window shown with no window manager to give it the focus (the offscreen driver, a bare
+    // display) is the active one all the same; a window manager's focus events follow.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "offscreen") postMessage(WM_ACTIVATE, 1);
 }
 
 bool windowMinimised() { return gWindow != nullptr && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_MINIMIZED) != 0; }

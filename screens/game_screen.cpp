@@ -7,7 +7,7 @@
 
 void restoreGameScreen()
 {
-    showScreenIn("TITLEBAR", kKeepShowValue, desktop().game);
+    showScreenIn("TITLEBAR", kKeepShowValue, desktop().gameTitle);
     layoutMapScreen();
     selectDepartment(screenState().department);
 }

@@ -144,6 +144,18 @@ void sizeToText(HookCall& c)
     }
 }
 
+void centreInParent(HookCall& c)
+{
+    Cobjects& w = c.widget;
+    if (w.parent == nullptr)
+        return;
+    const int32_t width = w.obRect[2] - w.obRect[0], height = w.obRect[3] - w.obRect[1];
+    w.obRect[0] = (w.parent->obRect[2] - w.parent->obRect[0] - width) / 2;
+    w.obRect[1] = (w.parent->obRect[3] - w.parent->obRect[1] - height) / 2;
+    w.obRect[2] = w.obRect[0] + width;
+    w.obRect[3] = w.obRect[1] + height;
+}
+
 void fillParent(HookCall& c)
 {
     Cobjects& w = c.widget;
@@ -191,7 +203,8 @@ void pauseOrResume(HookCall&)
         setSpeed(std::max(1, screenState().chosenSpeed));
 }
 
-void department(HookCall& c) { selectDepartment(c.widget.obUdef); }
+// A tab reports its number; the tab strip (a radio group) the number of the tab that is on.
+void department(HookCall& c) { selectDepartment(choiceValue(c.widget)); }
 
 // The start or the menu screen with its frame, then the screen the widget names.
 void showMenuPage(HookCall& c)
@@ -235,6 +248,7 @@ void registerShellHooks()
     addScreenHook(HookKind::Content, 1533, localHasRegion);
 
     addScreenHook(HookKind::State, 6, sizeToText);
+    addScreenHook(HookKind::State, 79, centreInParent);
     addScreenHook(HookKind::State, 94, fillParent);
     addScreenHook(HookKind::State, 96, rightToWindow);
     addScreenHook(HookKind::State, 99, embedScreen);

@@ -80,6 +80,17 @@ void buildScreenCache()
         d.lobby = makeBox("LOBBY", w, h, d.root, d.panel);
         d.game = makeBox("GAME", w, h, d.root, d.panel);
         d.editor = makeBox("EDITOR", w, h, d.root, d.panel);
+        auto host = [&](const char* name, Cobjects* box) {
+            Cobjects* b = makeBox(name, w, h, box, d.panel);
+            setStateBits(b, wstate::kHidden, false);
+            return b;
+        };
+        d.gameMap = host("GAME_MAP", d.game);
+        d.gameBar = host("GAME_BAR", d.game);
+        d.gameTitle = host("GAME_TITLE", d.game);
+        d.editorMap = host("EDITOR_MAP", d.editor);
+        d.editorBar = host("EDITOR_BAR", d.editor);
+        d.editorTitle = host("EDITOR_TITLE", d.editor);
     }
     findScreen("HAPCACHE");
     gGameApp.tooltipPanel = findScreen("TOOLTIP");
@@ -113,8 +124,8 @@ void showStartScreen()
 
 void showMainMenu()
 {
-    showScreenIn("ME_MAIN", 0, desktop().editor);
-    showScreenIn("TITLEBAR", 0, desktop().editor);
+    showScreenIn("ME_MAIN", 0, desktop().editorBar);
+    showScreenIn("TITLEBAR", 0, desktop().editorTitle);
     gGameOptions.flags3 &= ~optFlags3::brepeatplace;
     layoutMapScreen();
 }
@@ -124,63 +135,57 @@ void showGameScreen()
     ScreenState& s = screenState();
     s.dayDivisor = (gGameOptions.flags2 & optFlags2::dayannual) != 0 ? 365.0f : 1.0f;
     theMapView().setZoom(1.0f);
-    Cobjects* box = desktop().game;
-    showScreenIn("GAM_MAIN", 0, box);
-    showScreenIn("TITLEBAR", 0, box);
-    showScreenIn("CHAT", 0, box);
+    DesktopBoxes& d = desktop();
+    showScreenIn("GAM_MAIN", 0, d.gameBar);
+    showScreenIn("TITLEBAR", 0, d.gameTitle);
+    showScreenIn("CHAT", 0, nullptr);
     layoutMapScreen();
 }
 
+namespace {
+// Puts a host at the rectangle and its screen's root at the host's origin.
+void placeHost(Cobjects* host, const plat::Rect& r)
+{
+    host->obRect[0] = r.left;
+    host->obRect[1] = r.top;
+    host->obRect[2] = r.right;
+    host->obRect[3] = r.bottom;
+    if (Cobjects* root = host->firstChild) {
+        root->obRect[2] -= root->obRect[0];
+        root->obRect[3] -= root->obRect[1];
+        root->obRect[0] = root->obRect[1] = 0;
+    }
+    host->obState |= wstate::kRedraw;
+}
+
+int32_t rootWidth(const Cobjects* host) { return host->firstChild ? host->firstChild->obRect[2] - host->firstChild->obRect[0] : 0; }
+int32_t rootHeight(const Cobjects* host) { return host->firstChild ? host->firstChild->obRect[3] - host->firstChild->obRect[1] : 0; }
+} // namespace
+
 void layoutMapScreen()
 {
+    DesktopBoxes& d = desktop();
+    if (d.root == nullptr)
+        return;
     const int32_t w = displayWidth(), h = displayHeight();
-    Cobjects* box = gGameApp.mode == kAppMapEditor ? desktop().editor : desktop().game;
-    int32_t top = 0, bottom = h;
-    // The bottom bar spans the window and ends at its bottom, as high as its first widget.
-    if (CHap* bar = shownPanel("GAM_MAIN"); bar != nullptr && bar->root->firstChild != nullptr) {
-        Cobjects* first = bar->root->firstChild;
-        const int32_t height = first->obRect[3] - first->obRect[1];
-        bar->root->obRect[0] = 0;
-        bar->root->obRect[2] = w;
-        bar->root->obRect[3] = h;
-        bar->root->obRect[1] = h - height;
-        bottom = h - height;
-    }
-    // The title bar is its first widget's size, centred at the top.
-    if (CHap* bar = shownPanel("TITLEBAR"); bar != nullptr && bar->root->firstChild != nullptr) {
-        Cobjects* first = bar->root->firstChild;
-        const int32_t width = first->obRect[2] - first->obRect[0];
-        const int32_t height = first->obRect[3] - first->obRect[1];
-        bar->root->obRect[0] = (w - width) / 2;
-        bar->root->obRect[1] = 0;
-        bar->root->obRect[2] = bar->root->obRect[0] + width;
-        bar->root->obRect[3] = height;
-        top = height;
-    }
-    if (box != nullptr && (gGameApp.mode == kAppGameRunning || gGameApp.mode == kAppMapEditor)) {
-        // The map area lies under the bars; it is the box's first child so the bars stay above it.
-        Cobjects* area = createMapAreaWidget(plat::Rect{0, top, w, std::max(top + 1, bottom)}, box);
-        if (area != nullptr && box->firstChild != area) {
-            detach(area);
-            area->parent = nullptr;
-            Cobjects* first = box->firstChild;
-            addChild(area, box);
-            if (first != nullptr) {
-                // addChild appends: move the others after it.
-                std::vector<Cobjects*> rest;
-                for (Cobjects* c = box->firstChild; c != nullptr; c = c->next)
-                    if (c != area)
-                        rest.push_back(c);
-                for (Cobjects* c : rest) {
-                    detach(c);
-                    addChild(c, box);
-                }
-            }
-        }
-    }
+    const bool editor = gGameApp.mode == kAppMapEditor;
+    Cobjects* bar = editor ? d.editorBar : d.gameBar;
+    Cobjects* title = editor ? d.editorTitle : d.gameTitle;
+    Cobjects* map = editor ? d.editorMap : d.gameMap;
+    // The bottom bar spans the window and ends at its bottom, as high as its root widget.
+    const int32_t barHeight = rootHeight(bar);
+    if (bar->firstChild != nullptr)
+        bar->firstChild->obRect[2] = bar->firstChild->obRect[0] + w;
+    placeHost(bar, plat::Rect{0, h - barHeight, w, h});
+    // The title bar keeps its root widget's size, centred at the top.
+    const int32_t titleWidth = rootWidth(title), titleHeight = rootHeight(title);
+    placeHost(title, plat::Rect{(w - titleWidth) / 2, 0, (w - titleWidth) / 2 + titleWidth, titleHeight});
+    // The map area lies between the bars.
+    placeHost(map, plat::Rect{0, 0, w, h});
+    if (gGameApp.mode == kAppGameRunning || editor)
+        createMapAreaWidget(plat::Rect{0, titleHeight, w, std::max(titleHeight + 1, h - barHeight)}, map);
     theMapView().setupCamera();
-    if (box != nullptr)
-        box->obState |= wstate::kRedraw;
+    (editor ? d.editor : d.game)->obState |= wstate::kRedraw;
 }
 
 void releaseScreenGraphics()
@@ -207,7 +212,8 @@ void clearDesktop()
 {
     DesktopBoxes& d = desktop();
     releaseMapAreaWidget();
-    for (Cobjects* box : {d.start, d.menu, d.lobby, d.game, d.editor})
+    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.editorMap, d.editorBar,
+                          d.editorTitle})
         if (box != nullptr)
             while (box->firstChild != nullptr)
                 detach(box->firstChild);

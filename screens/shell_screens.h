@@ -18,6 +18,14 @@ struct DesktopBoxes {
     Cobjects* lobby = nullptr;
     Cobjects* game = nullptr;
     Cobjects* editor = nullptr;
+    // Hosts inside the game and editor boxes (a shown screen takes its host's place whole):
+    // the map area, the bottom bar (or the editor's menu) and the title bar, in drawing order.
+    Cobjects* gameMap = nullptr;
+    Cobjects* gameBar = nullptr;
+    Cobjects* gameTitle = nullptr;
+    Cobjects* editorMap = nullptr;
+    Cobjects* editorBar = nullptr;
+    Cobjects* editorTitle = nullptr;
 };
 DesktopBoxes& desktop();
 
