@@ -591,8 +591,9 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
     }
     releaseScreenDefs();
     gRegistrySettings.hapsDirectory = savedFolder;
+    // A name the code reads as a file (the screen cache) counts as found.
     for (const std::string& name : context.codeScreens)
-        if (!resolves(name))
+        if (!resolves(name) && panelsOf.count(upper(name)) == 0)
             out.push_back("code: screen " + name + " that the code opens is not found by name");
     return out;
 }
