@@ -71,7 +71,10 @@ public:
         GLint units = 1;
         glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
         units_ = activeTexture_ != nullptr && clientActiveTexture_ != nullptr ? std::min<int>(units, kStageCount) : 1;
-        SDL_GL_SetSwapInterval(0);
+        // Presenting waits for the display's refresh where the driver can; the main loop
+        // caps the frame rate itself where it cannot.
+        if (SDL_GL_SetSwapInterval(1) != 0)
+            SDL_GL_SetSwapInterval(0);
         for (int s = 0; s < kStageCount; ++s) {
             stages_[s][kTssColorOp] = s == 0 ? kOpModulate : kOpDisable;
             stages_[s][kTssColorArg1] = kArgTexture;

@@ -348,4 +348,9 @@ void pumpWindowEvents() {
     }
 }
 
+uint32_t virtualKeyFromName(const char* name) {
+    const SDL_Keycode key = name != nullptr ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+    return key == SDLK_UNKNOWN ? 0 : virtualKey(key);
+}
+
 } // namespace plat
