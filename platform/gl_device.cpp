@@ -283,6 +283,8 @@ public:
     void endScene() override { glFlush(); }
     void present() override { SDL_GL_SwapWindow(sdlMainWindow()); }
 
+    void finish() override { glFinish(); }
+
     Image readBackBuffer() override {
         Image image;
         image.width = width_;

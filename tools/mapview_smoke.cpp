@@ -3,7 +3,8 @@
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--screenshot FILE] [--bench N]
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
-// at the largest zoom (the whole map in view) and prints the median time of a whole frame.
+// at the largest zoom (the map's whole height in view) and prints the median time of a whole
+// frame, drawn, presented and finished by the device.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,25 +48,18 @@ void drawFrame(Display& d, bool present)
     }
 }
 
-// Median time of a frame (drawn and presented) and the mean over the whole run including
-// the wait for the device to finish the last one.
-struct FrameTimes {
-    double median = 0.0, mean = 0.0;
-};
-
-FrameTimes frameTimes(Display& d, int frames)
+// Median time of a frame drawn, presented and finished by the device.
+double frameTime(Display& d, int frames)
 {
     std::vector<double> ms;
-    const auto first = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
         const auto start = std::chrono::steady_clock::now();
         drawFrame(d, true);
+        d.device->finish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    (void)d.device->readBackBuffer();
-    const double all = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
     std::sort(ms.begin(), ms.end());
-    return FrameTimes{ms[ms.size() / 2], all / frames};
+    return ms[ms.size() / 2];
 }
 
 bool savePicture(const plat::Image& image, const char* file)
@@ -151,18 +145,18 @@ int main(int argc, char** argv)
 
     int code = 0;
     if (bench > 0) {
-        const FrameTimes asked = frameTimes(d, bench);
+        const double asked = frameTime(d, bench);
         const float askedZoom = view.zoom;
         const int shown = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
         view.setZoom(view.maxZoom);
         view.previousZoom = view.zoom;
         view.centreOnHex(world.header.width / 2, world.header.height / 2);
-        const FrameTimes whole = frameTimes(d, bench);
+        const double whole = frameTime(d, bench);
         const int shownWhole = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
-        std::printf("mapview_smoke: terrain layer at %dx%d, %d frames each: median %.2f ms (mean %.2f) at zoom %.2f "
-                    "(%d hexes in view), median %.2f ms (mean %.2f) at zoom %.2f (%d hexes, the whole map height)\n",
-                    d.backBufferWidth, d.backBufferHeight, bench, asked.median, asked.mean, double(askedZoom), shown,
-                    whole.median, whole.mean, double(view.zoom), shownWhole);
+        std::printf("mapview_smoke: terrain layer at %dx%d, %d frames each, whole redraw: median %.2f ms at zoom "
+                    "%.2f (%d hexes in view), %.2f ms at zoom %.2f (%d hexes, the map's whole height)\n",
+                    d.backBufferWidth, d.backBufferHeight, bench, asked, double(askedZoom), shown, whole,
+                    double(view.zoom), shownWhole);
         view.setZoom(askedZoom);
         view.previousZoom = view.zoom;
     }
