@@ -62,18 +62,6 @@ double frameTime(Display& d, int frames)
     return ms[ms.size() / 2];
 }
 
-bool savePicture(const plat::Image& image, const char* file)
-{
-    std::vector<uint8_t> png;
-    if (!plat::encodePng(image, png))
-        return false;
-    FILE* f = std::fopen(file, "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,7 +149,7 @@ int main(int argc, char** argv)
         view.previousZoom = view.zoom;
     }
     drawFrame(d, false);
-    if (screenshot != nullptr && !savePicture(d.device->readBackBuffer(), screenshot)) {
+    if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) {
         std::fprintf(stderr, "mapview_smoke: cannot write %s\n", screenshot);
         code = 1;
     }
