@@ -1,4 +1,5 @@
-// Screen and widget records of the screen files: the reader makes panels and widgets and links them.
+// Screen and widget records of the screen files: the reader makes panels and widgets and links
+// them, leaving out what breaks the screen rules; the rules themselves and the whole-folder check.
 #include "display/screen_defs.h"
 
 #include <algorithm>
@@ -17,10 +18,10 @@
 #include "core/schema.h"
 #include "display/panel.h"
 #include "display/styles.h"
-#include "platform/files.h"
-#include "world/settings.h"
 #include "display/widget.h"
+#include "platform/files.h"
 #include "world/dataload.h"
+#include "world/settings.h"
 
 namespace {
 std::vector<std::unique_ptr<CHap>>& leftOutPanels();
@@ -32,7 +33,6 @@ ScreenDef* createScreenDef()
     registerPanel(panel);
     return panel;
 }
-
 
 const char* screenReferenceName(TextHandle reference)
 {
@@ -591,8 +591,9 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
     }
     releaseScreenDefs();
     gRegistrySettings.hapsDirectory = savedFolder;
+    // A name the code reads as a file (the screen cache) counts as found.
     for (const std::string& name : context.codeScreens)
-        if (!resolves(name))
+        if (!resolves(name) && panelsOf.count(upper(name)) == 0)
             out.push_back("code: screen " + name + " that the code opens is not found by name");
     return out;
 }

@@ -28,20 +28,25 @@ constexpr float kSideSlope = 0.54545456f;
 // scroll-speed option), three times the edge scroll's step of a frame.
 constexpr float kKeyScrollPixels = 60.0f;
 
-// Whole map units from a float map coordinate: x + 0.5 with the fraction dropped.
-int32_t wholeUnits(float v) { return int32_t(v + 0.5f); }
+// Whole map units from a float map coordinate: x + 0.5 rounded down, so that a point left of
+// or above the map lands in the column or row before the first.
+int32_t wholeUnits(float v) { return int32_t(std::floor(v + 0.5f)); }
+
+// Division and remainder rounding down (the remainder is never negative).
+int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t floorMod(int32_t a, int32_t b) { return a - floorDiv(a, b) * b; }
 
 } // namespace
 
 uint32_t mapPointToHex(float x, float y, int32_t width, int32_t height, bool wraps, bool validate)
 {
     const int32_t X = wholeUnits(x), Y = wholeUnits(y);
-    int32_t column = X / 18;
-    const int32_t rx = X % 18;
-    const int32_t h = Y / 11, ry = Y % 11;
-    int32_t p = (column % 2 != 0) ? -1 : 0;
+    int32_t column = floorDiv(X, 18);
+    const int32_t rx = floorMod(X, 18);
+    const int32_t h = floorDiv(Y, 11), ry = floorMod(Y, 11);
+    int32_t p = floorMod(column, 2) != 0 ? -1 : 0;
     if (rx < 6) {
-        const bool even = (p + 1 + h) % 2 == 0;
+        const bool even = floorMod(p + 1 + h, 2) == 0;
         if (even && (ry == 0 || float(rx) / float(11 - ry) < kSideSlope)) {
             column -= 1;
             p = -1;
@@ -50,7 +55,7 @@ uint32_t mapPointToHex(float x, float y, int32_t width, int32_t height, bool wra
             p = 0;
         }
     }
-    int32_t row = (p + 1 + h) / 2;
+    int32_t row = floorDiv(p + 1 + h, 2);
     if (validate) {
         if (row < 0 || row >= height)
             return 0;
@@ -264,6 +269,22 @@ uint32_t MapView::pickHex(int32_t x, int32_t y) const
 {
     float mx = 0.0f, my = 0.0f;
     return pickMapPoint(x, y, mx, my) ? hexAt(mx, my) : 0;
+}
+
+bool MapView::mapPointToScreen(float mapX, float mapY, float& x, float& y) const
+{
+    const Matrix all = cameraTransform() * viewMatrix * projectionMatrix;
+    const float* m = all.data();
+    const float px = mapX, py = worldHeight - mapY;
+    // Row vector (px, py, 0, 1) through the matrix.
+    const float cx = px * m[0] + py * m[4] + m[12];
+    const float cy = px * m[1] + py * m[5] + m[13];
+    const float cw = px * m[3] + py * m[7] + m[15];
+    if (cw <= 0.0f)
+        return false;
+    x = float(mapRect.left) + (cx / cw + 1.0f) * 0.5f * float(mapRect.width());
+    y = float(mapRect.top) + (1.0f - cy / cw) * 0.5f * float(mapRect.height());
+    return true;
 }
 
 void MapView::captureMouse(bool on)

@@ -113,6 +113,8 @@ struct MapView {
     bool pickMapPoint(int32_t x, int32_t y, float& mapX, float& mapY) const;
     // The packed hex under a screen point; 0 for none.
     uint32_t pickHex(int32_t x, int32_t y) const;
+    // The screen point (window pixels) a map point is drawn at; false behind the eye.
+    bool mapPointToScreen(float mapX, float mapY, float& x, float& y) const;
     // Confines the cursor to the map box while a button is held over it.
     void captureMouse(bool on);
     // Turns a wheel delta (120 a notch) into pending zoom; Shift turns ten times as fast.

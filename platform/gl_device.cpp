@@ -3,6 +3,7 @@
 // pre-transformed vertices projected onto the viewport in pixels.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -286,6 +287,8 @@ public:
     void endScene() override { glFlush(); }
     void present() override { SDL_GL_SwapWindow(sdlMainWindow()); }
 
+    void finish() override { glFinish(); }
+
     Image readBackBuffer() override {
         Image image;
         image.width = width_;
@@ -558,6 +561,11 @@ std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::strin
         error = SDL_GetError();
         return nullptr;
     }
+    // A software driver builds each frame's scene in memory it frees when the frame is done.
+    // Left to itself the allocator hands that memory back to the system every frame, and
+    // faulting it in again costs several times the drawing (a frame of the whole map: 200 ms
+    // against 35 ms); a trim threshold keeps up to 32 MB of freed memory for the next frame.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     return std::make_unique<GlDevice>(context, request);
 }
 

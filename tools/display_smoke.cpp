@@ -224,15 +224,6 @@ int frameBench(Display& d, int frames) {
     return latency > 0 ? 0 : 1;
 }
 
-bool savePicture(const plat::Image& image, const char* file) {
-    std::vector<uint8_t> png;
-    if (!plat::encodePng(image, png)) return false;
-    FILE* f = std::fopen(file, "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -317,7 +308,7 @@ int main(int argc, char** argv) {
         std::sort(ms.begin(), ms.end());
         std::printf("display_smoke: %d frames of 2000 textured quads and 5000 glyphs at %dx%d: median %.2f ms\n",
                     bench, d.backBufferWidth, d.backBufferHeight, ms[ms.size() / 2]);
-        if (screenshot != nullptr && !savePicture(d.device->readBackBuffer(), screenshot)) code = 1;
+        if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) code = 1;
     } else {
         for (int f = 0; f < frames; ++f) {
             if (meshName != nullptr)
@@ -327,7 +318,7 @@ int main(int argc, char** argv) {
             else
                 drawFrame(d);
             if (f + 1 == frames && screenshot != nullptr) {
-                if (!savePicture(d.device->readBackBuffer(), screenshot)) {
+                if (!plat::savePngFile(d.device->readBackBuffer(), screenshot)) {
                     std::fprintf(stderr, "display_smoke: cannot write %s\n", screenshot);
                     code = 1;
                 }

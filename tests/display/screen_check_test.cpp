@@ -221,4 +221,25 @@ TEST(BundledScreenSources, MakeScreensRegeneratesTheBundledFiles)
     fs::remove_all(out);
 }
 
+// A source with a mistake writes nothing for that file and names the line.
+TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("dunmark-screen-source-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "HAPSQV" / "source");
+    std::ofstream(root / "HAPSQV" / "source" / "BAD.screen") << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
+    std::ofstream(root / "HAPSQV" / "source" / "GOOD.screen") << "panel GOOD\nbox GOOD 0,0 10x10 style=1\n";
+    const fs::path log = root / "log.txt";
+    const std::string command = std::string(DUNMARK_BINARY_DIR "/make_screens --data ") + root.string() + " > " +
+                                log.string() + " 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("HAPSQV/source/BAD.screen:3: colour: unknown key"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(root / "HAPSQV" / "BAD.HAPX"));
+    EXPECT_TRUE(fs::exists(root / "HAPSQV" / "GOOD.HAPX"));
+    fs::remove_all(root);
+}
+
 } // namespace
