@@ -108,17 +108,28 @@ int CHap::refreshState()
     return 1;
 }
 
+namespace {
+// The content pass: the widget's own hook first (it may hide the widget or rebuild its
+// children), then, unless it is hidden now, each child this panel owns.
+void fillTree(CHap& panel, Cobjects* w)
+{
+    panel.fillWidget(w);
+    if (w->hidden())
+        return;
+    std::vector<Cobjects*> children;
+    for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (c->owner == &panel || c->owner == nullptr)
+            children.push_back(c);
+    for (Cobjects* c : children)
+        fillTree(panel, c);
+}
+} // namespace
+
 int CHap::refreshContent()
 {
     if (root == nullptr)
         return 0;
-    std::vector<Cobjects*> shown;
-    walkTree(root, -1, [&shown](Cobjects* w) {
-        if (!w->hidden())
-            shown.push_back(w);
-    });
-    for (Cobjects* w : shown)
-        fillWidget(w);
+    fillTree(*this, root);
     return 1;
 }
 

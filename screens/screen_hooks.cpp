@@ -53,6 +53,9 @@ int panelSlot(const CHap& panel) { return clampContextSlot(panel.colourIndex); }
 
 Region* regionOrFallback(World& world, Region* chosen, int& index)
 {
+    // The world entity (index 0) is nobody's selection: it counts as none.
+    if (chosen != nullptr && chosen->index == 0)
+        chosen = nullptr;
     if (chosen == nullptr)
         chosen = world.region(int(world.state.localRegion));
     if (chosen == nullptr)
@@ -376,16 +379,16 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 
 void installScreenHooks()
 {
+    PanelHooks& h = panelHooks();
+    h.init = &initWidgetHook;
+    h.fill = &fillWidgetHook;
+    h.activate = &activateWidgetHook;
+    h.changed = &changedWidgetHook;
+    h.doubleClick = &plainActionHook<HookKind::DoubleClick>;
+    h.ownerDraw = &plainActionHook<HookKind::OwnerDraw>;
+    h.released = &plainActionHook<HookKind::Released>;
+    h.notify = &notifyHook;
     static const bool installed = [] {
-        PanelHooks& h = panelHooks();
-        h.init = &initWidgetHook;
-        h.fill = &fillWidgetHook;
-        h.activate = &activateWidgetHook;
-        h.changed = &changedWidgetHook;
-        h.doubleClick = &plainActionHook<HookKind::DoubleClick>;
-        h.ownerDraw = &plainActionHook<HookKind::OwnerDraw>;
-        h.released = &plainActionHook<HookKind::Released>;
-        h.notify = &notifyHook;
         // Codes with no action of their own: the widget runs its screen list only.
         for (int code : {154, 520, 1046, 1114, 1126, 1182, 1391, 1394, 1419, 1879})
             addHandledActionCode(code);

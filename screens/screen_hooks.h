@@ -68,8 +68,8 @@ void addHardWiredScreen(const char* name);
 // Notify handlers, each called for every notice.
 void addNotifyHook(NotifyHook handler);
 
-// Fills panelHooks() with the dispatchers and registers every row of the game screens. Called
-// from wireSubsystems(); a second call does nothing.
+// Fills panelHooks() with the dispatchers and, the first time, registers the rows of the
+// shell's screens. Called from wireSubsystems().
 void installScreenHooks();
 
 // The checker's questions, answered after wireSubsystems() has run.

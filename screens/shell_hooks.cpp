@@ -122,6 +122,12 @@ void pausedSwitch(HookCall& c)
     c.on = theWorld().state.speed == 0 || (gGameApp.screenFlags & kScreenPaused) != 0;
 }
 
+void treasury(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = c.region->treasury;
+}
+
 void localHasRegion(HookCall& c) { c.shown = theWorld().region(int(theWorld().state.localRegion)) != nullptr; }
 
 // State.
@@ -179,6 +185,17 @@ void embedScreen(HookCall& c)
     const char* name = recordText(c.widget.obUdefxp);
     if (name != nullptr && *name != '\0')
         showScreen(name, 0, &c.widget);
+}
+
+// The department tabs' tooltips, by each tab's number, where the text table has one.
+void departmentTips(HookCall& c)
+{
+    for (int32_t id = 0; id <= 8; ++id) {
+        const char* tip = LOCALIZED(departments, id);
+        if (tip != nullptr && *tip != '\0')
+            if (Cobjects* tab = findById(&c.widget, id, -1, true))
+                setTooltip(tab, 0, tip);
+    }
 }
 
 // Activate.
@@ -246,12 +263,14 @@ void registerShellHooks()
     addScreenHook(HookKind::Content, 1302, pausedSwitch);
     addScreenHook(HookKind::Content, 1303, speedName);
     addScreenHook(HookKind::Content, 1533, localHasRegion);
+    addScreenHook(HookKind::Content, 280, treasury);
 
     addScreenHook(HookKind::State, 6, sizeToText);
     addScreenHook(HookKind::State, 79, centreInParent);
     addScreenHook(HookKind::State, 94, fillParent);
     addScreenHook(HookKind::State, 96, rightToWindow);
     addScreenHook(HookKind::State, 99, embedScreen);
+    addScreenHook(HookKind::State, 680, departmentTips);
 
     addScreenHooks(HookKind::Activate, {1141, 1185}, pauseGame);
     addScreenHook(HookKind::Activate, 1142, slower);

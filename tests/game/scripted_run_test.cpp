@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "game/script_runner.h"
@@ -109,11 +110,17 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     const uint32_t bar = im.at(300, 55);
     EXPECT_LT(channel(bar, 16), 60);
     EXPECT_GT(channel(bar, 0), channel(bar, 16));
-    // The map between the bars shows the land of the region's hexes: green over red and blue.
-    const uint32_t land = im.at(512, 316);
-    EXPECT_GT(channel(land, 8), channel(land, 16) + 20);
-    EXPECT_GT(channel(land, 8), channel(land, 0) + 20);
-    // After Menu the main menu is back: its panel edge is the brass frame.
+    // The map between the bars shows the terrain: the land and sea of the hexes in several
+    // colours, none of them the bar's.
+    std::set<uint32_t> colours;
+    for (int y = 100; y < 560; y += 46)
+        for (int x = 40; x < 1000; x += 96) {
+            const uint32_t p = im.at(x, y) & 0xF0F0F0u;
+            EXPECT_NE(p, bar & 0xF0F0F0u) << x << "," << y;
+            colours.insert(p);
+        }
+    EXPECT_GE(colours.size(), 4u);
+    // After Escape the main menu is back.
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
 }
 
