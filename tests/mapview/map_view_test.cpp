@@ -324,6 +324,36 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     theMapView() = saved;
 }
 
+// The camera set-up takes the map area widget's rectangle on the screen, and does nothing in
+// the menus or while the window is inactive.
+TEST_F(MapGeometry, CameraSetUpFollowsTheMapAreaWidget)
+{
+    MapView saved = theMapView();
+    theMapView() = MapView{};
+    MapView& view = theMapView();
+    const uint32_t active = gAppWindow.active;
+    Cobbox parent;
+    parent.obRect[0] = 10;
+    parent.obRect[1] = 20;
+    parent.obRect[2] = 1034;
+    parent.obRect[3] = 788;
+    createMapAreaWidget(plat::Rect{0, 40, 1024, 700}, &parent);
+    gAppWindow.active = 0;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, plat::Rect{});
+    gAppWindow.active = 1;
+    sessionState().mode = kAppMenus;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, plat::Rect{});
+    sessionState().mode = kAppGameRunning;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, (plat::Rect{10, 60, 1034, 720}));
+    EXPECT_FLOAT_EQ(view.cameraDistance, 512.0f / std::tan(3.14159265f / 8.0f) + 30.0f);
+    releaseMapAreaWidget();
+    gAppWindow.active = active;
+    theMapView() = saved;
+}
+
 TEST_F(MapGeometry, ReleasingThePanelsForgetsTheMapBox)
 {
     Cobbox parent;
