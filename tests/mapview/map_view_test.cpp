@@ -309,6 +309,13 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     EXPECT_FLOAT_EQ(view.cameraY, y - 10.0f);
     w->onMouse(wmsg::kRightUp, 0, 290, 310);
     EXPECT_FALSE(view.dragging);
+    // The middle button keeps its anchor: each move scrolls by its distance from there.
+    w->onMouse(wmsg::kMiddleDown, 0x10, 300, 300);
+    w->onMessage(wmsg::kMouseMove, 0x10, 305, 300);
+    w->onMessage(wmsg::kMouseMove, 0x10, 305, 300);
+    EXPECT_FLOAT_EQ(view.cameraX, x + 10.0f - 10.0f);
+    w->onMouse(wmsg::kMiddleUp, 0, 305, 300);
+    EXPECT_FALSE(view.dragging);
 
     sessionState().mode = kAppMenus;
     w->onMessage(wmsg::kWheel, uint32_t(120) << 16, 300, 300);
