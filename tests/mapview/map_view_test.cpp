@@ -93,6 +93,13 @@ TEST(MapPointToHex, CornersEdgesAndWrap)
     EXPECT_EQ(mapPointToHex(-6.0f, 33.0f, w, h, true), packHex(w - 1, 1));
     EXPECT_EQ(mapPointToHex(-6.0f, 33.0f, w, h, false), 0u);
     EXPECT_EQ(mapPointToHex(5.0f, -3.0f, w, h, false), 0u);   // above the first row
+    // Far off (a ray near the horizon) or not a number: no hex.
+    for (const float far : {1.0e30f, -1.0e30f}) {
+        EXPECT_EQ(mapPointToHex(far, 40.0f, w, h, false), 0u);
+        EXPECT_EQ(mapPointToHex(40.0f, far, w, h, true), 0u);
+    }
+    for (const float bad : {std::nanf(""), INFINITY})
+        EXPECT_EQ(mapPointToHex(bad, 40.0f, w, h, true), 0u);
 }
 
 TEST_F(MapGeometry, ZoomLimitsAndAutomaticPitch)
