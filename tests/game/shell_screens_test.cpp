@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "display/interaction.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -49,6 +50,7 @@ protected:
         previous_ = plat::gameFolder();
         plat::setGameFolder(DUNMARK_DATA_DIR);
         installScreenHooks();
+        installInteraction(&gGameApp);   // an earlier test may have put in its own
         closeAllPopups();
         buildScreenCache();
     }
