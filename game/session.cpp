@@ -435,7 +435,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     // The start of the log is told in this machine's chat.
     if (gAppWindow.logEnabled != 0) sendChatLine(world, 5, "Log On.  DK Version 6.5.2");
     screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
-    app.mapTooltipPanel = findScreen("TOOLTIPMAP");
+    if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {
         closeMusicStream();
         const Region* local = world.region(static_cast<int>(state.localRegion));

@@ -7,6 +7,7 @@
 #include "display/widget.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/shell_screens.h"
 
 ScreenState& screenState()
 {
@@ -43,6 +44,8 @@ void selectDepartment(int department)
     if (department != kUnitsDepartment)
         clearUnitSelection();
     s.department = department;
+    if (desktop().root == nullptr)
+        return;
     // The tab of the department on and the others off, in the title bar's tab strip.
     if (CHap* bar = findScreen("TITLEBAR"); bar != nullptr && bar->root != nullptr) {
         for (int d = 0; d < kDepartments; ++d) {

@@ -100,6 +100,9 @@ void buildScreenCache()
 
 CHap* showScreenIn(const char* name, int32_t value, Cobjects* box)
 {
+    // A program without the screens (the headless game) never built the desktop.
+    if (desktop().root == nullptr)
+        return nullptr;
     CHap* panel = findScreen(name);
     if (panel == nullptr)
         return nullptr;

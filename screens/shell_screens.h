@@ -35,7 +35,8 @@ void makeCurrentScreen(Cobjects* box);
 // Builds the desktop once, reads "HAPCACHE", keeps "TOOLTIP" as the tooltip screen and asks
 // for a full redraw.
 void buildScreenCache();
-// Shows a screen into the box unless its file names a default parent of its own.
+// Shows a screen into the box unless its file names a default parent of its own; nothing
+// before the desktop is built (a program without the screens).
 CHap* showScreenIn(const char* name, int32_t value, Cobjects* box);
 // The start screen: "FRAME" in the start box with the main menu page "MNU_MAIN".
 void showStartScreen();
