@@ -157,6 +157,27 @@ TEST_F(ScreenCheck, ScreensTheCodeOpensMustBeFound)
     EXPECT_EQ(check(kClean), std::vector<std::string>{"code: screen GHOST that the code opens is not found by name"});
 }
 
+// Known gaps wait without failing the check, and fail it once they are filled.
+TEST_F(ScreenCheck, KnownGapsWaitUntilTheyAreFilled)
+{
+    std::vector<std::string> waiting;
+    context_.waiting = &waiting;
+    context_.codeScreens = {"GHOST"};
+    context_.waitingScreens = {"GHOST"};
+    context_.waitingCodes = {999};
+    EXPECT_EQ(check(replaced(kClean, "obData\t94, ", "obData\t999, ")), std::vector<std::string>{});
+    EXPECT_EQ(waiting, (std::vector<std::string>{"T.HAPX: T: widget T: data code 999 waits for its handler",
+                                                 "code: screen GHOST that the code opens waits to be made"}));
+
+    context_.codeScreens = {};
+    context_.waitingScreens = {"HEAD"};
+    context_.waitingCodes = {94};
+    EXPECT_EQ(check(kClean),
+              (std::vector<std::string>{"code: screen HEAD is found now: take it off the waiting list",
+                                        "code 94 waits for nothing (it has a handler, or no screen carries it): take "
+                                        "it off the waiting list"}));
+}
+
 TEST_F(ScreenCheck, ScreensWithTheirOwnCodesAreNotAskedForHandlers)
 {
     context_.ownCodeScreens = {"T"};
