@@ -128,7 +128,8 @@ bool emptyBitmapRow(int32_t row)
 void styleProblems(const char* what, int32_t style, std::vector<ScreenProblem>& out)
 {
     if (style < 0 || style >= kStyleCount)
-        out.push_back({false, std::string(what) + " " + std::to_string(style) + " is outside the style table (0..255)"});
+        out.push_back(
+            {false, std::string(what) + " " + std::to_string(style) + " is outside the style table (0..255)"});
     else if (emptyStyleRow(style))
         out.push_back({false, std::string(what) + " " + std::to_string(style) + " is an empty row of the style table"});
 }
@@ -307,8 +308,8 @@ bool isInteger(const std::string& v, bool hex, int64_t& out)
         return false;
     errno = 0;
     char* end = nullptr;
-    out = (hex && v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) ? int64_t(std::strtoull(v.c_str(), &end, 16))
-                                                                              : std::strtoll(v.c_str(), &end, 10);
+    const bool prefixed = hex && v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+    out = prefixed ? int64_t(std::strtoull(v.c_str(), &end, 16)) : std::strtoll(v.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
@@ -625,6 +626,7 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
     for (int code : context.waitingCodes)
         if (waitedCodes.count(code) == 0)
             out.push_back("code " + std::to_string(code) +
-                          " waits for nothing (it has a handler, or no screen carries it): take it off the waiting list");
+                          " waits for nothing (it has a handler, or no screen carries it): "
+                          "take it off the waiting list");
     return out;
 }

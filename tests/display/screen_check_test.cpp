@@ -188,7 +188,8 @@ TEST_F(ScreenCheck, ScreensWithTheirOwnCodesAreNotAskedForHandlers)
 TEST_F(ScreenCheck, LoaderLeavesOutWhatBreaksTheRules)
 {
     std::vector<std::string> reports;
-    setScreenProblemSink([&](const std::string& panel, const std::string& text) { reports.push_back(panel + ": " + text); });
+    setScreenProblemSink(
+        [&](const std::string& panel, const std::string& text) { reports.push_back(panel + ": " + text); });
     std::string text = replaced(kClean, "bitmapstyles\t9, 0, ", "bitmapstyles\t-3, 0, ");
     text = replaced(text, "teLen\t10, ", "teLen\t-5, ");
     put("HAPSQV/T.HAPX", text);
@@ -203,7 +204,8 @@ TEST_F(ScreenCheck, LoaderLeavesOutWhatBreaksTheRules)
     // A root that breaks a rule takes its panel with it; the file's other widgets find no owner.
     releaseScreenDefs();
     reports.clear();
-    put("HAPSQV/U.HAPX", replaced(replacedAll(kClean, "\"T\"", "\"U\""), "obRect\t0, 0, 100, 20, ", "obRect\t0, 0, 99999, 20, "));
+    const std::string u = replacedAll(kClean, "\"T\"", "\"U\"");
+    put("HAPSQV/U.HAPX", replaced(u, "obRect\t0, 0, 100, 20, ", "obRect\t0, 0, 99999, 20, "));
     EXPECT_EQ(findScreen("U"), nullptr);
     EXPECT_NE(std::find(reports.begin(), reports.end(), "U: panel left out with its root"), reports.end());
     setScreenProblemSink(nullptr);
@@ -249,7 +251,8 @@ TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
     const fs::path root = fs::temp_directory_path() / ("dunmark-screen-source-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "HAPSQV" / "source");
-    std::ofstream(root / "HAPSQV" / "source" / "BAD.screen") << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
+    std::ofstream(root / "HAPSQV" / "source" / "BAD.screen")
+        << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
     std::ofstream(root / "HAPSQV" / "source" / "GOOD.screen") << "panel GOOD\nbox GOOD 0,0 10x10 style=1\n";
     const fs::path log = root / "log.txt";
     const std::string command = std::string(DUNMARK_BINARY_DIR "/make_screens --data ") + root.string() + " > " +
