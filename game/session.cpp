@@ -52,6 +52,11 @@
 #include "nation/relations.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
+#include "screens/screen_state.h"
+#include "screens/shell_screens.h"
+#include "display/widget.h"
+#include "display/panel.h"
+#include "game/game_files.h"
 #include "sound/sound_cues.h"
 
 namespace {
@@ -313,6 +318,12 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
     readOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     gLoaderTargets.options = &gGameOptions;
+    // Nothing the screens held of an earlier game reaches this one.
+    resetSelectionState();
+    if (DesktopBoxes& boxes = desktop(); boxes.root != nullptr) boxes.root->obState &= ~0x400000u;
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
     WorldState& state = world.state;
     GameSetupHead& setup = world.setup.head;
     // A saved game brings its schedule tables: the units step on as they did.
@@ -424,6 +435,10 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
     openSessionLog(world);
+    // The start of the log is told in this machine's chat.
+    if (gAppWindow.logEnabled != 0) sendChatLine(world, 5, "Log On.  DK Version 6.5.2");
+    screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
+    if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {
         closeMusicStream();
         const Region* local = world.region(static_cast<int>(state.localRegion));
@@ -617,8 +632,11 @@ std::string localPlayerName(const World& world) {
 } // namespace
 
 void enterGame(World& world, GameApp& app, bool resumed) {
+    clearDesktop();
+    makeCurrentScreen(desktop().game);
     app.mode = kAppGameRunning;
     gAppWindow.shellStage = 1;
+    showGameScreen();
     const bool network = app.networkActive != 0;
     Region* local = world.region(static_cast<int>(world.state.localRegion));
     if (local != nullptr && world.setupChoice.made) {

@@ -21,6 +21,8 @@
 #include "world/player_slots.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
+#include "screens/shell_screens.h"
+#include "display/widget.h"
 #include "sound/sound_cues.h"
 
 namespace {
@@ -157,4 +159,10 @@ uint32_t autosaveIfDue(World& world, bool restartOnly) {
 void releaseShellResources() {
     closeAllPopups();
     releaseSoundCues();
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
+    clearList(gGameApp.timerSubscribers);
+    releaseScreenGraphics();
+    releaseDesktop();
 }

@@ -36,6 +36,10 @@
 #include "net/net_stage.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "screens/screen_state.h"
+#include "screens/shell_screens.h"
+#include "display/panel.h"
+#include "display/widget.h"
 #include "screens/tutorial.h"
 #include "sound/sound_cues.h"
 
@@ -77,6 +81,9 @@ void stopSession(World& world, GameApp& app) {
     if (window.shellStage == 1) window.shellStage = 3;
     closeMusicStream();
     killWindowTimer(kShellTimerId);
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
 
     // Computer players first, then the simulation, then the imagery loader.
     if (app.aiStop) app.aiStop->set();
@@ -89,6 +96,8 @@ void stopSession(World& world, GameApp& app) {
     imageryTiles().clear(gDisplay);
     app.simQuit.reset();
     app.simRun.reset();
+    releaseScreenGraphics();
+    clearTimerSubscribers(app);
 
     {
         const plat::Lock hold(world.chatLock);
@@ -102,6 +111,7 @@ void stopSession(World& world, GameApp& app) {
         gNetStage.close();
         gNetStage.init(0);
     }
+    resetSessionTables();
     clearStatusLineList();
     dropRegionNotices();
     releaseAiState();
@@ -164,6 +174,7 @@ void releaseWorldTables(World& world) {
 void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
     AppWindow& window = gAppWindow;
     app.closeTransientPopups(1);
+    resetScreenState();
     setGameSpeed(world, 0, true, gGameOptions);
     app.setSessionThreadsRunning(false);
     app.runFrame();
@@ -179,12 +190,17 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
         showDeviceCursor();
     }
     app.mode = kAppMenus;
+    clearDesktop();
+    buildScreenCache();
     setWindowTimer(kShellTimerId, kShellTimerMs);
     if (showVictory) {
+        makeCurrentScreen(desktop().lobby);
+        showScreenIn("FRAME", 0, desktop().lobby);
         openScreenPopup("VICTORY", kPopupCentred);
         return;
     }
     releaseWorldTables(world);
+    showStartScreen();
     // A run started to host, to join or to edit maps ends with its game.
     if (app.networkMode != kNetworkNone || app.mapEditor) {
         closeMusicStream();
@@ -209,4 +225,11 @@ void showMenuScreens(World& world, GameApp& app, uint32_t state) {
     playMusicLoop("Sounds\\MENU.MP3");
     // A client waits in the lobby for the host's set-up, which arrives with the peer session.
     window.shellStage = 3;
+    DesktopBoxes& boxes = desktop();
+    if (state <= 1 || app.networkActive != 0) {
+        clearDesktop();
+        makeCurrentScreen(boxes.lobby);
+        showScreenIn("FRAME", 0, boxes.lobby);
+        showScreenIn(state > 1 ? "LOB_MUL1" : "LOB_SCN", kKeepShowValue, boxes.lobby);
+    }
 }
