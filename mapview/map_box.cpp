@@ -95,8 +95,14 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
                 view.cameraX -= float(x - view.dragAnchorX) * view.zoom;
                 view.cameraY -= float(y - view.dragAnchorY) * view.zoom;
                 view.clampCamera();
-                view.dragAnchorX = x;
-                view.dragAnchorY = y;
+                if (wParam & kKeyRight) {
+                    view.dragAnchorX = x;
+                    view.dragAnchorY = y;
+                } else {
+                    // A middle-button drag puts the cursor back at its anchor, so it can go
+                    // on without end.
+                    plat::moveCursorTo(view.dragAnchorX, view.dragAnchorY);
+                }
                 view.dragged = true;
                 view.redrawRequests[0] = view.redrawRequests[1] = 1;
             }

@@ -29,8 +29,16 @@ constexpr float kSideSlope = 0.54545456f;
 constexpr float kKeyScrollPixels = 60.0f;
 
 // Whole map units from a float map coordinate: x + 0.5 rounded down, so that a point left of
-// or above the map lands in the column or row before the first.
-int32_t wholeUnits(float v) { return int32_t(std::floor(v + 0.5f)); }
+// or above the map lands in the column or row before the first. A point far beyond any map
+// (a ray near the horizon) becomes one far off the map.
+int32_t wholeUnits(float v)
+{
+    constexpr float kFar = 1.0e8f;
+    const float w = std::floor(v + 0.5f);
+    if (!(w > -kFar && w < kFar))
+        return w < 0.0f ? -int32_t(kFar) : int32_t(kFar);
+    return int32_t(w);
+}
 
 // Division and remainder rounding down (the remainder is never negative).
 int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -40,6 +48,8 @@ int32_t floorMod(int32_t a, int32_t b) { return a - floorDiv(a, b) * b; }
 
 uint32_t mapPointToHex(float x, float y, int32_t width, int32_t height, bool wraps, bool validate)
 {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0;
     const int32_t X = wholeUnits(x), Y = wholeUnits(y);
     int32_t column = floorDiv(X, 18);
     const int32_t rx = floorMod(X, 18);

@@ -249,6 +249,10 @@ void setSystemCursorVisible(bool visible) {
     if (gVideo) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void moveCursorTo(int32_t x, int32_t y) {
+    if (gWindow != nullptr) SDL_WarpMouseInWindow(gWindow, x, y);
+}
+
 void setArrowCursor() {
     if (!gVideo) return;
     if (gArrow == nullptr) gArrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);

@@ -30,6 +30,7 @@
 #include "display/popups.h"
 #include "display/widget_types.h"
 #include "screens/game_app.h"
+#include "tools/tool_window.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/textures.h"
@@ -248,18 +249,7 @@ int main(int argc, char** argv) {
         }
     }
     plat::setGameFolder(data);
-    initAppWindow(gAppWindow, 0, kApplicationId);
-    RegistrySettings& settings = gRegistrySettings;
-    NetworkSettings network;
-    loadRegistrySettings(nullptr, settings, network);
-    settings.set(settings_flag::KeyExisted, true);
-    settings.set(settings_flag::UseWindowed, true);
-    settings.set(settings_flag::DKBitshires, true);
-    settings.gamerezX = 1024;
-    settings.gamerezY = 768;
-    gAppWindow.displayWidth = 1024;
-    gAppWindow.displayHeight = 768;
-    if (failed(gDisplay.startup(false))) {
+    if (failed(openToolWindow(1024, 768, true))) {
         std::fprintf(stderr, "display_smoke: the window cannot be opened: %s\n", gDisplay.startError.c_str());
         return 3;
     }

@@ -22,6 +22,7 @@
 #include "game/startup.h"
 #include "game/wiring.h"
 #include "mapview/map_view.h"
+#include "tools/tool_window.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "platform/messages.h"
@@ -92,17 +93,7 @@ int main(int argc, char** argv)
     }
     plat::setGameFolder(data);
     setTextDbLanguage("LOCALEN");
-    initAppWindow(gAppWindow, 0, kApplicationId);
-    RegistrySettings& settings = gRegistrySettings;
-    NetworkSettings network;
-    loadRegistrySettings(nullptr, settings, network);
-    settings.set(settings_flag::KeyExisted, true);
-    settings.set(settings_flag::UseWindowed, true);
-    settings.gamerezX = width;
-    settings.gamerezY = height;
-    gAppWindow.displayWidth = width;
-    gAppWindow.displayHeight = height;
-    if (failed(gDisplay.startup(false))) {
+    if (failed(openToolWindow(width, height, false))) {
         std::fprintf(stderr, "mapview_smoke: the window cannot be opened: %s\n", gDisplay.startError.c_str());
         return 3;
     }

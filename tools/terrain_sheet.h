@@ -190,8 +190,8 @@ inline plat::Image makeTerrainSheet(const std::vector<TerrainType>& types)
                     for (int sx = 0; sx < 4; ++sx)
                         inside += detail::insideHex((x + (sx + 0.5) / 4.0) * 30.0 / w,
                                                     (y + (sy + 0.5) / 4.0) * 30.0 / h, 0.8);
-                if (inside == 0)
-                    continue;
+                // Pixels outside the hex keep the terrain's colour at alpha 0, so that filtering
+                // at the hex's edge blends towards that colour and not towards black.
                 const uint32_t alpha = uint32_t(inside * 255 / 16);
                 const uint32_t rgb = detail::terrainPixel(int(t), x, y, std::min(w, h)) & 0x00FFFFFFu;
                 sheet.pixels[size_t(top + y) * kSheetSize + size_t(left + x)] = alpha << 24 | rgb;

@@ -93,6 +93,13 @@ TEST(MapPointToHex, CornersEdgesAndWrap)
     EXPECT_EQ(mapPointToHex(-6.0f, 33.0f, w, h, true), packHex(w - 1, 1));
     EXPECT_EQ(mapPointToHex(-6.0f, 33.0f, w, h, false), 0u);
     EXPECT_EQ(mapPointToHex(5.0f, -3.0f, w, h, false), 0u);   // above the first row
+    // Far off (a ray near the horizon) or not a number: no hex.
+    for (const float far : {1.0e30f, -1.0e30f}) {
+        EXPECT_EQ(mapPointToHex(far, 40.0f, w, h, false), 0u);
+        EXPECT_EQ(mapPointToHex(40.0f, far, w, h, true), 0u);
+    }
+    for (const float bad : {std::nanf(""), INFINITY})
+        EXPECT_EQ(mapPointToHex(bad, 40.0f, w, h, true), 0u);
 }
 
 TEST_F(MapGeometry, ZoomLimitsAndAutomaticPitch)
@@ -309,6 +316,13 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     EXPECT_FLOAT_EQ(view.cameraY, y - 10.0f);
     w->onMouse(wmsg::kRightUp, 0, 290, 310);
     EXPECT_FALSE(view.dragging);
+    // The middle button keeps its anchor: each move scrolls by its distance from there.
+    w->onMouse(wmsg::kMiddleDown, 0x10, 300, 300);
+    w->onMessage(wmsg::kMouseMove, 0x10, 305, 300);
+    w->onMessage(wmsg::kMouseMove, 0x10, 305, 300);
+    EXPECT_FLOAT_EQ(view.cameraX, x + 10.0f - 10.0f);
+    w->onMouse(wmsg::kMiddleUp, 0, 305, 300);
+    EXPECT_FALSE(view.dragging);
 
     sessionState().mode = kAppMenus;
     w->onMessage(wmsg::kWheel, uint32_t(120) << 16, 300, 300);
@@ -321,6 +335,36 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     releaseMapAreaWidget();
     EXPECT_EQ(interaction().mapAreaWidget, nullptr);
     EXPECT_EQ(parent.firstChild, nullptr);
+    theMapView() = saved;
+}
+
+// The camera set-up takes the map area widget's rectangle on the screen, and does nothing in
+// the menus or while the window is inactive.
+TEST_F(MapGeometry, CameraSetUpFollowsTheMapAreaWidget)
+{
+    MapView saved = theMapView();
+    theMapView() = MapView{};
+    MapView& view = theMapView();
+    const uint32_t active = gAppWindow.active;
+    Cobbox parent;
+    parent.obRect[0] = 10;
+    parent.obRect[1] = 20;
+    parent.obRect[2] = 1034;
+    parent.obRect[3] = 788;
+    createMapAreaWidget(plat::Rect{0, 40, 1024, 700}, &parent);
+    gAppWindow.active = 0;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, plat::Rect{});
+    gAppWindow.active = 1;
+    sessionState().mode = kAppMenus;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, plat::Rect{});
+    sessionState().mode = kAppGameRunning;
+    view.setupCamera();
+    EXPECT_EQ(view.mapRect, (plat::Rect{10, 60, 1034, 720}));
+    EXPECT_FLOAT_EQ(view.cameraDistance, 512.0f / std::tan(3.14159265f / 8.0f) + 30.0f);
+    releaseMapAreaWidget();
+    gAppWindow.active = active;
     theMapView() = saved;
 }
 

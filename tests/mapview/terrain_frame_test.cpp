@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tests/display/recording_device.h"
+#include "tests/test_world.h"
 #include "tools/terrain_sheet.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
@@ -221,4 +222,34 @@ TEST(TerrainLayer, QuadsSitOnTheirHexesAndWrapPastTheSeam)
     EXPECT_TRUE(has(0 * 18 - 3 + 72, 66 - (1 * 22 - 4 - 11) - 30));     // column 0, row 1
     clearTextureList(display);
     detachDevice(display);
+}
+
+// The frame's copy: terrain of the hexes in view, none for hex 0,0 and off the map, columns
+// past the width taken round a wrapping map, and the sheet cells from the terrain table.
+TEST(MapFrameCopy, TerrainInViewWithTheSeamAndTheEdges)
+{
+    World world;
+    giveEmptyMap(world, 4, 3);
+    for (int i = 0; i < 12; ++i)
+        world.hexes[size_t(i)].terrain = uint8_t(i | 0x20);   // the supply bit is not terrain
+    world.terrainTypes[3].atlasLeft = 96;
+    world.terrainTypes[3].atlasRight = 128;
+    world.terrainTypes[3].atlasBottom = 32;
+    MapView view;
+    view.firstColumn = 2;
+    view.lastColumn = 6;
+    view.firstRow = -1;
+    view.lastRow = 2;
+    MapFrame frame;
+    for (const bool wraps : {false, true}) {
+        world.header.flags = wraps ? kMapWrapsEastWest : 0;
+        captureMapFrame(view, world, frame);
+        ASSERT_EQ(frame.terrain.size(), size_t(4 * 3));
+        EXPECT_EQ(frame.terrainAt(2, -1), MapFrame::kNoHex);   // above the map
+        EXPECT_EQ(frame.terrainAt(2, 0), 2);
+        EXPECT_EQ(frame.terrainAt(3, 1), 7);
+        EXPECT_EQ(frame.terrainAt(4, 0), MapFrame::kNoHex);    // past the width, or hex 0,0
+        EXPECT_EQ(frame.terrainAt(5, 1), wraps ? 5 : MapFrame::kNoHex);
+    }
+    EXPECT_EQ(frame.terrainCells[3], (plat::Rect{96, 0, 128, 32}));
 }
