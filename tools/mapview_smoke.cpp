@@ -1,7 +1,9 @@
 // Opens the game window over the bundled scenario's map and draws the map view alone (the
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
-//                 [--tilt DEGREES] [--screenshot FILE] [--bench N]
+//                 [--tilt DEGREES] [--region R] [--screenshot FILE] [--bench N]
+// --region R plays as region R (its units and borders as the local player sees them) and,
+// without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
 // at the largest zoom (the map's whole height in view) and prints the median time of a whole
 // frame, drawn, presented and finished by the device.
@@ -26,8 +28,11 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "platform/messages.h"
+#include "game/session.h"
+#include "sim/world_validation.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
+#include "world/region.h"
 #include "world/scenario.h"
 #include "world/session_state.h"
 #include "world/settings.h"
@@ -70,7 +75,7 @@ int main(int argc, char** argv)
     wireSubsystems();
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
-    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0;
+    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -83,11 +88,12 @@ int main(int argc, char** argv)
             hexY = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) zoom = float(std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--tilt") == 0 && i + 1 < argc) tilt = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc) region = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
-                                 "[--zoom Z] [--tilt DEGREES] [--screenshot FILE] [--bench N]\n");
+                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--screenshot FILE] [--bench N]\n");
             return 2;
         }
     }
@@ -105,7 +111,18 @@ int main(int argc, char** argv)
         gDisplay.shutdown();
         return 4;
     }
+    // A new game's start: the units stand on their hexes.
+    mergeRegionGroups(world);
+    if (failed(validateWorldAtStart(world, true, gGameOptions)))
+        std::fprintf(stderr, "mapview_smoke: the world's start check failed; units may be missing\n");
     loadGameTextures();
+    if (region >= 0) {
+        world.state.localRegion = uint32_t(region);
+        if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
+            hexX = r->immediate.capitalx;
+            hexY = r->immediate.capitaly;
+        }
+    }
     if (gPictures.terrain == nullptr) {
         std::fprintf(stderr, "mapview_smoke: no terrain sheet\n");
         gDisplay.shutdown();
