@@ -11,7 +11,8 @@
 // The first widget after a panel line is its root; indentation (two spaces a level) places
 // every other widget under the last widget one level out. NAME "-" leaves a widget unnamed.
 // Types: null box text edit picture list scroll slider words, and button (a text widget
-// that is clickable, skinned, lit under the mouse and centred). Keys:
+// that is clickable, skinned, lit under the mouse and centred). In a quoted text \n breaks
+// the line and \" is a quote. Keys:
 //   style=N flags=HEX (replaces the type's flags) +flags=HEX (added) state=HEX id=N
 //   xc=A,B,C,D action=N data=N fmt=N tip="" tipon="" tipgrid="" xp=""
 //   text="" texton="" tmplt="" len=N just=N edit=HEX                (text, edit, button)
@@ -40,8 +41,12 @@ struct SourceError {
     std::string what;
 };
 
-// Splits a line into words; a double-quoted run is one word (quotes kept off), "\"" inside
-// it is a quote.
+// The screen files' line break inside a text: the pilcrow byte, which the text drawing
+// starts a new line at (a line feed would end the record's line).
+constexpr char kLineBreak = char(0xB6);
+
+// Splits a line into words; a double-quoted run is one word (quotes kept off), \" inside it
+// is a quote and \n a line break (texts are broken into lines only where they say so).
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error)
 {
     size_t i = 0;
@@ -58,8 +63,8 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
                 ++i;
                 continue;
             }
-            if (quoted && line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
-                word += '"';
+            if (quoted && line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == 'n')) {
+                word += line[i + 1] == 'n' ? kLineBreak : '"';
                 i += 2;
                 continue;
             }

@@ -242,4 +242,32 @@ TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
     fs::remove_all(root);
 }
 
+// The interface art is drawn from code: the tool draws the bundled pictures again, byte for
+// byte (it is built only where FreeType is installed).
+TEST(BundledInterfaceArt, MakeInterfaceArtRedrawsTheBundledPictures)
+{
+    namespace fs = std::filesystem;
+    const fs::path tool = DUNMARK_BINARY_DIR "/make_interface_art";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "make_interface_art is not built here";
+    const fs::path out = fs::temp_directory_path() / ("dunmark-art-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ASSERT_EQ(std::system((tool.string() + " " + out.string() + " > /dev/null").c_str()), 0);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path relative = fs::relative(entry.path(), out);
+        EXPECT_EQ(read(entry.path()), read(fs::path(DUNMARK_DATA_DIR) / relative)) << relative;
+        ++compared;
+    }
+    EXPECT_GT(compared, 30);
+    fs::remove_all(out);
+}
+
 } // namespace
