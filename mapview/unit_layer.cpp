@@ -10,9 +10,9 @@
 
 namespace {
 
-// Sizes in map units: the bars stand 3 apart, 2.4 wide and 14 high; the backdrop leaves a
-// margin of 1.3 round them.
-constexpr float kBarPitch = 3.0f, kBarHalfWidth = 1.2f, kBarHalfHeight = 7.0f, kMargin = 1.3f;
+// Sizes in map units: the bars stand 3 apart, 2.6 wide and 18 high; the backdrop leaves a
+// margin of 2 round them.
+constexpr float kBarPitch = 3.0f, kBarHalfWidth = 1.3f, kBarHalfHeight = 9.0f, kMargin = 2.0f;
 // The flag sheets: 40 flags of 64 x 48 pixels a sheet, 8 to a row.
 constexpr int kFlagsPerSheet = 40, kFlagColumns = 8, kFlagWidth = 64, kFlagHeight = 48;
 
