@@ -253,3 +253,43 @@ TEST(MapFrameCopy, TerrainInViewWithTheSeamAndTheEdges)
     }
     EXPECT_EQ(frame.terrainCells[3], (plat::Rect{96, 0, 128, 32}));
 }
+
+namespace {
+
+// A frame with every layer on, read back: a unit of the hex's owner (played) put on hex
+// (240, 30) (the smoke tool's second added unit: hex index 7,920) at a tenth of its
+// elements shows a red bar over its dark well, where the status bar of that hex goes.
+TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
+{
+    ASSERT_EQ(loadMap(world_, "SixteenRealms"), S_OK);
+    const std::string file = "/tmp/dunmark-mapview-hud-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(runSmoke("--hex 240 30 --zoom 0.5 --region 0 --fill-units 2 --screenshot " + file), 0);
+    plat::Image frame;
+    const bool read = readPng(file, frame);
+    std::remove(file.c_str());
+    ASSERT_TRUE(read);
+
+    gGameOptions.setDefaults();
+    MapView view;
+    view.mapColumns = world_.header.width;
+    view.mapRows = world_.header.height;
+    view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
+    view.worldWidth = float(view.mapColumns) * 18.0f;
+    view.worldHeight = float(view.mapRows) * 22.0f;
+    view.setViewport(plat::Rect{0, 0, 1024, 768});
+    view.setZoom(0.5f);
+    ASSERT_EQ(world_.header.width, 256);
+    view.centreOnHex(240, 30);
+    // The bar's point: the hex's right corner, at its bottom edge (even column: 11 down);
+    // close in the bars shrink to 0.6 of their size. The well is 10.8 units high, the bar
+    // fills its lowest 15 %.
+    const float x = 18.0f * 240 + 24.0f, y = 22.0f * 31 - 11.0f;
+    float sx = 0, sy = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(view.mapPointToScreen(x, y + 4.6f, sx, sy));
+    ASSERT_TRUE(view.mapPointToScreen(x, y - 2.0f, wx, wy));
+    const uint32_t bar = frame.at(int(sx), int(sy)), well = frame.at(int(wx), int(wy));
+    EXPECT_LT(distance(bar, 0xFF3300u), 90) << std::hex << bar;
+    EXPECT_LT(int((well >> 16) & 0xFF) + int((well >> 8) & 0xFF) + int(well & 0xFF), 200) << std::hex << well;
+}
+
+} // namespace
