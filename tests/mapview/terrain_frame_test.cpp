@@ -64,6 +64,20 @@ protected:
         return std::vector<TerrainType>(world_.terrainTypes.begin(), world_.terrainTypes.begin() + count_);
     }
 
+    // The view the smoke tool draws at 1024 x 768 over the loaded map, at a zoom and a hex.
+    void smokeView(MapView& view, float zoom, int32_t column, int32_t row)
+    {
+        gGameOptions.setDefaults();
+        view.mapColumns = world_.header.width;
+        view.mapRows = world_.header.height;
+        view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
+        view.worldWidth = float(view.mapColumns) * 18.0f;
+        view.worldHeight = float(view.mapRows) * 22.0f;
+        view.setViewport(plat::Rect{0, 0, 1024, 768});
+        view.setZoom(zoom);
+        view.centreOnHex(column, row);
+    }
+
     World world_;
     int32_t count_ = 0;
 };
@@ -115,17 +129,8 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
     ASSERT_EQ(frame.height, 768);
 
     // The same view in this process.
-    gGameOptions.setDefaults();
     MapView view;
-    view.setViewport(plat::Rect{0, 0, 1024, 768});
-    view.mapColumns = world_.header.width;
-    view.mapRows = world_.header.height;
-    view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
-    view.worldWidth = float(view.mapColumns) * 18.0f;
-    view.worldHeight = float(view.mapRows) * 22.0f;
-    view.setViewport(plat::Rect{0, 0, 1024, 768});
-    view.setZoom(1.0f);
-    view.centreOnHex(128, 64);
+    smokeView(view, 1.0f, 128, 64);
     int sampled = 0, matched = 0;
     for (int32_t c = 104; c <= 152; c += 3)
         for (int32_t r = 50; r <= 78; r += 2) {
@@ -269,17 +274,9 @@ TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
     std::remove(file.c_str());
     ASSERT_TRUE(read);
 
-    gGameOptions.setDefaults();
-    MapView view;
-    view.mapColumns = world_.header.width;
-    view.mapRows = world_.header.height;
-    view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
-    view.worldWidth = float(view.mapColumns) * 18.0f;
-    view.worldHeight = float(view.mapRows) * 22.0f;
-    view.setViewport(plat::Rect{0, 0, 1024, 768});
-    view.setZoom(0.5f);
     ASSERT_EQ(world_.header.width, 256);
-    view.centreOnHex(240, 30);
+    MapView view;
+    smokeView(view, 0.5f, 240, 30);
     // The bar's point: the hex's right corner, at its bottom edge (even column: 11 down);
     // close in the bars shrink to 0.6 of their size. The well is 10.8 units high, the bar
     // fills its lowest 15 %.
