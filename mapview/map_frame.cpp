@@ -9,9 +9,6 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 
-namespace {
-
-// The relation class of a region to the local player: allied first, then at war, then own.
 uint8_t relationClass(const World& world, int region)
 {
     const uint32_t local = world.state.localRegion;
@@ -24,6 +21,8 @@ uint8_t relationClass(const World& world, int region)
         return kRelationHostile;
     return uint32_t(region) == local ? kRelationOwn : kRelationOther;
 }
+
+namespace {
 
 // The bar of one unit: readiness from its strain and two condition values, times the share
 // of its authorised elements it holds.

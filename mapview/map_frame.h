@@ -63,6 +63,9 @@ struct MapFrame {
 enum : uint8_t { kRelationOwn = 0, kRelationAllied = 1, kRelationOther = 2, kRelationHostile = 3 };
 constexpr uint32_t kRelationColours[4] = {0xFF00FF00u, 0xFF4FFFFFu, 0xFFFFFF00u, 0xFFFF0000u};
 
+// The relation class of a region to the local player: allied first, then at war, then own.
+uint8_t relationClass(const World& world, int region);
+
 // The column of the map a view column stands for (taken round the world when the map wraps).
 inline int32_t wrappedColumn(int32_t column, int32_t mapColumns)
 {

@@ -3,6 +3,7 @@
 // scrolls the view, the wheel zooms the map.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/app_window.h"
 #include "display/display.h"
@@ -12,14 +13,44 @@
 #include "display/textures.h"
 #include "display/widget.h"
 #include "display/widget_types.h"
+#include "mapview/map_frame.h"
 #include "mapview/map_view.h"
 #include "platform/window.h"
+#include "world/unit_record.h"
+#include "world/world.h"
 
 namespace {
 
 using namespace wmsg;
 
-// The picture: the overview texture drawn down to the widget.
+// The hexes holding units the local player sees, with the relation class of the first such
+// unit, copied under the world lock.
+struct MinimapUnit {
+    int32_t column, row;
+    uint8_t relation;
+};
+void captureMinimapUnits(World& world, std::vector<MinimapUnit>& out)
+{
+    out.clear();
+    plat::Lock hold(world.worldLock);
+    plat::Lock lists(world.hexUnitLock);
+    const int32_t width = world.header.width, height = world.header.height;
+    if (width <= 0 || height <= 0 || world.hexes.size() < size_t(width) * size_t(height))
+        return;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(column)];
+            for (const CUnitList* u = world.unitFromHandle(h.units); u != nullptr; u = u->nextInHex) {
+                if ((u->stateFlags & kUnitRemoved) || u->unitType == 0 || !isVisibleToLocalPlayer(world, *u))
+                    continue;
+                out.push_back({column, row, relationClass(world, u->owner)});
+                break;
+            }
+        }
+}
+
+// The picture: the overview texture drawn down to the widget, and a dot in the relation
+// colour on every hex holding units the local player sees.
 class MinimapPicture : public Cobnull {
 public:
     bool isOpaque() const override { return true; }
@@ -35,7 +66,21 @@ public:
         } else {
             fillRect(d, r, 0xFF102040u);
         }
+        const MapView& view = theMapView();
+        if (view.minimapPixelsPerHexX <= 0.0f || view.minimapPixelsPerHexY <= 0.0f)
+            return;
+        captureMinimapUnits(theWorld(), units_);
+        const int32_t size = std::max(2, int32_t(view.minimapPixelsPerHexX + 0.99f));
+        for (const MinimapUnit& u : units_) {
+            const int32_t x = r.left + int32_t(float(u.column) * view.minimapPixelsPerHexX);
+            const int32_t y = r.top + int32_t(float(u.row) * view.minimapPixelsPerHexY);
+            fillRect(d, plat::Rect{x, y, std::min(x + size, r.right), std::min(y + size, r.bottom)},
+                     kRelationColours[u.relation & 3]);
+        }
     }
+
+private:
+    std::vector<MinimapUnit> units_;
 };
 
 // The view rectangle: an outline, two pixels wide.
