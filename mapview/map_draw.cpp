@@ -8,8 +8,11 @@
 #include "display/interaction.h"
 #include "display/interface_pictures.h"
 #include "display/mesh.h"
+#include "mapview/effects_layer.h"
+#include "mapview/hex_grid.h"
 #include "mapview/map_frame.h"
 #include "mapview/terrain_layer.h"
+#include "mapview/unit_layer.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/game_options.h"
@@ -55,6 +58,12 @@ void MapView::draw()
     MapFrame& frame = frameCopy();
     captureMapFrame(*this, theWorld(), frame);
     drawTerrainLayer(d, frame, gPictures.terrain);
+    drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    drawUnitHuds(d, frame, zoom, o);
+    // The simulation's effects reach the view once it draws.
+    static const bool effectsInstalled = (installMapViewEffects(), true);
+    (void)effectsInstalled;
+    drawMapEffects(d, *this, gPictures.effects, (o.flags0 & optFlags0::buniteffecton) != 0, now);
 
     flushAllBatches(d);
     setFullViewport(d);

@@ -25,13 +25,46 @@ struct MapFrame {
     // The terrain sheet's cell of each terrain type; an empty rectangle draws nothing.
     plat::Rect terrainCells[kTerrainCells] = {};
 
+    // The owner (low byte) and second region byte (high byte) of the hexes in view and of a
+    // margin of one hex round them, row after row; kOffMap where there is no hex.
+    static constexpr uint16_t kOffMap = 0xFFFF;
+    std::vector<uint16_t> owners;
+    // The map editor also draws borders between hexes of different second region bytes.
+    bool editor = false;
+
+    // The status bar of an occupied hex in view: one bar per unit the local player sees (at
+    // most eight), over a backdrop in the owner's flag or the relation colour.
+    struct UnitHud {
+        int32_t column = 0, row = 0;      // view column (may lie past the map's width) and row
+        uint8_t bars = 0;
+        float value[8] = {};              // 0..1: readiness x strength ratio
+        int32_t owner = 0;                // region of every counted unit; kMixedOwners when mixed
+        uint8_t relation = 0;             // highest relation class among the owners
+        int16_t flag = 0;                 // flag number of the owner
+        float offsetX = 0.0f, offsetY = 0.0f;   // the single unit's position offset
+    };
+    static constexpr int32_t kMixedOwners = -1;
+    std::vector<UnitHud> huds;
+
     int32_t columns() const { return lastColumn - firstColumn; }
     int32_t rows() const { return lastRow - firstRow; }
     uint8_t terrainAt(int32_t column, int32_t row) const
     {
         return terrain[size_t(row - firstRow) * size_t(columns()) + size_t(column - firstColumn)];
     }
+    // Owner word of a hex in view or in the margin round it.
+    uint16_t ownerAt(int32_t column, int32_t row) const
+    {
+        return owners[size_t(row - firstRow + 1) * size_t(columns() + 2) + size_t(column - firstColumn + 1)];
+    }
 };
+
+// The relation classes of a region to the local player, and their colours.
+enum : uint8_t { kRelationOwn = 0, kRelationAllied = 1, kRelationOther = 2, kRelationHostile = 3 };
+constexpr uint32_t kRelationColours[4] = {0xFF00FF00u, 0xFF4FFFFFu, 0xFFFFFF00u, 0xFFFF0000u};
+
+// The relation class of a region to the local player: allied first, then at war, then own.
+uint8_t relationClass(const World& world, int region);
 
 // The column of the map a view column stands for (taken round the world when the map wraps).
 inline int32_t wrappedColumn(int32_t column, int32_t mapColumns)

@@ -392,4 +392,3 @@ MapView& theMapView()
     return view;
 }
 
-void createMinimapWidgets() {}

@@ -70,7 +70,11 @@ struct MapView {
 
     CLListHead effects;         // map effects, appended under the world's effects lock
 
-    plat::Rect minimapRect;
+    plat::Rect minimapRect;     // the minimap picture on the screen (pixels)
+    // The view rectangle in the minimap (relative to the picture) and its drag.
+    int32_t minimapMarkerWidth = 0, minimapMarkerHeight = 0;
+    bool minimapDragging = false;
+    int32_t minimapAnchorX = 0, minimapAnchorY = 0;
     // [0] the minimap must be drawn again, [1] the map moved (a redraw is due).
     uint32_t redrawRequests[2] = {};
     int32_t minimapMarkerX = 0, minimapMarkerY = 0;
@@ -122,6 +126,13 @@ struct MapView {
     // Keyboard scrolling: the arrow keys (and the keypad's 2, 4, 6, 8) move the view a
     // step; true when the key was one of them.
     bool scrollByKey(uint32_t key);
+    // The minimap: its picture's place from the widget, and the view rectangle from the
+    // visible area (at least a pixel in from the top-left corner, inside the picture).
+    void updateMinimapRect();
+    // A click on the minimap at a window point: the view centred there (and kept on the map).
+    void centreOnMinimapPoint(int32_t x, int32_t y);
+    // The view rectangle dragged by pixels of the minimap: the view follows.
+    void dragMinimapRect(int32_t dx, int32_t dy);
     // Draws the map for the frame (map editor and running game).
     void draw();
     // Advances the zoom animation and the wheel zoom by dt milliseconds.
@@ -151,5 +162,23 @@ Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent);
 // Takes the map area widget away (the game screen goes).
 void releaseMapAreaWidget();
 
-// Makes the two minimap widgets again for the loaded map.
-void createMinimapWidgets();
+// The minimap's panels: the picture takes clicks (the view moves there) and the wheel; the
+// view rectangle is dragged.
+class CHminimap : public CHap {
+public:
+    int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                  int32_t extra, Cobjects* widget, int32_t zero) override;
+};
+class CHminimaprect : public CHap {
+public:
+    int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                  int32_t extra, Cobjects* widget, int32_t zero) override;
+};
+
+// Makes the minimap's picture and view rectangle on the first call (kept for the run); then
+// takes the picture out of the container it sat in and, with a container, puts it there,
+// sized to the world's proportions and centred, and places the view rectangle.
+void createMinimapWidgets(Cobjects* container = nullptr);
+// The owner draw of the minimap's holder widget: the picture moves into the holder, and the
+// view rectangle follows the view when the map moved.
+void minimapOwnerDraw(Cobjects& holder);

@@ -1,7 +1,11 @@
 // Opens the game window over the bundled scenario's map and draws the map view alone (the
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
-//                 [--tilt DEGREES] [--screenshot FILE] [--bench N]
+//                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
+// --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
+// Every map layer is on: grid, borders, units with their status bars, effects.
+// --region R plays as region R (its units and borders as the local player sees them) and,
+// without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
 // at the largest zoom (the map's whole height in view) and prints the median time of a whole
 // frame, drawn, presented and finished by the device.
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +31,13 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "platform/messages.h"
+#include "game/session.h"
+#include "sim/world_validation.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
+#include "world/region.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
 #include "world/scenario.h"
 #include "world/session_state.h"
 #include "world/settings.h"
@@ -46,6 +56,29 @@ void drawFrame(Display& d, bool present)
         d.device->present();
     plat::Message msg;
     while (plat::peekMessage(msg, true)) {
+    }
+}
+
+// Adds n units of the hexes' owners, spread over the map (every 7,919th hex, round and round).
+void fillUnits(World& world, int n)
+{
+    const size_t count = world.hexes.size();
+    if (count < 2)
+        return;
+    plat::Lock hold(world.worldLock);
+    for (int i = 0; i < n; ++i) {
+        const size_t index = 1 + (size_t(i) * 7919u) % (count - 1);
+        Hex& hex = world.hexes[index];
+        CUnitList* u = world.storeUnit(std::make_unique<CUnitList>());
+        u->unitType = 1;
+        u->owner = hex.owner;
+        u->condition = u->condition2 = 1.0f;
+        u->wear = float(i % 10) / 10.0f;
+        u->fullCount = 10.0f;
+        u->itemCount = float(1 + i % 10);
+        u->position = packHex(int(index % size_t(world.header.width)), int(index / size_t(world.header.width)));
+        u->nextInHex = world.unitFromHandle(hex.units);
+        hex.units = u->handle;
     }
 }
 
@@ -70,7 +103,7 @@ int main(int argc, char** argv)
     wireSubsystems();
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
-    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0;
+    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -83,11 +116,13 @@ int main(int argc, char** argv)
             hexY = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) zoom = float(std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--tilt") == 0 && i + 1 < argc) tilt = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc) region = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
-                                 "[--zoom Z] [--tilt DEGREES] [--screenshot FILE] [--bench N]\n");
+                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]\n");
             return 2;
         }
     }
@@ -105,7 +140,21 @@ int main(int argc, char** argv)
         gDisplay.shutdown();
         return 4;
     }
+    // A new game's start: the units stand on their hexes.
+    mergeRegionGroups(world);
+    if (failed(validateWorldAtStart(world, true, gGameOptions)))
+        std::fprintf(stderr, "mapview_smoke: the world's start check failed; units may be missing\n");
+    fillUnits(world, fill);
+    gGameOptions.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
+    gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
     loadGameTextures();
+    if (region >= 0) {
+        world.state.localRegion = uint32_t(region);
+        if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
+            hexX = r->immediate.capitalx;
+            hexY = r->immediate.capitaly;
+        }
+    }
     if (gPictures.terrain == nullptr) {
         std::fprintf(stderr, "mapview_smoke: no terrain sheet\n");
         gDisplay.shutdown();
@@ -132,7 +181,7 @@ int main(int argc, char** argv)
         view.centreOnHex(world.header.width / 2, world.header.height / 2);
         const double whole = frameTime(d, bench);
         const int shownWhole = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
-        std::printf("mapview_smoke: terrain layer at %dx%d, %d frames each, whole redraw: median %.2f ms at zoom "
+        std::printf("mapview_smoke: map layers at %dx%d, %d frames each, whole redraw: median %.2f ms at zoom "
                     "%.2f (%d hexes in view), %.2f ms at zoom %.2f (%d hexes, the map's whole height)\n",
                     d.backBufferWidth, d.backBufferHeight, bench, asked, double(askedZoom), shown, whole,
                     double(view.zoom), shownWhole);

@@ -64,6 +64,20 @@ protected:
         return std::vector<TerrainType>(world_.terrainTypes.begin(), world_.terrainTypes.begin() + count_);
     }
 
+    // The view the smoke tool draws at 1024 x 768 over the loaded map, at a zoom and a hex.
+    void smokeView(MapView& view, float zoom, int32_t column, int32_t row)
+    {
+        gGameOptions.setDefaults();
+        view.mapColumns = world_.header.width;
+        view.mapRows = world_.header.height;
+        view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
+        view.worldWidth = float(view.mapColumns) * 18.0f;
+        view.worldHeight = float(view.mapRows) * 22.0f;
+        view.setViewport(plat::Rect{0, 0, 1024, 768});
+        view.setZoom(zoom);
+        view.centreOnHex(column, row);
+    }
+
     World world_;
     int32_t count_ = 0;
 };
@@ -115,17 +129,8 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
     ASSERT_EQ(frame.height, 768);
 
     // The same view in this process.
-    gGameOptions.setDefaults();
     MapView view;
-    view.setViewport(plat::Rect{0, 0, 1024, 768});
-    view.mapColumns = world_.header.width;
-    view.mapRows = world_.header.height;
-    view.wraps = (world_.header.flags & kMapWrapsEastWest) != 0;
-    view.worldWidth = float(view.mapColumns) * 18.0f;
-    view.worldHeight = float(view.mapRows) * 22.0f;
-    view.setViewport(plat::Rect{0, 0, 1024, 768});
-    view.setZoom(1.0f);
-    view.centreOnHex(128, 64);
+    smokeView(view, 1.0f, 128, 64);
     int sampled = 0, matched = 0;
     for (int32_t c = 104; c <= 152; c += 3)
         for (int32_t r = 50; r <= 78; r += 2) {
@@ -253,3 +258,35 @@ TEST(MapFrameCopy, TerrainInViewWithTheSeamAndTheEdges)
     }
     EXPECT_EQ(frame.terrainCells[3], (plat::Rect{96, 0, 128, 32}));
 }
+
+namespace {
+
+// A frame with every layer on, read back: a unit of the hex's owner (played) put on hex
+// (240, 30) (the smoke tool's second added unit: hex index 7,920) at a tenth of its
+// elements shows a red bar over its dark well, where the status bar of that hex goes.
+TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
+{
+    ASSERT_EQ(loadMap(world_, "SixteenRealms"), S_OK);
+    const std::string file = "/tmp/dunmark-mapview-hud-" + std::to_string(::getpid()) + ".png";
+    ASSERT_EQ(runSmoke("--hex 240 30 --zoom 0.5 --region 0 --fill-units 2 --screenshot " + file), 0);
+    plat::Image frame;
+    const bool read = readPng(file, frame);
+    std::remove(file.c_str());
+    ASSERT_TRUE(read);
+
+    ASSERT_EQ(world_.header.width, 256);
+    MapView view;
+    smokeView(view, 0.5f, 240, 30);
+    // The bar's point: the hex's right corner, at its bottom edge (even column: 11 down);
+    // close in the bars shrink to 0.6 of their size. The well is 10.8 units high, the bar
+    // fills its lowest 15 %.
+    const float x = 18.0f * 240 + 24.0f, y = 22.0f * 31 - 11.0f;
+    float sx = 0, sy = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(view.mapPointToScreen(x, y + 4.6f, sx, sy));
+    ASSERT_TRUE(view.mapPointToScreen(x, y - 2.0f, wx, wy));
+    const uint32_t bar = frame.at(int(sx), int(sy)), well = frame.at(int(wx), int(wy));
+    EXPECT_LT(distance(bar, 0xFF3300u), 90) << std::hex << bar;
+    EXPECT_LT(int((well >> 16) & 0xFF) + int((well >> 8) & 0xFF) + int(well & 0xFF), 200) << std::hex << well;
+}
+
+} // namespace
