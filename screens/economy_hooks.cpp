@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "nation/region_ops.h"
+#include "screens/economy_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/commands.h"
@@ -70,6 +73,35 @@ void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32
 }
 
 int productIndex(int32_t n) { return n >= 0 && n < kProductCount ? int(n) : -1; }
+
+} // namespace
+
+std::vector<int> productListOrder(const Region& region, int sortColumn, uint32_t mask)
+{
+    struct Entry {
+        float key;
+        int product;
+    };
+    std::vector<Entry> entries;
+    for (int p = 0; p < kProductCount; ++p) {
+        const ProductRecord& rec = region.products[p];
+        uint32_t kinds = 1;
+        if (rec.production != 0.0f)
+            kinds |= 2;
+        if (mask != 0 && (kinds & mask) == 0)
+            continue;
+        const float value = sortColumn == 1 ? rec.production : sortColumn == 2 ? rec.totalDemand : float(p);
+        // The largest first; a figure that is not a number sorts last.
+        entries.push_back({std::isnan(value) ? INFINITY : -value, p});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::vector<int> order;
+    for (const Entry& e : entries)
+        order.push_back(e.product);
+    return order;
+}
+
+namespace {
 
 // Content.
 
@@ -174,28 +206,24 @@ void priceSetting(HookCall& c)
         showFigure(c, c.region->immediate.products[c.N].priceSetting, 2.0f);
 }
 
-// The product list: one row per product with its figures; the chosen row is kept across
-// refreshes by its product number.
+// The product list: one panel row per product from the list's entry panel (its screen
+// name), obUdef the product number; the chosen product and the scroll position are kept
+// across refreshes.
 void productList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
         return;
     Coblistbox& list = *c.list;
-    const int32_t chosen = list.selected != nullptr ? list.selected->obUdef : screenState().slots[c.slot].subject;
+    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+    if (entry == nullptr)
+        return;
+    const int32_t chosen = list.selected != nullptr ? list.selected->obUdef : -1;
+    list.saveSelection();
     list.clearRows(true);
-    const float divisor = std::max(screenState().dayDivisor, 1.0f);
-    for (int p = 0; p < kProductCount; ++p) {
-        const ProductRecord& rec = c.region->products[p];
-        char production[kFormatNumberSize], demand[kFormatNumberSize], price[kFormatNumberSize];
-        formatNumber(production, false, 0, nullptr, false, nullptr, false, false, rec.production / divisor);
-        formatNumber(demand, false, 0, nullptr, false, nullptr, false, false, rec.totalDemand / divisor);
-        formatNumber(price, true, 2, nullptr, false, nullptr, false, false, rec.domesticPrice);
-        const char* name = LOCALIZED(products, p);
-        char row[256];
-        std::snprintf(row, sizeof row, "%-18.18s %14s %14s %12s", name != nullptr ? name : "", production, demand, price);
-        list.addTextRowCopy(row, p, p, false);
-    }
-    list.layoutRows();
+    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
+    for (int p : productListOrder(*c.region, list.sortColumns[0], 0))
+        list.addPanelRow(width, p, false, false, false, entry);
+    list.restoreSelection(true);
     if (productIndex(chosen) >= 0)
         list.selectRowById(chosen, false, true, false);
 }
