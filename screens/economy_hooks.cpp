@@ -39,6 +39,7 @@ void showFigure(HookCall& c, float figure, float scale)
             slider->setValue(0.0f);
             return;
         }
+        c.disabled = false;
         slider->setValue(figure / scale);
         return;
     }
