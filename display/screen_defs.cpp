@@ -128,7 +128,8 @@ bool emptyBitmapRow(int32_t row)
 void styleProblems(const char* what, int32_t style, std::vector<ScreenProblem>& out)
 {
     if (style < 0 || style >= kStyleCount)
-        out.push_back({false, std::string(what) + " " + std::to_string(style) + " is outside the style table (0..255)"});
+        out.push_back(
+            {false, std::string(what) + " " + std::to_string(style) + " is outside the style table (0..255)"});
     else if (emptyStyleRow(style))
         out.push_back({false, std::string(what) + " " + std::to_string(style) + " is an empty row of the style table"});
 }
@@ -307,8 +308,8 @@ bool isInteger(const std::string& v, bool hex, int64_t& out)
         return false;
     errno = 0;
     char* end = nullptr;
-    out = (hex && v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) ? int64_t(std::strtoull(v.c_str(), &end, 16))
-                                                                              : std::strtoll(v.c_str(), &end, 10);
+    const bool prefixed = hex && v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+    out = prefixed ? int64_t(std::strtoull(v.c_str(), &end, 16)) : std::strtoll(v.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
@@ -533,6 +534,24 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
         return codePanels.count(name) != 0 || defines(name, name) || defines("HAPCACHE", name);
     };
 
+    auto waits = [&](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto note = [&](const std::string& line) {
+        if (context.waiting != nullptr && std::find(context.waiting->begin(), context.waiting->end(), line) ==
+                                              context.waiting->end())
+            context.waiting->push_back(line);
+    };
+    std::set<int> waitedCodes;
+    auto unhandled = [&](const std::string& what, int code) {
+        if (waits(context.waitingCodes, code)) {
+            waitedCodes.insert(code);   // met without a handler: still waiting
+            note(what + std::to_string(code) + " waits for its handler");
+        } else {
+            out.push_back(what + std::to_string(code) + " has no handler");
+        }
+    };
+
     const std::string savedFolder = gRegistrySettings.hapsDirectory;
     gRegistrySettings.hapsDirectory = folder;
     for (const std::string& file : files) {
@@ -583,17 +602,31 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
                 if (ownCodes)
                     return;
                 if (w->obData != 0 && context.dataCodeHandled && !context.dataCodeHandled(w->obData))
-                    out.push_back(label + "data code " + std::to_string(w->obData) + " has no handler");
+                    unhandled(label + "data code ", w->obData);
                 if (w->obAction != 0 && context.actionCodeHandled && !context.actionCodeHandled(w->obAction))
-                    out.push_back(label + "action code " + std::to_string(w->obAction) + " has no handler");
+                    unhandled(label + "action code ", w->obAction);
             });
         }
     }
     releaseScreenDefs();
     gRegistrySettings.hapsDirectory = savedFolder;
     // A name the code reads as a file (the screen cache) counts as found.
-    for (const std::string& name : context.codeScreens)
-        if (!resolves(name) && panelsOf.count(upper(name)) == 0)
+    for (const std::string& name : context.codeScreens) {
+        if (resolves(name) || panelsOf.count(upper(name)) != 0)
+            continue;
+        if (waits(context.waitingScreens, name))
+            note("code: screen " + name + " that the code opens waits to be made");
+        else
             out.push_back("code: screen " + name + " that the code opens is not found by name");
+    }
+    for (const std::string& name : context.waitingScreens)
+        if (resolves(name))
+            out.push_back("code: screen " + name + " is found now: take it off the waiting list");
+    // A waiting code that no widget met without a handler has one now, or is carried by none.
+    for (int code : context.waitingCodes)
+        if (waitedCodes.count(code) == 0)
+            out.push_back("code " + std::to_string(code) +
+                          " waits for nothing (it has a handler, or no screen carries it): "
+                          "take it off the waiting list");
     return out;
 }

@@ -147,6 +147,12 @@ struct ScreenCheckContext {
     std::function<bool(int)> actionCodeHandled;   // an activate (or other action) handler
     std::vector<std::string> codeScreens;         // screens the code shows or opens by name
     std::vector<std::string> ownCodeScreens;      // screens whose panel class reads its own codes
+    // Known gaps that later work fills: screens the code names that are not made yet, and codes
+    // the screens carry whose handler is not written yet. Each is reported as waiting, not as a
+    // problem; one that is no longer missing is a problem (take it off the list).
+    std::vector<std::string> waitingScreens;
+    std::vector<int> waitingCodes;
+    std::vector<std::string>* waiting = nullptr;  // where the waiting lines go, when given
 };
 // Checks every screen file in the screen folder (game form, "HAPSQV\\"): the syntax, the
 // loader's record rules, parents and owners, names past 12 characters, style and bitmap

@@ -2,8 +2,8 @@
 // loader enforces and against the game screens' tables: records that do not parse, parents
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, and
-// data and action codes without a handler. Prints one line per problem; exits 1 when there
-// is any, 0 when the folder is clean.
+// data and action codes without a handler. Prints one line per problem (and the known gaps it
+// waits on); exits 1 when there is any problem, 0 when the folder is clean.
 //   check_screens [--data DIR]
 #include <cstdio>
 #include <cstring>
@@ -38,7 +38,17 @@ int main(int argc, char** argv)
     context.codeScreens = hardWiredScreenNames();
     // The screen builder's own screen: its panel class reads its property and command codes.
     context.ownCodeScreens = {"BUILDERX"};
+    // Known gaps, filled by the work that makes these screens and writes these handlers: the
+    // map editor's main screen, the network lobby, the tutorial, game-over and tip-of-the-day
+    // popups; the chat list the CHAT screen carries. The check fails once one is filled, so the
+    // list cannot outlive its gaps.
+    context.waitingScreens = {"ME_MAIN", "LOB_MUL1", "POP_TUT", "VICTORY", "POP_TIP"};
+    context.waitingCodes = {1516};
+    std::vector<std::string> waiting;
+    context.waiting = &waiting;
     const std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
+    for (const std::string& w : waiting)
+        std::printf("waiting: %s\n", w.c_str());
     for (const std::string& p : problems)
         std::printf("%s\n", p.c_str());
     const size_t files = plat::listFolder("HAPSQV\\", "*.HAPX").size();

@@ -325,8 +325,11 @@ bool SourceFile::applyKey(Cobjects& w, const std::string& key, const std::string
         for (int i = 0; i < 4; ++i)
             w.obUdefxc[i] = uint8_t(list[size_t(i)]);
     } else if (key == "tip" || key == "tipon" || key == "tipgrid" || key == "xp") {
-        setText(key == "tip" ? w.toolTip : key == "tipon" ? w.toolTipSel : key == "tipgrid" ? w.toolTipGrid : w.obUdefxp,
-                value);
+        TextHandle& h = key == "tip"      ? w.toolTip
+                        : key == "tipon"  ? w.toolTipSel
+                        : key == "tipgrid" ? w.toolTipGrid
+                                           : w.obUdefxp;
+        setText(h, value);
     } else if (key == "text" || key == "texton" || key == "tmplt") {
         if (!text)
             return bad("only for text widgets");

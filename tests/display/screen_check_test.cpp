@@ -157,6 +157,27 @@ TEST_F(ScreenCheck, ScreensTheCodeOpensMustBeFound)
     EXPECT_EQ(check(kClean), std::vector<std::string>{"code: screen GHOST that the code opens is not found by name"});
 }
 
+// Known gaps wait without failing the check, and fail it once they are filled.
+TEST_F(ScreenCheck, KnownGapsWaitUntilTheyAreFilled)
+{
+    std::vector<std::string> waiting;
+    context_.waiting = &waiting;
+    context_.codeScreens = {"GHOST"};
+    context_.waitingScreens = {"GHOST"};
+    context_.waitingCodes = {999};
+    EXPECT_EQ(check(replaced(kClean, "obData\t94, ", "obData\t999, ")), std::vector<std::string>{});
+    EXPECT_EQ(waiting, (std::vector<std::string>{"T.HAPX: T: widget T: data code 999 waits for its handler",
+                                                 "code: screen GHOST that the code opens waits to be made"}));
+
+    context_.codeScreens = {};
+    context_.waitingScreens = {"HEAD"};
+    context_.waitingCodes = {94};
+    EXPECT_EQ(check(kClean),
+              (std::vector<std::string>{"code: screen HEAD is found now: take it off the waiting list",
+                                        "code 94 waits for nothing (it has a handler, or no screen carries it): take "
+                                        "it off the waiting list"}));
+}
+
 TEST_F(ScreenCheck, ScreensWithTheirOwnCodesAreNotAskedForHandlers)
 {
     context_.ownCodeScreens = {"T"};
@@ -167,7 +188,8 @@ TEST_F(ScreenCheck, ScreensWithTheirOwnCodesAreNotAskedForHandlers)
 TEST_F(ScreenCheck, LoaderLeavesOutWhatBreaksTheRules)
 {
     std::vector<std::string> reports;
-    setScreenProblemSink([&](const std::string& panel, const std::string& text) { reports.push_back(panel + ": " + text); });
+    setScreenProblemSink(
+        [&](const std::string& panel, const std::string& text) { reports.push_back(panel + ": " + text); });
     std::string text = replaced(kClean, "bitmapstyles\t9, 0, ", "bitmapstyles\t-3, 0, ");
     text = replaced(text, "teLen\t10, ", "teLen\t-5, ");
     put("HAPSQV/T.HAPX", text);
@@ -182,7 +204,8 @@ TEST_F(ScreenCheck, LoaderLeavesOutWhatBreaksTheRules)
     // A root that breaks a rule takes its panel with it; the file's other widgets find no owner.
     releaseScreenDefs();
     reports.clear();
-    put("HAPSQV/U.HAPX", replaced(replacedAll(kClean, "\"T\"", "\"U\""), "obRect\t0, 0, 100, 20, ", "obRect\t0, 0, 99999, 20, "));
+    const std::string u = replacedAll(kClean, "\"T\"", "\"U\"");
+    put("HAPSQV/U.HAPX", replaced(u, "obRect\t0, 0, 100, 20, ", "obRect\t0, 0, 99999, 20, "));
     EXPECT_EQ(findScreen("U"), nullptr);
     EXPECT_NE(std::find(reports.begin(), reports.end(), "U: panel left out with its root"), reports.end());
     setScreenProblemSink(nullptr);
@@ -228,7 +251,8 @@ TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
     const fs::path root = fs::temp_directory_path() / ("dunmark-screen-source-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "HAPSQV" / "source");
-    std::ofstream(root / "HAPSQV" / "source" / "BAD.screen") << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
+    std::ofstream(root / "HAPSQV" / "source" / "BAD.screen")
+        << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
     std::ofstream(root / "HAPSQV" / "source" / "GOOD.screen") << "panel GOOD\nbox GOOD 0,0 10x10 style=1\n";
     const fs::path log = root / "log.txt";
     const std::string command = std::string(DUNMARK_BINARY_DIR "/make_screens --data ") + root.string() + " > " +
