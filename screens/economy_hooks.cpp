@@ -153,6 +153,19 @@ void spendingName(HookCall& c)
         c.setText(LOCALIZED(socialst, c.N));
 }
 
+// A tax's or a programme's tab: its name as the tooltip.
+void taxTip(HookCall& c)
+{
+    if (c.N >= 0 && c.N < 8)
+        setTooltip(&c.widget, 0, LOCALIZED(taxest, c.N));
+}
+
+void spendingTip(HookCall& c)
+{
+    if (c.N >= 0 && c.N < 8)
+        setTooltip(&c.widget, 0, LOCALIZED(socialst, c.N));
+}
+
 void creditLimit(HookCall& c)
 {
     if (c.region != nullptr)
@@ -229,7 +242,22 @@ void productList(HookCall& c)
         list.selectRowById(chosen, false, true, false);
 }
 
+// A tab strip of items (taxes or programmes): the tab of the slot's subject is lit.
+void itemTabs(HookCall& c)
+{
+    Cobjects& w = c.widget;
+    if (!(w.obFlags & wflag::kRadioGroup))
+        return;
+    const int32_t chosen = screenState().slots[c.slot].subject;
+    w.groupValue = chosen;
+    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
+        if (child->obFlags & wflag::kExclusive)
+            setStateBits(child, wstate::kOn, child->obUdef == chosen);
+}
+
 // Value changed.
+
+void itemChosen(HookCall& c) { c.S = c.widget.getValue(); }
 
 void taxBurdenChanged(HookCall& c)
 {
@@ -292,6 +320,8 @@ void registerEconomyHooks()
     addScreenHooks(HookKind::Content, {902, 968}, spendingTotal);
     addScreenHooks(HookKind::Content, {923, 933}, taxName);
     addScreenHooks(HookKind::Content, {920, 931}, spendingName);
+    addScreenHook(HookKind::Content, 927, taxTip);
+    addScreenHook(HookKind::Content, 921, spendingTip);
     addScreenHook(HookKind::Content, 948, creditLimit);
     addScreenHook(HookKind::Content, 949, loanRate);
     addScreenHook(HookKind::Content, 938, loanOffer);
@@ -303,6 +333,8 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 392, priceSetting);
     addScreenHook(HookKind::Content, 505, productList);
 
+    addScreenHook(HookKind::Content, 909, itemTabs);
+    addScreenHook(HookKind::Changed, 909, itemChosen);
     addScreenHook(HookKind::Changed, 912, taxBurdenChanged);
     addScreenHook(HookKind::Changed, 904, spendingMeanChanged);
     addScreenHooks(HookKind::Changed, {918, 926}, spendingRateChanged);

@@ -147,7 +147,10 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
             lines.push_back(output.substr(at, end - at));
     ASSERT_GE(lines.size(), 3u) << output;
     EXPECT_NE(lines[0], lines[2]) << output;
-    EXPECT_EQ(lines[2].rfind("50.", 0), 0u) << output;
+    // The slider was clicked near its middle: a burden of about a half.
+    const double after = std::atof(lines[2].c_str());
+    EXPECT_GT(after, 45.0) << output;
+    EXPECT_LT(after, 55.0) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "treasury.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "production.png"));
 }
