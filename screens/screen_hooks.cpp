@@ -393,6 +393,7 @@ void installScreenHooks()
         for (int code : {154, 520, 1046, 1114, 1126, 1182, 1391, 1394, 1419, 1879})
             addHandledActionCode(code);
         registerShellHooks();
+        registerEconomyHooks();
         return true;
     }();
     (void)installed;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/script_runner.h"
 #include "platform/files.h"
@@ -131,6 +132,27 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
     std::string output;
     EXPECT_EQ(run(script.string(), output), 1);
     EXPECT_NE(output.find("script line 2 (click): no widget MNU_MAIN/NOSUCHBUTTON"), std::string::npos) << output;
+}
+
+// The economy from the screens: the treasury's tax burden slider moved to its middle, a day
+// run, the page shows the burden the commands set; the production page lists the products.
+TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/treasury.script", output), 0) << output;
+    // Printed: the burden and the spending level before, the burden after the day.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(end - 1, 1, "%") == 0)
+            lines.push_back(output.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << output;
+    EXPECT_NE(lines[0], lines[2]) << output;
+    // The slider was clicked near its middle: a burden of about a half.
+    const double after = std::atof(lines[2].c_str());
+    EXPECT_GT(after, 45.0) << output;
+    EXPECT_LT(after, 55.0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "treasury.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "production.png"));
 }
 
 } // namespace
