@@ -24,7 +24,7 @@ public:
 };
 
 // MK_ bits of a mouse message's key-state word.
-constexpr uint32_t kKeyLeft = 0x1, kKeyRight = 0x2, kKeyShift = 0x4;
+constexpr uint32_t kMouseLeftDown = 0x1, kMouseRightDown = 0x2, kMouseShiftDown = 0x4;
 
 void hideCursorForDrag()
 {
@@ -95,7 +95,7 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
                 view.cameraX -= float(x - view.dragAnchorX) * view.zoom;
                 view.cameraY -= float(y - view.dragAnchorY) * view.zoom;
                 view.clampCamera();
-                if (wParam & kKeyRight) {
+                if (wParam & kMouseRightDown) {
                     view.dragAnchorX = x;
                     view.dragAnchorY = y;
                 } else {
@@ -136,7 +136,7 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         view.captureMouse(true);
         releaseKeyboardFocus();
         setCursorHex(view.pickHex(x, y));
-        if (wParam & kKeyRight)
+        if (wParam & kMouseRightDown)
             startDrag(view, x, y);
         return 1;
     case wmsg::kMiddleDown:
@@ -150,7 +150,7 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         endDrag(view);
         return 1;
     case wmsg::kWheel:
-        view.addWheelZoom(int16_t(wParam >> 16), (wParam & kKeyShift) != 0);
+        view.addWheelZoom(int16_t(wParam >> 16), (wParam & kMouseShiftDown) != 0);
         return 1;
     default:
         return 0;

@@ -41,7 +41,7 @@ struct HookCall {
     int32_t integer = kNoInteger;
     float number = kNoFloat;
     const char* result = nullptr;   // text result (points at `owned` when the handler built one)
-    std::string owned;
+    std::string owned{};
     bool shown = true, on = false, disabled = false, locked = false;
     bool clearEdit = false;
     bool handled = true;            // action hooks: set the refresh request

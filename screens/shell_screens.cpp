@@ -8,6 +8,7 @@
 #include "display/drawing.h"
 #include "display/panel.h"
 #include "display/popups.h"
+#include "display/textures.h"
 #include "display/widget.h"
 #include "display/widget_types.h"
 #include "mapview/map_view.h"

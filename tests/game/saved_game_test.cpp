@@ -419,7 +419,7 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
         {"build cursor", [](AiRegionState& s) { s.buildCursors[2] = 16; }},
         {"missile platform cursor", [](AiRegionState& s) { s.missilePlatformCursor = 5; }},
         {"missile target mask", [](AiRegionState& s) { s.missileTargetMask = 0x10; }},
-        {"notice kind", [](AiRegionState& s) { s.held = new RegionNotice{RegionNoticeData{0, 0, 0, 10, kAiResponseRows}}; }},
+        {"notice kind", [](AiRegionState& s) { s.held = new RegionNotice{RegionNoticeData{0, 0, 0, 10, kAiResponseRows, 0, 0, 0, 0, {}}}; }},
     };
     AiRegionState& state = aiRegionState(2);
     for (const Case& c : cases) {

@@ -195,8 +195,9 @@ TEST_F(MapGeometry, PickingFindsTheDrawnHexAtEveryZoom)
             view_.tilt = tilt;
             view_.setZoom(zoom);
             view_.centreOnHex(packHex(100, 60));
-            if (tilt == 0.0f && zoom <= 2.0f)   // beyond, the clamp moves the view
+            if (tilt == 0.0f && zoom <= 2.0f) {   // beyond, the clamp moves the view
                 EXPECT_EQ(view_.pickHex(512, 350), packHex(100, 60));
+            }
             // Hexes spread over the view.
             const int32_t span = std::max(1, int32_t(400.0f * zoom / 18.0f));
             const int32_t cols[] = {100 - span, 100, 100 + span};
@@ -212,8 +213,9 @@ TEST_F(MapGeometry, PickingFindsTheDrawnHexAtEveryZoom)
                     // Rounding to a whole pixel moves the point by at most half a pixel.
                     EXPECT_NEAR(mx, hexCentreX(c), zoom * 2.0f + 0.5f);
                     EXPECT_NEAR(my, hexCentreY(c, r), zoom * 4.0f + 0.5f);
-                    if (zoom <= 2.0f)
+                    if (zoom <= 2.0f) {
                         EXPECT_EQ(view_.hexAt(mx, my), packHex(c, r)) << c << "," << r;
+                    }
                 }
         }
 }

@@ -23,6 +23,7 @@
 #include "tests/temp_game_folder.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/user_files.h"
 #include "world/game_options.h"
 #include "world/region.h"
 #include "world/session_state.h"
@@ -203,7 +204,8 @@ TEST_F(LockstepCommands, APausedSaveIsWrittenByTheReceiverWithoutALockInversion)
             stage = 2;
             receiveGameCommand(w, message, sizeof message, CommandSender{2, false});
             written = false;
-            for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+            std::error_code ec;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(personalDataFolder(), ec))
                 written = written || e.path().filename().string().rfind("MPSAVE-lockstep-", 0) == 0;
         });
         computer.join();
