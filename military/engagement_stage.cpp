@@ -100,6 +100,16 @@ bool hexHasHostile(World& world, const CUnitList& u, Hex& hex)
 {
     if (!(hex.unitBits & 0x0F))
         return false;
+    // Most hexes hold the units of one or two owners: when none of them is at war with the
+    // unit's owner, no unit there can be a hostile one.
+    const World::HexOwners& owners = hexOwners(world, hex);
+    if (!owners.mixed) {
+        bool atWar = false;
+        for (int k = 0; k < 2 && !atWar; ++k)
+            atWar = owners.count[k] != 0 && relationTo(world, u.owner, owners.owner[k]) == 8;
+        if (!atWar)
+            return false;
+    }
     for (CUnitList* c = firstUnitInHex(world, hex); c; c = c->nextInHex)
         if (!(c->stateFlags & (kUnitPlaced | kUnitRemoved | 0x20u)) && c->unitType != 0 &&
             !(c->simOrder.statusBits & kOrderStatusReserve) && hostileSeen(world, u, *c))

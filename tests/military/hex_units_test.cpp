@@ -1,6 +1,8 @@
 // Hex unit lists, feature bits, switching units on and off with manpower, item counts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/military/military_fixture.h"
 
 namespace {
@@ -105,4 +107,62 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_EQ(u.simOrder.statusBits & kOrderStatusArriving, 0u);
     EXPECT_EQ(u.viewOrder.statusBits & kOrderStatusArriving, 0u);
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
+}
+
+// The owner summary of every hex against a count from its list, through random links,
+// unlinks, moves and changes of owner (with hexes of one, two and more owners), and after
+// being marked stale as a load does.
+TEST(HexUnits, OwnerSummaryFollowsLinksUnlinksAndOwnersChanges)
+{
+    MilitaryWorld f({"......", "......", "......"});
+    World& w = *f.world;
+    hexOccupancyBits(w);   // kept from here on
+    std::vector<CUnitList*> units;
+    for (uint32_t id = 1; id <= 40; ++id)
+        units.push_back(&f.placeUnit(id, uint8_t(1 + id % 2), kRifles, 1 + int(id % 3), 1));
+    uint32_t seed = 12345;
+    const auto draw = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto check = [&](int step) {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const Hex& hex = f.hex(x, y);
+                std::map<int, int> counted;
+                for (const CUnitList* u = firstUnitInHex(w, hex); u; u = u->nextInHex)
+                    ++counted[u->owner];
+                const World::HexOwners& s = hexOwners(w, hex);
+                if (counted.size() > 2) {
+                    EXPECT_TRUE(s.mixed) << "step " << step << " hex " << x << "," << y;
+                    continue;
+                }
+                ASSERT_FALSE(s.mixed) << "step " << step << " hex " << x << "," << y;
+                std::map<int, int> summary;
+                for (int k = 0; k < 2; ++k)
+                    if (s.count[k] != 0) summary[s.owner[k]] += s.count[k];
+                EXPECT_EQ(summary, counted) << "step " << step << " hex " << x << "," << y;
+            }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        CUnitList& u = *units[draw(uint32_t(units.size()))];
+        switch (draw(4)) {
+        case 0:   // off its hex
+            if (Hex* h = unitHex(w, u)) unlinkUnitFromHex(w, *h, u);
+            break;
+        case 1:   // to another hex (a few hexes only, so that owners meet)
+            if (Hex* h = unitHex(w, u)) unlinkUnitFromHex(w, *h, u);
+            u.position = packHex(1 + int(draw(4)), 1 + int(draw(2)));
+            linkUnitIntoHex(w, u);
+            break;
+        case 2:   // a new owner, linked or not
+            setUnitOwner(w, u, 1 + int(draw(4)));
+            break;
+        default:  // linked again where it stands
+            linkUnitIntoHex(w, u);
+            break;
+        }
+        check(step);
+        if (step == 1500) w.hexOccupancy.valid = false;
+    }
 }
