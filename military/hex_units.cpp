@@ -81,6 +81,8 @@ HexOwners* keptOwners(World& world, const Hex& hex)
 const World::HexOwners& hexOwners(World& world, const Hex& hex)
 {
     static const HexOwners kUnknown{{0, 0}, 1, 0, {0, 0}};
+    if (const HexOwners* kept = keptOwners(world, hex))
+        return *kept;
     hexOccupancyBits(world);
     const HexOwners* s = keptOwners(world, hex);
     return s ? *s : kUnknown;
@@ -90,6 +92,8 @@ void setUnitOwner(World& world, CUnitList& unit, int owner)
 {
     const uint8_t old = unit.owner;
     unit.owner = uint8_t(owner);
+    if (old != unit.owner)
+        world.unitsByOwner.valid = false;
     if (!unit.inHexList || old == unit.owner || !world.hexOccupancy.valid)
         return;
     plat::Lock lock(world.hexUnitLock);

@@ -527,6 +527,7 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     hexPass(world, newGame);
     unitPass(world, newGame);
     world.hexOccupancy.valid = false;   // owners may have changed under linked units
+    world.unitsByOwner.valid = false;
     if (newGame)
         world.initWorldProductValues();
     world.applyTechnologyEffects();

@@ -341,6 +341,15 @@ public:
         std::vector<HexOwners> owners;
         bool valid = false;
     } hexOccupancy;
+    // The unit list's units by owner, each in the list's order (by id), removed units
+    // included as in the list (world/units_by_owner). Units only join the list during a
+    // session, so a list that has grown since the index was built shows it stale; a change
+    // of owner, freeing the units or a load marks it stale.
+    struct UnitsByOwner {
+        std::vector<CUnitList*> lists[256];
+        int32_t listed = -1;   // the unit list's count when built
+        bool valid = false;
+    } unitsByOwner;
     void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/military/military_fixture.h"
+#include "world/units_by_owner.h"
 
 namespace {
 std::vector<uint32_t> idsOn(const World& world, const Hex& hex)
@@ -109,17 +110,18 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
 }
 
-// The owner summary of every hex against a count from its list, through random links,
-// unlinks, moves and changes of owner (with hexes of one, two and more owners), and after
-// being marked stale as a load does.
-TEST(HexUnits, OwnerSummaryFollowsLinksUnlinksAndOwnersChanges)
+// The owner summary of every hex against a count from its list, and each owner's units
+// against a walk of the unit list, through random links, unlinks, moves, changes of owner
+// and new units (with hexes of one, two and more owners), and after being marked stale as
+// a load does.
+TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
 {
     MilitaryWorld f({"......", "......", "......"});
     World& w = *f.world;
     hexOccupancyBits(w);   // kept from here on
     std::vector<CUnitList*> units;
-    for (uint32_t id = 1; id <= 40; ++id)
-        units.push_back(&f.placeUnit(id, uint8_t(1 + id % 2), kRifles, 1 + int(id % 3), 1));
+    for (uint32_t n = 1; n <= 40; ++n)
+        units.push_back(&f.placeUnit(n * 1000, uint8_t(1 + n % 2), kRifles, 1 + int(n % 3), 1));
     uint32_t seed = 12345;
     const auto draw = [&seed](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -143,6 +145,12 @@ TEST(HexUnits, OwnerSummaryFollowsLinksUnlinksAndOwnersChanges)
                     if (s.count[k] != 0) summary[s.owner[k]] += s.count[k];
                 EXPECT_EQ(summary, counted) << "step " << step << " hex " << x << "," << y;
             }
+        for (int owner = 0; owner <= 4; ++owner) {
+            std::vector<CUnitList*> walked;
+            for (CLListItem* item = w.units.first; item; item = item->next)
+                if (static_cast<CUnitList*>(item)->owner == owner) walked.push_back(static_cast<CUnitList*>(item));
+            EXPECT_EQ(unitsOwnedBy(w, owner), walked) << "step " << step << " owner " << owner;
+        }
     };
     for (int step = 0; step < 3000; ++step) {
         CUnitList& u = *units[draw(uint32_t(units.size()))];
@@ -158,8 +166,10 @@ TEST(HexUnits, OwnerSummaryFollowsLinksUnlinksAndOwnersChanges)
         case 2:   // a new owner, linked or not
             setUnitOwner(w, u, 1 + int(draw(4)));
             break;
-        default:  // linked again where it stands
+        default:  // linked again where it stands, or a new unit among the others by id
             linkUnitIntoHex(w, u);
+            if (draw(20) == 0)
+                units.push_back(&f.placeUnit((1 + draw(40)) * 1000 + uint32_t(units.size()), uint8_t(1 + draw(4)), kRifles, 1, 2));
             break;
         }
         check(step);
