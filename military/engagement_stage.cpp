@@ -137,18 +137,27 @@ bool closeRangeSearch(World& world, CUnitList& u, const UnitType& t, bool contac
     }
     const int x = packedHexX(u.position), y = packedHexY(u.position);
     const int hexes = (u.simOrder.optionFlags & 0x800) ? 1 : 7;
+    // The hexes in search order: the unit's own, then its neighbours from its facing outward.
+    // They lie in three rows of the map: all are fetched before the first is looked at.
+    Hex* around[7] = {};
     for (int i = 0; i < hexes; ++i) {
-        Hex* hex = nullptr;
         if (i == 0) {
-            hex = world.hexAt(x, y);
+            around[i] = world.hexAt(x, y);
         } else {
             const int j = i - 1;
             const float step = 1.0471976f;
             const float angle = (j % 2 == 0) ? u.facing - float(j / 2) * step : u.facing + float(j / 2 + 1) * step;
             int nx = 0, ny = 0;
             if (hexNeighbour(world, x, y, sectorDirection(normaliseAngle(angle)), nx, ny))
-                hex = world.hexAt(nx, ny);
+                around[i] = world.hexAt(nx, ny);
         }
+        if (around[i]) {
+            __builtin_prefetch(around[i]);
+            prefetchHexOwners(world, *around[i]);
+        }
+    }
+    for (int i = 0; i < hexes; ++i) {
+        Hex* hex = around[i];
         if (!hex || !hexHasHostile(world, u, *hex))
             continue;
         BestPair best;

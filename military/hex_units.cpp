@@ -25,8 +25,11 @@ bool hexIndexOf(const World& world, const Hex& hex, size_t& index)
     return true;
 }
 
-void countOwner(HexOwners& s, uint8_t owner)
+void countOwner(HexOwners& s, const CUnitList& unit)
 {
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX)
+        ++s.placed;
+    const uint8_t owner = unit.owner;
     if (s.mixed)
         return;
     for (int k = 0; k < 2; ++k)
@@ -50,13 +53,16 @@ void recountOwners(const World& world, const Hex& hex, HexOwners& s)
 {
     s = HexOwners{};
     for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
-        countOwner(s, u->owner);
+        countOwner(s, *u);
 }
 
-// A unit of `owner` has left the hex's list (a hex that had three owners or more is counted
-// afresh from its list).
-void uncountOwner(const World& world, const Hex& hex, HexOwners& s, uint8_t owner)
+// The unit has left the hex's list (a hex that had three owners or more is counted afresh
+// from its list).
+void uncountOwner(const World& world, const Hex& hex, HexOwners& s, const CUnitList& unit)
 {
+    const uint8_t owner = unit.owner;
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX && s.placed != 0)
+        --s.placed;
     if (!s.mixed)
         for (int k = 0; k < 2; ++k)
             if (s.count[k] != 0 && s.owner[k] == owner) {
@@ -115,6 +121,11 @@ Hex* unitHex(World& world, const CUnitList& unit)
 
 const CUnitList* hexBaseFacility(const World& world, const Hex& hex)
 {
+    // A hex with no placed unit on its list has no base facility.
+    const World::HexOccupancy& map = world.hexOccupancy;
+    size_t i = 0;
+    if (map.valid && hexIndexOf(world, hex, i) && i < map.owners.size() && map.owners[i].placed == 0)
+        return nullptr;
     for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
         if ((u->stateFlags & kUnitPlaced) && !(u->stateFlags & (kUnitRemoved | kUnitPending)) && u->unitType != 0 &&
             u->kind == kUnitKindStructure)
@@ -156,7 +167,7 @@ void linkUnitIntoHex(World& world, CUnitList& unit, Hex& hex)
     unit.inHexList = true;
     noteHexOccupancy(world, hex);
     if (HexOwners* s = keptOwners(world, hex))
-        countOwner(*s, unit.owner);
+        countOwner(*s, unit);
 }
 
 int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
@@ -181,7 +192,7 @@ int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
     if (found) {
         unit.inHexList = false;
         if (HexOwners* s = keptOwners(world, hex))
-            uncountOwner(world, hex, *s, unit.owner);
+            uncountOwner(world, hex, *s, unit);
     }
     noteHexOccupancy(world, hex);
     return found ? 1 : 0;

@@ -26,6 +26,14 @@ const std::vector<uint64_t>& hexOccupancyBits(World& world);
 // The owners of the units on the hex's list (rebuilt first when stale; `mixed` for a hex
 // outside the map). Simulation thread.
 const World::HexOwners& hexOwners(World& world, const Hex& hex);
+// Starts fetching the hex's owner summary when it is kept.
+inline void prefetchHexOwners(const World& world, const Hex& hex)
+{
+    const World::HexOccupancy& map = world.hexOccupancy;
+    const size_t i = size_t(&hex - world.hexes.data());
+    if (map.valid && i < map.owners.size())
+        __builtin_prefetch(&map.owners[i]);
+}
 // Gives the unit a new owner and keeps the owner summary of the hex whose list holds it.
 void setUnitOwner(World& world, CUnitList& unit, int owner);
 // Hex feature bits 0x08, 0x10 and 0x20 from the live units on the hex.

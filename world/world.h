@@ -326,14 +326,15 @@ public:
     std::vector<uint8_t> sensorMap;
     // One bit per hex: its unit list is not empty; and per hex the owners of the units on its
     // list: up to two owners with their counts, or `mixed` once a third has come (then the
-    // list itself answers until the hex is down to two again). Kept by the hex-list link and
+    // list itself answers until the hex is down to two again), and how many of its units are
+    // placed ones (facilities; 255: that many or more). Kept by the hex-list link and
     // unlink and a linked unit's change of owner (military/hex_units); anything else that
     // writes list heads (a load, a new map, freed units, the start-of-game checks) marks
     // both stale, and their next reader rebuilds them from the hexes.
     struct HexOwners {
         uint8_t owner[2] = {};
         uint8_t mixed = 0;
-        uint8_t spare = 0;
+        uint8_t placed = 0;
         uint16_t count[2] = {};
     };
     struct HexOccupancy {

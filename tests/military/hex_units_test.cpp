@@ -110,7 +110,8 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
 }
 
-// The owner summary of every hex against a count from its list, and each owner's units
+// The owner summary of every hex (owners and placed units) against a count from its list,
+// and each owner's units
 // against a walk of the unit list, through random links, unlinks, moves, changes of owner
 // and new units (with hexes of one, two and more owners), and after being marked stale as
 // a load does.
@@ -121,7 +122,7 @@ TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
     hexOccupancyBits(w);   // kept from here on
     std::vector<CUnitList*> units;
     for (uint32_t n = 1; n <= 40; ++n)
-        units.push_back(&f.placeUnit(n * 1000, uint8_t(1 + n % 2), kRifles, 1 + int(n % 3), 1));
+        units.push_back(&f.placeUnit(n * 1000, uint8_t(1 + n % 2), n % 5 ? kRifles : kAirbase, 1 + int(n % 3), 1));
     uint32_t seed = 12345;
     const auto draw = [&seed](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -132,9 +133,14 @@ TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
             for (int x = 0; x < 6; ++x) {
                 const Hex& hex = f.hex(x, y);
                 std::map<int, int> counted;
-                for (const CUnitList* u = firstUnitInHex(w, hex); u; u = u->nextInHex)
+                int placed = 0;
+                for (const CUnitList* u = firstUnitInHex(w, hex); u; u = u->nextInHex) {
                     ++counted[u->owner];
+                    placed += (u->stateFlags & kUnitPlaced) ? 1 : 0;
+                }
                 const World::HexOwners& s = hexOwners(w, hex);
+                EXPECT_EQ(s.placed, placed) << "step " << step << " hex " << x << "," << y;
+                if (placed == 0) EXPECT_EQ(hexBaseFacility(w, hex), nullptr);
                 if (counted.size() > 2) {
                     EXPECT_TRUE(s.mixed) << "step " << step << " hex " << x << "," << y;
                     continue;
