@@ -77,13 +77,7 @@ protected:
                 std::filesystem::create_directory_symlink(entry.path(), folder_ / name, ec);
             }
         }
-        worldgen::Params params;
-        params.seed = 7;
-        params.width = 1024;
-        params.height = 512;
-        params.regions = 160;
-        params.hexSizeKm = 20;
-        params.unitsPerRegion = 130;
+        const worldgen::Params params = worldgen::stressParams();
         std::fesetround(FE_TONEAREST);   // as the generator program runs
         const worldgen::World generated = worldgen::generate(params);
         plat::setGameFolder(folder_);
