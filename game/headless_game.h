@@ -28,6 +28,10 @@ struct HeadlessOptions {
     std::string playerName;
     int players = 2;
     uint32_t joinTimeoutMs = 30000;
+    // A network game where every player leads a region of its own (the host gives them out
+    // once everyone is in) and each joined player orders a unit and a facility in it at the
+    // start, so that commands that make units travel between the peers.
+    bool scriptedOrders = false;
     // Checks the model's invariants after every game day (sim/world_invariants.h).
     bool checkInvariants = false;
     // Called on this thread after each game day with the days done so far (progress).
@@ -72,6 +76,11 @@ struct HeadlessResult {
     int daysChecked = 0;
     int invariantFaults = 0;
     std::vector<std::string> invariantNotes;
+    // With scriptedOrders: what this machine ordered ("region R unit ID facility ID", ids in
+    // hex), and every unit of a player's region when the run ended ("R:ID ..." in id order).
+    std::string scriptedOrders;
+    std::string playerUnits;
+    uint32_t syncErrors = 0;         // differing synchronisation checksums noticed here
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -38,9 +38,47 @@ NetStage::NetStage() = default;
 NetStage::~NetStage()
 {
     if (peer_) peer_->close();
+    stopInbound();
+}
+
+void NetStage::startInbound()
+{
+    stopInbound();
+    inboundStop_ = false;
+    inboundWorker_ = std::thread([this] {
+        std::unique_lock<std::mutex> hold(inboundLock_);
+        for (;;) {
+            inboundReady_.wait(hold, [this] { return inboundStop_ || !inbound_.empty(); });
+            if (inboundStop_) return;
+            Inbound message = std::move(inbound_.front());
+            inbound_.pop_front();
+            inboundBytes_ -= message.bytes.size();
+            hold.unlock();
+            onGameMessage(*this, theWorld(), message.sender, message.bytes.data(), message.bytes.size());
+            hold.lock();
+        }
+    });
+}
+
+void NetStage::stopInbound()
+{
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        inboundStop_ = true;
+        inbound_.clear();   // the session is over: what has not run is dropped
+        inboundBytes_ = 0;
+    }
+    inboundReady_.notify_all();
+    if (!inboundWorker_.joinable()) return;
+    if (inboundWorker_.get_id() == std::this_thread::get_id())
+        inboundWorker_.detach();   // ended from a message it runs: it returns at its next wait
+    else
+        inboundWorker_.join();
 }
 
 PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlots; }
+
+NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().worldLock), table(net.tableLock_) {}
 
 void NetStage::post(uintptr_t code, intptr_t value) { plat::postMessage(plat::WM_APP, code, value); }
 
@@ -93,6 +131,7 @@ HRESULT NetStage::init(int /*withLobby*/)
     events.hostFound = [this](const plat::HostReply& reply) { onHostFound(reply); };
     peer_ = std::make_unique<plat::PeerTransport>(std::move(events));
     peerCreated = true;
+    startInbound();
     return S_OK;
 }
 
@@ -101,6 +140,7 @@ void NetStage::close()
     if (sessionActive) sessionLost_ = true;
     if (peer_) peer_->close();   // the network thread has ended when this returns
     peer_.reset();
+    stopInbound();   // no thread may hold the world lock here: the worker may be waiting for it
     peerCreated = false;
     sessionActive = false;
     isHost = false;
@@ -296,8 +336,8 @@ void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
         addRemotePlayer(id);
     } else if (isHost && !sessionActive) {
         // The host's own player, made while hosting starts.
-        const plat::Lock hold(tableLock_);
-        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot : 0].playerId = id;
+        const SlotTableWrite hold(*this);
+        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot.load() : 0].playerId = id;
     }
     post(kAppPlayerJoined);
 }
@@ -331,7 +371,22 @@ void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
     PlayerContext sender;
     const bool known = contextOf(from, sender);
     if (kind >= 0x20000 && kind <= 0x2FFFF) {
-        if (known) onGameMessage(*this, theWorld(), sender, data, size);
+        if (!known) return;
+        if (inboundWorker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(inboundLock_);
+                if (inboundBytes_ + size > kMaxInboundBytes) {
+                    writeLog(gAppWindow, "NetStage: game message of slot %d dropped: %zu bytes wait already\n",
+                             int(sender.slot), inboundBytes_);
+                    return;
+                }
+                inboundBytes_ += size;
+                inbound_.push_back(Inbound{sender, std::vector<uint8_t>(data, data + size)});
+            }
+            inboundReady_.notify_one();
+        } else {
+            onGameMessage(*this, theWorld(), sender, data, size);
+        }
         return;
     }
     if (sessionActive) onSessionMessage(from, data, size);

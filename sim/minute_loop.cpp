@@ -383,7 +383,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
 
         bool slept = false;
         for (;;) {
-            if (state.speed == 0)
+            if (world.speedNow() == 0)
                 ctx.run.reset();
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
                 // With no rest set (as fast as it goes) a minute that need not wait goes straight
@@ -396,12 +396,20 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             }
             if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
                 return kSimExitQuitWhileWaiting;
-            if (playersInStep(state, world.playerSlots, world.networkSession))
+            // The slot table changes on the network thread while players come and go.
+            bool inStep;
+            if (plat::CriticalSection* table = peerSession().slotTableLock()) {
+                const plat::Lock hold(*table);
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            } else {
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            }
+            if (inStep)
                 break;
         }
 
         const uint32_t delay =
-            pacingDelay(state.speed, t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
+            pacingDelay(world.speedNow(), t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
         if (delay > 0)
             plat::sleepMs(delay);
     }

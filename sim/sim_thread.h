@@ -43,6 +43,11 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days);
 // empty text when nothing was saved.
 const char* autosaveCountdown(SimulationContext& ctx);
 
+// In a network game, after each day: issues this machine's synchronisation checksums of the
+// world (world/state_hash.h), one command per type. Its run at issue makes them the local
+// table; at their minute every other peer compares them with its own.
+void issueSyncChecksums(World& world);
+
 // Wall time the simulation thread has spent in each part of its wakes, in microseconds,
 // summed until reset. For measurements only: nothing in the simulation reads it.
 struct SimulationTimings {

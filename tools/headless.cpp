@@ -52,6 +52,8 @@ int usage() {
                  "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
                  "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n"
+                 "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
+                 "                   facility at the start; the run lists the players' units at the end\n"
                  "  --load NAME      start from the saved game NAME (in the save folder); --days N runs N more days\n"
                  "  --save NAME      save the game as NAME at the end of the run\n");
     return 2;
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
             options.computerPlayers = false;
         } else if (arg == "--check") {
             options.checkInvariants = true;
+        } else if (arg == "--orders") {
+            options.scriptedOrders = true;
         } else {
             return usage();
         }
@@ -236,6 +240,9 @@ int main(int argc, char** argv) {
     printComputerCommands();
     if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
+    if (options.network != 0) std::printf("sync errors: %u\n", result.syncErrors);
+    if (!result.scriptedOrders.empty()) std::printf("scripted orders: %s\n", result.scriptedOrders.c_str());
+    if (options.scriptedOrders) std::printf("player units: %s\n", result.playerUnits.c_str());
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0, paced ? ", paced" : "");
     const double simulated = result.minuteLoopSeconds + result.dailyUpdateSeconds + result.endOfTurnSeconds;

@@ -56,6 +56,7 @@ constexpr uint32_t kCellListCounts = 2560;
 constexpr uint32_t kListEntries = 256;
 constexpr size_t kListEntrySize = 32;
 constexpr uint32_t kMaxSavedUnits = 4u << 20;
+static_assert(kMaxSavedUnits <= UnitStore::kCapacity);
 constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
 constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
 constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule tables after them
