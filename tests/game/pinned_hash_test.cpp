@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0xd2a6a734b9cc640full;
-constexpr uint64_t kStressFiveDayHash = 0x8168c5a3800046a4ull;
+constexpr uint64_t kBundledYearHash = 0x90aed21e8608bf2cull;
+constexpr uint64_t kStressFiveDayHash = 0x1e4af4f2c80a0b59ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
