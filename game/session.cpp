@@ -261,18 +261,6 @@ void applySessionDates(World& world) {
 
 } // namespace
 
-void startComputerPlayer(World& world, GameApp& app, int region) {
-    if (region < 0 || region >= kAiThreadSlots || app.aiThreads[region] || !app.aiStop) return;
-    auto thread = std::make_unique<plat::Thread>();
-    enlistAiThread(region);
-    if (thread->start([&world, &app, region] { return aiThreadProc(world, app, region); })) {
-        app.aiThreads[region] = std::move(thread);
-    } else {
-        withdrawAiThread(region);
-        debugTrace("The computer player of region %d could not be started\n", region);
-    }
-}
-
 namespace {
 
 // The session threads: they start blocked on their run events.
@@ -293,11 +281,8 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.imageryThread = std::make_unique<plat::Thread>();
     plat::Event* quit = app.simQuit.get();
     if (!app.imageryThread->start([quit] { return imageryLoaderThreadProc(*quit); })) app.imageryThread.reset();
-    app.aiStop = std::make_unique<plat::Event>(true, false);
-    app.aiRun = std::make_unique<plat::Event>(true, false);
     const int local = static_cast<int>(world.state.localRegion);
-    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
-    auto startAi = [&app, &world](int index) { startComputerPlayer(world, app, index); };
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kComputerPlayerSlots - 1);
     if (app.networkActive == 0 || app.gameType == 2) {
         for (int i = 0; i <= highest; ++i) {
             const Region* r = world.region(i);
@@ -306,10 +291,10 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
                 const uint32_t slot = r->playerSlot;
                 if (slot < kPlayerSlotCount && world.playerSlots[slot].state == kSlotPerson) continue;
             }
-            startAi(i);
+            enlistComputerPlayer(i);
         }
     }
-    if (local >= 0 && local < kAiThreadSlots && !app.aiThreads[local]) startAi(local);
+    enlistComputerPlayer(local);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/ai_thread.h"
 #include "world/commands.h"
 #include "world/game_setup.h"
 #include "world/localized_texts.h"
@@ -119,8 +120,8 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
     issue(kCmdComputerShare, 100, 0);
     leaving.state = kSlotComputer;
-    // The region is now played by a computer player on this machine: give it its thread.
-    startComputerPlayer(world, app, region);
+    // The region is now played by a computer player on this machine: it joins the rounds.
+    enlistComputerPlayer(region);
 }
 
 void showVersionNotice(World& world) {

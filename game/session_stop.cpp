@@ -60,7 +60,7 @@ void joinSessionThread(std::unique_ptr<plat::Thread>& thread, const char* what, 
 
 // Notices the computer players had not taken when they stopped.
 void dropRegionNotices() {
-    for (int region = 0; region < kAiThreadSlots; ++region) {
+    for (int region = 0; region < kComputerPlayerSlots; ++region) {
         RegionNotice* notice = takeRegionNotices(region);
         while (notice != nullptr) {
             RegionNotice* next = notice->next;
@@ -86,10 +86,7 @@ void stopSession(World& world, GameApp& app) {
     releaseKeyboardFocus();
 
     // Computer players first, then the simulation, then the imagery loader.
-    if (app.aiStop) app.aiStop->set();
-    for (int i = 0; i < kAiThreadSlots; ++i) joinSessionThread(app.aiThreads[i], "computer player", i);
-    app.aiStop.reset();
-    app.aiRun.reset();
+    withdrawComputerPlayers();
     if (app.simQuit) app.simQuit->set();
     joinSessionThread(app.simThread, "simulation", 0);
     joinSessionThread(app.imageryThread, "imagery", 0);
