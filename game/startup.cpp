@@ -1,5 +1,7 @@
 // Start-up and shutdown order, the main loop and the main window's procedure.
 #include "game/startup.h"
+
+#include "ai/ai_thread.h"
 #include "game/wiring.h"
 
 #include <algorithm>
@@ -224,7 +226,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
 
 void shutdownShell(const RegistrySettings& settings) {
     // A window closed during a game ends the game's threads before anything they use goes.
-    if (gGameApp.simThread || gGameApp.imageryThread || gGameApp.aiStop) stopSession(theWorld(), gGameApp);
+    if (gGameApp.simThread || gGameApp.imageryThread || aiRoundParticipants() > 0) stopSession(theWorld(), gGameApp);
     const bool sound = !settings.has(settings_flag::Nosoundinit);
     if (sound) gSoundSystem.stopThread();
     releaseBuilderShell();
