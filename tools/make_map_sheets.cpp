@@ -10,6 +10,8 @@
 #include "platform/images.h"
 #include "tools/map_sheets.h"
 
+#include "tools/data_folder_argument.h"
+
 namespace {
 bool write(const plat::Image& image, const char* name)
 {
@@ -29,15 +31,9 @@ bool write(const plat::Image& image, const char* name)
 
 int main(int argc, char** argv)
 {
-    std::string data = "data";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: make_map_sheets [--data DIR]\n");
-            return 2;
-        }
-    }
+    std::string data;
+    if (!readDataFolderArgument(argc, argv, "make_map_sheets", data))
+        return 2;
     plat::setGameFolder(data);
     if (!write(map_sheets::makeSymbolSheet(), "GRAPHICS\\UGBITS0.PNG") ||
         !write(map_sheets::makeEffectsSheet(), "GRAPHICS\\EBITS.PNG"))

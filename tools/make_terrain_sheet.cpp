@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/data_folder_argument.h"
 #include "game/wiring.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -16,15 +17,9 @@
 int main(int argc, char** argv)
 {
     wireSubsystems();
-    std::string data = "data";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: make_terrain_sheet [--data DIR]\n");
-            return 2;
-        }
-    }
+    std::string data;
+    if (!readDataFolderArgument(argc, argv, "make_terrain_sheet", data))
+        return 2;
     plat::setGameFolder(data);
     World world;
     world.allocateForMap();
