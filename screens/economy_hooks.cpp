@@ -1,5 +1,6 @@
-// The rows of the economy departments: the treasury's taxes, social spending and loans, and
-// the production page's product list. Every change to the world goes out as a command.
+// The rows of the economy departments: the treasury's taxes, social spending, budget and
+// loans, the economy's head figures and the resource strip, and the production page's product
+// list. Every change to the world goes out as a command.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,15 +9,18 @@
 
 #include "core/record_text.h"
 #include "core/text_format.h"
+#include "display/interaction.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "nation/region_ops.h"
+#include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/commands.h"
+#include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -26,54 +30,6 @@ namespace {
 constexpr uint32_t kSetSocialSpending = 0x19;
 constexpr uint32_t kSetTaxRate = 0x13;
 constexpr uint32_t kSetProductPrice = 0x33;
-
-Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
-
-// Writes a figure into the widget: a slider shows it against its scale, any other widget
-// gets it as its number. A scale that is empty, reversed or not a number disables the slider.
-void showFigure(HookCall& c, float figure, float scale)
-{
-    if (Cobslidebar* slider = sliderOf(c.widget)) {
-        if (!(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(figure)) {
-            c.disabled = true;
-            slider->setValue(0.0f);
-            return;
-        }
-        c.disabled = false;
-        slider->setValue(figure / scale);
-        return;
-    }
-    c.number = figure;
-}
-
-// The value a moved slider stands for on its scale; false when the slider is disabled.
-bool sliderTarget(const HookCall& c, float scale, float& target)
-{
-    const Cobslidebar* slider = sliderOf(c.widget);
-    if (slider == nullptr || (c.widget.obState & wstate::kMarker) || !(scale > 0.0f) || !std::isfinite(scale))
-        return false;
-    target = slider->value * scale;
-    return std::isfinite(target);
-}
-
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
-}
-
-void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1)
-{
-    World& world = theWorld();
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = region.index;
-    command.a0 = a0;
-    command.a1 = a1;
-    issueCommand(world, command, true);
-}
-
-int productIndex(int32_t n) { return n >= 0 && n < kProductCount ? int(n) : -1; }
 
 } // namespace
 
@@ -255,6 +211,156 @@ void itemTabs(HookCall& c)
             setStateBits(child, wstate::kOn, child->obUdef == chosen);
 }
 
+// The budget: what the taxes bring and the programmes cost, the balance, the trade balance.
+
+void programmeCost(HookCall& c)
+{
+    if (c.region != nullptr && c.N >= 0 && c.N < 8)
+        c.number = perPeriod(c.region->productValue(c.N, 0));
+}
+
+void taxRevenue(HookCall& c)
+{
+    if (c.region != nullptr && c.N >= 0 && c.N < 8)
+        c.number = perPeriod(c.region->immediate.revenues[c.N]);
+}
+
+void taxRevenueTotal(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    float sum = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        sum += c.region->immediate.revenues[i];
+    c.number = perPeriod(sum);
+}
+
+void budgetBalance(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const float balance = c.region->immediate.budgetBalance;
+    c.number = c.widget.obData == 916 ? perPeriod(balance) : balance;
+    c.on = balance < 0.0f;
+}
+
+void programmeSetting(HookCall& c)
+{
+    if (c.region != nullptr && c.N >= 0 && c.N < 8)
+        c.number = c.region->immediate.socialSpending[c.N];
+}
+
+void itemNumber(HookCall& c) { c.integer = c.N; }
+
+void intelligenceCost(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->intelligenceCost(0));
+}
+
+void marketDues(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->worldMarketDues(c.widget.obData == 994));
+}
+
+void tradeBalance(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const float income = c.region->immediate.tradeIncome, expense = c.region->immediate.tradeExpense;
+    const float balance = c.widget.obData == 973 ? income - expense : expense - income;
+    c.number = perPeriod(balance);
+    c.on = balance < 0.0f;
+}
+
+// The budget's two detail boxes: the overview of every item while none is chosen (-1), else
+// the chosen programme's (929) or tax's (930) own panel.
+void programmeDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_1B" : "TRE2_1B1", c.N, &c.widget); }
+void taxDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_2B" : "TRE2_2B1", c.N, &c.widget); }
+
+// Loans: the region's loans in force, one panel row each (obUdef the loan's id).
+
+// The loan with this id that the local region pays; none otherwise.
+const CLoans* localLoan(World& world, int32_t id)
+{
+    const Region* r = localRegion();
+    if (r == nullptr || id == 0)
+        return nullptr;
+    const CLoans* loan = world.findLoanById(uint32_t(id));
+    return loan != nullptr && loan->borrower == r->index && loan->state != kLoanClosed ? loan : nullptr;
+}
+
+void loanList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+    if (entry == nullptr)
+        return;
+    World& world = theWorld();
+    std::vector<int32_t> ids;
+    {
+        plat::Lock lock(world.loansLock);
+        for (CLListItem* item = world.loans.first; item != nullptr; item = item->next) {
+            const CLoans* loan = static_cast<const CLoans*>(item);
+            if (loan->borrower == c.region->index && loan->state != kLoanClosed && loan->loanId != 0)
+                ids.push_back(int32_t(loan->loanId));
+        }
+    }
+    list.saveSelection();
+    list.clearRows(true);
+    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
+    for (int32_t id : ids)
+        list.addPanelRow(width, id, false, false, false, entry);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// Repaying loan N: offered while no repayment is asked for and the treasury covers what is owed.
+void loanRepayable(HookCall& c)
+{
+    World& world = theWorld();
+    const Region* r = localRegion();
+    plat::Lock lock(world.loansLock);
+    const CLoans* loan = localLoan(world, c.N);
+    c.shown = r != nullptr && loan != nullptr && !(r->immediate.flags & kBlockRepaymentRequested) &&
+              loan->principal + loan->arrears < r->treasury;
+}
+
+void loanAmount(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.loansLock);
+    if (const CLoans* loan = localLoan(world, c.N))
+        c.number = loan->principal + loan->arrears;
+}
+
+void loanDate(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.loansLock);
+    if (const CLoans* loan = localLoan(world, c.N))
+        c.integer = int32_t(loan->endDay != 0 ? loan->endDay : loan->startDay);
+}
+
+// The economy's head figures.
+void gdpPerHead(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpc; }
+void population(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation; }
+void unemployment(HookCall& c) { if (c.region != nullptr) c.number = c.region->unemployment; }
+void inflation(HookCall& c) { if (c.region != nullptr) c.number = c.region->inflation; }
+void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->creditrating; }
+void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->civapproval; }
+void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
+
+// The resource strip: the widest of its five panels that the window holds.
+void resourceStrip(HookCall& c)
+{
+    const int32_t right = clientArea().right;
+    showScreen(resourceStripName(right), 0, &c.widget);
+}
+
 // Value changed.
 
 void itemChosen(HookCall& c) { c.S = c.widget.getValue(); }
@@ -309,7 +415,35 @@ void takeLoan(HookCall& c)
         issueRegionCommand(*r, kCmdTakeLoan, 12, 0);
 }
 
+void repayLoan(HookCall& c)
+{
+    World& world = theWorld();
+    Region* r = localRegion();
+    bool ours = false;
+    {
+        plat::Lock lock(world.loansLock);
+        ours = localLoan(world, c.S) != nullptr;
+    }
+    if (r != nullptr && ours)
+        issueRegionCommand(*r, kCmdRepayLoan, uint32_t(c.S), 0);
+}
+
+void loanChosen(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr)
+        c.S = c.list->selected->obUdef;
+}
+
 } // namespace
+
+const char* resourceStripName(int32_t windowRight)
+{
+    return windowRight >= 1680 ? "GAM_P3_RES5"
+           : windowRight >= 1600 ? "GAM_P3_RES4"
+           : windowRight >= 1440 ? "GAM_P3_RES3"
+           : windowRight >= 1280 ? "GAM_P3_RES2"
+                                 : "GAM_P3_RES1";
+}
 
 void registerEconomyHooks()
 {
@@ -343,4 +477,38 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Changed, 535, productChosen);
 
     addScreenHook(HookKind::Activate, 938, takeLoan);
+
+    addScreenHooks(HookKind::Content, {917, 907}, programmeCost);
+    addScreenHooks(HookKind::Content, {928, 974}, taxRevenue);
+    addScreenHook(HookKind::Content, 910, taxRevenueTotal);
+    addScreenHooks(HookKind::Content, {916, 924}, budgetBalance);
+    addScreenHook(HookKind::Content, 925, programmeSetting);
+    addScreenHooks(HookKind::Content, {919, 932}, itemNumber);
+    addScreenHook(HookKind::Content, 963, intelligenceCost);
+    addScreenHooks(HookKind::Content, {966, 994}, marketDues);
+    addScreenHooks(HookKind::Content, {973, 985}, tradeBalance);
+    addScreenHook(HookKind::Content, 929, programmeDetail);
+    addScreenHook(HookKind::Content, 930, taxDetail);
+    addScreenHook(HookKind::Content, 940, loanList);
+    addScreenHook(HookKind::Content, 939, loanRepayable);
+    addScreenHook(HookKind::Content, 941, loanAmount);
+    addScreenHook(HookKind::Content, 943, loanDate);
+    addScreenHook(HookKind::Changed, 940, loanChosen);
+    addScreenHook(HookKind::Activate, 939, repayLoan);
+    for (const char* name : {"TRE2_1B", "TRE2_1B1", "TRE2_2B", "TRE2_2B1"})
+        addHardWiredScreen(name);
+
+    addScreenHooks(HookKind::Content, {259, 279, 284}, gdpPerHead);
+    addScreenHook(HookKind::Content, 257, population);
+    addScreenHook(HookKind::Content, 276, unemployment);
+    addScreenHook(HookKind::Content, 278, inflation);
+    addScreenHook(HookKind::Content, 287, creditRating);
+    addScreenHook(HookKind::Content, 233, civilApproval);
+    addScreenHook(HookKind::Content, 235, militaryApproval);
+    addScreenHook(HookKind::Content, 157, resourceStrip);
+    for (const char* name : {"GAM_P3_RES1", "GAM_P3_RES2", "GAM_P3_RES3", "GAM_P3_RES4", "GAM_P3_RES5"})
+        addHardWiredScreen(name);
+
+    registerTradeHooks();
+    registerLandHooks();
 }
