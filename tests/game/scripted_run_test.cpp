@@ -153,7 +153,7 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     EXPECT_GT(after, 45.0) << output;
     EXPECT_LT(after, 55.0) << output;
     // The chosen product's trade page, then the budget with every tax and one programme.
-    EXPECT_NE(output.find("Grain (units)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
     for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
