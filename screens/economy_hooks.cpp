@@ -17,6 +17,7 @@
 #include "nation/region_ops.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
+#include "screens/economy_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/commands.h"
@@ -97,17 +98,9 @@ void spendingTotal(HookCall& c)
         c.number = c.region->productValue(-1, 0) / std::max(screenState().dayDivisor, 1.0f);
 }
 
-void taxName(HookCall& c)
-{
-    if (c.N >= 0 && c.N < 8)
-        c.setText(LOCALIZED(taxest, c.N));
-}
-
-void spendingName(HookCall& c)
-{
-    if (c.N >= 0 && c.N < 8)
-        c.setText(LOCALIZED(socialst, c.N));
-}
+// An item's name; none while no single item is chosen.
+void taxName(HookCall& c) { c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(taxest, c.N) : ""); }
+void spendingName(HookCall& c) { c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(socialst, c.N) : ""); }
 
 // A tax's or a programme's tab: its name as the tooltip.
 void taxTip(HookCall& c)
@@ -196,6 +189,15 @@ void productList(HookCall& c)
     list.restoreSelection(true);
     if (productIndex(chosen) >= 0)
         list.selectRowById(chosen, false, true, false);
+}
+
+// The production count list of the local region: the products in order, with the count of the
+// region's facilities making each.
+void productionCountList(HookCall& c)
+{
+    Region* r = localRegion();
+    if (c.list != nullptr && r != nullptr)
+        fillProductionCountList(theWorld(), *c.list, *r, findScreen("PRO1_LB1"));
 }
 
 // A tab strip of items (taxes or programmes): the tab of the slot's subject is lit.
@@ -354,6 +356,27 @@ void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->c
 void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->civapproval; }
 void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
 
+// The programme costs of the satellite types: t = min(N mod 10, 2).
+int satelliteType(int32_t n) { return std::min(int(((n % 10) + 10) % 10), 2); }
+void steppedCost(HookCall& c) { if (c.region != nullptr) c.number = c.region->steppedGdpCost(satelliteType(c.N)); }
+void levelValue(HookCall& c) { c.number = float(linearLevelValue(satelliteType(c.N))); }
+void scaledCost(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpScaledCost(); }
+
+// A product's traded (bit 1) and produced (bit 0) marks.
+void productTradedName(HookCall& c)
+{
+    if (c.region == nullptr || productIndex(c.N) < 0)
+        return;
+    c.setText(c.widget.obData == 1869 ? LOCALIZED(productsl, c.N) : LOCALIZED(produnitss, c.N));
+    c.on = (c.region->products[c.N].flags & 0x2) != 0;
+}
+
+void productMarks(HookCall& c)
+{
+    if (c.region != nullptr && productIndex(c.N) >= 0)
+        c.shown = (c.region->products[c.N].flags & (c.widget.obData == 1938 ? 0x2u : 0x1u)) != 0;
+}
+
 // The resource strip: the widest of its five panels that the window holds.
 void resourceStrip(HookCall& c)
 {
@@ -465,7 +488,8 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 345, productDemand);
     addScreenHook(HookKind::Content, 357, productPrice);
     addScreenHook(HookKind::Content, 392, priceSetting);
-    addScreenHook(HookKind::Content, 505, productList);
+    addScreenHooks(HookKind::Content, {505, 877}, productList);
+    addScreenHook(HookKind::Content, 873, productionCountList);
 
     addScreenHook(HookKind::Content, 909, itemTabs);
     addScreenHook(HookKind::Changed, 909, itemChosen);
@@ -506,6 +530,11 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 233, civilApproval);
     addScreenHook(HookKind::Content, 235, militaryApproval);
     addScreenHook(HookKind::Content, 157, resourceStrip);
+    addScreenHook(HookKind::Content, 1409, steppedCost);
+    addScreenHook(HookKind::Content, 1410, levelValue);
+    addScreenHook(HookKind::Content, 1411, scaledCost);
+    addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
+    addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
     for (const char* name : {"GAM_P3_RES1", "GAM_P3_RES2", "GAM_P3_RES3", "GAM_P3_RES4", "GAM_P3_RES5"})
         addHardWiredScreen(name);
 
