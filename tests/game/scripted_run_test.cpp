@@ -135,7 +135,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 }
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
-// run, the page shows the burden the commands set; the production page lists the products.
+// run, the page shows the burden the commands set; the production page lists the products,
+// the trade page shows one, the budget page its taxes and programmes.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -151,8 +152,22 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     const double after = std::atof(lines[2].c_str());
     EXPECT_GT(after, 45.0) << output;
     EXPECT_LT(after, 55.0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "treasury.png"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "production.png"));
+    // The chosen product's trade page, then the budget with every tax and one programme.
+    EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
+    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
+// The land page on the capital's hex of a world with facilities (the only scenario left in
+// the copy of the game folder).
+TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
+{
+    std::filesystem::remove(root_ / "data" / "SCENARIOQV" / "Gaiaworld - No Units.Scenario");
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/land.script", output), 0) << output;
+    EXPECT_NE(output.find("X:001 Y:012\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "land.png"));
 }
 
 } // namespace
