@@ -394,6 +394,7 @@ void installScreenHooks()
             addHandledActionCode(code);
         registerShellHooks();
         registerEconomyHooks();
+        registerOptionsHooks();
         return true;
     }();
     (void)installed;
