@@ -145,7 +145,10 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
                     for (int s = 0; s < 3; ++s)
                         sum[s] += (frame.at(x, y) >> (8 * s)) & 0xFF;
             const uint32_t seen = uint32_t(sum[2] / 25) << 16 | uint32_t(sum[1] / 25) << 8 | uint32_t(sum[0] / 25);
-            const int terrain = world_.hexes[size_t(r) * size_t(world_.header.width) + size_t(c)].terrainType();
+            const Hex& hex = world_.hexes[size_t(r) * size_t(world_.header.width) + size_t(c)];
+            if (hex.units != 0)
+                continue;   // a settlement or unit stands on it
+            const int terrain = hex.terrainType();
             int nearest = 0;
             for (size_t t = 1; t < mean.size(); ++t)
                 if (distance(seen, mean[t]) < distance(seen, mean[size_t(nearest)]))
@@ -263,7 +266,8 @@ namespace {
 
 // A frame with every layer on, read back: a unit of the hex's owner (played) put on hex
 // (240, 30) (the smoke tool's second added unit: hex index 7,920) at a tenth of its
-// elements shows a red bar over its dark well, where the status bar of that hex goes.
+// elements shows a red bar where the status bar of that hex goes, under a backdrop that is
+// not the bar's colour.
 TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
 {
     ASSERT_EQ(loadMap(world_, "SixteenRealms"), S_OK);
@@ -278,15 +282,14 @@ TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
     MapView view;
     smokeView(view, 0.5f, 240, 30);
     // The bar's point: the hex's right corner, at its bottom edge (even column: 11 down);
-    // close in the bars shrink to 0.6 of their size. The well is 10.8 units high, the bar
-    // fills its lowest 15 %.
+    // the first bar stands 9 units above it, the backdrop above the bars.
     const float x = 18.0f * 240 + 24.0f, y = 22.0f * 31 - 11.0f;
-    float sx = 0, sy = 0, wx = 0, wy = 0;
-    ASSERT_TRUE(view.mapPointToScreen(x, y + 4.6f, sx, sy));
-    ASSERT_TRUE(view.mapPointToScreen(x, y - 2.0f, wx, wy));
-    const uint32_t bar = frame.at(int(sx), int(sy)), well = frame.at(int(wx), int(wy));
+    float sx = 0, sy = 0, bx = 0, by = 0;
+    ASSERT_TRUE(view.mapPointToScreen(x, y - 4.5f, sx, sy));
+    ASSERT_TRUE(view.mapPointToScreen(x + 4.6f, y - 15.0f, bx, by));
+    const uint32_t bar = frame.at(int(sx), int(sy)), backdrop = frame.at(int(bx), int(by));
     EXPECT_LT(distance(bar, 0xFF3300u), 90) << std::hex << bar;
-    EXPECT_LT(int((well >> 16) & 0xFF) + int((well >> 8) & 0xFF) + int(well & 0xFF), 200) << std::hex << well;
+    EXPECT_GT(distance(backdrop, 0xFF3300u), 150) << std::hex << backdrop;
 }
 
 } // namespace
