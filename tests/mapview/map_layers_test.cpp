@@ -279,6 +279,7 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
         }
         return c;
     };
+    captureMapFrame(view_, world_, frame_, options_);
     int bordered = 0;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)

@@ -120,7 +120,7 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
     }
 
     const std::string file = "/tmp/dunmark-mapview-" + std::to_string(::getpid()) + ".png";
-    ASSERT_EQ(runSmoke("--hex 128 64 --zoom 1 --screenshot " + file), 0);
+    ASSERT_EQ(runSmoke("--hex 128 64 --zoom 1 --terrain-only --screenshot " + file), 0);
     plat::Image frame;
     const bool read = readPng(file, frame);
     std::remove(file.c_str());
@@ -145,10 +145,7 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
                     for (int s = 0; s < 3; ++s)
                         sum[s] += (frame.at(x, y) >> (8 * s)) & 0xFF;
             const uint32_t seen = uint32_t(sum[2] / 25) << 16 | uint32_t(sum[1] / 25) << 8 | uint32_t(sum[0] / 25);
-            const Hex& hex = world_.hexes[size_t(r) * size_t(world_.header.width) + size_t(c)];
-            if (hex.units != 0)
-                continue;   // a settlement or unit stands on it
-            const int terrain = hex.terrainType();
+            const int terrain = world_.hexes[size_t(r) * size_t(world_.header.width) + size_t(c)].terrainType();
             int nearest = 0;
             for (size_t t = 1; t < mean.size(); ++t)
                 if (distance(seen, mean[t]) < distance(seen, mean[size_t(nearest)]))
