@@ -59,7 +59,7 @@ void MapView::draw()
     captureMapFrame(*this, theWorld(), frame);
     drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
-    drawUnitHuds(d, frame, zoom, o);
+    drawUnitLayer(d, frame, zoom, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);
     (void)effectsInstalled;
