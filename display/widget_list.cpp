@@ -145,7 +145,7 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         obState |= wstate::kHeld;
         if (owner != nullptr)
             owner->activateWidget(this);
-        dragTo(lowWord(lParam), highWord(lParam));
+        dragTo(lParam, extra);
         holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
@@ -180,7 +180,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
     switch (message) {
     case wmsg::kMouseMove:
         if (obState & wstate::kHeld)
-            dragTo(lowWord(lParam), highWord(lParam));
+            dragTo(lParam, extra);
         return 0;
     case wmsg::kWheel: {
         const float delta = float(highWord(int32_t(wParam)));
@@ -1022,7 +1022,7 @@ int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_
 {
     const plat::Rect area = rowArea();
     Cobjects* row = rows != nullptr
-                        ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                        ? hitTest(rows, lParam - area.left, extra + offset - area.top, 1, true)
                         : nullptr;
     if (row == rows)
         row = nullptr;
@@ -1083,7 +1083,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     case wmsg::kMouseMove: {
         const plat::Rect area = rowArea();
         Cobjects* row = rows != nullptr
-                            ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                            ? hitTest(rows, lParam - area.left, extra + offset - area.top, 1, true)
                             : nullptr;
         if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
             return 0;
