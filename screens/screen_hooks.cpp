@@ -394,6 +394,7 @@ void installScreenHooks()
             addHandledActionCode(code);
         registerShellHooks();
         registerEconomyHooks();
+        registerResearchHooks();
         return true;
     }();
     (void)installed;
