@@ -395,6 +395,7 @@ void installScreenHooks()
         registerShellHooks();
         registerEconomyHooks();
         registerResearchHooks();
+        registerCabinetHooks();
         return true;
     }();
     (void)installed;
