@@ -85,3 +85,4 @@ void registerShellHooks();
 void registerEconomyHooks();
 void registerResearchHooks();
 void registerCabinetHooks();
+void registerOperationsHooks();
