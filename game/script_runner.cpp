@@ -47,7 +47,7 @@ struct VerbRule {
     int minArgs, maxArgs;   // -1: the rest of the line is one argument
 };
 constexpr VerbRule kVerbs[] = {
-    {"wait-screen", 1, 2}, {"click", 1, 1}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
+    {"wait-screen", 1, 2}, {"click", 1, 2}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
     {"rclick-hex", 2, 2},  {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
 };
@@ -244,6 +244,22 @@ bool runStep(const ScriptStep& s, std::string& error)
         Cobjects* w = widgetNamed(s.args[0], error);
         if (w == nullptr)
             return false;
+        // "click LIST N": the list's row N (from 0) rather than the list's middle. Rows sit
+        // in the list's row area, moved up by its scroll offset.
+        if (s.args.size() > 1) {
+            auto* list = w->type == 19 ? static_cast<Coblistbox*>(w) : nullptr;
+            Cobjects* row = list != nullptr && list->rows != nullptr ? list->rows->firstChild : nullptr;
+            for (int n = std::stoi(s.args[1]); row != nullptr && n > 0; --n)
+                row = row->next;
+            if (row == nullptr) {
+                error = s.args[0] + " has no row " + s.args[1];
+                return false;
+            }
+            const plat::Rect area = list->rowArea();
+            clickAt(area.left + (row->obRect[0] + row->obRect[2]) / 2,
+                    area.top - list->offset + (row->obRect[1] + row->obRect[3]) / 2, s.verb);
+            return true;
+        }
         const plat::Rect box = absoluteRect(w);
         clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2, s.verb);
         return true;
@@ -357,9 +373,10 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             }
         }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
+                             (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || (step.verb == "wait-screen" && step.args.size() > 1);
         if (numeric)
-            for (size_t i = step.verb == "wait-screen" ? 1 : 0; i < step.args.size(); ++i)
+            for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;

@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "screens/duration_text.h"
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
 #include "world/localized_texts.h"
@@ -342,6 +343,7 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
         GameDate date{};
         switch (fmt) {
         case 25: setNumberText(w, integer, false, 0, nullptr, false, " km"); return;
+        case 26: w->setText(formatDuration(float(integer)).c_str(), true); return;
         case 27: w->setText(ordinalText(integer).c_str(), true); return;
         case 30: makeDate(date, uint32_t(integer)); w->setText(formatDateLong(date), true); return;
         case 32: makeDate(date, uint32_t(integer)); w->setText(formatDateShort(date), true); return;
@@ -369,6 +371,7 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
     case 22: setNumberText(w, v, true, 0); break;
     case 23: setNumberText(w, v, false, 0, nullptr, true); break;
     case 25: setNumberText(w, v, false, 0, nullptr, false, " km"); break;
+    case 26: w->setText(formatDuration(number).c_str(), true); break;
     case 28: setNumberText(w, v, true, 0, nullptr, true, nullptr, true); break;
     case 29: setNumberText(w, v, false, 0, nullptr, true, nullptr, true); break;
     case 34: setNumberText(w, v, false, 0, nullptr, false, " km/h"); break;
@@ -395,6 +398,9 @@ void installScreenHooks()
         registerShellHooks();
         registerEconomyHooks();
         registerOptionsHooks();
+        registerResearchHooks();
+        registerCabinetHooks();
+        registerOperationsHooks();
         return true;
     }();
     (void)installed;

@@ -88,3 +88,6 @@ int32_t choiceValue(const Cobjects& w);
 void registerShellHooks();
 void registerEconomyHooks();
 void registerOptionsHooks();
+void registerResearchHooks();
+void registerCabinetHooks();
+void registerOperationsHooks();
