@@ -24,6 +24,11 @@ constexpr uint32_t kCtrlKey = 0x8, kShiftKey = 0x4;
 
 int32_t lowWord(int32_t v) { return int16_t(v & 0xFFFF); }
 int32_t highWord(int32_t v) { return int16_t((uint32_t(v) >> 16) & 0xFFFF); }
+// The mouse point of a message: the game's input hands x and y over as lParam and extra, a
+// packed point comes as lParam alone (extra 0). Both read alike: with extra 0 the game's y is 0
+// and so is the high word of its x.
+int32_t pointX(int32_t lParam) { return lowWord(lParam); }
+int32_t pointY(int32_t lParam, int32_t extra) { return extra != 0 ? extra : highWord(lParam); }
 
 void moveRect(Cobjects* w, int32_t dx, int32_t dy)
 {
@@ -145,7 +150,7 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         obState |= wstate::kHeld;
         if (owner != nullptr)
             owner->activateWidget(this);
-        dragTo(lowWord(lParam), highWord(lParam));
+        dragTo(pointX(lParam), pointY(lParam, extra));
         holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
@@ -180,7 +185,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
     switch (message) {
     case wmsg::kMouseMove:
         if (obState & wstate::kHeld)
-            dragTo(lowWord(lParam), highWord(lParam));
+            dragTo(pointX(lParam), pointY(lParam, extra));
         return 0;
     case wmsg::kWheel: {
         const float delta = float(highWord(int32_t(wParam)));
@@ -1022,7 +1027,7 @@ int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_
 {
     const plat::Rect area = rowArea();
     Cobjects* row = rows != nullptr
-                        ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                        ? hitTest(rows, pointX(lParam) - area.left, pointY(lParam, extra) + offset - area.top, 1, true)
                         : nullptr;
     if (row == rows)
         row = nullptr;
@@ -1083,7 +1088,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     case wmsg::kMouseMove: {
         const plat::Rect area = rowArea();
         Cobjects* row = rows != nullptr
-                            ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
+                            ? hitTest(rows, pointX(lParam) - area.left, pointY(lParam, extra) + offset - area.top, 1, true)
                             : nullptr;
         if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
             return 0;
