@@ -313,13 +313,17 @@ bool runStep(const ScriptStep& s, std::string& error)
         return true;
     }
     if (s.verb == "click-unit") {
-        CUnitList* u = firstOwnLandUnit();
+        // The first time: the first land unit of the player's region, remembered with its hex;
+        // later: that unit again, wherever it stands now.
+        CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : firstOwnLandUnit();
         if (u == nullptr) {
             error = "the local region has no unit on land";
             return false;
         }
-        r.unit = u->handle;
-        r.unitHex = u->position;
+        if (r.unit == 0) {
+            r.unit = u->handle;
+            r.unitHex = u->position;
+        }
         theMapView().centreOnHex(u->position);
         int32_t x = 0, y = 0;
         if (!hexPoint(packedHexX(u->position), packedHexY(u->position), x, y)) {

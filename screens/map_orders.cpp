@@ -549,6 +549,7 @@ void setPendingMapAction(int32_t mode)
     m.pendingActionActive = false;
     theMapView().orderPreview = false;
     m.pendingActionMode = mode;
+    m.pendingStartHex = cursorPacked(theWorld());
     screenInteraction().orderPending = mode != 0;
     if (mode == 1) {
         m.pendingActionActive = true;
