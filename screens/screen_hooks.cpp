@@ -96,8 +96,8 @@ void chooseSubjects(HookCall& c)
     default: break;
     }
     switch (selectorByte(w, 2)) {
-    case 0: c.hex = sel.cursorHex; break;
-    case 1: c.hex = sel.hoverHex; break;
+    case 0: c.hex = world.cursorHex; break;
+    case 1: c.hex = world.hoverHex; break;
     default: break;
     }
     Region* r = nullptr;
@@ -106,10 +106,10 @@ void chooseSubjects(HookCall& c)
     case 0: r = world.region(int(world.state.localRegion)); break;
     case 1: r = world.region(sel.selectedRegion); break;
     case 2: r = world.region(sel.secondRegion); break;
-    case 3: r = ownerOf(world, sel.cursorHex, false); break;
-    case 4: r = ownerOf(world, sel.hoverHex, false); break;
-    case 5: r = ownerOf(world, sel.cursorHex, true); break;
-    case 6: r = ownerOf(world, sel.hoverHex, true); break;
+    case 3: r = ownerOf(world, world.cursorHex, false); break;
+    case 4: r = ownerOf(world, world.hoverHex, false); break;
+    case 5: r = ownerOf(world, world.cursorHex, true); break;
+    case 6: r = ownerOf(world, world.hoverHex, true); break;
     case 18: r = ownerOf(world, c.hex, false); break;
     case 98: r = world.region(sel.popupSubject); break;
     case 99:
@@ -401,6 +401,7 @@ void installScreenHooks()
         registerResearchHooks();
         registerCabinetHooks();
         registerOperationsHooks();
+        registerMapOrderHooks();
         return true;
     }();
     (void)installed;

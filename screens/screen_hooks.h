@@ -91,3 +91,4 @@ void registerOptionsHooks();
 void registerResearchHooks();
 void registerCabinetHooks();
 void registerOperationsHooks();
+void registerMapOrderHooks();

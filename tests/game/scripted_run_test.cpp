@@ -24,16 +24,19 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     std::vector<ScriptStep> steps;
     std::string error;
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
-                            "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\nquit\n",
+                            "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
+                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
     EXPECT_EQ(steps[2].args, (std::vector<std::string>{"hello world"}));
     EXPECT_EQ(steps[3].args, (std::vector<std::string>{"TITLEBAR/DATE", "Mar 3"}));
     EXPECT_EQ(steps[4].args, (std::vector<std::string>{"-1", "7"}));
+    EXPECT_EQ(steps[5].args, (std::vector<std::string>{"LOB_SCN/SCENLIST", "Sixteen Realms"}));
+    EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -50,6 +53,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
+        {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -168,6 +172,20 @@ TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/land.script", output), 0) << output;
     EXPECT_NE(output.find("X:001 Y:012\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "land.png"));
+}
+
+// The main road on the map: a unit of the player's region clicked (the hex panel lists it), a
+// right click three hexes east opens the order menu, Move is chosen, a day later the unit
+// stands on that hex.
+TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/move_unit.script", output), 0) << output;
+    EXPECT_NE(output.find("Sixteen Realms"), std::string::npos) << output;
+    // The clicked hex's title counts one class of units on it.
+    EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
 }
 
 } // namespace
