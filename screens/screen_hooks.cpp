@@ -394,6 +394,7 @@ void installScreenHooks()
             addHandledActionCode(code);
         registerShellHooks();
         registerEconomyHooks();
+        registerDiplomacyHooks();
         return true;
     }();
     (void)installed;

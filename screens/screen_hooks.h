@@ -83,3 +83,4 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 // The rows of each concern, registered by installScreenHooks.
 void registerShellHooks();
 void registerEconomyHooks();
+void registerDiplomacyHooks();
