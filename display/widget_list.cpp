@@ -977,6 +977,16 @@ void Coblistbox::scrollToBar()
     update();
 }
 
+Cobjects* Coblistbox::rowAt(int32_t x, int32_t y) const
+{
+    if (rows == nullptr)
+        return nullptr;
+    // The row container's own coordinates, scrolled.
+    const plat::Rect area = rowArea();
+    const plat::Rect box = absoluteRect(rows);
+    return hitTest(rows, x - area.left + box.left, y - area.top + box.top + offset, 1, true);
+}
+
 plat::Rect Coblistbox::rowArea() const
 {
     plat::Rect r = absoluteRect(this);
@@ -1025,10 +1035,7 @@ void Coblistbox::draw(const plat::Rect* clip)
 
 int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
 {
-    const plat::Rect area = rowArea();
-    Cobjects* row = rows != nullptr
-                        ? hitTest(rows, pointerX(lParam, extra) - area.left, pointerY(lParam, extra) + offset - area.top, 1, true)
-                        : nullptr;
+    Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
     if (row == rows)
         row = nullptr;
     switch (message) {
@@ -1086,10 +1093,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     case wmsg::kKeyDown:
         return scrollBar != nullptr ? scrollBar->onMessage(message, wParam, lParam, extra) : 0;
     case wmsg::kMouseMove: {
-        const plat::Rect area = rowArea();
-        Cobjects* row = rows != nullptr
-                            ? hitTest(rows, pointerX(lParam, extra) - area.left, pointerY(lParam, extra) + offset - area.top, 1, true)
-                            : nullptr;
+        Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
         if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
             return 0;
         for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)

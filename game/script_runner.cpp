@@ -2,6 +2,7 @@
 #include "game/script_runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -109,10 +110,52 @@ Cobjects* widgetNamed(const std::string& path, std::string& error)
         error = "no screen " + path.substr(0, slash);
         return nullptr;
     }
-    Cobjects* w = findByName(panel->root, path.substr(slash + 1).c_str(), -1);
-    if (w == nullptr)
+    // "PANEL/LIST#N" names the list's row N (from 0).
+    std::string name = path.substr(slash + 1);
+    const size_t hash = name.find('#');
+    const int row = hash != std::string::npos ? std::atoi(name.c_str() + hash + 1) : -1;
+    if (hash != std::string::npos)
+        name.resize(hash);
+    Cobjects* w = findByName(panel->root, name.c_str(), -1);
+    if (w == nullptr) {
         error = "no widget " + path;
-    return w;
+        return nullptr;
+    }
+    if (row < 0)
+        return w;
+    Cobjects* rows = (w->type == 19 || w->type == 23) ? static_cast<Coblistbox*>(w)->rows : nullptr;
+    Cobjects* r = rows != nullptr ? rows->firstChild : nullptr;
+    for (int i = 0; r != nullptr && i < row; ++i)
+        r = r->next;
+    if (r == nullptr)
+        error = "no row " + path;
+    return r;
+}
+
+// The window rectangle of a widget, or of row N of a list box ("PANEL/LIST#N"): the rows
+// lie in the list's row area, scrolled by its offset.
+bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
+{
+    Cobjects* w = widgetNamed(path, error);
+    if (w == nullptr)
+        return false;
+    const size_t hash = path.find('#');
+    if (hash == std::string::npos) {
+        box = absoluteRect(w);
+        return true;
+    }
+    Cobjects* list = widgetNamed(path.substr(0, hash), error);
+    auto* l = list != nullptr && (list->type == 19 || list->type == 23) ? static_cast<Coblistbox*>(list) : nullptr;
+    if (l == nullptr || l->rows == nullptr) {
+        error = "no list " + path;
+        return false;
+    }
+    const plat::Rect area = l->rowArea();
+    const plat::Rect rows = absoluteRect(l->rows);
+    const plat::Rect row = absoluteRect(w);
+    box = {area.left + row.left - rows.left, area.top + row.top - rows.top - l->offset,
+           area.left + row.right - rows.left, area.top + row.bottom - rows.top - l->offset};
+    return true;
 }
 
 std::string widgetText(Cobjects* w)
@@ -278,26 +321,11 @@ bool runStep(const ScriptStep& s, std::string& error)
         return false;
     }
     if (s.verb == "click" || s.verb == "rclick" || s.verb == "dclick") {
-        Cobjects* w = widgetNamed(s.args[0], error);
-        if (w == nullptr)
+        // "click LIST N" is "click LIST#N": the list's row N (from 0).
+        const std::string target = s.args.size() > 1 ? s.args[0] + "#" + s.args[1] : s.args[0];
+        plat::Rect box{};
+        if (!windowRect(target, box, error))
             return false;
-        // "click LIST N": the list's row N (from 0) rather than the list's middle. Rows sit
-        // in the list's row area, moved up by its scroll offset.
-        if (s.args.size() > 1) {
-            auto* list = w->type == 19 ? static_cast<Coblistbox*>(w) : nullptr;
-            Cobjects* row = list != nullptr && list->rows != nullptr ? list->rows->firstChild : nullptr;
-            for (int n = std::stoi(s.args[1]); row != nullptr && n > 0; --n)
-                row = row->next;
-            if (row == nullptr) {
-                error = s.args[0] + " has no row " + s.args[1];
-                return false;
-            }
-            const plat::Rect area = list->rowArea();
-            clickAt(area.left + (row->obRect[0] + row->obRect[2]) / 2,
-                    area.top - list->offset + (row->obRect[1] + row->obRect[3]) / 2, s.verb);
-            return true;
-        }
-        const plat::Rect box = absoluteRect(w);
         clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2, s.verb);
         return true;
     }

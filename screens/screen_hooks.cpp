@@ -402,6 +402,7 @@ void installScreenHooks()
         registerCabinetHooks();
         registerOperationsHooks();
         registerMapOrderHooks();
+        registerDiplomacyHooks();
         return true;
     }();
     (void)installed;

@@ -92,3 +92,4 @@ void registerResearchHooks();
 void registerCabinetHooks();
 void registerOperationsHooks();
 void registerMapOrderHooks();
+void registerDiplomacyHooks();
