@@ -138,7 +138,7 @@ void facilityTypeList(HookCall& c)
     if (c.list == nullptr || c.region == nullptr)
         return;
     World& world = theWorld();
-    CHap* row = c.list->headerScreen != nullptr ? c.list->headerScreen : findScreen(recordText(c.list->obUdefxp));
+    CHap* row = listEntryPanel(*c.list);
     const bool running = sessionState().mode.load() == kAppGameRunning;
     fillFacilityTypeList(world, *c.list, *c.region, running, 0, row);
 }
