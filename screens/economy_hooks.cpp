@@ -176,19 +176,10 @@ void productList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
         return;
-    Coblistbox& list = *c.list;
-    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
-    if (entry == nullptr)
-        return;
-    const int32_t chosen = list.selected != nullptr ? list.selected->obUdef : -1;
-    list.saveSelection();
-    list.clearRows(true);
-    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
-    for (int p : productListOrder(*c.region, list.sortColumns[0], 0))
-        list.addPanelRow(width, p, false, false, false, entry);
-    list.restoreSelection(true);
-    if (productIndex(chosen) >= 0)
-        list.selectRowById(chosen, false, true, false);
+    if (CHap* entry = listEntryPanel(*c.list)) {
+        const std::vector<int> order = productListOrder(*c.region, c.list->sortColumns[0], 0);
+        setPanelRows(*c.list, std::vector<int32_t>(order.begin(), order.end()), entry);
+    }
 }
 
 // The production count list of the local region: the products in order, with the count of the
@@ -297,8 +288,7 @@ void loanList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
         return;
-    Coblistbox& list = *c.list;
-    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+    CHap* entry = listEntryPanel(*c.list);
     if (entry == nullptr)
         return;
     World& world = theWorld();
@@ -311,13 +301,7 @@ void loanList(HookCall& c)
                 ids.push_back(int32_t(loan->loanId));
         }
     }
-    list.saveSelection();
-    list.clearRows(true);
-    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
-    for (int32_t id : ids)
-        list.addPanelRow(width, id, false, false, false, entry);
-    list.layoutRows();
-    list.restoreSelection(false);
+    setPanelRows(*c.list, ids, entry);
 }
 
 // Repaying loan N: offered while no repayment is asked for and the treasury covers what is owed.

@@ -35,6 +35,21 @@ const char* hexName(const Hex& hex) { return (hex.flags & kHexHasText) ? recordT
 
 } // namespace
 
+CHap* listEntryPanel(Coblistbox& list)
+{
+    return list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+}
+
+void setPanelRows(Coblistbox& list, const std::vector<int32_t>& ids, CHap* entry)
+{
+    list.saveSelection();
+    list.clearRows(true);
+    for (int32_t id : ids)
+        list.addPanelRow(rowWidth(list), id, false, false, false, entry);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
 void fillLandFacilityList(World& world, Coblistbox& list, const Region& region, int area, bool typeCondition,
                           bool textRows, CHap* header, CHap* const entries[4])
 {
@@ -116,14 +131,8 @@ void fillProductionCountList(World& world, Coblistbox& list, const Region& regio
             if (outputs[p] != 0.0f)
                 ++filter.productFacilities[p];
     }
-    if (row == nullptr)
-        return;
-    list.saveSelection();
-    list.clearRows(true);
-    for (int p = 0; p < kProductCount; ++p)
-        list.addPanelRow(rowWidth(list), p, false, false, false, row);
-    list.layoutRows();
-    list.restoreSelection(false);
+    if (row != nullptr)
+        setPanelRows(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, row);
 }
 
 void fillFacilityTypeList(World& world, Coblistbox& list, const Region& region, bool gameRunning, uint32_t mask,

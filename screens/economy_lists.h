@@ -2,11 +2,19 @@
 // products with their facility counts, and the facility types that can be built.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class Coblistbox;
 class CHap;
 struct Region;
 class World;
+
+// The panel that makes a list's entry rows: the one found when its screen was set up, or the
+// one its screen name names.
+CHap* listEntryPanel(Coblistbox& list);
+// Rebuilds the list as one panel row from `entry` per id, in order, keeping the chosen row
+// and the scroll position.
+void setPanelRows(Coblistbox& list, const std::vector<int32_t>& ids, CHap* entry);
 
 // The region's facilities grouped by class (0..3; a header row from `header` per class with
 // obUdef the class and group class + 1), the open group's entries as panel rows from the

@@ -61,9 +61,10 @@ void landFacilityList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
         return;
-    static CHap* const header = findScreen("LAN1_LB0");
-    static CHap* const entries[4] = {findScreen("LAN1_LB1"), findScreen("LAN1_LB2"), findScreen("LAN1_LB3"),
-                                     findScreen("LAN1_LB4")};
+    // Looked up each time: the screens are loaded again when a new game's screens are built.
+    CHap* const header = findScreen("LAN1_LB0");
+    CHap* const entries[4] = {findScreen("LAN1_LB1"), findScreen("LAN1_LB2"), findScreen("LAN1_LB3"),
+                              findScreen("LAN1_LB4")};
     // The first class is open until the player opens another.
     if (!c.list->openGroupSet)
         c.list->setViewIndex(1);
@@ -138,7 +139,7 @@ void facilityTypeList(HookCall& c)
     if (c.list == nullptr || c.region == nullptr)
         return;
     World& world = theWorld();
-    CHap* row = c.list->headerScreen != nullptr ? c.list->headerScreen : findScreen(recordText(c.list->obUdefxp));
+    CHap* row = listEntryPanel(*c.list);
     const bool running = sessionState().mode.load() == kAppGameRunning;
     fillFacilityTypeList(world, *c.list, *c.region, running, 0, row);
 }
