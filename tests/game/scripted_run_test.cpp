@@ -47,7 +47,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
     };
     const Case cases[] = {
         {"jump MNU_MAIN\n", "line 1: unknown step \"jump\""},
-        {"quit\nclick\n", "line 2: click takes 1 argument(s)"},
+        {"quit\nclick\n", "line 2: click takes 1 or 2 argument(s)"},
         {"frames many\n", "line 1: \"many\" is not a number"},
         {"wait-screen A B C\n", "line 1: wait-screen takes 1 or 2 argument(s)"},
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
