@@ -27,6 +27,7 @@
 #include "world/unit_record.h"
 #include "sim/world_validation.h"
 #include "world/world.h"
+#include "world/world_market.h"
 #include "display/display.h"
 #include "display/popups.h"
 #include "display/imagery_tiles.h"
@@ -574,6 +575,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         world.setup.head.ruleFlags &= ~kRuleLoadedFromSave;
     openDataFile(".CSV", "LocalText", true);
     if (!resumed) mergeRegionGroups(world);
+    // The wealth index compares each region's GDP per head with the world's base figure.
+    if (WorldMarket* market = worldMarketOf(world)) market->gdpcReference = market->gdpcbase;
     validateWorldAtStart(world, !resumed, gGameOptions);
     assignPlayerRegions(world, app.networkActive != 0);
     HRESULT started = S_OK;

@@ -118,8 +118,8 @@ void startPolicyRates(Region& region)
 {
     RegionBlock& block = region.simulated;
     for (int i = 0; i < 8; ++i) {
-        setZero(region.socialCosts[i], 0.8f);
-        setZero(block.socialSpending[i], region.socialCosts[i]);
+        setZero(region.work.socialQuality[i], 0.8f);
+        setZero(block.socialSpending[i], region.work.socialQuality[i]);
         setZero(block.taxRates[i], kTaxRateCaps[i] * 0.5f);
     }
     for (float* rate : {&block.milspendsalary, &block.milspendmaint, &block.researchSpending[0], &block.milspendThird,

@@ -769,13 +769,13 @@ inline std::string forcesSection(const World& w)
             if (sx >= 0)
                 row(kSea[i % 2], sx, sy);
         }
-        // Every town is a settlement standing on the map (slot 6, the hex's structure); the
-        // game sizes it by its people at the start.
+        // Every town is a settlement standing on the map (slot 6, the hex's structure), one
+        // item strong (the source of its supply); the game sizes it by its people at the start.
         writeSectionHeaderLine(out, "OOF", rp.number);
         for (const Town& town : rp.towns)
             out += std::to_string(town.capital ? kUnitTypeCapital : kUnitTypeCityFirst) + ", " +
                    std::to_string(town.x) + ", " + std::to_string(town.y) +
-                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
+                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 1, 1, 0, 0, \r\n";
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/test_world.h"
 #include "core/calendar.h"
@@ -466,6 +467,33 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     ASSERT_TRUE(app.simRun && app.simThread);
     EXPECT_FALSE(app.simRun->isSet());
     EXPECT_TRUE(app.simThread->running());
+}
+
+// The started world produces: every region's supply network reaches hexes, the wealth index
+// compares with the world's base, and the hexes it supplies yield goods on the first day.
+TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.scenarioSource = 0;
+    app.networkMode = kNetworkNone;
+    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+    initSessionOptions(world.sessionOptions);
+    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    std::vector<int> supplied(kMaxRegions, 0);
+    for (const Hex& h : world.hexes)
+        if (h.supplyLevel > 0) ++supplied[h.owner];
+    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+        const Region* r = world.region(i);
+        if (!isLive(r)) continue;
+        EXPECT_GT(supplied[size_t(i)], 0) << i;
+        EXPECT_GT(r->wealthIndex, 0.1f) << i;
+        float produced = 0;
+        for (const ProductRecord& p : r->products) produced += p.production;
+        EXPECT_GT(produced, 0.0f) << i;
+    }
 }
 
 // A game started after another, in the same process, computes the same world as the first,
