@@ -226,6 +226,7 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
                                           : typeCost(t) / days * R->wealthIndex * M * rate;
     R->treasury -= pay;
     R->work.dayBudget.constructionSpending += pay;
+    R->work.dayBudget.runOfFive[2] += pay;   // the builders' output
     p9.stock -= X;
     p10.stock -= Y;
     u.itemCount = std::min(u.itemCount + rate / days, std::max(1.0f, u.fullCount));
@@ -249,6 +250,7 @@ void payMaintenance(World& world, CUnitList& u, const UnitType& t)
         (u.itemCount + 1.0f) * (typeCost(t) / typeBuildDays(t)) * R->gdpc * costScaleOf(t) * 5.580357e-07f;
     R->treasury -= amount;
     R->work.dayBudget.facilityMaintenance[(t.flags & kTypeKeyStructure) ? 0 : 1] += amount;
+    R->work.dayBudget.runOfFive[2] += amount;
 }
 
 // The build points a finished base gives its region, by the service it offers: ground,

@@ -66,6 +66,8 @@ void Region::productStockPass(World& world)
         ProductPolicy& sim = simulated.products[p];
         const float price = market ? market->products[p].worldPrice : 0.0f;
         rec.stock = rec.stock + rec.production * (1.0f / 365.0f);
+        // The day's output at home prices: the first six products and the rest (money per day).
+        work.dayBudget.runOfFive[p < 6 ? 0 : 1] += rec.production * (1.0f / 365.0f) * rec.domesticPrice;
         if (rec.stock < 2.0f)
             rec.stock = 0;
         rec.exportOffer = rec.exportOffer + sim.saleAmount;

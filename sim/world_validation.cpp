@@ -207,6 +207,8 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
         region.gdpc = market ? market->gdpcReference : 0.0f;
     }
     region.work.initialGdpc = region.gdpc;
+    // The GDP target is anchored on the base GDP per head once; the day's output moves it from there.
+    setZero(region.baseMultiplier, 1.0f);
     region.gdp = region.refpopulation * region.gdpc;
     setZero(region.loyalty, 1.0f);
     region.treasury += std::min(region.gdp * 0.02f, 1e10f);
