@@ -45,6 +45,16 @@ struct RegionSummary {
     int32_t units = 0;       // units in play (not removed)
 };
 
+// What happened in play during the run: the military line and the goods produced.
+struct PlayCounts {
+    uint64_t unitOrders = 0;
+    uint64_t hexEntries = 0;
+    uint64_t engagements = 0;
+    uint64_t unitsLost = 0;
+    uint64_t hexesTaken = 0;
+    double produced[11] = {};
+};
+
 struct HeadlessResult {
     bool ok = false;
     std::string error;
@@ -66,6 +76,9 @@ struct HeadlessResult {
     uint32_t outcome = 0;
     int endedOnDay = 0;
     int endings = 0;
+    int winner = 0;                  // the winning region when the game ended (0: none)
+    std::string winnerName;
+    PlayCounts play;
     std::string savedAs;             // the saved game's file name when the run saved one
     double militaryPassSeconds = 0.0;   // the daily military pass inside the daily updates
     // With checkInvariants: the days checked, the faults found and the first descriptions.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "world/hex_path_record.h"
+#include "world/run_tally.h"
 #include "core/log.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -557,6 +558,8 @@ void executeUnitOrderCommand(World& world, CUnitList& unit, GameCommand& cmd, Co
         }
         issueUnitOrder(world, unit, flag, cmd.a1, cmd.a2 ? world.findUnitById(cmd.a2) : nullptr, cmd.more[0],
                        cmd.more[1], cmd.position);
+        if (flag == 1)
+            ++runTally().unitOrders;
         return;
     case 0x165: setOrderByte3(world, unit, flag, uint8_t(cmd.a1)); return;
     default:

@@ -122,6 +122,28 @@ void countingExecutor(World& world, GameCommand& command, CommandData& data, int
     executeCommand(world, command, data, flag);
 }
 
+// The game's end: its outcome and the region that won.
+void printGameOver(const HeadlessResult& result) {
+    if (result.endings == 0) return;
+    std::printf("game over: day %d, outcome %u, winner %s", result.endedOnDay, result.outcome,
+                result.winner != 0 ? result.winnerName.c_str() : "none");
+    if (result.winner != 0) std::printf(" (region %d)", result.winner);
+    std::printf("\n");
+}
+
+// The closing lines of play: what the armies did and the goods the regions made.
+void printPlayCounts(const PlayCounts& play) {
+    std::printf("military: unit orders %llu, hex entries %llu, engagements %llu, units lost %llu, hexes taken %llu\n",
+                static_cast<unsigned long long>(play.unitOrders), static_cast<unsigned long long>(play.hexEntries),
+                static_cast<unsigned long long>(play.engagements), static_cast<unsigned long long>(play.unitsLost),
+                static_cast<unsigned long long>(play.hexesTaken));
+    double total = 0.0;
+    for (const double p : play.produced) total += p;
+    std::printf("production: %.0f goods", total);
+    for (int p = 0; p < 11; ++p) std::printf(" %d:%.0f", p, play.produced[p]);
+    std::printf("\n");
+}
+
 void printComputerCommands() {
     uint64_t total = 0;
     for (const auto& [type, count] : gComputerCommands) total += count;
@@ -228,12 +250,11 @@ int main(int argc, char** argv) {
                 research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
                 research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
-    if (result.endings > 0)
-        std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
-                    result.endings, result.endings == 1 ? "" : "s");
+    printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
     printComputerCommands();
+    printPlayCounts(result.play);
     if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
