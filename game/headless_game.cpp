@@ -80,6 +80,15 @@ void summarisePlay(const World& world, HeadlessResult& result) {
     }
 }
 
+// The menus show a chosen scenario with its own set-up (victory condition, game length,
+// difficulty) before the game starts; a headless game takes it the same way.
+void takeScenarioSetup(World& world, const std::string& scenario) {
+    const uint32_t randomId = world.setup.head.randomId;
+    world.allocateForMap();
+    loadScenario(world, scenario.c_str(), 1, true, gGameApp.gameType, 0);
+    world.setup.head.randomId = randomId;
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -171,6 +180,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         world.sessionOptions.flags |= kSessionSavedGame;
         loadAndStartGame(world, "");
     }
+    if (!fromSave) takeScenarioSetup(world, options.scenario);
     // A scenario started for the first time writes its cached copy and goes back to the
     // menus; the second start runs it.
     for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)

@@ -950,7 +950,7 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
          "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
     s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +
          std::to_string(kStartDay) + ", \r\n";
-    s += "difficulty:\t3, 2, 2, \r\n";
+    s += "difficulty:\t2, 2, 2, \r\n";
     s += "resources:\t2, \r\n";
     s += "initialfunds:\t2, \r\n";
     // A game of three years, won by the region with the best standing at home and abroad.

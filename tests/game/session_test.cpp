@@ -15,6 +15,7 @@
 #include "tests/test_world.h"
 #include "core/calendar.h"
 #include "world/commands.h"
+#include "world/game_outcome.h"
 #include "world/game_setup.h"
 #include "ai/ai_thread.h"
 #include "game/headless_game.h"
@@ -494,6 +495,41 @@ TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
         for (const ProductRecord& p : r->products) produced += p.production;
         EXPECT_GT(produced, 0.0f) << i;
     }
+}
+
+// The bundled scenario's victory condition decides the game: with the victory date moved
+// close, the run ends on that day's turn with a winner, and the rest of the days are not run.
+TEST_F(SessionBundled, VictoryDateEndsTheRunWithAWinner) {
+    HeadlessOptions options;
+    options.days = 30;
+    options.victoryDays = 5;
+    const HeadlessResult result = runHeadlessGame(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.endings, 1);
+    EXPECT_EQ(result.outcome, uint32_t(kOutcomeScoreVictory));
+    EXPECT_NE(result.winner, 0);
+    EXPECT_FALSE(result.winnerName.empty());
+    EXPECT_GE(result.daysRun, 5);
+    EXPECT_LT(result.daysRun, 10);
+}
+
+// A year of the bundled world: goods are made, the rivals' war brings units into contact,
+// and engagements, losses and hexes changing hands follow.
+TEST_F(SessionBundled, AYearOfPlayMakesGoodsAndFightsTheWar) {
+    HeadlessOptions options;
+    options.days = 365;
+    const HeadlessResult result = runHeadlessGame(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    const PlayCounts& play = result.play;
+    double goods = 0.0;
+    for (const double p : play.produced) goods += p;
+    EXPECT_GT(goods, 0.0);
+    EXPECT_GT(play.produced[9], 0.0);   // the builders' materials
+    EXPECT_GT(play.unitOrders, 0u);
+    EXPECT_GT(play.hexEntries, 0u);
+    EXPECT_GT(play.engagements, 0u);
+    EXPECT_GT(play.unitsLost, 0u);
+    EXPECT_GT(play.hexesTaken, 0u);
 }
 
 // A game started after another, in the same process, computes the same world as the first,
