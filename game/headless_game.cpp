@@ -74,6 +74,8 @@ void summarisePlay(const World& world, HeadlessResult& result) {
     play.unitsLost = tally.unitsLost;
     play.hexesTaken = tally.hexesTaken;
     for (int p = 0; p < 11; ++p) play.produced[p] = tally.produced[p];
+    play.producedBy.assign(256, 0.0);
+    for (int r = 0; r < 256; ++r) play.producedBy[size_t(r)] = tally.producedBy[r];
     if (result.endings > 0 && world.state.winningRegion != 0) {
         result.winner = world.state.winningRegion;
         if (const Region* region = world.region(result.winner)) result.winnerName = region->displayName();

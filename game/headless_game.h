@@ -53,6 +53,7 @@ struct PlayCounts {
     uint64_t unitsLost = 0;
     uint64_t hexesTaken = 0;
     double produced[11] = {};
+    std::vector<double> producedBy;   // per region index
 };
 
 struct HeadlessResult {

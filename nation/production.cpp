@@ -67,7 +67,7 @@ void Region::productStockPass(World& world)
         ProductPolicy& sim = simulated.products[p];
         const float price = market ? market->products[p].worldPrice : 0.0f;
         rec.stock = rec.stock + rec.production * (1.0f / 365.0f);
-        runTally().addProduced(p, double(rec.production) * (1.0 / 365.0));
+        runTally().addProduced(index, p, double(rec.production) * (1.0 / 365.0));
         // The day's output at home prices: the first six products and the rest (money per day).
         work.dayBudget.runOfFive[p < 6 ? 0 : 1] += rec.production * (1.0f / 365.0f) * rec.domesticPrice;
         if (rec.stock < 2.0f)

@@ -144,6 +144,13 @@ void printPlayCounts(const PlayCounts& play) {
     std::printf("\n");
 }
 
+// The goods each region made in the run (with --report).
+void printRegionGoods(const HeadlessResult& result) {
+    for (const RegionSummary& line : result.regions)
+        if (line.index >= 0 && size_t(line.index) < result.play.producedBy.size())
+            std::printf("region %2d goods produced %.0f\n", line.index, result.play.producedBy[size_t(line.index)]);
+}
+
 void printComputerCommands() {
     uint64_t total = 0;
     for (const auto& [type, count] : gComputerCommands) total += count;
@@ -239,6 +246,7 @@ int main(int argc, char** argv) {
     if (report) {
         if (gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
         printRegionStandings(theWorld());
+        printRegionGoods(result);
     }
     std::string problems;
     const int checked = checkEconomyBounds(theWorld(), problems);

@@ -12,14 +12,18 @@ struct RunTally {
     std::atomic<uint64_t> unitsLost{0};       // units removed from play (not facilities)
     std::atomic<uint64_t> hexesTaken{0};      // hexes that changed hands
     std::atomic<double> produced[11];         // goods produced, per product
+    std::atomic<double> producedBy[256];      // goods produced, per region
     RunTally() { reset(); }
     void reset() {
         unitOrders = hexEntries = engagements = unitsLost = hexesTaken = 0;
         for (auto& p : produced) p = 0.0;
+        for (auto& p : producedBy) p = 0.0;
     }
-    void addProduced(int product, double amount) {
-        if (product >= 0 && product < 11 && amount > 0.0)
-            produced[product].store(produced[product].load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+    void addProduced(int region, int product, double amount) {
+        if (product < 0 || product >= 11 || region < 0 || region >= 256 || !(amount > 0.0))
+            return;
+        produced[product].store(produced[product].load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+        producedBy[region].store(producedBy[region].load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
     }
 };
 
