@@ -448,19 +448,26 @@ protected:
         if (daysSeen) options.onDay = [daysSeen](int done, int days) { *daysSeen = done == *daysSeen + 1 && days == 60 ? done : -1; };
         return runHeadlessGame(options);
     }
+
+    // Starts the bundled scenario as the menus would, paused on its first day.
+    static HRESULT startBundled() {
+        World& world = theWorld();
+        GameApp& app = gGameApp;
+        gGameOptions.setDefaults();
+        app.gameType = 0;
+        app.scenarioSource = 0;
+        app.networkMode = kNetworkNone;
+        std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+        initSessionOptions(world.sessionOptions);
+        std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+        return loadAndStartGame(world, "CacheQV\\");
+    }
 };
 
 TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     World& world = theWorld();
     GameApp& app = gGameApp;
-    gGameOptions.setDefaults();
-    app.gameType = 0;
-    app.scenarioSource = 0;
-    app.networkMode = kNetworkNone;
-    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
-    initSessionOptions(world.sessionOptions);
-    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
-    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    ASSERT_EQ(startBundled(), S_OK);
     ASSERT_EQ(app.mode.load(), kAppGameRunning);
     EXPECT_EQ(world.state.dayCount, 1u);
     EXPECT_EQ(world.state.minuteOfDay, 1439u);
@@ -474,15 +481,7 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 // compares with the world's base, and the hexes it supplies yield goods on the first day.
 TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
     World& world = theWorld();
-    GameApp& app = gGameApp;
-    gGameOptions.setDefaults();
-    app.gameType = 0;
-    app.scenarioSource = 0;
-    app.networkMode = kNetworkNone;
-    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
-    initSessionOptions(world.sessionOptions);
-    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
-    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    ASSERT_EQ(startBundled(), S_OK);
     std::vector<int> supplied(kMaxRegions, 0);
     for (const Hex& h : world.hexes)
         if (h.supplyLevel > 0) ++supplied[h.owner];
