@@ -273,6 +273,19 @@ TEST(GdpPass, CreditRatingStopsAtOneAndAHalf) {
 }
 
 // Income at the 21000 boundary: k is 1 from both sides; below, taxes weigh more.
+// The price figures' scale: twice the larger of full cost and world price; nothing for a
+// product outside the market.
+TEST(RegionBudget, WorldRecordValueScalesPrices) {
+    RegionWorld f;
+    f.market.products[3].wmfullcost = 150.0f;
+    f.market.products[3].worldPrice = 90.0f;
+    EXPECT_FLOAT_EQ(worldRecordValue(*f.world, 3), 300.0f);
+    f.market.products[3].worldPrice = 400.0f;
+    EXPECT_FLOAT_EQ(worldRecordValue(*f.world, 3), 800.0f);
+    EXPECT_EQ(worldRecordValue(*f.world, -1), 0.0f);
+    EXPECT_EQ(worldRecordValue(*f.world, kProductCount), 0.0f);
+}
+
 TEST(RegionBudget, IncomeFactorAtTheBoundary) {
     RegionWorld f;
     Region& r = f.region(1);
