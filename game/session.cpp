@@ -535,6 +535,11 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }
+        // The rule tables a saved game does not carry (its type, treaty and news tables
+        // travel in the file): the order kinds and the spotting ranges are read again, or
+        // the resumed game would order and spot with empty tables.
+        openDataFile(".CSV", "ORDERS");
+        openDataFile(".CSV", "SPOTTING");
         resumed = true;
     } else {
         const uint32_t localRegion = world.state.localRegion;
