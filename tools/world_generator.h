@@ -696,9 +696,11 @@ inline std::string regionSections(const World& w)
             relation.otherId = b.number;
             relation.treatyKind = 0;
             const bool rivals = (a.number == rivalA && b.number == rivalB) || (a.number == rivalB && b.number == rivalA);
-            relation.trust = rivals ? -1.0f : -0.05f;
+            // The rivals' grudge stops short of the full measure, so that the side that finds
+            // itself outnumbered may still sue for peace.
+            relation.trust = rivals ? -0.8f : -0.05f;
             relation.regard = rivals ? -0.5f : 0.0f;
-            relation.grievance = rivals ? 1.0f : 0.05f;
+            relation.grievance = rivals ? 0.9f : 0.05f;
             writeRow(out, kSecCvpRel, nullptr, relation);
         }
     }
@@ -786,11 +788,13 @@ inline std::string forcesSection(const World& w)
                    ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
         };
         const int seaUnits = std::max(1, w.params.unitsPerRegion * 2 / 7);
-        // The first of the two rivals keeps a larger army than its neighbour.
-        const int landUnits = w.params.unitsPerRegion - seaUnits + (rp.number == rivals(w).first ? 4 : 0);
+        // The two rivals keep field armies beyond a peacetime garrison, the first a larger one
+        // than its neighbour: a computer player answers a front only with land units that are
+        // free, so a region of five land units has spent its army on the first alarm.
+        const auto [rivalA, rivalB] = rivals(w);
+        const int landUnits = w.params.unitsPerRegion - seaUnits + (rp.number == rivalA ? 12 : rp.number == rivalB ? 7 : 0);
         // The two rivals each hold a border post of three land units facing the other, so
         // that each sees the other's forces from the start.
-        const auto [rivalA, rivalB] = rivals(w);
         const int rival = rp.number == rivalA ? rivalB : rp.number == rivalB ? rivalA : 0;
         const auto [postX, postY] = rival != 0 ? borderHex(w, rp, rival) : std::pair<int, int>{-1, -1};
         for (int i = 0; i < landUnits; ++i) {
