@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing (Debian packages, configure, build), then runs the game
-# ("./dunmark.sh run [arguments]") or the whole test suite ("./dunmark.sh test").
+# ("./dunmark.sh run [--headless] [arguments]": the game program where there is a display,
+# else the headless runner) or the whole test suite ("./dunmark.sh test").
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,23 +30,40 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# Configures once, then builds the given targets (none: everything).
 configure_and_build() {
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DUNMARK_BUILD_TYPE:-Release}" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   fi
-  cmake --build "$build" --parallel "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$build" --parallel "$(nproc)" --target "$@"
+  else
+    cmake --build "$build" --parallel "$(nproc)"
+  fi
 }
 
 cmd="${1:-run}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
+    # The game where there is a display, else (or with --headless) the headless runner;
+    # only the program that runs is built.
+    headless=0
+    args=()
+    for a in "$@"; do
+      if [ "$a" = "--headless" ]; then headless=1; else args+=("$a"); fi
+    done
+    if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "dunmark.sh: no display (DISPLAY and WAYLAND_DISPLAY are not set): running the headless runner" >&2
+      headless=1
+    fi
     install_missing
-    configure_and_build
+    program=dunmark
+    [ $headless -eq 1 ] && program=headless
+    configure_and_build "$program"
     cd "$here/data"
-    # Until the game has its window, the bundled world runs headless.
-    exec "$build/headless" "$@"
+    exec "$build/$program" ${args[@]+"${args[@]}"}
     ;;
   setup)
     install_missing
@@ -57,7 +75,7 @@ case "$cmd" in
     exec ctest --output-on-failure --parallel "$(nproc)" "$@"
     ;;
   *)
-    echo "usage: $0 run [game arguments] | test [ctest arguments] | setup" >&2
+    echo "usage: $0 run [--headless] [game or runner arguments] | test [ctest arguments] | setup" >&2
     exit 2
     ;;
 esac

@@ -256,7 +256,7 @@ uint32_t aiThreadProc(World& world, SessionState& app, int region)
         gPassNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
                                 .count());
         // A paused game parks the thread after this pass (before the round is reported done).
-        if (world.state.speed == 0)
+        if (world.speedNow() == 0)
             run.reset();
         roundServed();
     }

@@ -1,6 +1,7 @@
 // The screen builder: its panel's hooks, the property codes, the commands and the edited
 // screen kept out of the registry.
 #include "display/builder.h"
+#include "world/user_files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr size_t kScreenNameMax = 63;
-constexpr const char* kBackupFolder = "AUTOBACKUP\\";
+constexpr const char* kBackupFolder = "AUTOBACKUP";
 
 // The edited screen: a panel of its own class so that a click on one of its widgets
 // selects it. Its hooks otherwise do nothing: the edited screen only shows itself.
@@ -123,11 +124,14 @@ void closeEdited(bool backup)
     if (b.editedPanel == nullptr)
         return;
     if (backup && b.editedRoot != nullptr && b.editedRoot->firstChild != nullptr) {
-        std::error_code ec;
-        std::filesystem::create_directories(plat::gameFolder() / "AUTOBACKUP", ec);
+        // Backups go to the person's own folder: the game folder is only read.
+        const std::string folder = personalDataSubfolder(kBackupFolder);
+        makePersonalFolder(folder);
         const std::string name = "AUTOBACKUP-" + b.screenName;
-        if (failed(saveScreenDefinition(b.editedPanel, name.c_str(), kBackupFolder)))
+        if (failed(saveScreenDefinition(b.editedPanel, name.c_str(), folder.c_str())))
             writeLog(gAppWindow, "Builder: the backup %s could not be written\n", name.c_str());
+        else
+            noticeFile("screen backup", folder + name + ".HAPX");
     }
     releasePressedWidget();
     releaseHoverWidget();

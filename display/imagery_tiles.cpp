@@ -66,7 +66,7 @@ int ImageryTileCache::loadImageryTiles()
             const std::string name = imageryTileName(i % kImageryColumns, i / kImageryColumns);
             plat::Image picture;
             std::string error;
-            if (readPictureFile(name.c_str(), picture, error)) {
+            if (readPictureFile(name.c_str(), picture, error, plat::kMaxImageryTilePixels)) {
                 // Tiles are drawn at the full tile size; other sizes are scaled, pixel for pixel.
                 if (picture.width != kImageryTileSize || picture.height != kImageryTileSize)
                     picture = scaleImage(picture, plat::Rect{0, 0, picture.width, picture.height}, kImageryTileSize,

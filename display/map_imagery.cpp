@@ -41,7 +41,7 @@ HRESULT loadMapImagery(const MapHeader& header)
     const std::string file = "GRAPHICS\\Imagery\\" + name + ".PNG";
     MapImagery& m = mapImagery();
     std::string error;
-    if (!readPictureFile(file.c_str(), m.overview, error)) {
+    if (!readPictureFile(file.c_str(), m.overview, error, plat::kMaxOverviewPixels)) {
         writeLog(gAppWindow, "Map imagery %s not loaded: %s\n", file.c_str(), error.c_str());
         m.overview = plat::Image{};
         return E_FAIL;

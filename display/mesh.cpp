@@ -28,6 +28,9 @@ class Lexer {
 public:
     explicit Lexer(const std::string& s, size_t start) : s_(s), p_(start) {}
 
+    // Bytes not read yet.
+    size_t left() const { return p_ < s_.size() ? s_.size() - p_ : 0; }
+
     Token next()
     {
         for (;;) {
@@ -273,6 +276,8 @@ private:
         const size_t base = out_.vertexCount();
         if (base + nv > kMeshMaxVertices)
             return fail("too many vertices");
+        if (uint64_t(nv) * 3 > lex_.left())
+            return fail("more vertices than the file holds");
         for (uint32_t i = 0; i < nv; ++i) {
             float p[3];
             if (!floats(p, 3))
@@ -282,14 +287,18 @@ private:
         out_.uvs.resize(out_.vertexCount() * 2, 0.0f);
         if (!count(nf, kMeshMaxFaces, "face count"))
             return false;
-        std::vector<std::vector<uint32_t>> faces(nf);
-        for (auto& f : faces) {
+        // A face is at least four numbers of a byte each: a count the rest of the file
+        // cannot hold is refused before anything is read, and the faces grow as they are read.
+        if (uint64_t(nf) * 4 > lex_.left())
+            return fail("more faces than the file holds");
+        std::vector<std::vector<uint32_t>> faces;
+        for (uint32_t i = 0; i < nf; ++i) {
             uint32_t corners = 0;
             if (!count(corners, kMeshMaxFaceCorners, "face corner count"))
                 return false;
             if (corners < 3)
                 return fail("a face with fewer than three corners");
-            f.resize(corners);
+            std::vector<uint32_t>& f = faces.emplace_back(corners);
             for (uint32_t& c : f) {
                 if (!count(c, kMeshMaxVertices, "face index"))
                     return false;

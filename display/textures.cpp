@@ -84,7 +84,7 @@ HRESULT Texture::create(int32_t width, int32_t height) {
     return S_OK;
 }
 
-bool readPictureFile(const char* fileName, plat::Image& image, std::string& error) {
+bool readPictureFile(const char* fileName, plat::Image& image, std::string& error, int64_t maxPixels) {
     const auto bytes = plat::readFile(fileName, kMaxPictureFileBytes);
     if (!bytes) {
         error = "cannot be read";
@@ -92,11 +92,11 @@ bool readPictureFile(const char* fileName, plat::Image& image, std::string& erro
     }
     if (plat::isDds(bytes->data(), bytes->size())) {
         plat::DdsImage dds;
-        if (!plat::parseDds(bytes->data(), bytes->size(), dds, error)) return false;
+        if (!plat::parseDds(bytes->data(), bytes->size(), dds, error, maxPixels)) return false;
         image = dds.compressed ? plat::decodeDxt5(dds.blocks.data(), dds.width, dds.height) : std::move(dds.pixels);
         return true;
     }
-    return plat::decodeImage(bytes->data(), bytes->size(), image, error);
+    return plat::decodeImage(bytes->data(), bytes->size(), image, error, maxPixels);
 }
 
 plat::Image scaleImage(const plat::Image& source, const plat::Rect& from, int32_t width, int32_t height,

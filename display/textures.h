@@ -7,6 +7,7 @@
 
 #include "core/lists.h"
 #include "platform/gpu.h"
+#include "platform/images.h"
 #include "platform/types.h"
 
 class Display;
@@ -89,7 +90,8 @@ void releaseTextureObjects(Display& display);
 void clearTextureList(Display& display);
 
 // Decodes a picture file (PNG, JPEG or DDS) from the game folder; false with a reason.
-bool readPictureFile(const char* fileName, plat::Image& image, std::string& error);
+bool readPictureFile(const char* fileName, plat::Image& image, std::string& error,
+                     int64_t maxPixels = plat::kMaxInterfacePixels);
 // Scales pixels to a new size: nearest with kLoadFilterNone, else bilinear.
 plat::Image scaleImage(const plat::Image& source, const plat::Rect& sourceRect, int32_t width, int32_t height,
                        uint32_t filter);

@@ -1224,7 +1224,7 @@ void Cobwordlist::showCaret(bool on)
     if (on) {
         if (caret < 0 || size_t(caret) > text.size())
             caret = int32_t(text.size());
-        text.insert(size_t(caret), "|");
+        text.insert(size_t(caret), 1, '|');
     } else if (size_t(caret) < text.size() && text[size_t(caret)] == '|') {
         text.erase(size_t(caret), 1);
     }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "world/game_options.h"
 #include "core/calendar.h"
@@ -19,10 +21,18 @@
 #include "net/net_stage.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
+#include "world/saved_game.h"
+#include "platform/files.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/player_slots.h"
 #include "world/region.h"
 #include "world/run_tally.h"
+#include "world/hex.h"
+#include "world/commands.h"
+#include "military/facilities.h"
+#include "military/unit_types.h"
+#include "net/network_commands.h"
 #include "sim/sim_thread.h"
 #include "sim/world_invariants.h"
 #include "platform/clock.h"
@@ -95,6 +105,61 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Hands one posted window message (a network notice) to the window procedure, waiting a
+// little for one.
+void pumpOneMessage() {
+    plat::Message msg;
+    if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
+}
+
+// Why a join failed, for the person who started it.
+std::string joinFailureText(plat::ConnectRefusal why, const HeadlessOptions& options)
+{
+    const std::string where =
+        options.address + ":" + std::to_string(options.port != 0 ? options.port : plat::kDefaultSessionPort);
+    std::string text = joinRefusalText(why, where, !options.password.empty());
+    if (why == plat::ConnectRefusal::wrongPassword && options.password.empty()) text += " (--password)";
+    if (why == plat::ConnectRefusal::noAnswer || why == plat::ConnectRefusal::none)
+        text += " within " + std::to_string(options.joinTimeoutMs / 1000) + " s";
+    return text;
+}
+
+// Why a game did not start, for the person who asked for it.
+std::string startFailureText(const HeadlessOptions& options, bool fromSave)
+{
+    if (fromSave)
+        return savedGameLoadError().empty() ? "the saved game could not be loaded" : savedGameLoadError();
+    const std::string folder = scenarioFolder(0, 0);
+    if (!plat::fileExists(folder + options.scenario + ".Scenario")) {
+        std::string known;
+        for (const std::string& file : plat::listFolder(folder, "*.Scenario"))
+            known += (known.empty() ? "\"" : ", \"") + file.substr(0, file.size() - 9) + "\"";
+        return "there is no scenario \"" + options.scenario + "\" (scenarios here: " +
+               (known.empty() ? std::string("none") : known) + ")";
+    }
+    return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
+}
+
+// A network game paused by a player leaving or by the lost host: the run goes on at its own
+// speed level on this machine, as the person at it would set it going again. The speed is
+// set here only (a command would restart peers that already stopped at their last turn).
+// Other pauses (the end of the game) are left as they are.
+bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& options,
+                            const HeadlessResult& result)
+{
+    const int32_t last = pauseAfterTurn().load();
+    const bool othersLeft = !result.playersLeft.empty() || result.hostLost;
+    if (!options.resumeAfterPause || options.network == 0 || !othersLeft || world.state.speed != 0 ||
+        (last != 0 && world.state.turnCounter >= last))
+        return false;
+    const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
+    const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 1, 6)] * factor;
+    world.state.speed = uint32_t(value);
+    app.screenFlags &= ~kScreenPaused;
+    app.setSessionThreadsRunning(true);
+    return true;
+}
+
 // Hosts or joins the session once the game is loaded and waiting: the host takes joiners
 // until it has its players, then every peer's slot table holds every player.
 bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
@@ -111,10 +176,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     app.networkActive = 1;
     const Clock::time_point started = Clock::now();
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
-    const auto pump = [] {
-        plat::Message msg;
-        if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
-    };
+    const auto pump = pumpOneMessage;
     if (options.network == 1) {
         app.networkMode = kNetworkHost;
         if (failed(net.host())) {
@@ -138,7 +200,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     // The host may still be loading: try again until it answers.
     while (failed(net.connect(host))) {
         if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
-            error = "the host could not be joined";
+            error = joinFailureText(net.lastRefusal(), options);
             return false;
         }
         net.reset();
@@ -153,6 +215,129 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         pump();
     }
     return true;
+}
+
+// The slot table as this machine holds it.
+std::vector<PlayerSlot> slotTable(World& world) {
+    const plat::Lock hold(gNetStage.tableLock());
+    return std::vector<PlayerSlot>(std::begin(world.playerSlots), std::end(world.playerSlots));
+}
+
+// Scripted orders, first step: every player takes a region of its own. The host keeps its
+// local region and gives each other player the next playable region in slot order, then
+// waits until every player has taken its region (its ready flag); a player waits for a
+// table in which every player has a region. Every peer then hands the slots' regions over
+// as the start of a network game does, from one table, so every world agrees.
+bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8_t>& seated, std::string& error) {
+    NetStage& net = gNetStage;
+    const Clock::time_point started = Clock::now();
+    const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
+    const auto everyoneSeated = [&](bool ready) {
+        const std::vector<PlayerSlot> table = slotTable(world);
+        for (uint32_t s = 1; s < table.size(); ++s)
+            if (table[s].state == kSlotPerson && (table[s].region == 0 || (ready && s != net.localSlot && !table[s].ready)))
+                return false;
+        return true;
+    };
+    if (net.isHost) {
+        int next = 0;
+        const int highest = std::min(int(world.state.highestRegionIndex), kMaxRegions - 1);
+        const std::vector<PlayerSlot> table = slotTable(world);
+        for (uint32_t s = 1; s < uint32_t(kPlayerSlotCount); ++s) {
+            if (table[s].state != kSlotPerson) continue;
+            int region = int(world.state.localRegion);
+            if (s != net.localSlot) {
+                do ++next;
+                while (next <= highest && (!isPlaying(world.region(next)) || next == int(world.state.localRegion)));
+                region = next;
+            }
+            if (region <= 0 || region > highest) {
+                error = "there are not enough regions for the players";
+                return false;
+            }
+            assignRegionToSlot(world, s, uint8_t(region));
+        }
+    }
+    while (!everyoneSeated(net.isHost)) {
+        if (timedOut()) {
+            error = net.isHost ? "not every player took its region in time" : "the host gave no region";
+            return false;
+        }
+        pumpOneMessage();
+    }
+    {
+        const plat::Lock lock(world.worldLock);
+        const plat::Lock table(net.tableLock());   // the hand-over also marks free slots as computers
+        handOverHumansToComputer(world, true);
+        for (const PlayerSlot& row : world.playerSlots)
+            if (row.state == kSlotPerson && row.region != 0) seated.push_back(row.region);
+        if (net.localSlot < uint32_t(kPlayerSlotCount)) world.state.localRegion = world.playerSlots[net.localSlot].region;
+    }
+    if (!net.isHost) net.setLocalReady();
+    return true;
+}
+
+// Scripted orders, second step (a joined player): at the start a unit of the first type
+// that is neither a facility nor a missile, at the region's capital; after the first day
+// (when the hexes may have their supply) a facility of the first type that fits one of the
+// region's hexes, in hex order, else of the first facility type at the capital (its run at
+// issue makes the unit on every peer; the placement is refused at its minute). The
+// command's id.
+uint32_t issueScriptedOrder(World& world, bool facility) {
+    const plat::Lock lock(world.worldLock);
+    const Region* region = world.region(int(world.state.localRegion));
+    if (!region || world.header.width <= 0) return 0;
+    GameCommand command;
+    initCommandHeader(world, command, facility ? kCmdPlaceFacility : kCmdProduceUnit);
+    for (size_t t = 1; t < world.unitTypes.size() && !facility && command.a0 == 0; ++t) {
+        const UnitType& type = world.unitTypes[t];
+        if (type.name != 0 && !(type.flags & (kTypeFacility | kTypeMissile))) command.a0 = uint32_t(t);
+    }
+    command.a1 = floatWord(facility ? 1.0f : 0.0f);   // one facility; a unit of the class strength
+    command.position = packHex(region->immediate.capitalx, region->immediate.capitaly);
+    const size_t width = size_t(world.header.width);
+    for (size_t i = 0; i < world.hexes.size() && facility && command.a0 == 0; ++i) {
+        if (world.hexes[i].owner != region->index) continue;
+        for (size_t t = 1; t < world.unitTypes.size() && command.a0 == 0; ++t) {
+            const UnitType& type = world.unitTypes[t];
+            if (type.name != 0 && (type.flags & kTypeFacility) &&
+                placeFacility(world, world.hexes[i], false, 0, int(t), 1.0f, true, false, false) == 1) {
+                command.a0 = uint32_t(t);
+                command.position = packHex(int(i % width), int(i / width));
+            }
+        }
+    }
+    for (size_t t = 1; t < world.unitTypes.size() && facility && command.a0 == 0; ++t)
+        if (world.unitTypes[t].name != 0 && (world.unitTypes[t].flags & kTypeFacility)) command.a0 = uint32_t(t);
+    return command.a0 != 0 ? issueCommand(world, command, true) : 0;
+}
+
+// Every unit of the regions the players were given (a player that has finished may have
+// left already), by region and id.
+std::string playerUnits(World& world, const std::vector<uint8_t>& seated) {
+    std::vector<std::pair<int, uint32_t>> units;
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (!(unit->stateFlags & kUnitRemoved) && std::find(seated.begin(), seated.end(), unit->owner) != seated.end())
+            units.emplace_back(unit->owner, unit->id);
+    }
+    std::sort(units.begin(), units.end());
+    std::string out;
+    for (const auto& [owner, id] : units) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%s%d:%08X", out.empty() ? "" : " ", owner, id);
+        out += entry;
+    }
+    return out;
+}
+
+// A player who left (the slot's region, before the host hands it over) or the lost host.
+void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& result)
+{
+    if (code == kAppSessionEnded) result.hostLost = gNetStage.sessionLost();
+    if (code != kAppPlayerLeft || value <= 0 || value >= kPlayerSlotCount) return;
+    const plat::Lock hold(gNetStage.tableLock());
+    result.playersLeft.emplace_back(int(value), int(world.playerSlots[value].region));
 }
 
 } // namespace
@@ -180,7 +365,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (fromSave) {
         // A saved game in the game's save folder.
         world.sessionOptions.flags |= kSessionSavedGame;
-        loadAndStartGame(world, "");
+        loadAndStartGame(world, options.loadFolder.c_str());
     }
     if (!fromSave) takeScenarioSetup(world, options.scenario);
     // A scenario started for the first time writes its cached copy and goes back to the
@@ -188,7 +373,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)
         loadAndStartGame(world, "CacheQV\\");
     if (app.mode != kAppGameRunning) {
-        result.error = fromSave ? "the saved game could not be loaded" : "the scenario could not be started";
+        result.error = startFailureText(options, fromSave);
         return result;
     }
     {
@@ -211,11 +396,16 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
-    if (options.network != 0 && !joinHeadlessNetwork(world, app, options, result.error)) {
+    std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
+    if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
+                                 (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)))) {
         stopSession(world, app);
         gNetStage.reset();
         return result;
     }
+    const bool ordering = options.network == 2 && options.scriptedOrders;
+    const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
+    uint32_t orderedFacility = 0;
     // The simulation thread pauses the game itself after the last turn, so the run ends at
     // the same point however late this thread takes its notices.
     pauseAfterTurn() = startTurn + target;
@@ -230,7 +420,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         // gone on: no speed command, which a game that never stopped did not issue either.
         const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
         const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 0, 6)] * factor;
-        world.state.speed = uint32_t(value);
+        world.setSpeed(uint32_t(value));
         if (value > 0) world.state.lastSpeed = uint8_t(value);
     } else if (options.network != 2) {
         // In a network game the host's speed command starts every peer.
@@ -244,11 +434,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
-    app.setSessionThreadsRunning(world.state.speed != 0);
+    app.setSessionThreadsRunning(world.speedNow() != 0);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     while (turnsDone < target) {
         plat::Message msg;
         if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
+            // A pause command of a leaving player takes effect at its minute, after the
+            // local pause at the notice: look again while waiting.
+            if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;
             if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
                 result.error = "the simulation made no progress";
                 break;
@@ -257,6 +450,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         }
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
+            if (ordering && daysDone == 1) orderedFacility = issueScriptedOrder(world, true);
             lastProgress = Clock::now();
             if (options.checkInvariants) {
                 // Between two minutes: the simulation thread holds the world lock for each.
@@ -276,7 +470,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             result.outcome = world.state.gameOutcome;
             endTold = true;
         }
+        if (msg.message == kMsgApp) noteLeaving(world, msg.wParam, msg.lParam, result);
         plat::dispatchMessage(msg);
+        if (msg.message == kMsgApp && (msg.wParam & 0x8000) != 0 && resumeIfPausedByOthers(world, app, options, result))
+            ++result.pausesResumed;
     }
     const double total = secondsSince(started);
     // The paused simulation thread resets its run event after the last wake.
@@ -295,6 +492,12 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             result.error = "the game could not be saved";
     }
     result.daysRun = world.state.turnCounter - startTurn;
+    if (ordering) {
+        char line[80];
+        std::snprintf(line, sizeof line, "region %u unit %08X facility %08X", world.state.localRegion, orderedUnit,
+                      orderedFacility);
+        result.scriptedOrders = line;
+    }
     result.secondsPerDay = daysDone > 0 ? total / daysDone : 0.0;
     if (options.network != 0) {
         // Every peer stops at the same minute; none leaves before all have acknowledged it
@@ -315,6 +518,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         const plat::Lock worldLock(world.worldLock);
         const plat::Lock queueLock(world.commandQueueLock);
         result.stateHash = peerStateHash(world);
+        if (options.scriptedOrders) result.playerUnits = playerUnits(world, seated);
+        result.syncErrors = syncErrorsReported();
     }
     stopSession(world, app);
     plat::clearMessages();

@@ -16,6 +16,7 @@ struct HeadlessOptions {
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
     std::string loadName;            // not empty: start from this saved game instead of the scenario
+    std::string loadFolder;          // the saved game's folder ("" = the saved-game folder)
     std::string saveName;            // not empty: save the game under this name at the end of the run
     // A network game on this machine's peers: 1 hosts and waits for `players` players (the
     // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
@@ -28,6 +29,13 @@ struct HeadlessOptions {
     std::string playerName;
     int players = 2;
     uint32_t joinTimeoutMs = 30000;
+    // A network game where every player leads a region of its own (the host gives them out
+    // once everyone is in) and each joined player orders a unit and a facility in it at the
+    // start, so that commands that make units travel between the peers.
+    bool scriptedOrders = false;
+    // Standing in for the person: a game paused by a player leaving or the host being lost
+    // is set going again at the run's speed level.
+    bool resumeAfterPause = true;
     // Checks the model's invariants after every game day (sim/world_invariants.h).
     bool checkInvariants = false;
     // Called on this thread after each game day with the days done so far (progress).
@@ -81,11 +89,21 @@ struct HeadlessResult {
     std::string winnerName;
     PlayCounts play;
     std::string savedAs;             // the saved game's file name when the run saved one
+    int pausesResumed = 0;           // pauses of the game by others that the run set going again
+    // In a network game: the slots (and their regions) of the players who left, and whether
+    // the host was lost.
+    std::vector<std::pair<int, int>> playersLeft;
+    bool hostLost = false;
     double militaryPassSeconds = 0.0;   // the daily military pass inside the daily updates
     // With checkInvariants: the days checked, the faults found and the first descriptions.
     int daysChecked = 0;
     int invariantFaults = 0;
     std::vector<std::string> invariantNotes;
+    // With scriptedOrders: what this machine ordered ("region R unit ID facility ID", ids in
+    // hex), and every unit of a player's region when the run ended ("R:ID ..." in id order).
+    std::string scriptedOrders;
+    std::string playerUnits;
+    uint32_t syncErrors = 0;         // differing synchronisation checksums noticed here
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

@@ -25,6 +25,7 @@
 #include "game/startup.h"
 #include "core/text_format.h"
 #include "world/unit_record.h"
+#include "world/user_files.h"
 #include "sim/world_validation.h"
 #include "world/world.h"
 #include "world/world_market.h"
@@ -175,8 +176,10 @@ void openSessionLog(World& world) {
         plainNamePart(local->displayName(), name, sizeof name);
     }
     // The save-game folder is the player's own setting and may hold separators.
+    const std::string folder = saveGameFolder();
+    makePersonalFolder(folder);
     char file[kMaxPathLength + 1];
-    safeFormat(file, sizeof file, "%sLOG-%s-%s.log", {gRegistrySettings.saveGamePath.c_str(), ruler, name});
+    safeFormat(file, sizeof file, "%sLOG-%s-%s.log", {folder.c_str(), ruler, name});
     closeLogFile(app);
     std::memcpy(app.logFileName, file, sizeof file);
     app.logStartFresh = 1;
@@ -187,6 +190,7 @@ void openSessionLog(World& world) {
     const float b = 40.586662f * 443.05508f;
     writeLog(app, "_controlfp %X : Float Tests %f, %f\n", plat::floatModeWord(), static_cast<double>(a),
              static_cast<double>(b));
+    noticeFile("session log", app.logFileName);
 }
 
 // The largest range of the spotting table, through the range curve of the world state.
@@ -308,9 +312,8 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
 } // namespace
 
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
-    gGameOptions.setDefaults();
+    readOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     gLoaderTargets.options = &gGameOptions;
-    openDataFile(".INI", gRegistrySettings.optionsFile.c_str(), false, nullptr, kSecOptions);
     WorldState& state = world.state;
     GameSetupHead& setup = world.setup.head;
     // A saved game brings its schedule tables: the units step on as they did.

@@ -99,6 +99,11 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     if (slot <= 0 || slot >= kPlayerSlotCount) return;
     PlayerSlot& leaving = world.playerSlots[slot];
     const uint8_t region = leaving.region;
+    // A player without a region leaves nothing to hand over (region 0 is the world itself).
+    if (region == 0) {
+        leaving.state = kSlotComputer;
+        return;
+    }
     auto issue = [&world, region](uint32_t type, uint32_t a0, uint32_t a1) {
         GameCommand command{};
         initCommandHeader(world, command, type);

@@ -169,7 +169,7 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
     app.runFrame();
     window.shellStage = 0;
     stopSession(world, app);
-    if (!app.mapEditor) writeOptionsIni(gGameOptions, gRegistrySettings.optionsFile.c_str());
+    if (!app.mapEditor) writeOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     window.skipFlag = 0;
     loadInterfaceTextures();
     if (!showVictory && !app.mapEditor) playIntroMusic();

@@ -10,6 +10,8 @@
 
 #include "core/app_window.h"
 #include "game/command_line.h"
+#include "game/run_status.h"
+#include "world/user_files.h"
 #include "world/dataload.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -112,11 +114,10 @@ HRESULT initShell(const RegistrySettings& settings) {
     World& world = theWorld();
     world.initLocks();
     gNetStage.init(1);
-    gGameOptions.setDefaults();
     gLoaderTargets.options = &gGameOptions;
-    // The base text databases, in this order; a missing one leaves its defaults.
-    const std::string optionsFile = settings.optionsFile;
-    openDataFile(".INI", optionsFile.c_str(), false, nullptr, kSecOptions);
+    // The base text databases, in this order; a missing one leaves its defaults. The
+    // options come from the game folder's file and the person's own copy.
+    readOptionsFiles(gGameOptions, settings.optionsFile.c_str());
     openDataFile(".INI", "Variables", true, nullptr, kSecLocalize);
     openDataFile(".CSV", "Styles");
     openDataFile(".CSV", "Hotkeys");
@@ -228,10 +229,9 @@ void shutdownShell(const RegistrySettings& settings) {
 
 namespace {
 
-// Ends a run that was started to host or to join.
-void closeCommandLineRun() {
-    closeMusicStream();
-    plat::postMessage(plat::WM_CLOSE);
+// The port a session is hosted on or looked for at.
+uint32_t sessionPort() {
+    return gNetworkSettings.port != 0 ? gNetworkSettings.port : plat::kDefaultSessionPort;
 }
 
 } // namespace
@@ -242,35 +242,41 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     net.connectHostName = gNetworkSettings.connectAddress;
     if (app.networkMode == kNetworkHost) {
         if (failed(net.host())) {
-            debugTrace("The session could not be hosted\n");
-            closeCommandLineRun();
+            closeMusicStream();
+            failRun(kExitNoSession, "the session could not be hosted on port " + std::to_string(sessionPort()) +
+                                        " (is another game hosting there?)");
             return;
         }
         showMenuScreens(world, app, 2);
         return;
     }
     if (app.networkMode != kNetworkClient) return;
+    const std::string where = net.connectHostName + ":" + std::to_string(sessionPort());
     if (failed(net.startHostEnumeration())) {
-        debugTrace("The host search could not be started\n");
-        closeCommandLineRun();
+        closeMusicStream();
+        failRun(kExitNoSession, "the search for the host at " + where + " could not be started");
         return;
     }
+    std::printf("dunmark: looking for a host at %s for up to %u s\n", where.c_str(), unsigned(searchMs / 1000));
+    std::fflush(stdout);
     const uint32_t started = plat::tickCount();
     for (;;) {
         HostEntry found;
         const bool live = !net.refreshHostList(&found).empty();
         if (live) {
             if (failed(net.connect(found))) {
-                debugTrace("The host %s could not be joined\n", found.address.c_str());
-                closeCommandLineRun();
+                closeMusicStream();
+                failRun(kExitNoSession,
+                        joinRefusalText(net.lastRefusal(), found.address + ":" + std::to_string(found.port),
+                                        !gNetworkSettings.sessionPassword.empty()));
                 return;
             }
             showMenuScreens(world, app, 3);
             return;
         }
         if (plat::tickCount() - started >= searchMs) {
-            debugTrace("No host answered the search\n");
-            closeCommandLineRun();
+            closeMusicStream();
+            failRun(kExitNoSession, "no host answered at " + where + " within " + std::to_string(searchMs / 1000) + " s");
             return;
         }
         plat::sleepMs(kHostSearchPollMs);
@@ -446,15 +452,17 @@ int runProgram(const std::vector<std::string>& args) {
             std::string error;
             if (!parseCommandLine(args, gNetworkSettings, launch, error)) {
                 std::fprintf(stderr, "dunmark: %s\n%s", error.c_str(), commandLineUsage());
-                return 2;
+                return kExitBadCommandLine;
             }
         }
+        clearRunFailure();
+        setFileNotice(&printFileWritten);
         if (failed(initShell(gRegistrySettings))) {
             std::fprintf(stderr, "dunmark: the game window cannot be opened: %s\n"
                                  "(the headless runner needs no window: build/headless)\n",
                          gDisplay.startError.c_str());
             gDisplay.shutdown();
-            return 3;
+            return kExitNoWindow;
         }
         startShell(gRegistrySettings, launch);
         const int exitCode = runMainLoop();
@@ -464,7 +472,7 @@ int runProgram(const std::vector<std::string>& args) {
         if (gAppWindow.restart == 0) {
             releasePictures();
             clearTextureList(gDisplay);
-            return exitCode;
+            return runFailureStatus() != 0 ? runFailureStatus() : exitCode;
         }
         gAppWindow.restart = 0;
     }

@@ -126,6 +126,10 @@ CUnitList* createUnitCopy(World& world, std::unique_ptr<CUnitList> owned)
         if (t->flags & kTypeMissile) owned->stateFlags |= kUnitTypeFlag800;
     }
     CUnitList* unit = world.storeUnit(std::move(owned));
+    if (!unit) {
+        freeRecordText(placeName);
+        return nullptr;
+    }
     if (unit->pendingCount == 0.0f && !facilityType) {
         freeRecordText(placeName);
         insertUnit(world, unit);
@@ -194,6 +198,7 @@ CUnitList* createUnitCopy(World& world, std::unique_ptr<CUnitList> owned)
         Region* issuer = world.region(unit->owner);
         while (c > 1.0f) {
             CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
+            if (!copy) break;
             unitRecordCopy(*copy, *unit);
             copy->next = copy->prev = nullptr;
             copy->nextInHex = nullptr;

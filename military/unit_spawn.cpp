@@ -37,7 +37,7 @@ CUnitList* createUnit(World& world, const UnitType& t, int typeId, int region, u
     u.simOrder.targetClassMask = (u.stateFlags & kUnitPlaced) ? 0x1F : 0x0F;
     plat::Lock lock(world.unitLock);
     CUnitList* stored = world.storeUnit(std::move(owned));
-    CLListItem::addsorted(world.units, stored);
+    if (stored) CLListItem::addsorted(world.units, stored);
     return stored;
 }
 
@@ -77,6 +77,8 @@ CUnitList* spawnUnits(World& world, int regionIndex, int typeId, int count, uint
     if (t->flags & kTypeMissile) {
         // One stock record holds the whole count, in reserve.
         CUnitList* stock = createUnit(world, *t, typeId, regionIndex, nextId(), float(std::max(count, 0)), 0);
+        if (!stock)
+            return nullptr;   // the unit store is full
         stock->simOrder.statusBits |= kOrderStatusReserve;
         stock->viewOrder = stock->simOrder;
         fileUnit(world, ScheduleTableKind::Reserve, *stock);
@@ -86,7 +88,10 @@ CUnitList* spawnUnits(World& world, int regionIndex, int typeId, int count, uint
     }
     CUnitList* last = nullptr;
     for (int i = 0; i < count; ++i) {
-        CUnitList& u = *createUnit(world, *t, typeId, regionIndex, nextId(), standardSizeOf(world, *t), hex);
+        CUnitList* made = createUnit(world, *t, typeId, regionIndex, nextId(), standardSizeOf(world, *t), hex);
+        if (!made)
+            break;   // the unit store is full
+        CUnitList& u = *made;
         u.workLeft = 0.0f;
         u.simOrder.statusBits &= ~kOrderStatusArriving;
         u.stateFlags &= ~kUnitPending;

@@ -179,11 +179,17 @@ const char* DipOffer::writeText()
     writeHalf(*this, offered);
     appendLine(*this, "ITEMSREQUEST\n");
     writeHalf(*this, requested);
-    const char* text = message ? message : "";
-    const int32_t length = int32_t(std::strlen(text));
+    // The message between quotes, a quote in it doubled so that it reads back whole.
+    std::string quoted;
+    for (const char* c = message ? message : ""; *c != '\0'; ++c) {
+        if (*c == '"')
+            quoted += '"';
+        quoted += *c;
+    }
+    const int32_t length = int32_t(quoted.size());
     if (textLength + length + 4 > textCapacity)
         growText(length + 4);
-    appendLine(*this, "\"%s\"\n", text);
+    appendLine(*this, "\"%s\"\n", quoted.c_str());
     return textBuffer;
 }
 
@@ -294,6 +300,31 @@ private:
     char* firstStart_ = nullptr;
 };
 
+// The message line: between quotes (a doubled quote is one quote in the message, as the
+// writer puts it), or as a plain value.
+std::string readMessage(TextDbReader& r)
+{
+    if (r.cursor == nullptr)
+        return {};
+    const char* p = r.cursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != '"') {
+        std::optional<std::string> plain = readString(r, false);
+        return plain ? *plain : std::string();
+    }
+    std::string message;
+    for (++p; *p != '\0' && *p != '\r' && *p != '\n'; ++p) {
+        if (*p == '"') {
+            if (p[1] != '"')
+                break;
+            ++p;
+        }
+        message += *p;
+    }
+    return message;
+}
+
 } // namespace
 
 bool DipOffer::parseText(World& world, const char* text, DipOffer& offer, bool answer)
@@ -351,10 +382,9 @@ bool DipOffer::parseText(World& world, const char* text, DipOffer& offer, bool a
         offer.requested.clear();
         return false;
     }
-    std::optional<std::string> line = readString(reader, false);
+    std::string message = readMessage(reader);
     delete[] offer.message;
     offer.message = nullptr;
-    std::string message = line ? *line : std::string();
     if (message.size() > kMaxMessageLength)
         message.resize(kMaxMessageLength);
     offer.message = new char[message.size() + 1];

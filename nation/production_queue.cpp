@@ -139,6 +139,7 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
 
     unit.stateFlags |= kUnitPending;
     CUnitList* stored = world.storeUnit(std::move(made));
+    if (!stored) return nullptr;
     insertProductionSorted(world, stored);
     return stored;
 }

@@ -30,7 +30,7 @@ static_assert(sizeof(LobbyWord) == 12);
 void NetStage::resetPlayerSlots(PlayerSlot (&table)[kPlayerSlotCount], uint32_t slot)
 {
     if (slot >= static_cast<uint32_t>(kPlayerSlotCount)) slot = 0;
-    const plat::Lock hold(tableLock_);
+    const SlotTableWrite hold(*this);
     for (PlayerSlot& row : table) row = PlayerSlot{.playerId = kNoPlayerId};
     localSlot = slot;
     PlayerSlot& own = table[slot];
@@ -65,7 +65,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         if (!isHost) {
             // Row by row; the acknowledged minutes are this machine's own knowledge (the
             // simulation reads them without a lock): a player's newer minute is kept.
-            const plat::Lock hold(tableLock_);
+            const SlotTableWrite hold(*this);
             for (int s = 0; s < kPlayerSlotCount; ++s) {
                 PlayerSlot received;
                 std::memcpy(&received, data + 12 + size_t(s) * sizeof(PlayerSlot), sizeof received);
@@ -82,6 +82,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         }
         // The players' own contexts learn their slots from the table.
         {
+            const plat::Lock table(tableLock_);
             const plat::Lock hold(contextLock_);
             for (auto& [id, context] : contexts_)
                 for (int s = 0; s < kPlayerSlotCount; ++s)
@@ -101,7 +102,7 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
             return E_FAIL;
         }
         {
-            const plat::Lock hold(tableLock_);
+            const SlotTableWrite hold(*this);
             slots()[slot].ready = kind == kLobbyReady ? 1 : 0;
         }
         return broadcastSlots();
@@ -126,7 +127,7 @@ HRESULT NetStage::addRemotePlayer(uint32_t id)
     if (!contextOf(id, context)) return E_FAIL;
     int slot = -1;
     {
-        const plat::Lock hold(tableLock_);
+        const SlotTableWrite hold(*this);
         for (int s = 0; s < kPlayerSlotCount; ++s) {
             if (slots()[s].state != 0) continue;
             // A new player's slot starts with nothing chosen.
@@ -161,18 +162,20 @@ HRESULT NetStage::removeRemotePlayer(uint32_t id)
     if (!isHost) return E_FAIL;
     PlayerContext context;
     if (!contextOf(id, context)) return E_FAIL;
-    {
-        const plat::Lock hold(tableLock_);
-        if (context.slot > 0 && context.slot < kPlayerSlotCount) {
-            PlayerSlot& row = slots()[context.slot];
-            if (row.state == kSlotPerson && row.playerId == id) {
-                row.state = 0;
-                row.playerId = kNoPlayerId;
-                std::memset(row.name, 0, sizeof row.name);
-            }
-        }
-    }
+    freeSlotOf(id, context.slot);
     return broadcastSlots();
+}
+
+void NetStage::freeSlotOf(uint32_t id, int32_t slot)
+{
+    const SlotTableWrite hold(*this);
+    if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    PlayerSlot& row = slots()[slot];
+    if (row.state == kSlotPerson && row.playerId == id) {
+        row.state = 0;
+        row.playerId = kNoPlayerId;
+        std::memset(row.name, 0, sizeof row.name);
+    }
 }
 
 HRESULT NetStage::broadcastSlots()
@@ -193,7 +196,7 @@ HRESULT NetStage::setLocalReady()
 {
     if (isHost) {
         {
-            const plat::Lock hold(tableLock_);
+            const SlotTableWrite hold(*this);
             if (localSlot < uint32_t(kPlayerSlotCount)) slots()[localSlot].ready = 1;
         }
         broadcastSlots();
@@ -208,7 +211,7 @@ HRESULT NetStage::setSlotRegion(uint32_t slot, uint8_t region)
 {
     if (!isHost || slot >= uint32_t(kPlayerSlotCount)) return E_FAIL;
     {
-        const plat::Lock hold(tableLock_);
+        const SlotTableWrite hold(*this);
         PlayerSlot& row = slots()[slot];
         row.region = region;
         row.ready = 0;
@@ -222,7 +225,7 @@ void NetStage::clearAllReady()
     if (!isHost) return;
     for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
         {
-            const plat::Lock hold(tableLock_);
+            const SlotTableWrite hold(*this);
             PlayerSlot& row = slots()[slot];
             row.region = 0;
             row.reserved2 = 0;

@@ -38,9 +38,47 @@ NetStage::NetStage() = default;
 NetStage::~NetStage()
 {
     if (peer_) peer_->close();
+    stopInbound();
+}
+
+void NetStage::startInbound()
+{
+    stopInbound();
+    inboundStop_ = false;
+    inboundWorker_ = std::thread([this] {
+        std::unique_lock<std::mutex> hold(inboundLock_);
+        for (;;) {
+            inboundReady_.wait(hold, [this] { return inboundStop_ || !inbound_.empty(); });
+            if (inboundStop_) return;
+            Inbound message = std::move(inbound_.front());
+            inbound_.pop_front();
+            inboundBytes_ -= message.bytes.size();
+            hold.unlock();
+            onGameMessage(*this, theWorld(), message.sender, message.bytes.data(), message.bytes.size());
+            hold.lock();
+        }
+    });
+}
+
+void NetStage::stopInbound()
+{
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        inboundStop_ = true;
+        inbound_.clear();   // the session is over: what has not run is dropped
+        inboundBytes_ = 0;
+    }
+    inboundReady_.notify_all();
+    if (!inboundWorker_.joinable()) return;
+    if (inboundWorker_.get_id() == std::this_thread::get_id())
+        inboundWorker_.detach();   // ended from a message it runs: it returns at its next wait
+    else
+        inboundWorker_.join();
 }
 
 PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlots; }
+
+NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().worldLock), table(net.tableLock_) {}
 
 void NetStage::post(uintptr_t code, intptr_t value) { plat::postMessage(plat::WM_APP, code, value); }
 
@@ -93,6 +131,7 @@ HRESULT NetStage::init(int /*withLobby*/)
     events.hostFound = [this](const plat::HostReply& reply) { onHostFound(reply); };
     peer_ = std::make_unique<plat::PeerTransport>(std::move(events));
     peerCreated = true;
+    startInbound();
     return S_OK;
 }
 
@@ -101,6 +140,7 @@ void NetStage::close()
     if (sessionActive) sessionLost_ = true;
     if (peer_) peer_->close();   // the network thread has ended when this returns
     peer_.reset();
+    stopInbound();   // no thread may hold the world lock here: the worker may be waiting for it
     peerCreated = false;
     sessionActive = false;
     isHost = false;
@@ -296,8 +336,8 @@ void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
         addRemotePlayer(id);
     } else if (isHost && !sessionActive) {
         // The host's own player, made while hosting starts.
-        const plat::Lock hold(tableLock_);
-        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot : 0].playerId = id;
+        const SlotTableWrite hold(*this);
+        slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot.load() : 0].playerId = id;
     }
     post(kAppPlayerJoined);
 }
@@ -308,10 +348,14 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
     if (!contextOf(id, context)) return;
     if (sessionActive || sessionLost_) {
         if (isHost && sessionActive) {
-            writeLog(gAppWindow, "NetStage: removing player (name=%s, dpid=%0.8x, context=%0.8x, reason=%0.8x)\n",
+            writeLog(gAppWindow, "NetStage: removing player (name=%s, dpid=%08x, context=%08x, reason=%08x)\n",
                      context.name.c_str(), id, unsigned(context.slot), unsigned(reason));
             closeLogFile(gAppWindow);
             removeRemotePlayer(id);
+        } else {
+            // A client frees the row itself: the host's table may never come (the host is
+            // the one who left), and the lag wait must not hold on a player who is gone.
+            freeSlotOf(id, context.slot);
         }
         const int entry = reason == plat::PlayerLeft::sessionTerminated ? 87 : 1;
         addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
@@ -331,7 +375,22 @@ void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
     PlayerContext sender;
     const bool known = contextOf(from, sender);
     if (kind >= 0x20000 && kind <= 0x2FFFF) {
-        if (known) onGameMessage(*this, theWorld(), sender, data, size);
+        if (!known) return;
+        if (inboundWorker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(inboundLock_);
+                if (inboundBytes_ + size > kMaxInboundBytes) {
+                    writeLog(gAppWindow, "NetStage: game message of slot %d dropped: %zu bytes wait already\n",
+                             int(sender.slot), inboundBytes_);
+                    return;
+                }
+                inboundBytes_ += size;
+                inbound_.push_back(Inbound{sender, std::vector<uint8_t>(data, data + size)});
+            }
+            inboundReady_.notify_one();
+        } else {
+            onGameMessage(*this, theWorld(), sender, data, size);
+        }
         return;
     }
     if (sessionActive) onSessionMessage(from, data, size);
@@ -343,6 +402,25 @@ void NetStage::onTerminateSession()
         sessionLost_ = true;
         sessionActive = false;
         if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
+        // Nobody is left to keep in step with, this machine's own slot included (its minute
+        // acknowledgements went through the session): the lag wait holds on no row.
+        const plat::Lock hold(tableLock_);
+        for (PlayerSlot& row : slots())
+            if (row.state == kSlotPerson) row.state = 0;
     }
     post(kAppSessionEnded);
+}
+
+std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven)
+{
+    switch (why) {
+    case plat::ConnectRefusal::wrongPassword:
+        return passwordGiven ? "the host at " + where + " refused the password"
+                             : "the host at " + where + " asks for a password";
+    case plat::ConnectRefusal::sessionFull: return "the game at " + where + " has all its players";
+    case plat::ConnectRefusal::notAccepting: return "the game at " + where + " has started and takes no more players";
+    case plat::ConnectRefusal::badName: return "the host at " + where + " refused the player name";
+    case plat::ConnectRefusal::noAnswer: return "no host answered at " + where;
+    default: return "the host at " + where + " could not be joined";
+    }
 }

@@ -3,13 +3,18 @@
 // Received messages arrive on the network thread and reach the interface thread only as
 // window messages (kMsgApp codes) and through the command and system-command queues.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/peer_transport.h"
@@ -129,6 +134,7 @@ public:
     void clearAllReady();                      // host: every slot's choice cleared
     HRESULT closeSession();                    // host: no more joiners
     plat::CriticalSection& tableLock() { return tableLock_; }
+    plat::CriticalSection* slotTableLock() override { return &tableLock_; }
 
     // The system-command receiver of the session layer (it owns the checks and the queue);
     // none drops system commands.
@@ -138,8 +144,34 @@ public:
     SystemCommandReceiver systemCommandReceiver() const { return systemReceiver_; }
 
 private:
+    // A change to the slot table: the simulation reads the table under the world lock, the
+    // others under the table lock, so a change holds both (the world lock first).
+    struct SlotTableWrite {
+        explicit SlotTableWrite(NetStage& net);
+        plat::Lock world;
+        plat::Lock table;
+    };
     void post(uintptr_t code, intptr_t value = 0);
+    // The slot row of a player who left becomes free, so that nobody waits on it.
+    void freeSlotOf(uint32_t id, int32_t slot);
     PlayerSlot (&slots())[kPlayerSlotCount];
+    void startInbound();
+    void stopInbound();
+
+    // Game messages leave the network thread through this queue, taken in arrival order by
+    // one worker: a received command takes the world lock, which the simulation holds for a
+    // whole minute or day, and the network thread keeps the connections served meanwhile.
+    struct Inbound {
+        PlayerContext sender;
+        std::vector<uint8_t> bytes;
+    };
+    std::mutex inboundLock_;
+    std::condition_variable inboundReady_;
+    std::deque<Inbound> inbound_;
+    size_t inboundBytes_ = 0;
+    static constexpr size_t kMaxInboundBytes = size_t(64) << 20;   // beyond every peer's queue share
+    bool inboundStop_ = false;
+    std::thread inboundWorker_;
 
     std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;
@@ -149,12 +181,16 @@ private:
     plat::CriticalSection hostLock_;
     std::map<uint32_t, PlayerContext> contexts_;
     std::vector<HostEntry> hosts_;
-    bool sessionLost_ = false;
+    std::atomic<bool> sessionLost_{false};   // set by close() and by the network thread
     bool connecting_ = false;   // while joining, search answers are refused
     plat::ConnectRefusal lastRefusal_ = plat::ConnectRefusal::none;
 };
 
 extern NetStage gNetStage;
+
+// Why a join of the host at `where` (address:port) was refused, in words for the person who
+// asked; passwordGiven tells a missing password from a wrong one.
+std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven);
 
 // The display name of a slot row: the name of a person, "AI" for a computer, the LOCALIZE
 // `slotinfo` text of other states up to 5, else "".

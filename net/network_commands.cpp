@@ -2,9 +2,11 @@
 // (flag 1).
 #include "net/network_commands.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "core/app_window.h"
 #include "core/log.h"
@@ -20,10 +22,11 @@ namespace {
 std::mutex gTablesLock;
 std::vector<uint8_t> gSyncTables[kSyncTableTypes];
 std::set<uint32_t> gSavedCommands;   // multiplayer saves already written, by command id
+std::atomic<uint32_t> gSyncErrors{0};
 
 void applySpeed(World& world, uint32_t speed)
 {
-    world.state.speed = speed;
+    world.setSpeed(speed);
     SessionState& session = sessionState();
     if (speed > 0) {
         world.state.lastSpeed = uint8_t(speed);   // as the issuing peer stores it, on every peer
@@ -38,6 +41,7 @@ void applySpeed(World& world, uint32_t speed)
 void reportSyncError(uint32_t region, uint32_t type, int a, int b, int c)
 {
     World& world = theWorld();
+    ++gSyncErrors;
     if (gGameOptions.flags3 & optFlags3::syncpause) setGameSpeed(world, 0, true, gGameOptions);
     gNetStage.sendChatNotice("Sync Error - Game Paused.");
     if (c < 0)
@@ -79,7 +83,7 @@ void compareSyncChecksums(World& world, uint32_t region, uint32_t type, CommandD
 
 void multiplayerAutosave(World& world, const GameCommand& command, int flag)
 {
-    const bool paused = world.state.speed == 0;
+    const bool paused = world.speedNow() == 0;
     if (flag == 0 ? !paused : paused) return;
     {
         // A save issued while paused is written at issue; should the game resume before the
@@ -90,12 +94,21 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
     char name[160];
     std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.sessionOptions.name,
                   world.setup.head.randomId + world.state.minuteCounter);
-    saveSessionAs(name);
-    if (gNetStage.isHost) {
-        char line[200];
-        std::snprintf(line, sizeof line, "SAVEGAME:  %s", name);
-        gNetStage.sendChatNotice(line);
-    }
+    const auto write = [save = std::string(name)] {
+        saveSessionAs(save.c_str());
+        if (gNetStage.isHost) {
+            char line[200];
+            std::snprintf(line, sizeof line, "SAVEGAME:  %s", save.c_str());
+            gNetStage.sendChatNotice(line);
+        }
+    };
+    // The immediate run holds the command-queue lock, and the save takes the world lock and
+    // the leaf locks: it is written on this thread once the issue has released its locks
+    // (the paused simulation waits meanwhile). The simulated run holds the world lock only.
+    if (flag == 0)
+        runAfterIssue(write);
+    else
+        write();
 }
 
 void setSyncTable(int type, std::vector<uint8_t> checksums)
@@ -110,13 +123,22 @@ void resetNetworkCommands()
     std::lock_guard<std::mutex> hold(gTablesLock);
     for (auto& table : gSyncTables) table.clear();
     gSavedCommands.clear();
+    gSyncErrors = 0;
 }
+
+uint32_t syncErrorsReported() { return gSyncErrors.load(); }
 
 void registerNetworkCommands()
 {
     registerCommandHandler(kCmdSyncChecksum, [](World& world, GameCommand& cmd, CommandData& data, int flag) {
-        // Another region's checksum, at its minute.
-        if (flag == 1 && cmd.region != world.state.localRegion) compareSyncChecksums(world, cmd.region, cmd.a0, data);
+        // This machine's own checksums become its table when they are issued (the other
+        // peers' blocks of the same minute are compared with it); another region's are
+        // compared at their minute.
+        if (cmd.region == world.state.localRegion) {
+            if (flag == 0) setSyncTable(int(cmd.a0), data);
+        } else if (flag == 1) {
+            compareSyncChecksums(world, cmd.region, cmd.a0, data);
+        }
     });
     registerCommandHandler(kCmdGameSpeed,
                            [](World& world, GameCommand& cmd, CommandData&, int flag) { applyNetworkSpeed(world, cmd, flag); });

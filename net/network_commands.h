@@ -21,8 +21,10 @@ void compareSyncChecksums(World& world, uint32_t region, uint32_t type, CommandD
 void multiplayerAutosave(World& world, const GameCommand& command, int flag);
 // The local synchronisation table of a type (empty: nothing is compared).
 void setSyncTable(int type, std::vector<uint8_t> checksums);
-// Forgets the tables and the saves already made (a new session).
+// Forgets the tables, the saves already made and the count below (a new session).
 void resetNetworkCommands();
+// The differing entries (or counts) reported since the last reset.
+uint32_t syncErrorsReported();
 
 // Registers the commands above with the executor's table.
 void registerNetworkCommands();

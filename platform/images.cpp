@@ -4,25 +4,34 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace plat {
 
 namespace {
 
-bool sizeAcceptable(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+bool sizeAcceptable(int64_t width, int64_t height, int64_t maxPixels) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= maxPixels;
+}
+
+std::string sizeRefusal(int64_t width, int64_t height) {
+    return "picture size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
 }
 
 uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // libjpeg calls error_exit on any fault and must not return; we jump back to the frame
-// that started the decode, which holds nothing that needs destroying.
+// that called into it, which holds nothing that needs destroying.
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf back;
@@ -37,58 +46,78 @@ void jpegErrorExit(j_common_ptr info) {
 
 void jpegSilent(j_common_ptr, int) {}
 
-// Plain C frame: only trivial locals live across setjmp. Returns malloc'd pixels or null.
-uint32_t* jpegDecodeRaw(const uint8_t* data, size_t size, int32_t* width, int32_t* height, char* message,
-                        size_t messageSize) {
+// Warnings are dropped, but a file whose data ends before the rows its header claims (the
+// file itself ends, or its end marker comes early) is refused: libjpeg would make up the
+// missing rows.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+        jpegErrorExit(info);
+}
+
+// A decode in two steps, each a plain C frame where only trivial locals live across
+// setjmp: the header (so the caller can check the size and make the pixel buffer), then
+// the rows straight into that buffer. Each step destroys the decoder when it fails.
+struct JpegDecoder {
     jpeg_decompress_struct info;
     JpegError err;
-    uint32_t* volatile pixels = nullptr;
-    uint8_t* volatile row = nullptr;
-    info.err = jpeg_std_error(&err.manager);
-    err.manager.error_exit = jpegErrorExit;
-    err.manager.emit_message = jpegSilent;
-    err.message[0] = 0;
-    if (setjmp(err.back) != 0) {
-        jpeg_destroy_decompress(&info);
-        std::free(pixels);
-        std::free(row);
-        std::snprintf(message, messageSize, "%s", err.message);
-        return nullptr;
+};
+
+bool jpegReadHeader(JpegDecoder& d, const uint8_t* data, size_t size, int64_t maxPixels, char* message,
+                    size_t messageSize) {
+    d.info.err = jpeg_std_error(&d.err.manager);
+    d.err.manager.error_exit = jpegErrorExit;
+    d.err.manager.emit_message = jpegWarning;
+    d.err.message[0] = 0;
+    if (setjmp(d.err.back) != 0) {
+        jpeg_destroy_decompress(&d.info);
+        std::snprintf(message, messageSize, "%s", d.err.message);
+        return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    if (!sizeAcceptable(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        std::snprintf(message, messageSize, "picture size %ux%u out of range", unsigned(info.image_width),
-                      unsigned(info.image_height));
-        return nullptr;
+    jpeg_create_decompress(&d.info);
+    // What libjpeg may take for itself (progressive files keep every coefficient of the
+    // picture): a few times the pixels the caller allows.
+    d.info.mem->max_memory_to_use = long(std::min<int64_t>(maxPixels * 8 + (8 << 20), LONG_MAX));
+    jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.info, TRUE);
+    if (!sizeAcceptable(d.info.image_width, d.info.image_height, maxPixels)) {
+        jpeg_destroy_decompress(&d.info);
+        std::snprintf(message, messageSize, "%s", sizeRefusal(d.info.image_width, d.info.image_height).c_str());
+        return false;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const uint32_t w = info.output_width, h = info.output_height;
-    pixels = static_cast<uint32_t*>(std::malloc(size_t(w) * h * 4));
-    row = static_cast<uint8_t*>(std::malloc(size_t(w) * 3));
-    if (pixels == nullptr || row == nullptr || info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        std::free(pixels);
-        std::free(row);
-        std::snprintf(message, messageSize, "cannot hold the picture");
-        return nullptr;
+    // Bytes B, G, R, 0xFF: 0xAARRGGBB words on this machine, written by libjpeg in place.
+    d.info.out_color_space = JCS_EXT_BGRA;
+    return true;
+}
+
+// The rows go to the end of pixels, whose capacity holds the whole picture: each row is
+// made as it is decoded, so a file that claims more rows than it carries costs only the
+// memory of the rows it has.
+bool jpegReadRows(JpegDecoder& d, std::vector<uint32_t>& pixels, char* message, size_t messageSize) {
+    if (setjmp(d.err.back) != 0) {
+        jpeg_destroy_decompress(&d.info);
+        std::snprintf(message, messageSize, "%s", d.err.message);
+        return false;
     }
-    while (info.output_scanline < h) {
-        const uint32_t y = info.output_scanline;
-        JSAMPROW rows[1] = {row};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-        for (uint32_t x = 0; x < w; ++x)
-            pixels[size_t(y) * w + x] = 0xFF000000u | uint32_t(row[x * 3]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
+    jpeg_start_decompress(&d.info);
+    const uint32_t w = d.info.output_width, h = d.info.output_height;
+    if (w != d.info.image_width || h != d.info.image_height || d.info.output_components != 4 ||
+        pixels.capacity() < size_t(w) * h) {
+        jpeg_destroy_decompress(&d.info);
+        std::snprintf(message, messageSize, "unexpected output format");
+        return false;
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::free(row);
-    *width = int32_t(w);
-    *height = int32_t(h);
-    return pixels;
+    while (d.info.output_scanline < h) {
+        pixels.resize(pixels.size() + w);   // within the capacity: no allocation
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pixels.data() + size_t(d.info.output_scanline) * w)};
+        if (jpeg_read_scanlines(&d.info, rows, 1) != 1) {
+            jpeg_destroy_decompress(&d.info);
+            std::snprintf(message, messageSize, "the picture ends early");
+            return false;
+        }
+    }
+    jpeg_finish_decompress(&d.info);
+    jpeg_destroy_decompress(&d.info);
+    return true;
 }
 
 // Plain C frame as the decoder's. Returns malloc'd JPEG bytes (their count in *outSize) or null.
@@ -149,7 +178,7 @@ uint32_t colour565(uint16_t c) {
 
 } // namespace
 
-bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& error) {
+bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& error, int64_t maxPixels) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -157,8 +186,8 @@ bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& erro
         error = png.message;
         return false;
     }
-    if (!sizeAcceptable(png.width, png.height)) {
-        error = "picture size " + std::to_string(png.width) + "x" + std::to_string(png.height) + " out of range";
+    if (!sizeAcceptable(png.width, png.height, maxPixels)) {
+        error = sizeRefusal(png.width, png.height);
         png_image_free(&png);
         return false;
     }
@@ -176,28 +205,38 @@ bool decodePng(const uint8_t* data, size_t size, Image& image, std::string& erro
     return true;
 }
 
-bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& error) {
+bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& error, int64_t maxPixels) {
     char message[JMSG_LENGTH_MAX + 64] = {};
-    int32_t w = 0, h = 0;
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         error = "not a JPEG file";
         return false;
     }
-    uint32_t* pixels = jpegDecodeRaw(data, size, &w, &h, message, sizeof message);
-    if (pixels == nullptr) {
+    JpegDecoder decoder;
+    if (!jpegReadHeader(decoder, data, size, maxPixels, message, sizeof message)) {
         error = message;
         return false;
     }
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(pixels, pixels + size_t(w) * size_t(h));
-    std::free(pixels);
+    Image out;
+    out.width = int32_t(decoder.info.image_width);
+    out.height = int32_t(decoder.info.image_height);
+    try {
+        out.pixels.reserve(size_t(out.width) * size_t(out.height));
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&decoder.info);
+        error = "cannot hold the picture";
+        return false;
+    }
+    if (!jpegReadRows(decoder, out.pixels, message, sizeof message)) {
+        error = message;
+        return false;
+    }
+    image = std::move(out);
     return true;
 }
 
-bool decodeImage(const uint8_t* data, size_t size, Image& image, std::string& error) {
-    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size, image, error);
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, size, image, error);
+bool decodeImage(const uint8_t* data, size_t size, Image& image, std::string& error, int64_t maxPixels) {
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size, image, error, maxPixels);
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, size, image, error, maxPixels);
     error = "not a PNG or JPEG file";
     return false;
 }
@@ -232,14 +271,14 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out) {
 
 bool isDds(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
 
-bool parseDds(const uint8_t* data, size_t size, DdsImage& dds, std::string& error) {
+bool parseDds(const uint8_t* data, size_t size, DdsImage& dds, std::string& error, int64_t maxPixels) {
     if (size < 128 || !isDds(data, size) || readLe32(data + 4) != 124 || readLe32(data + 76) != 32) {
         error = "not a DDS file";
         return false;
     }
     const uint32_t height = readLe32(data + 12), width = readLe32(data + 16);
-    if (!sizeAcceptable(width, height)) {
-        error = "picture size out of range";
+    if (!sizeAcceptable(width, height, maxPixels)) {
+        error = sizeRefusal(width, height);
         return false;
     }
     const uint32_t pfFlags = readLe32(data + 80);

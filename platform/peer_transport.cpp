@@ -34,12 +34,23 @@ constexpr uint8_t kProtocol = 1;
 constexpr size_t kNameBytes = 16;
 constexpr size_t kMaxPassword = 256;
 constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not introduce itself is dropped
+// Connections that have not introduced themselves yet: at most this many from one address,
+// and at most kMaxSilent in all, so that the transport's places beyond the session's
+// players stay free for joiners (when a new one comes and all are taken, the oldest
+// silent one goes).
+constexpr size_t kMaxSilentPerAddress = 4;
+constexpr size_t kMaxSilent = 8;
+constexpr size_t kTransportPlaces = kMaxSessionPlayers + kMaxSilent;
 constexpr uint32_t kHostPlayerId = 1;
 
 // The search: a query datagram and the host's answer, on the session's own port.
 constexpr char kQueryMagic[4] = {'D', 'K', 'Q', '1'};
 constexpr char kReplyMagic[4] = {'D', 'K', 'R', '1'};
 constexpr size_t kMaxSessionName = 259;
+// A query is padded to the size of the longest answer, so that answering it never sends
+// more bytes than were received (the search cannot be used to flood a third party).
+constexpr size_t kReplyHeadBytes = 34;
+constexpr size_t kQueryBytes = kReplyHeadBytes + kMaxSessionName;
 
 std::once_flag gEnetOnce;
 bool gEnetReady = false;
@@ -119,6 +130,7 @@ struct PeerTransport::Impl {
         uint32_t id = 0;
         std::string name;
         bool introduced = false;
+        bool refused = false;   // told why it cannot join; kept as silent until it goes
         uint32_t connectedAt = 0;
     };
     std::map<ENetPeer*, Remote> remotes;
@@ -252,7 +264,7 @@ struct PeerTransport::Impl {
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             if (self.hosting_) {
-                remotes[event.peer] = Remote{0, {}, false, tickCount()};
+                admitConnection(event.peer);
             } else if (event.peer == server) {
                 std::vector<uint8_t> hello{kHello, kProtocol};
                 putName(hello, localName);
@@ -287,7 +299,10 @@ struct PeerTransport::Impl {
         put32(p, uint32_t(why));
         enet_peer_send(peer, 0, packet(p));
         enet_peer_disconnect_later(peer, 0);
-        remotes.erase(peer);
+        // It holds its place until the goodbye is through: it counts as a silent connection,
+        // so that refused joiners cannot fill the places either.
+        const auto found = remotes.find(peer);
+        if (found != remotes.end()) found->second.refused = true;
     }
 
     void hostReceive(ENetPeer* peer, const uint8_t* data, size_t size)
@@ -295,26 +310,21 @@ struct PeerTransport::Impl {
         auto found = remotes.find(peer);
         if (found == remotes.end() || size < 1) return;
         Remote& remote = found->second;
+        if (remote.refused) return;
         if (!remote.introduced) {
             // The first packet must introduce the player.
-            if (data[0] != kHello || size < 2 + kNameBytes + 2 || data[1] != kProtocol) {
+            JoinPacket join;
+            if (!readJoinPacket(data, size, join)) {
                 enet_peer_disconnect_now(peer, 0);
                 remotes.erase(found);
                 return;
             }
-            const size_t pwLength = size_t(data[2 + kNameBytes]) | size_t(data[3 + kNameBytes]) << 8;
-            if (pwLength > kMaxPassword || 4 + kNameBytes + pwLength != size) {
-                enet_peer_disconnect_now(peer, 0);
-                remotes.erase(found);
-                return;
-            }
-            const std::string offered(reinterpret_cast<const char*>(data + 4 + kNameBytes), pwLength);
             if (!accepting) return refuse(peer, ConnectRefusal::notAccepting);
             if (self.playerCount_ >= self.maxPlayers_) return refuse(peer, ConnectRefusal::sessionFull);
-            if (!password.empty() && !constantTimeEqual(offered, password))
+            if (!password.empty() && !constantTimeEqual(join.password, password))
                 return refuse(peer, ConnectRefusal::wrongPassword);
             remote.id = nextId++;
-            remote.name = playerDisplayName(getName(data + 2));
+            remote.name = join.name;
             remote.introduced = true;
             peersById[remote.id] = peer;
             ++self.playerCount_;
@@ -361,6 +371,35 @@ struct PeerTransport::Impl {
         for (auto& [other, r] : remotes)
             if (r.introduced) enet_peer_send(other, 0, packet(left));
         if (self.events_.playerDestroyed) self.events_.playerDestroyed(remote.id, reason);
+    }
+
+    // A new connection on the host: refused when its address already holds its share of
+    // silent connections; otherwise kept, and when the silent ones are too many the oldest
+    // of them is dropped.
+    void admitConnection(ENetPeer* peer)
+    {
+        size_t silent = 0, fromAddress = 0;
+        ENetPeer* oldest = nullptr;
+        uint32_t oldestAge = 0;
+        const uint32_t now = tickCount();
+        for (auto& [other, r] : remotes) {
+            if (r.introduced) continue;
+            ++silent;
+            if (other->address.host == peer->address.host) ++fromAddress;
+            if (oldest == nullptr || now - r.connectedAt >= oldestAge) {
+                oldest = other;
+                oldestAge = now - r.connectedAt;
+            }
+        }
+        if (fromAddress >= kMaxSilentPerAddress) {
+            enet_peer_disconnect_now(peer, 0);
+            return;
+        }
+        if (silent >= kMaxSilent && oldest != nullptr) {
+            enet_peer_disconnect_now(oldest, 0);
+            remotes.erase(oldest);
+        }
+        remotes[peer] = Remote{0, {}, false, false, now};
     }
 
     void dropSilentConnections()
@@ -451,11 +490,13 @@ struct PeerTransport::Impl {
     static int intercept(ENetHost* host, ENetEvent*)
     {
         Impl* impl = current;
-        if (impl == nullptr || host->receivedDataLength != 8 || std::memcmp(host->receivedData, kQueryMagic, 4) != 0)
+        if (impl == nullptr || host->receivedDataLength < 8 || std::memcmp(host->receivedData, kQueryMagic, 4) != 0)
             return 0;
-        if (!impl->self.hosting_) return 1;
+        if (!impl->self.hosting_ || host->receivedDataLength < kQueryBytes) return 1;
         std::vector<uint8_t> reply(kReplyMagic, kReplyMagic + 4);
-        reply.insert(reply.end(), host->receivedData + 4, host->receivedData + 8);   // the asker's tick
+        uint8_t tick[4];   // the asker's tick, sent back as it came
+        std::memcpy(tick, host->receivedData + 4, sizeof tick);
+        reply.insert(reply.end(), tick, tick + sizeof tick);
         reply.insert(reply.end(), impl->instance, impl->instance + 16);
         put32(reply, impl->self.playerCount_);
         put32(reply, impl->self.maxPlayers_);
@@ -475,7 +516,7 @@ struct PeerTransport::Impl {
         const uint32_t now = tickCount();
         if (lastQuery == 0 || now - lastQuery >= searchInterval) {
             lastQuery = now == 0 ? 1 : now;
-            uint8_t query[8];
+            uint8_t query[kQueryBytes] = {};
             std::memcpy(query, kQueryMagic, 4);
             std::memcpy(query + 4, &now, 4);
             ENetBuffer buffer{query, sizeof query};
@@ -487,16 +528,16 @@ struct PeerTransport::Impl {
             ENetAddress from{};
             const int n = enet_socket_receive(searchSocket, &from, &buffer, 1);
             if (n <= 0) break;
-            if (size_t(n) < 34 || std::memcmp(reply, kReplyMagic, 4) != 0) continue;
+            if (size_t(n) < kReplyHeadBytes || std::memcmp(reply, kReplyMagic, 4) != 0) continue;
             const size_t nameLength = size_t(reply[32]) | size_t(reply[33]) << 8;
-            if (nameLength > kMaxSessionName || 34 + nameLength != size_t(n)) continue;
+            if (nameLength > kMaxSessionName || kReplyHeadBytes + nameLength != size_t(n)) continue;
             HostReply found;
             found.address = addressText(from);
             found.port = from.port;
             std::memcpy(found.instance, reply + 8, 16);
             found.players = get32(reply + 24);
             found.maxPlayers = get32(reply + 28);
-            found.sessionName.assign(reinterpret_cast<const char*>(reply + 34), nameLength);
+            found.sessionName.assign(reinterpret_cast<const char*>(reply + kReplyHeadBytes), nameLength);
             found.latencyMs = tickCount() - get32(reply + 4);
             if (self.events_.hostFound) self.events_.hostFound(found);
         }
@@ -523,7 +564,7 @@ HRESULT PeerTransport::host(uint16_t port, const std::string& sessionName, const
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port == 0 ? kDefaultSessionPort : port;
-    impl_->host = enet_host_create(&address, kMaxSessionPlayers + 8, 2, 0, 0);
+    impl_->host = enet_host_create(&address, kTransportPlaces, 2, 0, 0);
     if (impl_->host == nullptr) return E_FAIL;
     impl_->host->intercept = &Impl::intercept;
     boundPort_ = address.port;
@@ -685,6 +726,16 @@ void PeerTransport::close()
     hostPlayer_ = 0;
     playerCount_ = 0;
     boundPort_ = 0;
+}
+
+bool readJoinPacket(const uint8_t* data, size_t size, JoinPacket& join)
+{
+    if (data == nullptr || size < 4 + kNameBytes || data[0] != kHello || data[1] != kProtocol) return false;
+    const size_t pwLength = size_t(data[2 + kNameBytes]) | size_t(data[3 + kNameBytes]) << 8;
+    if (pwLength > kMaxPassword || 4 + kNameBytes + pwLength != size) return false;
+    join.name = playerDisplayName(getName(data + 2));
+    join.password.assign(reinterpret_cast<const char*>(data + 4 + kNameBytes), pwLength);
+    return true;
 }
 
 bool constantTimeEqual(const std::string& a, const std::string& b)

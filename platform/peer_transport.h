@@ -110,6 +110,14 @@ private:
     friend struct Impl;
 };
 
+// The packet a joining client sends first: its name (as the session shows it) and the
+// password it offers. False for anything else or a packet whose lengths do not add up.
+struct JoinPacket {
+    std::string name;
+    std::string password;
+};
+bool readJoinPacket(const uint8_t* data, size_t size, JoinPacket& join);
+
 // True when two byte strings are equal, in a time that does not depend on where they differ.
 bool constantTimeEqual(const std::string& a, const std::string& b);
 

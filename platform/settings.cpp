@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -23,39 +24,11 @@ namespace {
 
 constexpr uint64_t kMaxSettingsFileSize = 1u << 20;
 
-fs::path configFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* entry = ::getpwuid(::getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
-    }
-    if (home != nullptr && home[0] == '/') return fs::path(home) / ".config";
-    return fs::path(".config");
-}
-
-// "Software\\Maker\\Product" becomes "<config>/Maker/Product.ini"; a leading
-// "Software" level is dropped and names that could leave the folder are skipped.
+// "Software\\Maker\\Product" becomes "<config>/Maker/Product.ini".
 fs::path fileForKey(std::string_view keyPath) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= keyPath.size()) {
-        size_t end = keyPath.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = keyPath.size();
-        std::string name(keyPath.substr(start, end - start));
-        start = end + 1;
-        if (isPlainFileName(name, 255)) names.push_back(std::move(name));
-    }
-    if (!names.empty() && names.size() > 1) {
-        std::string first = names.front();
-        for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (first == "software") names.erase(names.begin());
-    }
-    if (names.empty()) names.push_back("settings");
-    fs::path file = configFolder();
-    for (size_t i = 0; i + 1 < names.size(); ++i) file /= names[i];
-    return file / (names.back() + ".ini");
+    fs::path file = keyFolder(configHome(), keyPath);
+    file += ".ini";
+    return file;
 }
 
 void escapeInto(std::string& out, std::string_view text, bool isName) {

@@ -80,10 +80,33 @@ uintptr_t buttonWord() {
 
 SDL_Window* sdlMainWindow() { return gWindow; }
 
+namespace {
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+} // namespace
+
 bool startVideo(std::string& error) {
     if (gVideo) return true;
+    // Without a display server the video library falls back to drawing off screen, and the
+    // game would run where nobody sees it. Off-screen drawing is used only when asked for.
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY")) {
+        error = "there is no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "the display cannot be reached (DISPLAY or WAYLAND_DISPLAY names no running display)";
         return false;
     }
     gVideo = true;

@@ -1,5 +1,6 @@
 // The minute loop of one game day and its per-minute hex pass.
 #include "sim/minute_loop.h"
+#include "sim/sim_thread.h"
 
 #include <chrono>
 #include <algorithm>
@@ -383,7 +384,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
 
         bool slept = false;
         for (;;) {
-            if (state.speed == 0)
+            if (world.speedNow() == 0)
                 ctx.run.reset();
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
                 plat::sleepMs(slept ? 0 : ctx.settings.sysSleepTurnprocDef);
@@ -392,12 +393,21 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             }
             if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
                 return kSimExitQuitWhileWaiting;
-            if (playersInStep(state, world.playerSlots, world.networkSession))
+            // The slot table changes on the network thread while players come and go.
+            bool inStep;
+            if (plat::CriticalSection* table = peerSession().slotTableLock()) {
+                const plat::Lock hold(*table);
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            } else {
+                inStep = playersInStep(state, world.playerSlots, world.networkSession);
+            }
+            if (inStep)
                 break;
         }
 
         const uint32_t delay =
-            pacingDelay(state.speed, t0, plat::tickCount(), (ctx.options.flags3 & optFlags3::fastturn) != 0);
+            pacingDelay(world.speedNow(), t0, plat::tickCount(),
+                        (ctx.options.flags3 & optFlags3::fastturn) != 0 || unpacedRun().load());
         if (delay > 0)
             plat::sleepMs(delay);
     }

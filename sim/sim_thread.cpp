@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "world/commands.h"
 #include "world/localized_texts.h"
+#include "world/state_hash.h"
 #include "world/session_files.h"
 #include "world/settings.h"
 #include "world/world.h"
@@ -48,6 +50,12 @@ std::function<void(World&)>& atPauseTurn()
     return outlet;
 }
 
+std::atomic<bool>& unpacedRun()
+{
+    static std::atomic<bool> unpaced{false};
+    return unpaced;
+}
+
 SimulationTimings& simulationTimings()
 {
     static SimulationTimings timings;
@@ -82,7 +90,11 @@ uint32_t runWake(SimulationContext& ctx)
     if (code != 0)
         return code;
     const TimingClock::time_point turnStart = TimingClock::now();
-    endOfTurn(world, ctx.log);
+    {
+        // Under the world lock, as the daily update: the screens read a finished turn.
+        plat::Lock lock(world.worldLock);
+        endOfTurn(world, ctx.log);
+    }
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
     const int32_t pauseTurn = pauseAfterTurn().load();
     const bool gameOver = pauseAtGameOver().load() && state.gameOutcome != 0;
@@ -92,12 +104,12 @@ uint32_t runWake(SimulationContext& ctx)
         // The runner's stop. In a network game every peer stops at the same turn by itself:
         // a pause sent to the others would reach them after they have stopped.
         if (world.networkSession)
-            state.speed = 0;
+            world.setSpeed(0);
         else
             setGameSpeed(world, 0, true, ctx.options);
     }
     plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
-    if (state.speed == 0)
+    if (world.speedNow() == 0)
         ctx.run.reset();
     return 0;
 }
@@ -114,20 +126,35 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
                 return code;
         }
         {
-            // The day counters are read by the user-interface thread (news expiry) too.
+            // The day counters and the daily passes change what the interface thread and
+            // the invariant check read under the world lock: the whole daily update holds it
+            // (the passes take the queue and leaf locks inside it, in the lock order).
             plat::Lock lock(ctx.world.worldLock);
             state.currentDay += 1;
             ctx.world.setMinuteOfDay(1440);
             state.period = 0;
             state.dayFlags ^= kDayFlagParity;
+            const TimingClock::time_point updateStart = TimingClock::now();
+            runDailyUpdate(ctx.world);
+            addElapsed(simulationTimings().dailyUpdateUs, updateStart);
+            issueSyncChecksums(ctx.world);
         }
-        const TimingClock::time_point updateStart = TimingClock::now();
-        runDailyUpdate(ctx.world);
-        addElapsed(simulationTimings().dailyUpdateUs, updateStart);
         plat::postMessage(plat::WM_APP + 2, kNoticeDayDone, 0);
     }
     autosaveCountdown(ctx);
     return 0;
+}
+
+void issueSyncChecksums(World& world)
+{
+    if (!world.networkSession || !peerSession().sessionActive)
+        return;
+    for (int type : {kSyncWholeWorld, kSyncRegionGroups}) {
+        GameCommand command;
+        initCommandHeader(world, command, kCmdSyncChecksum);
+        command.a0 = uint32_t(type);
+        issueCommand(world, command, true, syncChecksums(world, type));
+    }
 }
 
 const char* autosaveCountdown(SimulationContext& ctx)

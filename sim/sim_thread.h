@@ -43,6 +43,11 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days);
 // empty text when nothing was saved.
 const char* autosaveCountdown(SimulationContext& ctx);
 
+// In a network game, after each day: issues this machine's synchronisation checksums of the
+// world (world/state_hash.h), one command per type. Its run at issue makes them the local
+// table; at their minute every other peer compares them with its own.
+void issueSyncChecksums(World& world);
+
 // Wall time the simulation thread has spent in each part of its wakes, in microseconds,
 // summed until reset. For measurements only: nothing in the simulation reads it.
 struct SimulationTimings {
@@ -73,6 +78,11 @@ std::atomic<bool>& pauseAtGameOver();
 // Called on the simulation thread at the end of the turn pauseAfterTurn names, before the
 // game pauses (a headless run saves the game there); empty: nothing.
 std::function<void(World&)>& atPauseTurn();
+
+// For measurement runs (the headless runner without --paced): when set, the minute loop keeps
+// no pace at any speed level and the game goes as fast as it can. What it computes does not
+// change, only how long it takes.
+std::atomic<bool>& unpacedRun();
 
 // Window notices of the simulation thread (WM_APP + 2).
 constexpr uintptr_t kNoticeWakeDone = 1;

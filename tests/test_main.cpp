@@ -1,11 +1,29 @@
 // The test programs start like the game: the subsystems are wired before any test runs.
+// Each program keeps the person's own folders (settings, options, saved games, logs) in a
+// temporary folder of its own, so that no test reads or changes the real ones.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "game/wiring.h"
 
 int main(int argc, char** argv)
 {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "dunmark-home-XXXXXX").string();
+    const char* home = ::mkdtemp(pattern.data());
+    if (home != nullptr) {
+        ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+    }
     wireSubsystems();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (home != nullptr) std::filesystem::remove_all(home, ec);
+    return result;
 }

@@ -12,6 +12,8 @@
 //            [--check]   (the model's invariants after every game day)
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,10 @@
 #include "core/calendar.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
+#include "world/user_files.h"
+#include "world/session_files.h"
+#include "world/game_options.h"
+#include "sim/sim_thread.h"
 #include "world/world.h"
 #include "world/commands.h"
 #include "sim/executor.h"
@@ -37,7 +43,9 @@
 
 namespace {
 
-int usage() {
+// A bad argument: names it, then the usage.
+int usage(const std::string& bad = std::string(), const char* why = "is not an option") {
+    if (!bad.empty()) std::fprintf(stderr, "headless: \"%s\" %s\n", bad.c_str(), why);
     std::fprintf(stderr,
                  "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check] "
                  "[--data FOLDER]\n"
@@ -52,6 +60,8 @@ int usage() {
                  "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
                  "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n"
+                 "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
+                 "                   facility at the start; the run lists the players' units at the end\n"
                  "  --load NAME      start from the saved game NAME (in the save folder); --days N runs N more days\n"
                  "  --save NAME      save the game as NAME at the end of the run\n");
     return 2;
@@ -160,6 +170,66 @@ void printComputerCommands() {
     std::printf("\n");
 }
 
+// A network game's players who left: the region each led, its status now (3 once the host
+// has handed it to a computer player) and the computer player's first three response levels.
+void printPlayersLeft(World& world, const HeadlessResult& result) {
+    if (result.hostLost) std::printf("the host left the game\n");
+    for (const auto& [slot, index] : result.playersLeft) {
+        const Region* region = index != 0 ? world.region(index) : nullptr;
+        if (region == nullptr) {
+            std::printf("left the game: slot %d (no region of its own)\n", slot);
+            continue;
+        }
+        const uint8_t* levels = region->simulated.responseLevels;
+        std::printf("left the game: slot %d, region %d %s, status %u, response levels %u %u %u\n", slot, index,
+                    region->displayName(), region->status, levels[0], levels[1], levels[2]);
+    }
+}
+
+// The options that take a value, for the message when it is missing.
+bool takesValue(const std::string& arg) {
+    static const char* const kWithValue[] = {"--scenario", "--days", "--speed", "--data", "--victory-days",
+                                             "--victory-condition", "--load", "--save", "--join", "--port",
+                                             "--password", "--players", "--name"};
+    for (const char* name : kWithValue)
+        if (arg == name) return true;
+    return false;
+}
+
+// --load takes the name --save printed ("half-QV"), the name given to --save ("half"), the
+// file's own name ("half-QV.SAV") or the path of a saved game anywhere.
+bool saveToLoad(const std::string& given, HeadlessOptions& options) {
+    std::filesystem::path path(given);
+    std::string name = path.filename().string();
+    if (name.size() > 4) {
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (extension == ".SAV") name.resize(name.size() - 4);
+    }
+    if (name.empty()) return false;
+    options.loadName = name;
+    options.loadFolder.clear();
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        options.loadFolder = (std::filesystem::absolute(path.parent_path(), ec) / "").string();
+    }
+    return true;
+}
+
+// Unpaced runs go as fast as they can at every speed level; paced ones keep the level's own
+// pace, and are given the time a day takes at it before the run counts as stalled.
+void setPace(bool paced, HeadlessOptions& options) {
+    unpacedRun() = !paced;
+    if (!paced) {
+        gRegistrySettings.sysSleepTurnprocDef = 0;
+        return;
+    }
+    GameOptions defaults{};
+    defaults.setDefaults();
+    const int32_t minutesPerSecond = std::max(1, defaults.speedrateslices[std::clamp(options.speedLevel, 1, 6)]);
+    options.stallMs = std::max<uint32_t>(options.stallMs, uint32_t(2 * 1440 * 1000 / minutesPerSecond) + 10000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,30 +245,45 @@ int main(int argc, char** argv) {
         if (arg == "--scenario" && hasValue) {
             options.scenario = argv[++i];
         } else if (arg == "--days" && hasValue) {
-            if (!positive(argv[++i], options.days)) return usage();
+            if (!positive(argv[++i], options.days)) return usage("--days " + std::string(argv[i]), "needs a number of days, 1 or more");
         } else if (arg == "--speed" && hasValue) {
-            if (!positive(argv[++i], options.speedLevel) || options.speedLevel > 6) return usage();
+            if (!positive(argv[++i], options.speedLevel) || options.speedLevel > 6)
+                return usage("--speed " + std::string(argv[i]), "needs a speed level from 1 to 6");
         } else if (arg == "--data" && hasValue) {
             folder = argv[++i];
         } else if (arg == "--victory-days" && hasValue) {
-            options.victoryDays = std::atoi(argv[++i]);
+            if (!positive(argv[++i], options.victoryDays))
+                return usage("--victory-days " + std::string(argv[i]), "needs a number of days, 1 or more");
         } else if (arg == "--victory-condition" && hasValue) {
-            options.victoryCondition = std::atoi(argv[++i]);
+            int condition = 0;
+            const std::string value = argv[++i];
+            if (value == "0")
+                options.victoryCondition = 0;
+            else if (positive(value.c_str(), condition) && condition <= 255)
+                options.victoryCondition = condition;
+            else
+                return usage("--victory-condition " + value, "needs a condition number from 0 to 255");
         } else if (arg == "--load" && hasValue) {
-            options.loadName = argv[++i];
+            if (!saveToLoad(argv[++i], options)) return usage("--load " + std::string(argv[i]), "names no saved game");
         } else if (arg == "--save" && hasValue) {
             options.saveName = argv[++i];
+            if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSessionNameMax + 3))
+                return usage("--save " + options.saveName, "is not a name for a saved game (a plain file name)");
         } else if (arg == "--host") {
             options.network = 1;
         } else if (arg == "--join" && hasValue) {
             options.network = 2;
             options.address = argv[++i];
         } else if (arg == "--port" && hasValue) {
-            options.port = uint16_t(std::atoi(argv[++i]));
+            int port = 0;
+            if (!positive(argv[++i], port) || port > 65535)
+                return usage("--port " + std::string(argv[i]), "needs a port number from 1 to 65535");
+            options.port = uint16_t(port);
         } else if (arg == "--password" && hasValue) {
             options.password = argv[++i];
         } else if (arg == "--players" && hasValue) {
-            options.players = std::atoi(argv[++i]);
+            if (!positive(argv[++i], options.players) || options.players > 16)
+                return usage("--players " + std::string(argv[i]), "needs a number of players from 1 to 16");
         } else if (arg == "--name" && hasValue) {
             options.playerName = argv[++i];
         } else if (arg == "--paced") {
@@ -211,21 +296,25 @@ int main(int argc, char** argv) {
             options.computerPlayers = false;
         } else if (arg == "--check") {
             options.checkInvariants = true;
+        } else if (arg == "--orders") {
+            options.scriptedOrders = true;
+        } else if (arg.rfind("--", 0) == 0 && !hasValue && takesValue(arg)) {
+            return usage(arg, "needs a value");
         } else {
-            return usage();
+            return usage(arg);
         }
     }
     std::error_code ec;
     const std::filesystem::path game = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder);
+    if (!std::filesystem::is_directory(game / "SCENARIOQV", ec)) {
+        std::fprintf(stderr, "headless: %s is not a game folder (it has no SCENARIOQV folder); start from data/ or give --data\n",
+                     game.string().c_str());
+        return 2;
+    }
     plat::setGameFolder(game);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-    if (!paced) gRegistrySettings.sysSleepTurnprocDef = 0;
-
-    // The end-of-turn report goes to the session log; it is written beside the run.
-    const std::filesystem::path logFolder = std::filesystem::temp_directory_path(ec) / "dunmark-headless";
-    std::filesystem::create_directories(logFolder, ec);
-    gRegistrySettings.saveGamePath = (logFolder / "").string();
+    setPace(paced, options);
 
     // One line that counts the days on a terminal; nothing on a pipe or a file.
     const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -263,8 +352,16 @@ int main(int argc, char** argv) {
     printRegionTable(result);
     printComputerCommands();
     printPlayCounts(result.play);
-    if (!result.savedAs.empty()) std::printf("saved: %s\n", result.savedAs.c_str());
+    if (!result.savedAs.empty())
+        std::printf("saved: %s%s.SAV (--load %s)\n", saveGameFolder().c_str(), result.savedAs.c_str(),
+                    result.savedAs.c_str());
+    printPlayersLeft(theWorld(), result);
+    if (result.pausesResumed > 0)
+        std::printf("pauses by other players set going again: %d\n", result.pausesResumed);
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(result.stateHash));
+    if (options.network != 0) std::printf("sync errors: %u\n", result.syncErrors);
+    if (!result.scriptedOrders.empty()) std::printf("scripted orders: %s\n", result.scriptedOrders.c_str());
+    if (options.scriptedOrders) std::printf("player units: %s\n", result.playerUnits.c_str());
     std::printf("wall time per game day: %.3f ms (%.1f game days per second)%s\n", result.secondsPerDay * 1000.0,
                 result.secondsPerDay > 0.0 ? 1.0 / result.secondsPerDay : 0.0, paced ? ", paced" : "");
     const double simulated = result.minuteLoopSeconds + result.dailyUpdateSeconds + result.endOfTurnSeconds;

@@ -37,7 +37,11 @@ std::string number(float v)
 std::string text(const Model& m, const char* name)
 {
     std::string s = "xof 0303txt 0032\n";
-    s += "// Written by make_meshes.\n\nMesh " + std::string(name) + " {\n " + std::to_string(m.vertices.size()) + ";\n";
+    s += "// Written by make_meshes.\n\nMesh ";
+    s += name;
+    s += " {\n ";
+    s += std::to_string(m.vertices.size());
+    s += ";\n";
     for (size_t i = 0; i < m.vertices.size(); ++i)
         s += " " + number(m.vertices[i][0]) + ";" + number(m.vertices[i][1]) + ";" + number(m.vertices[i][2]) + ";" +
              (i + 1 < m.vertices.size() ? ",\n" : ";\n");

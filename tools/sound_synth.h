@@ -17,7 +17,7 @@ inline std::vector<uint8_t> waveImage(uint16_t channels, uint32_t rate, uint16_t
     std::vector<uint8_t> out;
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
     auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i])); };
     const uint16_t block = uint16_t(channels * bits / 8);
     const uint32_t pad = pcm.size() & 1;
     tag("RIFF");

@@ -36,6 +36,27 @@ void initCommandHeader(const World& world, GameCommand& command, uint32_t type) 
 
 namespace {
 
+// The issues this thread is inside, and the work they leave for their end.
+thread_local int tIssueDepth = 0;
+thread_local std::vector<std::function<void()>> tAfterIssue;
+
+// Marks an issue on this thread; declared before the issue's locks, so that the outermost
+// one runs the work left for after the issue once the locks are released.
+class IssueScope {
+public:
+    IssueScope() { ++tIssueDepth; }
+    ~IssueScope() {
+        if (--tIssueDepth != 0) return;
+        while (!tAfterIssue.empty()) {
+            std::vector<std::function<void()>> work;
+            work.swap(tAfterIssue);
+            for (auto& w : work) w();
+        }
+    }
+    IssueScope(const IssueScope&) = delete;
+    IssueScope& operator=(const IssueScope&) = delete;
+};
+
 uint64_t queueKey(const GameCommand& cmd) { return uint64_t(cmd.time) << 32 | cmd.id; }
 
 // Links the item into the queue behind every item with a key not after its own (the order
@@ -75,6 +96,11 @@ uint32_t issueCommand(World& world, const GameCommand& command, bool send, Comma
 namespace {
 
 uint32_t issueQueued(World& world, CCmdQueList* item, bool send) {
+    const IssueScope scope;
+    // The immediate run changes what the simulation and the screens read under the world
+    // lock (a new unit in the unit list, a region's immediate block): the issuing thread
+    // takes it first, in the lock order, whatever thread it is.
+    plat::Lock worldLock(world.worldLock);
     plat::Lock queueLock(world.commandQueueLock);
     GameCommand& cmd = item->command;
 
@@ -141,6 +167,10 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
     if (!commandFramingFits(message, length, kGameCommandKind, "Command")) return E_FAIL;
     GameCommand cmd;
     std::memcpy(&cmd, message, sizeof(cmd));
+    const IssueScope scope;   // what the run leaves for later runs after both locks are released
+    // The slot table and the issue are read and changed under the world lock; the order is
+    // world, then queue.
+    plat::Lock worldLock(world.worldLock);
     if (!senderMayCommand(world, sender, cmd.region)) {
         writeLog(gAppWindow, "Command %X refused: slot %u may not command region %u\n", cmd.type, sender.slot,
                  unsigned(cmd.region));
@@ -169,6 +199,14 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
         issueQueued(world, item, false);
     }
     return S_OK;
+}
+
+void runAfterIssue(std::function<void()> work) {
+    if (!work) return;
+    if (tIssueDepth == 0)
+        work();
+    else
+        tAfterIssue.push_back(std::move(work));
 }
 
 uint32_t drainDueCommands(World& world) {

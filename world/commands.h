@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/lists.h"
@@ -90,11 +91,18 @@ constexpr uint64_t kMaxPeerQueuedBytes = 4u << 20;
 // the local player's region; everything else 0.
 void initCommandHeader(const World& world, GameCommand& command, uint32_t type);
 
-// Issues a command under the command-queue lock: gives it its id from the issuing
-// region's counter, sends it to the other peers when send is set and a network session
-// is active, runs it against the region's immediate state and queues it. Returns the id.
-// The attached block, if any, is given with the command (its length is set from it).
+// Issues a command under the world lock and the command-queue lock (taken in that order):
+// gives it its id from the issuing region's counter, sends it to the other peers when send
+// is set and a network session is active, runs it against the region's immediate state
+// and queues it. Returns the id. The attached block, if any, is given with the command
+// (its length is set from it).
 uint32_t issueCommand(World& world, const GameCommand& command, bool send, CommandData data = {});
+
+// Work an immediate run leaves for when the issue is over (writing a file, anything that
+// must not hold the command-queue lock): it runs on the issuing thread once the outermost
+// issue on that thread has released its locks, in the order given. Outside an issue it
+// runs at once.
+void runAfterIssue(std::function<void()> work);
 
 // Who sent a command or system command that arrived from the network: the sender's
 // player slot, and whether the sender is the session's host.

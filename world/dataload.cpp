@@ -1,6 +1,11 @@
 // The record dispatcher of every section, the data-file and options-file entry points,
 // the GUI translation table and the other tables the loader keeps.
 #include "world/dataload.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "world/user_files.h"
 #include "core/calendar.h"
 
 #include <cstring>
@@ -453,7 +458,7 @@ HRESULT openDataFile(const char* extension, const char* name, bool localised, co
     return S_OK;
 }
 
-HRESULT writeOptionsIni(const GameOptions& options, const char* name)
+HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char* folder)
 {
     if (name == nullptr || !plat::isPlainFileName(name)) {
         writeLog(gAppWindow, "DataLoad: options file name refused: %s\n", name != nullptr ? name : "");
@@ -470,7 +475,59 @@ HRESULT writeOptionsIni(const GameOptions& options, const char* name)
     if (failed(writeSection(ctx)))
         return E_FAIL;
     writeFileEnd(text);
-    return writeTextDbFile(text, name, "INI\\", ".INI");
+    return writeTextDbFile(text, name, folder, ".INI");
+}
+
+std::string personalOptionsFile(const char* name)
+{
+    return (personalConfigFolder() / (std::string(name != nullptr ? name : "") + ".INI")).string();
+}
+
+HRESULT readOptionsFiles(GameOptions& options, const char* name)
+{
+    options.setDefaults();
+    if (name == nullptr || !plat::isPlainFileName(name))
+        return E_FAIL;
+    // The loader fills the record it is pointed at; it points back where it did.
+    GameOptions* const before = gLoaderTargets.options;
+    gLoaderTargets.options = &options;
+    openDataFile(".INI", name, false, nullptr, kSecOptions);
+    const std::string personal = personalOptionsFile(name);
+    std::error_code ec;
+    bool whole = true;
+    // An empty copy holds no options, as a missing one.
+    if (std::filesystem::exists(personal, ec) && std::filesystem::file_size(personal, ec) > 0 && !ec) {
+        TextDbReader reader;
+        const std::string folder = (personalConfigFolder() / "").string();
+        if (succeeded(openTextDb(reader, name, folder.c_str(), ".INI"))) {
+            reader.conditionMask = 0;
+            readDataSections(reader, kSecOptions);
+        } else {
+            writeLog(gAppWindow, "Options: %s cannot be read; it will not be written over\n", personal.c_str());
+            whole = false;
+        }
+    }
+    gLoaderTargets.options = before;
+    if (!whole)
+        return E_FAIL;
+    markOptionsReadWhole(&options);
+    return S_OK;
+}
+
+HRESULT writeOptionsFiles(const GameOptions& options, const char* name)
+{
+    if (!optionsReadWhole(options)) {
+        writeLog(gAppWindow, "Options not written: they were not read whole\n");
+        return E_FAIL;
+    }
+    const std::string folder = (personalConfigFolder() / "").string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (failed(writeOptionsIni(options, name, folder.c_str()))) {
+        writeLog(gAppWindow, "Options not written: %s cannot be written\n", personalOptionsFile(name).c_str());
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 void releaseLoaderTables(ScenarioStrings& block)

@@ -73,9 +73,21 @@ HRESULT openDataFile(const char* extension, const char* name, bool localised = f
 // inside the given section (0 = wait for a header); includes are read the same way.
 void readDataSections(TextDbReader& reader, int startSection);
 
-// Writes the options as section OPTIONS to INI\<name>.INI; the old file is replaced only
-// when the new one is whole. E_FAIL when the name is not plain or the file cannot be written.
-HRESULT writeOptionsIni(const GameOptions& options, const char* name);
+// Writes the options as section OPTIONS to <folder><name>.INI (a game path or an absolute
+// folder); the old file is replaced only when the new one is whole. E_FAIL when the name is
+// not plain or the file cannot be written.
+HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char* folder);
+
+// The options the person plays with: the defaults, then the game folder's INI\<name>.INI
+// (the game's own defaults, never written), then the person's copy <name>.INI in the
+// personal config folder. The record counts as read whole unless the person's copy exists
+// and cannot be read (E_FAIL then; the record holds the game's defaults).
+HRESULT readOptionsFiles(GameOptions& options, const char* name);
+// Writes the person's copy, only from a record read whole by readOptionsFiles and not reset
+// since; E_FAIL (with a log line) otherwise or when the file cannot be written.
+HRESULT writeOptionsFiles(const GameOptions& options, const char* name);
+// Where the person's copy of an options file is.
+std::string personalOptionsFile(const char* name);
 
 // Frees every text of the block and zeroes it, and the file-text pairs with their texts.
 void releaseLoaderTables(ScenarioStrings& block);

@@ -1,6 +1,7 @@
 // Defaults of the player options record.
 #include "world/game_options.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -25,10 +26,18 @@ constexpr float kZoomValues[14] = {0.06f, 40.0f, 2.6f, 1.8f, 6.0f, 2.5f, 2.6f,
 constexpr uint32_t kDelaysMs[6] = {250, 100, 250, 500, 40, 10000};
 constexpr int32_t kSpeedRateSlices[7] = {0, 5, 10, 30, 80, 200, 2000};
 
+std::atomic<const GameOptions*> gReadWhole{nullptr};
+
 } // namespace
+
+void markOptionsReadWhole(const GameOptions* options) { gReadWhole = options; }
+
+bool optionsReadWhole(const GameOptions& options) { return gReadWhole.load() == &options; }
 
 void GameOptions::setDefaults()
 {
+    const GameOptions* self = this;
+    gReadWhole.compare_exchange_strong(self, nullptr);
     std::memset(this, 0, sizeof(*this));
 
     using namespace optFlags0;

@@ -126,6 +126,12 @@ struct GameOptions {
 #pragma pack(pop)
 
 static_assert(sizeof(GameOptions) == 1444);
+
+// The record the options files were last read into whole (readOptionsFiles); setDefaults on
+// that record clears the mark, so that a record of defaults is never written over the
+// person's options.
+void markOptionsReadWhole(const GameOptions* options);
+bool optionsReadWhole(const GameOptions& options);
 static_assert(offsetof(GameOptions, flags3) == 12);
 static_assert(offsetof(GameOptions, popupalpha) == 16);
 static_assert(offsetof(GameOptions, optioncolors) == 20);

@@ -3,8 +3,10 @@
 // object is one; a program without it (headless, single player) has a plain one that has
 // no session and sends nothing.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
+#include "platform/threads.h"
 #include "platform/types.h"
 
 constexpr uint32_t kNetSetupApplied = 0x8;   // a set-up from the host was applied
@@ -13,12 +15,14 @@ class PeerSession {
 public:
     PeerSession() = default;
     virtual ~PeerSession() = default;
-    PeerSession(const PeerSession&) = default;
-    PeerSession& operator=(const PeerSession&) = default;
+    PeerSession(const PeerSession&) = delete;
+    PeerSession& operator=(const PeerSession&) = delete;
 
     bool isHost = false;
-    bool sessionActive = false;
-    uint32_t localSlot = 0;
+    // Both change on the network thread (the session ends, the host gives a slot) while the
+    // interface, simulation and runner threads read them.
+    std::atomic<bool> sessionActive{false};
+    std::atomic<uint32_t> localSlot{0};
     uint32_t hostPlayer = 0;
     uint32_t stateFlags = 0;   // kNet* bits
 
@@ -29,6 +33,9 @@ public:
                            const void* payload) { return E_FAIL; }
     // A chat line from the local slot to every player.
     virtual void sendChatNotice(const char* line) {}
+    // The lock of the player-slot table, which the network thread changes while players
+    // come and go; none without a session object.
+    virtual plat::CriticalSection* slotTableLock() { return nullptr; }
 };
 
 // The peer session in force: the network object once it has installed itself, else a

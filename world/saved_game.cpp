@@ -2,6 +2,7 @@
 // A saved game is outside input: the reader checks every count, length and offset, reads
 // into temporaries and changes the world only once the whole file has proved good.
 #include "world/saved_game.h"
+#include "world/user_files.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,7 @@ constexpr uint32_t kCellListCounts = 2560;
 constexpr uint32_t kListEntries = 256;
 constexpr size_t kListEntrySize = 32;
 constexpr uint32_t kMaxSavedUnits = 4u << 20;
+static_assert(kMaxSavedUnits <= UnitStore::kCapacity);
 constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
 constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
 constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule tables after them
@@ -81,9 +83,24 @@ bool lzoReady()
     return ready;
 }
 
+// Why the last load was refused, and whether the file was cut short rather than damaged.
+std::string gLoadWhy;
+bool gLoadShort = false;
+std::string gLoadError;
+
 HRESULT refuse(const char* why)
 {
     writeLog(gAppWindow, "Saved game not loaded: %s\n", why);
+    gLoadWhy = why;
+    gLoadShort = false;
+    return E_FAIL;
+}
+
+// A part of the file that should be there is not: the file ends too early.
+HRESULT refuseShort(const char* why)
+{
+    refuse(why);
+    gLoadShort = true;
     return E_FAIL;
 }
 
@@ -480,7 +497,7 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
     if (!lzoReady())
         return refuse("the decompressor did not start");
     if (size < kGamePartHeaderSize)
-        return refuse("the game part is shorter than its header");
+        return refuseShort("the game part is shorter than its header");
     const uint32_t version = get<uint32_t>(part, head::kVersion);
     if (version < kSaveVersionOldest || version > kSaveVersion)
         return refuse("the game part's version is not 200..210");
@@ -495,7 +512,7 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
                    lengthP = get<uint32_t>(part, head::kLengthP);
     const uint32_t poolSize = get<uint32_t>(part, head::kPoolSize);
     if (kGamePartHeaderSize + lengthA + lengthB + lengthP > size)
-        return refuse("the blocks run past the end of the file");
+        return refuseShort("the blocks run past the end of the file");
     if (poolSize > kMaxTextPool || poolSize == 0)
         return refuse("the text pool size is out of range");
     game.hexCount = get<uint32_t>(part, head::kHexCount);
@@ -1077,9 +1094,9 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
 std::string savedGamePath(const World& world, const char* name)
 {
     (void)world;
-    std::string path = gRegistrySettings.saveGamePath;
+    std::string path = saveGameFolder();
     if (networkSessionActive())
-        path += "Multiplayer\\";
+        path += "Multiplayer/";
     return path + (name ? name : "") + ".SAV";
 }
 
@@ -1140,23 +1157,24 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
         writeLog(gAppWindow, "Game not saved: %s cannot be written\n", path.c_str());
         return E_FAIL;
     }
+    noticeFile("saved game", target->string());
     return S_OK;
 }
 
 HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup)
 {
     if (size < kSaveHeaderSize)
-        return refuse("the file is shorter than its header");
+        return refuseShort("the file is shorter than its header");
     SaveDescriptor descriptor;
     std::memcpy(&descriptor, image, sizeof descriptor);
     if (descriptor.size != sizeof(SaveDescriptor))
         return refuse("the descriptor has the wrong size");
     if (descriptor.gameOffset < kSaveHeaderSize || descriptor.gameOffset >= size || descriptor.mapOffset <= descriptor.gameOffset ||
         descriptor.mapOffset >= size)
-        return refuse("the game or map part lies outside the file");
+        return refuseShort("the game or map part lies outside the file");
     if (descriptor.extraOffset != 0 && (descriptor.extraOffset < descriptor.mapOffset || descriptor.extraOffset > size ||
                                         size - descriptor.extraOffset < 16 * sizeof(Region)))
-        return refuse("the extra region records lie outside the file");
+        return refuseShort("the extra region records lie outside the file");
     // The map part is decoded on a second thread while the game part is read; the world
     // changes only when both are good.
     const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
@@ -1199,15 +1217,40 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
 
 HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags)
 {
-    if (!name || !plat::isPlainFileName(name, 120))
+    if (!name || !plat::isPlainFileName(name, 120)) {
+        gLoadError = std::string("\"") + (name ? name : "") + "\" is not the name of a saved game (a plain file name)";
         return refuse("the name is not a plain file name");
+    }
     const std::string path = folder && *folder ? std::string(folder) + name + ".SAV" : savedGamePath(world, name);
-    const std::optional<std::vector<uint8_t>> file = plat::readFile(path, uint64_t(2) << 30);
-    if (!file) {
+    const std::optional<std::filesystem::path> real = plat::resolvePath(path);
+    std::error_code ec;
+    if (!real || !std::filesystem::is_regular_file(*real, ec)) {
+        gLoadError = "there is no saved game " + (real ? real->string() : path);
         writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
         return E_FAIL;
     }
-    return loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
+    const std::optional<std::vector<uint8_t>> file = plat::readFile(path, uint64_t(2) << 30);
+    if (!file) {
+        gLoadError = "the saved game " + real->string() + " cannot be read (no permission, or over 2 GB)";
+        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+        return E_FAIL;
+    }
+    if (file->empty()) {
+        gLoadError = "the saved game " + real->string() + " is empty";
+        writeLog(gAppWindow, "Saved game not loaded: %s is empty\n", path.c_str());
+        return E_FAIL;
+    }
+    gLoadWhy.clear();
+    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
+    if (failed(result))
+        gLoadError = "the saved game " + real->string() + (gLoadShort ? " is cut short (" : " is damaged (") +
+                     (gLoadWhy.empty() ? std::string("it does not read") : gLoadWhy) + ")";
+    return result;
+}
+
+const std::string& savedGameLoadError()
+{
+    return gLoadError;
 }
 
 HRESULT saveGameFile(World& world, const char* name)

@@ -129,6 +129,10 @@ HRESULT saveMultiplayerGame(World& world, const char* name);
 // world as it was.
 HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags);
 
+// Why the last loadSavedGame failed, in one sentence with the file's path: no file, an
+// empty file, a file cut short, or a damaged one (with what was wrong). Interface thread.
+const std::string& savedGameLoadError();
+
 // Reads the whole saved game from a file image. The same checks and failure as above.
 HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup);
 

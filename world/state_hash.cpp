@@ -1,6 +1,7 @@
 // The hash of the simulated world.
 #include "world/state_hash.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -72,6 +73,12 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     // (peers differ in them, and a loaded game starts without them).
     state.cursorX = state.cursorY = state.hoverX = state.hoverY = 0;
     state.cursorIndex = state.hoverIndex = 0;
+    if (peerView) {
+        // Which region this machine leads, and a speed applied when its command arrived.
+        state.localRegion = 0;
+        state.speed = 0;
+        state.lastSpeed = 0;
+    }
     hasher.add(&state, sizeof state);
     const int highest = static_cast<int>(world.state.highestRegionIndex);
     for (int i = 0; i <= highest && i < kMaxRegions; ++i) {
@@ -83,6 +90,10 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     for (const Hex& hex : world.hexes) {
         Hex copy = hex;
         copy.text = 0;
+        // A unit handle is this machine's store order, which differs between peers (a unit
+        // made at issue is stored when the command arrives): the first unit counts by its id.
+        const CUnitList* first = world.unitFromHandle(hex.units);
+        copy.units = first ? first->id : 0;
         if (peerView)
             copy.mapByte10 = 0;   // the view copy of the improvement states
         hasher.add(&copy, sizeof copy);
@@ -123,4 +134,30 @@ uint64_t peerStateHash(const World& world) {
     StateHasher hasher;
     hashRecords(world, hasher, true);
     return hasher.value();
+}
+
+namespace {
+uint8_t foldToByte(uint64_t value) {
+    uint8_t b = 0;
+    for (int i = 0; i < 8; ++i) b ^= uint8_t(value >> (8 * i));
+    return b;
+}
+} // namespace
+
+std::vector<uint8_t> syncChecksums(const World& world, int type) {
+    std::vector<uint8_t> table;
+    if (type == kSyncWholeWorld) {
+        table.push_back(foldToByte(peerStateHash(world)));
+    } else if (type == kSyncRegionGroups) {
+        const int highest = std::min(int(world.state.highestRegionIndex), kMaxRegions - 1);
+        StateHasher groups[kSyncRegionGroupCount];
+        for (int i = 0; i <= highest; ++i) {
+            const Region* region = world.region(i);
+            const uint8_t present = region != nullptr ? 1 : 0;
+            groups[i % kSyncRegionGroupCount].add(&present, 1);
+            if (region) addRegion(groups[i % kSyncRegionGroupCount], *region, true);
+        }
+        for (int g = 0; g < kSyncRegionGroupCount && g <= highest; ++g) table.push_back(foldToByte(groups[g].value()));
+    }
+    return table;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class World;
 
@@ -30,3 +31,12 @@ uint64_t worldStateHash(const World& world);
 // awaiting their run; the units' view orders and edits in flight; the hexes' view
 // improvement states; units made by an immediate run).
 uint64_t peerStateHash(const World& world);
+
+// The synchronisation checksums peers exchange, one byte per entry, from the peer view:
+// type kSyncWholeWorld one entry for the whole world; type kSyncRegionGroups one entry per
+// group of regions (region i in group i % kSyncRegionGroupCount), so that a report says
+// where the worlds part. Few entries keep a desync's reports few; other types are empty.
+constexpr int kSyncWholeWorld = 0;
+constexpr int kSyncRegionGroups = 1;
+constexpr int kSyncRegionGroupCount = 16;
+std::vector<uint8_t> syncChecksums(const World& world, int type);

@@ -45,7 +45,7 @@ int speedLevelFor(const WorldState& state, const GameOptions& options)
 {
     const int64_t factor = (options.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
     for (int level = 0; level < 6; ++level)
-        if (int64_t(options.speedrateslices[level]) * factor >= int64_t(state.speed))
+        if (int64_t(options.speedrateslices[level]) * factor >= int64_t(speedWord(state)))
             return level;
     return 6;
 }
@@ -75,7 +75,7 @@ void setGameSpeed(World& world, int level, bool local, const GameOptions& option
     else
         app.screenFlags |= kScreenPaused;
     if (!world.networkSession || local)
-        state.speed = uint32_t(value);
+        world.setSpeed(uint32_t(value));
 
     if (app.mode == kAppGameRunning) {
         GameCommand command;
@@ -484,13 +484,7 @@ void World::setHoverHex(int x, int y)
     hoverHex = (state.hoverIndex != 0 && state.hoverIndex < hexes.size()) ? &hexes[state.hoverIndex] : nullptr;
 }
 
-CUnitList* World::storeUnit(std::unique_ptr<CUnitList> unit)
-{
-    unitStore_.push_back(std::move(unit));
-    CUnitList* stored = unitStore_.back().get();
-    stored->handle = uint32_t(unitStore_.size());
-    return stored;
-}
+CUnitList* World::storeUnit(std::unique_ptr<CUnitList> unit) { return unitStore_.store(std::move(unit)); }
 
 void World::removeUnit(CUnitList* unit)
 {

@@ -13,6 +13,7 @@
 #include "core/lists.h"
 #include "world/unit_types.h"
 #include "world/unit_schedule_tables.h"
+#include "world/unit_store.h"
 #include "world/technology.h"
 #include "world/player_slots.h"
 #include "platform/threads.h"
@@ -130,6 +131,14 @@ struct MapHeader {
 #pragma pack(pop)
 
 static_assert(sizeof(WorldState) == 1360);
+
+// The speed word of a world state, read whole: the speed command's run at issue stores it
+// on whatever thread issues or receives the command (World::setSpeed).
+inline uint32_t speedWord(const WorldState& state)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&state);
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(bytes + offsetof(WorldState, speed)), __ATOMIC_RELAXED);
+}
 static_assert(offsetof(WorldState, version) == 8);
 static_assert(offsetof(WorldState, today) == 12);
 static_assert(offsetof(WorldState, clearedOnReset156) == 156);
@@ -280,6 +289,12 @@ public:
         __atomic_store_n(counter, *counter + 1, __ATOMIC_RELAXED);
         __atomic_store_n(ofDay, *ofDay - 1, __ATOMIC_RELAXED);
     }
+    // The speed word is set by the speed command's run at issue on whatever thread issues or
+    // receives it, and read by the simulation and computer-player threads between minutes.
+    uint32_t speedNow() const { return speedWord(state); }
+    void setSpeed(uint32_t value) {
+        __atomic_store_n(minuteField(offsetof(WorldState, speed)), value, __ATOMIC_RELAXED);
+    }
     void setMinuteOfDay(uint32_t minutes) {
         __atomic_store_n(minuteField(offsetof(WorldState, minuteOfDay)), minutes, __ATOMIC_RELAXED);
     }
@@ -345,10 +360,9 @@ public:
     // unit stays allocated until the world's units are freed).
     CLListHead units;
     CUnitList* storeUnit(std::unique_ptr<CUnitList> unit);   // gives it a handle and keeps it
-    CUnitList* unitFromHandle(uint32_t handle) const   // inline: the unit walk calls it per entry
-    {
-        return handle == 0 || handle > unitStore_.size() ? nullptr : unitStore_[handle - 1].get();
-    }
+    // Any thread may resolve a handle while another stores units: the store never moves a
+    // record and publishes its count after the record (world/unit_store.h).
+    CUnitList* unitFromHandle(uint32_t handle) const { return unitStore_.find(handle); }   // inline: per entry
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     // The unit with this id (none for 0), looked up under the unit lock. No cache is kept:
     // immediate runs and the simulation look units up from different threads.
@@ -448,7 +462,7 @@ private:
     int playableCount_ = 0;
     std::vector<uint16_t> regionIdSlot_;     // slot per id
     std::vector<uint8_t> regionIdPresent_;
-    std::vector<std::unique_ptr<CUnitList>> unitStore_;
+    UnitStore unitStore_;
     std::unique_ptr<uint8_t[]> personStore_;
     std::unique_ptr<uint8_t[]> worldMarket_;
 };

@@ -131,7 +131,9 @@ TEST(UnitBuilds, AnEmptySequenceMakesSixteenAttemptsAndOrdersNothing) {
         for (int i = 1; i < 16; ++i) gBuildSequence[0].entries[i] = c.orders ? kGroup : 0;
         planAiUnitBuilds(f.w(), f.region(1));
         EXPECT_EQ(f.queued(kCmdProduceUnit).size(), c.orders) << c.reserve;
-        if (c.orders == 0) EXPECT_EQ(aiRegionState(1).buildCursors[0], 0);   // 16 steps round
+        if (c.orders == 0) {
+            EXPECT_EQ(aiRegionState(1).buildCursors[0], 0);   // 16 steps round
+        }
     }
     // Without the switch nothing is built.
     FacilityWorld off;

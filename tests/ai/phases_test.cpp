@@ -75,7 +75,9 @@ TEST(RegionPhases, EachPhaseMovesItsPostsAverages) {
         EXPECT_FLOAT_EQ(postAverageA(r, c.post), c.expectA) << "phase " << c.phase;
         EXPECT_FLOAT_EQ(postAverageB(r, c.post), c.expectB) << "phase " << c.phase;
         for (int p = 0; p < 6; ++p)
-            if (p != c.post) EXPECT_EQ(postAverageA(r, p), 0.5f) << "phase " << c.phase << " post " << p;
+            if (p != c.post) {
+                EXPECT_EQ(postAverageA(r, p), 0.5f) << "phase " << c.phase << " post " << p;
+            }
     }
 }
 

@@ -3,6 +3,7 @@
 // backup when quitting, show all, the type keywords, selection by click, and names that
 // would leave the screen folder refused.
 #include "display/builder.h"
+#include "world/user_files.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,11 @@ TEST_F(Builder, QuitWritesTheBackupOfAScreenWithWidgets)
     BuilderState& b = builderState();
     type(28, "EMPTY");
     builderCommand(buildcmd::kNew, 0, false);
+    // Backups go to the person's data folder, never into the game folder.
+    const std::filesystem::path backups = personalDataFolder() / "AUTOBACKUP";
+    std::filesystem::remove_all(backups);
     builderCommand(buildcmd::kQuit, 0, false);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "AUTOBACKUP"));
+    EXPECT_FALSE(std::filesystem::exists(backups));
     EXPECT_EQ(b.editedPanel, nullptr);
     EXPECT_TRUE(b.screenName.empty());
     plat::Message m;
@@ -144,7 +148,8 @@ TEST_F(Builder, QuitWritesTheBackupOfAScreenWithWidgets)
     builderCommand(buildcmd::kNew, 0, false);
     builderCommand(buildcmd::kAdd, 1, false);
     builderCommand(buildcmd::kQuit, 0, false);
-    EXPECT_TRUE(std::filesystem::exists(root_ / "AUTOBACKUP" / "AUTOBACKUP-FULL.HAPX"));
+    EXPECT_TRUE(std::filesystem::exists(backups / "AUTOBACKUP-FULL.HAPX"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "AUTOBACKUP"));
 }
 
 TEST_F(Builder, ShowAllKeywordsAndSelectionByClick)

@@ -104,6 +104,27 @@ TEST(MeshReader, RefusesDamagedFiles)
     }
 }
 
+TEST(MeshReader, CountsTheFileCannotHoldAreRefusedBeforeAnythingIsRead)
+{
+    // A few dozen bytes declaring a million faces or vertices.
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"faces", std::string(kHeader) + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1048576; 3; 0,1,2;; }",
+         "more faces than the file holds"},
+        {"vertices", std::string(kHeader) + "Mesh { 1048576; 0;0;0;; }", "more vertices than the file holds"},
+    };
+    for (const Case& c : cases) {
+        MeshData m;
+        std::string error;
+        EXPECT_FALSE(parseXMesh(c.text, m, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
 void expectPoint(const Matrix& m, float x, float y, float z, float ex, float ey, float ez)
 {
     const float in[3] = {x, y, z};

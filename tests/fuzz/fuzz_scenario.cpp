@@ -14,13 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("SCENARIOQV/Fuzz.Scenario", data, size);
     GameOptions options{};
-    options.setDefaults();
-    static auto unitTypes = std::make_unique<UnitType[]>(kUnitTypeSlots);
-    static auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
     int32_t terrainCount = 0;
     auto world = std::make_unique<World>();
     world->allocateForMap();
-    gLoaderTargets = LoaderTargets{unitTypes.get(), terrain.get(), &terrainCount, &options, world.get()};
+    fuzz::aimLoader(*world, options, terrainCount);
     loadScenario(*world, "Fuzz", size > 0 ? data[0] & 7 : 0, size % 2 == 0, 0, 0);
     gLoaderTargets = LoaderTargets{};
     releaseScenarioTables();

@@ -16,14 +16,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::gameFolder();
-    static auto unitTypes = std::make_unique<UnitType[]>(kUnitTypeSlots);
-    static auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
     GameOptions options{};
-    options.setDefaults();
     int32_t terrainCount = 0;
     auto world = std::make_unique<World>();
     world->allocateForMap();
-    gLoaderTargets = LoaderTargets{unitTypes.get(), terrain.get(), &terrainCount, &options, world.get()};
+    fuzz::aimLoader(*world, options, terrainCount);
     TextDbReader reader;
     initTextTokenizer(reader, std::string_view(reinterpret_cast<const char*>(data), size));
     reader.folder = "INI\\";

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "world/dataload.h"
+#include "world/game_options.h"
 #include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 #include "world/region.h"
 #include "game/wiring.h"
@@ -30,7 +33,7 @@ inline const std::filesystem::path& gameFolder() {
         name.push_back('\0');
         if (!mkdtemp(name.data())) abort();
         const std::filesystem::path made(name.data());
-        for (const char* sub : {"INI", "MAPS", "SCENARIOQV", "Localize/LOCALEN/INI"})
+        for (const char* sub : {"INI", "MAPS", "SCENARIOQV", "HAPSQV", "Localize/LOCALEN/INI"})
             std::filesystem::create_directories(made / sub);
         plat::setGameFolder(made);
         std::fesetround(FE_TONEAREST);
@@ -45,12 +48,10 @@ inline void writeFile(const std::filesystem::path& relative, const uint8_t* data
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// A world with a 10 x 6 map and regions 1 (a person, the local region), 2 (a person) and
-// 3 (a computer player), a few unit types, one unit and one loan of region 1; peers' messages
-// go nowhere.
-inline std::unique_ptr<World> smallWorld() {
-    auto world = std::make_unique<World>();
-    World& w = *world;
+// Fills a world with a 10 x 6 map and regions 1 (a person, the local region), 2 (a person)
+// and 3 (a computer player), a few unit types and one unit of region 1; peers' messages go
+// nowhere.
+inline void fillSmallWorld(World& w) {
     giveEmptyMap(w, 10, 6);
     for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
     w.rebuildRegionIndex();
@@ -71,7 +72,27 @@ inline std::unique_ptr<World> smallWorld() {
     CLListItem::addsorted(w.units, w.storeUnit(std::move(unit)));
     gNetStage.reset();
     gNetStage.setTransport([](const uint8_t*, uint32_t, uint32_t, bool, const uint8_t*, uint32_t) {});
+}
+
+inline std::unique_ptr<World> smallWorld() {
+    auto world = std::make_unique<World>();
+    fillSmallWorld(*world);
     return world;
+}
+
+// Points the data loader at the world, the options (set to their defaults) and type tables
+// shared by every input; the caller resets gLoaderTargets when its input is read.
+inline void aimLoader(World& world, GameOptions& options, int32_t& terrainCount) {
+    static auto unitTypes = std::make_unique<UnitType[]>(kUnitTypeSlots);
+    static auto terrain = std::make_unique<TerrainType[]>(kTerrainTypeSlots);
+    options.setDefaults();
+    terrainCount = 0;
+    gLoaderTargets = LoaderTargets{unitTypes.get(), terrain.get(), &terrainCount, &options, &world};
+}
+
+// The input as a text that ends with a NUL, as the text readers expect.
+inline std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 } // namespace fuzz

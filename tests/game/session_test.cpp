@@ -356,6 +356,16 @@ TEST(SessionStart, HostHandsALeavingPlayersRegionToTheComputer) {
     world->playerSlots[3] = PlayerSlot{};
     world->playerSlots[3].state = kSlotPerson;
     world->playerSlots[3].region = 2;
+    // A player who led no region: region 0 is the world itself and is never handed over.
+    world->playerSlots[4] = PlayerSlot{};
+    world->playerSlots[4].state = kSlotPerson;
+    world->playerSlots[4].region = 0;
+    for (const bool host : {false, true}) {
+        gNetStage.isHost = host;
+        onAppMessage(*world, app, kAppPlayerLeft, 4);
+    }
+    EXPECT_EQ(world->commandQueue.count, 0);
+    EXPECT_EQ(world->playerSlots[4].state, kSlotComputer);
     for (const bool host : {false, true}) {
         gNetStage.isHost = host;
         onAppMessage(*world, app, kAppPlayerLeft, 0);    // no slot: pauses only

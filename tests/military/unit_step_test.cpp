@@ -369,8 +369,9 @@ TEST(UnitStep, HeavyMissileStrikeCostsBothRegionsStanding)
         EXPECT_LT(f.region(1).dailyIntegrityChange, 0.0f);
         EXPECT_LT(f.region(2).dailyIntegrityChange, 0.0f);
         EXPECT_EQ(f.region(3).dailyIntegrityChange, 0.0f);
-        if (difficulty == 2)
+        if (difficulty == 2) {
             EXPECT_LT(f.region(1).dailyIntegrityChange, -0.5f);   // 0.95 against 0.05 of the easiest
+        }
     }
 }
 

@@ -190,8 +190,9 @@ TEST(HexPass, UnsuppliedClaimedHexDefectsToTheEnemy)
                 EXPECT_EQ(n->args[1], 2u);
             }
         EXPECT_EQ(told, lost) << c.what;
-        if (lost)
+        if (lost) {
             EXPECT_EQ(w.state.speed, 0u) << c.what;
+        }
     }
 }
 

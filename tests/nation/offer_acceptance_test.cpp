@@ -2,6 +2,7 @@
 // reasons a half cannot pass, standing loans, expiry, and the valuation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "sim/executor.h"
@@ -80,6 +81,22 @@ TEST(OfferAcceptance, ASentOfferIsCarriedOutOnce)
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f);
     f.accept(text);
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f) << "an answered offer cannot be taken up again";
+}
+
+TEST(OfferAcceptance, AnOfferWithQuotesInItsMessageIsMatchedAndCarriedOut)
+{
+    AcceptWorld f;
+    DipOffer o;
+    f.draft(o);
+    auto* item = new CLoans();
+    item->transferAmount = 100.0f;
+    item->instalmentsLeft = 1;
+    o.offered.loans.push_back(item);
+    const std::string message = "take \"this\" gift";
+    o.message = new char[message.size() + 1];
+    std::memcpy(o.message, message.c_str(), message.size() + 1);
+    f.sendAndAccept(o);
+    EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f);
 }
 
 TEST(OfferAcceptance, ForgedOffersAreRefusedAndCounted)

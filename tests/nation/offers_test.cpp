@@ -118,6 +118,23 @@ TEST(DipOfferText, ReadsBackWhatItWrote)
     EXPECT_STREQ(back.writeText(), text.c_str());
 }
 
+TEST(DipOfferText, MessagesWithQuotesReadBackWhole)
+{
+    OfferWorld f;
+    for (const char* message : {"say \"hi\" now", "\"", "\"\"", "ends with a quote\"", "a \\ backslash"}) {
+        DipOffer offer;
+        fillOffer(offer);
+        delete[] offer.message;
+        offer.message = new char[std::strlen(message) + 1];
+        std::strcpy(offer.message, message);
+        const std::string text = offer.writeText();
+        DipOffer back;
+        ASSERT_TRUE(DipOffer::parseText(*f.world, text.c_str(), back, false)) << message;
+        EXPECT_STREQ(back.message, message);
+        EXPECT_EQ(back.writeText(), text) << "the text, and so its hash, is the same after reading";
+    }
+}
+
 TEST(DipOfferText, AnswerSwapsRegionsAndHalvesAndMarksACounterOffer)
 {
     OfferWorld f;

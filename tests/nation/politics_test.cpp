@@ -66,7 +66,9 @@ TEST(Politics, ElectionCountdown) {
         r.nextElectionDay = f.world->state.currentDay + uint32_t(c.daysLeft);
         regionPoliticsPass(*f.world, r);
         EXPECT_EQ(f.templates(1), c.posted) << c.daysLeft;
-        if (!f.news(1).empty() && c.posted[0] == 270) EXPECT_EQ(f.news(1)[0]->args[0], uint32_t(c.daysLeft));
+        if (!f.news(1).empty() && c.posted[0] == 270) {
+            EXPECT_EQ(f.news(1)[0]->args[0], uint32_t(c.daysLeft));
+        }
     }
 }
 
@@ -99,7 +101,9 @@ TEST(Politics, ElectionLost) {
         EXPECT_EQ(f.templates(1), c.posted) << c.network << " " << c.status;
         const auto codes = f.notices();
         EXPECT_EQ(codes.size(), c.notice ? 1u : 0u);
-        if (c.notice && !codes.empty()) EXPECT_EQ(codes[0], c.notice);
+        if (c.notice && !codes.empty()) {
+            EXPECT_EQ(codes[0], c.notice);
+        }
         EXPECT_EQ(r.govtype, c.govtype);
         EXPECT_EQ(r.rulingParty, 2) << "the pass records no new ruling party";
         if (c.status == kRegionHuman)

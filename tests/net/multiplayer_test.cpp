@@ -1,6 +1,7 @@
 // Three copies of the headless game on loopback: a host and two clients play the bundled
-// world in lockstep and end with the same state hash, also when one client is held up for
-// a while (the others wait for its acknowledgements).
+// world in lockstep, each leading a region of its own, and end with the same state hash and
+// no differing checksum, also when one client is held up for a while (the others wait for
+// its acknowledgements). Each client orders a unit at the start: it exists on every peer.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,21 +67,47 @@ Peer launch(const std::vector<std::string>& args, const std::string& output)
     return peer;
 }
 
-// Waits for the peer (killing it past the deadline) and returns its state hash line.
+struct Outcome {
+    std::string hash;          // the state hash line, or why there is none
+    std::string syncErrors;    // the "sync errors: " line
+    std::string orders;        // what the peer ordered ("region R unit ID facility ID")
+    std::string units;         // the players' units when the run ended
+};
+
+// The text after a prefix on the first line that starts with it; empty when none does.
+std::string lineAfter(const std::string& text, const std::string& prefix)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return std::string();
+}
+
+// Waits for the peer (killing it past the deadline) and returns its closing lines.
+Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadline);
+
 std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
+{
+    return finishWithLines(peer, deadline).hash;
+}
+
+Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadline)
 {
     int status = 0;
     while (waitpid(peer.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(peer.pid, SIGKILL);
             waitpid(peer.pid, &status, 0);
-            return "timed out";
+            return Outcome{"timed out", "", "", ""};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::ifstream in(peer.output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream lines(text);
     std::string line, hash = "no hash", failure;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         if (line.rfind("state hash: ", 0) == 0) hash = line;
         if (line.rfind("headless: ", 0) == 0) failure = line;   // why a peer gave up
     }
@@ -88,34 +116,49 @@ std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
     std::remove(peer.output.c_str());
     std::error_code ec;
     std::filesystem::remove_all(peer.folder, ec);
-    return hash;
+    return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
+                   lineAfter(text, "player units: ")};
+}
+
+// The unit id of a "region R unit ID facility ID" line, as "R:ID".
+std::string orderedUnit(const std::string& orders)
+{
+    unsigned region = 0;
+    char id[16] = {};
+    if (std::sscanf(orders.c_str(), "region %u unit %8s", &region, id) != 2) return "none";
+    return std::to_string(region) + ":" + id;
 }
 
 TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Whole games under the thread sanitizer stop at the game-speed word, which a received
-    // speed command's immediate run stores on the network thread while the simulation reads
-    // it (one 32-bit store, as designed); the transport and the session are checked there by
-    // the other network tests.
-    GTEST_SKIP() << "whole games are not run under the thread sanitizer";
-#endif
     const std::string port = std::to_string(40000 + getpid() % 4000);
     // Per process: other test runs on this machine use the same temporary folder.
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
-    Peer host = launch({"--host", "--players", "3", "--port", port, "--password", "pw"}, dir + "mp-host.txt");
-    Peer a = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A"}, dir + "mp-a.txt");
-    Peer b = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B"}, dir + "mp-b.txt");
+    Peer host = launch({"--host", "--players", "3", "--port", port, "--password", "pw", "--orders"}, dir + "mp-host.txt");
+    Peer a = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A", "--orders"},
+                    dir + "mp-a.txt");
+    Peer b = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B", "--orders"},
+                    dir + "mp-b.txt");
     // One client is held up for a moment in the middle of the game: the others wait for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(b.pid, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(b.pid, SIGCONT);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    const std::string h = finish(host, deadline), ha = finish(a, deadline), hb = finish(b, deadline);
-    EXPECT_EQ(h.rfind("state hash: ", 0), 0u) << h;
-    EXPECT_EQ(h, ha);
-    EXPECT_EQ(h, hb);
+    const Outcome h = finishWithLines(host, deadline), oa = finishWithLines(a, deadline),
+                  ob = finishWithLines(b, deadline);
+    EXPECT_EQ(h.hash.rfind("state hash: ", 0), 0u) << h.hash;
+    EXPECT_EQ(h.hash, oa.hash);
+    EXPECT_EQ(h.hash, ob.hash);
+    for (const Outcome* peer : {&h, &oa, &ob}) EXPECT_EQ(peer->syncErrors, "0");
+    // Each client's unit, made at issue there and on arrival elsewhere, is on every peer.
+    for (const Outcome* client : {&oa, &ob}) {
+        const std::string unit = orderedUnit(client->orders);
+        ASSERT_NE(unit, "none") << client->orders;
+        EXPECT_EQ(unit.find(":00000000"), std::string::npos) << client->orders;
+        for (const Outcome* peer : {&h, &oa, &ob})
+            EXPECT_NE((" " + peer->units + " ").find(" " + unit + " "), std::string::npos) << unit << " in " << peer->units;
+    }
 }
 
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)

@@ -1,14 +1,24 @@
 // The peer transport on loopback: joining, routing through the host with the sender
-// stamped, refusals, leaving, and the host search.
+// stamped, refusals, leaving, the host search, and a host that silent connections and bare
+// search queries cannot abuse.
 #include <gtest/gtest.h>
 
 #include "tests/eventually.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <enet/enet.h>
 
 #include <chrono>
 #include <cstring>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -152,6 +162,125 @@ TEST(PeerTransport, SearchFindsTheHostOnLoopback)
     EXPECT_EQ(s.hosts[0].players, 1u);
     EXPECT_EQ(s.hosts[0].maxPlayers, 16u);
     EXPECT_EQ(0, std::memcmp(s.hosts[0].instance, s.hosts[1].instance, 16));
+}
+
+// Connections from one local address that never send the join packet; with reopen each one
+// the host drops is opened again at once.
+class SilentCrowd {
+public:
+    SilentCrowd(const char* from, uint16_t port, size_t count, bool reopen) : reopen_(reopen)
+    {
+        ENetAddress bind{};
+        enet_address_set_host_ip(&bind, from);
+        bind.port = 0;
+        client_ = enet_host_create(&bind, count, 2, 0, 0);
+        enet_address_set_host_ip(&target_, "127.0.0.1");
+        target_.port = port;
+        if (client_ == nullptr) return;
+        for (size_t i = 0; i < count; ++i) enet_host_connect(client_, &target_, 2, 0);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SilentCrowd()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (client_ != nullptr) enet_host_destroy(client_);
+    }
+    bool ready() const { return client_ != nullptr; }
+    size_t opened() const { return opened_; }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            ENetEvent e;
+            while (enet_host_service(client_, &e, 2) > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT) ++opened_;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT && reopen_) enet_host_connect(client_, &target_, 2, 0);
+            }
+        }
+    }
+    ENetHost* client_ = nullptr;
+    ENetAddress target_{};
+    bool reopen_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> opened_{0};
+    std::thread thread_;
+};
+
+TEST(PeerTransport, SilentConnectionsDoNotKeepAPlayerOut)
+{
+    // Every place the transport has, taken by connections that never introduce themselves:
+    // from one address (each reopened when dropped), or a few from each of several.
+    struct Case {
+        const char* what;
+        std::vector<const char*> addresses;
+        size_t perAddress;
+        bool reopen;
+    };
+    const Case cases[] = {
+        {"one address", {"127.0.0.2"}, 24, true},
+        {"several addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}, 4, false},
+    };
+    int offset = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder h, j;
+        plat::PeerTransport host(h.events());
+        const uint16_t port = testPort(offset++);
+        ASSERT_EQ(host.host(port, "Game", "Host", 4, ""), S_OK);
+        std::vector<std::unique_ptr<SilentCrowd>> crowds;
+        for (const char* from : c.addresses) {
+            crowds.push_back(std::make_unique<SilentCrowd>(from, port, c.perAddress, c.reopen));
+            ASSERT_TRUE(crowds.back()->ready());
+        }
+        // Until every connection has been through once.
+        eventually([&] {
+            size_t opened = 0;
+            for (auto& crowd : crowds) opened += crowd->opened();
+            return opened >= c.addresses.size() * c.perAddress;
+        });
+        plat::PeerTransport joiner(j.events());
+        plat::ConnectRefusal why{};
+        EXPECT_EQ(joiner.connect("127.0.0.1", port, "Player", "", 3000, &why), S_OK) << int(why);
+        EXPECT_TRUE(eventually([&] { return host.playerCount() == 2; }));
+        joiner.close();
+        crowds.clear();
+        host.close();
+    }
+}
+
+// A raw search query from a socket of the test's own; the answer's size, or 0 for none.
+size_t searchAnswer(uint16_t port, size_t queryBytes)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    timeval wait{0, 400000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<uint8_t> query(queryBytes, 0);
+    std::memcpy(query.data(), "DKQ1", 4);
+    sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    uint8_t answer[1024];
+    const ssize_t n = recv(fd, answer, sizeof answer, 0);
+    close(fd);
+    return n > 0 ? size_t(n) : 0;
+}
+
+TEST(PeerTransport, SearchAnswersNoMoreBytesThanItWasSent)
+{
+    Recorder h;
+    plat::PeerTransport host(h.events());
+    const uint16_t port = testPort(20);
+    ASSERT_EQ(host.host(port, std::string(200, 'N'), "Host", 16, ""), S_OK);
+    EXPECT_EQ(searchAnswer(port, 8), 0u) << "a bare query is not answered";
+    const size_t answer = searchAnswer(port, 293);
+    EXPECT_EQ(answer, 34u + 200u) << "a query padded to the longest answer is";
+    EXPECT_LE(answer, 293u);
 }
 
 TEST(PeerTransport, ConstantTimeEqual)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/dataload.h"
+#include "world/user_files.h"
 #include "core/calendar.h"
 #include "core/record_text.h"
 #include "world/scenario.h"
@@ -231,7 +232,7 @@ TEST_F(DataLoad, OptionsFileRoundTripAndKeysMissingFromIt)
     changed.usecurr[3] = 7;
     changed.opdifficulty = 4;
     changed.speedrateslices[0] = -1;
-    ASSERT_EQ(writeOptionsIni(changed, "Opts"), S_OK);
+    ASSERT_EQ(writeOptionsIni(changed, "Opts", "INI\\"), S_OK);
 
     auto file = plat::readFile("INI\\Opts.INI");
     ASSERT_TRUE(file.has_value());
@@ -253,15 +254,58 @@ TEST_F(DataLoad, OptionsFileRoundTripAndKeysMissingFromIt)
     EXPECT_EQ(std::memcmp(&options_, &expect, sizeof expect), 0);
 }
 
+// The options a person plays with: the game folder's file gives the defaults and is never
+// written; a change is kept in the person's own copy and read back at the next start; a
+// record that was not read whole (reset to defaults) never replaces that copy.
+TEST_F(DataLoad, OptionsRoundTripThroughThePersonsCopyOnly)
+{
+    const std::string gameFile = "&&OPTIONS\t0, \r\npopupalpha:\t200, \r\noutlogdef:\t1, \r\n";
+    std::ofstream(folder_ / "INI" / "Options.INI", std::ios::binary) << gameFile;
+    const std::filesystem::path personal = personalOptionsFile("Options");
+    std::filesystem::remove(personal);
+
+    GameOptions options{};
+    ASSERT_EQ(readOptionsFiles(options, "Options"), S_OK);
+    EXPECT_EQ(options.popupalpha, 200);
+    EXPECT_NE(options.flags3 & optFlags3::outlogdef, 0u);
+    options.popupalpha = 90;                      // the person changes an option
+    options.flags3 &= ~optFlags3::outlogdef;
+    ASSERT_EQ(writeOptionsFiles(options, "Options"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(personal));
+
+    GameOptions next{};
+    ASSERT_EQ(readOptionsFiles(next, "Options"), S_OK);   // the next start
+    EXPECT_EQ(next.popupalpha, 90);
+    EXPECT_EQ(next.flags3 & optFlags3::outlogdef, 0u);
+
+    // Reset to defaults (a failed start): nothing is written over the person's copy.
+    const auto kept = plat::readFile(personal.string());
+    next.setDefaults();
+    EXPECT_EQ(writeOptionsFiles(next, "Options"), E_FAIL);
+    GameOptions never{};
+    never.setDefaults();
+    EXPECT_EQ(writeOptionsFiles(never, "Options"), E_FAIL);
+    EXPECT_EQ(plat::readFile(personal.string()), kept);
+    // An empty copy counts as none: the game's defaults, and the record may be written.
+    std::ofstream(personal, std::ios::trunc).flush();
+    ASSERT_EQ(readOptionsFiles(next, "Options"), S_OK);
+    EXPECT_EQ(next.popupalpha, 200);
+
+    const auto game = plat::readFile("INI\\Options.INI");
+    ASSERT_TRUE(game.has_value());
+    EXPECT_EQ(std::string(game->begin(), game->end()), gameFile);
+    std::filesystem::remove(personal);
+}
+
 TEST_F(DataLoad, OptionsWriteRefusesBadNamesAndFailedWrites)
 {
     GameOptions o{};
     o.setDefaults();
-    EXPECT_EQ(writeOptionsIni(o, "..\\evil"), E_FAIL);
-    EXPECT_EQ(writeOptionsIni(o, "a/b"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "..\\evil", "INI\\"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "a/b", "INI\\"), E_FAIL);
     // A folder where the file should go: the write fails and is reported.
     std::filesystem::create_directories(folder_ / "INI" / "Busy.INI");
-    EXPECT_EQ(writeOptionsIni(o, "Busy"), E_FAIL);
+    EXPECT_EQ(writeOptionsIni(o, "Busy", "INI\\"), E_FAIL);
 }
 
 TEST_F(DataLoad, HotkeyModifiersAreClampedAndKeyCodesChecked)

@@ -1,0 +1,84 @@
+// What a person meets when a start goes wrong: each bad start of the headless runner and of
+// the game program ends with a message that says why, its exit status, and the game folder
+// exactly as it was (no file written, changed or added), whatever TMPDIR holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/child_runs.h"
+#include "world/user_files.h"
+
+namespace fs = std::filesystem;
+using namespace child_runs;
+
+namespace {
+
+// Every file of the game folder with its size and time of last change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+        else files[entry.path().string()] = {0, entry.last_write_time()};
+    return files;
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;    // the program first
+    std::vector<std::string> env;     // changes to the environment
+    int status;
+    const char* says;                 // a piece of the message
+};
+
+TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
+{
+    const std::string out = testing::TempDir() + "bad-start-" + std::to_string(getpid()) + ".txt";
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(2); };
+    const auto before = snapshot(DUNMARK_DATA_DIR);
+
+    // Saved games to fail on: empty, damaged, and a real one cut short.
+    // The default saved-game folder of the person's data folder.
+    const std::string saves = (personalDataFolder() / "Savegame" / "").string();
+    fs::create_directories(saves);
+    std::ofstream(saves + "empty-QV.SAV").flush();
+    std::ofstream(saves + "junk-QV.SAV") << std::string(3000, 'x');
+    Child whole = start({DUNMARK_HEADLESS, "--days", "1", "--save", "whole"}, out, DUNMARK_DATA_DIR);
+    ASSERT_EQ(finish(whole, deadline()), 0) << readText(out);
+    ASSERT_NE(lineStarting(readText(out), "saved: " + saves + "whole-QV.SAV"), "") << readText(out);
+    fs::copy_file(saves + "whole-QV.SAV", saves + "cut-QV.SAV");
+    fs::resize_file(saves + "cut-QV.SAV", 5000);
+
+    const std::string headless = DUNMARK_HEADLESS, program = DUNMARK_PROGRAM;
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const Case cases[] = {
+        {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
+        {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
+        {"empty save", {headless, "--load", "empty"}, {}, 1, "empty-QV.SAV is empty"},
+        {"damaged save", {headless, "--load", "junk-QV.SAV"}, {}, 1, "junk-QV.SAV is damaged ("},
+        {"save cut short", {headless, "--load", saves + "cut-QV.SAV"}, {}, 1, "cut-QV.SAV is cut short ("},
+        {"unknown option", {headless, "--fast"}, {}, 2, "\"--fast\" is not an option"},
+        {"speed out of range", {headless, "--speed", "7"}, {}, 2, "\"--speed 7\" needs a speed level from 1 to 6"},
+        {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
+        {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
+        {"TMPDIR wrong", {headless, "--days", "1"}, {"TMPDIR=/nonexistent/dir"}, 0, "state hash: "},
+        {"TMPDIR unset", {headless, "--days", "1"}, {"TMPDIR"}, 0, "state hash: "},
+        {"game: unknown option", {program, "-fast"}, {}, 2, "unknown option \"-fast\""},
+        {"game: port out of range", {program, "-port", "70000"}, {}, 2, "-port needs a port number (0 to 65535), not \"70000\""},
+        {"game: no display", {program}, noDisplay, 3, "there is no display"},
+    };
+    for (const Case& c : cases) {
+        Child child = start(c.args, out, DUNMARK_DATA_DIR, c.env);
+        EXPECT_EQ(finish(child, deadline()), c.status) << c.what << ": " << readText(out);
+        EXPECT_NE(readText(out).find(c.says), std::string::npos) << c.what << ": " << readText(out);
+    }
+    EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
+    fs::remove(out);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Players leaving a network game of three headless copies on loopback: when one joiner is
+// killed mid-game the host and the other joiner are told, pause, set the game going again and
+// finish with one state hash; when the host is killed the joiners are told the host is lost
+// and finish on their own. A joiner without the session's password is told so.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/child_runs.h"
+
+using namespace child_runs;
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kDays = 20;
+constexpr int kKillAfterMs = 6000;
+#else
+constexpr int kDays = 60;
+constexpr int kKillAfterMs = 4000;
+#endif
+
+struct Game {
+    Child host, a, b;
+    std::string dir;
+};
+
+Game startGame(const std::string& name, int portBase)
+{
+    Game game;
+    game.dir = testing::TempDir() + std::to_string(getpid()) + "-" + name + "-";
+    const std::string port = std::to_string(portBase + getpid() % 4000);
+    const std::string days = std::to_string(kDays);
+    game.host = start({DUNMARK_HEADLESS, "--host", "--players", "3", "--port", port, "--password", "pw", "--days", days},
+                      game.dir + "host.txt", DUNMARK_DATA_DIR);
+    game.a = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A", "--days", days},
+                   game.dir + "a.txt", DUNMARK_DATA_DIR);
+    game.b = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B", "--days", days},
+                   game.dir + "b.txt", DUNMARK_DATA_DIR);
+    // Mid-game: the three have met and play.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kKillAfterMs));
+    return game;
+}
+
+TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "whole games are not run under the thread sanitizer";
+#endif
+    Game game = startGame("leave", 36000);
+    kill(game.a.pid, SIGKILL);
+    finish(game.a, std::chrono::steady_clock::now());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    EXPECT_EQ(finish(game.host, deadline), 0) << readText(game.host.output);
+    EXPECT_EQ(finish(game.b, deadline), 0) << readText(game.b.output);
+    const std::string host = readText(game.host.output), b = readText(game.b.output);
+    const std::string hash = lineStarting(host, "state hash: ");
+    EXPECT_NE(hash, "") << host;
+    EXPECT_EQ(hash, lineStarting(b, "state hash: "));
+    // Both were told which slot left and set the paused game going again.
+    EXPECT_NE(lineStarting(host, "left the game: slot "), "") << host;
+    EXPECT_EQ(lineStarting(host, "left the game: "), lineStarting(b, "left the game: "));
+    EXPECT_NE(lineStarting(host, "pauses by other players set going again: "), "") << host;
+    EXPECT_NE(lineStarting(b, "pauses by other players set going again: "), "") << b;
+    for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
+}
+
+TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "whole games are not run under the thread sanitizer";
+#endif
+    Game game = startGame("host-lost", 38000);
+    kill(game.host.pid, SIGKILL);
+    finish(game.host, std::chrono::steady_clock::now());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (Child* joiner : {&game.a, &game.b}) {
+        EXPECT_EQ(finish(*joiner, deadline), 0) << readText(joiner->output);
+        const std::string text = readText(joiner->output);
+        EXPECT_NE(lineStarting(text, "the host left the game"), "") << text;
+        EXPECT_NE(lineStarting(text, "state hash: "), "") << text;
+    }
+    for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
+}
+
+TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-nopw-";
+    const std::string port = std::to_string(34000 + getpid() % 4000);
+    Child host = start({DUNMARK_HEADLESS, "--host", "--players", "2", "--port", port, "--password", "pw"},
+                       dir + "host.txt", DUNMARK_DATA_DIR);
+    Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    EXPECT_EQ(finish(joiner, deadline), 1);
+    EXPECT_EQ(lineStarting(readText(joiner.output), "headless: "),
+              "headless: the host at 127.0.0.1:" + port + " asks for a password (--password)");
+    kill(host.pid, SIGTERM);
+    finish(host, deadline);
+    std::remove(host.output.c_str());
+    std::remove(joiner.output.c_str());
+}
+
+} // namespace
