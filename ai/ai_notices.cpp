@@ -10,6 +10,7 @@
 #include "military/unit_operations.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
+#include "world/units_by_owner.h"
 #include "world/commands.h"
 #include "world/hex.h"
 #include "world/player_slots.h"
@@ -153,9 +154,8 @@ void initAiRegionState(World& world, Region& region)
         list[1] = 0;
     }
     size_t next[kAiUnitClasses] = {1, 1, 1, 1};
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        const auto* u = static_cast<const CUnitList*>(item);
-        if (u->owner != region.index || (u->stateFlags & (kUnitRemoved | kUnitPending | 0x20)))
+    for (const CUnitList* u : unitsOwnedBy(world, region.index)) {
+        if (u->stateFlags & (kUnitRemoved | kUnitPending | 0x20))
             continue;
         const UnitType* t = unitTypeById(world, u->unitType);
         if (!t || (t->flags & (kTypeFacility | kTypeMissile)))

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "ai/ai_tables.h"
+#include "core/app_window.h"
+#include "core/log.h"
 #include "ai/unit_builds.h"
 #include "world/saved_game.h"
 #include "world/world.h"
@@ -231,6 +233,29 @@ void writeAiState(World&, SaveOut& out)
     }
 }
 
+// The largest value each cursor, mask and switch of a saved state may hold: the passes use
+// them as table positions, kinds to shift by and switches, so a value from a file outside
+// its range could index past a table or shift past a word.
+bool savedStateFits(const SavedAiState::Fixed& f)
+{
+    const auto inRange = [](unsigned value, unsigned largest) { return value <= largest; };
+    for (uint8_t cursor : f.buildCursors)
+        if (!inRange(cursor, 15)) return false;   // a column of a 16-entry build sequence
+    return inRange(f.listsBuilt, 1) && inRange(f.chanceSeeded, 1) && inRange(f.missileStop, 1) &&
+           inRange(f.missilePlatformCursor, 4) && inRange(f.missileTargetCursor, 3) &&
+           inRange(f.missilePlatformMask, 0x1F) && inRange(f.missileTargetMask, 0xF) &&
+           inRange(f.designGroupCursor, 20) && inRange(f.designPlatformCursor, 3) &&
+           inRange(f.designTargetCursor, 2) && inRange(f.techCategoryCursor, 6);
+}
+
+// A held or pending notice names a row of the response table.
+bool noticesFit(const std::vector<RegionNoticeData>& notices)
+{
+    for (const RegionNoticeData& n : notices)
+        if (n.kind < 0 || n.kind >= kAiResponseRows) return false;
+    return true;
+}
+
 bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
 {
     uint32_t version = 0;
@@ -246,11 +271,19 @@ bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
     for (SavedAiState& s : *staged) {
         if (!in.value(s.fixed))
             return false;
+        if (!savedStateFits(s.fixed)) {
+            writeLog(gAppWindow, "Saved game refused: a computer player's cursor or switch is out of range\n");
+            return in.fail();
+        }
         for (std::vector<uint32_t>& list : s.lists)
             if (!getVector(in, list) || (!list.empty() && list.size() < 2))
                 return in.fail();
         if (!getVector(in, s.held) || !getVector(in, s.sentOut) || !getVector(in, s.pending))
             return false;
+        if (!noticesFit(s.held) || !noticesFit(s.pending)) {
+            writeLog(gAppWindow, "Saved game refused: a computer player's notice names no response row\n");
+            return in.fail();
+        }
     }
     commits.push_back([staged, tables](World&) {
         releaseAiState();

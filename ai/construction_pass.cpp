@@ -16,6 +16,7 @@
 #include "military/facilities.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
+#include "world/units_by_owner.h"
 #include "world/game_setup.h"
 #include "world/hex.h"
 #include "world/objectives.h"
@@ -169,10 +170,9 @@ void planAiConstruction(World& world, Region& region)
     uint32_t N = uint32_t(region.index) + (aiChance(world, region.index) >> 2) + day;
 
     std::vector<CUnitList*> bases;
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        auto* u = static_cast<CUnitList*>(item);
+    for (CUnitList* u : unitsOwnedBy(world, region.index)) {
         const UnitType* t = unitTypeById(world, u->unitType);
-        if (u->owner == region.index && live(*u) && t && !(u->stateFlags & kUnitUnderConstruction) &&
+        if (live(*u) && t && !(u->stateFlags & kUnitUnderConstruction) &&
             (t->flags & 0x1) && (t->flags2 & 0x1000))
             bases.push_back(u);
     }

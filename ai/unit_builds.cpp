@@ -12,6 +12,7 @@
 #include "military/unit_types.h"
 #include "nation/news.h"
 #include "nation/research_queue.h"
+#include "world/units_by_owner.h"
 #include "world/commands.h"
 #include "world/hex.h"
 #include "world/region.h"
@@ -239,9 +240,9 @@ int scoreUnitType(World& world, const Region& region, int g, float p, bool flagA
 int countHexReserveUnits(World& world, const CUnitList& facility, int bitValue)
 {
     int n = 0;
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        const auto& u = *static_cast<const CUnitList*>(item);
-        if (u.owner != facility.owner || (u.stateFlags & (kUnitFacilityState | kUnitRemoved)) ||
+    for (const CUnitList* unit : unitsOwnedBy(world, facility.owner)) {
+        const CUnitList& u = *unit;
+        if ((u.stateFlags & (kUnitFacilityState | kUnitRemoved)) ||
             u.position != facility.position || !unitTypeById(world, u.unitType))
             continue;
         const UnitOrder& v = u.viewOrder;
@@ -258,10 +259,9 @@ void planAiUnitBuilds(World& world, Region& region)
     const uint32_t policy = region.immediate.flags;
     // The facilities first: ordering adds units to the world's list.
     std::vector<CUnitList*> facilities;
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        auto* u = static_cast<CUnitList*>(item);
+    for (CUnitList* u : unitsOwnedBy(world, region.index)) {
         const UnitType* t = unitTypeById(world, u->unitType);
-        if (u->owner == region.index && isLiveFacility(*u) && t && !inReserve(u->simOrder) &&
+        if (isLiveFacility(*u) && t && !inReserve(u->simOrder) &&
             isProductionFacility(*t) && !(u->viewOrder.stateFlags & kFacilityHeld))
             facilities.push_back(u);
     }

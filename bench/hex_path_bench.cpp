@@ -1,11 +1,14 @@
 // Hex path search speed on the stress world (1024 x 512 hexes): searchHexPath over a fixed
 // set of 1,000 random reachable queries, and, when Boost Graph is present, its A* search on
-// the same hex graph with the same step prices and an admissible hex-distance heuristic.
-// The route quality line (mean route length, how often our route costs more than the optimal
-// one) is printed once to standard error.
+// the same hex graph with the same step prices, the same hex-distance heuristic, a reset of
+// only what a query touched and a normal end at the goal. The route quality counters (mean
+// route length, how often our route costs more than the optimal one or stops short of the
+// goal at the search's iteration limit) come from one pass over the queries.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -22,6 +25,7 @@
 #ifdef DUNMARK_HAVE_BOOST_GRAPH
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/filtered_graph.hpp>
 #endif
 
 namespace {
@@ -190,42 +194,96 @@ struct HexHeuristic : boost::astar_heuristic<Graph, int> {
     int weight;
 };
 
-struct FoundGoal {};
-struct GoalVisitor : boost::default_astar_visitor {
-    explicit GoalVisitor(uint32_t goal) : goal(goal) {}
-    void examine_vertex(Graph::vertex_descriptor v, const Graph&) const
-    {
-        if (v == goal)
-            throw FoundGoal();
-    }
-    uint32_t goal;
+// The graph as the search sees it: every edge until the goal has been taken from the queue,
+// none after, so that the search drains its queue and ends of itself.
+struct UntilGoal {
+    const bool* done = nullptr;
+    template <typename Edge>
+    bool operator()(const Edge&) const { return !*done; }
 };
+using SearchGraph = boost::filtered_graph<Graph, UntilGoal>;
 
-// The optimal price of a query; its distances stay in `distance`.
-int boostSearch(const StressMap& m, Graph& g, const Query& q, std::vector<int>& distance, std::vector<int>& cost,
-                std::vector<Graph::vertex_descriptor>& parent)
-{
-    const uint32_t s = indexOf(m.world, q.start), t = indexOf(m.world, q.goal);
-    try {
-        boost::astar_search(g, s, HexHeuristic(m.world, q.goal, m.minWeight),
-                            boost::visitor(GoalVisitor(t))
-                                .distance_map(boost::make_iterator_property_map(distance.begin(), get(boost::vertex_index, g)))
-                                .rank_map(boost::make_iterator_property_map(cost.begin(), get(boost::vertex_index, g)))
-                                .predecessor_map(boost::make_iterator_property_map(parent.begin(), get(boost::vertex_index, g))));
-    } catch (const FoundGoal&) {
+// Boost's A* with the work ours does: the maps are set once for every vertex and afterwards
+// put back only where a query touched them (ours clears one 2-byte cost per hex), the
+// heap's position map is kept between queries, and the search leaves normally when the goal
+// is taken from the queue (no exception).
+struct BoostSearch {
+    using Vertex = Graph::vertex_descriptor;
+    using IndexMap = boost::property_map<Graph, boost::vertex_index_t>::type;
+    using IntMap = boost::iterator_property_map<std::vector<int>::iterator, IndexMap>;
+    using ParentMap = boost::iterator_property_map<std::vector<Vertex>::iterator, IndexMap>;
+    using ColorMap = boost::iterator_property_map<std::vector<boost::default_color_type>::iterator, IndexMap>;
+    using HeapIndexMap = boost::iterator_property_map<std::vector<size_t>::iterator, IndexMap>;
+    using Queue = boost::d_ary_heap_indirect<Vertex, 4, HeapIndexMap, IntMap, std::less<int>>;
+
+    struct Visitor : boost::default_astar_visitor {
+        Visitor(BoostSearch& s, Vertex goal) : search(&s), goal(goal) {}
+        void discover_vertex(Vertex v, const SearchGraph&) const { search->touched.push_back(v); }
+        void examine_vertex(Vertex v, const SearchGraph&) const
+        {
+            if (v == goal)
+                search->done = true;
+        }
+        BoostSearch* search;
+        Vertex goal;
+    };
+
+    explicit BoostSearch(Graph& g)
+        : graph(g), filtered(g, UntilGoal{&done}), distance(num_vertices(g), INT_MAX), cost(num_vertices(g), INT_MAX),
+          parent(num_vertices(g)), color(num_vertices(g), boost::white_color), heapIndex(num_vertices(g), 0)
+    {
+        for (Vertex v = 0; v < parent.size(); ++v)
+            parent[v] = v;
     }
-    return distance[t];
-}
+
+    // The optimal price of a query.
+    int run(const StressMap& m, const Query& q)
+    {
+        const Vertex s = indexOf(m.world, q.start), t = indexOf(m.world, q.goal);
+        const IndexMap index = get(boost::vertex_index, graph);
+        IntMap d(distance.begin(), index), c(cost.begin(), index);
+        ParentMap p(parent.begin(), index);
+        ColorMap k(color.begin(), index);
+        HeapIndexMap h(heapIndex.begin(), index);
+        const HexHeuristic heuristic(m.world, q.goal, m.minWeight);
+        done = false;
+        d[s] = 0;
+        c[s] = heuristic(s);
+        Queue queue(c, h, std::less<int>());
+        boost::detail::astar_bfs_visitor<HexHeuristic, Visitor, Queue, ParentMap, IntMap, IntMap,
+                                         boost::property_map<Graph, boost::edge_weight_t>::type, ColorMap,
+                                         std::plus<int>, std::less<int>>
+            visitor(heuristic, Visitor(*this, t), queue, p, c, d, get(boost::edge_weight, graph), k, std::plus<int>(),
+                    std::less<int>(), 0);
+        boost::breadth_first_visit(filtered, s, queue, visitor, k);
+        const int price = distance[t];
+        // Back to the state before the query, only where it changed.
+        for (const Vertex v : touched) {
+            distance[v] = cost[v] = INT_MAX;
+            parent[v] = v;
+            color[v] = boost::white_color;
+        }
+        touched.clear();
+        return price;
+    }
+
+    Graph& graph;
+    bool done = false;
+    SearchGraph filtered;
+    std::vector<int> distance, cost;
+    std::vector<Vertex> parent;
+    std::vector<boost::default_color_type> color;
+    std::vector<size_t> heapIndex;
+    std::vector<Vertex> touched;
+};
 
 void BM_BoostAstar(benchmark::State& state)
 {
     StressMap& m = stressMap();
-    Graph& g = boostGraph();
-    std::vector<int> distance(m.world.hexes.size()), cost(m.world.hexes.size());
-    std::vector<Graph::vertex_descriptor> parent(m.world.hexes.size());
+    BoostSearch search(boostGraph());
     size_t q = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(boostSearch(m, g, m.queries[q], distance, cost, parent));
+        benchmark::DoNotOptimize(search.run(m, m.queries[q]));
         q = (q + 1) % m.queries.size();
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -236,9 +294,7 @@ BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMicrosecond);
 void BM_RouteQuality(benchmark::State& state)
 {
     StressMap& m = stressMap();
-    Graph& g = boostGraph();
-    std::vector<int> distance(m.world.hexes.size()), cost(m.world.hexes.size());
-    std::vector<Graph::vertex_descriptor> parent(m.world.hexes.size());
+    BoostSearch search(boostGraph());
     HexSearchContext& ctx = hexSearchContext();
     int over = 0, missed = 0;
     int64_t lengths = 0, ours = 0, optimal = 0;
@@ -251,7 +307,7 @@ void BM_RouteQuality(benchmark::State& state)
             int length = 0;
             bool reached = false;
             const int price = routePrice(m.world, ctx, length, reached);
-            const int best = boostSearch(m, g, q, distance, cost, parent);
+            const int best = search.run(m, q);
             lengths += length;
             if (!reached)
                 ++missed;

@@ -30,12 +30,8 @@ inline worldgen::Params buildStressMap(World& w, const char* benchName)
     if (openDataFile(".INI", "AllLoad") != S_OK)
         std::fprintf(stderr, "%s: the rules did not load\n", benchName);
     gLoaderTargets = LoaderTargets{};
-    worldgen::Params p;
-    p.seed = 7;
-    p.width = 1024;
-    p.height = 512;
-    p.regions = 160;
-    p.hexSizeKm = 20;
+    worldgen::Params p = worldgen::stressParams();
+    p.unitsPerRegion = worldgen::Params{}.unitsPerRegion;   // the map as the benchmarks have always had it
     const worldgen::World g = worldgen::generate(p);
     w.header.width = p.width;
     w.header.height = p.height;

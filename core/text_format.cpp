@@ -27,6 +27,11 @@ char* formatNumber(char* buffer, bool dollar, int decimals, const char* prefix, 
     const bool wholeOnly = millions && wholeMillions;
     constexpr size_t n = kFormatNumberSize;
 
+    // A figure that is not a number, or infinite, shows as a dash.
+    if (!std::isfinite(value)) {
+        std::snprintf(buffer, n, "%s%s%s-%s%s", pre, space, dollarSign, space, post);
+        return buffer;
+    }
     if (decimals == 0) value = std::floor(value);
     const double a = std::fabs(value);
     // Groups below the top one come from the magnitude, the top one from the signed value,

@@ -131,7 +131,7 @@ static_assert(std::size(kHapsFields) - 1 == 6);
 static_assert(std::size(kHapobFields) - 1 == 33);
 static_assert(std::size(kFontsFields) - 1 == 9);
 
-HRESULT beginRow(SectionContext& ctx)
+HRESULT beginStyleRow(SectionContext& ctx)
 {
     TextDbReader& r = *ctx.reader;
     switch (ctx.section) {
@@ -192,7 +192,7 @@ HRESULT beginRow(SectionContext& ctx)
     }
 }
 
-void endRow(SectionContext& ctx)
+void endStyleRow(SectionContext& ctx)
 {
     switch (ctx.section) {
     case kSecHaps:
@@ -225,9 +225,9 @@ void endSection(SectionContext& ctx)
 
 void registerDisplaySections()
 {
-    const SectionHandlers handlers{&beginRow, &endRow, &endSection, nullptr};
+    const SectionHandlers handlers{&beginStyleRow, &endStyleRow, &endSection, nullptr};
     // Screens and widgets name the screens they refer to by the screens' names.
-    const SectionHandlers screens{&beginRow, &endRow, nullptr, nullptr, &screenReferenceName};
+    const SectionHandlers screens{&beginStyleRow, &endStyleRow, nullptr, nullptr, &screenReferenceName};
     registerSection(kSecHaps, "HAPS", kHapsFields, screens);
     registerSection(kSecHapob, "HAPOB", kHapobFields, screens);
     registerSection(kSecObStyles, "OBSTYLES", kObStylesFields, handlers);

@@ -71,11 +71,13 @@ int ImageryTileCache::loadImageryTiles()
                 if (picture.width != kImageryTileSize || picture.height != kImageryTileSize)
                     picture = scaleImage(picture, plat::Rect{0, 0, picture.width, picture.height}, kImageryTileSize,
                                          kImageryTileSize, kLoadFilterNone);
+                // Marked before the uploader can see it: the uploader clears the mark, so
+                // setting it afterwards could leave the cell waiting for good.
+                c.decoding = true;
                 {
                     std::lock_guard<std::mutex> hold(decodedLock_);
                     decoded_.push_back({i, std::move(picture)});
                 }
-                c.decoding = true;
                 ++decoded;
             } else {
                 c.state.fetch_or(tilebit::kFailed);

@@ -108,17 +108,28 @@ int CHap::refreshState()
     return 1;
 }
 
+namespace {
+// The content pass: the widget's own hook first (it may hide the widget or rebuild its
+// children), then, unless it is hidden now, each child this panel owns.
+void fillTree(CHap& panel, Cobjects* w)
+{
+    panel.fillWidget(w);
+    if (w->hidden())
+        return;
+    std::vector<Cobjects*> children;
+    for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (c->owner == &panel || c->owner == nullptr)
+            children.push_back(c);
+    for (Cobjects* c : children)
+        fillTree(panel, c);
+}
+} // namespace
+
 int CHap::refreshContent()
 {
     if (root == nullptr)
         return 0;
-    std::vector<Cobjects*> shown;
-    walkTree(root, -1, [&shown](Cobjects* w) {
-        if (!w->hidden())
-            shown.push_back(w);
-    });
-    for (Cobjects* w : shown)
-        fillWidget(w);
+    fillTree(*this, root);
     return 1;
 }
 
@@ -315,11 +326,10 @@ CHap* loadScreenDefinition(const char* name)
     return nullptr;
 }
 
-std::string screenDefinitionText(CHap* panel)
+namespace {
+// Appends the panel's record and its tree's widget records, numbering the widgets.
+void appendScreenRecords(std::string& out, CHap* panel)
 {
-    std::string out;
-    if (panel == nullptr)
-        return out;
     SectionContext ctx;
     ctx.out = &out;
     ctx.section = kSecHaps;
@@ -353,6 +363,15 @@ std::string screenDefinitionText(CHap* panel)
     };
     if (panel->root != nullptr)
         write(panel->root, 0);
+}
+} // namespace
+
+std::string screenDefinitionText(CHap* panel)
+{
+    std::string out;
+    if (panel == nullptr)
+        return out;
+    appendScreenRecords(out, panel);
     writeFileEnd(out);
     return out;
 }
@@ -367,6 +386,22 @@ HRESULT saveScreenDefinition(CHap* panel, const char* name, const char* folder)
         return E_FAIL;
     }
     return writeTextDbFile(screenDefinitionText(panel), file, folder != nullptr ? folder : screenFolder(), ".HAPX");
+}
+
+HRESULT saveScreenDefinitions(CHap* const* panels, size_t count, const char* name, const char* folder)
+{
+    if (panels == nullptr || count == 0 || name == nullptr || !plat::isPlainFileName(name)) {
+        writeLog(gAppWindow, "Screens: screen file name refused: %s\n", name != nullptr ? name : "");
+        return E_FAIL;
+    }
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (panels[i] == nullptr)
+            return E_FAIL;
+        appendScreenRecords(out, panels[i]);
+    }
+    writeFileEnd(out);
+    return writeTextDbFile(out, name, folder != nullptr ? folder : screenFolder(), ".HAPX");
 }
 
 CHap* showScreen(const char* name, int32_t value, Cobjects* parent)

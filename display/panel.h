@@ -101,6 +101,9 @@ CHap* loadScreenDefinition(const char* name);
 // Writes the panel and its tree to folder + name + ".HAPX" (the panel's name when no name is
 // given; the screen folder when no folder is given). E_FAIL when nothing was written.
 HRESULT saveScreenDefinition(CHap* panel, const char* name, const char* folder);
+// Writes several panels, each with its tree, into one file (a screen cache): a panel that
+// hosts another comes first, so that the reader finds it when it resolves the second.
+HRESULT saveScreenDefinitions(CHap* const* panels, size_t count, const char* name, const char* folder);
 // The text the writer would save (for the builder and tests).
 std::string screenDefinitionText(CHap* panel);
 CHap* showScreen(const char* name, int32_t value, Cobjects* parent);

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/record_text.h"
 
@@ -100,3 +103,61 @@ void releaseScreenDefs();
 // (type 3) also has its text translated with its length limit as the minimum (the limit
 // becomes the result) and then its selected text with that limit.
 void translateWidgetTexts(WidgetDef& widget);
+
+// ---- The rules a screen file must keep ----
+// The loader applies them to every record it reads (a screen file from a mod is untrusted):
+// a record that breaks a rule marked leaveOut is left out with a log line, the others are
+// only reported. The screen checker (tools/check_screens) applies the same rules, plus the
+// ones that need the whole game folder, to every bundled screen.
+
+constexpr int kScreenNameLength = 12;     // only this many characters take part in look-ups
+constexpr int32_t kMaxTextCapacity = 4096;
+constexpr int32_t kMaxScreenCoordinate = 16384;
+
+struct ScreenProblem {
+    bool leaveOut = false;   // the record cannot be shown safely
+    std::string text;
+};
+// A widget record as read, before it is linked. The style and bitmap rows are looked up in
+// the tables as they stand (an empty row draws nothing).
+std::vector<ScreenProblem> widgetRecordProblems(const WidgetDef& widget);
+std::vector<ScreenProblem> panelRecordProblems(const ScreenDef& panel);
+
+// Where the loader's reports go (the panel the record belongs to, and the report): the
+// session log unless a checker collects them.
+using ScreenProblemSink = std::function<void(const std::string& panel, const std::string& text)>;
+void setScreenProblemSink(ScreenProblemSink sink);
+
+// The screen names a widget refers to: each name of its extra-text screen list (values
+// separated by "," or ";", quotes allowed), its header screen, and its tooltip screens when
+// its flags say the tooltips name screens.
+std::vector<std::string> widgetScreenReferences(const WidgetDef& widget);
+std::vector<std::string> splitScreenList(const std::string& list);
+
+// The lines of a screen file that do not parse: an unknown section or widget type, a key
+// that is not one of its record's (or belongs to another widget type), a value of the wrong
+// kind or count, an unclosed quote. "line N: ..." each.
+std::vector<std::string> screenFileSyntaxProblems(const std::string& text);
+// The panel names a screen file's HAPS records give, in file order.
+std::vector<std::string> screenFilePanelNames(const std::string& text);
+
+// What the whole-folder check needs from the code above the toolkit.
+struct ScreenCheckContext {
+    std::function<bool(int)> dataCodeHandled;     // a content, state or owner-draw handler
+    std::function<bool(int)> actionCodeHandled;   // an activate (or other action) handler
+    std::vector<std::string> codeScreens;         // screens the code shows or opens by name
+    std::vector<std::string> ownCodeScreens;      // screens whose panel class reads its own codes
+    // Known gaps that later work fills: screens the code names that are not made yet, and codes
+    // the screens carry whose handler is not written yet. Each is reported as waiting, not as a
+    // problem; one that is no longer missing is a problem (take it off the list).
+    std::vector<std::string> waitingScreens;
+    std::vector<int> waitingCodes;
+    std::vector<std::string>* waiting = nullptr;  // where the waiting lines go, when given
+};
+// Checks every screen file in the screen folder (game form, "HAPSQV\\"): the syntax, the
+// loader's record rules, parents and owners, names past 12 characters, style and bitmap
+// rows, that every screen named by a widget, a panel's host or the code resolves by the
+// find rule (its own file, or the screen cache "HAPCACHE"), and that every data and action
+// code has a handler. Returns "FILE: problem" lines; empty when all is well. Loads the
+// screens into the registry and releases them again.
+std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context);

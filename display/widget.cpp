@@ -571,3 +571,16 @@ Cobjects* hitTest(Cobjects* widget, int32_t x, int32_t y, int depth, bool force)
     }
     return (widget->obFlags & wflag::kNotHit) ? nullptr : widget;
 }
+
+void clearExclusiveGroup(Cobjects* widget)
+{
+    if (widget == nullptr)
+        return;
+    if (widget->parent == nullptr) {
+        setStateBits(widget, wstate::kOn, false);
+        return;
+    }
+    for (Cobjects* c = widget->parent->firstChild; c != nullptr; c = c->next)
+        if (c == widget || (c->obFlags & wflag::kExclusive))
+            setStateBits(c, wstate::kOn, false);
+}

@@ -138,6 +138,9 @@ void changeStateBits(Cobjects* widget, uint32_t bits, bool on, int32_t message, 
                      int32_t extra, bool notify);
 void setFlagBits(Cobjects* widget, uint32_t bits, bool on);
 void setTooltip(Cobjects* widget, int index, const char* text);
+// Switches off, without notice, every sibling of the widget that belongs to its exclusive
+// group (the widget itself too).
+void clearExclusiveGroup(Cobjects* widget);
 
 // Press, hover and focus, and their releases.
 void pressWidget(Cobjects* widget, uint32_t wParam, int32_t lParam, int32_t extra);

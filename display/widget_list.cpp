@@ -1257,3 +1257,9 @@ Cobjects* Cobwordlist::clone() const
     c->rebuildWords();
     return c;
 }
+
+void Coblistbox::setViewIndex(int32_t group)
+{
+    openGroup = uint8_t(group < 0 ? 0 : group > 255 ? 255 : group);
+    openGroupSet = group > 0;
+}

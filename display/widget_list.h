@@ -105,6 +105,8 @@ public:
     void saveMultiSelection();
     bool restoreMultiSelection();
     void setSortColumn(int32_t column);
+    // Opens a group of a grouped list (1-based; 0 closes every group).
+    void setViewIndex(int32_t group);
     void layoutRows();
     // Follows the scroll bar's value.
     void scrollToBar();
@@ -129,6 +131,9 @@ public:
     float savedPosition = 0.0f;
     std::vector<int32_t> savedIds;
     CHap* headerScreen = nullptr;
+    uint8_t openGroup = 0;               // 1-based group whose entries are built
+    bool openGroupSet = false;
+    int32_t listKind = 0;                // read by the information-list builders
 };
 
 // The row id an entry of collectSelectedIds carries.

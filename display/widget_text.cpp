@@ -370,3 +370,21 @@ Cobjects* Cobedit::clone() const
     copyInto(*c);
     return c;
 }
+
+void setNumberText(Cobstring* widget, double value, bool dollar, int decimals, const char* prefix, bool millions,
+                   const char* suffix, bool wholeMillions)
+{
+    if (widget == nullptr || (widget->u.text.teLen > 0 && widget->u.text.teLen <= 2))
+        return;
+    char buffer[kFormatNumberSize];
+    formatNumber(buffer, dollar, decimals, prefix, millions, suffix, false, wholeMillions, value);
+    widget->setText(buffer, true);
+}
+
+void setTextCopy(Cobstring* widget, const char* text)
+{
+    if (widget == nullptr)
+        return;
+    widget->u.text.teLen = 0;
+    widget->setText(text != nullptr ? text : "", false);
+}

@@ -32,6 +32,13 @@ private:
     mutable std::string borrowedView;
 };
 
+// A number through the shared number formatter (formatNumber's arguments), set with notify;
+// nothing for a widget whose length limit leaves no room for a number (1 or 2 bytes).
+void setNumberText(Cobstring* widget, double value, bool dollar = false, int decimals = 0, const char* prefix = nullptr,
+                   bool millions = false, const char* suffix = nullptr, bool wholeMillions = false);
+// Gives the widget a private copy of the text ("" for none) with no length limit beyond it.
+void setTextCopy(Cobstring* widget, const char* text);
+
 class Cobedit : public Cobstring {
 public:
     Cobedit() : Cobstring(17, 0x8) {}

@@ -16,7 +16,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"-host", Takes::Text},   {"-client", Takes::Text},     {"-player", Takes::Text}, {"-port", Takes::Number},
     {"-maxplayers", Takes::Number}, {"-pw", Takes::Text}, {"-mapedit", Takes::Nothing},
-    {"-builder", Takes::Nothing},
+    {"-builder", Takes::Nothing}, {"--script", Takes::Text},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -54,7 +54,7 @@ bool parseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& v
 
 const char* commandLineUsage() {
     return "usage: dunmark [-host SESSION] [-client ADDRESS] [-player NAME] [-port NUMBER]\n"
-           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit] [-builder]\n"
+           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit] [-builder] [--script FILE]\n"
            "  -host SESSION     host a network game under that session name\n"
            "  -client ADDRESS   join the host at that address (none: the last host joined)\n"
            "  -player NAME      play under that name (at most 15 bytes)\n"
@@ -62,7 +62,9 @@ const char* commandLineUsage() {
            "  -maxplayers N     accepted and not used: a session holds at most 16 players\n"
            "  -pw PASSWORD      session password: a host refuses joiners without it\n"
            "  -mapedit          start the map editor\n"
-           "  -builder          start the screen builder\n";
+           "  -builder          start the screen builder\n"
+           "  --script FILE     run the steps of FILE (one a line), then exit: 0, or 1 naming the\n"
+           "                    failing line\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& network, LaunchOptions& launch,
@@ -138,6 +140,12 @@ bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& net
             next.mapEditor = true;
         } else if (name == "-builder") {
             next.builder = true;
+        } else if (name == "--script") {
+            if (value.empty()) {
+                error = "--script needs a file";
+                return false;
+            }
+            next.scriptFile = value;
         }
     }
     if (host) next.networkMode = 1;

@@ -11,6 +11,7 @@ struct LaunchOptions {
     uint32_t networkMode = 0;   // 0 none, 1 host, 2 client
     bool mapEditor = false;
     bool builder = false;       // the screen builder instead of the game
+    std::string scriptFile;     // steps to run (--script), empty for none
 };
 
 // Applies the arguments (without the program's own name) to the network strings and the

@@ -378,7 +378,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     {
         // Nobody sits at this machine: the region the start gave the local player is led by
-        // its computer player too (its thread runs already, as for every local region).
+        // its computer player too (it takes part in the rounds already, as every local region does).
         plat::Lock lock(world.worldLock);
         for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
             if (Region* region = world.region(i); region && region->status == kRegionHuman)
@@ -386,14 +386,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (options.victoryDays > 0) world.state.victoryDay = world.state.currentDay + uint32_t(options.victoryDays);
         if (options.victoryCondition >= 0) world.setup.head.svictorycond = uint8_t(options.victoryCondition);
     }
-    if (!options.computerPlayers && app.aiStop) {
-        app.aiStop->set();
-        for (auto& thread : app.aiThreads)
-            if (thread) {
-                thread->join();
-                thread.reset();
-            }
-    }
+    if (!options.computerPlayers) withdrawComputerPlayers();
     const int startTurn = world.state.turnCounter;
     const int target = options.days;
     std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)

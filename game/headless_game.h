@@ -11,7 +11,7 @@ struct HeadlessOptions {
     std::string scenario = "Sixteen Realms";
     int days = 10;
     int speedLevel = 6;
-    bool computerPlayers = true;     // false: the computer-player threads are stopped at once
+    bool computerPlayers = true;     // false: the computer players leave the rounds at once
     uint32_t stallMs = 60000;        // no day finished for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition

@@ -53,6 +53,11 @@
 #include "nation/relations.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
+#include "screens/screen_state.h"
+#include "screens/shell_screens.h"
+#include "display/widget.h"
+#include "display/panel.h"
+#include "game/game_files.h"
 #include "sound/sound_cues.h"
 
 namespace {
@@ -257,18 +262,6 @@ void applySessionDates(World& world) {
 
 } // namespace
 
-void startComputerPlayer(World& world, GameApp& app, int region) {
-    if (region < 0 || region >= kAiThreadSlots || app.aiThreads[region] || !app.aiStop) return;
-    auto thread = std::make_unique<plat::Thread>();
-    enlistAiThread(region);
-    if (thread->start([&world, &app, region] { return aiThreadProc(world, app, region); })) {
-        app.aiThreads[region] = std::move(thread);
-    } else {
-        withdrawAiThread(region);
-        debugTrace("The computer player of region %d could not be started\n", region);
-    }
-}
-
 namespace {
 
 // The session threads: they start blocked on their run events.
@@ -289,11 +282,8 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
     app.imageryThread = std::make_unique<plat::Thread>();
     plat::Event* quit = app.simQuit.get();
     if (!app.imageryThread->start([quit] { return imageryLoaderThreadProc(*quit); })) app.imageryThread.reset();
-    app.aiStop = std::make_unique<plat::Event>(true, false);
-    app.aiRun = std::make_unique<plat::Event>(true, false);
     const int local = static_cast<int>(world.state.localRegion);
-    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kAiThreadSlots - 1);
-    auto startAi = [&app, &world](int index) { startComputerPlayer(world, app, index); };
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kComputerPlayerSlots - 1);
     if (app.networkActive == 0 || app.gameType == 2) {
         for (int i = 0; i <= highest; ++i) {
             const Region* r = world.region(i);
@@ -302,10 +292,10 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
                 const uint32_t slot = r->playerSlot;
                 if (slot < kPlayerSlotCount && world.playerSlots[slot].state == kSlotPerson) continue;
             }
-            startAi(i);
+            enlistComputerPlayer(i);
         }
     }
-    if (local >= 0 && local < kAiThreadSlots && !app.aiThreads[local]) startAi(local);
+    enlistComputerPlayer(local);
     return result;
 }
 
@@ -314,6 +304,12 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
     readOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     gLoaderTargets.options = &gGameOptions;
+    // Nothing the screens held of an earlier game reaches this one.
+    resetSelectionState();
+    if (DesktopBoxes& boxes = desktop(); boxes.root != nullptr) boxes.root->obState &= ~0x400000u;
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
     WorldState& state = world.state;
     GameSetupHead& setup = world.setup.head;
     // A saved game brings its schedule tables: the units step on as they did.
@@ -425,6 +421,10 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
     openSessionLog(world);
+    // The start of the log is told in this machine's chat.
+    if (gAppWindow.logEnabled != 0) sendChatLine(world, 5, "Log On.  DK Version 6.5.2");
+    screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
+    if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {
         closeMusicStream();
         const Region* local = world.region(static_cast<int>(state.localRegion));
@@ -625,8 +625,11 @@ std::string localPlayerName(const World& world) {
 } // namespace
 
 void enterGame(World& world, GameApp& app, bool resumed) {
+    clearDesktop();
+    makeCurrentScreen(desktop().game);
     app.mode = kAppGameRunning;
     gAppWindow.shellStage = 1;
+    showGameScreen();
     const bool network = app.networkActive != 0;
     Region* local = world.region(static_cast<int>(world.state.localRegion));
     if (local != nullptr && world.setupChoice.made) {

@@ -43,5 +43,3 @@ void runPreStartDay(World& world);
 
 // The map editor's session on its own world.
 void startMapEditorSession(World& world, GameApp& app);
-// Starts the computer player's thread of a region in a running session, unless it has one.
-void startComputerPlayer(World& world, GameApp& app, int region);

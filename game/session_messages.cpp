@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/ai_thread.h"
 #include "world/commands.h"
 #include "world/game_setup.h"
 #include "world/localized_texts.h"
@@ -21,6 +22,8 @@
 #include "world/player_slots.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
+#include "screens/shell_screens.h"
+#include "display/widget.h"
 #include "sound/sound_cues.h"
 
 namespace {
@@ -117,8 +120,8 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
     issue(kCmdComputerShare, 100, 0);
     leaving.state = kSlotComputer;
-    // The region is now played by a computer player on this machine: give it its thread.
-    startComputerPlayer(world, app, region);
+    // The region is now played by a computer player on this machine: it joins the rounds.
+    enlistComputerPlayer(region);
 }
 
 void showVersionNotice(World& world) {
@@ -157,4 +160,10 @@ uint32_t autosaveIfDue(World& world, bool restartOnly) {
 void releaseShellResources() {
     closeAllPopups();
     releaseSoundCues();
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
+    clearList(gGameApp.timerSubscribers);
+    releaseScreenGraphics();
+    releaseDesktop();
 }

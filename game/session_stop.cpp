@@ -36,6 +36,10 @@
 #include "net/net_stage.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "screens/screen_state.h"
+#include "screens/shell_screens.h"
+#include "display/panel.h"
+#include "display/widget.h"
 #include "screens/tutorial.h"
 #include "sound/sound_cues.h"
 
@@ -56,7 +60,7 @@ void joinSessionThread(std::unique_ptr<plat::Thread>& thread, const char* what, 
 
 // Notices the computer players had not taken when they stopped.
 void dropRegionNotices() {
-    for (int region = 0; region < kAiThreadSlots; ++region) {
+    for (int region = 0; region < kComputerPlayerSlots; ++region) {
         RegionNotice* notice = takeRegionNotices(region);
         while (notice != nullptr) {
             RegionNotice* next = notice->next;
@@ -77,18 +81,20 @@ void stopSession(World& world, GameApp& app) {
     if (window.shellStage == 1) window.shellStage = 3;
     closeMusicStream();
     killWindowTimer(kShellTimerId);
+    releasePressedWidget();
+    releaseHoverWidget();
+    releaseKeyboardFocus();
 
     // Computer players first, then the simulation, then the imagery loader.
-    if (app.aiStop) app.aiStop->set();
-    for (int i = 0; i < kAiThreadSlots; ++i) joinSessionThread(app.aiThreads[i], "computer player", i);
-    app.aiStop.reset();
-    app.aiRun.reset();
+    withdrawComputerPlayers();
     if (app.simQuit) app.simQuit->set();
     joinSessionThread(app.simThread, "simulation", 0);
     joinSessionThread(app.imageryThread, "imagery", 0);
     imageryTiles().clear(gDisplay);
     app.simQuit.reset();
     app.simRun.reset();
+    releaseScreenGraphics();
+    clearTimerSubscribers(app);
 
     {
         const plat::Lock hold(world.chatLock);
@@ -102,6 +108,7 @@ void stopSession(World& world, GameApp& app) {
         gNetStage.close();
         gNetStage.init(0);
     }
+    resetSessionTables();
     clearStatusLineList();
     dropRegionNotices();
     releaseAiState();
@@ -164,6 +171,7 @@ void releaseWorldTables(World& world) {
 void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
     AppWindow& window = gAppWindow;
     app.closeTransientPopups(1);
+    resetScreenState();
     setGameSpeed(world, 0, true, gGameOptions);
     app.setSessionThreadsRunning(false);
     app.runFrame();
@@ -179,12 +187,17 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
         showDeviceCursor();
     }
     app.mode = kAppMenus;
+    clearDesktop();
+    buildScreenCache();
     setWindowTimer(kShellTimerId, kShellTimerMs);
     if (showVictory) {
+        makeCurrentScreen(desktop().lobby);
+        showScreenIn("FRAME", 0, desktop().lobby);
         openScreenPopup("VICTORY", kPopupCentred);
         return;
     }
     releaseWorldTables(world);
+    showStartScreen();
     // A run started to host, to join or to edit maps ends with its game.
     if (app.networkMode != kNetworkNone || app.mapEditor) {
         closeMusicStream();
@@ -209,4 +222,11 @@ void showMenuScreens(World& world, GameApp& app, uint32_t state) {
     playMusicLoop("Sounds\\MENU.MP3");
     // A client waits in the lobby for the host's set-up, which arrives with the peer session.
     window.shellStage = 3;
+    DesktopBoxes& boxes = desktop();
+    if (state <= 1 || app.networkActive != 0) {
+        clearDesktop();
+        makeCurrentScreen(boxes.lobby);
+        showScreenIn("FRAME", 0, boxes.lobby);
+        showScreenIn(state > 1 ? "LOB_MUL1" : "LOB_SCN", kKeepShowValue, boxes.lobby);
+    }
 }

@@ -1,5 +1,7 @@
 // Start-up and shutdown order, the main loop and the main window's procedure.
 #include "game/startup.h"
+
+#include "ai/ai_thread.h"
 #include "game/wiring.h"
 
 #include <algorithm>
@@ -38,6 +40,8 @@
 #include "platform/settings.h"
 #include "platform/threads.h"
 #include "screens/game_app.h"
+#include "screens/shell_screens.h"
+#include "game/script_runner.h"
 #include "sound/sound_cues.h"
 #include "sound/sound_system.h"
 
@@ -191,7 +195,8 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
         return;
     }
     if (app.deviceCursor != 0) hideDeviceCursor();
-    if (launch.networkMode == 0 && !launch.mapEditor) showSplash();
+    // A scripted run goes straight to its screens.
+    if (launch.networkMode == 0 && !launch.mapEditor && launch.scriptFile.empty()) showSplash();
     loadInterfaceTextures();
     game.tooltipPanel = findScreen("TOOLTIP");
     if (!launch.mapEditor) playIntroMusic();
@@ -203,6 +208,8 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     }
     if (!launch.mapEditor) {
         game.mode = kAppMenus;
+        buildScreenCache();
+        showStartScreen();
         setWindowTimer(kShellTimerId, kShellTimerMs);
         drainPendingMessages();
         app.shellStage = 3;
@@ -210,11 +217,16 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
         return;
     }
     game.mode = kAppMapEditor;
+    buildScreenCache();
     startMapEditorSession(theWorld(), game);
+    makeCurrentScreen(desktop().editor);
     app.shellStage = 1;
+    showMainMenu();
 }
 
 void shutdownShell(const RegistrySettings& settings) {
+    // A window closed during a game ends the game's threads before anything they use goes.
+    if (gGameApp.simThread || gGameApp.imageryThread || aiRoundParticipants() > 0) stopSession(theWorld(), gGameApp);
     const bool sound = !settings.has(settings_flag::Nosoundinit);
     if (sound) gSoundSystem.stopThread();
     releaseBuilderShell();
@@ -323,11 +335,20 @@ int playIntroMusic() {
 
 int runMainLoop() {
     plat::Message msg;
+    uint32_t lastFrame = plat::tickCount() - kFrameCapMs;
     for (;;) {
         const uint32_t wait = pollWindowTimer();
         if (gAppWindow.active != 0 && !plat::peekMessage(msg, false)) {
-            plat::sleepMs(0);
+            // Presenting waits for the display where the driver can; elsewhere the frames are
+            // capped here, and the wait for the next one takes messages as they come.
+            const uint32_t since = plat::tickCount() - lastFrame;
+            if (since < kFrameCapMs) {
+                plat::waitMessage(std::min(wait, kFrameCapMs - since));
+                continue;
+            }
+            lastFrame = plat::tickCount();
             gGameApp.runFrame();
+            if (scriptRunning()) runScriptSteps();
             continue;
         }
         // Inactive: block until a message arrives or the timer is due.
@@ -457,6 +478,7 @@ int runProgram(const std::vector<std::string>& args) {
         }
         clearRunFailure();
         setFileNotice(&printFileWritten);
+        if (!launch.scriptFile.empty() && !scriptRunning() && !loadScript(launch.scriptFile)) return 1;
         if (failed(initShell(gRegistrySettings))) {
             std::fprintf(stderr, "dunmark: the game window cannot be opened: %s\n"
                                  "(the headless runner needs no window: build/headless)\n",

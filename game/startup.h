@@ -42,6 +42,9 @@ int showSplash();
 // Starts the intro music looping; always 0.
 int playIntroMusic();
 
+// The shortest time between two frames where presenting does not wait for the display.
+constexpr uint32_t kFrameCapMs = 16;
+
 // Runs until WM_QUIT; returns its wParam.
 int runMainLoop();
 

@@ -2,6 +2,9 @@
 // user-interface thread, execution by code, the game-data check and the news block.
 #include "game/sys_commands.h"
 
+#include "display/panel.h"
+#include "display/widget.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -195,6 +198,10 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         gGameApp.requestRefresh();
         break;
     case kSysPeerProgress:
+        // Alone, this machine is in step with itself at once: the wait popup goes.
+        if (!world.networkSession)
+            if (CHap* wait = findScreen("MULTIWAIT1"); wait != nullptr && wait->root != nullptr && wait->root->parent != nullptr)
+                wait->closePopup(true);
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount)) {
             const plat::Lock hold(gNetStage.tableLock());
             storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);

@@ -16,8 +16,11 @@
 #include "net/chat.h"
 #include "net/network_commands.h"
 #include "game/sys_commands.h"
+#include "game/map_hooks.h"
+#include "game/session_hooks.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
+#include "screens/screen_hooks.h"
 #include "sim/executor.h"
 #include "sound/sound_cues.h"
 #include "world/commands.h"
@@ -48,6 +51,10 @@ void wireSubsystems()
         registerAiSections();
         registerDisplaySections();
         registerScreensSections();
+        // The game screens' hook tables.
+        installScreenHooks();
+        registerSessionHooks();
+        registerMapHooks();
         // A military cue's volume is the shots category's, which the sound system applies.
         installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.

@@ -1,31 +1,184 @@
-// The 3-D hex map view: its world extent, per-hex value arrays, the camera and the minimap
-// widgets.
+// The 3-D hex map view: the camera over the map (view origin, zoom and its limits, tilt and
+// the projection), the part of the map in view, the conversions between hexes, map points
+// and screen points, the map box panel that takes the mouse over the map, and the frame's
+// map drawing with its layers.
+//
+// Map units: a hex column is 18 units wide and a row 22 high, odd columns sit 11 units lower,
+// map y grows downward. The scene uses the same x and y turned over (scene y = world height
+// - map y) and lies in the plane z = 0.
 #pragma once
 #include <cstdint>
 
-class MapView {
-public:
-    // Sets the view's world extent from the map size in hexes.
-    void updateWorldExtent(int32_t width, int32_t height);
-    // Sizes the view's two 16-bit-per-hex arrays for the map's hex count.
-    void hexValueArrays(uint32_t hexCount);
-    // Moves the camera so that the hex is at the centre of the view.
-    void centreOnHex(int32_t x, int32_t y);
-    // Keeps the camera inside the world extent.
-    void clampCamera();
-    // Draws the map for the frame (modes 0 and 2).
-    void draw();
+#include "core/lists.h"
+#include "display/matrix_stack.h"
+#include "display/panel.h"
+#include "platform/gpu.h"
 
+class Cobjects;
+
+constexpr float kHexColumnUnits = 18.0f;
+constexpr float kHexRowUnits = 22.0f;
+
+// The centre of a hex in map units.
+inline float hexCentreX(int32_t column) { return float(column) * 18.0f + 12.0f; }
+inline float hexCentreY(int32_t column, int32_t row) { return float(row) * 22.0f + ((column & 1) != 0 ? 11.0f : 0.0f); }
+
+// The packed hex a map point falls on, on a map of width x height hexes. With validate, a
+// point off the map gives 0 (no hex), and on a map that wraps east-west the column is taken
+// round the world; without it the raw column and row are packed.
+uint32_t mapPointToHex(float x, float y, int32_t width, int32_t height, bool wraps, bool validate = true);
+
+struct MapView {
+    // The map point at the top-left corner of the map rectangle.
     float cameraX = 0.0f, cameraY = 0.0f;
-    float zoom = 1.0f;               // the zoom factor edge scrolling is scaled by
-    float extentX = 0.0f, extentY = 0.0f;   // world size in map units; 0: unbounded
+    // The part of the map the view can show, widened for tilt (map units).
+    float visibleLeft = 0.0f, visibleRight = 0.0f, visibleTop = 0.0f, visibleBottom = 0.0f;
+    // The world's size in map units (0 until a map is loaded).
+    float worldWidth = 0.0f, worldHeight = 0.0f;
+    // Map units per pixel of the map's overview picture.
+    float unitsPerPixelX = 0.0f, unitsPerPixelY = 0.0f;
+    // The map box on the screen (pixels).
+    plat::Rect mapRect;
+    // The camera's target: x, and the height above the world's bottom shortened by the tilt.
+    float centreX = 0.0f, centreHeight = 0.0f;
+    float tilt = 0.0f;          // degrees
+    float tiltRadians = 0.0f;
+    float eyeHeight = 0.0f;     // distance of the map plane from the eye
+    float cameraDistance = 0.0f;
+    float fieldOfView = 0.7853982f;
+    Matrix viewMatrix;
+    Matrix projectionMatrix;
+
+    // The mouse over the map.
+    bool dragging = false;      // drag scrolling (right or middle button)
+    bool captured = false;      // the cursor is confined to the map
+    int32_t dragAnchorX = 0, dragAnchorY = 0;
+    bool dragged = false;       // moved since the press
+    bool banding = false;       // band selection
+    bool orderPreview = false;
+    float pressX = 0.0f, pressY = 0.0f;   // map point of the left press
+    float bandX = 0.0f, bandY = 0.0f;
+    bool passThrough = false;   // the next click passes through to the map
+
+    // Hexes in view: first column and row, and the exclusive ends.
+    int16_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+
+    // Map units per screen pixel: a larger zoom shows more of the map.
+    float minZoom = 0.06f, maxZoom = 40.0f, zoom = 1.0f;
+    float wheelZoom = 0.0f;     // wheel units still to turn into zoom
+    float zoomTarget = 0.0f;    // 0: no zoom animation
+
+    CLListHead effects;         // map effects, appended under the world's effects lock
+
+    plat::Rect minimapRect;     // the minimap picture on the screen (pixels)
+    // The view rectangle in the minimap (relative to the picture) and its drag.
+    int32_t minimapMarkerWidth = 0, minimapMarkerHeight = 0;
+    bool minimapDragging = false;
+    int32_t minimapAnchorX = 0, minimapAnchorY = 0;
+    // [0] the minimap must be drawn again, [1] the map moved (a redraw is due).
     uint32_t redrawRequests[2] = {};
-    bool dragging = false;           // a map drag is in progress
-    bool passThrough = false;        // the next click passes through to the map
+    int32_t minimapMarkerX = 0, minimapMarkerY = 0;
+    float minimapPixelsPerHexX = 0.0f, minimapPixelsPerHexY = 0.0f;
+
+    // The loaded map's size in hexes and whether it wraps east-west.
+    int32_t mapColumns = 0, mapRows = 0;
+    bool wraps = false;
+    // The frame driver's own state: the zoom of the previous frame and its time.
+    float previousZoom = -1.0f;
+    uint32_t previousFrameTime = 0;
+
+    // A map was loaded: the world's extent from its size in hexes (and the wrap flag of the
+    // world's map header), the view centred, the zoom back to 1 within its limits.
+    void updateWorldExtent(int32_t width, int32_t height);
+    // Per-hex value arrays of the map layers (sized for the map's hex count).
+    void hexValueArrays(uint32_t hexCount);
+    // Zoom limits from the options and the map's size against the map rectangle.
+    void updateZoomLimits();
+    // Sets the zoom within its limits (and, with automatic pitch, the tilt from it).
+    void setZoom(float value);
+    // The camera for the map box widget's rectangle; nothing in the menus or while the
+    // window is inactive.
+    void setupCamera();
+    // The camera maths for a map rectangle: zoom limits, clamp, projection and camera
+    // distance (setupCamera without its conditions and device work).
+    void setViewport(const plat::Rect& rect);
+    // Moves the view so that the hex is at the centre of the map rectangle.
+    void centreOnHex(uint32_t packedHex);
+    void centreOnHex(int32_t x, int32_t y);
+    // Keeps the view on the map (wrapping east-west when the map does) and works out the
+    // visible area and hex range.
+    void clampCamera();
+    // The packed hex under a map point (validated; 0 for none).
+    uint32_t hexAt(float mapX, float mapY) const;
+    // The scene transform of the camera: the tilt rotation, then the move to the eye.
+    Matrix cameraTransform() const;
+    // The map point under a screen point (window pixels); false when the ray misses the map
+    // plane.
+    bool pickMapPoint(int32_t x, int32_t y, float& mapX, float& mapY) const;
+    // The packed hex under a screen point; 0 for none.
+    uint32_t pickHex(int32_t x, int32_t y) const;
+    // The screen point (window pixels) a map point is drawn at; false behind the eye.
+    bool mapPointToScreen(float mapX, float mapY, float& x, float& y) const;
+    // Confines the cursor to the map box while a button is held over it.
+    void captureMouse(bool on);
+    // Turns a wheel delta (120 a notch) into pending zoom; Shift turns ten times as fast.
+    void addWheelZoom(int32_t delta, bool shift);
+    // Keyboard scrolling: the arrow keys (and the keypad's 2, 4, 6, 8) move the view a
+    // step; true when the key was one of them.
+    bool scrollByKey(uint32_t key);
+    // The minimap: its picture's place from the widget, and the view rectangle from the
+    // visible area (at least a pixel in from the top-left corner, inside the picture).
+    void updateMinimapRect();
+    // A click on the minimap at a window point: the view centred there (and kept on the map).
+    void centreOnMinimapPoint(int32_t x, int32_t y);
+    // The view rectangle dragged by pixels of the minimap: the view follows.
+    void dragMinimapRect(int32_t dx, int32_t dy);
+    // Draws the map for the frame (map editor and running game).
+    void draw();
+    // Advances the zoom animation and the wheel zoom by dt milliseconds.
+    void stepZoom(uint32_t dt, bool ctrl, bool mouseOverMap, int32_t mouseX, int32_t mouseY);
 };
 
 // The map view of the running game.
 MapView& theMapView();
 
-// Makes the two minimap widgets again for the loaded map.
-void createMinimapWidgets();
+// The map box: the panel of the map. Its widget covers the map on the game screen; the
+// mouse over it scrolls, zooms and picks hexes.
+class CHmapbox : public CHap {
+public:
+    CHmapbox();
+    ~CHmapbox() override;
+    int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                  int32_t extra, Cobjects* widget, int32_t zero) override;
+};
+
+// The map box panel (made and registered on first use; the panel registry's release deletes
+// it with its widget).
+CHmapbox& mapBoxPanel();
+// Makes the map area widget for a rectangle (relative to the parent) under the parent,
+// owned by the map box panel, and makes it the interaction state's map area widget. A
+// widget made before is taken away first. Returns the widget.
+Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent);
+// Takes the map area widget away (the game screen goes).
+void releaseMapAreaWidget();
+
+// The minimap's panels: the picture takes clicks (the view moves there) and the wheel; the
+// view rectangle is dragged.
+class CHminimap : public CHap {
+public:
+    int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                  int32_t extra, Cobjects* widget, int32_t zero) override;
+};
+class CHminimaprect : public CHap {
+public:
+    int onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t message, uint32_t wParam, int32_t lParam,
+                  int32_t extra, Cobjects* widget, int32_t zero) override;
+};
+
+// Makes the minimap's picture and view rectangle on the first call (kept for the run); then
+// takes the picture out of the container it sat in and, with a container, puts it there,
+// sized to the world's proportions and centred, and places the view rectangle.
+void createMinimapWidgets(Cobjects* container = nullptr);
+// The owner draw of the minimap's holder widget: the picture moves into the holder, and the
+// view rectangle follows the view when the map moved.
+void minimapOwnerDraw(Cobjects& holder);

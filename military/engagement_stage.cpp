@@ -100,6 +100,16 @@ bool hexHasHostile(World& world, const CUnitList& u, Hex& hex)
 {
     if (!(hex.unitBits & 0x0F))
         return false;
+    // Most hexes hold the units of one or two owners: when none of them is at war with the
+    // unit's owner, no unit there can be a hostile one.
+    const World::HexOwners& owners = hexOwners(world, hex);
+    if (!owners.mixed) {
+        bool atWar = false;
+        for (int k = 0; k < 2 && !atWar; ++k)
+            atWar = owners.count[k] != 0 && relationTo(world, u.owner, owners.owner[k]) == 8;
+        if (!atWar)
+            return false;
+    }
     for (CUnitList* c = firstUnitInHex(world, hex); c; c = c->nextInHex)
         if (!(c->stateFlags & (kUnitPlaced | kUnitRemoved | 0x20u)) && c->unitType != 0 &&
             !(c->simOrder.statusBits & kOrderStatusReserve) && hostileSeen(world, u, *c))
@@ -127,18 +137,27 @@ bool closeRangeSearch(World& world, CUnitList& u, const UnitType& t, bool contac
     }
     const int x = packedHexX(u.position), y = packedHexY(u.position);
     const int hexes = (u.simOrder.optionFlags & 0x800) ? 1 : 7;
+    // The hexes in search order: the unit's own, then its neighbours from its facing outward.
+    // They lie in three rows of the map: all are fetched before the first is looked at.
+    Hex* around[7] = {};
     for (int i = 0; i < hexes; ++i) {
-        Hex* hex = nullptr;
         if (i == 0) {
-            hex = world.hexAt(x, y);
+            around[i] = world.hexAt(x, y);
         } else {
             const int j = i - 1;
             const float step = 1.0471976f;
             const float angle = (j % 2 == 0) ? u.facing - float(j / 2) * step : u.facing + float(j / 2 + 1) * step;
             int nx = 0, ny = 0;
             if (hexNeighbour(world, x, y, sectorDirection(normaliseAngle(angle)), nx, ny))
-                hex = world.hexAt(nx, ny);
+                around[i] = world.hexAt(nx, ny);
         }
+        if (around[i]) {
+            __builtin_prefetch(around[i]);
+            prefetchHexOwners(world, *around[i]);
+        }
+    }
+    for (int i = 0; i < hexes; ++i) {
+        Hex* hex = around[i];
         if (!hex || !hexHasHostile(world, u, *hex))
             continue;
         BestPair best;

@@ -361,7 +361,7 @@ int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int re
     // The facilities serve their new owner.
     for (CUnitList* f : facilities)
         if (f->owner == oldOwner) {
-            f->owner = uint8_t(newOwner);
+            setUnitOwner(world, *f, newOwner);
             fileUnit(world, ScheduleTableKind::Active, *f);
         }
     clearFacilityDestinations(world, hex);

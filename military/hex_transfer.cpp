@@ -108,7 +108,7 @@ int transferHexOwner(World& world, Hex& hex, int newOwner, bool full)
     for (CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex) {
         if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & (kUnitRemoved | kUnitExcluded)) || u->unitType == 0)
             continue;
-        u->owner = uint8_t(newOwner);
+        setUnitOwner(world, *u, newOwner);
         fileUnit(world, ScheduleTableKind::Active, *u);
         u->viewOrder = u->simOrder;
     }

@@ -12,6 +12,108 @@
 
 CUnitList* firstUnitInHex(const World& world, const Hex& hex) { return world.unitFromHandle(hex.units); }
 
+namespace {
+
+using HexOwners = World::HexOwners;
+
+// The hex's place in the world's hex array, or none for a hex outside it.
+bool hexIndexOf(const World& world, const Hex& hex, size_t& index)
+{
+    if (world.hexes.empty() || &hex < world.hexes.data() || &hex >= world.hexes.data() + world.hexes.size())
+        return false;
+    index = size_t(&hex - world.hexes.data());
+    return true;
+}
+
+void countOwner(HexOwners& s, const CUnitList& unit)
+{
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX)
+        ++s.placed;
+    const uint8_t owner = unit.owner;
+    if (s.mixed)
+        return;
+    for (int k = 0; k < 2; ++k)
+        if (s.count[k] != 0 && s.owner[k] == owner) {
+            if (s.count[k] == UINT16_MAX)
+                s.mixed = 1;
+            else
+                ++s.count[k];
+            return;
+        }
+    for (int k = 0; k < 2; ++k)
+        if (s.count[k] == 0) {
+            s.owner[k] = owner;
+            s.count[k] = 1;
+            return;
+        }
+    s.mixed = 1;
+}
+
+void recountOwners(const World& world, const Hex& hex, HexOwners& s)
+{
+    s = HexOwners{};
+    for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
+        countOwner(s, *u);
+}
+
+// The unit has left the hex's list (a hex that had three owners or more is counted afresh
+// from its list).
+void uncountOwner(const World& world, const Hex& hex, HexOwners& s, const CUnitList& unit)
+{
+    const uint8_t owner = unit.owner;
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX && s.placed != 0)
+        --s.placed;
+    if (!s.mixed)
+        for (int k = 0; k < 2; ++k)
+            if (s.count[k] != 0 && s.owner[k] == owner) {
+                --s.count[k];
+                return;
+            }
+    recountOwners(world, hex, s);
+}
+
+// The hex's owner summary when it is kept (the hex-list lock held or the simulation thread).
+HexOwners* keptOwners(World& world, const Hex& hex)
+{
+    World::HexOccupancy& map = world.hexOccupancy;
+    size_t i = 0;
+    if (!map.valid || !hexIndexOf(world, hex, i) || i >= map.owners.size())
+        return nullptr;
+    return &map.owners[i];
+}
+
+} // namespace
+
+const World::HexOwners& hexOwners(World& world, const Hex& hex)
+{
+    static const HexOwners kUnknown{{0, 0}, 1, 0, {0, 0}};
+    if (const HexOwners* kept = keptOwners(world, hex))
+        return *kept;
+    hexOccupancyBits(world);
+    const HexOwners* s = keptOwners(world, hex);
+    return s ? *s : kUnknown;
+}
+
+void setUnitOwner(World& world, CUnitList& unit, int owner)
+{
+    const uint8_t old = unit.owner;
+    unit.owner = uint8_t(owner);
+    if (old != unit.owner)
+        world.unitsByOwner.valid = false;
+    if (!unit.inHexList || old == unit.owner || !world.hexOccupancy.valid)
+        return;
+    plat::Lock lock(world.hexUnitLock);
+    Hex* hex = unitHex(world, unit);
+    HexOwners* s = hex ? keptOwners(world, *hex) : nullptr;
+    bool listed = false;
+    for (const CUnitList* u = hex ? firstUnitInHex(world, *hex) : nullptr; u && !listed; u = u->nextInHex)
+        listed = u == &unit;
+    if (s && listed)
+        recountOwners(world, *hex, *s);
+    else
+        world.hexOccupancy.valid = false;   // listed on some other hex: count every hex afresh
+}
+
 Hex* unitHex(World& world, const CUnitList& unit)
 {
     return world.hexAt(packedHexX(unit.position), packedHexY(unit.position));
@@ -19,6 +121,11 @@ Hex* unitHex(World& world, const CUnitList& unit)
 
 const CUnitList* hexBaseFacility(const World& world, const Hex& hex)
 {
+    // A hex with no placed unit on its list has no base facility.
+    const World::HexOccupancy& map = world.hexOccupancy;
+    size_t i = 0;
+    if (map.valid && hexIndexOf(world, hex, i) && i < map.owners.size() && map.owners[i].placed == 0)
+        return nullptr;
     for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
         if ((u->stateFlags & kUnitPlaced) && !(u->stateFlags & (kUnitRemoved | kUnitPending)) && u->unitType != 0 &&
             u->kind == kUnitKindStructure)
@@ -59,6 +166,8 @@ void linkUnitIntoHex(World& world, CUnitList& unit, Hex& hex)
     }
     unit.inHexList = true;
     noteHexOccupancy(world, hex);
+    if (HexOwners* s = keptOwners(world, hex))
+        countOwner(*s, unit);
 }
 
 int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
@@ -80,8 +189,11 @@ int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit)
             }
     }
     unit.nextInHex = nullptr;
-    if (found)
+    if (found) {
         unit.inHexList = false;
+        if (HexOwners* s = keptOwners(world, hex))
+            uncountOwner(world, hex, *s, unit);
+    }
     noteHexOccupancy(world, hex);
     return found ? 1 : 0;
 }
@@ -103,12 +215,15 @@ const std::vector<uint64_t>& hexOccupancyBits(World& world)
 {
     World::HexOccupancy& map = world.hexOccupancy;
     const size_t words = (world.hexes.size() + 63) / 64;
-    if (!map.valid || map.bits.size() != words) {
+    if (!map.valid || map.bits.size() != words || map.owners.size() != world.hexes.size()) {
         plat::Lock lock(world.hexUnitLock);
         map.bits.assign(words, 0);
+        map.owners.assign(world.hexes.size(), HexOwners{});
         for (size_t i = 0; i < world.hexes.size(); ++i)
-            if (world.hexes[i].units != 0)
+            if (world.hexes[i].units != 0) {
                 map.bits[i >> 6] |= uint64_t(1) << (i & 63);
+                recountOwners(world, world.hexes[i], map.owners[i]);
+            }
         map.valid = true;
     }
     return map.bits;

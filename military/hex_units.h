@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/world.h"
+
 class World;
 class CUnitList;
 struct Hex;
@@ -19,8 +21,21 @@ int unlinkUnitFromHex(World& world, Hex& hex, CUnitList& unit);
 // held by the caller).
 void noteHexOccupancy(World& world, const Hex& hex);
 // The world's occupancy bits (bit i: hex i holds a unit list), rebuilt from the hexes when
-// stale. Simulation thread.
+// stale, with the owner summaries. Simulation thread.
 const std::vector<uint64_t>& hexOccupancyBits(World& world);
+// The owners of the units on the hex's list (rebuilt first when stale; `mixed` for a hex
+// outside the map). Simulation thread.
+const World::HexOwners& hexOwners(World& world, const Hex& hex);
+// Starts fetching the hex's owner summary when it is kept.
+inline void prefetchHexOwners(const World& world, const Hex& hex)
+{
+    const World::HexOccupancy& map = world.hexOccupancy;
+    const size_t i = size_t(&hex - world.hexes.data());
+    if (map.valid && i < map.owners.size())
+        __builtin_prefetch(&map.owners[i]);
+}
+// Gives the unit a new owner and keeps the owner summary of the hex whose list holds it.
+void setUnitOwner(World& world, CUnitList& unit, int owner);
 // Hex feature bits 0x08, 0x10 and 0x20 from the live units on the hex.
 void recomputeHexFeatureBits(World& world, Hex& hex);
 // Takes the unit off the list of the hex it stands on; the hex's feature bits follow the units

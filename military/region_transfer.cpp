@@ -92,7 +92,7 @@ void transferUnitToRegion(World& world, CUnitList& u, int receiver, int keepStat
     const bool inReserve = (o.statusBits & kOrderStatusReserve) != 0;
     fileUnit(world, inReserve ? ScheduleTableKind::Reserve : ScheduleTableKind::Active, u, receiver);
 
-    u.owner = uint8_t(receiver);
+    setUnitOwner(world, u, receiver);
     resetUnitOrderState(world, u);
 
     if (u.stateFlags & kUnitTypeFlag800) {

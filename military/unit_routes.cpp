@@ -201,26 +201,6 @@ bool hasPassage(World& world, const CUnitList& unit, int owner)
     return owner == unit.owner || unit.carrierKind == 3 || passageOpen(world, unit.owner, unit.carrierKind, owner);
 }
 
-bool unitSeenBy(const World& world, const CUnitList& unit, int r)
-{
-    if (!(world.setup.head.ruleFlags & kRuleFogOfWar) || unit.owner == r)
-        return true;
-    if (r < 0 || r > 255)
-        return false;
-    if ((unit.scheduleWords[r >> 5] >> (r & 31)) & 1)
-        return true;
-    const Region* region = world.region(r);
-    if (!region)
-        return false;
-    const RegionSet& shared = region->work.sharedSight;
-    if (shared.has(unit.owner))
-        return true;
-    for (int w = 0; w < 8; ++w)
-        if (unit.scheduleWords[w] & shared.words[w])
-            return true;
-    return false;
-}
-
 int relationTo(World& world, int r, int owner)
 {
     if (owner == r)

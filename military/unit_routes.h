@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/unit_record.h"   // unitSeenBy
+
 class World;
 class CUnitList;
 struct Region;
@@ -40,8 +42,6 @@ bool hasPassage(World& world, const CUnitList& unit, int owner);
 // its region's policy (water and land apart), another owner's by passage.
 struct Hex;
 bool mayEnterHexOf(World& world, const CUnitList& unit, const Hex& hex);
-// Whether region r sees the unit (always with fog of war off).
-bool unitSeenBy(const World& world, const CUnitList& unit, int r);
 // Relation of region r to a unit's owner: 1 own, 8 at war, 2 allied, 4 other.
 int relationTo(World& world, int r, int owner);
 

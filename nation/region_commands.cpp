@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "world/units_by_owner.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -119,9 +120,8 @@ uint32_t searchKeyHex(World& world, const Region& region, int kind)
     uint32_t chosen = 0;
     int best = 0;
     bool found = false;
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        const CUnitList* unit = static_cast<const CUnitList*>(item);
-        if (unit->owner != region.index || !isKeyStructure(world, *unit, kind))
+    for (const CUnitList* unit : unitsOwnedBy(world, region.index)) {
+        if (!isKeyStructure(world, *unit, kind))
             continue;
         if (!hasCapital)
             return unit->position;

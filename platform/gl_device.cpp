@@ -3,6 +3,7 @@
 // pre-transformed vertices projected onto the viewport in pixels.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -71,7 +72,10 @@ public:
         GLint units = 1;
         glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
         units_ = activeTexture_ != nullptr && clientActiveTexture_ != nullptr ? std::min<int>(units, kStageCount) : 1;
-        SDL_GL_SetSwapInterval(0);
+        // Presenting waits for the display's refresh where the driver can; the main loop
+        // caps the frame rate itself where it cannot.
+        if (SDL_GL_SetSwapInterval(1) != 0)
+            SDL_GL_SetSwapInterval(0);
         for (int s = 0; s < kStageCount; ++s) {
             stages_[s][kTssColorOp] = s == 0 ? kOpModulate : kOpDisable;
             stages_[s][kTssColorArg1] = kArgTexture;
@@ -245,10 +249,13 @@ public:
         transformed_ = true;
     }
 
+    // Clears the current viewport's rectangle only, as the map's own clear expects.
     void clearTargets(bool colour, bool depth, uint32_t value) override {
         if (!colour && !depth) return;
-        glDisable(GL_SCISSOR_TEST);
+        const Viewport& v = viewport_;
         glViewport(0, 0, width_, height_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, height_ - v.y - v.height, v.width, v.height);
         GLbitfield bits = 0;
         if (colour) {
             glClearColor(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
@@ -261,6 +268,7 @@ public:
             bits |= GL_DEPTH_BUFFER_BIT;
         }
         glClear(bits);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     void setViewport(const Viewport& viewport) override { viewport_ = viewport; }
@@ -278,6 +286,8 @@ public:
     void beginScene() override {}
     void endScene() override { glFlush(); }
     void present() override { SDL_GL_SwapWindow(sdlMainWindow()); }
+
+    void finish() override { glFinish(); }
 
     Image readBackBuffer() override {
         Image image;
@@ -551,6 +561,11 @@ std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::strin
         error = SDL_GetError();
         return nullptr;
     }
+    // A software driver builds each frame's scene in memory it frees when the frame is done.
+    // Left to itself the allocator hands that memory back to the system every frame, and
+    // faulting it in again costs several times the drawing (a frame of the whole map: 200 ms
+    // against 35 ms); a trim threshold keeps up to 32 MB of freed memory for the next frame.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     return std::make_unique<GlDevice>(context, request);
 }
 

@@ -168,6 +168,8 @@ public:
 
     // Reads the back buffer as 0xAARRGGBB pixels, top row first.
     virtual Image readBackBuffer() = 0;
+    // Waits until the device has drawn everything asked of it (frame timing).
+    virtual void finish() {}
 
     // The device cursor: a 32 x 32 picture with its hot spot.
     virtual bool setCursorImage(const Image& picture, int32_t hotX, int32_t hotY) = 0;

@@ -269,6 +269,15 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out) {
     return true;
 }
 
+bool savePngFile(const Image& image, const std::string& path) {
+    std::vector<uint8_t> png;
+    if (!encodePng(image, png)) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool isDds(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
 
 bool parseDds(const uint8_t* data, size_t size, DdsImage& dds, std::string& error, int64_t maxPixels) {

@@ -33,6 +33,9 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& image, std::string& err
 bool encodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out);
 // Encodes 0xAARRGGBB pixels as an RGBA PNG.
 bool encodePng(const Image& image, std::vector<uint8_t>& out);
+// Writes the pixels as a PNG file at a path of the file system (a screenshot); false when
+// the picture cannot be encoded or the file cannot be written whole.
+bool savePngFile(const Image& image, const std::string& path);
 
 // A DDS file: either DXT5 blocks of level 0, or (for uncompressed 32-bit files) pixels.
 struct DdsImage {

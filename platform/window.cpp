@@ -10,6 +10,8 @@
 #include "platform/messages.h"
 #include "platform/sdl_window.h"
 
+#include <string_view>
+
 namespace plat {
 
 namespace {
@@ -190,7 +192,12 @@ void destroyWindow() {
 bool windowExists() { return gWindow != nullptr; }
 
 void showWindow() {
-    if (gWindow != nullptr) SDL_ShowWindow(gWindow);
+    if (gWindow == nullptr) return;
+    SDL_ShowWindow(gWindow);
+    // A window shown with no window manager to give it the focus (the offscreen driver, a bare
+    // display) is the active one all the same; a window manager's focus events follow.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "offscreen") postMessage(WM_ACTIVATE, 1);
 }
 
 bool windowMinimised() { return gWindow != nullptr && (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_MINIMIZED) != 0; }
@@ -263,6 +270,10 @@ void clipCursor(const Rect* screenRect) {
 
 void setSystemCursorVisible(bool visible) {
     if (gVideo) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void moveCursorTo(int32_t x, int32_t y) {
+    if (gWindow != nullptr) SDL_WarpMouseInWindow(gWindow, x, y);
 }
 
 void setArrowCursor() {
@@ -369,6 +380,11 @@ void pumpWindowEvents() {
             break;
         }
     }
+}
+
+uint32_t virtualKeyFromName(const char* name) {
+    const SDL_Keycode key = name != nullptr ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+    return key == SDLK_UNKNOWN ? 0 : virtualKey(key);
 }
 
 } // namespace plat

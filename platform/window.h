@@ -68,8 +68,12 @@ std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::strin
 
 // Cursor position in screen coordinates.
 void cursorPosition(int32_t& x, int32_t& y);
+// The virtual-key code of a key by its SDL name ("Escape", "Left", "A"); 0 for none.
+uint32_t virtualKeyFromName(const char* name);
 // Confines the system cursor to a screen rectangle; none releases it.
 void clipCursor(const Rect* screenRect);
+// Puts the cursor at a point of the client area.
+void moveCursorTo(int32_t x, int32_t y);
 // The system cursor: shown or hidden, or back to the arrow.
 void setSystemCursorVisible(bool visible);
 void setArrowCursor();

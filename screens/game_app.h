@@ -46,6 +46,8 @@ struct GameApp : SessionState, InteractionState {
     InputSource input;                       // empty members use the platform
     Texture* background = nullptr;           // copied whole onto the frame when present
     uint32_t lastFlashAlpha = 0;             // alpha of the screen flash drawn last
+    CHap* mapTooltipPanel = nullptr;         // the screen "TOOLTIPMAP" of the map
+    plat::Image* capture = nullptr;          // when set, the next frame is copied here before it is shown
 
     // Frame and input, run on the user-interface thread.
     void runFrame();   // draws and presents one frame; clears the timer latch

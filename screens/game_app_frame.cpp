@@ -131,6 +131,10 @@ void GameApp::runFrame()
     drawFrameOverlays();
     if (d.device != nullptr) {
         endScene(d);
+        if (capture != nullptr) {
+            *capture = d.device->readBackBuffer();
+            capture = nullptr;
+        }
         d.device->present();
     }
     d.previousFrameTime = now;

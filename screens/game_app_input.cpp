@@ -122,6 +122,9 @@ intptr_t GameApp::onKeyDown(uint32_t key)
         return 1;
     const HotkeyRecord& record =
         gHotkeys[hotkeyModeIndex(mode)][hotkeyModifierIndex(shift, control, alt)][key % kHotkeyCodes];
+    // The arrow keys (and the keypad's) scroll the map unless a hot key claims them.
+    if (record.action == 0 && (mode == kAppMapEditor || mode == kAppGameRunning) && theMapView().scrollByKey(key))
+        return 1;
     if (record.action != 0) {
         Cobjects& w = hotkeyWidget();
         w.obUdef = record.value;

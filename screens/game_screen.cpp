@@ -1,7 +1,16 @@
-// Game-screen services (the screen work is filled in with the game screens).
+// Game-screen services: the game screen restored at game start and the interaction state.
 #include "screens/game_screen.h"
 
-void restoreGameScreen() {}
+#include "display/panel.h"
+#include "screens/screen_state.h"
+#include "screens/shell_screens.h"
+
+void restoreGameScreen()
+{
+    showScreenIn("TITLEBAR", kKeepShowValue, desktop().gameTitle);
+    layoutMapScreen();
+    selectDepartment(screenState().department);
+}
 
 ScreenInteraction& screenInteraction()
 {

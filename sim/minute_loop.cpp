@@ -387,7 +387,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             if (world.speedNow() == 0)
                 ctx.run.reset();
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
-                plat::sleepMs(slept ? 0 : ctx.settings.sysSleepTurnprocDef);
+                // With no rest set (as fast as it goes) a minute that need not wait goes straight
+                // on; a wait for the peers still gives the processor away on every turn.
+                const uint32_t rest = slept ? 0 : ctx.settings.sysSleepTurnprocDef;
+                if (rest != 0 || slept)
+                    plat::sleepMs(rest);
                 slept = true;
                 sleepSkip = 0;
             }

@@ -149,6 +149,12 @@ void issueSyncChecksums(World& world)
 {
     if (!world.networkSession || !peerSession().sessionActive)
         return;
+    // Only a machine whose player leads its local region speaks for it: the others would
+    // be refused by every peer (the slot table changes under the world lock, held here).
+    const uint32_t slot = peerSession().localSlot;
+    if (world.state.localRegion == 0 || slot >= uint32_t(kPlayerSlotCount) ||
+        world.playerSlots[slot].region != world.state.localRegion)
+        return;
     for (int type : {kSyncWholeWorld, kSyncRegionGroups}) {
         GameCommand command;
         initCommandHeader(world, command, kCmdSyncChecksum);

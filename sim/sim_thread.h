@@ -44,7 +44,8 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days);
 const char* autosaveCountdown(SimulationContext& ctx);
 
 // In a network game, after each day: issues this machine's synchronisation checksums of the
-// world (world/state_hash.h), one command per type. Its run at issue makes them the local
+// world (world/state_hash.h), one command per type, when its player's slot leads the local
+// region. Its run at issue makes them the local
 // table; at their minute every other peer compares them with its own.
 void issueSyncChecksums(World& world);
 

@@ -528,6 +528,8 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     applyScenarioLists(world);
     hexPass(world, newGame);
     unitPass(world, newGame);
+    world.hexOccupancy.valid = false;   // owners may have changed under linked units
+    world.unitsByOwner.valid = false;
     if (newGame)
         world.initWorldProductValues();
     world.applyTechnologyEffects();

@@ -2,7 +2,8 @@
 // clipped rectangles, interface sheets and a flag sheet, and a line of text in every
 // bundled font.
 //   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]
-// --screen draws the named screen of the screen folder instead (with the Styles table);
+// --screen draws the named screen of the screen folder (or of the screen cache) instead (with
+// the Styles table);
 // --mesh draws the model file seen from above, 50 units away, filling the middle of the frame.
 // --frame-bench N runs N frames of the game application's frame driver over the sample screen
 // copied to 500 widgets with a popup open, and prints the median time of a frame (drawn
@@ -29,6 +30,7 @@
 #include "display/popups.h"
 #include "display/widget_types.h"
 #include "screens/game_app.h"
+#include "tools/tool_window.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/textures.h"
@@ -223,15 +225,6 @@ int frameBench(Display& d, int frames) {
     return latency > 0 ? 0 : 1;
 }
 
-bool savePicture(const plat::Image& image, const char* file) {
-    std::vector<uint8_t> png;
-    if (!plat::encodePng(image, png)) return false;
-    FILE* f = std::fopen(file, "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -256,18 +249,7 @@ int main(int argc, char** argv) {
         }
     }
     plat::setGameFolder(data);
-    initAppWindow(gAppWindow, 0, kApplicationId);
-    RegistrySettings& settings = gRegistrySettings;
-    NetworkSettings network;
-    loadRegistrySettings(nullptr, settings, network);
-    settings.set(settings_flag::KeyExisted, true);
-    settings.set(settings_flag::UseWindowed, true);
-    settings.set(settings_flag::DKBitshires, true);
-    settings.gamerezX = 1024;
-    settings.gamerezY = 768;
-    gAppWindow.displayWidth = 1024;
-    gAppWindow.displayHeight = 768;
-    if (failed(gDisplay.startup(false))) {
+    if (failed(openToolWindow(1024, 768, true))) {
         std::fprintf(stderr, "display_smoke: the window cannot be opened: %s\n", gDisplay.startError.c_str());
         return 3;
     }
@@ -280,6 +262,7 @@ int main(int argc, char** argv) {
     CHap* screen = nullptr;
     if (screenName != nullptr) {
         openDataFile(".CSV", "Styles");
+        loadScreenDefinition("HAPCACHE");   // the screens the menus hold, as the game reads them first
         screen = findScreen(screenName);
         if (screen == nullptr || screen->root == nullptr) {
             std::fprintf(stderr, "display_smoke: no screen %s\n", screenName);
@@ -315,7 +298,7 @@ int main(int argc, char** argv) {
         std::sort(ms.begin(), ms.end());
         std::printf("display_smoke: %d frames of 2000 textured quads and 5000 glyphs at %dx%d: median %.2f ms\n",
                     bench, d.backBufferWidth, d.backBufferHeight, ms[ms.size() / 2]);
-        if (screenshot != nullptr && !savePicture(d.device->readBackBuffer(), screenshot)) code = 1;
+        if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) code = 1;
     } else {
         for (int f = 0; f < frames; ++f) {
             if (meshName != nullptr)
@@ -325,7 +308,7 @@ int main(int argc, char** argv) {
             else
                 drawFrame(d);
             if (f + 1 == frames && screenshot != nullptr) {
-                if (!savePicture(d.device->readBackBuffer(), screenshot)) {
+                if (!plat::savePngFile(d.device->readBackBuffer(), screenshot)) {
                     std::fprintf(stderr, "display_smoke: cannot write %s\n", screenshot);
                     code = 1;
                 }

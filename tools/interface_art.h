@@ -1,7 +1,8 @@
 // Where the bundled interface art puts its pictures: the cells of the interface sheets
 // (GRAPHICS\DKBITS<n>.PNG, sheets 3 and 5 under the language folder), the cursor strip
 // and the flag sheets. The screens' bitmap records (section BITMAPS of "Styles") cut their
-// pictures at these rectangles; record 1 is the list marker.
+// pictures at these rectangles; record 1 is the list marker, 46 a flag cell (its sheet is
+// the region's flag page).
 #pragma once
 #include <cstdint>
 
@@ -35,14 +36,19 @@ inline constexpr Cell kCells[] = {
     {"slider knob", 0, 96, 112, 112, 136, 2},
     {"slider track", 0, 0, 144, 128, 152, 1},
     {"close box", 0, 128, 112, 144, 128, 3},
+    {"sort clear", 0, 176, 88, 185, 97, 2},       // bitmap 430: frame 0 plain, frame 1 crossed
     // Sheet 1: game-speed and map controls, 24 x 24.
-    {"speed buttons", 1, 0, 0, 24, 24, 7},        // pause, slowest .. fastest
+    {"speed buttons", 1, 0, 64, 24, 88, 7},       // bitmap 9: pause, slowest .. fastest, 2-pixel gaps;
+                                                  // the on row at y 90, the hover row at y 116
+    {"clock", 1, 0, 144, 24, 168, 13},            // bitmap 13: periods 0..12, rows of 8, 2-pixel gaps
     {"zoom in", 1, 0, 32, 24, 56, 2},
     {"zoom out", 1, 48, 32, 72, 56, 2},
     // Sheet 2: panel frames and title bars.
     {"panel", 2, 0, 0, 128, 128, 1},
     {"title bar", 2, 0, 136, 256, 160, 1},
     {"tab", 2, 128, 0, 192, 24, 3},               // three tabs stacked down: off, on, hover
+    {"department tabs", 2, 256, 0, 300, 44, 3},   // bitmaps 34..41: one row per department (46 apart),
+                                                  // off, on, hover side by side; sheet 2 is 512 x 512
     // Sheet 3 (localised): labelled buttons.
     {"labelled buttons", 3, 0, 0, 96, 24, 2},     // OK, Cancel, Back, Next, Yes, No down the sheet
     // Sheet 4: progress and rating bars.

@@ -15,6 +15,8 @@
 #include "game/wiring.h"
 #include "platform/files.h"
 
+#include "tools/data_folder_argument.h"
+
 namespace {
 
 constexpr int32_t kLabelStyle = 0, kEditStyle = 17, kButtonStyle = 4, kPanelStyle = 1, kWorkStyle = 23;
@@ -77,15 +79,9 @@ Cobjects* button(Cobjects* parent, int l, int t, int r, int b, const char* capti
 int main(int argc, char** argv)
 {
     wireSubsystems();
-    std::string data = "data";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: make_builder_screen [--data DIR]\n");
-            return 2;
-        }
-    }
+    std::string data;
+    if (!readDataFolderArgument(argc, argv, "make_builder_screen", data))
+        return 2;
     plat::setGameFolder(data);
     gScreen.hapname = newRecordText("BUILDERX");
     gScreen.buildnotes = newRecordText("The screen builder: property fields, bit toggles, commands, work area.");

@@ -340,6 +340,15 @@ Image sheet0() {
         polygon(im, {{cx - 6, 113}, {cx + 6, 113}, {cx + 6, 127}, {cx, 133}, {cx - 6, 127}}, faces[s == 0 ? 0 : 1]);
     }
     bevelBox(im, 0, 144, 128, 152, argb(255, 30, 36, 46), 2, false);
+    // A list's sort-clear button (bitmap 430): 9 x 9, frame 0 plain, frame 1 with a cross.
+    for (int f = 0; f < 2; ++f) {
+        const int l = 176 + 11 * f;
+        bevelBox(im, l, 88, l + 9, 97, kFace, 1, true);
+        if (f == 1) {
+            line(im, {float(l) + 2, 90}, {float(l) + 7, 95}, 1.2f, kInk);
+            line(im, {float(l) + 7, 90}, {float(l) + 2, 95}, 1.2f, kInk);
+        }
+    }
     for (int s = 0; s < 3; ++s) {
         const int l = 128 + 16 * s;
         bevelBox(im, l, 112, l + 16, 128, s == 1 ? kFaceOn : argb(255, 150, 50, 44), 2, s != 1);
@@ -349,22 +358,42 @@ Image sheet0() {
     return im;
 }
 
+// A speed button: pause bars for level 0, otherwise one arrow head per level.
+void speedIcon(Image& im, int l, int t, int level, uint32_t face, bool raised) {
+    bevelBox(im, l, t, l + 24, t + 24, face, 2, raised);
+    if (level == 0) {
+        fill(im, l + 7, t + 6, l + 10, t + 18, kInk);
+        fill(im, l + 14, t + 6, l + 17, t + 18, kInk);
+        return;
+    }
+    const float w = 14.0f / float(level), y = float(t);
+    for (int k = 0; k < level; ++k) {
+        const float x = float(l) + 5 + w * float(k);
+        polygon(im, {{x, y + 6}, {x + w, y + 12}, {x, y + 18}}, kInk);
+    }
+}
+
+// The two-hour clock: a 24-hour dial, light by day, its hand on the period's start.
+void clockIcon(Image& im, int l, int t, int period) {
+    const bool day = period >= 3 && period <= 8;
+    const float cx = float(l) + 12, cy = float(t) + 12;
+    disc(im, cx, cy, 11.5f, argb(255, 20, 24, 32));
+    disc(im, cx, cy, 10.5f, day ? argb(255, 236, 220, 160) : argb(255, 40, 56, 96));
+    for (int k = 0; k < 12; ++k) {
+        const float a = float(k) * 3.14159265f / 6;
+        line(im, {cx + 8.5f * std::sin(a), cy - 8.5f * std::cos(a)}, {cx + 10 * std::sin(a), cy - 10 * std::cos(a)}, 1.0f,
+             day ? argb(255, 90, 70, 30) : argb(255, 170, 190, 230));
+    }
+    const float a = float(period % 12) * 3.14159265f / 6;
+    line(im, {cx, cy}, {cx + 8 * std::sin(a), cy - 8 * std::cos(a)}, 2.0f, day ? argb(255, 60, 30, 10) : kInk);
+    disc(im, cx, cy, 1.8f, day ? argb(255, 60, 30, 10) : kInk);
+}
+
+// Sheet 1: the zoom buttons; the speed buttons, levels 0 to 6 in a row with 2-pixel gaps,
+// off, on and hover rows under one another (bitmap 9); the clock, 13 frames in rows of 8
+// (bitmap 13).
 Image sheet1() {
     Image im = canvas(art::kSheetSize, art::kSheetSize);
-    for (int i = 0; i < 7; ++i) {
-        const int l = 24 * i;
-        bevelBox(im, l, 0, l + 24, 24, i == 0 ? kFaceOn : kFace, 2, i != 0);
-        if (i == 0) {
-            fill(im, l + 7, 6, l + 10, 18, kInk);
-            fill(im, l + 14, 6, l + 17, 18, kInk);
-        } else {
-            const float w = 14.0f / float(i);
-            for (int k = 0; k < i; ++k) {
-                const float x = float(l) + 5 + w * float(k);
-                polygon(im, {{x, 6}, {x + w, 12}, {x, 18}}, kInk);
-            }
-        }
-    }
     for (int s = 0; s < 2; ++s) {
         for (int z = 0; z < 2; ++z) {
             const int l = 48 * z + 24 * s;
@@ -375,11 +404,70 @@ Image sheet1() {
             if (z == 0) line(im, {float(l) + 11, 40}, {float(l) + 11, 46}, 1.5f, kInk);
         }
     }
+    const uint32_t faces[3] = {kFace, kFaceOn, kFaceHover};
+    for (int look = 0; look < 3; ++look)
+        for (int level = 0; level < 7; ++level)
+            speedIcon(im, 26 * level, 64 + 26 * look, level, faces[look], look != 1);
+    for (int p = 0; p < 13; ++p) clockIcon(im, 26 * (p % 8), 144 + 26 * (p / 8), p);
     return im;
 }
 
+// The department icons of the title bar's tabs, drawn around (cx, cy).
+void departmentIcon(Image& im, int d, float cx, float cy, uint32_t ink) {
+    switch (d) {
+    case 0: {   // land: a hex field with a hill
+        std::vector<Point> hex;
+        for (int k = 0; k < 6; ++k) {
+            const float a = float(k) * 3.14159265f / 3;
+            hex.push_back({cx + 13 * std::cos(a), cy + 13 * std::sin(a)});
+        }
+        polygon(im, hex, ink);
+        polygon(im, {{cx - 8, cy + 6}, {cx - 1, cy - 5}, {cx + 3, cy}, {cx + 5, cy - 3}, {cx + 10, cy + 6}},
+                argb(255, 60, 110, 70));
+        break;
+    }
+    case 1:   // production and trade: a works with a chimney
+        polygon(im, {{cx - 13, cy + 10}, {cx - 13, cy - 2}, {cx - 6, cy - 7}, {cx - 6, cy - 2}, {cx + 1, cy - 7},
+                     {cx + 1, cy - 2}, {cx + 6, cy - 6}, {cx + 6, cy - 13}, {cx + 11, cy - 13}, {cx + 11, cy + 10}},
+                ink);
+        break;
+    case 2:   // research: a flask
+        polygon(im, {{cx - 3, cy - 13}, {cx + 3, cy - 13}, {cx + 3, cy - 4}, {cx + 11, cy + 11}, {cx - 11, cy + 11},
+                     {cx - 3, cy - 4}},
+                ink);
+        polygon(im, {{cx - 7, cy + 4}, {cx + 7, cy + 4}, {cx + 9, cy + 9}, {cx - 9, cy + 9}}, argb(255, 80, 150, 200));
+        break;
+    case 3:   // treasury: a stack of coins
+        for (int k = 0; k < 3; ++k) {
+            disc(im, cx - 3 + float(k) * 3, cy + 6 - float(k) * 7, 8, argb(255, 120, 90, 30));
+            disc(im, cx - 3 + float(k) * 3, cy + 6 - float(k) * 7, 7, argb(255, 232, 192, 90));
+        }
+        break;
+    case 4:   // state and diplomacy: a columned hall
+        polygon(im, {{cx - 13, cy - 5}, {cx, cy - 13}, {cx + 13, cy - 5}}, ink);
+        for (int k = 0; k < 4; ++k) fill(im, int(cx) - 11 + 7 * k, int(cy) - 3, int(cx) - 8 + 7 * k, int(cy) + 8, ink);
+        fill(im, int(cx) - 13, int(cy) + 9, int(cx) + 14, int(cy) + 12, ink);
+        break;
+    case 5:   // operations: a compass rose
+        polygon(im, star(cx, cy, 14, 4, 4), ink);
+        disc(im, cx, cy, 3, argb(255, 200, 60, 50));
+        break;
+    case 6:   // defence: a shield
+        polygon(im, {{cx - 11, cy - 12}, {cx + 11, cy - 12}, {cx + 11, cy}, {cx, cy + 13}, {cx - 11, cy}}, ink);
+        polygon(im, {{cx - 2, cy - 9}, {cx + 2, cy - 9}, {cx + 2, cy + 8}, {cx - 2, cy + 8}}, argb(255, 180, 50, 40));
+        polygon(im, {{cx - 8, cy - 4}, {cx + 8, cy - 4}, {cx + 8, cy}, {cx - 8, cy}}, argb(255, 180, 50, 40));
+        break;
+    default:   // units: rank chevrons
+        for (int k = 0; k < 3; ++k) {
+            const float y = cy - 10 + 8 * float(k);
+            polygon(im, {{cx - 12, y}, {cx, y + 7}, {cx + 12, y}, {cx + 12, y + 4}, {cx, y + 11}, {cx - 12, y + 4}}, ink);
+        }
+        break;
+    }
+}
+
 Image sheet2(Face& title) {
-    Image im = canvas(art::kSheetSize, art::kSheetSize);
+    Image im = canvas(2 * art::kSheetSize, 2 * art::kSheetSize);
     bevelBox(im, 0, 0, 128, 128, argb(235, 44, 52, 66), 4, true);
     fill(im, 8, 8, 120, 120, argb(235, 34, 40, 52));
     gradient(im, 0, 136, 256, 160, argb(255, 120, 90, 40), argb(255, 70, 52, 24));
@@ -392,6 +480,15 @@ Image sheet2(Face& title) {
         line(im, {134, float(t) + 0.5f}, {186, float(t) + 0.5f}, 1, lighter(faces[s]));
     }
     centredText(im, title, "Dunmark", 0, 136, 256, 160, kInk);
+    // The department tabs (bitmaps 34 to 41): one row of 44 x 44 cells per department, off,
+    // on and hover side by side with 2-pixel gaps, in the right half of the sheet.
+    for (int d = 0; d < 8; ++d)
+        for (int look = 0; look < 3; ++look) {
+            const int l = 256 + 46 * look, t = 46 * d;
+            bevelBox(im, l, t, l + 44, t + 44, faces[look], 2, look != 1);
+            if (look == 1) fill(im, l + 2, t + 40, l + 42, t + 42, argb(255, 240, 200, 80));
+            departmentIcon(im, d, float(l) + 22, float(t) + 21, look == 1 ? argb(255, 255, 255, 255) : kInk);
+        }
     return im;
 }
 
@@ -523,6 +620,17 @@ Image screenPicture(Face& title, Face& small, bool menu) {
     centredText(im, title, "DUNMARK", 0, 560, 1024, 620, argb(255, 240, 210, 140));
     centredText(im, small, menu ? "A world of nations, minute by minute" : "Loading the world...", 0, 620, 1024, 660,
                 argb(220, 220, 220, 220));
+    return im;
+}
+
+// The second splash picture, faded in over the first: the title picture with a framed
+// notice in the middle.
+Image splashBox(Face& title, Face& small) {
+    Image im = screenPicture(title, small, true);
+    bevelBox(im, 312, 300, 712, 420, argb(230, 24, 30, 44), 3, true);
+    fill(im, 318, 306, 706, 414, argb(230, 16, 20, 30));
+    centredText(im, title, "DUNMARK", 312, 306, 712, 376, argb(255, 240, 210, 140));
+    centredText(im, small, "Preparing the world", 312, 372, 712, 410, kInk);
     return im;
 }
 
@@ -691,6 +799,7 @@ int main(int argc, char** argv) {
     ok = ok && save(screenPicture(big, title, true), "GRAPHICS\\MENUNEWQV.PNG");
     ok = ok && save(emblemCard(title), "GRAPHICS\\PUBSPLASH.PNG");
     ok = ok && save(screenPicture(big, title, true), "GRAPHICS\\SPLASH.PNG");
+    ok = ok && save(splashBox(big, title), "GRAPHICS\\SPLASHBOX.PNG");
     ok = ok && save(cabinetPicture(body), "GRAPHICS\\CABINET.PNG");
     ok = ok && save(avatarPicture(), "GRAPHICS\\AVATAR.PNG");
 

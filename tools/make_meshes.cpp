@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/data_folder_argument.h"
+
 namespace {
 
 struct Material {
@@ -168,15 +170,9 @@ bool write(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    std::string data = "data";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: make_meshes [--data DIR]\n");
-            return 2;
-        }
-    }
+    std::string data;
+    if (!readDataFolderArgument(argc, argv, "make_meshes", data))
+        return 2;
     const std::string dir = data + "/GRAPHICS/MESHES/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -101,6 +101,20 @@ inline Params bundledParams()
     return p;
 }
 
+// The stress world ("worldgen --stress", the benchmarks, the pinned hash test): 1024 x 512
+// hexes on 20 km, 160 regions of 130 starting units each (20,800 units).
+inline Params stressParams()
+{
+    Params p;
+    p.seed = 7;
+    p.width = 1024;
+    p.height = 512;
+    p.regions = 160;
+    p.hexSizeKm = 20;
+    p.unitsPerRegion = 130;
+    return p;
+}
+
 struct RegionPlan {
     int number = 0;                  // region number in the scenario (1 ..)
     std::string name, shortName, adjective;

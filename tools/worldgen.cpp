@@ -48,12 +48,7 @@ int main(int argc, char** argv)
             return usage();
     }
     if (stress) {
-        params.seed = 7;
-        params.width = 1024;
-        params.height = 512;
-        params.regions = 160;
-        params.hexSizeKm = 20;
-        params.unitsPerRegion = 130;   // 20,800 units
+        params = worldgen::stressParams();
         name = "Stressworld";
     }
     if (params.width < 16 || params.height < 16 || params.width > 4096 || params.height > 4096 ||

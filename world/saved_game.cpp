@@ -695,6 +695,7 @@ void commitGame(World& world, StagedGame& game)
             relinkUnitImage(world, *unit, links, find, &byId);
         const plat::Lock hexUnits(world.hexUnitLock);
         world.hexOccupancy.valid = false;
+        world.unitsByOwner.valid = false;
         for (const auto& [hexIndex, id] : game.hexHeads) {
             CUnitList* first = find(&byId, id);
             if (!first || hexIndex >= world.hexes.size())

@@ -7,13 +7,11 @@ std::atomic<SessionState*> gInstalled{nullptr};
 
 void SessionState::setSessionThreadsRunning(bool run)
 {
-    for (plat::Event* event : {simRun.get(), aiRun.get()}) {
-        if (event == nullptr) continue;
-        if (run)
-            event->set();
-        else
-            event->reset();
-    }
+    if (simRun == nullptr) return;
+    if (run)
+        simRun->set();
+    else
+        simRun->reset();
 }
 
 void installSessionState(SessionState* state) { gInstalled = state; }

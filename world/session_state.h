@@ -20,8 +20,6 @@ constexpr uint32_t kNetworkClient = 2;
 // Bits of the screens' shared flag word.
 constexpr uint32_t kScreenPaused = 0x10;   // the game is paused
 
-constexpr int kAiThreadSlots = 256;   // one computer-player thread per region index
-
 struct SessionState {
     SessionState() = default;
     virtual ~SessionState() = default;
@@ -47,14 +45,11 @@ struct SessionState {
     std::unique_ptr<plat::Event> simRun;
     std::unique_ptr<plat::Thread> simThread;
     std::unique_ptr<plat::Thread> imageryThread;
-    std::unique_ptr<plat::Event> aiStop;
-    std::unique_ptr<plat::Event> aiRun;
-    std::unique_ptr<plat::Thread> aiThreads[kAiThreadSlots];
 
     // Asks every panel to refresh on the next frame (any thread).
     void requestRefresh() { fullRefresh = true; }
-    // The game-speed change: a running speed sets the run events of the simulation and
-    // of the computer players, a speed of 0 resets them.
+    // The game-speed change: a running speed sets the simulation's run event, a speed of 0
+    // resets it.
     void setSessionThreadsRunning(bool run);
 };
 

@@ -2,6 +2,7 @@
 #include "world/unit_record.h"
 #include <cstring>
 #include "core/log.h"
+#include "world/region.h"
 #include "world/world.h"
 #include "world/hex_path_record.h"
 #include "world/unit_schedule_tables.h"
@@ -228,4 +229,30 @@ void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links,
     unit.base = find(links.base, nullptr, "base");
     unit.nextInHex = find(links.nextInHex, &CUnitList::nextInHex, "next unit in hex");
     unit.nextCarried = find(links.nextCarried, &CUnitList::nextCarried, "next carried unit");
+}
+
+bool unitSeenBy(const World& world, const CUnitList& unit, int r)
+{
+    if (!(world.setup.head.ruleFlags & kRuleFogOfWar) || unit.owner == r)
+        return true;
+    if (r < 0 || r > 255)
+        return false;
+    if ((unit.scheduleWords[r >> 5] >> (r & 31)) & 1)
+        return true;
+    const Region* region = world.region(r);
+    if (!region)
+        return false;
+    const RegionSet& shared = region->work.sharedSight;
+    if (shared.has(unit.owner))
+        return true;
+    for (int w = 0; w < 8; ++w)
+        if (unit.scheduleWords[w] & shared.words[w])
+            return true;
+    return false;
+}
+
+bool isVisibleToLocalPlayer(const World& world, const CUnitList& unit)
+{
+    const uint32_t local = world.state.localRegion;
+    return local > 255 || unitSeenBy(world, unit, int(local));
 }

@@ -210,3 +210,8 @@ bool readUnitImage(CUnitList& unit, const uint8_t (&image)[kUnitImageSize], Unit
 using UnitLookup = CUnitList* (*)(void* context, uint32_t id);
 void relinkUnitImage(World& world, CUnitList& unit, const UnitImageLinks& links, UnitLookup lookup = nullptr,
                      void* lookupContext = nullptr);
+
+// Whether region r sees the unit (always with fog of war off).
+bool unitSeenBy(const World& world, const CUnitList& unit, int r);
+// Whether the local player sees the unit: always without a local player (no region).
+bool isVisibleToLocalPlayer(const World& world, const CUnitList& unit);

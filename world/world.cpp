@@ -145,6 +145,7 @@ World::~World()
 void World::freeUnits()
 {
     hexOccupancy.valid = false;
+    unitsByOwner.valid = false;
     clearListHead(units);
     cursorUnit = nullptr;
     unitStore_.clear();

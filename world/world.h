@@ -339,13 +339,33 @@ public:
     // raised by the sweeps of its spotters and facilities, faded by the minute loop, drawn by
     // the map view.
     std::vector<uint8_t> sensorMap;
-    // One bit per hex: its unit list is not empty. Kept by the hex-list link and unlink
-    // (military/hex_units); anything else that writes list heads (a load, a new map, freed
-    // units) marks it stale, and its next reader rebuilds it from the hexes.
+    // One bit per hex: its unit list is not empty; and per hex the owners of the units on its
+    // list: up to two owners with their counts, or `mixed` once a third has come (then the
+    // list itself answers until the hex is down to two again), and how many of its units are
+    // placed ones (facilities; 255: that many or more). Kept by the hex-list link and
+    // unlink and a linked unit's change of owner (military/hex_units); anything else that
+    // writes list heads (a load, a new map, freed units, the start-of-game checks) marks
+    // both stale, and their next reader rebuilds them from the hexes.
+    struct HexOwners {
+        uint8_t owner[2] = {};
+        uint8_t mixed = 0;
+        uint8_t placed = 0;
+        uint16_t count[2] = {};
+    };
     struct HexOccupancy {
         std::vector<uint64_t> bits;
+        std::vector<HexOwners> owners;
         bool valid = false;
     } hexOccupancy;
+    // The unit list's units by owner, each in the list's order (by id), removed units
+    // included as in the list (world/units_by_owner). Units only join the list during a
+    // session, so a list that has grown since the index was built shows it stale; a change
+    // of owner, freeing the units or a load marks it stale.
+    struct UnitsByOwner {
+        std::vector<CUnitList*> lists[256];
+        int32_t listed = -1;   // the unit list's count when built
+        bool valid = false;
+    } unitsByOwner;
     void freeHexes();                              // the hex array and every hex's text
     Hex* hexAt(int x, int y);
     void setCursorHex(int x, int y);

@@ -1,76 +1,48 @@
-// The computer-player thread, its rounds and the day plan of its pass.
+// The computer players' rounds and the day plan of their pass.
 #include <gtest/gtest.h>
 
 #include "ai/ai_thread.h"
-#include "platform/threads.h"
 #include "tests/ai/ai_fixture.h"
-#include "world/session_state.h"
 
 namespace {
 
-struct ThreadWorld : AiWorld {
-    SessionState app;
-    plat::Thread thread;
-
-    ThreadWorld() {
-        app.aiStop = std::make_unique<plat::Event>(true, false);
-        app.aiRun = std::make_unique<plat::Event>(true, false);
-    }
-    ~ThreadWorld() {
-        app.aiStop->set();
-        if (thread.running()) thread.join();
-    }
-    void start(int region) {
-        enlistAiThread(region);
-        ASSERT_TRUE(thread.start([this, region] { return aiThreadProc(*world, app, region); }));
-    }
-};
-
-TEST(AiThread, RoundsRunOnePassEachAndStopGivesTheExitCode) {
-    ThreadWorld w;
-    ASSERT_EQ(aiRoundParticipants(), 0);
+// A round runs one pass of every enlisted region on the calling thread; enlisting twice or
+// out of range does nothing; a region that is gone leaves the rounds and its notices wait.
+TEST(AiRounds, OnePassPerEnlistedRegionAndAGoneRegionLeaves) {
+    AiWorld w;
+    withdrawComputerPlayers();
     w.world->state.speed = 10;
-    w.app.aiRun->set();
-    w.start(1);
-    EXPECT_EQ(aiRoundParticipants(), 1);
-    // A round returns only once the pass has run: the notice pushed before it is held.
+    EXPECT_TRUE(enlistComputerPlayer(2));
+    EXPECT_TRUE(enlistComputerPlayer(1));
+    for (int region : {1, -1, kComputerPlayerSlots}) EXPECT_FALSE(enlistComputerPlayer(region)) << region;
+    EXPECT_EQ(aiRoundParticipants(), 2);
     pushRegionNotice(1, AiWorld::notice(2, 1000, 24, 3, 3));
+    pushRegionNotice(2, AiWorld::notice(2, 1000, 24, 9, 3));
     runAiRound(*w.world);
     EXPECT_EQ(w.held(1).size(), 1u);
-    EXPECT_TRUE(w.app.aiRun->isSet());
+    EXPECT_EQ(w.held(2).size(), 1u);
 
-    // A pass in a paused game parks the thread: it resets the run event.
-    w.world->state.speed = 0;
-    runAiRound(*w.world);
-    EXPECT_FALSE(w.app.aiRun->isSet());
-    // Parked, it still serves a round the simulation opens, and passes happen only in rounds.
-    pushRegionNotice(1, AiWorld::notice(2, 900, 24, 3, 3));
-    EXPECT_FALSE(w.thread.waitFor(60));
-    EXPECT_EQ(w.held(1).size(), 1u);
-    runAiRound(*w.world);
-    EXPECT_EQ(w.held(1).size(), 2u);
-
-    w.app.aiStop->set();
-    ASSERT_TRUE(w.thread.waitFor(2000));
-    w.thread.join();
-    EXPECT_EQ(w.thread.exitCode(), 101u);
-    EXPECT_EQ(aiRoundParticipants(), 0);
-    runAiRound(*w.world);   // nobody left: returns at once
-}
-
-TEST(AiThread, EndsWhenItsRegionIsEliminated) {
-    ThreadWorld w;
-    w.app.aiRun->set();
-    w.world->state.speed = 10;
     {
         plat::Lock lock(w.world->worldLock);
         w.region(2).status = kRegionEliminated;
     }
-    w.start(2);
-    ASSERT_TRUE(w.thread.waitFor(2000));
-    w.thread.join();
-    EXPECT_EQ(w.thread.exitCode(), 102u);
+    pushRegionNotice(1, AiWorld::notice(2, 900, 24, 3, 3));
+    pushRegionNotice(2, AiWorld::notice(2, 900, 24, 9, 3));
+    runAiRound(*w.world);
+    EXPECT_EQ(w.held(1).size(), 2u);
+    EXPECT_EQ(w.held(2).size(), 1u);
+    EXPECT_FALSE(computerPlayerEnlisted(2));
+    EXPECT_TRUE(computerPlayerEnlisted(1));
+
+    withdrawComputerPlayers();
     EXPECT_EQ(aiRoundParticipants(), 0);
+    runAiRound(*w.world);   // nobody left: returns at once
+    EXPECT_EQ(w.held(1).size(), 2u);
+    for (RegionNotice* n = takeRegionNotices(2); n;) {
+        RegionNotice* next = n->next;
+        delete n;
+        n = next;
+    }
 }
 
 TEST(AiThread, DayPlanRunsOneStepPerPassOnceItsPeriodHasCome) {

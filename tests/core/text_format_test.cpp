@@ -1,6 +1,9 @@
 // Number formatting bands, UTF-16 to UTF-8 limits and the safe template filler.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstring>
 #include <string>
 
@@ -39,6 +42,9 @@ TEST(FormatNumber, EveryBandAndFlag) {
         {1e12, 0, false, false, "1,000,000,000,000"},
         {1234567890123.0, 0, true, false, "1,234,567 M"},
         {-1234567890123.0, 0, false, false, "-1,234,567,890,123"},
+        {std::nan(""), 2, false, false, "-"},
+        {std::numeric_limits<double>::infinity(), 0, true, false, "-"},
+        {-std::numeric_limits<double>::infinity(), 0, true, true, "-"},
     };
     char buffer[kFormatNumberSize];
     for (const auto& c : cases) {

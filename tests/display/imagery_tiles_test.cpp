@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/display.h"
@@ -140,6 +141,61 @@ TEST_F(Imagery, TheLoaderThreadWorksUntilTheQuitEvent)
     quit.set();
     EXPECT_TRUE(loader.waitFor(1000));
     EXPECT_EQ(loader.exitCode(), kImageryLoaderExitCode);
+}
+
+// A pan across a 10 x 4 block of tiles with the loader thread running: the view wants the
+// tiles under it, the interface thread uploads and releases tiles out of view; every tile
+// loads at some point, tiles released come back when the view returns, and no more tiles
+// than the view holds (plus the ones not yet a second out of view) stay loaded.
+TEST_F(Imagery, EveryTileLoadsUnderAPan)
+{
+    constexpr int kColumns = 10, kRows = 4, kViewColumns = 3;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            tile(c, r, 0xFF000000u | uint32_t(c * 20) << 16 | uint32_t(r * 50));
+    plat::Event quit(true, false);
+    plat::Thread loader;
+    ASSERT_TRUE(loader.start([this, &quit] { return imageryLoaderThreadProc(*cache_, quit); }));
+    bool everLoaded[kColumns][kRows] = {};
+    uint32_t clock = 10000, mostLoaded = 0;
+    // Two sweeps: east, then back west, so released tiles must load again.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int step = 0; step + kViewColumns <= kColumns; ++step) {
+            const int first = pass == 0 ? step : kColumns - kViewColumns - step;
+            const bool done = eventually([&] {
+                clock += 50;
+                cache_->clearInView();
+                bool all = true;
+                for (int c = first; c < first + kViewColumns; ++c)
+                    for (int r = 0; r < kRows; ++r) {
+                        if (cache_->cell(c, r).texture == 0) {
+                            cache_->markWanted(c, r);
+                            all = false;
+                        } else {
+                            everLoaded[c][r] = true;
+                        }
+                        cache_->markDrawn(c, r, clock);
+                    }
+                cache_->uploadDecodedTiles(display_);
+                while (cache_->releaseImageryTile(display_, clock)) {
+                }
+                mostLoaded = std::max(mostLoaded, cache_->loadedCount());
+                return all;
+            });
+            ASSERT_TRUE(done) << "view at column " << first << " of pass " << pass;
+        }
+    quit.set();
+    EXPECT_TRUE(loader.waitFor(2000));
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_TRUE(everLoaded[c][r]) << c << "," << r;
+    // The view's 12 tiles and those drawn less than a second ago (20 frames of 50 ms).
+    EXPECT_LE(mostLoaded, uint32_t(kColumns * kRows));
+    EXPECT_GE(mostLoaded, uint32_t(kViewColumns * kRows));
+    EXPECT_EQ(device_.textures.size(), size_t(cache_->loadedCount()));
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_FALSE(cache_->cell(c, r).decoding) << c << "," << r;
 }
 
 } // namespace

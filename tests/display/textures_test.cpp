@@ -189,7 +189,8 @@ TEST_F(Textures, DamagedPicturesAreRefusedWithoutHarm) {
     badCrc[29] ^= 0x55;   // inside IHDR: its CRC no longer matches
     std::string huge = png;
     huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00;   // width 65,536
-    std::string jpeg = "\xff\xd8\xff\xe0" + std::string(64, '\x13');
+    std::string jpeg("\xff\xd8\xff\xe0");
+    jpeg.append(64, '\x13');
     const std::pair<const char*, std::string> cases[] = {
         {"truncated PNG", png.substr(0, png.size() / 2)},
         {"bad CRC", badCrc},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_state.h"
 #include "ai/ai_tables.h"
 #include "core/record_text.h"
 #include "game/headless_game.h"
@@ -399,6 +400,41 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
 }
 
 // Removed units are not saved; the save name gets its suffix once and stays a plain name.
+// The computer players' section is outside input too: a cursor, mask or switch out of its
+// range (a research cursor once drove a shift of up to 254 bits) refuses the file.
+TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    struct Case {
+        const char* what;
+        std::function<void(AiRegionState&)> set;
+    };
+    const Case cases[] = {
+        {"research category cursor", [](AiRegionState& s) { s.techCategoryCursor = 200; }},
+        {"design group cursor", [](AiRegionState& s) { s.designGroupCursor = 21; }},
+        {"design platform cursor", [](AiRegionState& s) { s.designPlatformCursor = 4; }},
+        {"design target cursor", [](AiRegionState& s) { s.designTargetCursor = 3; }},
+        {"build cursor", [](AiRegionState& s) { s.buildCursors[2] = 16; }},
+        {"missile platform cursor", [](AiRegionState& s) { s.missilePlatformCursor = 5; }},
+        {"missile target mask", [](AiRegionState& s) { s.missileTargetMask = 0x10; }},
+        {"notice kind", [](AiRegionState& s) { s.held = new RegionNotice{RegionNoticeData{0, 0, 0, 10, kAiResponseRows, 0, 0, 0, 0, {}}}; }},
+    };
+    AiRegionState& state = aiRegionState(2);
+    for (const Case& c : cases) {
+        releaseAiState();   // every cursor back in range, no notice held
+        c.set(state);
+        ASSERT_EQ(saveSessionAs("ai-bad"), S_OK) << c.what;
+        const uint64_t hash = worldStateHash(theWorld());
+        EXPECT_EQ(loadSavedGame(theWorld(), "ai-bad-QV", "", 0), E_FAIL) << c.what;
+        EXPECT_EQ(worldStateHash(theWorld()), hash) << c.what;
+    }
+    releaseAiState();
+    ASSERT_EQ(saveSessionAs("ai-good"), S_OK);
+    EXPECT_EQ(loadSavedGame(theWorld(), "ai-good-QV", "", 0), S_OK);
+}
+
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
 {
     HeadlessOptions run;

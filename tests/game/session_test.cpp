@@ -118,23 +118,22 @@ TEST(SessionStart, NewGameStartsPausedAndStopJoinsEveryThread) {
     EXPECT_EQ(world->state.minuteOfDay, 1439u);
     EXPECT_EQ(world->state.minuteCounter, 1u);
     EXPECT_EQ(world->state.speed, 0u);
-    ASSERT_TRUE(app.simRun && app.aiRun && app.simQuit && app.aiStop);
+    ASSERT_TRUE(app.simRun && app.simQuit);
     EXPECT_FALSE(app.simRun->isSet());
-    EXPECT_FALSE(app.aiRun->isSet());
     ASSERT_TRUE(app.simThread && app.imageryThread);
     EXPECT_TRUE(app.simThread->running());
-    // The world entity and the computer player's region, and the local player's own.
-    for (int i : {0, 1, 2}) EXPECT_TRUE(app.aiThreads[i] && app.aiThreads[i]->running()) << i;
-    EXPECT_FALSE(app.aiThreads[3]);
+    // The world entity and the computer player's region, and the local player's own, take
+    // part in the computer players' rounds.
+    for (int i : {0, 1, 2}) EXPECT_TRUE(computerPlayerEnlisted(i)) << i;
+    EXPECT_FALSE(computerPlayerEnlisted(3));
 
     // Running, then stopped: every thread has ended and is released.
     app.setSessionThreadsRunning(true);
     stopSession(*world, app);
     EXPECT_FALSE(app.simThread);
     EXPECT_FALSE(app.imageryThread);
-    for (const auto& thread : app.aiThreads) EXPECT_FALSE(thread);
+    EXPECT_EQ(aiRoundParticipants(), 0);
     EXPECT_FALSE(app.simRun);
-    EXPECT_FALSE(app.aiStop);
 }
 
 // A fresh game's clock: start and victory dates, the detection radius from the spotting
@@ -541,10 +540,9 @@ TEST_F(SessionBundled, AYearOfPlayMakesGoodsAndFightsTheWar) {
     EXPECT_GT(play.hexesTaken, 0u);
 }
 
-// A game started after another, in the same process, computes the same world as the first,
-// even with the computer players' threads slowed at random before each pass (their passes
-// keep step with the game clock and run in region order); the computer players change the
-// world (a run without them ends elsewhere); and ending a game gives back every text it owned.
+// A game started after another, in the same process, computes the same world as the first;
+// the computer players change the world (a run without them ends elsewhere); and ending a
+// game gives back every text it owned.
 TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
     // Whatever an earlier test left in the world is not this game's.
     releaseWorldTables(theWorld());
@@ -567,9 +565,7 @@ TEST_F(SessionBundled, SecondGameInOneProcessMatchesTheFirst) {
             EXPECT_NE(region->status, kRegionHuman) << i;
         }
 
-    setAiPassJitter(2);
     const HeadlessResult second = run(true);
-    setAiPassJitter(0);
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_EQ(second.stateHash, first.stateHash);
     EXPECT_EQ(recordTextCount(), textsInGame);

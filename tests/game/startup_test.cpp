@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_thread.h"
 #include "core/app_window.h"
 #include "game/session_messages.h"
 #include "game/startup.h"
@@ -178,24 +179,22 @@ TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
 } // namespace
 
 // A player who leaves a network game on the host: the region passes to a computer player,
-// which starts its thread here at once; a slot outside the table hands nothing over.
+// which joins the rounds here at once; a slot outside the table hands nothing over.
 TEST_F(ShellMessages, PlayerLeftRegionGetsAComputerPlayer) {
     World& world = theWorld();
     GameApp app;
-    app.aiStop = std::make_unique<plat::Event>(true, false);
-    app.aiRun = std::make_unique<plat::Event>(true, false);
+    withdrawComputerPlayers();
     const bool wasHost = gNetStage.isHost;
     gNetStage.isHost = true;
     world.playerSlots[3].state = kSlotPerson;
     world.playerSlots[3].region = 7;
     handOverSlotToAi(world, app, 40);
-    EXPECT_FALSE(app.aiThreads[7]);
+    EXPECT_EQ(aiRoundParticipants(), 0);
     handOverSlotToAi(world, app, 3);
     EXPECT_EQ(world.playerSlots[3].state, kSlotComputer);
-    ASSERT_TRUE(app.aiThreads[7]);
-    EXPECT_TRUE(app.aiThreads[7]->running());
-    app.aiStop->set();
-    app.aiThreads[7]->join();
+    EXPECT_TRUE(computerPlayerEnlisted(7));
+    EXPECT_EQ(aiRoundParticipants(), 1);
+    withdrawComputerPlayers();
     gNetStage.isHost = wasHost;
     world.playerSlots[3] = PlayerSlot{};
     clearCommandQueue(world);

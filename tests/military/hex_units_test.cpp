@@ -1,7 +1,10 @@
 // Hex unit lists, feature bits, switching units on and off with manpower, item counts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/military/military_fixture.h"
+#include "world/units_by_owner.h"
 
 namespace {
 std::vector<uint32_t> idsOn(const World& world, const Hex& hex)
@@ -105,4 +108,77 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_EQ(u.simOrder.statusBits & kOrderStatusArriving, 0u);
     EXPECT_EQ(u.viewOrder.statusBits & kOrderStatusArriving, 0u);
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
+}
+
+// The owner summary of every hex (owners and placed units) against a count from its list,
+// and each owner's units
+// against a walk of the unit list, through random links, unlinks, moves, changes of owner
+// and new units (with hexes of one, two and more owners), and after being marked stale as
+// a load does.
+TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
+{
+    MilitaryWorld f({"......", "......", "......"});
+    World& w = *f.world;
+    hexOccupancyBits(w);   // kept from here on
+    std::vector<CUnitList*> units;
+    for (uint32_t n = 1; n <= 40; ++n)
+        units.push_back(&f.placeUnit(n * 1000, uint8_t(1 + n % 2), n % 5 ? kRifles : kAirbase, 1 + int(n % 3), 1));
+    uint32_t seed = 12345;
+    const auto draw = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const auto check = [&](int step) {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const Hex& hex = f.hex(x, y);
+                std::map<int, int> counted;
+                int placed = 0;
+                for (const CUnitList* u = firstUnitInHex(w, hex); u; u = u->nextInHex) {
+                    ++counted[u->owner];
+                    placed += (u->stateFlags & kUnitPlaced) ? 1 : 0;
+                }
+                const World::HexOwners& s = hexOwners(w, hex);
+                EXPECT_EQ(s.placed, placed) << "step " << step << " hex " << x << "," << y;
+                if (placed == 0) EXPECT_EQ(hexBaseFacility(w, hex), nullptr);
+                if (counted.size() > 2) {
+                    EXPECT_TRUE(s.mixed) << "step " << step << " hex " << x << "," << y;
+                    continue;
+                }
+                ASSERT_FALSE(s.mixed) << "step " << step << " hex " << x << "," << y;
+                std::map<int, int> summary;
+                for (int k = 0; k < 2; ++k)
+                    if (s.count[k] != 0) summary[s.owner[k]] += s.count[k];
+                EXPECT_EQ(summary, counted) << "step " << step << " hex " << x << "," << y;
+            }
+        for (int owner = 0; owner <= 4; ++owner) {
+            std::vector<CUnitList*> walked;
+            for (CLListItem* item = w.units.first; item; item = item->next)
+                if (static_cast<CUnitList*>(item)->owner == owner) walked.push_back(static_cast<CUnitList*>(item));
+            EXPECT_EQ(unitsOwnedBy(w, owner), walked) << "step " << step << " owner " << owner;
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        CUnitList& u = *units[draw(uint32_t(units.size()))];
+        switch (draw(4)) {
+        case 0:   // off its hex
+            if (Hex* h = unitHex(w, u)) unlinkUnitFromHex(w, *h, u);
+            break;
+        case 1:   // to another hex (a few hexes only, so that owners meet)
+            if (Hex* h = unitHex(w, u)) unlinkUnitFromHex(w, *h, u);
+            u.position = packHex(1 + int(draw(4)), 1 + int(draw(2)));
+            linkUnitIntoHex(w, u);
+            break;
+        case 2:   // a new owner, linked or not
+            setUnitOwner(w, u, 1 + int(draw(4)));
+            break;
+        default:  // linked again where it stands, or a new unit among the others by id
+            linkUnitIntoHex(w, u);
+            if (draw(20) == 0)
+                units.push_back(&f.placeUnit((1 + draw(40)) * 1000 + uint32_t(units.size()), uint8_t(1 + draw(4)), kRifles, 1, 2));
+            break;
+        }
+        check(step);
+        if (step == 1500) w.hexOccupancy.valid = false;
+    }
 }

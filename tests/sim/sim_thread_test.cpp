@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "world/localized_texts.h"
@@ -288,4 +289,37 @@ TEST(SimThread, CampaignStartsWithTheFirstPersonsRegion) {
     f.region(1).status = kRegionComputer;
     EXPECT_EQ(startOfGameSetup(*f.world, f.options), 1);
     EXPECT_EQ(f.world->state.localRegion, 0u);
+}
+
+namespace {
+World* gLockWorld = nullptr;
+int gPassesSeen = 0;
+int gPassesUnlocked = 0;
+// Asks from another thread whether the world lock is free while a pass runs.
+void checkWorldLockHeld(const char*, int) {
+    ++gPassesSeen;
+    std::thread probe([] {
+        if (gLockWorld->worldLock.try_lock()) {
+            gLockWorld->worldLock.unlock();
+            ++gPassesUnlocked;
+        }
+    });
+    probe.join();
+}
+}
+
+// The screens and the invariant check read the world under the world lock: the daily
+// update and the end of the turn hold it throughout.
+TEST(SimThread, TheDailyUpdateAndTheEndOfTurnHoldTheWorldLock) {
+    SimWorld f;
+    f.options.flags3 |= 0x20;   // days without their minutes
+    f.world->state.speed = 100;
+    gLockWorld = f.world.get();
+    gPassesSeen = gPassesUnlocked = 0;
+    setDailyPassRecorder(checkWorldLockHeld);
+    f.run.set();
+    EXPECT_EQ(runWake(f.ctx), 0u);
+    setDailyPassRecorder(nullptr);
+    EXPECT_GT(gPassesSeen, 10);
+    EXPECT_EQ(gPassesUnlocked, 0);
 }

@@ -1,0 +1,416 @@
+// The scripted run of the real program: steps by widget name between frames.
+#include "game/script_runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/images.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "screens/game_app.h"
+#include "world/hex.h"
+#include "world/world.h"
+
+namespace {
+
+struct ScriptRun {
+    std::vector<ScriptStep> steps;
+    size_t next = 0;
+    bool active = false;
+    // The step waiting now: its start tick, frames left, or the day it waits for.
+    bool waiting = false;
+    uint32_t started = 0;
+    int framesLeft = 0;
+    uint32_t untilDay = 0;
+    int32_t mouseX = 0, mouseY = 0;
+    uint32_t buttons = 0;
+};
+ScriptRun& run()
+{
+    static ScriptRun r;
+    return r;
+}
+
+constexpr uint32_t kDefaultWaitMs = 30000;
+constexpr uint32_t kDaysWaitMs = 300000;
+
+struct VerbRule {
+    const char* verb;
+    int minArgs, maxArgs;   // -1: the rest of the line is one argument
+};
+constexpr VerbRule kVerbs[] = {
+    {"wait-screen", 1, 2}, {"click", 1, 1}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
+    {"rclick-hex", 2, 2},  {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
+    {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
+};
+
+bool isNumber(const std::string& s, bool allowNegative)
+{
+    if (s.empty() || s.size() > 9)
+        return false;
+    size_t i = allowNegative && s[0] == '-' ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+// The panel of that name, shown or not (the registry, never a file).
+CHap* panelNamed(const std::string& name)
+{
+    for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+        if (const char* n = p->name(); n != nullptr && name == n)
+            return p;
+    return nullptr;
+}
+
+// A panel is shown when its root hangs, visible, in the tree of the current screen.
+bool panelShown(const std::string& name)
+{
+    for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
+        const char* n = p->name();
+        if (n == nullptr || name != n || p->root == nullptr)
+            continue;
+        for (Cobjects* w = p->root; w != nullptr; w = w->parent) {
+            if (w->hidden())
+                break;
+            if (w == gGameApp.currentScreen)
+                return true;
+        }
+    }
+    return false;
+}
+
+Cobjects* widgetNamed(const std::string& path, std::string& error)
+{
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos) {
+        error = "\"" + path + "\" is not PANEL/WIDGET";
+        return nullptr;
+    }
+    CHap* panel = panelNamed(path.substr(0, slash));
+    if (panel == nullptr || panel->root == nullptr) {
+        error = "no screen " + path.substr(0, slash);
+        return nullptr;
+    }
+    Cobjects* w = findByName(panel->root, path.substr(slash + 1).c_str(), -1);
+    if (w == nullptr)
+        error = "no widget " + path;
+    return w;
+}
+
+std::string widgetText(Cobjects* w)
+{
+    if (w->type == 3 || w->type == 17) {
+        const char* t = textOf(static_cast<Cobstring*>(w));
+        return t != nullptr ? t : "";
+    }
+    if (w->type == 19) {
+        Cobjects* row = static_cast<Coblistbox*>(w)->selected;
+        if (row != nullptr && (row->type == 3 || row->type == 17)) {
+            const char* t = textOf(static_cast<Cobstring*>(row));
+            return t != nullptr ? t : "";
+        }
+    }
+    return {};
+}
+
+intptr_t pointParam(int32_t x, int32_t y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
+
+void scriptMouse(int32_t& x, int32_t& y, uint32_t& buttons)
+{
+    x = run().mouseX;
+    y = run().mouseY;
+    buttons = run().buttons;
+}
+
+void clickAt(int32_t x, int32_t y, const std::string& verb)
+{
+    ScriptRun& r = run();
+    r.mouseX = x;
+    r.mouseY = y;
+    const intptr_t at = pointParam(x, y);
+    if (verb == "rclick" || verb == "rclick-hex") {
+        plat::postMessage(plat::WM_RBUTTONDOWN, 2, at);
+        plat::postMessage(plat::WM_RBUTTONUP, 0, at);
+        return;
+    }
+    plat::postMessage(plat::WM_LBUTTONDOWN, 1, at);
+    plat::postMessage(plat::WM_LBUTTONUP, 0, at);
+    if (verb == "dclick") {
+        plat::postMessage(plat::WM_LBUTTONDBLCLK, 1, at);
+        plat::postMessage(plat::WM_LBUTTONUP, 0, at);
+    }
+}
+
+// The window point over the hex's centre: the map area is searched for the point that picks it.
+bool hexPoint(int32_t hx, int32_t hy, int32_t& x, int32_t& y)
+{
+    Cobjects* area = gGameApp.mapAreaWidget;
+    if (area == nullptr)
+        return false;
+    const plat::Rect r = absoluteRect(area);
+    const uint32_t wanted = packHex(hx, hy);
+    int64_t sx = 0, sy = 0, hits = 0;
+    for (int32_t py = r.top; py < r.bottom; py += 2)
+        for (int32_t px = r.left; px < r.right; px += 2)
+            if (theMapView().pickHex(px, py) == wanted) {
+                sx += px;
+                sy += py;
+                ++hits;
+            }
+    if (hits == 0)
+        return false;
+    x = int32_t(sx / hits);
+    y = int32_t(sy / hits);
+    return true;
+}
+
+bool savePng(const plat::Image& image, const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (image.width <= 0 || !plat::encodePng(image, bytes)) {
+        error = "the frame could not be read";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void finish(int code)
+{
+    ScriptRun& r = run();
+    r.active = false;
+    gGameApp.input.mouse = nullptr;
+    plat::postQuitMessage(code);
+}
+
+void fail(const ScriptStep& step, const std::string& why)
+{
+    std::fprintf(stderr, "dunmark: script line %d (%s): %s\n", step.line, step.verb.c_str(), why.c_str());
+    finish(1);
+}
+
+// Runs one step; false while it waits (it is tried again after the next frame).
+bool runStep(const ScriptStep& s, std::string& error)
+{
+    ScriptRun& r = run();
+    const uint32_t now = plat::tickCount();
+    if (!r.waiting) {
+        r.waiting = true;
+        r.started = now;
+        r.framesLeft = s.verb == "frames" ? std::stoi(s.args[0]) : 0;
+        r.untilDay = s.verb == "days" ? theWorld().state.currentDay + uint32_t(std::stoi(s.args[0])) : 0;
+    }
+    const uint32_t waited = now - r.started;
+    if (s.verb == "wait-screen") {
+        if (panelShown(s.args[0]))
+            return true;
+        const uint32_t limit = s.args.size() > 1 ? uint32_t(std::stoi(s.args[1])) * 1000u : kDefaultWaitMs;
+        if (waited >= limit) {
+            std::string shown;
+            for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+                if (const char* n = p->name(); n != nullptr && panelShown(n) && shown.find(n) == std::string::npos)
+                    shown += std::string(shown.empty() ? "" : ", ") + n;
+            error = "the screen " + s.args[0] + " was not shown in time (shown: " + (shown.empty() ? "none" : shown) + ")";
+        }
+        return false;
+    }
+    if (s.verb == "frames")
+        return r.framesLeft-- <= 0;
+    if (s.verb == "days") {
+        if (theWorld().state.currentDay >= r.untilDay)
+            return true;
+        if (waited >= kDaysWaitMs)
+            error = "the days did not pass in time (is the game paused?)";
+        return false;
+    }
+    if (s.verb == "click" || s.verb == "rclick" || s.verb == "dclick") {
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const plat::Rect box = absoluteRect(w);
+        clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2, s.verb);
+        return true;
+    }
+    if (s.verb == "click-hex" || s.verb == "rclick-hex") {
+        int32_t x = 0, y = 0;
+        if (!hexPoint(std::stoi(s.args[0]), std::stoi(s.args[1]), x, y)) {
+            error = "the hex is not on the map area";
+            return false;
+        }
+        clickAt(x, y, s.verb);
+        return true;
+    }
+    if (s.verb == "key") {
+        const uint32_t vk = plat::virtualKeyFromName(s.args[0].c_str());
+        if (vk == 0) {
+            error = "unknown key " + s.args[0];
+            return false;
+        }
+        plat::postMessage(plat::WM_KEYDOWN, vk, 0);
+        plat::postMessage(plat::WM_KEYUP, vk, 0);
+        return true;
+    }
+    if (s.verb == "type") {
+        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0])
+            plat::postMessage(plat::WM_CHAR, ch, 0);
+        return true;
+    }
+    if (s.verb == "expect-text" || s.verb == "print") {
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const std::string text = widgetText(w);
+        if (s.verb == "print") {
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+            return true;
+        }
+        const std::string& want = s.args.size() > 1 ? s.args[1] : std::string();
+        if (text.find(want) != std::string::npos)
+            return true;
+        // The text may still be on its way (the refresh runs four times a second).
+        if (waited >= 2000)
+            error = "the text is \"" + text + "\", not containing \"" + want + "\"";
+        return false;
+    }
+    if (s.verb == "screenshot") {
+        plat::Image image;
+        gGameApp.capture = &image;
+        gGameApp.runFrame();
+        gGameApp.capture = nullptr;
+        return savePng(image, s.args[0], error);
+    }
+    if (s.verb == "quit") {
+        finish(0);
+        return true;
+    }
+    error = "unknown step";
+    return false;
+}
+
+} // namespace
+
+bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error)
+{
+    steps.clear();
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream words(line.substr(start));
+        ScriptStep step;
+        step.line = number;
+        words >> step.verb;
+        const VerbRule* rule = nullptr;
+        for (const VerbRule& v : kVerbs)
+            if (step.verb == v.verb)
+                rule = &v;
+        if (rule == nullptr) {
+            error = "line " + std::to_string(number) + ": unknown step \"" + step.verb + "\"";
+            return false;
+        }
+        std::string rest;
+        std::getline(words, rest);
+        const size_t from = rest.find_first_not_of(" \t");
+        rest = from == std::string::npos ? std::string() : rest.substr(from);
+        if (step.verb == "type") {
+            step.args.push_back(rest);
+        } else if (step.verb == "expect-text") {
+            // The widget, then the rest of the line as the text.
+            const size_t cut = rest.find_first_of(" \t");
+            step.args.push_back(rest.substr(0, cut));
+            const size_t textFrom = cut == std::string::npos ? std::string::npos : rest.find_first_not_of(" \t", cut);
+            step.args.push_back(textFrom == std::string::npos ? std::string() : rest.substr(textFrom));
+            if (step.args[0].empty()) {
+                error = "line " + std::to_string(number) + ": expect-text needs PANEL/WIDGET and a text";
+                return false;
+            }
+        } else {
+            std::istringstream argWords(rest);
+            for (std::string a; argWords >> a;)
+                step.args.push_back(a);
+            if (int(step.args.size()) < rule->minArgs || int(step.args.size()) > rule->maxArgs) {
+                error = "line " + std::to_string(number) + ": " + step.verb + " takes " + std::to_string(rule->minArgs) +
+                        (rule->maxArgs != rule->minArgs ? " or " + std::to_string(rule->maxArgs) : "") + " argument(s)";
+                return false;
+            }
+        }
+        const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
+                             step.verb == "rclick-hex" || (step.verb == "wait-screen" && step.args.size() > 1);
+        if (numeric)
+            for (size_t i = step.verb == "wait-screen" ? 1 : 0; i < step.args.size(); ++i)
+                if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex")) {
+                    error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
+                    return false;
+                }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+bool loadScript(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "dunmark: the script %s cannot be read\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptRun& r = run();
+    std::string error;
+    if (!parseScript(text.str(), r.steps, error)) {
+        std::fprintf(stderr, "dunmark: script %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    r.next = 0;
+    r.waiting = false;
+    r.active = true;
+    r.mouseX = r.mouseY = 0;
+    gGameApp.input.mouse = &scriptMouse;
+    return true;
+}
+
+bool scriptRunning() { return run().active; }
+
+void runScriptSteps()
+{
+    ScriptRun& r = run();
+    while (r.active && r.next < r.steps.size()) {
+        const ScriptStep& step = r.steps[r.next];
+        std::string error;
+        if (!runStep(step, error)) {
+            if (!error.empty())
+                fail(step, error);
+            return;
+        }
+        r.waiting = false;
+        ++r.next;
+        // Posted input is handled before the next step looks at the screens.
+        if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days")
+            return;
+    }
+    if (r.active && r.next >= r.steps.size())
+        finish(0);
+}

@@ -1,0 +1,257 @@
+// The screens' rows that reach the session (set-up lists, start, leaving the game).
+#include "game/session_hooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "display/display.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "game/game_files.h"
+#include "game/game_start.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "sound/sound_cues.h"
+#include "world/game_options.h"
+#include "world/region.h"
+#include "world/sys_commands.h"
+#include "world/world.h"
+
+namespace {
+
+// The scenario folders by source, and by game type for the other types.
+constexpr const char* kScenarioSources[3] = {"SCENARIOQV\\", "SCENARIO\\", "CUSTOM\\"};
+
+// The rows of the scenario list as last filled: row value - 1 indexes them.
+struct ScenarioRow {
+    std::string name;   // bare file name without the extension
+    uint8_t source = 0;
+};
+std::vector<ScenarioRow>& scenarioRows()
+{
+    static std::vector<ScenarioRow> rows;
+    return rows;
+}
+
+const char* scenarioFolder(uint32_t gameType, int source)
+{
+    if (gameType == 1)
+        return "CAMPAIGNQV\\";
+    if (gameType >= 2)
+        return "MULTIPLAYERQV\\";
+    return kScenarioSources[std::clamp(source, 0, 2)];
+}
+
+// Applies the chosen scenario when it is not the one applied already. The name comes from a
+// folder listing, but it becomes part of a path: only a bare file name is taken.
+void chooseScenario(const ScenarioRow& row)
+{
+    World& world = theWorld();
+    SessionOptions& options = world.sessionOptions;
+    if (row.name == options.name && options.source == row.source && (options.flags & kSessionApplied))
+        return;
+    if (!plat::isPlainFileName(row.name, sizeof options.name - 1)) {
+        writeLog(gAppWindow, "Scenario refused (not a plain file name): %s\n", row.name.c_str());
+        return;
+    }
+    if (failed(applyGameSetup(world, options, row.name.c_str(), false, row.source)))
+        writeLog(gAppWindow, "Scenario %s could not be read\n", row.name.c_str());
+    screenState().selection.selectedRegion = int32_t(world.state.localRegion);
+}
+
+const ScenarioRow* rowOf(int32_t value)
+{
+    const auto& rows = scenarioRows();
+    return value >= 1 && size_t(value) <= rows.size() ? &rows[size_t(value) - 1] : nullptr;
+}
+
+// Content 1534: the scenario files of the game type's folder (single scenarios: of the first
+// source); the first row is chosen until the player picks one.
+void scenarioList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    const GameApp& app = gGameApp;
+    list.saveSelection();
+    list.clearRows(true);
+    auto& rows = scenarioRows();
+    rows.clear();
+    const int source = app.gameType == 0 ? std::clamp<int>(theWorld().sessionOptions.source, 0, 2) : 0;
+    std::vector<FileListRow> files;
+    fillFileList(scenarioFolder(app.gameType, source), files, "", ".SCENARIO", true);
+    for (const FileListRow& f : files) {
+        rows.push_back(ScenarioRow{f.data, uint8_t(source)});
+        list.addTextRowCopy(f.text.c_str(), int32_t(rows.size()), int32_t(rows.size()), false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+    if (list.selected == nullptr && !rows.empty()) {
+        list.selectRowById(1, false, true, false);
+        if (const ScenarioRow* row = rowOf(list.getValue()))
+            chooseScenario(*row);
+    }
+}
+
+void scenarioChosen(HookCall& c)
+{
+    if (c.list != nullptr)
+        if (const ScenarioRow* row = rowOf(c.list->getValue()))
+            chooseScenario(*row);
+}
+
+void chooseRegion(int index)
+{
+    World& world = theWorld();
+    if (world.region(index) == nullptr)
+        return;
+    screenState().selection.selectedRegion = index;
+    if (!world.networkSession)
+        world.state.localRegion = uint32_t(index);
+}
+
+// Content 1520 and 1676: the regions of the scenario; the first is chosen until the player
+// picks one.
+void regionList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    fillRegionLeaderList(world, *c.list, c.widget.obData == 1520);
+    if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr) {
+        const int32_t local = int32_t(world.state.localRegion);
+        if (local == 0 || c.list->selectRowById(local, false, true, false) == nullptr)
+            c.list->selectRowById(c.list->rows->firstChild->obUdef, false, true, false);
+        chooseRegion(c.list->getValue());
+    }
+}
+
+void regionChosen(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr)
+        chooseRegion(c.list->getValue());
+}
+
+void scenarioTitle(HookCall& c) { c.setText(theWorld().sessionOptions.name); }
+
+void slotRegionFlag(HookCall& c)
+{
+    World& world = theWorld();
+    const int slot = c.N;
+    const Region* r = slot >= 0 && slot < kPlayerSlotCount ? world.region(world.playerSlots[slot].region) : nullptr;
+    c.shown = r != nullptr && world.playerSlots[slot].region != 0;
+    if (r != nullptr && c.widget.type == 6)
+        c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
+}
+
+// Leaving the program: the widget hides, one more frame shows it, then the window closes.
+void leaveProgram(HookCall& c)
+{
+    setStateBits(&c.widget, wstate::kHidden, true);
+    gGameApp.runFrame();
+    closeMusicStream();
+    plat::postMessage(plat::WM_CLOSE);
+}
+
+void quitByMode(HookCall&)
+{
+    GameApp& app = gGameApp;
+    if (app.mode == kAppMenus) {
+        closeMusicStream();
+        plat::postMessage(plat::WM_CLOSE);
+    } else if (app.mode == kAppMapEditor) {
+        quitWithBackup(theWorld());
+    } else {
+        endGameAndRestart(theWorld(), app, false);
+    }
+}
+
+void endGame(HookCall&) { endGameAndRestart(theWorld(), gGameApp, false); }
+
+// The host (or the single player) starts the game: the set-up goes to the peers, then the
+// start order, which every machine runs.
+void startGame(HookCall&)
+{
+    World& world = theWorld();
+    if (world.networkSession && gNetStage.sessionActive)
+        gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
+    SysCommand start{};
+    initSysCommandHeader(world, start, kSysStartGame);
+    start.value = gGameApp.gameType;
+    postSystemCommand(world, start, true);
+}
+
+void menuScreens(HookCall& c) { showMenuScreens(theWorld(), gGameApp, uint32_t(std::clamp(c.widget.obUdef, 0, 3))); }
+
+void newScenario(HookCall& c)
+{
+    if (c.S != 0)
+        startNewScenario(theWorld(), c.S);
+}
+
+} // namespace
+
+void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
+{
+    list.saveSelection();
+    list.clearRows(true);
+    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int i = 1; i <= highest; ++i) {
+        const Region* r = world.region(i);
+        if (r == nullptr || r->status == kRegionEmpty || r->status == kRegionEliminated)
+            continue;
+        std::string text = r->displayName();
+        if (withLeader) {
+            const char* leader = r->leaderName(world);
+            if (leader != nullptr && *leader != '\0')
+                text += std::string(" - ") + leader;
+        }
+        list.addTextRowCopy(text.c_str(), i, i, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+void startNewScenario(World& world, int choice)
+{
+    GameApp& app = gGameApp;
+    app.loading = 1;
+    SessionOptions& options = world.sessionOptions;
+    options.flags |= kSessionSavedGame;
+    std::memset(options.name, 0, sizeof options.name);
+    std::strncpy(options.name, "Gaiaworld", sizeof options.name - 2);
+    (void)choice;
+    if (succeeded(loadAndStartGame(world, "CacheQV\\")))
+        openScreenPopup("POP_TUT", kPopupCentred);
+}
+
+void registerSessionHooks()
+{
+    addScreenHook(HookKind::Content, 1534, scenarioList);
+    addScreenHook(HookKind::Changed, 1534, scenarioChosen);
+    addScreenHooks(HookKind::Content, {1520, 1676}, regionList);
+    addScreenHook(HookKind::Changed, 1520, regionChosen);
+    addScreenHooks(HookKind::Content, {1424, 1426, 1544}, scenarioTitle);
+    addScreenHooks(HookKind::Content, {1473, 1551}, slotRegionFlag);
+    addScreenHooks(HookKind::Activate, {3, 49}, leaveProgram);
+    addScreenHook(HookKind::Activate, 13, quitByMode);
+    addScreenHooks(HookKind::Activate, {587, 1392}, endGame);
+    addScreenHook(HookKind::Activate, 1518, startGame);
+    addScreenHook(HookKind::Activate, 1789, menuScreens);
+    addScreenHook(HookKind::Activate, 1606, newScenario);
+    addHardWiredScreen("POP_TUT");
+    addHardWiredScreen("VICTORY");
+    addHardWiredScreen("POP_TIP");
+}

@@ -1,0 +1,16 @@
+// The screens' rows that reach the session: the scenario and region lists of the set-up
+// screen, starting a game, leaving it and leaving the program.
+#pragma once
+
+class Coblistbox;
+class World;
+
+// Registers the session's rows in the screens' hook tables (from wireSubsystems).
+void registerSessionHooks();
+
+// One row per region in play (1 to the highest index) with its display name and its index
+// as the row's value; `withLeader` adds the ruler's name.
+void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
+
+// Starts the default world from its cached copy (a scenario choice of the tutorial list).
+void startNewScenario(World& world, int choice);

@@ -1,0 +1,206 @@
+// The map box: the panel of the map and its widget over the map area. The mouse over it
+// scrolls the view (dragging with the right or middle button), zooms (the wheel) and sets
+// the world's hover and cursor hexes.
+#include "mapview/map_view.h"
+
+#include "core/app_window.h"
+#include "display/cursor.h"
+#include "display/interaction.h"
+#include "display/widget.h"
+#include "display/widget_types.h"
+#include "platform/window.h"
+#include "world/session_state.h"
+#include "world/world.h"
+
+namespace {
+
+CHmapbox* gMapBox = nullptr;
+
+// The widget over the map: draws nothing (the map is drawn under the screens) and hears
+// the mouse while it is over it.
+class MapAreaWidget : public Cobnull {
+public:
+    bool isOpaque() const override { return true; }
+};
+
+// MK_ bits of a mouse message's key-state word.
+constexpr uint32_t kMouseLeftDown = 0x1, kMouseRightDown = 0x2, kMouseShiftDown = 0x4;
+
+void hideCursorForDrag()
+{
+    if (gAppWindow.deviceCursor != 0)
+        hideDeviceCursor();
+    else if (plat::windowExists())
+        plat::setSystemCursorVisible(false);
+}
+
+void showCursorAfterDrag()
+{
+    if (gAppWindow.deviceCursor != 0)
+        showDeviceCursor();
+    else if (plat::windowExists()) {
+        plat::setSystemCursorVisible(true);
+        plat::setArrowCursor();
+    }
+}
+
+void startDrag(MapView& view, int32_t x, int32_t y)
+{
+    view.dragging = true;
+    view.dragged = false;
+    hideCursorForDrag();
+    view.dragAnchorX = x;
+    view.dragAnchorY = y;
+}
+
+void endDrag(MapView& view)
+{
+    view.captureMouse(false);
+    if (view.dragging) {
+        view.dragging = false;
+        showCursorAfterDrag();
+    }
+}
+
+void setCursorHex(uint32_t packed)
+{
+    theWorld().setCursorHex(packedHexX(packed), packedHexY(packed));
+}
+
+} // namespace
+
+CHmapbox::CHmapbox() = default;
+
+CHmapbox::~CHmapbox()
+{
+    InteractionState& ui = interaction();
+    if (root != nullptr && ui.mapAreaWidget == root)
+        ui.mapAreaWidget = nullptr;
+    if (gMapBox == this)
+        gMapBox = nullptr;
+}
+
+int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t wParam, int32_t x, int32_t y,
+                        Cobjects*, int32_t)
+{
+    const uint32_t mode = sessionState().mode;
+    if (mode == kAppMenus)
+        return 0;
+    MapView& view = theMapView();
+    World& world = theWorld();
+    switch (message) {
+    case wmsg::kMouseMove: {
+        if (view.dragging) {
+            if (x != view.dragAnchorX || y != view.dragAnchorY) {
+                view.cameraX -= float(x - view.dragAnchorX) * view.zoom;
+                view.cameraY -= float(y - view.dragAnchorY) * view.zoom;
+                view.clampCamera();
+                if (wParam & kMouseRightDown) {
+                    view.dragAnchorX = x;
+                    view.dragAnchorY = y;
+                } else {
+                    // A middle-button drag puts the cursor back at its anchor, so it can go
+                    // on without end.
+                    plat::moveCursorTo(view.dragAnchorX, view.dragAnchorY);
+                }
+                view.dragged = true;
+                view.redrawRequests[0] = view.redrawRequests[1] = 1;
+            }
+            return 1;
+        }
+        const uint32_t hex = view.pickHex(x, y);
+        const int32_t hx = packedHexX(hex), hy = packedHexY(hex);
+        if (hx != world.state.hoverX || hy != world.state.hoverY)
+            world.setHoverHex(hx, hy);
+        return 1;
+    }
+    case wmsg::kLeftDown:
+    case wmsg::kLeftDouble: {
+        releaseKeyboardFocus();
+        float mx = 0.0f, my = 0.0f;
+        const bool hit = view.pickMapPoint(x, y, mx, my);
+        setCursorHex(hit ? view.hexAt(mx, my) : 0);
+        if (message == wmsg::kLeftDown) {
+            view.captureMouse(true);
+            view.pressX = mx;
+            view.pressY = my;
+        }
+        return 1;
+    }
+    case wmsg::kLeftUp:
+        view.banding = false;
+        view.captureMouse(false);
+        return 1;
+    case wmsg::kRightDown:
+    case wmsg::kRightDouble:
+        view.captureMouse(true);
+        releaseKeyboardFocus();
+        setCursorHex(view.pickHex(x, y));
+        if (wParam & kMouseRightDown)
+            startDrag(view, x, y);
+        return 1;
+    case wmsg::kMiddleDown:
+    case wmsg::kMiddleDouble:
+        view.captureMouse(true);
+        releaseKeyboardFocus();
+        startDrag(view, x, y);
+        return 1;
+    case wmsg::kRightUp:
+    case wmsg::kMiddleUp:
+        endDrag(view);
+        return 1;
+    case wmsg::kWheel:
+        view.addWheelZoom(int16_t(wParam >> 16), (wParam & kMouseShiftDown) != 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+CHmapbox& mapBoxPanel()
+{
+    if (gMapBox == nullptr) {
+        gMapBox = new CHmapbox;
+        registerPanel(gMapBox);
+    }
+    return *gMapBox;
+}
+
+Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent)
+{
+    releaseMapAreaWidget();
+    CHmapbox& panel = mapBoxPanel();
+    auto* w = new MapAreaWidget;
+    w->obRect[0] = rect.left;
+    w->obRect[1] = rect.top;
+    w->obRect[2] = rect.right;
+    w->obRect[3] = rect.bottom;
+    w->obFlags |= wflag::kHoverLook;
+    w->sysFlags |= kSysMadeByCode;
+    w->owner = &panel;
+    panel.root = w;
+    panel.currentParent = parent;
+    if (parent != nullptr)
+        addChild(w, parent);
+    interaction().mapAreaWidget = w;
+    return w;
+}
+
+void releaseMapAreaWidget()
+{
+    InteractionState& ui = interaction();
+    if (gMapBox == nullptr || gMapBox->root == nullptr) {
+        return;
+    }
+    Cobjects* w = gMapBox->root;
+    gMapBox->root = nullptr;
+    gMapBox->currentParent = nullptr;
+    if (ui.mapAreaWidget == w)
+        ui.mapAreaWidget = nullptr;
+    AppWindow& app = gAppWindow;
+    if (app.hoverWidget == w)
+        app.hoverWidget = nullptr;
+    if (app.pressedWidget == w)
+        app.pressedWidget = nullptr;
+    destroyWidget(w);
+}

@@ -1,0 +1,71 @@
+// The frame's map drawing: zoom steps, the map viewport and camera, the copy of the world
+// the layers read, and the layers in their order.
+#include "mapview/map_view.h"
+
+#include "core/app_window.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/interaction.h"
+#include "display/interface_pictures.h"
+#include "display/mesh.h"
+#include "mapview/effects_layer.h"
+#include "mapview/hex_grid.h"
+#include "mapview/map_frame.h"
+#include "mapview/terrain_layer.h"
+#include "mapview/unit_layer.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "world/game_options.h"
+#include "world/session_state.h"
+#include "world/world.h"
+
+namespace {
+
+// The frame's copy of the world, kept between frames so its memory is reused.
+MapFrame& frameCopy()
+{
+    static MapFrame frame;
+    return frame;
+}
+
+} // namespace
+
+void MapView::draw()
+{
+    Display& d = gDisplay;
+    const uint32_t now = plat::tickCount();
+    const uint32_t dt = previousFrameTime == 0 ? 1000u : now - previousFrameTime;
+    previousFrameTime = now;
+
+    InteractionState& ui = interaction();
+    const plat::InputState keys = plat::windowExists() ? plat::inputState() : plat::InputState{};
+    const Cobjects* hover = gAppWindow.hoverWidget;
+    const bool overMap = hover != nullptr && hover == ui.mapAreaWidget;
+    stepZoom(dt, keys.control, overMap, ui.lastMouseX, ui.lastMouseY);
+
+    if (d.device == nullptr || mapRect.width() <= 0 || mapRect.height() <= 0)
+        return;
+    if (failed(setClipViewport(d, mapRect)))
+        return;
+    d.device->setTransform(plat::kTransformView, viewMatrix.data());
+    d.device->setTransform(plat::kTransformProjection, projectionMatrix.data());
+    // The map's ground colour shows where no hex is drawn: the game's and the editor's own.
+    const GameOptions& o = gGameOptions;
+    const uint32_t ground = o.optioncolors[sessionState().mode == kAppMapEditor ? 12 : 11];
+    setMapWorldTransform(d, centreX, centreHeight, eyeHeight, tiltRadians, false, ground);
+    begin2D(d);
+
+    MapFrame& frame = frameCopy();
+    captureMapFrame(*this, theWorld(), frame);
+    drawTerrainLayer(d, frame, gPictures.terrain);
+    drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    drawUnitHuds(d, frame, zoom, o);
+    // The simulation's effects reach the view once it draws.
+    static const bool effectsInstalled = (installMapViewEffects(), true);
+    (void)effectsInstalled;
+    drawMapEffects(d, *this, gPictures.effects, (o.flags0 & optFlags0::buniteffecton) != 0, now);
+
+    flushAllBatches(d);
+    setFullViewport(d);
+    redrawRequests[0] = 1;
+}

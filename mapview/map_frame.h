@@ -1,0 +1,79 @@
+// What one frame of the map shows, copied from the world under the world lock so that the
+// layers draw without holding it: the hexes in view with the fields the layers read, and
+// the terrain sheet's cells.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/gpu.h"
+
+struct MapView;
+class World;
+
+constexpr int kTerrainCells = 32;   // a hex keeps its terrain type in five bits
+
+struct MapFrame {
+    // The hexes in view: columns firstColumn .. lastColumn - 1 (past the map's width on a
+    // wrapping map: taken round the world) and rows firstRow .. lastRow - 1.
+    int32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+    int32_t mapColumns = 0, mapRows = 0;
+    float worldWidth = 0.0f, worldHeight = 0.0f;
+    // Per hex in view, row after row: the terrain type, kNoHex where no hex is drawn (off the
+    // map, or the hex at column 0, row 0, which stands for no hex).
+    static constexpr uint8_t kNoHex = 0xFF;
+    std::vector<uint8_t> terrain;
+    // The terrain sheet's cell of each terrain type; an empty rectangle draws nothing.
+    plat::Rect terrainCells[kTerrainCells] = {};
+
+    // The owner (low byte) and second region byte (high byte) of the hexes in view and of a
+    // margin of one hex round them, row after row; kOffMap where there is no hex.
+    static constexpr uint16_t kOffMap = 0xFFFF;
+    std::vector<uint16_t> owners;
+    // The map editor also draws borders between hexes of different second region bytes.
+    bool editor = false;
+
+    // The status bar of an occupied hex in view: one bar per unit the local player sees (at
+    // most eight), over a backdrop in the owner's flag or the relation colour.
+    struct UnitHud {
+        int32_t column = 0, row = 0;      // view column (may lie past the map's width) and row
+        uint8_t bars = 0;
+        float value[8] = {};              // 0..1: readiness x strength ratio
+        int32_t owner = 0;                // region of every counted unit; kMixedOwners when mixed
+        uint8_t relation = 0;             // highest relation class among the owners
+        int16_t flag = 0;                 // flag number of the owner
+        float offsetX = 0.0f, offsetY = 0.0f;   // the single unit's position offset
+    };
+    static constexpr int32_t kMixedOwners = -1;
+    std::vector<UnitHud> huds;
+
+    int32_t columns() const { return lastColumn - firstColumn; }
+    int32_t rows() const { return lastRow - firstRow; }
+    uint8_t terrainAt(int32_t column, int32_t row) const
+    {
+        return terrain[size_t(row - firstRow) * size_t(columns()) + size_t(column - firstColumn)];
+    }
+    // Owner word of a hex in view or in the margin round it.
+    uint16_t ownerAt(int32_t column, int32_t row) const
+    {
+        return owners[size_t(row - firstRow + 1) * size_t(columns() + 2) + size_t(column - firstColumn + 1)];
+    }
+};
+
+// The relation classes of a region to the local player, and their colours.
+enum : uint8_t { kRelationOwn = 0, kRelationAllied = 1, kRelationOther = 2, kRelationHostile = 3 };
+constexpr uint32_t kRelationColours[4] = {0xFF00FF00u, 0xFF4FFFFFu, 0xFFFFFF00u, 0xFFFF0000u};
+
+// The relation class of a region to the local player: allied first, then at war, then own.
+uint8_t relationClass(const World& world, int region);
+
+// The column of the map a view column stands for (taken round the world when the map wraps).
+inline int32_t wrappedColumn(int32_t column, int32_t mapColumns)
+{
+    if (mapColumns <= 0)
+        return column;
+    column %= mapColumns;
+    return column < 0 ? column + mapColumns : column;
+}
+
+// Copies what the frame shows of the world (under its world lock, briefly).
+void captureMapFrame(const MapView& view, World& world, MapFrame& frame);

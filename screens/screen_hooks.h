@@ -1,0 +1,85 @@
+// The game screens' hook dispatch: tables from a widget's data or action code to its handler,
+// filled at start-up by the screens' files by concern, the frames that prepare a handler's
+// subjects (context slot, number, hex and region selectors) and write its results back, and
+// the questions the screen checker asks of the tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CHap;
+class Cobjects;
+class Coblistbox;
+class Cobstring;
+class CUnitList;
+struct Hex;
+struct Region;
+struct UnitType;
+
+constexpr int32_t kNoInteger = 0x7FFFFFFF;
+constexpr float kNoFloat = 3.1415927f;
+
+// What one hook call works on and produces. The content hook reads and fills every field;
+// the state hook the text and the four state flags; the action hooks the subjects and the
+// handled and keep-open flags.
+struct HookCall {
+    CHap& panel;
+    Cobjects& widget;
+    Cobstring* text = nullptr;      // the widget as a text widget (types 3 and 17)
+    Coblistbox* list = nullptr;     // the widget as a list box (types 19 and 23)
+
+    int slot = 0;                   // context slot k
+    int32_t S = 0, V = 0;           // the slot's subject and third value (action hooks write them back)
+    int32_t N = 0;                  // subject number
+    CUnitList* unit = nullptr;
+    const UnitType* unitType = nullptr;
+    Hex* hex = nullptr;
+    Region* region = nullptr;       // the subject region (never none during a game)
+    int regionIndex = 0;
+
+    // Results.
+    int32_t integer = kNoInteger;
+    float number = kNoFloat;
+    const char* result = nullptr;   // text result (points at `owned` when the handler built one)
+    std::string owned{};
+    bool shown = true, on = false, disabled = false, locked = false;
+    bool clearEdit = false;
+    bool handled = true;            // action hooks: set the refresh request
+    bool keepOpen = false;          // action hooks: a popup menu stays open
+
+    void setText(std::string value) { owned = std::move(value); result = owned.c_str(); }
+};
+
+using ScreenHook = void (*)(HookCall& call);
+using NotifyHook = void (*)(CHap& panel, int32_t kind, int32_t value);
+
+// Content, state and owner-draw handlers are keyed by obData; activate, value-changed,
+// double-click and release handlers by obAction.
+enum class HookKind : uint8_t { Content, State, Activate, Changed, DoubleClick, OwnerDraw, Released, Count };
+
+// Adds one row (a later row for the same code replaces the earlier one).
+void addScreenHook(HookKind kind, int code, ScreenHook handler);
+void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook handler);
+// Codes that are known and deliberately do nothing of their own.
+void addHandledDataCode(int code);
+void addHandledActionCode(int code);
+// Screens the code shows or opens by name (for the checker).
+void addHardWiredScreen(const char* name);
+// Notify handlers, each called for every notice.
+void addNotifyHook(NotifyHook handler);
+
+// Fills panelHooks() with the dispatchers and, the first time, registers the rows of the
+// shell's screens. Called from wireSubsystems().
+void installScreenHooks();
+
+// The checker's questions, answered after wireSubsystems() has run.
+bool screenDataCodeHandled(int code);     // content, state or owner-draw handler, or handled with no action
+bool screenActionCodeHandled(int code);   // activate handler (or another action hook), or handled with no action
+const std::vector<std::string>& hardWiredScreenNames();
+
+// Writes a number or a text into a text widget by its number format (obDatafmt).
+void writeWidgetValue(int32_t integer, float number, const char* text, bool clearEdit, Cobjects& widget);
+
+// The rows of each concern, registered by installScreenHooks.
+void registerShellHooks();
+void registerEconomyHooks();

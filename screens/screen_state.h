@@ -1,0 +1,72 @@
+// The game screens' shared state: the context slots the hooks read and write, the selection
+// the screens share, the department shown, and the operations that reset them when a game
+// starts or ends.
+#pragma once
+#include <cstdint>
+
+class Coblistbox;
+struct Hex;
+class CUnitList;
+struct UnitType;
+
+constexpr int kContextSlots = 100;
+
+// One context slot: what a group of widgets is about (a region, a unit, a list row's id).
+struct ContextSlot {
+    int32_t subject = 0;
+    int32_t hasSelection = 0;
+    int32_t third = 0;
+    Coblistbox* listBox = nullptr;   // the list box that last filled the slot
+};
+
+// The selection the screens share; every field is cleared when a game session starts or ends.
+struct ScreenSelection {
+    Hex* cursorHex = nullptr;
+    Hex* hoverHex = nullptr;
+    const UnitType* pickedUnitType = nullptr;
+    const UnitType* secondUnitType = nullptr;
+    CUnitList* pickedUnit = nullptr;
+    CUnitList* focusUnit = nullptr;
+    int32_t pickedUnitClass = 0;
+    int32_t selectedRegion = 0;
+    int32_t secondRegion = 0;
+    int32_t popupSubject = 0;
+    int32_t selectedNews = 0;
+    int32_t selectedMail = 0;
+    int32_t selectedListValue = 0;
+};
+
+// Departments: 0 land, 1 production and trade, 2 research, 3 treasury, 4 state and diplomacy,
+// 5 operations, 6 defence, 7 units.
+constexpr int kDepartments = 8;
+constexpr int kUnitsDepartment = 7;
+
+struct ScreenState {
+    ContextSlot slots[kContextSlots];
+    int currentSlot = 0;            // the slot of the evaluation running now
+    int subjectRegion = 0;          // the subject region index of that evaluation
+    int32_t panelValue = 0;         // the show value of the panel evaluated or acted on last
+    ScreenSelection selection;
+    int department = 0;             // the department shown
+    int departmentPage = 0;
+    int subDepartmentTab[kDepartments] = {};   // the sub-department tab remembered per department
+    float dayDivisor = 1.0f;        // 365 under the per-day money option, else 1
+    bool lockFlag = false;          // the screens' lock flag (interface barred)
+    uint32_t speedPanelFlags = 0;
+    int32_t lobbyPage = 0;
+    int32_t lobbyStage = 0;
+    int32_t mapSetting = 0;         // the options' map setting, copied at game start
+    int chosenSpeed = 1;            // the speed level the speed buttons chose (1..6)
+};
+ScreenState& screenState();
+
+// Clamps a context-slot byte: above 99 counts as 99, below 0 as 0.
+int clampContextSlot(int k);
+
+// Clears the selection (hexes, units, regions, news) the screens hold.
+void resetSelectionState();
+// The zeroed session tables of the screens: context slots, the department, the lobby values.
+void resetSessionTables();
+// Shows a department of the game screen: its tab on, the pages of the others off. The unit
+// selection is kept only for the units department. Out-of-range numbers fall back to 0.
+void selectDepartment(int department);

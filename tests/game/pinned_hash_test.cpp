@@ -1,0 +1,110 @@
+// The state hashes of two long runs, pinned: the bundled world after a year and the
+// generated stress world after five days, each with every region led by its computer player.
+// Work on the simulation's speed must leave them as they are; a change to the rules or the
+// bundled data that moves them on purpose pins the new values here in a commit that says so.
+// The runs take seconds in an optimised build and minutes in a debugging or sanitizer build,
+// so they run only in the optimised one.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "game/headless_game.h"
+#include "game/session_stop.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "tests/temp_path.h"
+#include "tools/world_generator.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
+
+constexpr uint64_t kBundledYearHash = 0x19098a25ab207d3eull;
+constexpr uint64_t kStressFiveDayHash = 0xc636dd75422b5ac0ull;
+
+class PinnedHash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!kOptimisedBuild) GTEST_SKIP() << "the pinned runs take minutes without optimisation";
+    }
+    void TearDown() override {
+        stopSession(theWorld(), gGameApp);
+        releaseWorldTables(theWorld());
+        plat::clearMessages();
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Runs a scenario of the game folder as the headless runner does: no rest between minutes.
+    static HeadlessResult run(const std::filesystem::path& gameFolder, const std::string& scenario, int days) {
+        plat::setGameFolder(gameFolder);
+        plat::forceFloatMode();
+        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+        gRegistrySettings.sysSleepTurnprocDef = 0;
+        gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-pinned-hash-").string();
+        HeadlessOptions options;
+        options.scenario = scenario;
+        options.days = days;
+        return runHeadlessGame(options);
+    }
+
+    // A game folder that shows the bundled one and adds the stress world's map and scenario,
+    // generated as "worldgen --stress" makes them.
+    std::filesystem::path stressFolder() {
+        folder_ = makeTempFolder("dunmark-stress");
+        if (folder_.empty()) return {};
+        const std::filesystem::path data = DUNMARK_DATA_DIR;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "MAPS" || name == "SCENARIOQV") {
+                std::filesystem::create_directory(folder_ / name, ec);
+                for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+                    std::filesystem::create_symlink(file.path(), folder_ / name / file.path().filename(), ec);
+            } else {
+                std::filesystem::create_directory_symlink(entry.path(), folder_ / name, ec);
+            }
+        }
+        const worldgen::Params params = worldgen::stressParams();
+        std::fesetround(FE_TONEAREST);   // as the generator program runs
+        const worldgen::World generated = worldgen::generate(params);
+        plat::setGameFolder(folder_);
+        // The generated files replace any links of the same names.
+        std::filesystem::remove(folder_ / "MAPS" / "Stressworld.MAPX", ec);
+        std::filesystem::remove(folder_ / "SCENARIOQV" / "Stressworld.Scenario", ec);
+        if (!worldgen::writeWorldFiles(generated, "Stressworld", "Stressworld", false)) return {};
+        return folder_;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(PinnedHash, BundledWorldAfterAYear) {
+    const HeadlessResult result = run(DUNMARK_DATA_DIR, HeadlessOptions{}.scenario, 365);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.daysRun, 365);
+    EXPECT_EQ(result.stateHash, kBundledYearHash) << std::hex << result.stateHash;
+}
+
+TEST_F(PinnedHash, StressWorldAfterFiveDays) {
+    const std::filesystem::path folder = stressFolder();
+    ASSERT_FALSE(folder.empty());
+    const HeadlessResult result = run(folder, "Stressworld", 5);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.daysRun, 5);
+    EXPECT_EQ(result.stateHash, kStressFiveDayHash) << std::hex << result.stateHash;
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The scripted run: its step parser on good and bad lines, and the real program driven by
+// tests/scripts/new_game.script on the offscreen driver in a copy of the game folder (menu,
+// set-up, the game screen, two game days, back to the menu), with a few sampled pixels of its
+// screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/script_runner.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "tests/temp_path.h"
+
+namespace {
+
+TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
+{
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
+                            "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\nquit\n",
+                            steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
+    EXPECT_EQ(steps[1].verb, "click");
+    EXPECT_EQ(steps[2].args, (std::vector<std::string>{"hello world"}));
+    EXPECT_EQ(steps[3].args, (std::vector<std::string>{"TITLEBAR/DATE", "Mar 3"}));
+    EXPECT_EQ(steps[4].args, (std::vector<std::string>{"-1", "7"}));
+}
+
+TEST(ScriptParser, RefusesBadLinesNamingTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump MNU_MAIN\n", "line 1: unknown step \"jump\""},
+        {"quit\nclick\n", "line 2: click takes 1 argument(s)"},
+        {"frames many\n", "line 1: \"many\" is not a number"},
+        {"wait-screen A B C\n", "line 1: wait-screen takes 1 or 2 argument(s)"},
+        {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
+        {"days -2\n", "line 1: \"-2\" is not a number"},
+        {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(parseScript(c.text, steps, error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+}
+
+// The program in a copy of the game folder (a run writes its options file there), with its
+// settings under the copy too.
+class ScriptedRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = makeTempFolder("dunmark-scripted");
+        ASSERT_FALSE(root_.empty());
+        std::error_code ec;
+        std::filesystem::copy(DUNMARK_DATA_DIR, root_ / "data", std::filesystem::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    int run(const std::string& script, std::string& output)
+    {
+        const std::filesystem::path out = root_ / "out.txt";
+        const std::string command = "cd '" + (root_ / "data").string() +
+                                    "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' '" DUNMARK_BINARY_DIR
+                                    "/dunmark' --script '" + script + "' >'" + out.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/new_game.script", output), 0) << output;
+    // The first region of the first scenario was chosen; the date went on by two days.
+    EXPECT_NE(output.find("Principality of Shesvos"), std::string::npos) << output;
+    EXPECT_NE(output.find("Mar 1, 2031\nMar 3, 2031"), std::string::npos) << output;
+
+    const auto bytes = plat::readFile((root_ / "data" / "new_game.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_EQ(im.width, 1024);
+    ASSERT_EQ(im.height, 768);
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    // The title bar across the top is the dark bar colour; the bottom bar's inset darker still.
+    const uint32_t bar = im.at(300, 55);
+    EXPECT_LT(channel(bar, 16), 60);
+    EXPECT_GT(channel(bar, 0), channel(bar, 16));
+    // The map between the bars shows the terrain: the land and sea of the hexes in several
+    // colours, none of them the bar's.
+    std::set<uint32_t> colours;
+    for (int y = 100; y < 560; y += 46)
+        for (int x = 40; x < 1000; x += 96) {
+            const uint32_t p = im.at(x, y) & 0xF0F0F0u;
+            EXPECT_NE(p, bar & 0xF0F0F0u) << x << "," << y;
+            colours.insert(p);
+        }
+    EXPECT_GE(colours.size(), 4u);
+    // After Escape the main menu is back.
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
+}
+
+TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
+{
+    const std::filesystem::path script = root_ / "bad.script";
+    std::ofstream(script) << "wait-screen MNU_MAIN\nclick MNU_MAIN/NOSUCHBUTTON\nquit\n";
+    std::string output;
+    EXPECT_EQ(run(script.string(), output), 1);
+    EXPECT_NE(output.find("script line 2 (click): no widget MNU_MAIN/NOSUCHBUTTON"), std::string::npos) << output;
+}
+
+// The economy from the screens: the treasury's tax burden slider moved to its middle, a day
+// run, the page shows the burden the commands set; the production page lists the products.
+TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/treasury.script", output), 0) << output;
+    // Printed: the burden and the spending level before, the burden after the day.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(end - 1, 1, "%") == 0)
+            lines.push_back(output.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << output;
+    EXPECT_NE(lines[0], lines[2]) << output;
+    // The slider was clicked near its middle: a burden of about a half.
+    const double after = std::atof(lines[2].c_str());
+    EXPECT_GT(after, 45.0) << output;
+    EXPECT_LT(after, 55.0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "treasury.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "production.png"));
+}
+
+} // namespace

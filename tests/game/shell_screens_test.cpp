@@ -1,0 +1,123 @@
+// The shell's screens with the bundled screen files and no window: which box is current and
+// which screens are shown after each step from the start screen through the menu pages to the
+// set-up page, and back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "display/interaction.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "game/session_stop.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "screens/shell_screens.h"
+#include "world/world.h"
+
+namespace {
+
+bool shown(const char* name)
+{
+    for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
+        if (p->name() == nullptr || std::string(p->name()) != name || p->root == nullptr)
+            continue;
+        for (Cobjects* w = p->root; w != nullptr; w = w->parent) {
+            if (w->hidden())
+                break;
+            if (w == gGameApp.currentScreen)
+                return true;
+        }
+    }
+    return false;
+}
+
+void click(const char* panel, const char* widget)
+{
+    CHap* p = findScreen(panel);
+    ASSERT_NE(p, nullptr) << panel;
+    Cobjects* w = findByName(p->root, widget, -1);
+    ASSERT_NE(w, nullptr) << widget;
+    w->owner->activateWidget(w);
+}
+
+class ShellScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = plat::gameFolder();
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        installScreenHooks();
+        installInteraction(&gGameApp);   // an earlier test may have put in its own
+        closeAllPopups();
+        buildScreenCache();
+    }
+    void TearDown() override
+    {
+        closeAllPopups();
+        releaseDesktop();
+        gGameApp.currentScreen = nullptr;
+        gGameApp.gameType = 0;
+        gGameApp.networkActive = 0;
+        plat::setGameFolder(previous_);
+    }
+    std::filesystem::path previous_;
+};
+
+TEST_F(ShellScreens, MenuTransitions)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Cobjects* DesktopBoxes::*box;
+        std::vector<const char*> shownScreens;
+        std::vector<const char*> goneScreens;
+    };
+    const Step steps[] = {
+        {"start", [] { showStartScreen(); }, &DesktopBoxes::start, {"FRAME", "MNU_MAIN"}, {"LOB_SCN"}},
+        {"new game", [] { click("MNU_MAIN", "NEWGAME"); }, &DesktopBoxes::menu, {"FRAME", "LOB_SCN"}, {"MNU_MAIN"}},
+        {"back", [] { click("LOB_SCN", "BACK"); }, &DesktopBoxes::start, {"FRAME", "MNU_MAIN"}, {"LOB_SCN"}},
+        {"multiplayer", [] { click("MNU_MAIN", "MULTI"); }, &DesktopBoxes::start, {"FRAME", "LOB"}, {"MNU_MAIN"}},
+        {"back again", [] { click("LOB", "BACK"); }, &DesktopBoxes::start, {"MNU_MAIN"}, {"LOB"}},
+        {"set-up of a single game",
+         [] { showMenuScreens(theWorld(), gGameApp, 0); },
+         &DesktopBoxes::lobby,
+         {"FRAME", "LOB_SCN"},
+         {"MNU_MAIN"}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(gGameApp.currentScreen, desktop().*s.box) << s.what;
+        for (const char* name : s.shownScreens)
+            EXPECT_TRUE(shown(name)) << s.what << ": " << name;
+        for (const char* name : s.goneScreens)
+            EXPECT_FALSE(shown(name)) << s.what << ": " << name;
+    }
+    EXPECT_EQ(gGameApp.mode.load(), kAppMenus);
+    EXPECT_EQ(gGameApp.gameType, 0u);
+}
+
+TEST_F(ShellScreens, TheGameScreenHasItsBarsAroundTheMapArea)
+{
+    gGameApp.mode = kAppGameRunning;
+    makeCurrentScreen(desktop().game);
+    showGameScreen();
+    EXPECT_TRUE(shown("GAM_MAIN"));
+    EXPECT_TRUE(shown("TITLEBAR"));
+    ASSERT_NE(gGameApp.mapAreaWidget, nullptr);
+    const plat::Rect title = absoluteRect(findScreen("TITLEBAR")->root);
+    const plat::Rect bar = absoluteRect(findScreen("GAM_MAIN")->root);
+    const plat::Rect map = absoluteRect(gGameApp.mapAreaWidget);
+    EXPECT_EQ(title.top, 0);
+    EXPECT_EQ(bar.bottom, desktop().root->obRect[3]);
+    EXPECT_EQ(map.top, title.bottom);
+    EXPECT_EQ(map.bottom, bar.top);
+    clearDesktop();
+    EXPECT_EQ(gGameApp.mapAreaWidget, nullptr);
+    EXPECT_FALSE(shown("GAM_MAIN"));
+    gGameApp.mode = kAppMenus;
+}
+
+} // namespace

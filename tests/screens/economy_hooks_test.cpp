@@ -1,0 +1,228 @@
+// The economy departments' rows on widgets built in code: the commands a slider, a list or a
+// button of the treasury and production pages issues (byte for byte), a disabled slider that
+// issues nothing, the product list's order and a chosen row kept across a refresh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "screens/economy_hooks.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+
+// The type and arguments of a command as it travels.
+struct Sent {
+    uint32_t type, region, a0, a1;
+    bool operator==(const Sent&) const = default;
+};
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        EXPECT_EQ(c.kind, kGameCommandKind);
+        EXPECT_EQ(c.length, kGameCommandSize);
+        out.push_back({c.type, c.region, c.a0, c.a1});
+    }
+    return out;
+}
+
+class EconomyHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 8, 8);
+        for (int id = 1; id <= 2; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
+            if (Region* r = w.regionInSlot(slot))
+                r->status = kRegionComputer;
+        w.state.highestRegionIndex = 2;
+        w.state.localRegion = 2;
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearCommandQueue(w);
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeSlots();
+        w.freeHexes();
+        resetSessionTables();
+    }
+    template <class T>
+    T* add(int32_t data, int32_t action = 0, int32_t udef = 0)
+    {
+        T* w = new T();
+        w->obData = data;
+        w->obAction = action;
+        w->obUdef = udef;
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    }
+    Region& local() { return *theWorld().region(2); }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+// Gesture -> the commands it sends, for the local region (2).
+TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
+{
+    struct Case {
+        const char* gesture;
+        int32_t action;
+        int32_t udef;     // the item the widget stands for (its number)
+        float value;      // the slider's position (0..1)
+        std::vector<Sent> sent;
+    };
+    const std::vector<Case> cases = {
+        {"tax rate 2 to 0.4 of its scale", 905, 2, 0.4f, {{0x13, 2, 2, floatWord(0.4f * 1.5f)}}},
+        {"programme 3 to a quarter", 918, 3, 0.25f, {{0x19, 2, 3, floatWord(0.5f)}}},
+        {"programme 7 by its second code", 926, 7, 1.0f, {{0x19, 2, 7, floatWord(2.0f)}}},
+        {"price of product 1 at the bottom", 392, 1, 0.0f, {{0x33, 2, 1, floatWord(0.01f)}}},
+        {"price of product 10 at 0.75", 392, 10, 0.75f, {{0x33, 2, 10, floatWord(1.5f)}}},
+        {"tax rate of an item past the table", 905, 9, 0.5f, {}},
+        {"price of a product past the table", 392, 11, 0.5f, {}},
+    };
+    for (const Case& c : cases) {
+        clearCommandQueue(theWorld());
+        auto* slider = add<Cobslidebar>(0, c.action, c.udef);
+        slider->setValue(c.value);
+        panel.onWidgetChanged(slider);
+        EXPECT_EQ(queued(theWorld()), c.sent) << c.gesture;
+    }
+
+    // The tax burden slider with every rate at 0 spreads the caps scaled by the target.
+    clearCommandQueue(theWorld());
+    for (float& rate : local().immediate.taxRates)
+        rate = 0.0f;
+    auto* burden = add<Cobslidebar>(912, 912);
+    burden->setValue(0.5f);
+    panel.onWidgetChanged(burden);
+    const std::vector<Sent> sent = queued(theWorld());
+    ASSERT_EQ(sent.size(), 9u);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(sent[i].type, 0x13u) << i;
+    EXPECT_EQ(sent[8], (Sent{0x14, 2, floatWord(0.025f), 0}));
+    EXPECT_FLOAT_EQ(local().immediate.taxRates[8], 0.025f);   // ran at once on the shown block
+
+    // Social spending evened out at the slider's value (scale 2).
+    clearCommandQueue(theWorld());
+    for (float& rate : local().immediate.socialSpending)
+        rate = 0.0f;
+    auto* spending = add<Cobslidebar>(904, 904);
+    spending->setValue(0.5f);
+    panel.onWidgetChanged(spending);
+    const std::vector<Sent> even = queued(theWorld());
+    ASSERT_EQ(even.size(), 8u);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(even[i], (Sent{0x19, 2, i, floatWord(1.0f)})) << i;
+
+    // The loan button takes a twelve-month loan.
+    clearCommandQueue(theWorld());
+    auto* loan = add<Cobstring>(0, 938);
+    loan->obFlags |= wflag::kClickable;
+    panel.activateWidget(loan);
+    EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x1E, 2, 12, 0}}));
+}
+
+// A figure that is not a number gives a disabled slider, and a disabled slider sends nothing.
+TEST_F(EconomyHooks, ASliderWithoutAUsableFigureIsDisabledAndSilent)
+{
+    auto* rate = add<Cobslidebar>(905, 905, 1);
+    local().immediate.taxRates[1] = NAN;
+    panel.refreshContent();
+    EXPECT_TRUE(rate->obState & wstate::kMarker);
+    EXPECT_EQ(rate->value, 0.0f);
+    rate->setValue(0.5f);
+    panel.onWidgetChanged(rate);
+    EXPECT_TRUE(queued(theWorld()).empty());
+
+    // A usable figure shows on the scale and enables the slider again.
+    local().immediate.taxRates[1] = 0.75f;
+    panel.refreshContent();
+    EXPECT_FALSE(rate->obState & wstate::kMarker);
+    EXPECT_FLOAT_EQ(rate->value, 0.5f);
+}
+
+TEST_F(EconomyHooks, ProductListOrderBySortColumnAndFilter)
+{
+    Region& r = local();
+    for (int p = 0; p < kProductCount; ++p)
+        r.products[p].production = 0.0f;
+    r.products[3].production = 50.0f;
+    r.products[7].production = 80.0f;
+    r.products[5].production = NAN;
+    // Column 0: the highest product number first.
+    const std::vector<int> byNumber = productListOrder(r, 0, 0);
+    ASSERT_EQ(byNumber.size(), 11u);
+    EXPECT_EQ(byNumber.front(), 10);
+    EXPECT_EQ(byNumber.back(), 0);
+    // Column 1: the largest production first, a figure that is not a number last.
+    const std::vector<int> byProduction = productListOrder(r, 1, 0);
+    EXPECT_EQ(byProduction[0], 7);
+    EXPECT_EQ(byProduction[1], 3);
+    EXPECT_EQ(byProduction.back(), 5);
+    // Filter kind 2: only products with production.
+    EXPECT_EQ(productListOrder(r, 1, 2), (std::vector<int>{7, 3, 5}));
+}
+
+TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
+{
+    // The list's entry panel: one text widget showing the row's product name.
+    CHap* entry = new CHap();
+    entry->root = new Cobbox();
+    entry->root->owner = entry;
+    entry->root->obRect[2] = 100;
+    entry->root->obRect[3] = 16;
+    auto* list = add<Coblistbox>(505, 535);
+    list->obRect[2] = 200;
+    list->obRect[3] = 100;
+    list->obUdefxc[3] = 20;
+    list->buildParts();
+    list->headerScreen = entry;
+    panel.refreshContent();
+    ASSERT_NE(list->rows, nullptr);
+    int rows = 0;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        ++rows;
+    EXPECT_EQ(rows, kProductCount);
+
+    list->selectRowById(4, false, true, false);
+    panel.onWidgetChanged(list);
+    EXPECT_EQ(screenState().slots[20].subject, 4);
+
+    // The figures change order; the chosen product stays chosen.
+    local().products[4].production = 1e9f;
+    list->setSortColumn(1);
+    panel.refreshContent();
+    ASSERT_NE(list->selected, nullptr);
+    EXPECT_EQ(list->selected->obUdef, 4);
+    EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest production now leads
+    list->headerScreen = nullptr;
+    delete entry;
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The screens' hook frames on widgets built in code: the context slot and the selectors a
+// content handler sees, the number formats of the written value, the state bits written back,
+// the activate frame's screen list and refresh, a tab strip that runs its action once, and the
+// questions the screen checker asks of the tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+
+// What the test rows saw.
+struct Seen {
+    int calls = 0;
+    int slot = -1;
+    int32_t N = 0;
+    int regionIndex = -1;
+};
+Seen gSeen;
+
+void recordCall(HookCall& c)
+{
+    ++gSeen.calls;
+    gSeen.slot = c.slot;
+    gSeen.N = c.N;
+    gSeen.regionIndex = c.regionIndex;
+}
+
+constexpr int kProbeCode = 1999;     // free codes for the test rows
+constexpr int kActionProbe = 1998;
+
+class ScreenHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        addScreenHook(HookKind::Content, kProbeCode, recordCall);
+        addScreenHook(HookKind::Activate, kActionProbe, recordCall);
+        gSeen = Seen{};
+        World& w = theWorld();
+        giveEmptyMap(w, 8, 8);
+        for (int id = 1; id <= 3; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
+            if (Region* r = w.regionInSlot(slot))
+                r->status = kRegionComputer;
+        w.state.highestRegionIndex = 3;
+        w.state.localRegion = 2;
+        resetSessionTables();
+        resetSelectionState();
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeSlots();
+        w.freeHexes();
+        resetSessionTables();
+        gGameApp.fullRefresh = false;
+    }
+    template <class T>
+    T* add(int32_t data, int32_t action = 0)
+    {
+        T* w = new T();
+        w->obData = data;
+        w->obAction = action;
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+TEST_F(ScreenHooks, ContextSlotAndSelectorsOfTheContentHook)
+{
+    struct Case {
+        int8_t region, number, hex, slot;
+        int32_t showValue;
+        int expectSlot;
+        int32_t expectN;
+        int expectRegion;
+    };
+    panel.colourIndex = 7;   // the panel's own slot
+    screenState().slots[5].subject = 44;
+    screenState().selection.selectedRegion = 3;
+    const Case cases[] = {
+        {0, 0, -1, 120, 0, 99, 17, 2},   // slot above 99 clips to 99; N = obUdef; local region
+        {0, 0, -1, -3, 0, 0, 17, 2},     // a negative slot counts as slot 0
+        {0, 89, -1, 5, 0, 7, 0, 2},      // number selector 89: the panel's slot even with byte 3 = 5
+        {0, 1, -1, 5, 0, 5, 44, 2},      // N = the slot's subject
+        {1, 11, -1, 5, 0, 5, 3, 3},      // selected region, as number and as region
+        {99, 99, -1, 5, 1, 7, 1, 1},     // the panel's show value names region 1
+        {99, 99, -1, 5, 250, 7, 250, 2}, // past the highest region: the local region instead
+        {2, 0, -1, 5, 0, 5, 17, 2},      // no second region: falls back to the local one
+        {3, 0, -1, 5, 0, 5, 17, 2},      // no cursor hex: falls back
+    };
+    auto* w = add<Cobnull>(kProbeCode);
+    w->obUdef = 17;
+    for (const Case& c : cases) {
+        w->obUdefxc[0] = uint8_t(c.region);
+        w->obUdefxc[1] = uint8_t(c.number);
+        w->obUdefxc[2] = uint8_t(c.hex);
+        w->obUdefxc[3] = uint8_t(c.slot);
+        panel.showValue = c.showValue;
+        gSeen = Seen{};
+        panel.fillWidget(w);
+        EXPECT_EQ(gSeen.calls, 1);
+        EXPECT_EQ(gSeen.slot, c.expectSlot) << int(c.slot);
+        EXPECT_EQ(gSeen.N, c.expectN) << int(c.number);
+        EXPECT_EQ(gSeen.regionIndex, c.expectRegion) << int(c.region) << "/" << c.showValue;
+    }
+}
+
+TEST_F(ScreenHooks, WrittenValuesFollowTheNumberFormat)
+{
+    struct Case {
+        int32_t format;
+        int32_t integer;
+        float number;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {12, kNoInteger, 0.253f, nullptr, "25 %"},
+        {11, kNoInteger, 0.25f, nullptr, "25.0 %"},
+        {10, kNoInteger, 3.14f, nullptr, "3.1"},
+        {0, kNoInteger, 1234567.0f, nullptr, "1,234,567"},
+        {25, 42, kNoFloat, nullptr, "42 km"},
+        {27, 22, kNoFloat, nullptr, "22 nd"},
+        {27, 13, kNoFloat, nullptr, "13 th"},
+        {0, 7, kNoFloat, "ignored", "7"},
+        {0, kNoInteger, kNoFloat, "plain", "plain"},
+    };
+    auto* w = add<Cobstring>(0);
+    for (const Case& c : cases) {
+        w->obDatafmt = c.format;
+        w->setText("before", false);
+        writeWidgetValue(c.integer, c.number, c.text, false, *w);
+        EXPECT_STREQ(textOf(w), c.shown) << c.format;
+    }
+    // No value: the text stays, and an edit is emptied.
+    w->setText("kept", false);
+    writeWidgetValue(kNoInteger, kNoFloat, nullptr, false, *w);
+    EXPECT_STREQ(textOf(w), "kept");
+    writeWidgetValue(kNoInteger, kNoFloat, nullptr, true, *w);
+    EXPECT_STREQ(textOf(w), "");
+}
+
+TEST_F(ScreenHooks, ContentCodesWriteTextAndStateBits)
+{
+    World& w = theWorld();
+    auto* version = add<Cobstring>(93);
+    auto* region = add<Cobstring>(102);
+    auto* hasRegion = add<Cobnull>(1533);
+    auto* unknown = add<Cobedit>(1234);
+    unknown->setText("typed", false);
+    setStateBits(hasRegion, wstate::kHidden, true);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(version), "6.5.2");
+    EXPECT_STREQ(textOf(region), w.region(2)->displayName());
+    EXPECT_FALSE(hasRegion->hidden());   // the local player leads region 2
+    EXPECT_STREQ(textOf(unknown), "");   // an unhandled code empties an edit
+}
+
+TEST_F(ScreenHooks, ActivateRunsTheScreenListThenTheActionAndAsksForARefresh)
+{
+    auto* button = add<Cobstring>(0, kActionProbe);
+    button->obFlags |= wflag::kClickable;
+    gGameApp.fullRefresh = false;
+    panel.activateWidget(button);
+    EXPECT_EQ(gSeen.calls, 1);
+    EXPECT_TRUE(gGameApp.fullRefresh.load());
+    // An unknown code asks for nothing; a "no action" code (154) is handled.
+    gGameApp.fullRefresh = false;
+    button->obAction = 4321;
+    panel.activateWidget(button);
+    EXPECT_FALSE(gGameApp.fullRefresh.load());
+    button->obAction = 154;
+    panel.activateWidget(button);
+    EXPECT_TRUE(gGameApp.fullRefresh.load());
+}
+
+TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
+{
+    auto* strip = add<Cobbox>(0, 680);
+    strip->obFlags |= wflag::kRadioGroup;
+    Cobjects* tabs[3];
+    for (int i = 0; i < 3; ++i) {
+        tabs[i] = new Cobddbitmap();
+        tabs[i]->obFlags = wflag::kToggle | wflag::kExclusive;
+        tabs[i]->obUdef = i;
+        tabs[i]->obAction = kActionProbe;
+        tabs[i]->owner = &panel;
+        addChild(tabs[i], strip);
+    }
+    tabs[2]->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_EQ(gSeen.calls, 1);
+    EXPECT_EQ(screenState().department, 2);
+    EXPECT_TRUE(tabs[2]->on());
+    // A second tab takes over; the first goes off; again one action.
+    gSeen = Seen{};
+    tabs[1]->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_EQ(gSeen.calls, 1);
+    EXPECT_EQ(screenState().department, 1);
+    EXPECT_FALSE(tabs[2]->on());
+    // Out of range falls back to land.
+    selectDepartment(12);
+    EXPECT_EQ(screenState().department, 0);
+}
+
+TEST_F(ScreenHooks, TheCheckerSeesEveryRowAndTheScreensOpenedByName)
+{
+    for (int code : {93, 97, 100, 101, 102, 1301, 1303, 1533, 6, 94, 96, 99})
+        EXPECT_TRUE(screenDataCodeHandled(code)) << code;
+    for (int code : {1141, 1142, 1143, 1144, 1301, 1302, 680, 154, 1261, 1602})
+        EXPECT_TRUE(screenActionCodeHandled(code)) << code;
+    EXPECT_FALSE(screenDataCodeHandled(1234));
+    EXPECT_FALSE(screenActionCodeHandled(4321));
+    const auto& names = hardWiredScreenNames();
+    for (const char* name : {"HAPCACHE", "FRAME", "MNU_MAIN", "GAM_MAIN", "TITLEBAR", "CHAT", "LOB_SCN"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+} // namespace

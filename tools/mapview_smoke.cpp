@@ -1,0 +1,200 @@
+// Opens the game window over the bundled scenario's map and draws the map view alone (the
+// terrain layer), as the game screen does under its bars.
+//   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
+//                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
+// --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
+// Every map layer is on: grid, borders, units with their status bars, effects.
+// --region R plays as region R (its units and borders as the local player sees them) and,
+// without --hex, centres the view on its capital.
+// --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
+// at the largest zoom (the map's whole height in view) and prints the median time of a whole
+// frame, drawn, presented and finished by the device.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/textdb.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/interface_pictures.h"
+#include "display/textures.h"
+#include "game/startup.h"
+#include "game/wiring.h"
+#include "mapview/map_view.h"
+#include "tools/tool_window.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/messages.h"
+#include "game/session.h"
+#include "sim/world_validation.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
+#include "world/region.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/scenario.h"
+#include "world/session_state.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+void drawFrame(Display& d, bool present)
+{
+    clearBackBuffer(d);
+    d.device->beginScene();
+    setFullViewport(d);
+    theMapView().draw();
+    endScene(d);
+    if (present)
+        d.device->present();
+    plat::Message msg;
+    while (plat::peekMessage(msg, true)) {
+    }
+}
+
+// Adds n units of the hexes' owners, spread over the map (every 7,919th hex, round and round).
+void fillUnits(World& world, int n)
+{
+    const size_t count = world.hexes.size();
+    if (count < 2)
+        return;
+    plat::Lock hold(world.worldLock);
+    for (int i = 0; i < n; ++i) {
+        const size_t index = 1 + (size_t(i) * 7919u) % (count - 1);
+        Hex& hex = world.hexes[index];
+        CUnitList* u = world.storeUnit(std::make_unique<CUnitList>());
+        u->unitType = 1;
+        u->owner = hex.owner;
+        u->condition = u->condition2 = 1.0f;
+        u->wear = float(i % 10) / 10.0f;
+        u->fullCount = 10.0f;
+        u->itemCount = float(1 + i % 10);
+        u->position = packHex(int(index % size_t(world.header.width)), int(index / size_t(world.header.width)));
+        u->nextInHex = world.unitFromHandle(hex.units);
+        hex.units = u->handle;
+    }
+}
+
+// Median time of a frame drawn, presented and finished by the device.
+double frameTime(Display& d, int frames)
+{
+    std::vector<double> ms;
+    for (int f = 0; f < frames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        drawFrame(d, true);
+        d.device->finish();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wireSubsystems();
+    std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
+    const char* screenshot = nullptr;
+    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
+    float zoom = 1.0f, tilt = -1.0f;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
+        else if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) scenario = argv[++i];
+        else if (std::strcmp(argv[i], "--size") == 0 && i + 2 < argc) {
+            width = std::max(64, std::atoi(argv[++i]));
+            height = std::max(64, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--hex") == 0 && i + 2 < argc) {
+            hexX = std::atoi(argv[++i]);
+            hexY = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) zoom = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--tilt") == 0 && i + 1 < argc) tilt = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc) region = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
+                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]\n");
+            return 2;
+        }
+    }
+    plat::setGameFolder(data);
+    setTextDbLanguage("LOCALEN");
+    if (failed(openToolWindow(width, height, false))) {
+        std::fprintf(stderr, "mapview_smoke: the window cannot be opened: %s\n", gDisplay.startError.c_str());
+        return 3;
+    }
+    gGameOptions.setDefaults();
+    World& world = theWorld();
+    world.allocateForMap();
+    if (failed(loadScenario(world, scenario.c_str(), 3, false, 0, 0)) || world.hexes.empty()) {
+        std::fprintf(stderr, "mapview_smoke: the scenario %s cannot be loaded\n", scenario.c_str());
+        gDisplay.shutdown();
+        return 4;
+    }
+    // A new game's start: the units stand on their hexes.
+    mergeRegionGroups(world);
+    if (failed(validateWorldAtStart(world, true, gGameOptions)))
+        std::fprintf(stderr, "mapview_smoke: the world's start check failed; units may be missing\n");
+    fillUnits(world, fill);
+    gGameOptions.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
+    gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
+    loadGameTextures();
+    if (region >= 0) {
+        world.state.localRegion = uint32_t(region);
+        if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
+            hexX = r->immediate.capitalx;
+            hexY = r->immediate.capitaly;
+        }
+    }
+    if (gPictures.terrain == nullptr) {
+        std::fprintf(stderr, "mapview_smoke: no terrain sheet\n");
+        gDisplay.shutdown();
+        return 4;
+    }
+    Display& d = gDisplay;
+    sessionState().mode = kAppGameRunning;
+    gAppWindow.active = 1;
+    MapView& view = theMapView();
+    view.setViewport(plat::Rect{0, 0, d.backBufferWidth, d.backBufferHeight});
+    view.setZoom(zoom);
+    if (tilt >= 0.0f)
+        view.tilt = std::min(tilt, 85.0f);
+    view.previousZoom = view.zoom;
+    view.centreOnHex(hexX >= 0 ? hexX : world.header.width / 2, hexY >= 0 ? hexY : world.header.height / 2);
+
+    int code = 0;
+    if (bench > 0) {
+        const double asked = frameTime(d, bench);
+        const float askedZoom = view.zoom;
+        const int shown = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
+        view.setZoom(view.maxZoom);
+        view.previousZoom = view.zoom;
+        view.centreOnHex(world.header.width / 2, world.header.height / 2);
+        const double whole = frameTime(d, bench);
+        const int shownWhole = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
+        std::printf("mapview_smoke: map layers at %dx%d, %d frames each, whole redraw: median %.2f ms at zoom "
+                    "%.2f (%d hexes in view), %.2f ms at zoom %.2f (%d hexes, the map's whole height)\n",
+                    d.backBufferWidth, d.backBufferHeight, bench, asked, double(askedZoom), shown, whole,
+                    double(view.zoom), shownWhole);
+        view.setZoom(askedZoom);
+        view.previousZoom = view.zoom;
+    }
+    drawFrame(d, false);
+    if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) {
+        std::fprintf(stderr, "mapview_smoke: cannot write %s\n", screenshot);
+        code = 1;
+    }
+    gDisplay.shutdown();
+    releasePictures();
+    clearTextureList(gDisplay);
+    return code;
+}
