@@ -15,6 +15,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
+#include "military/facilities.h"
 #include "military/hex_units.h"
 #include "nation/region_commands.h"
 #include "nation/hex_maps.h"
@@ -309,6 +310,12 @@ void hexPass(World& world, bool newGame)
         const size_t t = hex.terrainType();
         return t < world.terrainTypes.size() && (world.terrainTypes[t].terrainFlags & kTerrainWater);
     };
+    // A new game counts each region's hexes and land hexes from the map; the hand-overs of
+    // play keep the counts from then on, and a saved game carries them.
+    if (newGame)
+        for (int i = 0; i <= highestLiveIndex(world); ++i)
+            if (Region* region = world.region(i))
+                region->ownedHexCount = region->landHexCount = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Hex& hex = world.hexes[size_t(y) * size_t(width) + size_t(x)];
@@ -318,6 +325,11 @@ void hexPass(World& world, bool newGame)
                 hex.owner = regionIndexOfNumber(world, hex.unitBits, hex.owner);
                 hex.secondRegion = regionIndexOfNumber(world, hex.unitBits, hex.secondRegion);
                 hex.unitBits = 0;
+                if (Region* owner = world.region(hex.owner)) {
+                    owner->ownedHexCount += 1;
+                    if (hexLandCost(world, hex) != 0 || (hex.flags & 0x40))
+                        owner->landHexCount += 1;
+                }
             }
             // Position (0, 0) stands for "no hex" and is never coastal.
             if ((x == 0 && y == 0) || !isWater(hex))

@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x19098a25ab207d3eull;
-constexpr uint64_t kStressFiveDayHash = 0xc636dd75422b5ac0ull;
+constexpr uint64_t kBundledYearHash = 0x0e421c3457f5ccc9ull;
+constexpr uint64_t kStressFiveDayHash = 0xd68c1dd976ca2b22ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -486,18 +486,23 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     EXPECT_TRUE(app.simThread->running());
 }
 
-// The started world produces: every region's supply network reaches hexes, the wealth index
-// compares with the world's base, and the hexes it supplies yield goods on the first day.
+// The started world produces: every region counts its hexes and land, its supply network
+// reaches hexes, the wealth index compares with the world's base, and the hexes it supplies
+// yield goods on the first day.
 TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
     World& world = theWorld();
     ASSERT_EQ(startBundled(), S_OK);
-    std::vector<int> supplied(kMaxRegions, 0);
-    for (const Hex& h : world.hexes)
+    std::vector<int> supplied(kMaxRegions, 0), owned(kMaxRegions, 0);
+    for (const Hex& h : world.hexes) {
         if (h.supplyLevel > 0) ++supplied[h.owner];
+        ++owned[h.owner];
+    }
     for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
         const Region* r = world.region(i);
         if (!isLive(r)) continue;
         EXPECT_GT(supplied[size_t(i)], 0) << i;
+        EXPECT_EQ(r->ownedHexCount, owned[size_t(i)]) << i;   // the report's land
+        EXPECT_GT(r->landHexCount, 0) << i;
         EXPECT_GT(r->wealthIndex, 0.1f) << i;
         float produced = 0;
         for (const ProductRecord& p : r->products) produced += p.production;
