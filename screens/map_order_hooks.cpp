@@ -13,6 +13,7 @@
 #include "display/widget_list.h"
 #include "mapview/map_view.h"
 #include "military/order_types.h"
+#include "nation/offers.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
 #include "screens/game_app.h"
@@ -441,12 +442,18 @@ void runMapMenuEntry(HookCall& c)
     hotkeyPanel().activateWidget(&w);
 }
 
+// The order menu closes before the order goes out: the order may open the target menu.
 void orderChosen(HookCall& c)
 {
     bool has = false;
     const int32_t kind = chosenRow(c, has);
-    if (has)
-        orderSelectionToCursorHex(kind);
+    if (!has)
+        return;
+    if (c.panel.flags & pflag::kPopupMenu) {
+        c.panel.closePopup(false);
+        c.keepOpen = true;
+    }
+    orderSelectionToCursorHex(kind);
 }
 
 void targetChosen(HookCall& c)
@@ -651,6 +658,15 @@ void showDepartment(int department, int subTab)
         s.subDepartmentTab[department] = subTab;
     selectDepartment(department);
 }
+// An offer screen opened toward a region: the map on that region's capital, the state and
+// diplomacy department, the offer popup in front.
+void showOfferScreen(int otherRegion)
+{
+    centreMapOnCapital(otherRegion);
+    selectDepartment(4);
+    openScreenPopup("POP_DIP", kPopupCentred);
+}
+
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
@@ -719,4 +735,5 @@ void registerMapOrderHooks()
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);
     setMapMouseHandler(&mapInteractionMouse);
+    setDipOfferScreenOutlet(&showOfferScreen);
 }
