@@ -77,7 +77,7 @@ void applyChosenUnitType()
 
 } // namespace
 
-void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
+void mapInteractionMouse(int32_t message, uint32_t, int32_t x, int32_t y)
 {
     if (sessionState().mode != kAppGameRunning)
         return;
@@ -88,6 +88,11 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
     const uint32_t options = gGameOptions.flags2;
     const bool barred = screenInteraction().popupBar != 0;
     const uint32_t cursor = cursorPacked(world);
+    // The map's menus open where the button went up.
+    auto atMouse = [x, y] {
+        gGameApp.popupAnchorX = x;
+        gGameApp.popupAnchorY = y;
+    };
     switch (message) {
     case wmsg::kMouseMove:
         gGameApp.requestRefresh();
@@ -141,8 +146,10 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
                 menu = true;
             }
         }
-        if (menu && !(options & optFlags2::brevmousebuts) && cursor != 0)
+        if (menu && !(options & optFlags2::brevmousebuts) && cursor != 0) {
+            atMouse();
             showMapPopupMenu();
+        }
         return;
     }
     case wmsg::kRightDown:
@@ -154,15 +161,19 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
     case wmsg::kRightUp:
         if (barred || !view.captured)
             return;
-        if (m.unitsSelected && cursor != 0)
+        if (m.unitsSelected && cursor != 0) {
+            atMouse();
             showMapPopupMenuO();
+        }
         else if (m.placing)
             clearMapClickState();
         else if (m.pendingActionMode != 0)
             clearPendingOrder();
         else if ((options & optFlags2::brevmousebuts) && ((options & optFlags2::bclickrmenu) != 0) != ctrl &&
-                 !(view.dragging && view.dragged) && cursor != 0)
+                 !(view.dragging && view.dragged) && cursor != 0) {
+            atMouse();
             showMapPopupMenu();
+        }
         return;
     default:
         return;
