@@ -65,14 +65,7 @@ protected:
         installScreenHooks();
         World& w = theWorld();
         giveEmptyMap(w, 12, 10);
-        for (int id = 1; id <= 3; ++id)
-            w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
-            if (Region* r = w.regionInSlot(slot))
-                r->status = kRegionComputer;
-        w.state.highestRegionIndex = 3;
-        w.state.localRegion = kLocal;
+        giveComputerRegions(w, 3, kLocal);
         w.region(kLocal)->immediate.atWar.add(kEnemy);
         w.unitTypes.assign(3, UnitType{});
         w.unitTypes[1].name = newRecordText("Rifles");
