@@ -5,6 +5,7 @@
 
 #include "display/widget.h"
 #include "mapview/map_view.h"
+#include "military/facilities.h"
 #include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -57,13 +58,18 @@ int rightClickDepartment(World& world)
     return facility && !unit ? 0 : 1;
 }
 
-// A click while a unit type is being placed: a running game asks for the unit with a command.
+// A click while a unit type is being placed: when the type may stand on the hex, a running
+// game asks for it with a command. Link improvements are laid along waypoints, which the map
+// does not plan yet: they place nothing.
 void applyChosenUnitType()
 {
     World& world = theWorld();
     MapOrderState& m = mapOrders();
     const uint32_t cursor = cursorPacked(world);
-    if (cursor == 0 || m.chosenType == 0)
+    const UnitType* t = unitTypeById(world, m.chosenType);
+    if (cursor == 0 || t == nullptr || world.cursorHex == nullptr || (t->flags & 0x80))
+        return;
+    if (!placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
         return;
     GameCommand c{};
     initCommandHeader(world, c, 0x120);

@@ -670,6 +670,11 @@ void showOfferScreen(int otherRegion)
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
+void placeType(HookCall& c)
+{
+    showDepartment(screenState().department, 3);
+    choosePlacementType(c.widget.obUdef);
+}
 
 } // namespace
 
@@ -731,6 +736,7 @@ void registerMapOrderHooks()
     addScreenHook(HookKind::Activate, 210, departmentAndTab);
     addScreenHook(HookKind::Activate, 1659, departmentOnly);
     addScreenHook(HookKind::Activate, 1660, subTabOnly);
+    addScreenHook(HookKind::Activate, 1855, placeType);
 
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);

@@ -522,6 +522,17 @@ void issuePendingOrder()
     clearUnitSelection();
 }
 
+void choosePlacementType(int32_t type)
+{
+    clearUnitSelection();
+    MapOrderState& m = mapOrders();
+    m.chosenType = type;
+    m.placing = true;
+    m.placementColumn = 0;   // the preferred terrain column is not kept by the type record
+    theMapView().orderPreview = true;
+    screenInteraction().mapClickPending = true;
+}
+
 void clearMapClickState()
 {
     MapOrderState& m = mapOrders();

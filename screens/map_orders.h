@@ -59,6 +59,8 @@ void issuePendingOrder();
 void applySelection(bool switchTab);
 // (clearUnitSelection, clearMapClickState and clearPendingOrder: screens/game_screen.h)
 void setPendingMapAction(int32_t mode);
+// A unit type chosen for placement: the next click on a hex places it there.
+void choosePlacementType(int32_t type);
 void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();
