@@ -75,8 +75,11 @@ std::string unitListName(const World& world, const CUnitList& u)
         name += typeName != nullptr ? typeName : "?";
     }
     const int32_t g = unitGroup(u);
-    if (g > 0 && relationOf(world, u.owner) == kRelOwn)
-        name = "[" + std::to_string(g) + "] " + name;
+    if (g > 0 && relationOf(world, u.owner) == kRelOwn) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "[%d] ", int(g));
+        name.insert(0, prefix);
+    }
     if (name.size() > 34)
         name.resize(34);
     return name;
