@@ -19,10 +19,6 @@
 
 namespace {
 
-uint32_t cursorPacked(const World& world)
-{
-    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-}
 
 CUnitList* hexUnits(World& world) { return world.cursorHex != nullptr ? world.unitFromHandle(world.cursorHex->units) : nullptr; }
 
@@ -65,7 +61,7 @@ void applyChosenUnitType()
 {
     World& world = theWorld();
     MapOrderState& m = mapOrders();
-    const uint32_t cursor = cursorPacked(world);
+    const uint32_t cursor = cursorHexPacked(world);
     const UnitType* t = unitTypeById(world, m.chosenType);
     if (cursor == 0 || t == nullptr || world.cursorHex == nullptr || (t->flags & 0x80))
         return;
@@ -93,7 +89,7 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t x, int32_t y)
     const bool ctrl = gGameApp.keyHeld(17);
     const uint32_t options = gGameOptions.flags2;
     const bool barred = screenInteraction().popupBar != 0;
-    const uint32_t cursor = cursorPacked(world);
+    const uint32_t cursor = cursorHexPacked(world);
     // The map's menus open where the button went up.
     auto atMouse = [x, y] {
         gGameApp.popupAnchorX = x;

@@ -33,14 +33,6 @@ namespace {
 constexpr int32_t kAllUnitsRow = -1;
 constexpr int32_t kNoTargetRow = -1;
 
-uint32_t cursorPacked(const World& world)
-{
-    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-}
-uint32_t hoverPacked(const World& world)
-{
-    return world.hoverHex != nullptr ? packHex(world.state.hoverX, world.state.hoverY) : 0;
-}
 uint32_t packedOf(const World& world, const Hex* hex)
 {
     if (hex == nullptr || world.header.width <= 0)
@@ -365,8 +357,8 @@ void selectionDistance(HookCall& c)
     World& world = theWorld();
     const std::vector<CUnitList*> units = selectedUnits();
     const uint32_t from = units.empty() ? 0 : unitMapHex(*units.front());
-    const uint32_t hover = hoverPacked(world);
-    const uint32_t to = mapOrders().targetHexChosen || hover == 0 ? cursorPacked(world) : hover;
+    const uint32_t hover = hoverHexPacked(world);
+    const uint32_t to = mapOrders().targetHexChosen || hover == 0 ? cursorHexPacked(world) : hover;
     c.shown = from != 0 && to != 0;
     if (c.shown)
         c.integer = hexDistance(world, from, to) * std::max(1, world.header.mapScale);
@@ -375,7 +367,7 @@ void selectionDistance(HookCall& c)
 void hoverDistance(HookCall& c)
 {
     World& world = theWorld();
-    const uint32_t a = cursorPacked(world), b = hoverPacked(world);
+    const uint32_t a = cursorHexPacked(world), b = hoverHexPacked(world);
     c.shown = a != 0 && b != 0;
     if (c.shown)
         c.integer = hexDistance(world, a, b) * std::max(1, world.header.mapScale);
@@ -467,7 +459,7 @@ void targetChosen(HookCall& c)
         return;
     World& world = theWorld();
     CUnitList* target = row != kNoTargetRow ? world.unitFromHandle(uint32_t(row)) : nullptr;
-    issueSelectionOrders(c.panel.showValue, cursorPacked(world), false, target, false);
+    issueSelectionOrders(c.panel.showValue, cursorHexPacked(world), false, target, false);
     clearUnitSelection();
 }
 
@@ -549,7 +541,7 @@ void nextFacility(HookCall& c)
 
 void pickClass(HookCall& c)
 {
-    if (cursorPacked(theWorld()) == 0)
+    if (cursorHexPacked(theWorld()) == 0)
         return;
     pickHexUnit(std::clamp(c.widget.obUdef, 0, 6));
 }
@@ -602,7 +594,7 @@ void centreSubjectUnit(HookCall& c)
 
 void centreCursor(HookCall&)
 {
-    const uint32_t p = cursorPacked(theWorld());
+    const uint32_t p = cursorHexPacked(theWorld());
     if (p != 0)
         theMapView().centreOnHex(p);
 }
