@@ -84,6 +84,8 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t x, int32_t y)
     if (sessionState().mode != kAppGameRunning)
         return;
     World& world = theWorld();
+    // The clicks read units and hexes the simulation changes.
+    plat::Lock lock(world.worldLock);
     MapView& view = theMapView();
     MapOrderState& m = mapOrders();
     const bool ctrl = gGameApp.keyHeld(17);

@@ -671,67 +671,76 @@ void placeType(HookCall& c)
     choosePlacementType(c.widget.obUdef);
 }
 
+// The rows read units and hexes the simulation changes: each runs under the world lock (the
+// order commands they issue take it again, as every issue does).
+template <ScreenHook Handler>
+void underWorldLock(HookCall& c)
+{
+    plat::Lock lock(theWorld().worldLock);
+    Handler(c);
+}
+
 } // namespace
 
 void registerMapOrderHooks()
 {
-    addScreenHook(HookKind::Content, 19, mapMenuList);
-    addScreenHooks(HookKind::Content, {1890, 1050}, orderKindList);
-    addScreenHook(HookKind::Content, 1358, freeOrderKindList);
-    addScreenHook(HookKind::Content, 1927, targetList);
-    addScreenHook(HookKind::Content, 1926, ownUnitList);
-    addScreenHook(HookKind::Content, 1298, hexUnitList);
-    addScreenHook(HookKind::Content, 1022, hexTitle);
-    addScreenHook(HookKind::Content, 1297, hexPanelShown);
-    addScreenHook(HookKind::Content, 1524, unitStatusFrame);
-    addScreenHook(HookKind::Content, 1920, selectionDistance);
-    addScreenHook(HookKind::Content, 1921, formationHint);
-    addScreenHook(HookKind::Content, 1922, hoverDistance);
-    addScreenHook(HookKind::Content, 1930, orderTypeName);
-    addScreenHook(HookKind::Content, 1931, orderTypeFrame);
-    addScreenHook(HookKind::Content, 1479, pendingOrderShown);
-    addScreenHook(HookKind::Content, 1480, chosenOrderName);
-    addScreenHook(HookKind::Content, 1361, needsUnit);
+    addScreenHook(HookKind::Content, 19, underWorldLock<mapMenuList>);
+    addScreenHooks(HookKind::Content, {1890, 1050}, underWorldLock<orderKindList>);
+    addScreenHook(HookKind::Content, 1358, underWorldLock<freeOrderKindList>);
+    addScreenHook(HookKind::Content, 1927, underWorldLock<targetList>);
+    addScreenHook(HookKind::Content, 1926, underWorldLock<ownUnitList>);
+    addScreenHook(HookKind::Content, 1298, underWorldLock<hexUnitList>);
+    addScreenHook(HookKind::Content, 1022, underWorldLock<hexTitle>);
+    addScreenHook(HookKind::Content, 1297, underWorldLock<hexPanelShown>);
+    addScreenHook(HookKind::Content, 1524, underWorldLock<unitStatusFrame>);
+    addScreenHook(HookKind::Content, 1920, underWorldLock<selectionDistance>);
+    addScreenHook(HookKind::Content, 1921, underWorldLock<formationHint>);
+    addScreenHook(HookKind::Content, 1922, underWorldLock<hoverDistance>);
+    addScreenHook(HookKind::Content, 1930, underWorldLock<orderTypeName>);
+    addScreenHook(HookKind::Content, 1931, underWorldLock<orderTypeFrame>);
+    addScreenHook(HookKind::Content, 1479, underWorldLock<pendingOrderShown>);
+    addScreenHook(HookKind::Content, 1480, underWorldLock<chosenOrderName>);
+    addScreenHook(HookKind::Content, 1361, underWorldLock<needsUnit>);
 
-    addScreenHook(HookKind::Activate, 18, openMapMenu);
-    addScreenHook(HookKind::Activate, 1572, runMapMenuEntry);
-    addScreenHook(HookKind::Activate, 1890, orderChosen);
-    addScreenHook(HookKind::Activate, 1927, targetChosen);
-    addScreenHook(HookKind::Activate, 1926, unitChosen);
-    addScreenHook(HookKind::Activate, 1650, cancelOrders);
-    addScreenHook(HookKind::Activate, 1361, pickAndSelect);
-    addScreenHook(HookKind::Activate, 1479, pendingOrderGo);
-    addScreenHook(HookKind::Activate, 599, nextUnit);
-    addScreenHook(HookKind::Activate, 602, nextFacility);
-    addScreenHook(HookKind::Activate, 88, pickClass);
-    addScreenHook(HookKind::Activate, 1154, groupSelect);
-    addScreenHook(HookKind::Activate, 1155, groupAdd);
-    addScreenHook(HookKind::Activate, 1156, groupAssign);
-    addScreenHook(HookKind::Activate, 1157, groupAssignKeep);
-    addScreenHook(HookKind::Activate, 1892, groupOwn);
-    addScreenHook(HookKind::Activate, 1893, groupRelease);
-    addScreenHook(HookKind::Activate, 1895, groupNew);
-    addScreenHook(HookKind::Activate, 1896, groupUndo);
+    addScreenHook(HookKind::Activate, 18, underWorldLock<openMapMenu>);
+    addScreenHook(HookKind::Activate, 1572, underWorldLock<runMapMenuEntry>);
+    addScreenHook(HookKind::Activate, 1890, underWorldLock<orderChosen>);
+    addScreenHook(HookKind::Activate, 1927, underWorldLock<targetChosen>);
+    addScreenHook(HookKind::Activate, 1926, underWorldLock<unitChosen>);
+    addScreenHook(HookKind::Activate, 1650, underWorldLock<cancelOrders>);
+    addScreenHook(HookKind::Activate, 1361, underWorldLock<pickAndSelect>);
+    addScreenHook(HookKind::Activate, 1479, underWorldLock<pendingOrderGo>);
+    addScreenHook(HookKind::Activate, 599, underWorldLock<nextUnit>);
+    addScreenHook(HookKind::Activate, 602, underWorldLock<nextFacility>);
+    addScreenHook(HookKind::Activate, 88, underWorldLock<pickClass>);
+    addScreenHook(HookKind::Activate, 1154, underWorldLock<groupSelect>);
+    addScreenHook(HookKind::Activate, 1155, underWorldLock<groupAdd>);
+    addScreenHook(HookKind::Activate, 1156, underWorldLock<groupAssign>);
+    addScreenHook(HookKind::Activate, 1157, underWorldLock<groupAssignKeep>);
+    addScreenHook(HookKind::Activate, 1892, underWorldLock<groupOwn>);
+    addScreenHook(HookKind::Activate, 1893, underWorldLock<groupRelease>);
+    addScreenHook(HookKind::Activate, 1895, underWorldLock<groupNew>);
+    addScreenHook(HookKind::Activate, 1896, underWorldLock<groupUndo>);
 
-    addScreenHook(HookKind::Activate, 97, centreRegionCapital);
-    addScreenHook(HookKind::Activate, 659, centreSubjectHex);
-    addScreenHook(HookKind::Activate, 698, centreSubjectUnit);
-    addScreenHook(HookKind::Activate, 1149, centreCursor);
-    addScreenHook(HookKind::Activate, 1150, centreLastEvent);
-    addScreenHook(HookKind::Activate, 1158, centreOwnCapital);
-    addScreenHook(HookKind::Activate, 1473, centreSlotCapital);
-    addScreenHook(HookKind::Activate, 1997, centreVictoryHex);
-    addScreenHook(HookKind::Activate, 1145, zoomOut);
-    addScreenHook(HookKind::Activate, 1147, zoomIn);
-    addScreenHook(HookKind::Activate, 1146, zoomFarthest);
-    addScreenHook(HookKind::Activate, 1148, zoomNearest);
-    addScreenHook(HookKind::Activate, 1159, zoomOne);
-    addScreenHook(HookKind::Activate, 1151, tiltDown);
-    addScreenHook(HookKind::Activate, 1152, tiltUp);
-    addScreenHook(HookKind::Activate, 210, departmentAndTab);
-    addScreenHook(HookKind::Activate, 1659, departmentOnly);
-    addScreenHook(HookKind::Activate, 1660, subTabOnly);
-    addScreenHook(HookKind::Activate, 1855, placeType);
+    addScreenHook(HookKind::Activate, 97, underWorldLock<centreRegionCapital>);
+    addScreenHook(HookKind::Activate, 659, underWorldLock<centreSubjectHex>);
+    addScreenHook(HookKind::Activate, 698, underWorldLock<centreSubjectUnit>);
+    addScreenHook(HookKind::Activate, 1149, underWorldLock<centreCursor>);
+    addScreenHook(HookKind::Activate, 1150, underWorldLock<centreLastEvent>);
+    addScreenHook(HookKind::Activate, 1158, underWorldLock<centreOwnCapital>);
+    addScreenHook(HookKind::Activate, 1473, underWorldLock<centreSlotCapital>);
+    addScreenHook(HookKind::Activate, 1997, underWorldLock<centreVictoryHex>);
+    addScreenHook(HookKind::Activate, 1145, underWorldLock<zoomOut>);
+    addScreenHook(HookKind::Activate, 1147, underWorldLock<zoomIn>);
+    addScreenHook(HookKind::Activate, 1146, underWorldLock<zoomFarthest>);
+    addScreenHook(HookKind::Activate, 1148, underWorldLock<zoomNearest>);
+    addScreenHook(HookKind::Activate, 1159, underWorldLock<zoomOne>);
+    addScreenHook(HookKind::Activate, 1151, underWorldLock<tiltDown>);
+    addScreenHook(HookKind::Activate, 1152, underWorldLock<tiltUp>);
+    addScreenHook(HookKind::Activate, 210, underWorldLock<departmentAndTab>);
+    addScreenHook(HookKind::Activate, 1659, underWorldLock<departmentOnly>);
+    addScreenHook(HookKind::Activate, 1660, underWorldLock<subTabOnly>);
+    addScreenHook(HookKind::Activate, 1855, underWorldLock<placeType>);
 
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);

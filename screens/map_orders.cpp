@@ -165,6 +165,7 @@ void pruneStaleSelection()
     if (m.selection.empty() && m.gathered.empty() && m.hover.empty())
         return;
     World& world = theWorld();
+    plat::Lock lock(world.worldLock);
     auto stale = [&](const SelectedUnit& e) {
         const CUnitList* u = world.unitFromHandle(e.handle);
         return u == nullptr || !unitLive(*u);
