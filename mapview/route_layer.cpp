@@ -83,9 +83,12 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::ve
     }
 }
 
+void capturePreview(World& world, const MapOrderState& orders, const GameOptions& options, bool shift,
+                    uint32_t target, std::vector<RouteLine>& out);
+
 } // namespace
 
-void captureRouteLines(const MapView& view, World& world, const MapOrderState& orders, const GameOptions& options,
+void captureRouteLines(const MapView&, World& world, const MapOrderState& orders, const GameOptions& options,
                        bool shift, std::vector<RouteLine>& out)
 {
     out.clear();
@@ -121,11 +124,43 @@ void captureRouteLines(const MapView& view, World& world, const MapOrderState& o
             routeHexPoint(hover, qx, qy);
             addRouteLine(out, px, py, qx, qy, 0xFFFFFFFFu);
         }
-        return;
+    } else {
+        const uint32_t target = orders.targetHexChosen ? cursor : hover;
+        if (target == 0)
+            return;
+        capturePreview(world, orders, options, shift, target, out);
     }
-    const uint32_t target = orders.targetHexChosen ? cursor : hover;
-    if (target == 0)
+    // The targets of the facilities on the cursor hex of the player or an ally: the first
+    // facility of each slot whose order has a target.
+    const Hex* hex = world.cursorHex;
+    const Region* localRegion = local <= 255 ? world.region(int(local)) : nullptr;
+    if (cursor == 0 || hex == nullptr || localRegion == nullptr ||
+        (hex->owner != local && !localRegion->simulated.allied.has(hex->owner)))
         return;
+    plat::Lock lock(world.worldLock);
+    plat::Lock units(world.hexUnitLock);
+    bool slotDone[7] = {};
+    routeHexPoint(cursor, px, py);
+    for (const CUnitList* u = world.unitFromHandle(hex->units); u != nullptr; u = u->nextInHex) {
+        if (!(u->stateFlags & kUnitPlaced) || !routeUnitLive(*u) || u->kind > 6 || slotDone[u->kind])
+            continue;
+        slotDone[u->kind] = true;
+        if (u->viewOrder.targetHex != 0) {
+            routeHexPoint(u->viewOrder.targetHex, qx, qy);
+            addRouteLine(out, px, py, qx, qy, 0xB4FFFFFFu);
+        }
+    }
+}
+
+namespace {
+
+// The lines of the order being given: each selected unit to the target, or in a formation to
+// its own place around it.
+void capturePreview(World& world, const MapOrderState& orders, const GameOptions& options, bool shift,
+                    uint32_t target, std::vector<RouteLine>& out)
+{
+    auto movementClass = [](const CUnitList& u) { return u.carrierKind & 3; };
+    float px = 0, py = 0, qx = 0, qy = 0;
     const bool formationShift = (options.flags3 & optFlags3::bformationmoveshift) != 0;
     bool formation = shift == formationShift;
     const CUnitList* first = nullptr;
@@ -148,8 +183,9 @@ void captureRouteLines(const MapView& view, World& world, const MapOrderState& o
         routeHexPoint(to, qx, qy);
         addRouteLine(out, px, py, qx, qy, options.optioncolors[3 + movementClass(*u)]);
     }
-    (void)view;
 }
+
+} // namespace
 
 void drawRouteLines(Display& d, const MapView& view, const std::vector<RouteLine>& lines)
 {
