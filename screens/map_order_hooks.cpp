@@ -109,10 +109,15 @@ void fillUnitRows(Coblistbox& list, World& world, const std::vector<CUnitList*>&
         list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, relayout);
 }
 
-void beginRows(Coblistbox& list)
+// The list box of a row about to be filled, emptied with its selection saved; none when the
+// widget is no list box.
+Coblistbox* beginRows(HookCall& c)
 {
-    list.saveSelection();
-    list.clearRows(true);
+    if (c.list == nullptr)
+        return nullptr;
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    return c.list;
 }
 
 // --- content ----------------------------------------------------------------------------
@@ -120,11 +125,11 @@ void beginRows(Coblistbox& list)
 // The map menu: the entries of the panel's menu that apply to the cursor hex.
 void mapMenuList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const Hex* hex = world.cursorHex;
     const int local = world.state.localRegion <= 255 ? int(world.state.localRegion) : -1;
     const int owner = hex != nullptr ? hex->owner : 0;
@@ -190,10 +195,10 @@ void mapMenuList(HookCall& c)
 // The order menu: the order kinds every selected unit may carry out on the cursor hex.
 void orderKindList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const std::vector<int32_t> kinds = selectionOrderKinds(c.widget.obData == 1050 ? 1 : 0, true);
     for (int32_t k : kinds)
         list.addTextRowCopy(orderName(k), k, 0, false);
@@ -218,9 +223,8 @@ void orderKindList(HookCall& c)
 
 void freeOrderKindList(HookCall& c)
 {
-    if (c.list == nullptr)
+    if (beginRows(c) == nullptr)
         return;
-    beginRows(*c.list);
     for (int32_t k : freeOrderKinds(true))
         c.list->addTextRowCopy(orderName(k), k, 0, false);
     c.list->restoreSelection(false);
@@ -230,11 +234,11 @@ void freeOrderKindList(HookCall& c)
 // The target menu: the units on the cursor hex, then the order itself without a target.
 void targetList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, false);
     units.erase(std::remove_if(units.begin(), units.end(),
                                [&](CUnitList* u) { return relationOf(world, u->owner) == kRelOwn; }),
@@ -249,11 +253,11 @@ void targetList(HookCall& c)
 // The unit menu: the player's units on the cursor hex, and "all" first when there are several.
 void ownUnitList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, true);
     const int32_t width = std::max(list.obRect[2] - list.obRect[0], 200);
     if (units.size() > 1) {
@@ -269,10 +273,9 @@ void ownUnitList(HookCall& c)
 // The hex panel's unit list.
 void hexUnitList(HookCall& c)
 {
-    if (c.list == nullptr)
+    if (beginRows(c) == nullptr)
         return;
     World& world = theWorld();
-    beginRows(*c.list);
     fillUnitRows(*c.list, world, hexUnitsShown(world, c.hex, false), false);
     c.list->restoreSelection(false);
     c.list->layoutRows();
