@@ -16,31 +16,31 @@ namespace {
 
 constexpr int kMaxRouteSteps = 2048;
 
-void hexPoint(uint32_t packed, float& x, float& y)
+void routeHexPoint(uint32_t packed, float& x, float& y)
 {
     const int c = packedHexX(packed), r = packedHexY(packed);
     x = hexCentreX(c);
     y = hexCentreY(c, r);
 }
 
-uint32_t unitHex(const CUnitList& u) { return u.carrier != nullptr ? u.carrier->position : u.position; }
+uint32_t routeUnitHex(const CUnitList& u) { return u.carrier != nullptr ? u.carrier->position : u.position; }
 
-void unitPoint(const CUnitList& u, float& x, float& y)
+void routeUnitPoint(const CUnitList& u, float& x, float& y)
 {
-    hexPoint(unitHex(u), x, y);
+    routeHexPoint(routeUnitHex(u), x, y);
     if (u.carrier == nullptr) {
         x += u.offsetX;
         y += u.offsetY;
     }
 }
 
-void addLine(std::vector<RouteLine>& out, float x0, float y0, float x1, float y1, uint32_t colour)
+void addRouteLine(std::vector<RouteLine>& out, float x0, float y0, float x1, float y1, uint32_t colour)
 {
     if (x0 != x1 || y0 != y1)
         out.push_back({x0, y0, x1, y1, colour});
 }
 
-bool liveUnit(const CUnitList& u) { return !(u.stateFlags & kUnitRemoved) && u.unitType != 0; }
+bool routeUnitLive(const CUnitList& u) { return !(u.stateFlags & kUnitRemoved) && u.unitType != 0; }
 
 // One unit's route (under the world lock): its remaining steps as a line through the hex
 // centres when it stands on the route, else a straight line to where it is going.
@@ -49,20 +49,20 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::ve
     plat::Lock lock(world.worldLock);
     const UnitOrder& o = u.viewOrder;
     const uint32_t target = o.targetHex != 0 ? o.targetHex : o.destHex;
-    if (!liveUnit(u) || ((o.orderFlags >> 16) & 0x7F) == 0 || target == 0 || unitHex(u) == 0)
+    if (!routeUnitLive(u) || ((o.orderFlags >> 16) & 0x7F) == 0 || target == 0 || routeUnitHex(u) == 0)
         return;
     float px = 0, py = 0, qx = 0, qy = 0;
-    unitPoint(u, px, py);
+    routeUnitPoint(u, px, py);
     const HexPath* path = u.path;
     const uint32_t end = path == nullptr ? 0 : ((path->flags & 0x2) ? path->start : path->goal);
     if (path == nullptr || (path->flags & 0x20) || target != end) {
-        hexPoint(target, qx, qy);
-        addLine(out, px, py, qx, qy, colour);
+        routeHexPoint(target, qx, qy);
+        addRouteLine(out, px, py, qx, qy, colour);
         return;
     }
-    if (path->current != unitHex(u) || path->steps == nullptr || path->stepCount <= 0) {
-        hexPoint(end, qx, qy);
-        addLine(out, px, py, qx, qy, colour);
+    if (path->current != routeUnitHex(u) || path->steps == nullptr || path->stepCount <= 0) {
+        routeHexPoint(end, qx, qy);
+        addRouteLine(out, px, py, qx, qy, colour);
         return;
     }
     uint32_t hex = path->current;
@@ -74,8 +74,8 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::ve
         if (d >= 6 || !hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, nx, ny))
             break;
         const uint32_t next = packHex(nx, ny);
-        hexPoint(next, qx, qy);
-        addLine(out, px, py, qx, qy, colour);
+        routeHexPoint(next, qx, qy);
+        addRouteLine(out, px, py, qx, qy, colour);
         px = qx;
         py = qy;
         hex = next;
@@ -83,9 +83,12 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::ve
     }
 }
 
+void capturePreview(World& world, const MapOrderState& orders, const GameOptions& options, bool shift,
+                    uint32_t target, std::vector<RouteLine>& out);
+
 } // namespace
 
-void captureRouteLines(const MapView& view, World& world, const MapOrderState& orders, const GameOptions& options,
+void captureRouteLines(const MapView&, World& world, const MapOrderState& orders, const GameOptions& options,
                        bool shift, std::vector<RouteLine>& out)
 {
     out.clear();
@@ -96,7 +99,7 @@ void captureRouteLines(const MapView& view, World& world, const MapOrderState& o
         if (local <= 255) {
             for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
                 const auto* u = static_cast<const CUnitList*>(i);
-                if (!liveUnit(*u) || (u->viewOrder.statusBits & 0x1) || u->carrier != nullptr)
+                if (!routeUnitLive(*u) || (u->viewOrder.statusBits & 0x1) || u->carrier != nullptr)
                     continue;
                 const Region* owner = world.region(u->owner);
                 const bool friendly = u->owner == local ||
@@ -108,7 +111,7 @@ void captureRouteLines(const MapView& view, World& world, const MapOrderState& o
         }
     } else if (orders.unitsSelected) {
         for (const SelectedUnit& e : orders.selection)
-            if (const CUnitList* u = world.unitFromHandle(e.handle); u != nullptr && liveUnit(*u))
+            if (const CUnitList* u = world.unitFromHandle(e.handle); u != nullptr && routeUnitLive(*u))
                 captureUnitRoute(world, *u, options.optioncolors[7 + movementClass(*u)], out);
     }
     // The order being given, or the pending map action.
@@ -117,39 +120,72 @@ void captureRouteLines(const MapView& view, World& world, const MapOrderState& o
     float px = 0, py = 0, qx = 0, qy = 0;
     if (!orders.unitsSelected) {
         if (orders.pendingActionActive && orders.pendingStartHex != 0 && hover != 0) {
-            hexPoint(orders.pendingStartHex, px, py);
-            hexPoint(hover, qx, qy);
-            addLine(out, px, py, qx, qy, 0xFFFFFFFFu);
+            routeHexPoint(orders.pendingStartHex, px, py);
+            routeHexPoint(hover, qx, qy);
+            addRouteLine(out, px, py, qx, qy, 0xFFFFFFFFu);
         }
-        return;
+    } else {
+        const uint32_t target = orders.targetHexChosen ? cursor : hover;
+        if (target == 0)
+            return;
+        capturePreview(world, orders, options, shift, target, out);
     }
-    const uint32_t target = orders.targetHexChosen ? cursor : hover;
-    if (target == 0)
+    // The targets of the facilities on the cursor hex of the player or an ally: the first
+    // facility of each slot whose order has a target.
+    const Hex* hex = world.cursorHex;
+    const Region* localRegion = local <= 255 ? world.region(int(local)) : nullptr;
+    if (cursor == 0 || hex == nullptr || localRegion == nullptr ||
+        (hex->owner != local && !localRegion->simulated.allied.has(hex->owner)))
         return;
+    plat::Lock lock(world.worldLock);
+    plat::Lock units(world.hexUnitLock);
+    bool slotDone[7] = {};
+    routeHexPoint(cursor, px, py);
+    for (const CUnitList* u = world.unitFromHandle(hex->units); u != nullptr; u = u->nextInHex) {
+        if (!(u->stateFlags & kUnitPlaced) || !routeUnitLive(*u) || u->kind > 6 || slotDone[u->kind])
+            continue;
+        slotDone[u->kind] = true;
+        if (u->viewOrder.targetHex != 0) {
+            routeHexPoint(u->viewOrder.targetHex, qx, qy);
+            addRouteLine(out, px, py, qx, qy, 0xB4FFFFFFu);
+        }
+    }
+}
+
+namespace {
+
+// The lines of the order being given: each selected unit to the target, or in a formation to
+// its own place around it.
+void capturePreview(World& world, const MapOrderState& orders, const GameOptions& options, bool shift,
+                    uint32_t target, std::vector<RouteLine>& out)
+{
+    auto movementClass = [](const CUnitList& u) { return u.carrierKind & 3; };
+    float px = 0, py = 0, qx = 0, qy = 0;
     const bool formationShift = (options.flags3 & optFlags3::bformationmoveshift) != 0;
     bool formation = shift == formationShift;
     const CUnitList* first = nullptr;
     for (const SelectedUnit& e : orders.selection)
-        if (const CUnitList* u = world.unitFromHandle(e.handle); u != nullptr && liveUnit(*u)) {
+        if (const CUnitList* u = world.unitFromHandle(e.handle); u != nullptr && routeUnitLive(*u)) {
             first = u;
             break;
         }
-    const uint32_t reference = first != nullptr ? unitHex(*first) : 0;
+    const uint32_t reference = first != nullptr ? routeUnitHex(*first) : 0;
     if (reference == 0)
         formation = false;
     const int dx = packedHexX(target) - packedHexX(reference), dy = packedHexY(target) - packedHexY(reference);
     for (const SelectedUnit& e : orders.selection) {
         const CUnitList* u = world.unitFromHandle(e.handle);
-        if (u == nullptr || !liveUnit(*u) || unitHex(*u) == 0)
+        if (u == nullptr || !routeUnitLive(*u) || routeUnitHex(*u) == 0)
             continue;
-        const uint32_t at = unitHex(*u);
+        const uint32_t at = routeUnitHex(*u);
         const uint32_t to = formation && u->carrierKind != 1 ? packHex(packedHexX(at) + dx, packedHexY(at) + dy) : target;
-        unitPoint(*u, px, py);
-        hexPoint(to, qx, qy);
-        addLine(out, px, py, qx, qy, options.optioncolors[3 + movementClass(*u)]);
+        routeUnitPoint(*u, px, py);
+        routeHexPoint(to, qx, qy);
+        addRouteLine(out, px, py, qx, qy, options.optioncolors[3 + movementClass(*u)]);
     }
-    (void)view;
 }
+
+} // namespace
 
 void drawRouteLines(Display& d, const MapView& view, const std::vector<RouteLine>& lines)
 {

@@ -5,6 +5,7 @@
 
 #include "display/widget.h"
 #include "mapview/map_view.h"
+#include "military/facilities.h"
 #include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-uint32_t cursorPacked(const World& world)
-{
-    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-}
 
 CUnitList* hexUnits(World& world) { return world.cursorHex != nullptr ? world.unitFromHandle(world.cursorHex->units) : nullptr; }
 
@@ -57,13 +54,18 @@ int rightClickDepartment(World& world)
     return facility && !unit ? 0 : 1;
 }
 
-// A click while a unit type is being placed: a running game asks for the unit with a command.
+// A click while a unit type is being placed: when the type may stand on the hex, a running
+// game asks for it with a command. Link improvements are laid along waypoints, which the map
+// does not plan yet: they place nothing.
 void applyChosenUnitType()
 {
     World& world = theWorld();
     MapOrderState& m = mapOrders();
-    const uint32_t cursor = cursorPacked(world);
-    if (cursor == 0 || m.chosenType == 0)
+    const uint32_t cursor = cursorHexPacked(world);
+    const UnitType* t = unitTypeById(world, m.chosenType);
+    if (cursor == 0 || t == nullptr || world.cursorHex == nullptr || (t->flags & 0x80))
+        return;
+    if (!placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
         return;
     GameCommand c{};
     initCommandHeader(world, c, 0x120);
@@ -77,17 +79,24 @@ void applyChosenUnitType()
 
 } // namespace
 
-void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
+void mapInteractionMouse(int32_t message, uint32_t, int32_t x, int32_t y)
 {
     if (sessionState().mode != kAppGameRunning)
         return;
     World& world = theWorld();
+    // The clicks read units and hexes the simulation changes.
+    plat::Lock lock(world.worldLock);
     MapView& view = theMapView();
     MapOrderState& m = mapOrders();
     const bool ctrl = gGameApp.keyHeld(17);
     const uint32_t options = gGameOptions.flags2;
     const bool barred = screenInteraction().popupBar != 0;
-    const uint32_t cursor = cursorPacked(world);
+    const uint32_t cursor = cursorHexPacked(world);
+    // The map's menus open where the button went up.
+    auto atMouse = [x, y] {
+        gGameApp.popupAnchorX = x;
+        gGameApp.popupAnchorY = y;
+    };
     switch (message) {
     case wmsg::kMouseMove:
         gGameApp.requestRefresh();
@@ -141,8 +150,10 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
                 menu = true;
             }
         }
-        if (menu && !(options & optFlags2::brevmousebuts) && cursor != 0)
+        if (menu && !(options & optFlags2::brevmousebuts) && cursor != 0) {
+            atMouse();
             showMapPopupMenu();
+        }
         return;
     }
     case wmsg::kRightDown:
@@ -154,15 +165,19 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t, int32_t)
     case wmsg::kRightUp:
         if (barred || !view.captured)
             return;
-        if (m.unitsSelected && cursor != 0)
+        if (m.unitsSelected && cursor != 0) {
+            atMouse();
             showMapPopupMenuO();
+        }
         else if (m.placing)
             clearMapClickState();
         else if (m.pendingActionMode != 0)
             clearPendingOrder();
         else if ((options & optFlags2::brevmousebuts) && ((options & optFlags2::bclickrmenu) != 0) != ctrl &&
-                 !(view.dragging && view.dragged) && cursor != 0)
+                 !(view.dragging && view.dragged) && cursor != 0) {
+            atMouse();
             showMapPopupMenu();
+        }
         return;
     default:
         return;

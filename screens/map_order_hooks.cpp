@@ -13,6 +13,7 @@
 #include "display/widget_list.h"
 #include "mapview/map_view.h"
 #include "military/order_types.h"
+#include "nation/offers.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
 #include "screens/game_app.h"
@@ -32,14 +33,6 @@ namespace {
 constexpr int32_t kAllUnitsRow = -1;
 constexpr int32_t kNoTargetRow = -1;
 
-uint32_t cursorPacked(const World& world)
-{
-    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-}
-uint32_t hoverPacked(const World& world)
-{
-    return world.hoverHex != nullptr ? packHex(world.state.hoverX, world.state.hoverY) : 0;
-}
 uint32_t packedOf(const World& world, const Hex* hex)
 {
     if (hex == nullptr || world.header.width <= 0)
@@ -74,8 +67,11 @@ std::string unitListName(const World& world, const CUnitList& u)
         name += typeName != nullptr ? typeName : "?";
     }
     const int32_t g = unitGroup(u);
-    if (g > 0 && relationOf(world, u.owner) == kRelOwn)
-        name = "[" + std::to_string(g) + "] " + name;
+    if (g > 0 && relationOf(world, u.owner) == kRelOwn) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "[%d] ", int(g));
+        name.insert(0, prefix);
+    }
     if (name.size() > 34)
         name.resize(34);
     return name;
@@ -113,10 +109,15 @@ void fillUnitRows(Coblistbox& list, World& world, const std::vector<CUnitList*>&
         list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, relayout);
 }
 
-void beginRows(Coblistbox& list)
+// The list box of a row about to be filled, emptied with its selection saved; none when the
+// widget is no list box.
+Coblistbox* beginRows(HookCall& c)
 {
-    list.saveSelection();
-    list.clearRows(true);
+    if (c.list == nullptr)
+        return nullptr;
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    return c.list;
 }
 
 // --- content ----------------------------------------------------------------------------
@@ -124,11 +125,11 @@ void beginRows(Coblistbox& list)
 // The map menu: the entries of the panel's menu that apply to the cursor hex.
 void mapMenuList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const Hex* hex = world.cursorHex;
     const int local = world.state.localRegion <= 255 ? int(world.state.localRegion) : -1;
     const int owner = hex != nullptr ? hex->owner : 0;
@@ -194,10 +195,10 @@ void mapMenuList(HookCall& c)
 // The order menu: the order kinds every selected unit may carry out on the cursor hex.
 void orderKindList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const std::vector<int32_t> kinds = selectionOrderKinds(c.widget.obData == 1050 ? 1 : 0, true);
     for (int32_t k : kinds)
         list.addTextRowCopy(orderName(k), k, 0, false);
@@ -222,9 +223,8 @@ void orderKindList(HookCall& c)
 
 void freeOrderKindList(HookCall& c)
 {
-    if (c.list == nullptr)
+    if (beginRows(c) == nullptr)
         return;
-    beginRows(*c.list);
     for (int32_t k : freeOrderKinds(true))
         c.list->addTextRowCopy(orderName(k), k, 0, false);
     c.list->restoreSelection(false);
@@ -234,11 +234,11 @@ void freeOrderKindList(HookCall& c)
 // The target menu: the units on the cursor hex, then the order itself without a target.
 void targetList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, false);
     units.erase(std::remove_if(units.begin(), units.end(),
                                [&](CUnitList* u) { return relationOf(world, u->owner) == kRelOwn; }),
@@ -253,11 +253,11 @@ void targetList(HookCall& c)
 // The unit menu: the player's units on the cursor hex, and "all" first when there are several.
 void ownUnitList(HookCall& c)
 {
-    if (c.list == nullptr)
+    Coblistbox* rows = beginRows(c);
+    if (rows == nullptr)
         return;
     World& world = theWorld();
-    Coblistbox& list = *c.list;
-    beginRows(list);
+    Coblistbox& list = *rows;
     const std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, true);
     const int32_t width = std::max(list.obRect[2] - list.obRect[0], 200);
     if (units.size() > 1) {
@@ -273,10 +273,9 @@ void ownUnitList(HookCall& c)
 // The hex panel's unit list.
 void hexUnitList(HookCall& c)
 {
-    if (c.list == nullptr)
+    if (beginRows(c) == nullptr)
         return;
     World& world = theWorld();
-    beginRows(*c.list);
     fillUnitRows(*c.list, world, hexUnitsShown(world, c.hex, false), false);
     c.list->restoreSelection(false);
     c.list->layoutRows();
@@ -361,8 +360,8 @@ void selectionDistance(HookCall& c)
     World& world = theWorld();
     const std::vector<CUnitList*> units = selectedUnits();
     const uint32_t from = units.empty() ? 0 : unitMapHex(*units.front());
-    const uint32_t hover = hoverPacked(world);
-    const uint32_t to = mapOrders().targetHexChosen || hover == 0 ? cursorPacked(world) : hover;
+    const uint32_t hover = hoverHexPacked(world);
+    const uint32_t to = mapOrders().targetHexChosen || hover == 0 ? cursorHexPacked(world) : hover;
     c.shown = from != 0 && to != 0;
     if (c.shown)
         c.integer = hexDistance(world, from, to) * std::max(1, world.header.mapScale);
@@ -371,7 +370,7 @@ void selectionDistance(HookCall& c)
 void hoverDistance(HookCall& c)
 {
     World& world = theWorld();
-    const uint32_t a = cursorPacked(world), b = hoverPacked(world);
+    const uint32_t a = cursorHexPacked(world), b = hoverHexPacked(world);
     c.shown = a != 0 && b != 0;
     if (c.shown)
         c.integer = hexDistance(world, a, b) * std::max(1, world.header.mapScale);
@@ -441,12 +440,18 @@ void runMapMenuEntry(HookCall& c)
     hotkeyPanel().activateWidget(&w);
 }
 
+// The order menu closes before the order goes out: the order may open the target menu.
 void orderChosen(HookCall& c)
 {
     bool has = false;
     const int32_t kind = chosenRow(c, has);
-    if (has)
-        orderSelectionToCursorHex(kind);
+    if (!has)
+        return;
+    if (c.panel.flags & pflag::kPopupMenu) {
+        c.panel.closePopup(false);
+        c.keepOpen = true;
+    }
+    orderSelectionToCursorHex(kind);
 }
 
 void targetChosen(HookCall& c)
@@ -457,7 +462,7 @@ void targetChosen(HookCall& c)
         return;
     World& world = theWorld();
     CUnitList* target = row != kNoTargetRow ? world.unitFromHandle(uint32_t(row)) : nullptr;
-    issueSelectionOrders(c.panel.showValue, cursorPacked(world), false, target, false);
+    issueSelectionOrders(c.panel.showValue, cursorHexPacked(world), false, target, false);
     clearUnitSelection();
 }
 
@@ -539,7 +544,7 @@ void nextFacility(HookCall& c)
 
 void pickClass(HookCall& c)
 {
-    if (cursorPacked(theWorld()) == 0)
+    if (cursorHexPacked(theWorld()) == 0)
         return;
     pickHexUnit(std::clamp(c.widget.obUdef, 0, 6));
 }
@@ -592,7 +597,7 @@ void centreSubjectUnit(HookCall& c)
 
 void centreCursor(HookCall&)
 {
-    const uint32_t p = cursorPacked(theWorld());
+    const uint32_t p = cursorHexPacked(theWorld());
     if (p != 0)
         theMapView().centreOnHex(p);
 }
@@ -651,72 +656,97 @@ void showDepartment(int department, int subTab)
         s.subDepartmentTab[department] = subTab;
     selectDepartment(department);
 }
+// An offer screen opened toward a region: the map on that region's capital, the state and
+// diplomacy department, the offer popup in front.
+void showOfferScreen(int otherRegion)
+{
+    centreMapOnCapital(otherRegion);
+    selectDepartment(4);
+    openScreenPopup("POP_DIP", kPopupCentred);
+}
+
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
+void placeType(HookCall& c)
+{
+    showDepartment(screenState().department, 3);
+    choosePlacementType(c.widget.obUdef);
+}
+
+// The rows read units and hexes the simulation changes: each runs under the world lock (the
+// order commands they issue take it again, as every issue does).
+template <ScreenHook Handler>
+void underWorldLock(HookCall& c)
+{
+    plat::Lock lock(theWorld().worldLock);
+    Handler(c);
+}
 
 } // namespace
 
 void registerMapOrderHooks()
 {
-    addScreenHook(HookKind::Content, 19, mapMenuList);
-    addScreenHooks(HookKind::Content, {1890, 1050}, orderKindList);
-    addScreenHook(HookKind::Content, 1358, freeOrderKindList);
-    addScreenHook(HookKind::Content, 1927, targetList);
-    addScreenHook(HookKind::Content, 1926, ownUnitList);
-    addScreenHook(HookKind::Content, 1298, hexUnitList);
-    addScreenHook(HookKind::Content, 1022, hexTitle);
-    addScreenHook(HookKind::Content, 1297, hexPanelShown);
-    addScreenHook(HookKind::Content, 1524, unitStatusFrame);
-    addScreenHook(HookKind::Content, 1920, selectionDistance);
-    addScreenHook(HookKind::Content, 1921, formationHint);
-    addScreenHook(HookKind::Content, 1922, hoverDistance);
-    addScreenHook(HookKind::Content, 1930, orderTypeName);
-    addScreenHook(HookKind::Content, 1931, orderTypeFrame);
-    addScreenHook(HookKind::Content, 1479, pendingOrderShown);
-    addScreenHook(HookKind::Content, 1480, chosenOrderName);
-    addScreenHook(HookKind::Content, 1361, needsUnit);
+    addScreenHook(HookKind::Content, 19, underWorldLock<mapMenuList>);
+    addScreenHooks(HookKind::Content, {1890, 1050}, underWorldLock<orderKindList>);
+    addScreenHook(HookKind::Content, 1358, underWorldLock<freeOrderKindList>);
+    addScreenHook(HookKind::Content, 1927, underWorldLock<targetList>);
+    addScreenHook(HookKind::Content, 1926, underWorldLock<ownUnitList>);
+    addScreenHook(HookKind::Content, 1298, underWorldLock<hexUnitList>);
+    addScreenHook(HookKind::Content, 1022, underWorldLock<hexTitle>);
+    addScreenHook(HookKind::Content, 1297, underWorldLock<hexPanelShown>);
+    addScreenHook(HookKind::Content, 1524, underWorldLock<unitStatusFrame>);
+    addScreenHook(HookKind::Content, 1920, underWorldLock<selectionDistance>);
+    addScreenHook(HookKind::Content, 1921, underWorldLock<formationHint>);
+    addScreenHook(HookKind::Content, 1922, underWorldLock<hoverDistance>);
+    addScreenHook(HookKind::Content, 1930, underWorldLock<orderTypeName>);
+    addScreenHook(HookKind::Content, 1931, underWorldLock<orderTypeFrame>);
+    addScreenHook(HookKind::Content, 1479, underWorldLock<pendingOrderShown>);
+    addScreenHook(HookKind::Content, 1480, underWorldLock<chosenOrderName>);
+    addScreenHook(HookKind::Content, 1361, underWorldLock<needsUnit>);
 
-    addScreenHook(HookKind::Activate, 18, openMapMenu);
-    addScreenHook(HookKind::Activate, 1572, runMapMenuEntry);
-    addScreenHook(HookKind::Activate, 1890, orderChosen);
-    addScreenHook(HookKind::Activate, 1927, targetChosen);
-    addScreenHook(HookKind::Activate, 1926, unitChosen);
-    addScreenHook(HookKind::Activate, 1650, cancelOrders);
-    addScreenHook(HookKind::Activate, 1361, pickAndSelect);
-    addScreenHook(HookKind::Activate, 1479, pendingOrderGo);
-    addScreenHook(HookKind::Activate, 599, nextUnit);
-    addScreenHook(HookKind::Activate, 602, nextFacility);
-    addScreenHook(HookKind::Activate, 88, pickClass);
-    addScreenHook(HookKind::Activate, 1154, groupSelect);
-    addScreenHook(HookKind::Activate, 1155, groupAdd);
-    addScreenHook(HookKind::Activate, 1156, groupAssign);
-    addScreenHook(HookKind::Activate, 1157, groupAssignKeep);
-    addScreenHook(HookKind::Activate, 1892, groupOwn);
-    addScreenHook(HookKind::Activate, 1893, groupRelease);
-    addScreenHook(HookKind::Activate, 1895, groupNew);
-    addScreenHook(HookKind::Activate, 1896, groupUndo);
+    addScreenHook(HookKind::Activate, 18, underWorldLock<openMapMenu>);
+    addScreenHook(HookKind::Activate, 1572, underWorldLock<runMapMenuEntry>);
+    addScreenHook(HookKind::Activate, 1890, underWorldLock<orderChosen>);
+    addScreenHook(HookKind::Activate, 1927, underWorldLock<targetChosen>);
+    addScreenHook(HookKind::Activate, 1926, underWorldLock<unitChosen>);
+    addScreenHook(HookKind::Activate, 1650, underWorldLock<cancelOrders>);
+    addScreenHook(HookKind::Activate, 1361, underWorldLock<pickAndSelect>);
+    addScreenHook(HookKind::Activate, 1479, underWorldLock<pendingOrderGo>);
+    addScreenHook(HookKind::Activate, 599, underWorldLock<nextUnit>);
+    addScreenHook(HookKind::Activate, 602, underWorldLock<nextFacility>);
+    addScreenHook(HookKind::Activate, 88, underWorldLock<pickClass>);
+    addScreenHook(HookKind::Activate, 1154, underWorldLock<groupSelect>);
+    addScreenHook(HookKind::Activate, 1155, underWorldLock<groupAdd>);
+    addScreenHook(HookKind::Activate, 1156, underWorldLock<groupAssign>);
+    addScreenHook(HookKind::Activate, 1157, underWorldLock<groupAssignKeep>);
+    addScreenHook(HookKind::Activate, 1892, underWorldLock<groupOwn>);
+    addScreenHook(HookKind::Activate, 1893, underWorldLock<groupRelease>);
+    addScreenHook(HookKind::Activate, 1895, underWorldLock<groupNew>);
+    addScreenHook(HookKind::Activate, 1896, underWorldLock<groupUndo>);
 
-    addScreenHook(HookKind::Activate, 97, centreRegionCapital);
-    addScreenHook(HookKind::Activate, 659, centreSubjectHex);
-    addScreenHook(HookKind::Activate, 698, centreSubjectUnit);
-    addScreenHook(HookKind::Activate, 1149, centreCursor);
-    addScreenHook(HookKind::Activate, 1150, centreLastEvent);
-    addScreenHook(HookKind::Activate, 1158, centreOwnCapital);
-    addScreenHook(HookKind::Activate, 1473, centreSlotCapital);
-    addScreenHook(HookKind::Activate, 1997, centreVictoryHex);
-    addScreenHook(HookKind::Activate, 1145, zoomOut);
-    addScreenHook(HookKind::Activate, 1147, zoomIn);
-    addScreenHook(HookKind::Activate, 1146, zoomFarthest);
-    addScreenHook(HookKind::Activate, 1148, zoomNearest);
-    addScreenHook(HookKind::Activate, 1159, zoomOne);
-    addScreenHook(HookKind::Activate, 1151, tiltDown);
-    addScreenHook(HookKind::Activate, 1152, tiltUp);
-    addScreenHook(HookKind::Activate, 210, departmentAndTab);
-    addScreenHook(HookKind::Activate, 1659, departmentOnly);
-    addScreenHook(HookKind::Activate, 1660, subTabOnly);
+    addScreenHook(HookKind::Activate, 97, underWorldLock<centreRegionCapital>);
+    addScreenHook(HookKind::Activate, 659, underWorldLock<centreSubjectHex>);
+    addScreenHook(HookKind::Activate, 698, underWorldLock<centreSubjectUnit>);
+    addScreenHook(HookKind::Activate, 1149, underWorldLock<centreCursor>);
+    addScreenHook(HookKind::Activate, 1150, underWorldLock<centreLastEvent>);
+    addScreenHook(HookKind::Activate, 1158, underWorldLock<centreOwnCapital>);
+    addScreenHook(HookKind::Activate, 1473, underWorldLock<centreSlotCapital>);
+    addScreenHook(HookKind::Activate, 1997, underWorldLock<centreVictoryHex>);
+    addScreenHook(HookKind::Activate, 1145, underWorldLock<zoomOut>);
+    addScreenHook(HookKind::Activate, 1147, underWorldLock<zoomIn>);
+    addScreenHook(HookKind::Activate, 1146, underWorldLock<zoomFarthest>);
+    addScreenHook(HookKind::Activate, 1148, underWorldLock<zoomNearest>);
+    addScreenHook(HookKind::Activate, 1159, underWorldLock<zoomOne>);
+    addScreenHook(HookKind::Activate, 1151, underWorldLock<tiltDown>);
+    addScreenHook(HookKind::Activate, 1152, underWorldLock<tiltUp>);
+    addScreenHook(HookKind::Activate, 210, underWorldLock<departmentAndTab>);
+    addScreenHook(HookKind::Activate, 1659, underWorldLock<departmentOnly>);
+    addScreenHook(HookKind::Activate, 1660, underWorldLock<subTabOnly>);
+    addScreenHook(HookKind::Activate, 1855, underWorldLock<placeType>);
 
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);
     setMapMouseHandler(&mapInteractionMouse);
+    setDipOfferScreenOutlet(&showOfferScreen);
 }

@@ -37,10 +37,6 @@ int localRegionIndex(const World& world)
     return local <= 255 ? int(local) : -1;
 }
 
-uint32_t cursorPacked(const World& world)
-{
-    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-}
 
 CUnitList* firstInHex(World& world, const Hex* hex)
 {
@@ -61,13 +57,13 @@ void insertSorted(std::vector<SelectedUnit>& list, SelectedUnit entry)
     list.insert(at, entry);
 }
 
-void requestRefresh()
+void refreshMapScreens()
 {
     mapOrders().refreshRequest = true;
     gGameApp.requestRefresh();
 }
 
-void issue(World& world, GameCommand& cmd) { issueCommand(world, cmd, true); }
+void issueOrderCommand(World& world, GameCommand& cmd) { issueCommand(world, cmd, true); }
 
 GameCommand unitCommand(World& world, uint32_t type, const CUnitList& unit)
 {
@@ -78,7 +74,7 @@ GameCommand unitCommand(World& world, uint32_t type, const CUnitList& unit)
 }
 
 // Group numbers by unit handle: what the player grouped on this machine.
-std::unordered_map<uint32_t, int32_t>& groups()
+std::unordered_map<uint32_t, int32_t>& unitGroupTable()
 {
     static std::unordered_map<uint32_t, int32_t> table;
     return table;
@@ -87,9 +83,9 @@ std::unordered_map<uint32_t, int32_t>& groups()
 void setGroup(const CUnitList& u, int32_t group)
 {
     if (group == 0)
-        groups().erase(u.handle);
+        unitGroupTable().erase(u.handle);
     else
-        groups()[u.handle] = group;
+        unitGroupTable()[u.handle] = group;
 }
 
 // The local player's live units, in the world's list order.
@@ -133,6 +129,16 @@ int relationIndexOf(const World& world, int region)
     }
 }
 
+uint32_t cursorHexPacked(const World& world)
+{
+    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
+}
+
+uint32_t hoverHexPacked(const World& world)
+{
+    return world.hoverHex != nullptr ? packHex(world.state.hoverX, world.state.hoverY) : 0;
+}
+
 bool unitLive(const CUnitList& unit) { return !(unit.stateFlags & kUnitRemoved) && unit.unitType != 0; }
 
 uint32_t unitMapHex(const CUnitList& unit)
@@ -159,6 +165,7 @@ void pruneStaleSelection()
     if (m.selection.empty() && m.gathered.empty() && m.hover.empty())
         return;
     World& world = theWorld();
+    plat::Lock lock(world.worldLock);
     auto stale = [&](const SelectedUnit& e) {
         const CUnitList* u = world.unitFromHandle(e.handle);
         return u == nullptr || !unitLive(*u);
@@ -265,7 +272,7 @@ void clearUnitSelection()
     m.targetUnit = 0;
     theMapView().orderPreview = false;
     screenInteraction().unitSelection = false;
-    requestRefresh();
+    refreshMapScreens();
 }
 
 void applySelection(bool switchTab)
@@ -279,7 +286,7 @@ void applySelection(bool switchTab)
     screenInteraction().unitSelection = true;
     if (switchTab)
         selectDepartment(kUnitsDepartment);
-    requestRefresh();
+    refreshMapScreens();
 }
 
 void selectUnitsAtCursor(bool band)
@@ -294,7 +301,7 @@ void selectUnitsAtCursor(bool band)
     if (!select) {
         openScreenPopup("POPUPMENUMAPU", 0);
     } else if (!band) {
-        const uint32_t cursor = cursorPacked(world);
+        const uint32_t cursor = cursorHexPacked(world);
         int count = 0;
         if (cursor != 0) {
             plat::Lock lock(world.hexUnitLock);
@@ -339,7 +346,7 @@ void recountHoverUnits()
 {
     World& world = theWorld();
     MapOrderState& m = mapOrders();
-    const uint32_t cursor = cursorPacked(world);
+    const uint32_t cursor = cursorHexPacked(world);
     if (cursor == 0)
         return;
     int count = 0;
@@ -383,7 +390,7 @@ void orderSelectionToCursorHex(int32_t kind)
         m.targetHexChosen = true;
         return;
     }
-    const uint32_t cursor = cursorPacked(world);
+    const uint32_t cursor = cursorHexPacked(world);
     const int local = localRegionIndex(world);
     int enemies = 0, visible = 0;
     CUnitList* lastEnemy = nullptr;
@@ -461,13 +468,13 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
             target = packHex(int16_t(packedHexX(at) + dx), int16_t(packedHexY(at) + dy));
         if (kind == kOrderCancel) {
             GameCommand cancel = unitCommand(world, 0x150, *u);
-            issue(world, cancel);
+            issueOrderCommand(world, cancel);
             if (u->unitClass == 1 && unitLive(*u) && !(u->viewOrder.statusBits & kOrderStatusReserve) &&
                 u->carrier == nullptr) {
                 GameCommand flags = unitCommand(world, 0x151, *u);
                 flags.a1 = 2;
                 flags.a2 = 0;
-                issue(world, flags);
+                issueOrderCommand(world, flags);
             }
             continue;
         }
@@ -477,7 +484,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
                 if (word != u->viewOrder.optionFlags) {
                     GameCommand c = unitCommand(world, 0x15D, *u);
                     c.a1 = word;
-                    issue(world, c);
+                    issueOrderCommand(world, c);
                 }
             }
             if (m.byte3Mask != 0) {
@@ -485,7 +492,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
                 if (byte != u->viewOrder.targetClassMask) {
                     GameCommand c = unitCommand(world, 0x165, *u);
                     c.a1 = byte;
-                    issue(world, c);
+                    issueOrderCommand(world, c);
                 }
             }
             for (uint32_t i = 0; i < 16; ++i) {
@@ -494,7 +501,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
                     GameCommand c = unitCommand(world, 0x15E, *u);
                     c.a1 = i;
                     c.a2 = uint32_t(v);
-                    issue(world, c);
+                    issueOrderCommand(world, c);
                 }
             }
         }
@@ -509,7 +516,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
         order.a2 = targetUnit != nullptr ? targetUnit->id : 0;
         order.more[0] = 0xFF;
         order.more[1] = 0;
-        issue(world, order);
+        issueOrderCommand(world, order);
     }
 }
 
@@ -518,8 +525,19 @@ void issuePendingOrder()
     World& world = theWorld();
     MapOrderState& m = mapOrders();
     CUnitList* target = m.targetUnit != 0 ? world.unitFromHandle(m.targetUnit) : nullptr;
-    issueSelectionOrders(m.pendingOrderKind, m.targetHexChosen ? cursorPacked(world) : 0, false, target, false);
+    issueSelectionOrders(m.pendingOrderKind, m.targetHexChosen ? cursorHexPacked(world) : 0, false, target, false);
     clearUnitSelection();
+}
+
+void choosePlacementType(int32_t type)
+{
+    clearUnitSelection();
+    MapOrderState& m = mapOrders();
+    m.chosenType = type;
+    m.placing = true;
+    m.placementColumn = 0;   // the preferred terrain column is not kept by the type record
+    theMapView().orderPreview = true;
+    screenInteraction().mapClickPending = true;
 }
 
 void clearMapClickState()
@@ -529,7 +547,7 @@ void clearMapClickState()
     m.chosenType = m.placementColumn = 0;
     theMapView().orderPreview = false;
     screenInteraction().mapClickPending = false;
-    requestRefresh();
+    refreshMapScreens();
 }
 
 void clearPendingOrder()
@@ -539,7 +557,7 @@ void clearPendingOrder()
     m.pendingActionActive = false;
     theMapView().orderPreview = false;
     screenInteraction().orderPending = false;
-    requestRefresh();
+    refreshMapScreens();
 }
 
 void setPendingMapAction(int32_t mode)
@@ -549,7 +567,7 @@ void setPendingMapAction(int32_t mode)
     m.pendingActionActive = false;
     theMapView().orderPreview = false;
     m.pendingActionMode = mode;
-    m.pendingStartHex = cursorPacked(theWorld());
+    m.pendingStartHex = cursorHexPacked(theWorld());
     screenInteraction().orderPending = mode != 0;
     if (mode == 1) {
         m.pendingActionActive = true;
@@ -568,18 +586,18 @@ void runPendingMapAction(uint32_t hex)
         c.position = uint32_t(m.actionValueA);
         c.a0 = hex;
         c.a1 = uint32_t(m.actionValueB);
-        issue(world, c);
+        issueOrderCommand(world, c);
         break;
     }
     case 2:
-        requestRefresh();
+        refreshMapScreens();
         return;
     case 3:
         if (CUnitList* u = world.unitFromHandle(m.actionUnit); u != nullptr && unitLive(*u)) {
             GameCommand c = unitCommand(world, 0x156, *u);
             c.position = hex;
             c.a0 = u->id;
-            issue(world, c);
+            issueOrderCommand(world, c);
         }
         break;
     case 4:   // map markers: kept by the marker screens (not built here)
@@ -588,7 +606,7 @@ void runPendingMapAction(uint32_t hex)
     default:
         return;
     }
-    requestRefresh();
+    refreshMapScreens();
     m.pendingActionActive = false;
     m.pendingActionMode = 0;
     theMapView().orderPreview = false;
@@ -602,11 +620,11 @@ void showMapPopupMenu() { openScreenPopup("POPUPMENUMAP", 1); }
 
 int32_t unitGroup(const CUnitList& unit)
 {
-    const auto it = groups().find(unit.handle);
-    return it != groups().end() ? it->second : 0;
+    const auto it = unitGroupTable().find(unit.handle);
+    return it != unitGroupTable().end() ? it->second : 0;
 }
 
-void resetUnitGroups() { groups().clear(); }
+void resetUnitGroups() { unitGroupTable().clear(); }
 
 void resetMapOrders()
 {
@@ -662,11 +680,11 @@ void selectOwnGroup(int32_t group)
 void clearGroupNumber(int32_t group)
 {
     if (group == 0) {
-        groups().clear();
+        unitGroupTable().clear();
         return;
     }
-    for (auto it = groups().begin(); it != groups().end();)
-        it = it->second == group ? groups().erase(it) : std::next(it);
+    for (auto it = unitGroupTable().begin(); it != unitGroupTable().end();)
+        it = it->second == group ? unitGroupTable().erase(it) : std::next(it);
 }
 
 void assignSelectionToGroup(int32_t group, bool clearGroupFirst)
@@ -821,7 +839,7 @@ constexpr TypeFlagRequirement kTypeFlagRequirements[] = {
 };
 constexpr uint32_t kHexCheckBits = (1u << 22) | (1u << 23) | (1u << 24) | (1u << 28);
 
-float readiness(const CUnitList& u)
+float orderReadiness(const CUnitList& u)
 {
     return std::clamp((1.1f - u.wear) * u.condition * u.condition2 * 1.5f, 0.0f, 1.0f);
 }
@@ -853,21 +871,21 @@ bool unitMeets(const World& world, const CUnitList& u, uint32_t req)
         return false;
     if (((req >> 17) & 1u) != ((u.stateFlags & kUnitNotSelectable) ? 1u : 0u))
         return false;
-    if ((req & (1u << 18)) && readiness(u) < 0.9f)
+    if ((req & (1u << 18)) && orderReadiness(u) < 0.9f)
         return false;
-    if ((req & (1u << 19)) && readiness(u) > 0.75f)
+    if ((req & (1u << 19)) && orderReadiness(u) > 0.75f)
         return false;
     if ((req & (1u << 20)) &&
         t->rangeByClass[0] + t->rangeByClass[1] + t->rangeByClass[2] + t->rangeByClass[3] == 0.0f)
         return false;
     if (req & (1u << 26)) {
-        const float n = carriedSum(u, [](const CUnitList& c) { return (c.stateFlags & kUnitTypeFlag800) && readiness(c) >= 1.0f; },
-                                   [](const CUnitList& c) { return std::round(readiness(c)); });
+        const float n = carriedSum(u, [](const CUnitList& c) { return (c.stateFlags & kUnitTypeFlag800) && orderReadiness(c) >= 1.0f; },
+                                   [](const CUnitList& c) { return std::round(orderReadiness(c)); });
         if (u.carrier != nullptr || n <= 0.0f)
             return false;
     }
     if (req & (1u << 27)) {
-        const float n = carriedSum(u, [](const CUnitList& c) { return !(c.stateFlags & kUnitTypeFlag800) && readiness(c) > 0.0f; },
+        const float n = carriedSum(u, [](const CUnitList& c) { return !(c.stateFlags & kUnitTypeFlag800) && orderReadiness(c) > 0.0f; },
                                    [](const CUnitList& c) { return c.load0 + c.load1 + c.load2; });
         if (u.carrier != nullptr || n == 0.0f)
             return false;
@@ -890,7 +908,7 @@ HexFacts cursorHexFacts(World& world)
 {
     HexFacts f;
     const Hex* hex = world.cursorHex;
-    if (hex == nullptr || cursorPacked(world) == 0)
+    if (hex == nullptr || cursorHexPacked(world) == 0)
         return f;
     f.valid = true;
     const int local = localRegionIndex(world);

@@ -25,6 +25,10 @@ bool unitLive(const CUnitList& unit);
 // The packed hex a unit stands on (its carrier's while carried); 0 for none.
 uint32_t unitMapHex(const CUnitList& unit);
 
+// The world's cursor and hover hexes as packed positions; 0 for none.
+uint32_t cursorHexPacked(const World& world);
+uint32_t hoverHexPacked(const World& world);
+
 // The units of a selection list that still exist, in list order. A unit removed since it
 // was listed is left out (and never dereferenced as anything but its record, which the world
 // keeps until its units are freed).
@@ -59,6 +63,8 @@ void issuePendingOrder();
 void applySelection(bool switchTab);
 // (clearUnitSelection, clearMapClickState and clearPendingOrder: screens/game_screen.h)
 void setPendingMapAction(int32_t mode);
+// A unit type chosen for placement: the next click on a hex places it there.
+void choosePlacementType(int32_t type);
 void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();

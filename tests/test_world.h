@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "world/hex.h"
+#include "world/region.h"
 #include "world/world.h"
 
 inline void giveEmptyMap(World& world, int width, int height)
@@ -12,4 +13,18 @@ inline void giveEmptyMap(World& world, int width, int height)
     world.header.height = height;
     world.header.hexCount = width * height;
     world.hexes.assign(size_t(width) * size_t(height), Hex{});
+}
+
+// Regions 1..count led by computer players, the highest index set, the local player's region
+// given (what the screens' tests start from).
+inline void giveComputerRegions(World& world, int count, int local)
+{
+    for (int id = 1; id <= count; ++id)
+        world.obtainRegion(id);
+    world.rebuildRegionIndex();
+    for (int slot = 0; slot < world.regionSlotCount(); ++slot)
+        if (Region* r = world.regionInSlot(slot))
+            r->status = kRegionComputer;
+    world.state.highestRegionIndex = uint32_t(count);
+    world.state.localRegion = uint32_t(local);
 }

@@ -19,7 +19,9 @@
 #include "mapview/effects_layer.h"
 #include "mapview/hex_grid.h"
 #include "mapview/map_frame.h"
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
+#include "mapview/route_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -298,6 +300,56 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
 }
 
 // Effects step a frame per period, are drawn while in view and go after their last frame.
+// The route layer's lines: a selected unit under way to its target (no route yet: straight),
+// the order being given to the hex under the mouse (each unit to its place in the formation,
+// all to the one hex with Shift), and the target of a facility on the clicked own hex.
+TEST_F(Layers, RouteLinesOfTheSelectionTheOrderAndTheFacilities)
+{
+    CUnitList& a = unit(1, 1, 1);
+    CUnitList& b = unit(1, 2, 1);
+    a.viewOrder.orderFlags = 0x10000;
+    a.viewOrder.targetHex = packHex(3, 1);
+    CUnitList& facility = unit(1, 1, 1);
+    facility.stateFlags |= kUnitPlaced;
+    facility.kind = kUnitKindStructure;
+    facility.viewOrder.targetHex = packHex(3, 3);
+    MapOrderState orders;
+    orders.unitsSelected = true;
+    orders.selection = {{a.handle, 0.0f}, {b.handle, 0.0f}};
+    world_.setHoverHex(1, 4);
+    world_.setCursorHex(1, 1);
+    options_.flags3 &= ~optFlags3::bformationmoveshift;
+    struct Line {
+        int fromX, fromY, toX, toY;
+        uint32_t colour;
+        bool operator==(const Line&) const = default;
+    };
+    auto lines = [&](bool shift) {
+        std::vector<RouteLine> got;
+        captureRouteLines(view_, world_, orders, options_, shift, got);
+        std::vector<Line> out;
+        auto column = [](float x) { return int((x - 12.0f) / 18.0f + 0.5f); };
+        auto row = [](int c, float y) { return int((y - ((c & 1) ? 11.0f : 0.0f)) / 22.0f + 0.5f); };
+        for (const RouteLine& l : got) {
+            const int c0 = column(l.x0), c1 = column(l.x1);
+            out.push_back({c0, row(c0, l.y0), c1, row(c1, l.y1), l.colour});
+        }
+        return out;
+    };
+    const uint32_t route = options_.optioncolors[7], preview = options_.optioncolors[3];
+    EXPECT_EQ(lines(false), (std::vector<Line>{{1, 1, 3, 1, route},
+                                               {1, 1, 1, 4, preview},
+                                               {2, 1, 2, 4, preview},
+                                               {1, 1, 3, 3, 0xB4FFFFFFu}}));
+    EXPECT_EQ(lines(true), (std::vector<Line>{{1, 1, 3, 1, route},
+                                              {1, 1, 1, 4, preview},
+                                              {2, 1, 1, 4, preview},
+                                              {1, 1, 3, 3, 0xB4FFFFFFu}}));
+    // Nothing selected: no routes, no preview; the facility's line stays.
+    orders = MapOrderState{};
+    EXPECT_EQ(lines(false), (std::vector<Line>{{1, 1, 3, 3, 0xB4FFFFFFu}}));
+}
+
 TEST_F(Layers, EffectsPlayTheirFramesAndGo)
 {
     mapEffects().clear();

@@ -29,6 +29,8 @@ protected:
     }
     void TearDown() override
     {
+        if (viewTaken_)
+            theMapView() = savedView_;
         sessionState().mode = savedMode_;
         theWorld().header.flags = 0;
     }
@@ -42,7 +44,22 @@ protected:
         view_.setViewport(plat::Rect{0, 0, width, height});
     }
 
+    // The game's view in place of the one the program keeps (given back by TearDown): the
+    // bundled map's size at zoom 1, centred on a hex.
+    MapView& gameViewAt(uint32_t hex)
+    {
+        showMap(256, 128, false);
+        savedView_ = theMapView();
+        viewTaken_ = true;
+        theMapView() = view_;
+        theMapView().setZoom(1.0f);
+        theMapView().centreOnHex(hex);
+        return theMapView();
+    }
+
     MapView view_;
+    MapView savedView_;
+    bool viewTaken_ = false;
     uint32_t savedMode_ = kAppMenus;
 };
 
@@ -294,12 +311,7 @@ TEST_F(MapGeometry, ArrowKeysScrollByAStepAndStopAtTheEdge)
 // a right drag reach the view through it, and the menus ignore it.
 TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
 {
-    showMap(256, 128, false);
-    MapView saved = theMapView();
-    theMapView() = view_;
-    MapView& view = theMapView();
-    view.setZoom(1.0f);
-    view.centreOnHex(packHex(100, 60));
+    MapView& view = gameViewAt(packHex(100, 60));
     Cobbox parent;
     parent.obRect[2] = 1024;
     parent.obRect[3] = 768;
@@ -337,19 +349,13 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     releaseMapAreaWidget();
     EXPECT_EQ(interaction().mapAreaWidget, nullptr);
     EXPECT_EQ(parent.firstChild, nullptr);
-    theMapView() = saved;
 }
 
 // A band starts once the held left button moved more than 4 map units from its press (not
 // while an order is previewed), and reaches from the press to the mouse.
 TEST_F(MapGeometry, TheLeftButtonDraggedPastFourMapUnitsStartsABand)
 {
-    showMap(256, 128, false);
-    MapView saved = theMapView();
-    theMapView() = view_;
-    MapView& view = theMapView();
-    view.setZoom(1.0f);
-    view.centreOnHex(packHex(100, 60));
+    MapView& view = gameViewAt(packHex(100, 60));
     Cobbox parent;
     Cobjects* w = createMapAreaWidget(plat::Rect{0, 0, 1024, 700}, &parent);
     for (const bool preview : {false, true}) {
@@ -368,7 +374,6 @@ TEST_F(MapGeometry, TheLeftButtonDraggedPastFourMapUnitsStartsABand)
     }
     view.orderPreview = false;
     releaseMapAreaWidget();
-    theMapView() = saved;
 }
 
 // The camera set-up takes the map area widget's rectangle on the screen, and does nothing in

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "core/record_text.h"
+#include "display/panel.h"
 #include "display/popups.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
 #include "display/widget.h"
 #include "mapview/map_view.h"
 #include "military/hex_units.h"
@@ -17,6 +21,7 @@
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
+#include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
@@ -65,14 +70,7 @@ protected:
         installScreenHooks();
         World& w = theWorld();
         giveEmptyMap(w, 12, 10);
-        for (int id = 1; id <= 3; ++id)
-            w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
-            if (Region* r = w.regionInSlot(slot))
-                r->status = kRegionComputer;
-        w.state.highestRegionIndex = 3;
-        w.state.localRegion = kLocal;
+        giveComputerRegions(w, 3, kLocal);
         w.region(kLocal)->immediate.atWar.add(kEnemy);
         w.unitTypes.assign(3, UnitType{});
         w.unitTypes[1].name = newRecordText("Rifles");
@@ -87,6 +85,7 @@ protected:
         resetSelectionState();
         clearCommandQueue(w);
         savedOptions_ = gGameOptions;
+        gGameOptions.setDefaults();
         gGameOptions.flags1 |= optFlags1::ovshowunits;
         gGameOptions.flags2 = optFlags2::bautoselstack;
         gGameOptions.flags3 &= ~optFlags3::bformationmoveshift;
@@ -381,6 +380,107 @@ TEST_F(MapOrders, AUnitRemovedWhileSelectedLeavesTheSelection)
     EXPECT_FALSE(mapOrders().unitsSelected);
     issueSelectionOrders(kMove, packHex(4, 4), false, nullptr, false);
     EXPECT_TRUE(queued(w).empty());
+}
+
+// Through the map box: a press and release over the pixel of a hex make it the cursor hex
+// and select the unit there; a right click three hexes away and Move give the order.
+TEST_F(MapOrders, MouseOnTheMapBoxPicksTheHexSelectsAndOrders)
+{
+    CUnitList& a = unit(11, kLocal, 2, 3);
+    const MapView saved = theMapView();
+    MapView& v = theMapView();
+    v = MapView{};
+    v.setViewport(plat::Rect{0, 0, 800, 600});
+    v.updateWorldExtent(12, 10);
+    v.setViewport(plat::Rect{0, 0, 800, 600});
+    v.setZoom(0.5f);
+    v.centreOnHex(packHex(4, 4));
+    Cobbox parent;
+    Cobjects* w = createMapAreaWidget(plat::Rect{0, 0, 800, 600}, &parent);
+    auto pixelOf = [&](int x, int y, int32_t& px, int32_t& py) {
+        float sx = 0, sy = 0;
+        ASSERT_TRUE(v.mapPointToScreen(hexCentreX(x), hexCentreY(x, y), sx, sy));
+        px = int32_t(sx);
+        py = int32_t(sy);
+    };
+    int32_t px = 0, py = 0;
+    pixelOf(2, 3, px, py);
+    w->onMouse(wmsg::kLeftDown, 0x1, px, py);
+    w->onMouse(wmsg::kLeftUp, 0, px, py);
+    EXPECT_EQ(theWorld().state.cursorX, 2);
+    EXPECT_EQ(theWorld().state.cursorY, 3);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11}));
+
+    pixelOf(5, 3, px, py);
+    w->onMouse(wmsg::kRightDown, 0x2, px, py);
+    w->onMouse(wmsg::kRightUp, 0, px, py);
+    EXPECT_EQ(openPopups().back(), "POPUPMENUMAPO");
+    EXPECT_EQ(gGameApp.popupAnchorX, px);
+    orderSelectionToCursorHex(kMove);
+    EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x164, kLocal, packHex(5, 3), a.id, kMove, 0, 0xFF}}));
+    releaseMapAreaWidget();
+    v = saved;
+}
+
+// The map menu keeps the entries whose conditions the cursor hex meets; the hex title counts
+// the classes of the units on it.
+TEST_F(MapOrders, MapMenuEntriesFollowTheHexAndTheHexTitleCountsClasses)
+{
+    World& w = theWorld();
+    auto entry = [](int i, const char* name, uint32_t flags) {
+        freeRecordText(gMenuMap[i].name);
+        gMenuMap[i] = MenuMapEntry{};
+        gMenuMap[i].menu = 1;
+        gMenuMap[i].name = newRecordText(name);
+        gMenuMap[i].action = 1149;
+        gMenuMap[i].conditionFlags = flags;
+    };
+    entry(0, "anywhere", 0);
+    entry(1, "own", 0x100000);
+    entry(2, "hostile", 0x800000);
+    entry(3, "any owner", 0x700000);
+    entry(4, "enemy units", 0x80000000u);
+    w.hexAt(2, 2)->owner = kLocal;
+    w.hexAt(6, 6)->owner = kEnemy;
+    unit(21, kEnemy, 6, 6, 0);
+    unit(22, kEnemy, 6, 6, 2);
+    unit(23, kEnemy, 6, 6, 2);
+
+    CHap panel;
+    panel.showValue = 1;
+    panel.root = new Cobbox();
+    panel.root->owner = &panel;
+    auto* list = new Coblistbox();
+    list->owner = &panel;
+    list->obData = 19;
+    list->obRect[2] = 200;
+    list->obRect[3] = 100;
+    addChild(list, panel.root);
+    auto* title = new Cobstring();
+    title->obData = 1022;
+    title->owner = &panel;
+    title->u.text.teLen = 63;
+    addChild(title, panel.root);
+    auto rows = [&](int x, int y) {
+        w.setCursorHex(x, y);
+        panel.refreshContent();
+        std::vector<std::string> names;
+        for (Cobjects* r = list->rows != nullptr ? list->rows->firstChild : nullptr; r != nullptr; r = r->next)
+            names.emplace_back(textOf(static_cast<Cobstring*>(r)));
+        return names;
+    };
+    EXPECT_EQ(rows(4, 4), (std::vector<std::string>{"anywhere"}));   // unowned: no owner entry applies
+    EXPECT_EQ(rows(2, 2), (std::vector<std::string>{"anywhere", "own", "any owner"}));
+    EXPECT_EQ(rows(6, 6), (std::vector<std::string>{"anywhere", "hostile", "any owner", "enemy units"}));
+    EXPECT_EQ(list->obAction, 1572);
+
+    EXPECT_STREQ(textOf(title), "X:006 Y:006 (1)");
+    rows(4, 4);
+    EXPECT_STREQ(textOf(title), "X:004 Y:004");
+    for (int i = 0; i < 5; ++i) {
+        freeRecordText(gMenuMap[i].name);
+        gMenuMap[i] = MenuMapEntry{};
+    }
 }
 
 } // namespace
