@@ -205,7 +205,7 @@ void researchTechnology(World& world, int t)
 {
     const Technology* tech = technologyAt(world, t);
     const Region* r = localRegion();
-    if (tech == nullptr || r == nullptr)
+    if (tech == nullptr || r == nullptr || tech->knownBy.has(r->index))
         return;
     const int local = r->index;
     for (const int16_t pre : tech->prerequisites) {

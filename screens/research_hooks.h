@@ -45,7 +45,7 @@ std::vector<TechnologyRow> technologyListRows(const World& world, int region, ui
 
 // Research of technology t for the local region as the research button asks for it: the
 // missing prerequisites are queued first (each with its own), then t itself is queued, or
-// revived when the queue already holds it.
+// revived when the queue already holds it. A technology the region knows is left alone.
 void researchTechnology(World& world, int technology);
 
 // The technology chosen in the technology lists (0 for none).
