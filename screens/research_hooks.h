@@ -34,6 +34,7 @@ int technologyCategory(const World& world, int technology);
 struct TechnologyRow {
     int group = 0;                      // the category (0..6); header rows carry category + 1
     int technology = 0;                 // 0 for a header row
+    bool operator==(const TechnologyRow&) const = default;
 };
 // The technology list's rows: group 0's entries first without a header, then, when grouped,
 // a header for each category 1..6 with the entries of the open group (1-based, category + 1)
