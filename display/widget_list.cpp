@@ -649,6 +649,7 @@ Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool r
     row->owner = panel;
     row->obStyle = u.list.defaultstyle;   // the list's row look: a chosen row shows as chosen
     row->obFlags = rowFlags;
+    row->obStyle = u.list.defaultstyle;   // the row's look, lit when chosen
     const Cobjects* root = panel->root;
     const int32_t w = width != 0 ? width : (root != nullptr ? root->obRect[2] - root->obRect[0] : 0);
     row->obRect[2] = w;

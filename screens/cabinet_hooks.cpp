@@ -17,10 +17,10 @@
 #include "display/widget_types.h"
 #include "nation/cabinet.h"
 #include "screens/cabinet_hooks.h"
+#include "screens/local_command.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
-#include "world/commands.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/people.h"
@@ -41,11 +41,6 @@ int currentPost()
     return d >= 1 && d <= kCabinetPosts ? d - 1 : -1;
 }
 
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
-}
 
 bool readPerson(int index, PersonRecord& out)
 {
@@ -67,20 +62,6 @@ bool currentMinister(const HookCall& c, int& index, PersonRecord& person)
     return p.state[0] != 0 && readPerson(index, person);
 }
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
-{
-    World& world = theWorld();
-    const Region* r = localRegion();
-    if (r == nullptr)
-        return;
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = r->index;
-    command.a0 = a0;
-    command.a1 = a1;
-    command.a2 = a2;
-    issueCommand(world, command, true);
-}
 
 // A priority of a post that exists: both its mask and its name are set.
 const CabinetPriority* priorityAt(int post, int n)
@@ -290,7 +271,7 @@ void setPriority(int n, bool on)
         return;
     uint32_t word = r->immediate.cabinet[post].priorities;
     word = on ? (word | (1u << n)) : (word & ~(1u << n));
-    issueLocal(kCmdPostPriorities, uint32_t(post), word, 0);
+    issueLocalCommand(kCmdPostPriorities, uint32_t(post), word, 0);
 }
 
 void togglePriority(HookCall& c)
@@ -321,7 +302,7 @@ void postHoldChanged(HookCall& c)
     const int bit = c.widget.obUdef;
     if (post >= 0 && bit >= 0 && bit < 32) {
         playInterfaceCue(9, -1.0f);
-        issueLocal(kCmdPostHoldBit, uint32_t(post), 1u << bit, isOn(&c.widget) ? 1 : 0);
+        issueLocalCommand(kCmdPostHoldBit, uint32_t(post), 1u << bit, isOn(&c.widget) ? 1 : 0);
     }
 }
 
@@ -329,7 +310,7 @@ void firstPostHoldChanged(HookCall& c)
 {
     if (c.S >= 0 && c.S < 32) {
         playInterfaceCue(9, -1.0f);
-        issueLocal(kCmdPostHoldBit, 0, 1u << c.S, isOn(&c.widget) ? 1 : 0);
+        issueLocalCommand(kCmdPostHoldBit, 0, 1u << c.S, isOn(&c.widget) ? 1 : 0);
     }
 }
 

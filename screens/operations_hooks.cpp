@@ -12,10 +12,10 @@
 #include "display/widget_list.h"
 #include "military/facility_commands.h"
 #include "nation/region_ops.h"
+#include "screens/local_command.h"
 #include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
-#include "world/commands.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -35,25 +35,7 @@ constexpr int kChosenGroupSlot = 28;
 
 float dayDivisor() { return std::max(screenState().dayDivisor, 1.0f); }
 
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
-}
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1)
-{
-    World& world = theWorld();
-    const Region* r = localRegion();
-    if (r == nullptr)
-        return;
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = r->index;
-    command.a0 = a0;
-    command.a1 = a1;
-    issueCommand(world, command, true);
-}
 
 } // namespace
 
@@ -287,10 +269,10 @@ void operationsRowChosen(HookCall& c)
 
 void orderSatellite(HookCall& c)
 {
-    issueLocal(kCmdAdjustProgramme, uint32_t(satelliteType(c.S)), c.widget.obUdef != 0 ? 1u : uint32_t(-1));
+    issueLocalCommand(kCmdAdjustProgramme, uint32_t(satelliteType(c.S)), c.widget.obUdef != 0 ? 1u : uint32_t(-1));
 }
 
-void launchSatellite(HookCall& c) { issueLocal(kCmdLaunchProgramme, uint32_t(satelliteType(c.S)), 0); }
+void launchSatellite(HookCall& c) { issueLocalCommand(kCmdLaunchProgramme, uint32_t(satelliteType(c.S)), 0); }
 
 } // namespace
 

@@ -16,9 +16,9 @@
 #include "nation/research_queue.h"
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
+#include "screens/local_command.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
-#include "world/commands.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/technology.h"
@@ -52,26 +52,7 @@ const Technology* technologyAt(const World& world, int t)
     return &world.technologies[size_t(t)];
 }
 
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
-}
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
-{
-    World& world = theWorld();
-    const Region* r = localRegion();
-    if (r == nullptr)
-        return;
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = r->index;
-    command.a0 = a0;
-    command.a1 = a1;
-    command.a2 = a2;
-    issueCommand(world, command, true);
-}
 
 float dayDivisor() { return std::max(screenState().dayDivisor, 1.0f); }
 
@@ -205,7 +186,7 @@ void researchTechnology(World& world, int t)
 {
     const Technology* tech = technologyAt(world, t);
     const Region* r = localRegion();
-    if (tech == nullptr || r == nullptr)
+    if (tech == nullptr || r == nullptr || tech->knownBy.has(r->index))
         return;
     const int local = r->index;
     for (const int16_t pre : tech->prerequisites) {
@@ -222,11 +203,11 @@ void researchTechnology(World& world, int t)
             existing = p->id;
     }
     if (existing != 0) {
-        issueLocal(kCmdProjectFlags, existing, kProjectOnHold, 0);
-        issueLocal(kCmdProjectFlags, existing, kProjectActive, 1);
-        issueLocal(kCmdProjectFlags, existing, kProjectCancelled | kProjectOnHold, 0);
+        issueLocalCommand(kCmdProjectFlags, existing, kProjectOnHold, 0);
+        issueLocalCommand(kCmdProjectFlags, existing, kProjectActive, 1);
+        issueLocalCommand(kCmdProjectFlags, existing, kProjectCancelled | kProjectOnHold, 0);
     } else {
-        issueLocal(kCmdCreateProject, kResearchTechnology, uint32_t(t), 0);
+        issueLocalCommand(kCmdCreateProject, kResearchTechnology, uint32_t(t), 0);
     }
 }
 
@@ -604,7 +585,7 @@ void holdProject(HookCall& c, bool hold)
     // Only the local region's own projects.
     const Region* r = localRegion();
     if (id != 0 && r != nullptr && id >> 24 == r->index)
-        issueLocal(kCmdProjectFlags, id, kProjectOnHold, hold ? 1 : 0);
+        issueLocalCommand(kCmdProjectFlags, id, kProjectOnHold, hold ? 1 : 0);
 }
 void holdResearch(HookCall& c) { holdProject(c, true); }
 void resumeResearch(HookCall& c) { holdProject(c, false); }
@@ -613,7 +594,7 @@ void cancelResearch(HookCall& c)
 {
     const Region* r = localRegion();
     if (c.S != 0 && r != nullptr && uint32_t(c.S) >> 24 == r->index)
-        issueLocal(kCmdCancelProject, uint32_t(c.S), 0, 0);
+        issueLocalCommand(kCmdCancelProject, uint32_t(c.S), 0, 0);
 }
 
 void researchDesign(HookCall& c)

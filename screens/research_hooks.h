@@ -34,6 +34,7 @@ int technologyCategory(const World& world, int technology);
 struct TechnologyRow {
     int group = 0;                      // the category (0..6); header rows carry category + 1
     int technology = 0;                 // 0 for a header row
+    bool operator==(const TechnologyRow&) const = default;
 };
 // The technology list's rows: group 0's entries first without a header, then, when grouped,
 // a header for each category 1..6 with the entries of the open group (1-based, category + 1)
@@ -45,7 +46,7 @@ std::vector<TechnologyRow> technologyListRows(const World& world, int region, ui
 
 // Research of technology t for the local region as the research button asks for it: the
 // missing prerequisites are queued first (each with its own), then t itself is queued, or
-// revived when the queue already holds it.
+// revived when the queue already holds it. A technology the region knows is left alone.
 void researchTechnology(World& world, int technology);
 
 // The technology chosen in the technology lists (0 for none).

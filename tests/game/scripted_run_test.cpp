@@ -25,10 +25,10 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     std::string error;
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
                             "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
-                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nquit\n",
+                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nclick RES2/TECHLIST 3\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
@@ -37,6 +37,7 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[4].args, (std::vector<std::string>{"-1", "7"}));
     EXPECT_EQ(steps[5].args, (std::vector<std::string>{"LOB_SCN/SCENLIST", "Sixteen Realms"}));
     EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
+    EXPECT_EQ(steps[7].args, (std::vector<std::string>{"RES2/TECHLIST", "3"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -48,6 +49,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
     const Case cases[] = {
         {"jump MNU_MAIN\n", "line 1: unknown step \"jump\""},
         {"quit\nclick\n", "line 2: click takes 1 or 2 argument(s)"},
+        {"click A/LIST first\n", "line 1: \"first\" is not a number"},
         {"frames many\n", "line 1: \"many\" is not a number"},
         {"wait-screen A B C\n", "line 1: wait-screen takes 1 or 2 argument(s)"},
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
@@ -186,6 +188,42 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// Research, the cabinet and operations from the screens, in a game folder whose second
+// technology of the list (Fertilisers) is cheap: researched from its page, it is known three
+// days later; the cabinet shows the science minister; the operations page a satellite
+// programme with its development time.
+TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
+{
+    const std::filesystem::path rules = root_ / "data" / "INI" / "TTR.CSV";
+    std::string text;
+    {
+        std::ifstream in(rules);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string row = "\n4, 2, 20, 4, 1, 0, 1, 3, 0.05, 0.02, 2, 20000000,";
+    const size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(), "\n4, 2, 20, 4, 1, 0, 1, 3, 0.05, 0.02, 0.01, 100000,");
+    std::ofstream(rules, std::ios::binary) << text;
+
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/departments.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
+        if (output.compare(from, 8, "dunmark:") != 0)
+            lines.push_back(output.substr(from, end - from));
+    ASSERT_GE(lines.size(), 7u) << output;
+    EXPECT_EQ(lines[0], "Fertilisers") << output;
+    EXPECT_EQ(lines[1], "Unknown") << output;
+    EXPECT_EQ(lines[2], "Fertilisers") << output;
+    EXPECT_EQ(lines[3], "Known") << output;
+    EXPECT_FALSE(lines[4].empty()) << output;   // the science minister's name
+    EXPECT_EQ(lines[5], "Observation") << output;
+    EXPECT_EQ(lines[6], "90 days") << output;
+    for (const char* shot : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
 } // namespace

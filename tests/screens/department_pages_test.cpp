@@ -1,0 +1,318 @@
+// The research, operations and cabinet pages' rows on widgets built in code: the state bits
+// their rows give a widget in a small world, the commands the research buttons issue and
+// their order, the technology and cabinet lists' rows, and the duration texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "nation/cabinet.h"
+#include "nation/research_queue.h"
+#include "nation/technology_tree.h"
+#include "screens/cabinet_hooks.h"
+#include "screens/duration_text.h"
+#include "screens/research_hooks.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/technology.h"
+#include "world/world.h"
+
+namespace {
+
+struct Sent {
+    uint32_t type, a0, a1, a2;
+    bool operator==(const Sent&) const = default;
+};
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        EXPECT_EQ(c.region, 2u);
+        out.push_back({c.type, c.a0, c.a1, c.a2});
+    }
+    return out;
+}
+
+constexpr int kLocal = 2;
+
+// A world of two regions (2 is the local one) and five technologies: 1 known; 2 open, resting
+// on 1; 3 open, resting on 2 and 4; 4 open; 5 beyond the region's technology level.
+class DepartmentPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 8, 8);
+        for (int id = 1; id <= 2; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
+            if (Region* r = w.regionInSlot(slot))
+                r->status = kRegionComputer;
+        w.state.highestRegionIndex = 2;
+        w.state.localRegion = kLocal;
+        local().techlevel = 30.0f;
+        local().immediate.researchSpending[1] = 1.0f;
+        w.technologies.assign(6, Technology{});
+        const int16_t links[6][2] = {{0, 0}, {0, 0}, {1, 0}, {2, 4}, {0, 0}, {0, 0}};
+        for (int t = 1; t <= 5; ++t) {
+            Technology& tech = w.technologies[size_t(t)];
+            tech.level = 1;
+            tech.era = uint8_t(t == 5 ? 40 : 10 + t);
+            tech.prerequisites[0] = links[t][0];
+            tech.prerequisites[1] = links[t][1];
+            tech.cost = float(t);
+            tech.values[3] = float(t % 3);   // categories 1, 2, 0, 1, 2
+        }
+        w.technologies[1].knownBy.add(kLocal);
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearCommandQueue(w);
+        clearList(w.researchLists[kLocal]);
+        w.researchCache = nullptr;
+        w.technologies.clear();
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeSlots();
+        w.freeHexes();
+        resetSessionTables();
+    }
+    template <class T>
+    T* add(int32_t data, int32_t action = 0, int32_t udef = 0)
+    {
+        T* w = new T();
+        w->obData = data;
+        w->obAction = action;
+        w->obUdef = udef;
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    }
+    Region& local() { return *theWorld().region(kLocal); }
+    // Presses a button whose context slot's subject is s.
+    void press(int32_t action, int32_t s)
+    {
+        Cobjects* b = add<Cobbox>(0, action);
+        b->obUdefxc[3] = 30;
+        screenState().slots[30].subject = s;
+        panel.activateWidget(b);
+    }
+    uint32_t projectId(int technology)
+    {
+        const CResearchList* p = findResearchProject(theWorld(), kLocal, kResearchTechnology, technology);
+        return p != nullptr ? p->id : 0;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+// The widget's hidden, disabled and on bits that a page's row gives it in the world as a
+// case leaves it. N comes from context slot 30 unless the case gives obUdef a meaning.
+TEST_F(DepartmentPages, StateBitsOfThePagesRows)
+{
+    gCabinetPriorities[1][3] = CabinetPriority{1u << 3, 1.0f, 0.0f, 0, 0, 0, 0};
+    gCabinetPriorities[1][3].name = newRecordText("Focus");
+    struct Case {
+        const char* what;
+        int32_t data;
+        int32_t n;          // context slot 30's subject
+        int32_t udef;
+        std::function<void(World&, Region&)> setup;
+        bool hidden, disabled, on;
+    };
+    auto queueProject = [](World& w, Region&) { researchTechnology(w, 4); };
+    auto holdProject = [this](World& w, Region&) {
+        researchTechnology(w, 4);
+        setResearchFlags(w, projectId(4), 0, kProjectOnHold, true);
+    };
+    const std::vector<Case> cases = {
+        {"hold shows for a project under way", 215, -1, 0, queueProject, false, false, false},
+        {"hold hides for a held project", 215, -1, 0, holdProject, true, false, false},
+        {"resume shows for a held project", 216, -1, 0, holdProject, false, false, false},
+        {"resume hides without a project", 216, 0, 0, {}, true, false, false},
+        {"cancel is off without a project", 217, 0, 0, {}, false, true, false},
+        {"cancel is on with one", 217, 77, 0, {}, false, false, false},
+        {"a prerequisite the region lacks", 420, 3, 0, {}, false, false, false},
+        {"a prerequisite the region knows is greyed", 420, 2, 0, {}, false, true, false},
+        {"no second prerequisite", 420, 2, 1, {}, true, false, false},
+        {"blocked while prerequisites are missing", 1661, 3, 0, {}, false, false, false},
+        {"not blocked once they are known", 1661, 2, 0, {}, true, false, false},
+        {"the cabinet button in a department without a post", 579, 0, 0,
+         [](World&, Region&) { screenState().department = 0; }, true, false, false},
+        {"the cabinet button in the research department", 579, 0, 0,
+         [](World&, Region&) { screenState().department = 2; }, false, false, false},
+        {"set shows for a priority the post lacks", 581, 3, 0,
+         [](World&, Region&) { screenState().department = 2; }, false, false, false},
+        {"drop hides for it", 582, 3, 0, [](World&, Region&) { screenState().department = 2; }, true, false, false},
+        {"drop shows once it is set", 582, 3, 0,
+         [](World&, Region& r) {
+             screenState().department = 2;
+             r.immediate.cabinet[1].priorities = 1u << 3;
+         },
+         false, false, false},
+        {"the hold switch follows the post's hold bit", 584, 0, 0,
+         [](World&, Region& r) {
+             screenState().department = 2;
+             r.immediate.cabinet[1].holdFlags = 1;
+         },
+         false, false, true},
+        {"a satellite type the technologies have not opened", 1405, 11, 0, {}, true, false, false},
+        {"one they have opened", 1405, 11, 0, [](World&, Region& r) { r.technologyFlags = 1u << 6; }, false, false,
+         false},
+        {"launch is off with nothing ready", 1418, 12, 0, {}, false, true, false},
+        {"launch is on with a satellite ready", 1418, 12, 0, [](World&, Region& r) { r.programmeReady[2] = 1; }, false,
+         false, false},
+        {"launch is off once in the grid", 1418, 12, 0,
+         [](World&, Region& r) {
+             r.programmeReady[2] = 1;
+             r.immediate.categoryBytes[3] = 1u << 2;
+         },
+         false, true, false},
+    };
+    for (const Case& c : cases) {
+        World& w = theWorld();
+        clearCommandQueue(w);
+        clearList(w.researchLists[kLocal]);
+        w.researchCache = nullptr;
+        Region& r = local();
+        r.technologyFlags = 0;
+        r.programmeReady[2] = 0;
+        r.immediate.categoryBytes[3] = 0;
+        r.immediate.cabinet[1] = CabinetPost{};
+        screenState().department = 0;
+        if (c.setup)
+            c.setup(theWorld(), local());
+        Cobstring* text = add<Cobstring>(c.data, 0, c.udef);
+        text->obUdefxc[1] = 1;
+        text->obUdefxc[3] = 30;
+        screenState().slots[30].subject = c.n == -1 ? int32_t(projectId(4)) : c.n;
+        panel.fillWidget(text);
+        EXPECT_EQ(text->hidden(), c.hidden) << c.what;
+        EXPECT_EQ((text->obState & wstate::kMarker) != 0, c.disabled) << c.what;
+        EXPECT_EQ((text->obState & wstate::kOn) != 0, c.on) << c.what;
+    }
+    freeRecordText(gCabinetPriorities[1][3].name);
+    gCabinetPriorities[1][3] = CabinetPriority{};
+
+    // The chosen entry's panel of the operations page is hidden until an entry is chosen.
+    Cobbox* entry = add<Cobbox>(1579);
+    entry->obUdefxc[1] = 1;
+    entry->obUdefxc[3] = 31;
+    screenState().slots[31].subject = 4;
+    panel.initWidget(entry);
+    EXPECT_TRUE(entry->hidden());
+    EXPECT_EQ(screenState().slots[31].subject, -1);
+    panel.fillWidget(entry);
+    EXPECT_TRUE(entry->hidden());
+}
+
+// Researching technology 3: its missing prerequisite 2 is queued first (1 is known, 4 is
+// already under way), then 3 itself; cancelled, a second press revives the same project.
+TEST_F(DepartmentPages, ResearchQueuesMissingPrerequisitesFirstAndRevivesACancelledProject)
+{
+    World& w = theWorld();
+    researchTechnology(w, 4);
+    clearCommandQueue(w);
+    press(222, 3);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x180, 1, 2, 0}, {0x180, 1, 3, 0}}));
+    const uint32_t two = projectId(2), three = projectId(3);
+    ASSERT_NE(two, 0u);
+    ASSERT_NE(three, 0u);
+    EXPECT_LT(two, three);   // the prerequisite comes first in the region's list
+
+    clearCommandQueue(w);
+    press(217, int32_t(three));
+    press(215, int32_t(two));
+    press(216, int32_t(two));
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x181, three, 0, 0}, {0x182, two, 2, 1}, {0x182, two, 2, 0}}));
+    EXPECT_TRUE(findResearchById(w, three)->flags[0] & kProjectCancelled);
+
+    clearCommandQueue(w);
+    press(222, 3);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x182, three, 2, 0}, {0x182, three, 1, 1}, {0x182, three, 0x80000002u, 0}}));
+    EXPECT_FALSE(findResearchById(w, three)->flags[0] & kProjectCancelled);
+
+    // Nothing for a known technology, for one past the table, or for another region's project.
+    clearCommandQueue(w);
+    press(222, 1);
+    press(222, 99);
+    press(217, int32_t((1u << 24) | 5u));
+    press(217, 0);
+    EXPECT_TRUE(queued(w).empty());
+}
+
+// The technology list's rows: known and open ones, not those beyond the region's level nor
+// those under way; grouped, each category after the first has a header and only the open
+// group shows its entries.
+TEST_F(DepartmentPages, TechnologyListRows)
+{
+    World& w = theWorld();
+    using Rows = std::vector<TechnologyRow>;
+    EXPECT_EQ(technologyListRows(w, kLocal, 0, 2, false, 0, 0, nullptr),
+              (Rows{{0, 3}, {1, 4}, {1, 1}, {2, 2}}));
+    EXPECT_EQ(technologyListRows(w, kLocal, 2, 2, false, 0, 0, nullptr), (Rows{{0, 3}, {1, 4}, {2, 2}}));
+    EXPECT_EQ(technologyListRows(w, kLocal, 1, 2, false, 0, 0, nullptr), (Rows{{1, 1}}));
+    researchTechnology(w, 4);
+    EXPECT_EQ(technologyListRows(w, kLocal, 2, 2, true, 3, 0, nullptr),
+              (Rows{{0, 3}, {2, 0}, {3, 0}, {2, 2}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}));
+    // What technology 3 needs, through its links.
+    EXPECT_EQ(technologyListRows(w, kLocal, 4, 2, false, 0, 3, nullptr), (Rows{{1, 4}, {1, 1}, {2, 2}}));
+}
+
+TEST_F(DepartmentPages, CabinetListPutsThePostsChosenPrioritiesFirst)
+{
+    for (int n : {2, 5, 9})
+        gCabinetPriorities[3][n] = CabinetPriority{1u << n, 1.0f, 0.0f, 0, newRecordText("p"), 0, 0};
+    gCabinetPriorities[3][7] = CabinetPriority{1u << 7, 1.0f, 0.0f, 0, 0, 0, 0};   // no name: left out
+    local().immediate.cabinet[3].priorities = (1u << 9) | (1u << 7);
+    EXPECT_EQ(cabinetListOrder(local(), 3), (std::vector<int>{9, 2, 5}));
+    EXPECT_TRUE(cabinetListOrder(local(), 6).empty());
+    for (int n : {2, 5, 7, 9}) {
+        freeRecordText(gCabinetPriorities[3][n].name);
+        gCabinetPriorities[3][n] = CabinetPriority{};
+    }
+}
+
+TEST(DurationText, DaysThenYearsAndOddFiguresBounded)
+{
+    gLocalizedTexts.datedays[0] = newRecordText("day");
+    gLocalizedTexts.datedays[1] = newRecordText("days");
+    gLocalizedTexts.dateyears[1] = newRecordText("years");
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, std::string>> cases = {
+        {0.0f, "1 day"},      {1.0f, "1 day"},          {1.2f, "2 days"},
+        {730.0f, "730 days"}, {731.0f, "2.0 years"},    {-3.0f, "1 day"},
+        {NAN, "1 day"},       {inf, "1000.0 years"},    {4.0e9f, "1000.0 years"},
+    };
+    for (const auto& [days, text] : cases)
+        EXPECT_EQ(formatDuration(days), text) << days;
+    for (TextHandle* h : {&gLocalizedTexts.datedays[0], &gLocalizedTexts.datedays[1], &gLocalizedTexts.dateyears[1]}) {
+        freeRecordText(*h);
+        *h = 0;
+    }
+}
+
+} // namespace
