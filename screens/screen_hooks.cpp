@@ -395,6 +395,7 @@ void installScreenHooks()
         registerShellHooks();
         registerEconomyHooks();
         registerDiplomacyHooks();
+        registerNewsHooks();
         return true;
     }();
     (void)installed;

@@ -84,3 +84,4 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 void registerShellHooks();
 void registerEconomyHooks();
 void registerDiplomacyHooks();
+void registerNewsHooks();
