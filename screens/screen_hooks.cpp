@@ -396,6 +396,7 @@ void installScreenHooks()
         registerEconomyHooks();
         registerDiplomacyHooks();
         registerNewsHooks();
+        registerScoreHooks();
         return true;
     }();
     (void)installed;

@@ -85,3 +85,4 @@ void registerShellHooks();
 void registerEconomyHooks();
 void registerDiplomacyHooks();
 void registerNewsHooks();
+void registerScoreHooks();
