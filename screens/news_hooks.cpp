@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kShowAndStay = 7;
 constexpr int kShowAndClose = 9;
+constexpr int kMailFilterSlot = 41;   // the kinds chosen by the mail screen's tabs
 
 // The items the mail list shows, by row id - 1, as last filled on this thread.
 std::vector<CNewsList*>& listedItems()
@@ -67,7 +68,26 @@ int answerCode(const CNewsList* item, int32_t answer)
 
 } // namespace
 
-std::vector<CNewsList*> mailListItems(World& world, uint32_t kindMask)
+uint32_t mailKinds(const World& world, const CNewsList& item, int regionFilter)
+{
+    uint32_t kinds = 0;
+    if (item.flags & kNewsItemEmail) {
+        const Region* sender = item.sender != 0 ? world.region(item.sender) : nullptr;
+        kinds |= sender == nullptr ? 4u : sender->status == kRegionHuman ? 1u : 2u;
+        if (regionFilter > 0 && item.sender == regionFilter)
+            kinds |= 8;
+    }
+    if (item.flags & kNewsItemNews) {
+        kinds |= 0x20;
+        int first = 0, second = 0;
+        if (regionFilter > 0 && CNewsList::regionArguments(item, first, second) > 0 &&
+            (first == regionFilter || second == regionFilter))
+            kinds |= 0x10;
+    }
+    return kinds;
+}
+
+std::vector<CNewsList*> mailListItems(World& world, uint32_t filterMask, int regionFilter)
 {
     std::vector<CNewsList*> items;
     const int local = int(world.state.localRegion);
@@ -79,7 +99,8 @@ std::vector<CNewsList*> mailListItems(World& world, uint32_t kindMask)
         const NewsTemplate* t = newsTemplate(item->templateId);
         if (t != nullptr && (t->flags & kNewsTemplateUnfiled) && !(t->flags & kNewsTemplateFiled))
             continue;
-        if ((item->flags & kindMask) == 0)
+        const uint32_t kinds = mailKinds(world, *item, regionFilter);
+        if (kinds == 0 || (filterMask != 0 && (kinds & filterMask) == 0))
             continue;
         items.push_back(item);
     }
@@ -97,7 +118,10 @@ void mailList(HookCall& c)
     World& world = theWorld();
     Coblistbox& list = *c.list;
     std::vector<CNewsList*>& items = listedItems();
-    items = mailListItems(world, c.widget.obUdef > 0 ? uint32_t(c.widget.obUdef) : kNewsItemEmail | kNewsItemNews);
+    // The filter: the kinds the mail screen's tabs chose, else the list's own (obUdef).
+    const int32_t filter = screenState().slots[kMailFilterSlot].subject;
+    const uint32_t mask = filter > 0 ? uint32_t(filter) : uint32_t(std::max(c.widget.obUdef, 0));
+    items = mailListItems(world, mask, screenState().selection.selectedRegion);
     list.saveSelection();
     list.clearRows(true);
     CNewsList* chosen = chosenItem();
