@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     // popups; the chat list the CHAT screen carries. The check fails once one is filled, so the
     // list cannot outlive its gaps.
     context.waitingScreens = {"ME_MAIN", "LOB_MUL1", "POP_TUT", "POP_TIP"};
-    context.waitingCodes = {1516};
+    context.waitingCodes = {};
     std::vector<std::string> waiting;
     context.waiting = &waiting;
     const std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
