@@ -132,6 +132,7 @@ float rankingValue(World& world, const Region& region, int statistic, int compar
     case 24: return region.gdpc;
     case 25: return region.refpopulation;
     case 26: return region.techlevel;
+    case 32: return region.poptotalarmy;
     case 36:
         if (other == nullptr)
             return 0;

@@ -1,5 +1,7 @@
-// The rows of the end of a game: the message of the outcome (victory, defeat, a lost
-// election, a union) and playing on after it.
+// The rows of the score pages (the world's regions ranked by economy, forces, standing and
+// treasury, with the local player's own row) and of the end of a game: the message of the
+// outcome (victory, defeat, a lost election, a union) and playing on after it.
+#include <algorithm>
 #include <string>
 
 #include "core/text_format.h"
@@ -9,6 +11,8 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "nation/world_ranking.h"
+#include "screens/diplomacy_hooks.h"
+#include "screens/screen_state.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "world/game_outcome.h"
@@ -39,6 +43,80 @@ std::string endOfGameText(World& world, bool network)
 
 namespace {
 
+constexpr int kScorePages = 4;
+constexpr int kScorePageSlot = 43;   // the page the score screen's tabs chose
+// The ranking statistic of each page: GDP per head, forces, world standing, treasury.
+constexpr int kPageStatistic[kScorePages] = {24, 32, 38, 22};
+
+int scorePage() { return std::clamp<int>(screenState().slots[kScorePageSlot].subject, 0, kScorePages - 1); }
+
+std::string pagePanel(const char* stem) { return std::string(stem) + std::to_string(scorePage() + 1); }
+
+// 134: the regions ranked by the page's statistic, one row of the page's row panel each.
+void scoreList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    CHap* entry = findScreen(pagePanel("POP_SCO_LB").c_str());
+    World& world = theWorld();
+    list.saveSelection();
+    list.clearRows(true);
+    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
+    for (int r : regionRanking(world, kPageStatistic[scorePage()], int(world.state.localRegion), false, false))
+        if (entry != nullptr)
+            list.addPanelRow(width, r, false, false, false, entry);
+    list.restoreSelection(true);
+}
+
+// 156: the local player's own row.
+void ownScoreRow(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    CHap* entry = findScreen(pagePanel("POP_SCO_LB").c_str());
+    c.list->clearRows(true);
+    if (entry != nullptr)
+        c.list->addPanelRow(c.list->obRect[2] - c.list->obRect[0], int32_t(theWorld().state.localRegion), false, true,
+                            false, entry);
+}
+
+// 137: the page's column heads.
+void scoreHeader(HookCall& c)
+{
+    static int shownPage = -1;
+    static Cobjects* host = nullptr;
+    if (shownPage == scorePage() && host == &c.widget)
+        return;
+    shownPage = scorePage();
+    host = &c.widget;
+    showScreen(pagePanel("POP_SCO_H").c_str(), 0, &c.widget);
+}
+
+void firstPage(HookCall& c) { c.on = scorePage() == 0; }
+
+void pageTitle(HookCall& c) { c.setText(LOCALIZED(scorelisttitle, std::clamp(c.N, 0, kScorePages - 1))); }
+
+void regionForces(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = c.region->poptotalarmy;
+}
+
+void regionGdpPerHead(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = c.region->gdpc;
+}
+
+void worldStandingText(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.setText(LOCALIZED(wmopinion, std::clamp(int(c.region->worldintegrity * 8.0f), 0, 6)));
+}
+
+void openScores(HookCall&) { openScreenPopup("POP_SCO", kPopupCentred); }
+
 void endMessage(HookCall& c)
 {
     const std::string text = endOfGameText(theWorld(), gGameApp.networkActive != 0);
@@ -68,6 +146,16 @@ void playOn(HookCall& c)
 
 void registerScoreHooks()
 {
+    addScreenHook(HookKind::Content, 134, scoreList);
+    addScreenHook(HookKind::Content, 156, ownScoreRow);
+    addScreenHook(HookKind::Content, 137, scoreHeader);
+    addScreenHook(HookKind::Content, 136, firstPage);
+    addScreenHook(HookKind::Content, 153, pageTitle);
+    addScreenHooks(HookKind::Content, {160, 242}, regionForces);
+    addScreenHooks(HookKind::Content, {259, 279, 284}, regionGdpPerHead);
+    addScreenHook(HookKind::Content, 992, worldStandingText);
+    addScreenHook(HookKind::Activate, 1390, openScores);
+    addHardWiredScreen("POP_SCO");
     addScreenHook(HookKind::Content, 173, endMessage);
     addScreenHook(HookKind::Content, 1393, playOnShown);
     addScreenHook(HookKind::Activate, 1393, playOn);
