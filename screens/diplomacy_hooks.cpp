@@ -46,15 +46,21 @@ Region* localRegion()
 
 int selectedRegion() { return screenState().selection.selectedRegion; }
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+void issueFor(int region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
 {
     World& world = theWorld();
     GameCommand command{};
     initCommandHeader(world, command, type);
+    command.region = uint8_t(region);
     command.a0 = a0;
     command.a1 = a1;
     command.a2 = a2;
     issueCommand(world, command, true);
+}
+
+void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+{
+    issueFor(int(theWorld().state.localRegion), type, a0, a1, a2);
 }
 
 // The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
@@ -732,6 +738,34 @@ void sendOffer(HookCall& c)
     gGameApp.closeTransientPopups(0);
 }
 
+// Breaking relations both ways: each side ends its treaties (kind 246) and cancels its loans
+// toward the other. The other side's two commands go out in its name; the peers take exactly
+// these from the player who breaks.
+constexpr uint32_t kBreakTreatyKind = 246;
+
+void breakRelations(HookCall& c)
+{
+    const int r = c.regionIndex;
+    const int s = selectedRegion();
+    if (s <= 0 || s == r || theWorld().region(s) == nullptr)
+        return;
+    issueFor(r, 0xB7, uint32_t(s), 0, kBreakTreatyKind);
+    issueFor(s, 0xB7, uint32_t(r), 1, kBreakTreatyKind);
+    issueFor(r, 0xBB, uint32_t(s), 0, 0);
+    issueFor(s, 0xBB, uint32_t(r), 1, 0);
+}
+
+// Offered while a treaty binds the two regions.
+void breakShown(HookCall& c)
+{
+    const int s = selectedRegion();
+    c.shown = false;
+    if (c.region == nullptr || s <= 0 || s == c.regionIndex)
+        return;
+    for (int kind = 1; kind < 128 && !c.shown; ++kind)
+        c.shown = c.region->immediate.treaties[kind].has(uint32_t(s));
+}
+
 void closeTransient(HookCall&) { gGameApp.closeTransientPopups(0); }
 
 // Opens the screen the widget names as a popup.
@@ -796,6 +830,8 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Changed, 1133, dealSliderChanged);
 
     addScreenHook(HookKind::Activate, 138, declareWar);
+    addScreenHook(HookKind::Activate, 1946, breakRelations);
+    addScreenHook(HookKind::Content, 1946, breakShown);
     addScreenHook(HookKind::Activate, 207, newOffer);
     addScreenHooks(HookKind::Activate, {1900, 1953}, openOffer);
     addScreenHook(HookKind::Activate, 1281, nextRegion);
