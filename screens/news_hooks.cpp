@@ -316,6 +316,46 @@ void keepItem(HookCall& c)
 
 void openMail(HookCall&) { openScreenPopup("EMAIL", kPopupCentred); }
 
+// The per-kind choices of the mail: items of a hidden kind are no longer filed; the game
+// pauses for a mail whose kind has exactly one of the two pause bits.
+NewsTemplate* chosenKind() { return chosenItem() != nullptr ? newsTemplate(chosenItem()->templateId) : nullptr; }
+
+void hiddenKind(HookCall& c)
+{
+    const NewsTemplate* t = chosenKind();
+    c.shown = t != nullptr;
+    c.on = t != nullptr && (t->flags & kNewsTemplateUnfiled) != 0;
+}
+
+void pausingKind(HookCall& c)
+{
+    const NewsTemplate* t = chosenKind();
+    c.shown = t != nullptr;
+    c.on = t != nullptr && (((t->flags & kNewsTemplatePause1) != 0) != ((t->flags & kNewsTemplatePause2) != 0));
+}
+
+void hideKind(HookCall& c)
+{
+    if (NewsTemplate* t = chosenKind())
+        t->flags = (c.widget.obState & wstate::kOn) ? (t->flags | kNewsTemplateUnfiled) : (t->flags & ~kNewsTemplateUnfiled);
+}
+
+void togglePause(HookCall&)
+{
+    if (NewsTemplate* t = chosenKind())
+        t->flags ^= kNewsTemplatePause2;
+}
+
+void clearKindFlag(uint32_t bit)
+{
+    for (int id = 1; id < kNewsTemplateSlots; ++id)
+        if (NewsTemplate* t = newsTemplate(id))
+            t->flags &= ~bit;
+}
+
+void showEveryKind(HookCall&) { clearKindFlag(kNewsTemplateUnfiled); }
+void pauseForNoKind(HookCall&) { clearKindFlag(kNewsTemplatePause2); }
+
 } // namespace
 
 void registerNewsHooks()
@@ -338,5 +378,11 @@ void registerNewsHooks()
     addScreenHook(HookKind::Activate, 1013, deleteItem);
     addScreenHook(HookKind::Activate, 1064, keepItem);
     addScreenHook(HookKind::Activate, 597, openMail);
+    addScreenHook(HookKind::Content, 1063, hiddenKind);
+    addScreenHook(HookKind::Content, 1189, pausingKind);
+    addScreenHook(HookKind::Activate, 1063, hideKind);
+    addScreenHook(HookKind::Activate, 1189, togglePause);
+    addScreenHook(HookKind::Activate, 772, showEveryKind);
+    addScreenHook(HookKind::Activate, 869, pauseForNoKind);
     addHardWiredScreen("EMAIL");
 }
