@@ -108,8 +108,9 @@ void counterOffer(World& world, Region& region, const MailAction& a)
 
 void refuse(World& world, Region& region, const MailAction& a)
 {
+    // The refusal comes from the region that refuses.
     const uint32_t args[4] = {region.index, 0, 0, 0};
-    createNewsItem(world, a.sender, false, kRefusalTemplate, a.sender, a.text.c_str(), args, 0, 0);
+    createNewsItem(world, a.sender, false, kRefusalTemplate, region.index, a.text.c_str(), args, 0, 0);
     if (const int t = reasonTemplate(world, region, a.sender, a.verdict.reason)) {
         const uint32_t none[4] = {};
         createNewsItem(world, a.sender, false, t, region.index, nullptr, none, 0, 0);

@@ -14,6 +14,7 @@
 
 #include "game/startup.h"
 #include "world/world.h"
+#include "display/panel.h"
 #include "display/popups.h"
 #include "nation/news.h"
 #include "world/region.h"
@@ -54,6 +55,10 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
 void onChatArrived(GameApp& app) {
     if ((gGameOptions.flags2 & optFlags2::bsoundmutechat) == 0)
         playUiSound(gGameOptions.chatsoundnum, gGameOptions.opvolume[9]);
+    // The new line shows at once in a running game.
+    if (app.mode.load() == kAppGameRunning)
+        if (CHap* chat = findScreen("CHAT"))
+            chat->refreshContent();
 }
 
 void showEventPopup(World& world, GameApp& app, uintptr_t code) {

@@ -38,6 +38,7 @@ constexpr uint32_t kNewsItemCopyMarks = 0x04 | 0x08 | 0x10 | 0x20;
 constexpr uint32_t kNewsItemBuilding = 0x20;
 constexpr uint32_t kNewsItemStatusOnly = 0x40;
 constexpr uint32_t kNewsItemKept = 0x80;
+constexpr uint32_t kNewsItemAnswered = 0x100;   // an answer has gone out
 
 // Argument kinds that locate an item.
 constexpr uint8_t kNewsArgRegion = 1;

@@ -534,13 +534,52 @@ void issueLocal(World& world, uint32_t type, uint32_t a0, uint32_t a1, uint32_t 
 
 constexpr int kCategoryOffer = 20;
 
+float worldPrice(World& world, uint32_t product)
+{
+    const Region* market = world.region(0);
+    return market != nullptr && product < uint32_t(kProductCount) ? market->products[product].domesticPrice : 0.0f;
+}
+
+// What accepting a mail that is not an offer does, by the template's accept action code.
+void acceptMailAction(World& world, const CNewsList& item, uint32_t code)
+{
+    const uint32_t first = item.args[0];
+    const uint32_t second = item.args[1];
+    switch (code) {
+    case 0x2B:
+        issueLocal(world, 0x39, first, floatWord(1.0f));
+        issueLocal(world, 0x42, first, floatWord(0.95f * worldPrice(world, first)));
+        break;
+    case 0x2C:
+        issueLocal(world, 0x37, first, floatWord(1.0f));
+        issueLocal(world, 0x40, first, 1);
+        break;
+    case 0x2F:
+    case 0x30: issueLocal(world, 0x19, first, 0); break;
+    case 0x3E: issueLocal(world, 0x3B, first, floatWord(worldPrice(world, first))); break;
+    case 0x40: issueLocal(world, 0x80, first, 0); break;
+    case 0x49: issueLocal(world, 0x8B, 0, 0); break;
+    case 0x61: issueLocal(world, 0x9E, second, 1); break;
+    case 0x66: issueLocal(world, 0x114, first, 0); break;
+    default: break;
+    }
+}
+
 } // namespace
 
-void handleDipOfferPopup(World& world, CNewsList& item, int action)
+bool handleDipOfferPopup(World& world, CNewsList& item, int action)
 {
     const NewsTemplate* tmpl = newsTemplate(item.templateId);
     const bool offerMail = tmpl && tmpl->formatKind == kCategoryOffer;
     const uint32_t subject = item.sender;
+    // An answer goes out once: a second click (or a second copy of the popup) finds the
+    // item answered and does nothing.
+    const bool answers = action == 0xC || action == 0xD || action == 8 || action == 0x23 || action == 0x24 ||
+                         action == 1 || action == 0x12 || action == 0x1D;
+    if (answers && (item.flags & kNewsItemAnswered))
+        return false;
+    if (answers)
+        item.flags |= kNewsItemAnswered;
     switch (action) {
     case 0xC:
         if (offerMail && item.extra) {
@@ -566,6 +605,12 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
         issueLocal(world, 0xB7, subject, 1, 0);
         issueLocal(world, 0xBB, subject, 0);
         break;
+    case 1:
+    case 0x12:
+    case 0x1D:
+        if (tmpl && !offerMail)
+            acceptMailAction(world, item, tmpl->value10);
+        break;
     case 2:
     case 0x1E:
         if (NewsTemplate* kind = newsTemplate(item.templateId))
@@ -573,4 +618,5 @@ void handleDipOfferPopup(World& world, CNewsList& item, int action)
         break;
     default: break;
     }
+    return answers;
 }

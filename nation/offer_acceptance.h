@@ -46,5 +46,6 @@ int dipOfferScreenValue(World& world, int region, int kind);
 // The offers refused because they were never sent, not to the accepting region, or altered.
 uint32_t refusedDipOfferCount();
 
-// One action of an e-mail item (the local player's).
-void handleDipOfferPopup(World& world, CNewsList& item, int action);
+// One action of an e-mail item (the local player's). True when the action answered the item
+// (it may go from the list); an item already answered is not answered again.
+bool handleDipOfferPopup(World& world, CNewsList& item, int action);

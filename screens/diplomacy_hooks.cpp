@@ -20,6 +20,7 @@
 #include "nation/relations.h"
 #include "nation/treaty_kinds.h"
 #include "screens/diplomacy_hooks.h"
+#include "screens/map_orders.h"
 #include "screens/game_app.h"
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
@@ -46,15 +47,21 @@ Region* localRegion()
 
 int selectedRegion() { return screenState().selection.selectedRegion; }
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+void issueFor(int region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
 {
     World& world = theWorld();
     GameCommand command{};
     initCommandHeader(world, command, type);
+    command.region = uint8_t(region);
     command.a0 = a0;
     command.a1 = a1;
     command.a2 = a2;
     issueCommand(world, command, true);
+}
+
+void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+{
+    issueFor(int(theWorld().state.localRegion), type, a0, a1, a2);
 }
 
 // The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
@@ -132,6 +139,7 @@ float rankingValue(World& world, const Region& region, int statistic, int compar
     case 24: return region.gdpc;
     case 25: return region.refpopulation;
     case 26: return region.techlevel;
+    case 32: return region.poptotalarmy;
     case 36:
         if (other == nullptr)
             return 0;
@@ -555,20 +563,13 @@ void regionChosen(HookCall& c)
     c.S = r;
 }
 
-void centreOnCapital(int region)
-{
-    const Region* r = theWorld().region(region);
-    if (r != nullptr && (r->immediate.capitalx != 0 || r->immediate.capitaly != 0))
-        theMapView().centreOnHex(r->immediate.capitalx, r->immediate.capitaly);
-}
-
 void regionOpened(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr)
         return;
     const int32_t r = c.list->selected->obUdef;
     screenState().selection.selectedRegion = r;
-    centreOnCapital(r);
+    centreMapOnCapital(r);
     if ((gGameOptions.flags3 & optFlags3::bdippopdclick) && r != int32_t(theWorld().state.localRegion))
         openScreenPopup("POP_DIP", kPopupCentred);
 }
@@ -731,7 +732,43 @@ void sendOffer(HookCall& c)
     gGameApp.closeTransientPopups(0);
 }
 
+// Breaking relations both ways: each side ends its treaties (kind 246) and cancels its loans
+// toward the other. The other side's two commands go out in its name; the peers take exactly
+// these from the player who breaks.
+constexpr uint32_t kBreakTreatyKind = 246;
+
+void breakRelations(HookCall& c)
+{
+    const int r = c.regionIndex;
+    const int s = selectedRegion();
+    if (s <= 0 || s == r || theWorld().region(s) == nullptr)
+        return;
+    issueFor(r, 0xB7, uint32_t(s), 0, kBreakTreatyKind);
+    issueFor(s, 0xB7, uint32_t(r), 1, kBreakTreatyKind);
+    issueFor(r, 0xBB, uint32_t(s), 0, 0);
+    issueFor(s, 0xBB, uint32_t(r), 1, 0);
+}
+
+// Offered while a treaty binds the two regions.
+void breakShown(HookCall& c)
+{
+    const int s = selectedRegion();
+    c.shown = false;
+    if (c.region == nullptr || s <= 0 || s == c.regionIndex)
+        return;
+    for (int kind = 1; kind < 128 && !c.shown; ++kind)
+        c.shown = c.region->immediate.treaties[kind].has(uint32_t(s));
+}
+
 void closeTransient(HookCall&) { gGameApp.closeTransientPopups(0); }
+
+// Opens the screen the widget names as a popup.
+void openNamedPopup(HookCall& c)
+{
+    const char* name = (c.widget.sysFlags & kSysOwnsExtraText) ? recordText(c.widget.obUdefxp) : nullptr;
+    if (name != nullptr && findScreen(name) != nullptr)
+        openScreenPopup(name, c.S);
+}
 void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
 
 // The offer screen opened on a text (a new offer or a counter-offer): the counterpart
@@ -741,7 +778,7 @@ void showOfferScreen(int otherRegion)
     if (theWorld().region(otherRegion) == nullptr)
         return;
     screenState().selection.selectedRegion = otherRegion;
-    centreOnCapital(otherRegion);
+    centreMapOnCapital(otherRegion);
     selectDepartment(4);
     openScreenPopup("POP_DIP", kPopupCentred);
 }
@@ -787,6 +824,8 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Changed, 1133, dealSliderChanged);
 
     addScreenHook(HookKind::Activate, 138, declareWar);
+    addScreenHook(HookKind::Activate, 1946, breakRelations);
+    addScreenHook(HookKind::Content, 1946, breakShown);
     addScreenHook(HookKind::Activate, 207, newOffer);
     addScreenHooks(HookKind::Activate, {1900, 1953}, openOffer);
     addScreenHook(HookKind::Activate, 1281, nextRegion);
@@ -799,6 +838,7 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Activate, 1129, dealCountStep);
     addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
     addScreenHook(HookKind::Activate, 871, sendOffer);
+    addScreenHook(HookKind::Activate, 12, openNamedPopup);
     addScreenHook(HookKind::Activate, 14, closeTransient);
     addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addHardWiredScreen("POP_DIP");

@@ -658,13 +658,6 @@ void showDepartment(int department, int subTab)
 }
 // An offer screen opened toward a region: the map on that region's capital, the state and
 // diplomacy department, the offer popup in front.
-void showOfferScreen(int otherRegion)
-{
-    centreMapOnCapital(otherRegion);
-    selectDepartment(4);
-    openScreenPopup("POP_DIP", kPopupCentred);
-}
-
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
@@ -748,5 +741,4 @@ void registerMapOrderHooks()
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);
     setMapMouseHandler(&mapInteractionMouse);
-    setDipOfferScreenOutlet(&showOfferScreen);
 }

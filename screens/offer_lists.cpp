@@ -124,7 +124,7 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
     switch (category) {
     case kOfferItemTreaty: {
         const uint32_t relation = relationKind(world, giver, receiver);
-        for (int kind = 127; kind >= 1; --kind) {
+        for (int kind = 1; kind < 128; ++kind) {
             const RegionalTreatyKind& k = gRegionalTreatyKinds[kind];
             if (!k.present)
                 continue;

@@ -403,6 +403,8 @@ void installScreenHooks()
         registerOperationsHooks();
         registerMapOrderHooks();
         registerDiplomacyHooks();
+        registerNewsHooks();
+        registerScoreHooks();
         return true;
     }();
     (void)installed;

@@ -143,6 +143,21 @@ bool senderMayCommand(const World& world, const CommandSender& sender, uint32_t 
     return true;
 }
 
+// Breaking relations both ways issues, besides the sender's own two commands, the two that
+// end the other side's treaty and loans toward the sender in the other region's name: only
+// those (a treaty end of kind 246 toward the sender, loans cancelled toward the sender) are
+// taken from a peer for a region it does not lead.
+constexpr uint32_t kCmdTreatyEnd = 0xB7;
+constexpr uint32_t kCmdCancelLoans = 0xBB;
+constexpr uint32_t kBreakTreatyKind = 246;
+
+bool mutualBreakCommand(const World& world, const CommandSender& sender, const GameCommand& cmd) {
+    if (sender.slot >= uint32_t(kPlayerSlotCount)) return false;
+    const PlayerSlot& own = world.playerSlots[sender.slot];
+    if (own.state != kSlotPerson || own.region == 0 || cmd.a0 != own.region || cmd.a1 != 1) return false;
+    return (cmd.type == kCmdTreatyEnd && cmd.a2 == kBreakTreatyKind) || (cmd.type == kCmdCancelLoans && cmd.a2 == 0);
+}
+
 } // namespace
 
 bool commandFramingFits(const uint8_t* message, size_t length, uint32_t kind, const char* what) {
@@ -171,7 +186,7 @@ HRESULT receiveGameCommand(World& world, const uint8_t* message, size_t length, 
     // The slot table and the issue are read and changed under the world lock; the order is
     // world, then queue.
     plat::Lock worldLock(world.worldLock);
-    if (!senderMayCommand(world, sender, cmd.region)) {
+    if (!senderMayCommand(world, sender, cmd.region) && !mutualBreakCommand(world, sender, cmd)) {
         writeLog(gAppWindow, "Command %X refused: slot %u may not command region %u\n", cmd.type, sender.slot,
                  unsigned(cmd.region));
         return E_FAIL;

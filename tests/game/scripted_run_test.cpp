@@ -4,6 +4,8 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +225,35 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
     EXPECT_EQ(lines[5], "Observation") << output;
     EXPECT_EQ(lines[6], "90 days") << output;
     for (const char* shot : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
+// Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
+// days later the mail from that region shows its answer.
+TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/diplomacy.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(output.substr(at, end - at));
+    // The chosen region, the treaty on both sides of the offer.
+    const auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Trade Agreement")), 2) << output;
+    // The answer: a mail from the region the offer went to, accepting or refusing it.
+    std::string region;
+    for (const std::string& l : lines)
+        if (l.rfind("Commonwealth", 0) == 0 || l.rfind("Federation", 0) == 0 || l.rfind("Kingdom", 0) == 0) {
+            region = l;
+            break;
+        }
+    ASSERT_FALSE(region.empty()) << output;
+    bool fromThem = false;
+    for (const std::string& l : lines)
+        fromThem |= l.rfind(region + " (", 0) == 0;
+    EXPECT_TRUE(fromThem) << output;
+    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
+    for (const char* shot : {"state.png", "offer.png", "mail.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 

@@ -10,11 +10,13 @@
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
+#include "game/session_messages.h"
 #include "game/session_stop.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/shell_screens.h"
+#include "world/game_outcome.h"
 #include "world/world.h"
 
 namespace {
@@ -121,3 +123,46 @@ TEST_F(ShellScreens, TheGameScreenHasItsBarsAroundTheMapArea)
 }
 
 } // namespace
+
+// The end of a game: each outcome opens its popup; playing on (offered outside network games
+// while the local player is still in the game) closes it and the session goes on.
+TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
+{
+    const struct {
+        uintptr_t event;
+        uint32_t outcome;
+        uint32_t network;
+        const char* popup;
+        bool playOn;
+    } cases[] = {
+        {kEventElection, kOutcomeElectionLost, 0, "POP_ELECT", true},
+        {kEventLost, kOutcomeElectionLost, 0, "POP_ELECT", true},
+        {kEventWon, kOutcomeScoreVictory, 0, "POP_VIC", true},
+        {kEventLost, kOutcomeLocalOut, 0, "POP_VIC", false},
+        {kEventLost, kOutcomeUnion, 0, "POP_UNI", true},
+        {kEventLost, kOutcomeUnion, 1, "POP_VIC", false},   // a network game: no union popup, no playing on
+    };
+    World& world = theWorld();
+    showStartScreen();
+    for (const auto& c : cases) {
+        closeAllPopups();
+        world.state.gameOutcome = c.outcome;
+        gGameApp.networkActive = c.network;
+        showEventPopup(world, gGameApp, c.event);
+        const std::vector<std::string>& open = openPopups();
+        ASSERT_EQ(open.size(), 1u) << c.popup;
+        EXPECT_EQ(open[0], c.popup);
+        CHap* panel = findScreen(c.popup);
+        ASSERT_NE(panel, nullptr);
+        panel->refreshContent();
+        Cobjects* playOn = findByName(panel->root, "PLAYON", -1);
+        ASSERT_NE(playOn, nullptr);
+        EXPECT_EQ(!playOn->hidden(), c.playOn) << c.popup << " outcome " << c.outcome;
+        if (c.playOn) {
+            playOn->owner->activateWidget(playOn);
+            EXPECT_TRUE(openPopups().empty()) << c.popup;
+            EXPECT_EQ(gGameApp.mode.load(), kAppMenus);   // the session is not stopped by it
+        }
+    }
+    world.state.gameOutcome = 0;
+}

@@ -146,6 +146,34 @@ TEST(GameCommand, ReceiptAcceptsOnlyTheSendersOwnRegionOrTheHostForComputerRegio
     }
 }
 
+// Breaking relations both ways: a peer may issue, in the other region's name, exactly the
+// treaty end of kind 246 and the loan cancelling toward its own region.
+TEST(GameCommand, TheMutualBreakIsTakenInTheOtherRegionsNameAndNothingElse) {
+    struct Case {
+        uint32_t type;
+        uint32_t toward, side, kind;
+        bool accepted;
+    } const cases[] = {
+        {0xB7, 2, 1, 246, true},    // the other side ends its treaty with the sender
+        {0xBB, 2, 1, 0, true},      // and cancels its loans toward the sender
+        {0xB7, 2, 1, 3, false},     // another treaty kind
+        {0xB7, 1, 1, 246, false},   // toward someone else
+        {0xB7, 2, 0, 246, false},   // the sender's own half, in another's name
+        {0xB1, 2, 1, 0, false},     // another command
+    };
+    for (const Case& c : cases) {
+        CommandWorld f;
+        f.networked(false);
+        GameCommand cmd = CommandWorld::command(c.type, 3);   // region 3 is not the sender's
+        cmd.a0 = c.toward;
+        cmd.a1 = c.side;
+        cmd.a2 = c.kind;
+        const auto bytes = wire(cmd);
+        const HRESULT hr = receiveGameCommand(*f.world, bytes.data(), bytes.size(), CommandSender{2, false});
+        EXPECT_EQ(hr == S_OK, c.accepted) << std::hex << c.type << " kind " << std::dec << c.kind;
+    }
+}
+
 TEST(GameCommand, MalformedMessagesAreRefused) {
     CommandWorld f;
     World& w = *f.world;

@@ -1,0 +1,126 @@
+// The chat's rows of the screen hook tables: the list of chat lines (the overlay over the map
+// shows the recent ones and follows new lines), sending a line to a group of players or to
+// everyone, and the console line, which runs only outside network sessions.
+#include "game/chat_hooks.h"
+
+#include <string>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "game/game_files.h"
+#include "net/chat.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "world/peer_session.h"
+#include "world/world.h"
+
+namespace {
+
+int gChatGroup = 0;   // the recipients chosen for the chat line (0 everyone .. 5 oneself)
+
+// The edit field a chat code acts on: the widget itself, or the panel's edit with that code.
+Cobstring* chatEdit(HookCall& c)
+{
+    if (c.widget.type == 17)
+        return static_cast<Cobstring*>(&c.widget);
+    if (c.panel.root == nullptr)
+        return nullptr;
+    Cobjects* stack[64];
+    int depth = 0;
+    stack[depth++] = c.panel.root;
+    while (depth > 0) {
+        Cobjects* w = stack[--depth];
+        if (w->type == 17 && w->obAction == c.widget.obAction)
+            return static_cast<Cobstring*>(w);
+        for (Cobjects* child = w->firstChild; child != nullptr && depth < 64; child = child->next)
+            stack[depth++] = child;
+    }
+    return nullptr;
+}
+
+void emptyEdit(Cobstring& edit)
+{
+    edit.setText("", false);
+    if (!(edit.obFlags & 0x4000000))
+        releaseKeyboardFocus();
+}
+
+// The chat lines: the whole list, or with obUdef 1 only the recent lines (the overlay).
+void chatList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    const bool atEnd = list.scrollBar == nullptr || list.scrollBar->hidden() || list.scrollBar->getFloat() >= 0.995f;
+    list.saveSelection();
+    list.clearRows(true);
+    for (const std::string& line : chatLines(c.widget.obUdef == 1))
+        list.addTextRowCopy(line.c_str(), 0, 0, false);
+    list.layoutRows();
+    if (atEnd) {
+        if (list.scrollBar != nullptr)
+            list.scrollBar->setFloat(1.0f, false);
+        list.scrollToBar();
+    } else {
+        list.restoreSelection(false);
+    }
+}
+
+void chooseGroup(HookCall& c) { gChatGroup = c.N < 0 ? 0 : (c.N > 5 ? 5 : c.N); }
+
+void groupShown(HookCall& c) { c.on = c.N == gChatGroup; }
+
+void sendToGroup(HookCall& c)
+{
+    Cobstring* edit = chatEdit(c);
+    if (edit == nullptr)
+        return;
+    const char* text = textOf(edit);
+    if (text != nullptr && *text != '\0')
+        sendChatLine(theWorld(), gChatGroup, text);
+    emptyEdit(*edit);
+}
+
+void sendToEveryone(HookCall& c)
+{
+    Cobstring* edit = chatEdit(c);
+    if (edit == nullptr)
+        return;
+    const char* text = textOf(edit);
+    if (text != nullptr && *text != '\0')
+        sendChat(CChatMsg(int32_t(peerSession().localSlot), kChatEveryone, text));
+    emptyEdit(*edit);
+}
+
+// The console runs only outside network sessions: its codes change the game for one player.
+void console(HookCall& c)
+{
+    Cobstring* edit = chatEdit(c);
+    if (edit == nullptr)
+        return;
+    const char* text = textOf(edit);
+    if (gGameApp.networkActive == 0 && !theWorld().networkSession && text != nullptr && *text != '\0')
+        runConsoleCommand(theWorld(), text);
+    edit->setText("", false);
+}
+
+// The chat popup's line is offered in network games; the console line outside them.
+void networkOnly(HookCall& c) { c.shown = gGameApp.networkActive != 0; }
+void singleOnly(HookCall& c) { c.shown = gGameApp.networkActive == 0; }
+
+} // namespace
+
+void registerChatHooks()
+{
+    addScreenHook(HookKind::Content, 1516, chatList);
+    addScreenHook(HookKind::Content, 848, groupShown);
+    addScreenHooks(HookKind::Content, {841, 1515}, networkOnly);
+    addScreenHook(HookKind::Content, 1116, singleOnly);
+    addScreenHook(HookKind::Activate, 848, chooseGroup);
+    addScreenHook(HookKind::Activate, 841, sendToGroup);
+    addScreenHook(HookKind::Activate, 1515, sendToEveryone);
+    addScreenHook(HookKind::Activate, 1116, console);
+    addHardWiredScreen("POP_CHAT");
+}

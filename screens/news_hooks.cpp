@@ -1,0 +1,388 @@
+// The rows of the news and e-mail screens: the local player's mail list, the chosen item's
+// sender, recipients, heading, body and importance, its answers (accept, refuse, counter-offer,
+// show), keeping and deleting it, and opening the mail.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "core/text_format.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "mapview/map_view.h"
+#include "nation/news.h"
+#include "nation/offer_acceptance.h"
+#include "screens/game_app.h"
+#include "screens/news_hooks.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/game_options.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int kShowAndStay = 7;
+constexpr int kShowAndClose = 9;
+constexpr int kMailFilterSlot = 41;   // the kinds chosen by the mail screen's tabs
+
+// The items the mail list shows, by row id - 1, as last filled on this thread.
+std::vector<CNewsList*>& listedItems()
+{
+    static std::vector<CNewsList*> items;
+    return items;
+}
+
+CNewsList* chosenItem() { return gNewsScreen.selected; }
+
+const NewsTemplate* templateOf(const CNewsList* item) { return item != nullptr ? newsTemplate(item->templateId) : nullptr; }
+
+bool incoming(const CNewsList& item) { return item.sender != 0 && item.sender != theWorld().state.localRegion; }
+
+std::string regionList(const RegionSet& set)
+{
+    std::string text;
+    World& world = theWorld();
+    for (int r = 1; r < kMaxRegions; ++r)
+        if (set.has(uint32_t(r)))
+            if (const Region* region = world.region(r)) {
+                if (!text.empty())
+                    text += ", ";
+                text += region->displayName();
+            }
+    return text;
+}
+
+// The answer code behind an answer widget (obUdef 1 to 3), 0 for none.
+int answerCode(const CNewsList* item, int32_t answer)
+{
+    const NewsTemplate* t = templateOf(item);
+    if (t == nullptr || answer < 1 || answer > 3)
+        return 0;
+    return t->bytes15[answer];
+}
+
+} // namespace
+
+uint32_t mailKinds(const World& world, const CNewsList& item, int regionFilter)
+{
+    uint32_t kinds = 0;
+    if (item.flags & kNewsItemEmail) {
+        const Region* sender = item.sender != 0 ? world.region(item.sender) : nullptr;
+        kinds |= sender == nullptr ? 4u : sender->status == kRegionHuman ? 1u : 2u;
+        if (regionFilter > 0 && item.sender == regionFilter)
+            kinds |= 8;
+    }
+    if (item.flags & kNewsItemNews) {
+        kinds |= 0x20;
+        int first = 0, second = 0;
+        if (regionFilter > 0 && CNewsList::regionArguments(item, first, second) > 0 &&
+            (first == regionFilter || second == regionFilter))
+            kinds |= 0x10;
+    }
+    return kinds;
+}
+
+std::vector<CNewsList*> mailListItems(World& world, uint32_t filterMask, int regionFilter)
+{
+    std::vector<CNewsList*> items;
+    const int local = int(world.state.localRegion);
+    if (local <= 0 || local >= kMaxRegions)
+        return items;
+    plat::Lock lock(world.newsLock);
+    for (CLListItem* it = world.newsLists[local].first; it != nullptr; it = it->next) {
+        auto* item = static_cast<CNewsList*>(it);
+        const NewsTemplate* t = newsTemplate(item->templateId);
+        if (t != nullptr && (t->flags & kNewsTemplateUnfiled) && !(t->flags & kNewsTemplateFiled))
+            continue;
+        const uint32_t kinds = mailKinds(world, *item, regionFilter);
+        if (kinds == 0 || (filterMask != 0 && (kinds & filterMask) == 0))
+            continue;
+        items.push_back(item);
+    }
+    return items;
+}
+
+namespace {
+
+// Content.
+
+void mailList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    std::vector<CNewsList*>& items = listedItems();
+    // The filter: the kinds the mail screen's tabs chose, else the list's own (obUdef).
+    const int32_t filter = screenState().slots[kMailFilterSlot].subject;
+    const uint32_t mask = filter > 0 ? uint32_t(filter) : uint32_t(std::max(c.widget.obUdef, 0));
+    items = mailListItems(world, mask, screenState().selection.selectedRegion);
+    list.saveSelection();
+    list.clearRows(true);
+    CNewsList* chosen = chosenItem();
+    int32_t chosenRow = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CNewsList& item = *items[i];
+        const Region* sender = world.region(item.sender);
+        std::string text = item.subject ? *item.subject : std::string("--");
+        if (const NewsTemplate* t = templateOf(&item); !item.subject && t != nullptr && recordText(t->subject))
+            text = recordText(t->subject);
+        if (sender != nullptr && item.sender != 0)
+            text = std::string(sender->displayName()) + ": " + text;
+        list.addTextRowCopy(text.c_str(), int32_t(i + 1), int32_t(i + 1), false);
+        if (items[i] == chosen)
+            chosenRow = int32_t(i + 1);
+    }
+    list.restoreSelection(true);
+    if (chosenRow != 0)
+        list.selectRowById(chosenRow, false, true, false);
+}
+
+void senderText(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    if (n == nullptr)
+        return;
+    World& world = theWorld();
+    const Region* sender = world.region(n->sender);
+    if (sender != nullptr && n->sender != 0 && incoming(*n)) {
+        char text[160];
+        safeFormat(text, sizeof text, "%s (%s)", {sender->displayName(), sender->leaderName(world)});
+        c.setText(text);
+        return;
+    }
+    const Region* local = world.region(int(world.state.localRegion));
+    const char* name = local != nullptr ? local->leaderName(world) : "";
+    if (n->cabinetPost >= 1 && n->cabinetPost <= 7) {
+        char text[160];
+        safeFormat(text, sizeof text, "%s (%s %s)", {name, LOCALIZED(departments, n->cabinetPost - 1), LOCALIZED(localwords, 10)});
+        c.setText(text);
+    } else {
+        c.setText(name);
+    }
+}
+
+void recipientsText(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    if (n == nullptr)
+        return;
+    if (!incoming(*n) && n->sender == theWorld().state.localRegion && n->sender != 0)
+        c.setText(LOCALIZED(localwords, 16));
+    else
+        c.setText(regionList(c.widget.obData == 1007 ? n->copies : n->recipients));
+}
+
+void headingText(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    if (n == nullptr)
+        return;
+    const NewsTemplate* t = templateOf(n);
+    c.setText(n->subject ? *n->subject : t != nullptr && recordText(t->subject) ? recordText(t->subject) : "");
+}
+
+void bodyText(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    if (n == nullptr)
+        return;
+    if (c.widget.type == 23)
+        static_cast<Cobwordlist&>(c.widget).setWordText(n->body ? n->body->c_str() : "", false);
+    else
+        c.setText(n->body ? *n->body : "");
+    gNewsScreen.shown[0] = const_cast<CNewsList*>(n);
+    c.shown = true;
+}
+
+void importanceText(HookCall& c)
+{
+    if (const CNewsList* n = chosenItem())
+        c.setText(LOCALIZED(ordimportance, std::min(n->importance / 11, 3) + 1));
+}
+
+void answerText(HookCall& c)
+{
+    const int a = answerCode(chosenItem(), c.widget.obUdef);
+    if (a == 0)
+        return;
+    c.setText(a < 60 ? LOCALIZED(emailresponses, a) : "");
+}
+
+void answerShown(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && c.widget.obUdef != 0 && answerCode(n, c.widget.obUdef) != 0;
+    // Answered items keep their answers on view but offer them no more.
+    c.disabled = n != nullptr && (n->flags & kNewsItemAnswered) != 0;
+    if (c.shown && c.text != nullptr)
+        answerText(c);
+    if (c.shown)
+        if (const NewsTemplate* t = templateOf(n); t != nullptr && recordText(t->further[c.widget.obUdef]))
+            setTooltip(&c.widget, 0, recordText(t->further[c.widget.obUdef]));
+}
+
+void itemShown(HookCall& c) { c.shown = chosenItem() != nullptr; }
+
+void keptSwitch(HookCall& c)
+{
+    if (const CNewsList* n = chosenItem())
+        c.on = (n->flags & kNewsItemKept) != 0;
+}
+
+void senderFlag(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    const Region* r = n != nullptr ? theWorld().region(n->sender) : nullptr;
+    if (r == nullptr || c.widget.type != 6)
+        return;
+    c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
+    setTooltip(&c.widget, 0, r->displayName());
+}
+
+// Changed and double-click.
+
+void mailChosen(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    const int32_t row = c.list->selected->obUdef;
+    const std::vector<CNewsList*>& items = listedItems();
+    if (row >= 1 && size_t(row) <= items.size())
+        gNewsScreen.selected = items[size_t(row - 1)];
+    c.S = row;
+}
+
+void mailOpened(HookCall& c)
+{
+    mailChosen(c);
+    openScreenPopup("EMAIL", kPopupCentred);
+}
+
+// Activate.
+
+// Shows the region of the item's first region argument and the state department.
+void showItem(const CNewsList& item)
+{
+    const NewsTemplate* t = templateOf(&item);
+    int region = item.sender;
+    if (t != nullptr)
+        for (int i = 0; i < 4; ++i)
+            if (t->argKinds[i] == kNewsArgRegion || t->argKinds[i] == kNewsArgRegionAlt) {
+                region = int(item.args[i]);
+                break;
+            }
+    const Region* r = theWorld().region(region);
+    if (r != nullptr && (r->immediate.capitalx != 0 || r->immediate.capitaly != 0))
+        theMapView().centreOnHex(r->immediate.capitalx, r->immediate.capitaly);
+    if (r != nullptr)
+        screenState().selection.selectedRegion = region;
+    selectDepartment(4);
+}
+
+void answerItem(HookCall& c)
+{
+    CNewsList* n = chosenItem();
+    gGameApp.closeTransientPopups(0);
+    if (n == nullptr)
+        return;
+    const int code = answerCode(n, c.widget.obUdef);
+    if (code == kShowAndStay || code == kShowAndClose) {
+        showItem(*n);
+        return;
+    }
+    World& world = theWorld();
+    if (handleDipOfferPopup(world, *n, code))
+        removeNewsItem(world, gNewsScreen, n);
+}
+
+void deleteItem(HookCall&)
+{
+    gGameApp.closeTransientPopups(0);
+    if (CNewsList* n = chosenItem())
+        removeNewsItem(theWorld(), gNewsScreen, n);
+}
+
+void keepItem(HookCall& c)
+{
+    if (CNewsList* n = chosenItem())
+        n->flags = (c.widget.obState & wstate::kOn) ? (n->flags | kNewsItemKept) : (n->flags & ~kNewsItemKept);
+}
+
+void openMail(HookCall&) { openScreenPopup("EMAIL", kPopupCentred); }
+
+// The per-kind choices of the mail: items of a hidden kind are no longer filed; the game
+// pauses for a mail whose kind has exactly one of the two pause bits.
+NewsTemplate* chosenKind() { return chosenItem() != nullptr ? newsTemplate(chosenItem()->templateId) : nullptr; }
+
+void hiddenKind(HookCall& c)
+{
+    const NewsTemplate* t = chosenKind();
+    c.shown = t != nullptr;
+    c.on = t != nullptr && (t->flags & kNewsTemplateUnfiled) != 0;
+}
+
+void pausingKind(HookCall& c)
+{
+    const NewsTemplate* t = chosenKind();
+    c.shown = t != nullptr;
+    c.on = t != nullptr && (((t->flags & kNewsTemplatePause1) != 0) != ((t->flags & kNewsTemplatePause2) != 0));
+}
+
+void hideKind(HookCall& c)
+{
+    if (NewsTemplate* t = chosenKind())
+        t->flags = (c.widget.obState & wstate::kOn) ? (t->flags | kNewsTemplateUnfiled) : (t->flags & ~kNewsTemplateUnfiled);
+}
+
+void togglePause(HookCall&)
+{
+    if (NewsTemplate* t = chosenKind())
+        t->flags ^= kNewsTemplatePause2;
+}
+
+void clearKindFlag(uint32_t bit)
+{
+    for (int id = 1; id < kNewsTemplateSlots; ++id)
+        if (NewsTemplate* t = newsTemplate(id))
+            t->flags &= ~bit;
+}
+
+void showEveryKind(HookCall&) { clearKindFlag(kNewsTemplateUnfiled); }
+void pauseForNoKind(HookCall&) { clearKindFlag(kNewsTemplatePause2); }
+
+} // namespace
+
+void registerNewsHooks()
+{
+    addScreenHook(HookKind::Content, 159, mailList);
+    addScreenHook(HookKind::Content, 1005, senderText);
+    addScreenHooks(HookKind::Content, {1006, 1007}, recipientsText);
+    addScreenHook(HookKind::Content, 1008, headingText);
+    addScreenHook(HookKind::Content, 1011, bodyText);
+    addScreenHook(HookKind::Content, 1092, importanceText);
+    addScreenHook(HookKind::Content, 1012, answerText);
+    addScreenHook(HookKind::Content, 1118, answerShown);
+    addScreenHook(HookKind::Content, 1013, itemShown);
+    addScreenHook(HookKind::Content, 1064, keptSwitch);
+    addScreenHook(HookKind::Content, 1470, senderFlag);
+
+    addScreenHook(HookKind::Changed, 159, mailChosen);
+    addScreenHook(HookKind::DoubleClick, 159, mailOpened);
+    addScreenHook(HookKind::Activate, 1139, answerItem);
+    addScreenHook(HookKind::Activate, 1013, deleteItem);
+    addScreenHook(HookKind::Activate, 1064, keepItem);
+    addScreenHook(HookKind::Activate, 597, openMail);
+    addScreenHook(HookKind::Content, 1063, hiddenKind);
+    addScreenHook(HookKind::Content, 1189, pausingKind);
+    addScreenHook(HookKind::Activate, 1063, hideKind);
+    addScreenHook(HookKind::Activate, 1189, togglePause);
+    addScreenHook(HookKind::Activate, 772, showEveryKind);
+    addScreenHook(HookKind::Activate, 869, pauseForNoKind);
+    addHardWiredScreen("EMAIL");
+}

@@ -1,0 +1,172 @@
+// Composing an offer on the offer screen: items added through the screen's operations come
+// back the same through the offer's real text writer and reader; a technology brings the
+// prerequisites the receiver lacks and taking one off takes what needs it; a treaty that
+// extends one offered is not offered again; the region stepping ends after one pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "nation/offers.h"
+#include "nation/treaty_kinds.h"
+#include "screens/diplomacy_hooks.h"
+#include "screens/offer_lists.h"
+#include "tests/test_world.h"
+#include "world/loans.h"
+#include "world/region.h"
+#include "world/technology.h"
+#include "world/world.h"
+
+namespace {
+
+class OfferLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World& w = theWorld();
+        giveEmptyMap(w, 8, 8);
+        for (int id = 1; id <= 3; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
+            if (Region* r = w.regionInSlot(slot))
+                r->status = kRegionComputer;
+        w.state.highestRegionIndex = 3;
+        w.state.localRegion = 1;
+        // Technologies 1 <- 2 <- 3 (3 needs 2, 2 needs 1); region 1 knows all, region 2 none.
+        w.technologies.assign(4, Technology{});
+        for (int t = 1; t <= 3; ++t) {
+            w.technologies[size_t(t)].level = 1;
+            w.technologies[size_t(t)].cost = float(t * 100);
+            w.technologies[size_t(t)].knownBy.add(1);
+        }
+        w.technologies[2].prerequisites[0] = 1;
+        w.technologies[3].prerequisites[0] = 2;
+        for (int k : {1, 4, 8}) {
+            savedKinds[k] = gRegionalTreatyKinds[k];
+            gRegionalTreatyKinds[k] = {};
+            gRegionalTreatyKinds[k].present = 1;
+        }
+        gRegionalTreatyKinds[8].linkedKind = 1;   // 8 extends 1
+    }
+    void TearDown() override
+    {
+        for (int k : {1, 4, 8})
+            gRegionalTreatyKinds[k] = savedKinds[k];
+        World& w = theWorld();
+        w.technologies.clear();
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeSlots();
+        w.freeHexes();
+    }
+    RegionalTreatyKind savedKinds[kTreatyKinds] = {};
+};
+
+struct Item {
+    int kind;
+    int32_t id;
+    uint8_t period;
+    int16_t count;
+    float amount;
+};
+
+TEST_F(OfferLists, ItemsComeBackThroughTheOffersText)
+{
+    World& w = theWorld();
+    const std::vector<Item> items = {
+        {kOfferItemTreaty, 4, 0, 0, 0},          // a trade agreement
+        {kOfferItemTreaty, 1008, 0, 0, 0},       // ending treaty 8
+        {kOfferItemAgreement, 3, 3, 12, 250},    // ore, monthly, 12 times
+        {kOfferItemAgreement, kOfferMoneyItem, 0, 1, 5e6f},
+        {kOfferItemTechnology, 3, 0, 0, 0},      // brings 2 and 1 along
+    };
+    DipOffer offer;
+    for (const Item& item : items) {
+        if (item.kind == kOfferItemAgreement)
+            offerDeal(item.id) = {item.period, item.count, item.amount};
+        addOfferItem(w, offer.offered, item.kind, item.id, 1, 2, true);
+    }
+    offer.toRegion = 2;
+    offer.fromRegion = 1;
+    const std::string text = offer.writeText();
+
+    DipOffer back;
+    ASSERT_TRUE(DipOffer::parseText(w, text.c_str(), back, false));
+    const DipOfferHalf& h = back.offered;
+    EXPECT_EQ(h.treaties[4], 1);
+    EXPECT_EQ(h.treaties[8], 0x81);
+    ASSERT_EQ(h.loans.size(), 2u);
+    EXPECT_EQ(h.loans[0]->flags & kLoanGoods, kLoanGoods);
+    EXPECT_EQ(h.loans[0]->product, 3);
+    EXPECT_EQ(h.loans[0]->schedule, 3);
+    EXPECT_EQ(h.loans[0]->instalmentsLeft, 12);
+    EXPECT_FLOAT_EQ(h.loans[0]->transferAmount, 250.0f);
+    EXPECT_EQ(h.loans[1]->flags & kLoanGoods, 0u);
+    EXPECT_FLOAT_EQ(h.loans[1]->transferAmount, 5e6f);
+    std::vector<int32_t> techs = h.technologies;
+    std::sort(techs.begin(), techs.end());
+    EXPECT_EQ(techs, (std::vector<int32_t>{1, 2, 3}));
+
+    // The description lists every item and values the half: money 5e6, ore 250 x 12 at
+    // price 0 (no world market in this world), technologies 100 + 200 + 300.
+    std::vector<OfferRow> rows;
+    EXPECT_FLOAT_EQ(describeOfferHalf(w, back.offered, &rows), 5e6f + 600.0f);
+    EXPECT_EQ(rows.size(), 2u + 2u + 3u);
+    EXPECT_EQ(back.offered.halfFlags & 2u, 0u);
+}
+
+TEST_F(OfferLists, DependenciesEnableAndDisableItems)
+{
+    World& w = theWorld();
+    DipOfferHalf half;
+    // Technologies: 3 brings its chain; taking 1 off takes 2 and 3 with it.
+    addOfferItem(w, half, kOfferItemTechnology, 3, 1, 2, true);
+    EXPECT_EQ(half.technologies.size(), 3u);
+    removeOfferItem(w, half, kOfferRowTechnology, 2, true);
+    EXPECT_EQ(half.technologies, (std::vector<int32_t>{1}));
+    // The receiver that knows technology 1 is not offered it; the list drops what is offered.
+    w.technologies[1].knownBy.add(2);
+    half.clear();
+    std::vector<int32_t> listed;
+    for (const OfferRow& r : offerChoices(w, half, kOfferItemTechnology, 1, 2))
+        listed.push_back(r.id);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int32_t>{2, 3}));
+
+    // Treaties: with 1 offered, 8 (which extends it) is not listed; 4 still is.
+    addOfferItem(w, half, kOfferItemTreaty, 1, 1, 2, true);
+    listed.clear();
+    for (const OfferRow& r : offerChoices(w, half, kOfferItemTreaty, 1, 2))
+        listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<int32_t>{4}));
+
+    // A deal below 1.0 is not added; an empty half is marked so and worth nothing.
+    half.clear();
+    offerDeal(kOfferMoneyItem) = {0, 1, 0.5f};
+    addOfferItem(w, half, kOfferItemAgreement, kOfferMoneyItem, 1, 2, true);
+    EXPECT_TRUE(half.loans.empty());
+    EXPECT_EQ(describeOfferHalf(w, half, nullptr), 0.0f);
+    EXPECT_NE(half.halfFlags & 2u, 0u);
+}
+
+TEST_F(OfferLists, RegionSteppingWrapsSkipsAndEndsAfterOnePass)
+{
+    World& w = theWorld();
+    const struct {
+        int from, step, excluded, want;
+    } cases[] = {
+        {3, 1, 1, 2},    // past the highest: wraps to 1, which is excluded, then 2
+        {2, 0, 1, 3},    // a step of 0 goes back: 1 is excluded, wraps to 3
+        {2, -1, 3, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stepRegion(w, c.from, c.step, c.excluded), c.want) << c.from << " " << c.step;
+    // With the others eliminated there is nothing to step to: the selection stays.
+    w.region(2)->status = kRegionEliminated;
+    w.region(3)->status = kRegionEliminated;
+    EXPECT_EQ(stepRegion(w, 1, 1, 1), 1);
+}
+
+} // namespace
