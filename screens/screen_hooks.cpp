@@ -395,6 +395,7 @@ void installScreenHooks()
         registerShellHooks();
         registerEconomyHooks();
         registerOptionsHooks();
+        registerTipsHooks();
         return true;
     }();
     (void)installed;

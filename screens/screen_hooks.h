@@ -88,3 +88,4 @@ int32_t choiceValue(const Cobjects& w);
 void registerShellHooks();
 void registerEconomyHooks();
 void registerOptionsHooks();
+void registerTipsHooks();
