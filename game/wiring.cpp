@@ -16,6 +16,7 @@
 #include "net/chat.h"
 #include "net/network_commands.h"
 #include "game/sys_commands.h"
+#include "game/console_hooks.h"
 #include "game/escape_hooks.h"
 #include "game/map_hooks.h"
 #include "game/session_hooks.h"
@@ -57,6 +58,7 @@ void wireSubsystems()
         registerSessionHooks();
         registerMapHooks();
         registerEscapeHooks();
+        registerConsoleHooks();
         // A military cue's volume is the shots category's, which the sound system applies.
         installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.
