@@ -164,7 +164,8 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
 // the list (the date is the saved one), the options opened from the menu and the grid switch
-// turned; with the tip of the day at the start, as a person's first game shows it.
+// turned, then out to the main menu and the saved game loaded from there; with the tip of the
+// day at the start, as a person's first game shows it.
 TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
 {
     std::filesystem::remove(personalOptions());
@@ -179,7 +180,8 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     std::ifstream in(personalOptions(), std::ios::binary);
     const std::string options(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(options.find("ovshowgrid:\t0, "), std::string::npos);
-    for (const char* shot : {"tip.png", "escape_menu.png", "escape_save.png", "escape_load.png", "options.png"})
+    for (const char* shot :
+         {"tip.png", "escape_menu.png", "escape_save.png", "escape_load.png", "options.png", "load_from_menu.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
     // The game menu's panel sits over the middle of the map.
     const auto bytes = plat::readFile((root_ / "data" / "escape_menu.png").string());
