@@ -42,8 +42,8 @@ int main(int argc, char** argv)
     // map editor's main screen, the network lobby, the tutorial, game-over and tip-of-the-day
     // popups; the chat list the CHAT screen carries. The check fails once one is filled, so the
     // list cannot outlive its gaps.
-    context.waitingScreens = {"ME_MAIN", "LOB_MUL1", "POP_TUT", "VICTORY"};
-    context.waitingCodes = {1516};
+    context.waitingScreens = {"ME_MAIN", "POP_TUT", "VICTORY"};
+    context.waitingCodes = {};
     std::vector<std::string> waiting;
     context.waiting = &waiting;
     const std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
