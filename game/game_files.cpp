@@ -200,32 +200,43 @@ bool runConsoleCommand(World& world, const char* line)
     case 13:
         if (local) local->techlevel += 1.0f;
         break;
-    case 16: {
-        // A war between two regions the local player does not lead: only declared when the
-        // aggressor drawn is the local region itself.
+    case 16:
+    case 17: {
+        // A war declared through the game's own command, in the aggressor's name (single
+        // player only, as every code). The draw is seeded by the game's own clock rather than
+        // the wall clock.
         const int n = int(world.state.highestRegionIndex);
-        // The draw is seeded by the game's own clock rather than the wall clock.
         const uint32_t t = world.state.minuteCounter;
+        const int target = int(world.state.localRegion);
+        auto declareWar = [&world](int from, int against) {
+            GameCommand command;
+            initCommandHeader(world, command, kCmdDeclareWar);
+            command.region = uint8_t(from);
+            command.a0 = uint32_t(against);
+            issueCommand(world, command, true);
+        };
         for (int k = 0; n > 0 && k < n; ++k) {
             const int a = int((t + uint32_t(k)) % uint32_t(n));
-            const int b = int((head.randomId + t + 2u * uint32_t(k)) % uint32_t(n));
             const Region* A = world.region(a);
+            if (code == 17) {
+                // Another live region, not yet at war with the local player, declares war on it.
+                if (a == target || !A || !A->isLive() || !local || local->simulated.atWar.has(unsigned(a)))
+                    continue;
+                declareWar(a, target);
+                break;
+            }
+            const int b = int((head.randomId + t + 2u * uint32_t(k)) % uint32_t(n));
             const Region* B = world.region(b);
             if (a == b || !A || !B || !A->isLive() || !B->isLive() || A->simulated.atWar.has(unsigned(b)))
                 continue;
-            if (uint32_t(a) == world.state.localRegion) {
-                GameCommand command;
-                initCommandHeader(world, command, kCmdDeclareWar);
-                command.a0 = uint32_t(b);
-                issueCommand(world, command, true);
-            }
+            declareWar(a, b);
             break;
         }
         break;
     }
     default:
-        // The satellite, computer-player start and technology codes, and a war declared by
-        // another region on the local player, do nothing here.
+        // The satellite, computer-player start and technology-progress codes have no values
+        // of the model to act on.
         break;
     }
     return true;

@@ -42,6 +42,7 @@ uint32_t& storedChatMask();
 void sendChatLine(World& world, int group, const char* text);
 
 // A chat line that equals a console code changes the game instead of being sent: true
-// when it was one. Codes work only outside network games and never act for a region other
-// than the local one; every code but the first needs the first entered this session.
+// when it was one. Codes work only outside network games; the two war codes declare war
+// through the game's command in the aggressor's name; every code but the first needs the
+// first entered this session.
 bool runConsoleCommand(World& world, const char* line);

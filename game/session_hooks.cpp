@@ -253,5 +253,4 @@ void registerSessionHooks()
     addScreenHook(HookKind::Activate, 1606, newScenario);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
-    addHardWiredScreen("POP_TIP");
 }

@@ -198,10 +198,11 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         gGameApp.requestRefresh();
         break;
     case kSysPeerProgress:
-        // Alone, this machine is in step with itself at once: the wait popup goes.
+        // Alone, this machine is in step with itself at once: the wait popup goes, and the
+        // popup it covered (the tip of the day) comes back.
         if (!world.networkSession)
             if (CHap* wait = findScreen("MULTIWAIT1"); wait != nullptr && wait->root != nullptr && wait->root->parent != nullptr)
-                wait->closePopup(true);
+                wait->closePopup(false);
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount)) {
             const plat::Lock hold(gNetStage.tableLock());
             storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);

@@ -290,15 +290,43 @@ void settingTyped(HookCall& c)
 
 } // namespace
 
+// Read digit by digit, so that the result does not hang on the floating-point rounding mode.
 bool delayMilliseconds(const char* seconds, uint32_t& milliseconds)
 {
     if (seconds == nullptr || *seconds == '\0')
         return false;
-    char* end = nullptr;
-    const double value = std::strtod(seconds, &end);
-    if (end == seconds || *end != '\0' || !(value >= 0.0) || value > 3600.0)
+    uint64_t whole = 0, thousandths = 0;
+    int decimals = 0;
+    bool point = false, digits = false, roundUp = false;
+    for (const char* p = seconds; *p != '\0'; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            return false;
+        digits = true;
+        const unsigned d = unsigned(*p - '0');
+        if (!point) {
+            whole = whole * 10 + d;
+            if (whole > 3600)
+                return false;
+        } else if (decimals < 3) {
+            thousandths = thousandths * 10 + d;
+            ++decimals;
+        } else if (decimals == 3) {
+            roundUp = d >= 5;
+            ++decimals;
+        }
+    }
+    if (!digits)
         return false;
-    milliseconds = uint32_t(std::lround(value * 1000.0));
+    for (; decimals < 3; ++decimals)
+        thousandths *= 10;
+    const uint64_t ms = whole * 1000 + thousandths + (roundUp ? 1 : 0);
+    if (ms > 3600000)
+        return false;
+    milliseconds = uint32_t(ms);
     return true;
 }
 

@@ -14,8 +14,8 @@ constexpr Resolution kResolutions[10] = {{1024, 768},  {1280, 1024}, {1600, 1200
 // The delay choices in seconds.
 constexpr const char* kDelayChoices[6] = {"0.5", "1", "2.5", "5", "10", "20"};
 
-// Seconds typed or chosen as text, in whole milliseconds (nearest); false when the text is
-// not a number of seconds from 0 to 3600.
+// Seconds as text ("2.5") in whole milliseconds, the nearest; false when the text is not a
+// plain decimal number of seconds from 0 to 3600.
 bool delayMilliseconds(const char* seconds, uint32_t& milliseconds);
 
 // A folder or file setting typed on the options page: a plain name (no separators, "..",

@@ -405,6 +405,7 @@ void installScreenHooks()
         registerDiplomacyHooks();
         registerNewsHooks();
         registerScoreHooks();
+        registerTipsHooks();
         return true;
     }();
     (void)installed;

@@ -95,3 +95,4 @@ void registerMapOrderHooks();
 void registerDiplomacyHooks();
 void registerNewsHooks();
 void registerScoreHooks();
+void registerTipsHooks();

@@ -1010,7 +1010,8 @@ inline std::string localTextFile(const World& g)
 
 // Writes a generated world into the game folder: MAPS\<mapName>.MAPX and the scenario
 // SCENARIOQV\<title>.Scenario; the bundled world also writes the map editor's scenario
-// "Gaiaworld - No Units" and the localised region texts.
+// "Gaiaworld - No Units", the same scenario for network games (MULTIPLAYERQV) and the
+// localised region texts.
 inline bool writeWorldFiles(const World& g, const std::string& title, const std::string& mapName, bool bundled)
 {
     const NearestRounding rounding;
@@ -1023,6 +1024,10 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
     if (!bundled)
         return true;
     if (!writeText("SCENARIOQV\\Gaiaworld - No Units.Scenario", scenarioText(g, "Gaiaworld - No Units", mapName, false)))
+        return false;
+    // The network games' scenario folder offers the same world.
+    plat::makeFolder("MULTIPLAYERQV");
+    if (!writeText("MULTIPLAYERQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
         return false;
     plat::makeFolder("Localize\\LOCALEN");
     return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));

@@ -134,4 +134,31 @@ TEST_F(EscapeMenu, NamesThatCannotBeSavedAreRefused)
     EXPECT_FALSE(std::filesystem::exists(saves_.parent_path() / "outside-QV.SAV"));
 }
 
+// The console line on the menu's first page runs a code and empties itself; during a network
+// session it only empties itself.
+TEST_F(EscapeMenu, TheConsoleLineRunsCodesOutsideNetworkGames)
+{
+    startBundledGame();
+    World& world = theWorld();
+    Region* local = world.region(int(world.state.localRegion));
+    ASSERT_NE(local, nullptr);
+    auto& edit = static_cast<Cobstring&>(widget("ESC_B1", "CONSOLE"));
+    auto enter = [&edit](const char* line) {
+        edit.setText(line, false);
+        edit.owner->activateWidget(&edit);
+    };
+    const float before = local->treasury;
+    enter("nrorw yzkafvoxogm");
+    enter("ibqmq zhwzyma");
+    EXPECT_GT(local->treasury, before + 1e9f);
+    EXPECT_STREQ(textOf(&edit), "");
+
+    world.networkSession = true;
+    const float now = local->treasury;
+    enter("ibqmq zhwzyma");
+    EXPECT_EQ(local->treasury, now);
+    EXPECT_STREQ(textOf(&edit), "");
+    world.networkSession = false;
+}
+
 } // namespace

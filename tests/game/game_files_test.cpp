@@ -7,6 +7,7 @@
 #include "game/game_files.h"
 #include "tests/sim_fixture.h"
 #include "tests/temp_game_folder.h"
+#include "world/commands.h"
 #include "world/peer_session.h"
 
 namespace {
@@ -105,16 +106,22 @@ TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)
     EXPECT_TRUE(runConsoleCommand(w, "nviqi vpgidywamx"));
     EXPECT_EQ(local.worldintegrity, 1.0f);
     EXPECT_EQ(local.diplomaticRating, 1.0f);
-    // A war of another region on the local player is never declared from here.
-    const uint32_t counter = f.region(2).commandCounter;
+    // Another region declares war on the local player, through a command in its own name.
+    clearCommandQueue(w);
     EXPECT_TRUE(runConsoleCommand(w, "sgrcj pdojdvla"));
-    EXPECT_EQ(f.region(2).commandCounter, counter);
-    EXPECT_FALSE(local.simulated.atWar.has(2));
+    ASSERT_NE(w.commandQueue.first, nullptr);
+    const GameCommand& war = static_cast<CCmdQueList*>(w.commandQueue.first)->command;
+    EXPECT_EQ(war.type, uint32_t(kCmdDeclareWar));
+    EXPECT_NE(war.region, 1u);
+    EXPECT_EQ(war.a0, 1u);
+    clearCommandQueue(w);
     // In a network game no code acts.
     w.networkSession = true;
     const float treasury = local.treasury;
     EXPECT_TRUE(runConsoleCommand(w, "ibqmq zhwzyma"));
     EXPECT_EQ(local.treasury, treasury);
+    EXPECT_TRUE(runConsoleCommand(w, "sgrcj pdojdvla"));
+    EXPECT_EQ(w.commandQueue.first, nullptr);
     w.networkSession = false;
 }
 

@@ -78,7 +78,13 @@ protected:
         std::error_code ec;
         std::filesystem::copy(DUNMARK_DATA_DIR, root_ / "data", std::filesystem::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
+        // The person's options hold the tip of the day back, so that a script meets the game
+        // screen with no popup over it (a script that wants the tip removes this file).
+        const std::filesystem::path options = personalOptions();
+        std::filesystem::create_directories(options.parent_path(), ec);
+        std::ofstream(options, std::ios::binary) << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\n";
     }
+    std::filesystem::path personalOptions() const { return root_ / "config" / "Ravelstone" / "Dunmark QV" / "Options.INI"; }
     void TearDown() override
     {
         std::error_code ec;
@@ -89,7 +95,8 @@ protected:
         const std::filesystem::path out = root_ / "out.txt";
         const std::string command = "cd '" + (root_ / "data").string() +
                                     "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' '" DUNMARK_BINARY_DIR
+                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' XDG_DATA_HOME='" +
+                                    (root_ / "share").string() + "' '" DUNMARK_BINARY_DIR
                                     "/dunmark' --script '" + script + "' >'" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
@@ -255,6 +262,37 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     for (const char* shot : {"state.png", "offer.png", "mail.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
+// The game menu from the keyboard: a day played, saved under a typed name, loaded back from
+// the list (the date is the saved one), the options opened from the menu and the grid switch
+// turned, then out to the main menu and the saved game loaded from there; with the tip of the
+// day at the start, as a person's first game shows it.
+TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
+{
+    std::filesystem::remove(personalOptions());
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/escape_menu.script", output), 0) << output;
+    const size_t first = output.find("Mar 2, 2031\n");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("Mar 2, 2031\n", first + 1), std::string::npos) << "the loaded game's date\n" << output;
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    EXPECT_TRUE(std::filesystem::exists(saves / "Gaiaworld - No Unitsday two-QV.SAV")) << output;
+    // The grid switch was written to the person's options file, not the game folder's.
+    std::ifstream in(personalOptions(), std::ios::binary);
+    const std::string options(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(options.find("ovshowgrid:\t0, "), std::string::npos);
+    for (const char* shot :
+         {"tip.png", "escape_menu.png", "escape_save.png", "escape_load.png", "options.png", "load_from_menu.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    // The game menu's panel sits over the middle of the map.
+    const auto bytes = plat::readFile((root_ / "data" / "escape_menu.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    const auto panel = im.at(512, 400), beside = im.at(100, 400);
+    EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
 }
 
 } // namespace
