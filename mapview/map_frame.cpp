@@ -313,6 +313,7 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
     plat::Lock lock(world.worldLock);
     frame.mapColumns = world.header.width;
     frame.mapRows = world.header.height;
+    frame.imagery = (world.header.flags & kMapHasImagery) != 0;
     for (int i = 0; i < kTerrainCells; ++i) {
         if (size_t(i) < world.terrainTypes.size()) {
             const TerrainType& t = world.terrainTypes[size_t(i)];

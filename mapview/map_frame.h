@@ -32,6 +32,8 @@ struct MapFrame {
     std::vector<uint16_t> owners;
     // The map editor also draws borders between hexes of different second region bytes.
     bool editor = false;
+    // The map has satellite imagery: the imagery layer draws the ground, not the terrain sheet.
+    bool imagery = false;
 
     // The status bar of an occupied hex in view: one bar per unit the local player sees (at
     // most eight), over a backdrop in the owner's flag or the relation colour.
