@@ -13,6 +13,7 @@
 #include "mapview/hex_grid.h"
 #include "mapview/imagery_layer.h"
 #include "mapview/map_frame.h"
+#include "mapview/symbol_layer.h"
 #include "mapview/terrain_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/clock.h"
@@ -64,6 +65,7 @@ void MapView::draw()
     if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
         drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
     drawUnitLayer(d, frame, zoom, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);

@@ -2,12 +2,13 @@
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
-//                 [--terrain-only] [--imagery] [--hd-level N]
+//                 [--terrain-only] [--imagery] [--hd-level N] [--overlays]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
 // Every map layer is on: grid, borders, units and facilities with their status bars, effects;
 // --terrain-only leaves out all but the terrain; --imagery draws the ground from the map's
 // satellite imagery (as for a map flagged with imagery), its detail tiles loaded before the
-// last frame; --hd-level N sets the detail level setting (a large N shows the overview alone).
+// last frame; --hd-level N sets the detail level setting (a large N shows the overview alone);
+// --overlays turns on the hex symbol overlays of ownership, supply, high ground and water.
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
-    bool terrainOnly = false, imagery = false;
+    bool terrainOnly = false, imagery = false, overlays = false;
     int hdLevel = 0;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
@@ -132,11 +133,12 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
         else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
+        else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
         else if (std::strcmp(argv[i], "--hd-level") == 0 && i + 1 < argc) hdLevel = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
                                  "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N] "
-                                 "[--terrain-only] [--imagery] [--hd-level N]\n");
+                                 "[--terrain-only] [--imagery] [--hd-level N] [--overlays]\n");
             return 2;
         }
     }
@@ -167,6 +169,9 @@ int main(int argc, char** argv)
     }
     gGameOptions.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
     gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
+    if (overlays)
+        gGameOptions.flags1 |= optFlags1::ovshowownership | optFlags1::ovshowsupply | optFlags1::ovshowhighground |
+                               optFlags1::ovshowwater;
     if (terrainOnly)
         gGameOptions.flags1 &= ~(optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits |
                                  optFlags1::ovshowupgrades);

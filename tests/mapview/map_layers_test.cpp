@@ -20,6 +20,7 @@
 #include "mapview/hex_grid.h"
 #include "mapview/map_frame.h"
 #include "mapview/map_view.h"
+#include "mapview/symbol_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -342,11 +343,27 @@ TEST_F(Layers, EffectsPlayTheirFramesAndGo)
 TEST(MapSheets, TheBundledSheetsAreWhatTheirToolMakes)
 {
     plat::setGameFolder(DUNMARK_DATA_DIR);
-    std::vector<uint8_t> made;
-    ASSERT_TRUE(plat::encodePng(map_sheets::makeSymbolSheet(), made));
-    EXPECT_TRUE(made == plat::readFile("GRAPHICS\\UGBITS0.PNG")) << "run make_map_sheets again";
-    ASSERT_TRUE(plat::encodePng(map_sheets::makeEffectsSheet(), made));
-    EXPECT_TRUE(made == plat::readFile("GRAPHICS\\EBITS.PNG")) << "run make_map_sheets again";
+    const struct {
+        plat::Image image;
+        const char* file;
+    } sheets[] = {{map_sheets::makeSymbolSheet(), "GRAPHICS\\UGBITS0.PNG"},
+                  {map_sheets::makeSymbolSheet(0.6f), "GRAPHICS\\UGBITS1.PNG"},
+                  {map_sheets::makeSymbolSheet(1.6f), "GRAPHICS\\UGBITS2.PNG"},
+                  {map_sheets::makeEffectsSheet(), "GRAPHICS\\EBITS.PNG"},
+                  {map_sheets::makeUnitSymbolSheet(), "GRAPHICS\\UBITS.PNG"},
+                  {map_sheets::makeLineTexture(), "GRAPHICS\\LINE.PNG"},
+                  {map_sheets::makeHexMask(), "GRAPHICS\\HEXALPHA128.PNG"}};
+    for (const auto& sheet : sheets) {
+        std::vector<uint8_t> made;
+        ASSERT_TRUE(plat::encodePng(sheet.image, made));
+        EXPECT_TRUE(made == plat::readFile(sheet.file)) << sheet.file << ": run make_map_sheets again";
+    }
+    // The overlay cells hold the hex: the fill is opaque at the centre and clear at the
+    // quad's corner; the highlight is a ring, clear at the centre.
+    const plat::Image& symbols = sheets[0].image;
+    EXPECT_EQ(symbols.at(kFillCell.left + 32, kFillCell.top + 32) >> 24, 255u);
+    EXPECT_EQ(symbols.at(kFillCell.left + 1, kFillCell.top + 1) >> 24, 0u);
+    EXPECT_EQ(symbols.at(kHighlightCell.left + 32, kHighlightCell.top + 32) >> 24, 0u);
 }
 
 // The unit models, the status bar and the marker are made by their tool: it writes the
