@@ -1,6 +1,7 @@
 // The map's overview imagery and its minimap texture.
 #include "display/map_imagery.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,42 @@ void releaseMapImagery()
 {
     MapImagery& m = mapImagery();
     delete m.minimap;
+    for (Texture* t : m.overviewTiles)
+        delete t;
+    delete m.detailWrapper;
     m = MapImagery{};
+}
+
+HRESULT sizeTerrainTileGrid(Display& d)
+{
+    MapImagery& m = mapImagery();
+    if (m.overview.empty() || d.device == nullptr)
+        return E_FAIL;
+    const auto tiles = [](int32_t pixels, int32_t most) {
+        return std::clamp((pixels - 4 + kOverviewTileStep - 1) / kOverviewTileStep, 0, most);
+    };
+    m.overviewColumns = tiles(m.overview.width, kOverviewMaxColumns);
+    m.overviewRows = tiles(m.overview.height, kOverviewMaxRows);
+    m.overviewTiles.resize(size_t(m.overviewColumns) * size_t(m.overviewRows), nullptr);
+    HRESULT result = S_OK;
+    for (int32_t j = 0; j < m.overviewRows; ++j)
+        for (int32_t i = 0; i < m.overviewColumns; ++i) {
+            Texture*& t = m.overviewTiles[size_t(j) * size_t(m.overviewColumns) + size_t(i)];
+            if (t != nullptr && t->texture != 0)
+                continue;
+            if (t == nullptr)
+                t = new Texture(d, kOverviewTileSize, kOverviewTileSize, plat::kFormatA8R8G8B8, false);
+            else
+                t->create(kOverviewTileSize, kOverviewTileSize);
+            // The picture's pixels from (252 i, 252 j), as many as it holds, unscaled.
+            const int32_t x = i * kOverviewTileStep, y = j * kOverviewTileStep;
+            const plat::Rect from{x, y, x + std::min(kOverviewTileSize, m.overview.width - x),
+                                  y + std::min(kOverviewTileSize, m.overview.height - y)};
+            const plat::Rect to{0, 0, from.width(), from.height()};
+            if (t->texture == 0 || failed(loadFromSurface(*t, &to, m.overview, &from, kLoadFilterNone)))
+                result = E_FAIL;
+        }
+    return result;
 }
 
 HRESULT loadMapImagery(const MapHeader& header)
@@ -55,6 +91,8 @@ HRESULT loadMapImagery(const MapHeader& header)
             delete m.minimap;
             m.minimap = nullptr;
         }
+        if (failed(sizeTerrainTileGrid(d)))
+            writeLog(gAppWindow, "Map imagery %s: the overview tiles were not all made\n", file.c_str());
     }
     return S_OK;
 }

@@ -1,6 +1,7 @@
 // The scripted run of the real program: steps by widget name between frames.
 #include "game/script_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "screens/map_orders.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
+#include "world/region.h"
 #include "world/world.h"
 
 namespace {
@@ -57,7 +59,17 @@ constexpr VerbRule kVerbs[] = {
     {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 0}, {"rclick-unit", 2, 2},
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
+    {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
 };
+
+// A zoom for the map: a plain decimal number above 0.
+bool isZoom(const std::string& s)
+{
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+        return false;
+    return std::strtof(s.c_str(), nullptr) > 0.0f;
+}
 
 bool isNumber(const std::string& s, bool allowNegative)
 {
@@ -449,6 +461,30 @@ bool runStep(const ScriptStep& s, std::string& error)
         gGameApp.capture = nullptr;
         return savePng(image, s.args[0], error);
     }
+    if (s.verb == "map-zoom" || s.verb == "map-centre" || s.verb == "map-capital") {
+        // The map's camera as the wheel and the minimap would leave it.
+        MapView& view = theMapView();
+        if (s.verb == "map-zoom") {
+            view.setZoom(std::strtof(s.args[0].c_str(), nullptr));
+            view.previousZoom = view.zoom;
+            view.zoomTarget = view.wheelZoom = 0.0f;
+            view.clampCamera();
+        } else if (s.verb == "map-centre") {
+            view.centreOnHex(std::stoi(s.args[0]), std::stoi(s.args[1]));
+        } else {
+            World& world = theWorld();
+            plat::Lock hold(world.worldLock);
+            const Region* r = world.state.localRegion <= 255 ? world.region(int(world.state.localRegion)) : nullptr;
+            if (r == nullptr || (r->immediate.capitalx == 0 && r->immediate.capitaly == 0)) {
+                error = "the local player has no capital";
+                return false;
+            }
+            view.centreOnHex(r->immediate.capitalx, r->immediate.capitaly);
+        }
+        view.updateMinimapRect();
+        view.redrawRequests[1] = 1;
+        return true;
+    }
     if (s.verb == "quit") {
         finish(0);
         return true;
@@ -508,9 +544,13 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                 return false;
             }
         }
+        if (step.verb == "map-zoom" && !isZoom(step.args[0])) {
+            error = "line " + std::to_string(number) + ": \"" + step.args[0] + "\" is not a zoom";
+            return false;
+        }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
                              (step.verb == "click" && step.args.size() > 1) ||
-                             step.verb == "rclick-hex" || step.verb == "rclick-unit" || step.verb == "expect-unit" ||
+                             step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" || step.verb == "expect-unit" ||
                              (step.verb == "wait-screen" && step.args.size() > 1);
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)

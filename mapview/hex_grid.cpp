@@ -65,6 +65,21 @@ void hexQuad(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, 
     addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, mirrorX, mirrorY, colour, &cell);
 }
 
+// The grid's outline on the hex's quad, trimmed to the outline: the line keeps within half a
+// unit of the hex's sides, so the quad's clear margins are left out.
+void gridQuad(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, int32_t row, uint32_t colour)
+{
+    static const TrimmedCell trimmed = trimCell(kGridCell, 2.4f, 3.4f);
+    const int32_t c = wrappedColumn(column, frame.mapColumns);
+    float x = hexQuadLeft(c) + trimmed.insetX;
+    if (c < frame.firstColumn)
+        x += frame.worldWidth;
+    const float y = hexQuadTop(c, row) + trimmed.insetY, H = frame.worldHeight;
+    const float sx = kHexQuadSize - 2.0f * trimmed.insetX, sy = kHexQuadSize - 2.0f * trimmed.insetY;
+    addSpriteQuad(d, sheet, x, H - y - sy, x + sx, H - y, x, H - y, x + sx, H - y - sy, false, true, colour,
+                  &trimmed.cell);
+}
+
 uint32_t withAlpha(uint32_t colour, int32_t alpha) { return (colour & 0x00FFFFFFu) | uint32_t(alpha) << 24; }
 
 // 1 up to the zoom "from", falling to 0 at "to".
@@ -106,7 +121,7 @@ void drawHexGrid(Display& d, const MapFrame& frame, Texture* sheet, float z, con
             if (frame.terrainAt(column, row) == MapFrame::kNoHex)
                 continue;
             if (drawGrid)
-                hexQuad(d, frame, sheet, column, row, kHexQuadSize, false, true, gridColour, kGridCell);
+                gridQuad(d, frame, sheet, column, row, gridColour);
             if (drawBorders) {
                 const uint8_t owner = uint8_t(frame.ownerAt(column, row));
                 drawHexBorder(d, frame, sheet, column, row, withAlpha(o.playercolor[owner], borderAlpha));

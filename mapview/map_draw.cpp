@@ -5,20 +5,24 @@
 #include "core/app_window.h"
 #include "display/display.h"
 #include "display/drawing.h"
+#include "display/imagery_tiles.h"
 #include "display/interaction.h"
 #include "display/interface_pictures.h"
 #include "display/mesh.h"
 #include "mapview/effects_layer.h"
 #include "mapview/hex_grid.h"
+#include "mapview/imagery_layer.h"
 #include "mapview/map_frame.h"
 #include "mapview/map_orders.h"
 #include "mapview/route_layer.h"
+#include "mapview/symbol_layer.h"
 #include "mapview/terrain_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/game_options.h"
 #include "world/session_state.h"
+#include "world/settings.h"
 #include "world/world.h"
 
 namespace {
@@ -59,8 +63,11 @@ void MapView::draw()
 
     MapFrame& frame = frameCopy();
     captureMapFrame(*this, theWorld(), frame);
-    drawTerrainLayer(d, frame, gPictures.terrain);
+    // The ground: the map's imagery where it has some, else the terrain sheet.
+    if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
+        drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
     // Routes and order lines: never in the map editor.
     if (sessionState().mode != kAppMapEditor) {
         static std::vector<RouteLine> lines;

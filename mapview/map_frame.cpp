@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mapview/map_view.h"
+#include "mapview/symbol_layer.h"
 #include "world/game_options.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
@@ -308,11 +309,14 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
     frame.owners.assign(size_t(frame.columns() + 2) * size_t(frame.rows() + 2), MapFrame::kOffMap);
     frame.huds.clear();
     frame.meshes.clear();
+    frame.squares.clear();
+    frame.hasCursor = false;
     frame.editor = sessionState().mode == kAppMapEditor;
 
     plat::Lock lock(world.worldLock);
     frame.mapColumns = world.header.width;
     frame.mapRows = world.header.height;
+    frame.imagery = (world.header.flags & kMapHasImagery) != 0;
     for (int i = 0; i < kTerrainCells; ++i) {
         if (size_t(i) < world.terrainTypes.size()) {
             const TerrainType& t = world.terrainTypes[size_t(i)];
@@ -349,6 +353,12 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
                 continue;
             const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(c)];
             *out = h.terrainType();
+            captureHexSymbols(world, h, column, row, frame.editor, o, frame);
+            if (world.cursorHex == &h) {
+                frame.hasCursor = true;
+                frame.cursorColumn = column;
+                frame.cursorRow = row;
+            }
             if (h.units == 0)
                 continue;
             MapFrame::UnitHud hud;

@@ -32,6 +32,8 @@ struct MapFrame {
     std::vector<uint16_t> owners;
     // The map editor also draws borders between hexes of different second region bytes.
     bool editor = false;
+    // The map has satellite imagery: the imagery layer draws the ground, not the terrain sheet.
+    bool imagery = false;
 
     // The status bar of an occupied hex in view: one bar per unit the local player sees (at
     // most eight), over a backdrop in the owner's flag or the relation colour.
@@ -58,6 +60,18 @@ struct MapFrame {
         uint8_t textureSlot = kOwnTextures;
     };
     static constexpr uint16_t kFlatMesh = 0xFFFF;
+
+    // One square of the symbol overlays or the link marks: a cell of the first symbol sheet
+    // on a hex's 30-unit quad, in a colour before the zoom's fade.
+    struct Square {
+        int32_t column = 0, row = 0;      // view column (may lie past the map's width) and row
+        plat::Rect cell;
+        uint32_t colour = 0;
+    };
+    std::vector<Square> squares;
+    // The hex the cursor is on (view column and row); none when hasCursor is false.
+    bool hasCursor = false;
+    int32_t cursorColumn = 0, cursorRow = 0;
     static constexpr uint8_t kOwnTextures = 0xFF;
     std::vector<MeshDraw> meshes;
 

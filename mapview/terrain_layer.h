@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gpu.h"
+
 class Display;
 class Texture;
 struct MapFrame;
@@ -14,6 +16,17 @@ inline float hexQuadTop(int32_t column, int32_t row)
     return float(row) * 22.0f - 4.0f - ((column & 1) != 0 ? 0.0f : 11.0f);
 }
 constexpr float kHexQuadSize = 30.0f;
+
+// A cell drawn on a hex's 30-unit quad, trimmed to what its picture covers: whole texels
+// left off each side where the picture is clear (the hex fills only the middle of its
+// square) but for one that filtering reaches, the quad shrunk by as much, so the pixels drawn
+// are the same and fewer are filled.
+struct TrimmedCell {
+    plat::Rect cell;
+    float insetX = 0.0f, insetY = 0.0f;   // map units left off each side
+};
+// clearX and clearY: map units from each side of the quad where the picture is clear.
+TrimmedCell trimCell(const plat::Rect& cell, float clearX, float clearY);
 
 // Draws the terrain of every hex in view through the sprite batch; the quads of view columns
 // past the map's width (a wrapping map seen across its seam) are drawn a world width further.

@@ -1,5 +1,7 @@
-// make_map_sheets: writes the map's symbol and effects sheets GRAPHICS\UGBITS0.PNG and
-// GRAPHICS\EBITS.PNG of the game folder.
+// make_map_sheets: writes the map's pictures into the game folder: the symbol sheets
+// GRAPHICS\UGBITS0.PNG (with UGBITS1 and UGBITS2 in lighter and heavier lines), the effects
+// sheet GRAPHICS\EBITS.PNG, the unit symbols GRAPHICS\UBITS.PNG, the route line
+// GRAPHICS\LINE.PNG and the hex mask GRAPHICS\HEXALPHA128.PNG.
 //   make_map_sheets [--data DIR]
 #include <cstdio>
 #include <cstring>
@@ -36,7 +38,12 @@ int main(int argc, char** argv)
         return 2;
     plat::setGameFolder(data);
     if (!write(map_sheets::makeSymbolSheet(), "GRAPHICS\\UGBITS0.PNG") ||
-        !write(map_sheets::makeEffectsSheet(), "GRAPHICS\\EBITS.PNG"))
+        !write(map_sheets::makeSymbolSheet(0.6f), "GRAPHICS\\UGBITS1.PNG") ||
+        !write(map_sheets::makeSymbolSheet(1.6f), "GRAPHICS\\UGBITS2.PNG") ||
+        !write(map_sheets::makeEffectsSheet(), "GRAPHICS\\EBITS.PNG") ||
+        !write(map_sheets::makeUnitSymbolSheet(), "GRAPHICS\\UBITS.PNG") ||
+        !write(map_sheets::makeLineTexture(), "GRAPHICS\\LINE.PNG") ||
+        !write(map_sheets::makeHexMask(), "GRAPHICS\\HEXALPHA128.PNG"))
         return 1;
     return 0;
 }

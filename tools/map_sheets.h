@@ -1,5 +1,7 @@
 // The bundled map symbol art: the first symbol sheet GRAPHICS\UGBITS0.PNG (the hex grid's
-// outline and the 23 region-border cells) and the effects sheet GRAPHICS\EBITS.PNG (an
+// outline, the 23 region-border cells, the overlay cells: a filled hex, a highlight ring, a
+// unit mark and a hotspot; the link cells of roads and railways and the route cells, each a
+// line from the hex's centre to a side or two) and the effects sheet GRAPHICS\EBITS.PNG (an
 // explosion in 16 frames, a shot's flash in 8). The pictures are white (or near it) so that
 // the map tints them with the grid, owner or effect colour. Pixels come from fixed formulas
 // and an integer hash: the sheets come out byte-identical on every run.
@@ -68,7 +70,98 @@ inline void put(plat::Image& image, int x, int y, float alpha, uint32_t rgb = 0x
         p = a << 24 | rgb;
 }
 
-inline plat::Image makeSymbolSheet()
+// A cell's pixels on a 30-unit quad (64 / 30 pixels a unit) with the hex's centre at (15, 15).
+constexpr float kCellScale = 64.0f / 30.0f;
+
+// Whether a cell pixel (units from the hex centre) lies inside the hex, with an edge of a
+// pixel: 1 inside, 0 outside.
+inline float hexInside(float x, float y, float grow = 0.0f)
+{
+    // Flat-topped, 24 across and 22 high: |y| <= 11 and the slanted sides.
+    const float dy = 11.0f + grow - std::fabs(y);
+    const float ds = (12.0f + grow - std::fabs(x) - std::fabs(y) * 6.0f / 11.0f) * (11.0f / 12.5f);
+    return std::clamp(std::min(dy, ds) * kCellScale + 0.5f, 0.0f, 1.0f);
+}
+
+// The overlay cells: the fill (the whole hex), the highlight (a ring inside the hex's
+// sides), the unit mark (a dot with a dark rim) and the hotspot (a ring and a cross).
+inline void drawOverlayCells(plat::Image& sheet, float weight)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float ux = (float(x) + 0.5f) / kCellScale - 15.0f, uy = (float(y) + 0.5f) / kCellScale - 15.0f;
+            const float inside = hexInside(ux, uy);
+            put(sheet, 704 + x, 640 + y, inside);
+            put(sheet, 576 + x, 640 + y, std::min(inside, 1.0f - hexInside(ux, uy, -2.2f * weight)));
+            const float r = std::sqrt(ux * ux + uy * uy);
+            const float dot = std::clamp((4.0f - r) * kCellScale, 0.0f, 1.0f);
+            if (dot > 0.0f)
+                put(sheet, 832 + x, 640 + y, dot, r > 2.8f ? 0x202020 : 0xFFFFFF);
+            const float ring = lineCover(std::fabs(r - 8.0f) * kCellScale, 1.6f * weight);
+            const float cross = (std::fabs(ux) < 0.8f || std::fabs(uy) < 0.8f) && r < 11.0f ? 1.0f : 0.0f;
+            put(sheet, 768 + x, 640 + y, std::max(ring, cross));
+        }
+}
+
+// A line of the link and route cells from the hex's centre to the middle of side d.
+inline float sideLine(float ux, float uy, int d, float width)
+{
+    float ax, ay, bx, by;
+    hexSide(d, 0.0f, 0.0f, 1.0f, ax, ay, bx, by);
+    const float dist = segmentDistance(ux, uy, 0.0f, 0.0f, (ax + bx) * 0.5f, (ay + by) * 0.5f);
+    return lineCover(dist * kCellScale, width * kCellScale);
+}
+
+// Link cells by variant (0 a road: a pale band with dark edges; 1 a railway: a dark line with
+// ties) and route cells (a thin line): the single cells d = 0..5 and 6 (a dot, no direction)
+// and the pair cells k of two directions.
+inline void drawLinkCells(plat::Image& sheet, float weight)
+{
+    struct Row {
+        int top;
+        int style;   // 0 road, 1 railway, 2 route
+    };
+    const Row rows[3] = {{768, 0}, {896, 1}, {640, 2}};
+    static const int kPairs[15][2] = {{0, 1}, {0, 2}, {0, 5}, {0, 4}, {0, 3}, {1, 2}, {1, 5}, {1, 4},
+                                      {1, 3}, {2, 5}, {2, 4}, {2, 3}, {4, 5}, {3, 5}, {3, 4}};
+    for (const Row& row : rows)
+        for (int k = 0; k < 7 + 15; ++k) {
+            const bool pair = k >= 7;
+            const int left = 64 * (pair ? k - 7 : k), top = row.top + (pair ? 64 : 0);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const float ux = (float(x) + 0.5f) / kCellScale - 15.0f, uy = (float(y) + 0.5f) / kCellScale - 15.0f;
+                    auto cover = [&](float width) {
+                        width *= weight;
+                        if (!pair && k == 6)
+                            return lineCover(std::sqrt(ux * ux + uy * uy) * kCellScale, width * 1.6f * kCellScale);
+                        float c = sideLine(ux, uy, pair ? kPairs[k - 7][0] : k, width);
+                        if (pair)
+                            c = std::max(c, sideLine(ux, uy, kPairs[k - 7][1], width));
+                        return c;
+                    };
+                    if (row.style == 0) {
+                        const float outer = cover(1.6f), inner = cover(0.9f);
+                        if (outer > 0.0f)
+                            put(sheet, left + x, top + y, outer, inner > 0.5f ? 0xFFFFFF : 0x303030);
+                    } else if (row.style == 1) {
+                        // Ties every 2.5 units across the line, the rail down its middle.
+                        const float rail = cover(0.5f);
+                        const float ties = cover(1.5f) * (std::fmod(std::fabs(ux + uy) + 10.0f, 2.5f) < 0.8f ? 1.0f : 0.0f);
+                        const float c = std::max(rail, ties);
+                        if (c > 0.0f)
+                            put(sheet, left + x, top + y, c, rail > 0.5f ? 0xFFFFFF : 0x404040);
+                    } else {
+                        const float c = cover(0.6f);
+                        if (c > 0.0f)
+                            put(sheet, left + x, top + y, c);
+                    }
+                }
+        }
+}
+
+// The symbol sheet; sheets 1 and 2 keep its layout with lighter and heavier lines.
+inline plat::Image makeSymbolSheet(float weight = 1.0f)
 {
     plat::Image sheet;
     sheet.width = sheet.height = 1024;
@@ -87,7 +180,7 @@ inline plat::Image makeSymbolSheet()
                         continue;
                     float ax, ay, bx, by;
                     hexSide(side, 31.0f, 31.0f, 2.0f * (1.0f - 1.4f / 11.0f), ax, ay, bx, by);
-                    cover = std::max(cover, lineCover(segmentDistance(px, py, ax, ay, bx, by), 2.0f));
+                    cover = std::max(cover, lineCover(segmentDistance(px, py, ax, ay, bx, by), 2.0f * weight));
                 }
                 if (cover > 0.0f)
                     put(sheet, r.left + x, r.top + y, cover);
@@ -102,11 +195,13 @@ inline plat::Image makeSymbolSheet()
             for (int side = 0; side < 6; ++side) {
                 float ax, ay, bx, by;
                 hexSide(side, 15.0f * s, 15.0f * s, s, ax, ay, bx, by);
-                cover = std::max(cover, lineCover(segmentDistance(px, py, ax, ay, bx, by), 0.6f));
+                cover = std::max(cover, lineCover(segmentDistance(px, py, ax, ay, bx, by), 0.6f * weight));
             }
             if (cover > 0.0f)
                 put(sheet, kGridCell.left + x, kGridCell.top + y, cover);
         }
+    drawOverlayCells(sheet, weight);
+    drawLinkCells(sheet, weight);
     return sheet;
 }
 
@@ -170,6 +265,101 @@ inline plat::Image makeEffectsSheet()
                     put(sheet, left + x, top + y, alpha, rgb);
             }
     }
+    return sheet;
+}
+
+// The hex mask GRAPHICS\HEXALPHA128.PNG: 128 x 128, white, opaque inside the hex that fills
+// the square (25 units across) and clear outside.
+inline plat::Image makeHexMask()
+{
+    plat::Image mask;
+    mask.width = mask.height = 128;
+    mask.pixels.assign(size_t(128) * 128, 0x00FFFFFFu);
+    const float unit = 128.0f / 25.0f;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float ux = (float(x) + 0.5f - 64.0f) / unit, uy = (float(y) + 0.5f - 64.0f) / unit * (22.0f / 25.0f);
+            put(mask, x, y, std::clamp(std::min(11.0f - std::fabs(uy), 12.0f - std::fabs(ux) - std::fabs(uy) * 6.0f / 11.0f) * unit + 0.5f, 0.0f, 1.0f));
+        }
+    return mask;
+}
+
+// The route line texture GRAPHICS\LINE.PNG: 64 x 16, a white band across its length, opaque in
+// the middle and soft at both edges, with a faint dash every 16 pixels.
+inline plat::Image makeLineTexture()
+{
+    plat::Image line;
+    line.width = 64;
+    line.height = 16;
+    line.pixels.assign(size_t(64) * 16, 0x00FFFFFFu);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float across = std::clamp(7.5f - std::fabs(float(y) + 0.5f - 8.0f), 0.0f, 3.0f) / 3.0f;
+            const float dash = (x % 16) < 12 ? 1.0f : 0.55f;
+            put(line, x, y, across * dash);
+        }
+    return line;
+}
+
+// The unit symbol sheet GRAPHICS\UBITS.PNG: 512 x 64, eight cells of 64 x 64, each a
+// framed symbol of a kind of unit: infantry (a cross), armour (an oval), artillery (a dot),
+// air (wings), surface ship (a hull), submarine (a hull under a line), headquarters (a flag)
+// and facility (a roof), white to be tinted.
+inline plat::Image makeUnitSymbolSheet()
+{
+    plat::Image sheet;
+    sheet.width = 512;
+    sheet.height = 64;
+    sheet.pixels.assign(size_t(512) * 64, 0x00FFFFFFu);
+    for (int k = 0; k < 8; ++k)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                // The frame: a rectangle 48 x 32 with a line 2.5 wide.
+                float c = 0.0f;
+                const float fx = std::fabs(px - 32.0f), fy = std::fabs(py - 32.0f);
+                if (fx <= 25.0f && fy <= 17.0f)
+                    c = std::max(c, lineCover(std::min(25.0f - fx, 17.0f - fy), 1.25f));
+                const float line = 1.2f;
+                switch (k) {
+                case 0:
+                    c = std::max({c, lineCover(segmentDistance(px, py, 8, 16, 56, 48), line),
+                                  lineCover(segmentDistance(px, py, 8, 48, 56, 16), line)});
+                    break;
+                case 1: {
+                    const float d = std::sqrt((px - 32) * (px - 32) / 324.0f + (py - 32) * (py - 32) / 64.0f);
+                    c = std::max(c, lineCover(std::fabs(d - 1.0f) * 10.0f, line));
+                    break;
+                }
+                case 2:
+                    c = std::max(c, std::clamp(6.0f - std::sqrt((px - 32) * (px - 32) + (py - 32) * (py - 32)), 0.0f, 1.0f));
+                    break;
+                case 3:
+                    c = std::max({c, lineCover(segmentDistance(px, py, 14, 34, 32, 26), line),
+                                  lineCover(segmentDistance(px, py, 32, 26, 50, 34), line)});
+                    break;
+                case 4:
+                case 5: {
+                    const float hull = std::max(lineCover(segmentDistance(px, py, 14, 34, 50, 34), line),
+                                                lineCover(segmentDistance(px, py, 18, 40, 46, 40), line));
+                    c = std::max(c, hull);
+                    if (k == 5)
+                        c = std::max(c, lineCover(segmentDistance(px, py, 12, 26, 52, 26), line * 0.6f));
+                    break;
+                }
+                case 6:
+                    c = std::max({c, lineCover(segmentDistance(px, py, 24, 44, 24, 20), line),
+                                  (px > 24 && px < 42 && py > 20 && py < 30) ? 1.0f : 0.0f});
+                    break;
+                default:
+                    c = std::max({c, lineCover(segmentDistance(px, py, 18, 36, 32, 24), line),
+                                  lineCover(segmentDistance(px, py, 32, 24, 46, 36), line),
+                                  lineCover(segmentDistance(px, py, 18, 36, 46, 36), line)});
+                    break;
+                }
+                if (c > 0.0f)
+                    put(sheet, 64 * k + x, y, c);
+            }
     return sheet;
 }
 

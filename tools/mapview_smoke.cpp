@@ -2,10 +2,13 @@
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
-//                 [--terrain-only]
+//                 [--terrain-only] [--imagery] [--hd-level N] [--overlays]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
 // Every map layer is on: grid, borders, units and facilities with their status bars, effects;
-// --terrain-only leaves out all but the terrain.
+// --terrain-only leaves out all but the terrain; --imagery draws the ground from the map's
+// satellite imagery (as for a map flagged with imagery), its detail tiles loaded before the
+// last frame; --hd-level N sets the detail level setting (a large N shows the overview alone);
+// --overlays turns on the hex symbol overlays of ownership, supply, high ground and water.
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
@@ -24,7 +27,9 @@
 #include "core/textdb.h"
 #include "display/display.h"
 #include "display/drawing.h"
+#include "display/imagery_tiles.h"
 #include "display/interface_pictures.h"
+#include "display/map_imagery.h"
 #include "display/textures.h"
 #include "game/startup.h"
 #include "game/wiring.h"
@@ -108,7 +113,8 @@ int main(int argc, char** argv)
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
-    bool terrainOnly = false;
+    bool terrainOnly = false, imagery = false, overlays = false;
+    int hdLevel = 0;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -126,10 +132,13 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
+        else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
+        else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
+        else if (std::strcmp(argv[i], "--hd-level") == 0 && i + 1 < argc) hdLevel = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
                                  "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N] "
-                                 "[--terrain-only]\n");
+                                 "[--terrain-only] [--imagery] [--hd-level N] [--overlays]\n");
             return 2;
         }
     }
@@ -152,8 +161,17 @@ int main(int argc, char** argv)
     if (failed(validateWorldAtStart(world, true, gGameOptions)))
         std::fprintf(stderr, "mapview_smoke: the world's start check failed; units may be missing\n");
     fillUnits(world, fill);
+    if (hdLevel > 0)
+        gRegistrySettings.mapHdLevel = uint32_t(hdLevel);
+    if (imagery) {
+        world.header.flags |= kMapHasImagery;
+        loadMapImagery(world.header);
+    }
     gGameOptions.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
     gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
+    if (overlays)
+        gGameOptions.flags1 |= optFlags1::ovshowownership | optFlags1::ovshowsupply | optFlags1::ovshowhighground |
+                               optFlags1::ovshowwater;
     if (terrainOnly)
         gGameOptions.flags1 &= ~(optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits |
                                  optFlags1::ovshowupgrades);
@@ -198,6 +216,13 @@ int main(int argc, char** argv)
                     double(view.zoom), shownWhole);
         view.setZoom(askedZoom);
         view.previousZoom = view.zoom;
+    }
+    if (imagery) {
+        // A frame asks for the detail tiles in view; they are decoded and put on the device
+        // as the loader thread and the frame would.
+        drawFrame(d, false);
+        imageryTiles().loadImageryTiles();
+        imageryTiles().uploadDecodedTiles(d);
     }
     drawFrame(d, false);
     if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) {

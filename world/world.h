@@ -208,6 +208,7 @@ constexpr int kSentOfferSlots = 512;
 
 constexpr uint32_t kWorldStateVersion = 210;
 constexpr uint32_t kMapFormatVersion = 77010;
+constexpr uint32_t kMapHasImagery = 0x1;      // the map has an overview picture and satellite imagery
 constexpr uint32_t kMapWrapsEastWest = 0x2;
 constexpr uint8_t kStateFlagRunning = 0x4;
 // Day flag bits: the day parity, set while the daily update runs.

@@ -58,6 +58,10 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
+        {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
+        {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
+        {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
+        {"map-centre 4 x\n", "line 1: \"x\" is not a number"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -138,6 +142,28 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     EXPECT_GE(colours.size(), 4u);
     // After Escape the main menu is back.
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
+}
+
+// The map steps drive the view: centred on the capital, close in and far out; the map shows
+// other pixels at the two zooms over most of its area.
+TEST_F(ScriptedRun, TheMapZoomsInAndOutOnTheCapital)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_zoom.script", output), 0) << output;
+    plat::Image shots[2];
+    const char* names[2] = {"map_near.png", "map_far.png"};
+    for (int i = 0; i < 2; ++i) {
+        const auto bytes = plat::readFile((root_ / "data" / names[i]).string());
+        ASSERT_TRUE(bytes.has_value()) << names[i];
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), shots[i], error)) << error;
+        ASSERT_EQ(shots[i].width, 1024);
+    }
+    int differ = 0, sampled = 0;
+    for (int y = 80; y < 560; y += 20)
+        for (int x = 10; x < 1010; x += 20, ++sampled)
+            differ += (shots[0].at(x, y) & 0xE0E0E0u) != (shots[1].at(x, y) & 0xE0E0E0u);
+    EXPECT_GT(differ * 2, sampled);
 }
 
 TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)

@@ -22,6 +22,7 @@
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "mapview/route_layer.h"
+#include "mapview/symbol_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -299,6 +300,64 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
     detachDevice(display);
 }
 
+// The overlay squares of single hexes by option, the link marks of both slots, and the
+// zoom's fade of a square.
+TEST_F(Layers, OverlaySquaresAndLinkMarks)
+{
+    options_.flags1 = optFlags1::ovshowownership | optFlags1::ovshowloyalty | optFlags1::ovshowsupply |
+                      optFlags1::ovshowupgrades;
+    options_.playercolor[1] = 0xC0112233u;
+    options_.playercolor[2] = 0xFF445566u;
+    Hex hex{};
+    auto squares = [&] {
+        frame_.squares.clear();
+        captureHexSymbols(world_, hex, 3, 2, false, options_, frame_);
+        return frame_.squares;
+    };
+    hex.owner = 1;
+    ASSERT_EQ(squares().size(), 1u);
+    EXPECT_EQ(squares()[0].colour, 0x40112233u);   // the alpha's top bit cleared
+    EXPECT_EQ(squares()[0].cell, kFillCell);
+    hex.secondRegion = 2;
+    hex.mapByte2 = 120;                             // loyalty half way: alpha 28 + 50
+    hex.supplyLevel = 90;
+    auto all = squares();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].colour, 0x4E445566u);
+    EXPECT_EQ(all[2].colour, 0x5A112233u);          // supply: the owner's colour at the supply byte
+    hex.secondRegion = 0;
+    hex.supplyLevel = 1;
+
+    // Link slots: both directions none draws nothing; direction A none and B 3 in agreeing
+    // slots draws the single cells 3 and 6; two directions in disagreeing slots one pair cell.
+    world_.state.localRegion = 2;                   // not the hex's owner: the simulated state
+    hex.featureSlots = 0x3;
+    hex.featureDetail[0] = 6 | 6 << 3;
+    EXPECT_EQ(squares().size(), 1u);
+    hex.featureSlots = 0x2;
+    hex.featureDetail[0] = 6 | 3 << 3;
+    all = squares();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].cell, linkSingleCell(0, 3));
+    EXPECT_EQ(all[2].cell, linkSingleCell(0, 6));
+    EXPECT_EQ(all[1].colour, 0x4FFFFFFFu);
+    hex.featureSlots = 0x3;
+    hex.featureDetail[0] = 1 | 4 << 3;
+    hex.featureDetail[1] = 0x40;
+    hex.featurePresent = 1;
+    all = squares();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].cell, linkPairCell(0, 7));
+    EXPECT_EQ(all[1].colour, 0xFFFFFFFFu);          // complete
+    EXPECT_EQ(linkPairNumber(4, 1), 7);
+
+    // The fade: full to zoom 2.5, gone past 4; a faded alpha below 4 is not drawn.
+    EXPECT_EQ(squareAlpha(0xC8000000u, 2.0f, options_), 200);
+    EXPECT_EQ(squareAlpha(0xC8000000u, 3.25f, options_), 100);
+    EXPECT_EQ(squareAlpha(0x10000000u, 3.9f, options_), 0);
+    EXPECT_EQ(squareAlpha(0xFF000000u, 4.1f, options_), 0);
+}
+
 // Effects step a frame per period, are drawn while in view and go after their last frame.
 // The route layer's lines: a selected unit under way to its target (no route yet: straight),
 // the order being given to the hex under the mouse (each unit to its place in the formation,
@@ -394,11 +453,27 @@ TEST_F(Layers, EffectsPlayTheirFramesAndGo)
 TEST(MapSheets, TheBundledSheetsAreWhatTheirToolMakes)
 {
     plat::setGameFolder(DUNMARK_DATA_DIR);
-    std::vector<uint8_t> made;
-    ASSERT_TRUE(plat::encodePng(map_sheets::makeSymbolSheet(), made));
-    EXPECT_TRUE(made == plat::readFile("GRAPHICS\\UGBITS0.PNG")) << "run make_map_sheets again";
-    ASSERT_TRUE(plat::encodePng(map_sheets::makeEffectsSheet(), made));
-    EXPECT_TRUE(made == plat::readFile("GRAPHICS\\EBITS.PNG")) << "run make_map_sheets again";
+    const struct {
+        plat::Image image;
+        const char* file;
+    } sheets[] = {{map_sheets::makeSymbolSheet(), "GRAPHICS\\UGBITS0.PNG"},
+                  {map_sheets::makeSymbolSheet(0.6f), "GRAPHICS\\UGBITS1.PNG"},
+                  {map_sheets::makeSymbolSheet(1.6f), "GRAPHICS\\UGBITS2.PNG"},
+                  {map_sheets::makeEffectsSheet(), "GRAPHICS\\EBITS.PNG"},
+                  {map_sheets::makeUnitSymbolSheet(), "GRAPHICS\\UBITS.PNG"},
+                  {map_sheets::makeLineTexture(), "GRAPHICS\\LINE.PNG"},
+                  {map_sheets::makeHexMask(), "GRAPHICS\\HEXALPHA128.PNG"}};
+    for (const auto& sheet : sheets) {
+        std::vector<uint8_t> made;
+        ASSERT_TRUE(plat::encodePng(sheet.image, made));
+        EXPECT_TRUE(made == plat::readFile(sheet.file)) << sheet.file << ": run make_map_sheets again";
+    }
+    // The overlay cells hold the hex: the fill is opaque at the centre and clear at the
+    // quad's corner; the highlight is a ring, clear at the centre.
+    const plat::Image& symbols = sheets[0].image;
+    EXPECT_EQ(symbols.at(kFillCell.left + 32, kFillCell.top + 32) >> 24, 255u);
+    EXPECT_EQ(symbols.at(kFillCell.left + 1, kFillCell.top + 1) >> 24, 0u);
+    EXPECT_EQ(symbols.at(kHighlightCell.left + 32, kHighlightCell.top + 32) >> 24, 0u);
 }
 
 // The unit models, the status bar and the marker are made by their tool: it writes the

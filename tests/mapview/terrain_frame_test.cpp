@@ -209,12 +209,16 @@ TEST(TerrainLayer, QuadsSitOnTheirHexesAndWrapPastTheSeam)
         for (size_t i = q; i < q + 6; ++i) {
             low.x = std::min(low.x, vertices[i].x);
             low.y = std::min(low.y, vertices[i].y);
-            EXPECT_GE(vertices[i].u, 32.0f / 512.0f - 1e-6f);
-            EXPECT_LE(vertices[i].u, 64.0f / 512.0f + 1e-6f);
+            // The cell less the clear texels round the hex but one: one across, two down.
+            EXPECT_GE(vertices[i].u, 33.0f / 512.0f - 1e-6f);
+            EXPECT_LE(vertices[i].u, 63.0f / 512.0f + 1e-6f);
         }
         lows.push_back(low);
     }
+    // The quad is trimmed by as much: 30 / 32 units across and 60 / 32 down on each side.
     auto has = [&](float x, float y) {
+        x += 30.0f / 32.0f;
+        y += 60.0f / 32.0f;
         for (const Corner& c : lows)
             if (std::fabs(c.x - x) < 1e-3f && std::fabs(c.y - y) < 1e-3f)
                 return true;

@@ -1,0 +1,36 @@
+// The hex symbol overlays and the marks drawn on hexes: translucent squares of the first
+// symbol sheet that tint hexes by owner, loyalty, resources, supply, high ground, close
+// combat and water (each with its option), the map editor's warnings, the link marks of
+// hexes, the cursor hex's mark and the band of a band selection.
+#pragma once
+#include <cstdint>
+
+#include "mapview/map_frame.h"
+#include "platform/gpu.h"
+
+class Display;
+class Texture;
+struct GameOptions;
+struct Hex;
+struct MapView;
+class World;
+
+// Cells of the first symbol sheet.
+constexpr plat::Rect kFillCell{704, 640, 768, 704};
+constexpr plat::Rect kHighlightCell{576, 640, 640, 704};   // also the marker of the cursor hex
+constexpr plat::Rect kUnitMarkCell{832, 640, 896, 704};
+constexpr plat::Rect kHotspotCell{768, 640, 832, 704};
+// The link cells: single cell d (0..5, 6 none) and pair cell k (0..14) of a variant (0, 1).
+plat::Rect linkSingleCell(int variant, int direction);
+plat::Rect linkPairCell(int variant, int pair);
+// The pair number of two different directions (0..5), as the sheet lays the pairs out.
+int linkPairNumber(int a, int b);
+
+// The overlay squares and link marks of one hex, appended to the frame (under the world lock).
+void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, bool editor,
+                       const GameOptions& options, MapFrame& frame);
+// The alpha of a square at a zoom: faded between zoomvalues[11] and [10], 0 when it is below 4.
+int32_t squareAlpha(uint32_t colour, float zoom, const GameOptions& options);
+// Draws the frame's squares, the cursor hex's mark and the view's band.
+void drawHexSymbols(Display& display, const MapFrame& frame, const MapView& view, Texture* sheet, float zoom,
+                    const GameOptions& options);
