@@ -10,6 +10,7 @@
 #include "world/hex_path_record.h"
 #include "core/log.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
@@ -46,8 +47,7 @@ void restartSchedule(World& world, CUnitList& unit)
 {
     unit.stateFlags &= ~0x2000000u;
     unit.lastOrderMinute = world.state.minuteCounter;
-    if (unit.scheduleEntry)
-        unit.scheduleEntry->countdown = 0;
+    setUnitCountdown(unit, 0);
 }
 
 void refuse(const GameCommand& cmd, const char* why)
