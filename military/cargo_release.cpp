@@ -26,6 +26,7 @@
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -60,8 +61,7 @@ void releaseRiders(World& world, CUnitList& carrier, uint32_t secondHex, bool se
         r->simOrder.orderFlags |= kUnload;
         r->lastOrderMinute = now;
         r->stateFlags &= ~kUnchanged;
-        if (r->scheduleEntry)
-            r->scheduleEntry->countdown = 0;
+        setUnitCountdown(*r, 0);
         countOrderEdit(*r, 1);
         if (setSecond) {
             r->simOrder.secondHex = secondHex;

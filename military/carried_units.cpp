@@ -21,6 +21,7 @@
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -51,10 +52,7 @@ StageResult endMissileStep(CUnitList& u, int next)
         u.timerAction = 3;
     if (!(u.stateFlags & kUnchanged))
         next = 35;
-    if (UnitScheduleEntry* e = u.scheduleEntry) {
-        e->countdown = uint16_t(std::max(next, 1) - 1);
-        e->elapsed = 0;
-    }
+    restartUnitCountdown(u, uint16_t(std::max(next, 1) - 1));
     return StageResult::EndStep;
 }
 

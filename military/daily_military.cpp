@@ -27,6 +27,7 @@
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -338,8 +339,7 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
                         o.orderFlags |= 0x10000000u;
                         u.stateFlags &= ~kUnchanged;
                         u.lastOrderMinute = world.state.minuteCounter;
-                        if (u.scheduleEntry)
-                            u.scheduleEntry->countdown = 0;
+                        setUnitCountdown(u, 0);
                         o.stateFlags |= kActivate;
                         o.level = 255;
                         if (u.editsInFlight > 0)

@@ -20,6 +20,7 @@
 #include "world/session_state.h"
 #include "world/sound_cues.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 #include "platform/floatmode.h"
 
@@ -265,8 +266,7 @@ int resolveDamage(World& world, CUnitList& a, CUnitList& tgt, int kind, float ch
         }
         tgt.wear = std::min(tgt.wear, 1.0f);
         tgt.stateFlags &= ~0x2000000u;
-        if (tgt.scheduleEntry)
-            tgt.scheduleEntry->countdown = 0;
+        setUnitCountdown(tgt, 0);
         recomputeUnitStrength(tgt);
     } else {
         const int typeId = tgt.unitType;

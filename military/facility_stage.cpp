@@ -23,6 +23,7 @@
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -284,9 +285,6 @@ StageResult facilityStage(UnitStepFrame& f)
     }
     if (!(u.stateFlags & kUnchanged) && u.editsInFlight == 0)
         u.viewOrder = u.simOrder;
-    if (UnitScheduleEntry* e = u.scheduleEntry) {
-        e->countdown = uint16_t(next);
-        e->elapsed = 0;
-    }
+    restartUnitCountdown(u, uint16_t(next));
     return StageResult::EndStep;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 #include "military/unit_orders.h"
 #include "military/unit_types.h"
@@ -341,8 +342,7 @@ void setUnitActive(World& world, CUnitList& unit, bool simulated, bool keepOrder
         o.statusBits &= ~(kOrderStatusReserve | kOrderStatusArriving);
         if (simulated) {
             unit.stateFlags &= ~0x2000000u;
-            if (unit.scheduleEntry)
-                unit.scheduleEntry->countdown = 0;
+            setUnitCountdown(unit, 0);
             recomputeUnitStrength(unit);
         }
     } else {

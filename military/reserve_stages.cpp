@@ -16,6 +16,7 @@
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -29,10 +30,7 @@ constexpr int kMobilisationNews = 220;
 
 void writeCountdown(CUnitList& u, int n)
 {
-    if (UnitScheduleEntry* e = u.scheduleEntry) {
-        e->countdown = uint16_t(std::max(n - 1, 0));
-        e->elapsed = 0;
-    }
+    restartUnitCountdown(u, uint16_t(std::max(n - 1, 0)));
 }
 
 // The unit's stores go back to its region; the order's return bits are cleared with it, so

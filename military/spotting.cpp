@@ -281,6 +281,12 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
             const int d = hexDistance(world, u.position, at);
             if (d > limit)
                 return;
+            // A hex whose owners all see the unit already has nothing to add (the unit's own
+            // owner sees it from the start, and the bits are only ever set here).
+            const World::HexOwners& present = hexOwners(world, *h);
+            if (!present.mixed && (present.count[0] == 0 || seenByBit(u, present.owner[0])) &&
+                (present.count[1] == 0 || seenByBit(u, present.owner[1])))
+                return;
             for (const CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
                 if (seenByBit(u, o->owner) || !active(*o) || o->carrier || unitAloft(world, *o))
                     continue;

@@ -204,6 +204,7 @@ CUnitList* createUnitCopy(World& world, std::unique_ptr<CUnitList> owned)
             copy->nextInHex = nullptr;
             copy->inHexList = false;
             copy->scheduleEntry = nullptr;
+            copy->scheduleArray = nullptr;
             // Each copy owns its own name.
             copy->name = unit->name ? newRecordText(recordText(unit->name) ? recordText(unit->name) : "") : 0;
             if (issuer) {

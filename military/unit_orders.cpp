@@ -11,6 +11,7 @@
 #include "world/run_tally.h"
 #include "core/log.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 #include "military/facilities.h"
 #include "military/hex_path.h"
@@ -48,8 +49,7 @@ void restartSchedule(World& world, CUnitList& unit)
 {
     unit.stateFlags &= ~0x2000000u;
     unit.lastOrderMinute = world.state.minuteCounter;
-    if (unit.scheduleEntry)
-        unit.scheduleEntry->countdown = 0;
+    setUnitCountdown(unit, 0);
 }
 
 void refuse(const GameCommand& cmd, const char* why)

@@ -256,7 +256,7 @@ Hex* placeUnitOnHex(World& world, CUnitList& u, uint32_t to, int carried)
         if (!(u.stateFlags & 0x440000u))
             for (CUnitList* c = u.nextCarried; c; c = c->nextCarried)
                 if (c->scheduleEntry)
-                    c->scheduleEntry->countdown = uint16_t(c->scheduleEntry->countdown % 18);
+                    setUnitCountdown(*c, uint16_t(unitCountdown(*c) % 18));
         // The victory hex.
         if (u.unitType == kTypeVictory && (world.state.victoryHexX || world.state.victoryHexY) &&
             packHex(world.state.victoryHexX, world.state.victoryHexY) == u.position &&

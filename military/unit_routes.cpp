@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
@@ -237,8 +238,7 @@ void startUnitRoute(World& world, CUnitList& unit, uint32_t hex, bool asDetour, 
     unit.simOrder.orderFlags |= 0x40000u;
     unit.stateFlags &= ~0x2000000u;
     unit.lastOrderMinute = world.state.minuteCounter;
-    if (unit.scheduleEntry)
-        unit.scheduleEntry->countdown = 0;
+    setUnitCountdown(unit, 0);
     countOrderEdit(unit, 1);
     unit.simOrder.destHex = hex;
     updateMovementValues(world, unit, true);

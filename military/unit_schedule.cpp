@@ -73,8 +73,10 @@ int32_t rebuildUnitSchedules(World& world)
         // A unit read from a saved game goes on at the step it had reached there.
         uint8_t* slot = unit.rest + unit_image::kScheduleEntry;
         if (slot[3] == 1) {
-            std::memcpy(&entry->countdown, slot, sizeof entry->countdown);
-            entry->elapsed = slot[2];
+            uint16_t countdown;
+            std::memcpy(&countdown, slot, sizeof countdown);
+            setScheduleCounts(*unit.scheduleArray, uint32_t(entry - unit.scheduleArray->entries.get()), countdown,
+                              slot[2]);
         }
         std::memset(slot, 0, 4);
     }

@@ -13,6 +13,7 @@
 #include "military/unit_types.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
+#include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -77,12 +78,12 @@ void stepFreeUnit(UnitStepFrame& f)
     endFreeUnitStep(f, false);
 }
 
-void stepUnit(World& world, CUnitList& u, UnitScheduleEntry& entry, int table, int category)
+void stepUnit(World& world, CUnitList& u, int elapsed, int table, int category)
 {
     UnitStepFrame f(world, u);
     f.type = unitTypeById(world, u.unitType);
     f.owner = world.region(u.owner);
-    f.ticks = int(entry.elapsed) + 1;
+    f.ticks = elapsed + 1;
     f.table = table;
     f.category = category;
     f.wasUnchanged = (u.stateFlags & kUnchanged) != 0;
@@ -126,45 +127,29 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     const uint32_t count = array.count();
     if (count <= 1)
         return 0;
-    constexpr uint32_t kAhead = 16;        // entries looked at ahead of the walk
-    constexpr uint32_t kFetchAhead = 64;   // entries fetched ahead: most entries only count down
-    for (uint32_t i = 1; i < count; ++i) {
+    // Only the entries due this minute are visited, in index order; the others count down
+    // by the array's walk number.
+    beginScheduleWalk(array);
+    for (uint32_t i = nextDueEntry(array); i != 0; i = nextDueEntry(array)) {
+        // The walk is bound by memory: the record of the next unit due is fetched while this
+        // one is stepped (the named fields: the stages read from all of them).
+        if (const uint32_t ahead = peekDueEntry(array, i))
+            if (const CUnitList* next = world.unitFromHandle(array.entries[ahead].unit)) {
+                const char* rec = reinterpret_cast<const char*>(next);
+                const char* end = reinterpret_cast<const char*>(next->rest);
+                for (; rec < end; rec += 64)
+                    __builtin_prefetch(rec, 1);
+            }
         // A stage may grow the array: take the block afresh for every entry.
-        UnitScheduleEntry& e = array.entries[i];
-        // The walk is bound by memory: fetch the entries ahead, and the record of a unit
-        // that will be stepped there, while this one is handled.
-        if (i + kFetchAhead < count)
-            __builtin_prefetch(&array.entries[i + kFetchAhead], 1);
-        if (i + kAhead < count) {
-            const UnitScheduleEntry& ahead = array.entries[i + kAhead];
-            if (ahead.countdown == 0 && ahead.unit != 0)
-                if (const CUnitList* next = world.unitFromHandle(ahead.unit)) {
-                    // The named fields: the stages read from all of them.
-                    const char* rec = reinterpret_cast<const char*>(next);
-                    const char* end = reinterpret_cast<const char*>(next->rest);
-                    for (; rec < end; rec += 64)
-                        __builtin_prefetch(rec, 1);
-                }
-            // Halfway there the unit's record has come in: its route follows.
-            const UnitScheduleEntry& nearer = array.entries[i + kAhead / 2];
-            if (nearer.countdown == 0 && nearer.unit != 0)
-                if (const CUnitList* next = world.unitFromHandle(nearer.unit); next && next->path)
-                    __builtin_prefetch(next->path);
-        }
-        if (e.unit == 0)
-            continue;
-        if (e.countdown != 0) {
-            --e.countdown;
-            ++e.elapsed;
-            continue;
-        }
-        CUnitList* u = world.unitFromHandle(e.unit);
+        CUnitList* u = world.unitFromHandle(array.entries[i].unit);
         if (!u || (u->stateFlags & kUnitRemoved)) {
-            e.unit = 0;   // a removed unit that kept its entry is never stepped
+            vacateScheduleEntry(array, i);   // a removed unit that kept its entry is never stepped
             continue;
         }
-        stepUnit(world, *u, e, table, category);
+        stepUnit(world, *u, scheduleElapsed(array, i), table, category);
+        settleTakenEntry(array, i);
     }
+    endScheduleWalk(array);
     return count - 1;
 }
 } // namespace
@@ -196,10 +181,7 @@ void endCarriedUnitStep(UnitStepFrame& f, int interval)
         const bool idle = f.wasUnchanged && (u.stateFlags & kUnchanged);
         n = idle ? (u.simOrder.orderFlags == 0 ? 72 : 18) : u.timerAction;
     }
-    if (UnitScheduleEntry* e = u.scheduleEntry) {
-        e->countdown = uint16_t(n - 1);
-        e->elapsed = 0;
-    }
+    restartUnitCountdown(u, uint16_t(n - 1));
 }
 
 void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
@@ -250,10 +232,7 @@ void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
     }
     if (u.wakeTimer != 0)
         stored = std::min(stored, int(u.wakeTimer) - 1);
-    if (UnitScheduleEntry* e = u.scheduleEntry) {
-        e->countdown = uint16_t(std::max(stored, 0));
-        e->elapsed = 0;
-    }
+    restartUnitCountdown(u, uint16_t(std::max(stored, 0)));
 }
 
 uint32_t stepUnits(World& world, uint32_t minute)

@@ -1047,6 +1047,8 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
                 b.value(array.count() - 1);
                 for (uint32_t i = 1; i < array.count(); ++i) {
                     UnitScheduleEntry e = array.entries[i];
+                    e.storedCountdown = scheduleCountdown(array, i);
+                    e.storedElapsed = scheduleElapsed(array, i);
                     const CUnitList* unit = world.unitFromHandle(e.unit);
                     e.unit = unit && !(unit->stateFlags & kUnitRemoved) ? unit->id : 0;
                     b.value(e);

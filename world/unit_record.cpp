@@ -45,9 +45,9 @@ void writeUnitImage(const CUnitList& unit, uint8_t (&image)[kUnitImageSize])
     // the minutes counted since its last step), so that a loaded game steps it when the
     // game that was saved would have; the last byte marks the slot as filled. A unit not
     // filed keeps what it was read with (nothing, or the values a load has not filed yet).
-    if (const UnitScheduleEntry* e = unit.scheduleEntry) {
-        put(image, unit_image::kScheduleEntry, e->countdown);
-        put(image, unit_image::kScheduleEntry + 2, e->elapsed);
+    if (unit.scheduleEntry) {
+        put(image, unit_image::kScheduleEntry, unitCountdown(unit));
+        put(image, unit_image::kScheduleEntry + 2, unitElapsed(unit));
         put(image, unit_image::kScheduleEntry + 3, uint8_t(1));
     }
     put(image, unit_image::kType, unit.unitType);

@@ -42,6 +42,7 @@ constexpr uint32_t kOrderStatusArriving = 0x2;
 
 struct HexPath;
 struct UnitScheduleEntry;
+struct UnitScheduleArray;
 
 // State flag bits (field stateFlags).
 constexpr uint32_t kUnitTypeFlag800 = 0x800;
@@ -114,6 +115,7 @@ struct CUnitFields {
     uint8_t category = 0;
     uint32_t scheduleWords[8] = {};
     UnitScheduleEntry* scheduleEntry = nullptr;   // the unit's schedule-table entry; none when not filed
+    UnitScheduleArray* scheduleArray = nullptr;   // the array that holds it
     uint8_t* combatCache = nullptr;   // owned
     uint16_t serial = 0;         // serial number within the owner's class
     uint16_t mergedTally = 0;    // summed when units merge

@@ -121,6 +121,8 @@ std::map<std::string, uint64_t> recordHashes(World& world)
             for (const UnitScheduleArray& array : row)
                 for (uint32_t i = 1; i < array.count(); ++i) {
                     UnitScheduleEntry e = array.entries[i];
+                    e.storedCountdown = scheduleCountdown(array, i);
+                    e.storedElapsed = scheduleElapsed(array, i);
                     const CUnitList* unit = world.unitFromHandle(e.unit);
                     e.unit = unit ? unit->id : 0;
                     add("schedules", &e, sizeof e);

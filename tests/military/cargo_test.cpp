@@ -240,7 +240,7 @@ TEST(CarriedUnits, MissileReadinessWaitsAtLeastAMinute)
         UnitStepFrame fr = f.frame(r);
         EXPECT_EQ(carriedUnitStage(fr), StageResult::EndStep);
         SCOPED_TRACE(c.searchMinutes);
-        EXPECT_EQ(r.scheduleEntry->countdown, c.countdown);   // never 0 - 1
+        EXPECT_EQ(unitCountdown(r), c.countdown);   // never 0 - 1
     }
 }
 
@@ -314,13 +314,13 @@ TEST(CargoRelease, ReleasesWithinOneHexOfTheSecondHexOnly)
         u.nextCarried = &m;
         m.carrier = &t;
         fileUnit(w, ScheduleTableKind::Active, u);
-        u.scheduleEntry->countdown = 40;
+        setUnitCountdown(u, 40);
         UnitStepFrame fr = f.frame(t);
         cargoReleaseStage(fr);
         SCOPED_TRACE(distance);
         EXPECT_EQ((u.simOrder.orderFlags & 0x04000000) != 0, distance == 1);
         EXPECT_EQ(u.simOrder.secondHex, distance == 1 ? t.simOrder.secondHex : 0u);
-        EXPECT_EQ(u.scheduleEntry->countdown, distance == 1 ? 0 : 40);
+        EXPECT_EQ(unitCountdown(u), distance == 1 ? 0 : 40);
         EXPECT_FALSE(m.simOrder.orderFlags & 0x04000000);   // stock items stay aboard
     }
 }
@@ -449,7 +449,7 @@ TEST(CarriedUnits, MissileStrikeSizeFollowsTheCarriersItems)
         carriedUnitStage(fr);
         SCOPED_TRACE(c.carrierItems);
         EXPECT_EQ(r.itemCount, 5.0f - c.launched);
-        EXPECT_EQ(r.scheduleEntry->countdown, 34);   // a launch: the next step 35 minutes on
+        EXPECT_EQ(unitCountdown(r), 34);   // a launch: the next step 35 minutes on
         EXPECT_EQ(r.simOrder.targetUnit, c.weaponFlags2 ? 0u : enemy.id);
     }
 }
@@ -482,5 +482,5 @@ TEST(CarriedUnits, ReadyMissileSearchesFromItsCarrierAndLaunches)
     EXPECT_EQ(r.searchMinutes, 0);
     EXPECT_EQ(r.simOrder.targetUnit, enemy.id);
     EXPECT_EQ(r.itemCount, 3.0f);
-    EXPECT_EQ(r.scheduleEntry->countdown, 34);
+    EXPECT_EQ(unitCountdown(r), 34);
 }

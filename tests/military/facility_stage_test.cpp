@@ -97,9 +97,9 @@ TEST(FacilityStage, NextCountdowns)
         u.wakeTimer = c.wake;
         if (c.reserve)
             u.simOrder.statusBits |= kOrderStatusReserve;
-        u.scheduleEntry->countdown = 0;
+        setUnitCountdown(u, 0);
         EXPECT_EQ(f.step(u, 1, c.wasUnchanged), StageResult::EndStep) << c.what;
-        EXPECT_EQ(u.scheduleEntry->countdown, c.expected) << c.what;
+        EXPECT_EQ(unitCountdown(u), c.expected) << c.what;
     }
 }
 
@@ -374,5 +374,5 @@ TEST(ReserveStages, SingleStockItemLoadsAndEndsItsOrder)
     EXPECT_EQ(stock.simOrder.linkedUnit, 0u);
     ASSERT_NE(base.nextCarried, nullptr);
     EXPECT_EQ(base.nextCarried->itemCount, 1.0f);
-    EXPECT_EQ(stock.scheduleEntry->countdown, 5);   // every 6 minutes
+    EXPECT_EQ(unitCountdown(stock), 5);   // every 6 minutes
 }

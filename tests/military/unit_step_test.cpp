@@ -63,18 +63,17 @@ TEST(UnitStep, CountdownsIntervalsAndRecovery)
     MilitaryWorld f({"........", "........"});
     World& w = *f.world;
     CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 2, 1);
-    UnitScheduleEntry& e = *u.scheduleEntry;
 
     // An entry counting down five minutes is stepped in the sixth with ticks 6.
-    e.countdown = 5;
+    setUnitCountdown(u, 5);
     u.timerAction = 10;
     for (int i = 0; i < 5; ++i)
         minute(w);
-    EXPECT_EQ(e.countdown, 0);
-    EXPECT_EQ(e.elapsed, 5);
+    EXPECT_EQ(unitCountdown(u), 0);
+    EXPECT_EQ(unitElapsed(u), 5);
     minute(w);
     EXPECT_EQ(u.timerAction, 4);   // aged by 6
-    EXPECT_EQ(e.elapsed, 0);
+    EXPECT_EQ(unitElapsed(u), 0);
 
     // Idle in two successive steps: 50 - 8 x defcon - fire rate, at least 3.
     struct Case {
@@ -87,19 +86,18 @@ TEST(UnitStep, CountdownsIntervalsAndRecovery)
         u.stateFlags |= 0x2000000;   // unchanged in its previous step
         u.timerAction = 3;
         u.wakeTimer = c.wake;
-        e.countdown = 0;
-        e.elapsed = 0;
+        restartUnitCountdown(u, 0);
         minute(w);
-        EXPECT_EQ(e.countdown, c.stored) << "defcon " << c.defcon << " wake " << c.wake;
+        EXPECT_EQ(unitCountdown(u), c.stored) << "defcon " << c.defcon << " wake " << c.wake;
     }
 
     // A unit that changed waits for its action timer: 3 minutes.
     u.stateFlags &= ~0x2000000u;
     u.timerAction = 0;
     u.wakeTimer = 0;
-    e.countdown = 0;
+    setUnitCountdown(u, 0);
     minute(w);
-    EXPECT_EQ(e.countdown, 2);
+    EXPECT_EQ(unitCountdown(u), 2);
 
     // Recovery: 0.5 - 1.6 / 150, and the strength pair with it.
     u.wear = 0.5f;
@@ -120,10 +118,10 @@ TEST(UnitStep, ArrivingAndArrivingTablesAreNotStepped)
     CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 2, 0);
     UnitScheduleEntry* e = fileUnit(w, ScheduleTableKind::Arriving, u);
     ASSERT_NE(e, nullptr);
-    e->countdown = 3;
+    setUnitCountdown(u, 3);
     minute(w);
-    EXPECT_EQ(e->countdown, 3);
-    EXPECT_EQ(e->elapsed, 0);
+    EXPECT_EQ(unitCountdown(u), 3);
+    EXPECT_EQ(unitElapsed(u), 0);
 }
 
 TEST(UnitStep, LandUnitWalksHexByHexToItsDestinationUsingFuel)
@@ -196,9 +194,9 @@ TEST(UnitStep, TurningTakesTheShortWayThroughNorth)
     u.facingTarget = 10.0f * kDegree;
     minute(w);
     EXPECT_NEAR(u.facing / kDegree, 353.0f, 0.01f);   // 3 degrees a minute for land units
-    u.scheduleEntry->countdown = 0;
+    setUnitCountdown(u, 0);
     for (int i = 0; i < 7; ++i) {
-        u.scheduleEntry->countdown = 0;
+        setUnitCountdown(u, 0);
         minute(w);
     }
     EXPECT_NEAR(u.facing / kDegree, 10.0f, 0.01f);   // snapped onto the target
