@@ -80,7 +80,6 @@ void gridQuad(Display& d, const MapFrame& frame, Texture* sheet, int32_t column,
                   &trimmed.cell);
 }
 
-uint32_t withAlpha(uint32_t colour, int32_t alpha) { return (colour & 0x00FFFFFFu) | uint32_t(alpha) << 24; }
 
 // 1 up to the zoom "from", falling to 0 at "to".
 float fade(float z, float from, float to) { return z > from ? 1.0f - (z - from) / (to - from) : 1.0f; }

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kDetailTenths = 1020, kDetailSeamShift = 500;
 constexpr float kDetailQuadPixels = 102.2f;
 
-int32_t floorDiv(float value, float step) { return int32_t(std::floor(value / step)); }
+int32_t floorStep(float value, float step) { return int32_t(std::floor(value / step)); }
 int32_t wrapped(int32_t c, int32_t count) { return count <= 0 ? c : ((c % count) + count) % count; }
 
 // A quad of the picture's pixels (left, top, size in pixels) on the map, the scene's y turned over.
@@ -39,14 +39,14 @@ void drawOverview(Display& d, const MapView& v, MapImagery& m)
         return;
     const float px = 1.0f / v.unitsPerPixelX, py = 1.0f / v.unitsPerPixelY;
     const float step = float(kOverviewTileStep);
-    const int32_t first = floorDiv(v.visibleLeft * px, step);
-    int32_t end = floorDiv(v.visibleRight * px, step) + 1;
+    const int32_t first = floorStep(v.visibleLeft * px, step);
+    int32_t end = floorStep(v.visibleRight * px, step) + 1;
     if (end >= m.overviewColumns && v.wraps)
         ++end;
     if (!v.wraps)
         end = std::min(end, m.overviewColumns);
-    const int32_t top = std::max(floorDiv(v.visibleTop * py, step), 0);
-    const int32_t bottom = std::min(floorDiv(v.visibleBottom * py, step) + 1, m.overviewRows);
+    const int32_t top = std::max(floorStep(v.visibleTop * py, step), 0);
+    const int32_t bottom = std::min(floorStep(v.visibleBottom * py, step) + 1, m.overviewRows);
     // A column past the last is the picture again, its start moved back by what the last
     // tile overhangs.
     const float shift = float(m.overviewColumns * kOverviewTileStep - m.width);
@@ -77,11 +77,11 @@ void drawDetail(Display& d, const MapView& v, MapImagery& m, ImageryTileCache& t
     tiles.clearInView();
     const float px = 10.0f / v.unitsPerPixelX, py = 10.0f / v.unitsPerPixelY;
     const float tenths = float(kDetailTenths);
-    const int32_t first = floorDiv(v.visibleLeft * px, tenths);
+    const int32_t first = floorStep(v.visibleLeft * px, tenths);
     int32_t end = int32_t(std::ceil(v.visibleRight * px / tenths)) + 1;
     if (end >= kDetailTileColumns && v.wraps)
         ++end;
-    const int32_t top = std::max(floorDiv(v.visibleTop * py, tenths), 0);
+    const int32_t top = std::max(floorStep(v.visibleTop * py, tenths), 0);
     const int32_t bottom = std::min(int32_t(std::ceil(v.visibleBottom * py / tenths)) + 1, kImageryRows);
     static const SourceRect source{2, 2, 1024, 1024};
     for (int32_t r = top; r < bottom; ++r)

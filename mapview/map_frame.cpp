@@ -91,7 +91,6 @@ struct HexSlot {
 constexpr HexSlot kHexSlots[7] = {{6.0f, 7.337f},  {12.0f, 3.663f},  {18.0f, 7.337f}, {6.0f, 14.663f},
                                   {12.0f, 18.337f}, {18.0f, 14.663f}, {12.0f, 11.0f}};
 constexpr int kCentreSlot = 6;
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t kTypeDrawnAlone = 0x8000000;
 constexpr uint32_t kTypeCentred = 0x40;
 constexpr uint32_t kTypeShadowed = 0x10000000;
@@ -107,7 +106,7 @@ struct UnitPass {
     float x0 = 0.0f, y0 = 0.0f;   // the hex's corner point, past the seam when it is
 };
 
-uint32_t withAlpha(uint32_t colour, float factor)
+uint32_t fadedBy(uint32_t colour, float factor)
 {
     const float a = float(colour >> 24) * std::clamp(factor, 0.0f, 1.0f);
     return (colour & 0x00FFFFFFu) | uint32_t(int(a)) << 24;
@@ -190,14 +189,14 @@ void captureMarkers(UnitPass& p, const Hex& hex, int32_t column, int32_t row, fl
         (column != 0 || row != 0)) {
         MapFrame::MeshDraw d;
         d.x = cx, d.y = cy, d.scale = 8.0f * s, d.yaw = kPi / 2.0f;
-        d.colour = withAlpha(kRelationColours[relationClass(p.world, hex.owner) & 3], fade);
+        d.colour = fadedBy(kRelationColours[relationClass(p.world, hex.owner) & 3], fade);
         d.mesh = MapFrame::kFlatMesh;
         p.frame.meshes.push_back(d);
     }
     if (p.world.state.victoryHexX == column && p.world.state.victoryHexY == row && (column != 0 || row != 0)) {
         MapFrame::MeshDraw d;
         d.x = cx, d.y = cy, d.scale = 5.6f * s, d.yaw = kPi / 2.0f, d.dz = -1.0f;
-        d.colour = withAlpha(0xFFFFFFFFu, fade);
+        d.colour = fadedBy(0xFFFFFFFFu, fade);
         d.mesh = MapFrame::kFlatMesh;
         p.frame.meshes.push_back(d);
     }
@@ -251,7 +250,7 @@ void captureFacilities(UnitPass& p, const Hex& hex, bool ownHex)
         if (order.stateFlags & (1u << 29))
             d.colour &= 0xFFFF8F8Fu;
         if (p.zoom > zv[9])
-            d.colour = withAlpha(d.colour, 1.0f - (p.zoom - zv[9]) / (zv[8] - zv[9]));
+            d.colour = fadedBy(d.colour, 1.0f - (p.zoom - zv[9]) / (zv[8] - zv[9]));
         float scale = record->scale;
         if (isCentre && (!(type.flags & kTypeCentred) || edges > 0))
             scale *= 0.65f;
@@ -285,7 +284,7 @@ void captureUnitMeshes(UnitPass& p, const Hex& hex, bool ownHex, float cx, float
             continue;
         MapFrame::MeshDraw d;
         if (p.zoom > zv[7])
-            d.colour = withAlpha(0xFFFFFFFFu, 1.0f - (p.zoom - zv[7]) / (zv[6] - zv[7]));
+            d.colour = fadedBy(0xFFFFFFFFu, 1.0f - (p.zoom - zv[7]) / (zv[6] - zv[7]));
         d.scale = record->scale * 30.0f * unitZoomScale(p);
         d.yaw = u->facing - kPi;
         d.dz = -0.1f;

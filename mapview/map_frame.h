@@ -90,6 +90,9 @@ struct MapFrame {
 
 // The relation classes of a region to the local player, and their colours.
 enum : uint8_t { kRelationOwn = 0, kRelationAllied = 1, kRelationOther = 2, kRelationHostile = 3 };
+// The colour with its alpha byte replaced.
+inline uint32_t withAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha & 0xFFu) << 24; }
+
 constexpr uint32_t kRelationColours[4] = {0xFF00FF00u, 0xFF4FFFFFu, 0xFFFFFF00u, 0xFFFF0000u};
 
 // The relation class of a region to the local player: allied first, then at war, then own.

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 50000.0f;
 // 6/11 in single precision: the slope of a hex's slanted sides in the column's left strip.

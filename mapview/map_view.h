@@ -16,6 +16,7 @@
 
 class Cobjects;
 
+constexpr float kPi = 3.14159265f;
 constexpr float kHexColumnUnits = 18.0f;
 constexpr float kHexRowUnits = 22.0f;
 

@@ -8,6 +8,7 @@
 #include "display/drawing.h"
 #include "core/record_text.h"
 #include "display/textures.h"
+#include "mapview/map_frame.h"
 #include "mapview/map_view.h"
 #include "mapview/terrain_layer.h"
 #include "world/game_options.h"
@@ -25,7 +26,6 @@ constexpr uint8_t kHexCloseCombat = 0x04, kHexEditorCheck = 0x40;
 constexpr uint8_t kHexCoastalWater = 0x20;
 constexpr uint32_t kTerrainWaterFlag = 0x1, kTerrainSeaFlag = 0x10;
 
-uint32_t withAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha & 0xFF) << 24; }
 
 void add(MapFrame& frame, int32_t column, int32_t row, const plat::Rect& cell, uint32_t colour)
 {

@@ -9,13 +9,13 @@
 #include "display/interface_pictures.h"
 #include "display/mesh.h"
 #include "display/textures.h"
+#include "mapview/map_view.h"
 #include "world/game_options.h"
 #include "world/unit_meshes.h"
 
 namespace {
 
 constexpr uint32_t kUnitMeshSlots = 1024;
-constexpr float kPi = 3.14159265f;
 // The status bar's subsets: 1..8 the bars, 9 the plain backdrop, 10..49 the flag cells.
 constexpr int kHudFirstBar = 1, kHudBackdrop = 9, kHudFirstFlag = 10, kFlagsPerSheet = 40;
 

@@ -22,6 +22,7 @@
 #include "screens/diplomacy_hooks.h"
 #include "screens/map_orders.h"
 #include "screens/game_app.h"
+#include "screens/local_command.h"
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -39,12 +40,6 @@ constexpr uint32_t kCmdRelationPolicy = 0x9D;
 constexpr int kCategorySlot = 15;   // the offer screen's item category (its tabs)
 constexpr int kChoiceSlot = 16;     // the chosen row of the available-items list
 
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
-}
-
 int selectedRegion() { return screenState().selection.selectedRegion; }
 
 void issueFor(int region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
@@ -59,11 +54,6 @@ void issueFor(int region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
     issueCommand(world, command, true);
 }
 
-void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
-{
-    issueFor(int(theWorld().state.localRegion), type, a0, a1, a2);
-}
-
 // The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
 int stanceIndex(const Region& toward, int of)
 {
@@ -75,8 +65,6 @@ int stanceIndex(const Region& toward, int of)
         return 3;
     return 2;
 }
-
-Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
 
 // Shows a raw value on a gauge of the given maximum (through the slider's curve).
 void showGauge(Cobjects& w, float value, float maximum)
@@ -574,7 +562,7 @@ void regionOpened(HookCall& c)
         openScreenPopup("POP_DIP", kPopupCentred);
 }
 
-void rowChosen(HookCall& c)
+void offerRowChosen(HookCall& c)
 {
     if (c.list != nullptr && c.list->selected != nullptr) {
         c.S = c.list->selected->obUdef;
@@ -631,7 +619,7 @@ void dealSliderChanged(HookCall& c)
 void declareWar(HookCall&)
 {
     if (selectedRegion() > 0)
-        issueLocal(kCmdRelationChange, uint32_t(selectedRegion()), 0, 0);
+        issueLocalCommand(kCmdRelationChange, uint32_t(selectedRegion()), 0, 0);
 }
 
 void newOffer(HookCall&)
@@ -662,7 +650,7 @@ void relationFlagChanged(HookCall& c)
 {
     const uint32_t bit = relationBit(c);
     if (bit != 0 && c.N > 0 && c.N < 256)
-        issueLocal(kCmdRelationPolicy, bit, uint32_t(c.N), (c.widget.obState & wstate::kOn) ? 1 : 0);
+        issueLocalCommand(kCmdRelationPolicy, bit, uint32_t(c.N), (c.widget.obState & wstate::kOn) ? 1 : 0);
 }
 
 void addButton(HookCall& c)
@@ -818,7 +806,7 @@ void registerDiplomacyHooks()
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);
-    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 865}, rowChosen);
+    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 865}, offerRowChosen);
     addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096}, choiceOpened);
     addScreenHook(HookKind::DoubleClick, 865, descriptionOpened);
     addScreenHook(HookKind::Changed, 1133, dealSliderChanged);

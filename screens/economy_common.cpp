@@ -13,10 +13,6 @@
 #include "world/region.h"
 #include "world/world.h"
 
-namespace {
-Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
-} // namespace
-
 void showFigure(HookCall& c, float figure, float scale)
 {
     if (Cobslidebar* slider = sliderOf(c.widget)) {
@@ -39,12 +35,6 @@ bool sliderTarget(const HookCall& c, float scale, float& target)
         return false;
     target = slider->value * scale;
     return std::isfinite(target);
-}
-
-Region* localRegion()
-{
-    World& world = theWorld();
-    return world.region(int(world.state.localRegion));
 }
 
 void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position, uint32_t a2)

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/local_command.h"
+
 struct HookCall;
 struct Region;
 class World;
@@ -12,8 +14,6 @@ class World;
 void showFigure(HookCall& c, float figure, float scale);
 // The value a moved slider stands for on its scale; false when the slider is disabled.
 bool sliderTarget(const HookCall& c, float scale, float& target);
-// The local player's region (none before a game).
-Region* localRegion();
 // Issues a command of the region with its two arguments (and the packed hex for hex commands),
 // sent to the peers.
 void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position = 0,

@@ -18,6 +18,7 @@
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
 #include "screens/economy_lists.h"
+#include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/commands.h"
@@ -341,10 +342,7 @@ void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->
 void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
 
 // The programme costs of the satellite types: t = min(N mod 10, 2).
-int satelliteType(int32_t n) { return std::min(int(((n % 10) + 10) % 10), 2); }
 void steppedCost(HookCall& c) { if (c.region != nullptr) c.number = c.region->steppedGdpCost(satelliteType(c.N)); }
-void levelValue(HookCall& c) { c.number = float(linearLevelValue(satelliteType(c.N))); }
-void scaledCost(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpScaledCost(); }
 
 // A product's traded (bit 1) and produced (bit 0) marks.
 void productTradedName(HookCall& c)
@@ -492,7 +490,7 @@ void registerEconomyHooks()
     addScreenHooks(HookKind::Content, {916, 924}, budgetBalance);
     addScreenHook(HookKind::Content, 925, programmeSetting);
     addScreenHooks(HookKind::Content, {919, 932}, itemNumber);
-    addScreenHook(HookKind::Content, 963, intelligenceCost);
+    addScreenHooks(HookKind::Content, {963, 780}, intelligenceCost);
     addScreenHooks(HookKind::Content, {966, 994}, marketDues);
     addScreenHooks(HookKind::Content, {973, 985}, tradeBalance);
     addScreenHook(HookKind::Content, 929, programmeDetail);
@@ -515,8 +513,6 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 235, militaryApproval);
     addScreenHook(HookKind::Content, 157, resourceStrip);
     addScreenHook(HookKind::Content, 1409, steppedCost);
-    addScreenHook(HookKind::Content, 1410, levelValue);
-    addScreenHook(HookKind::Content, 1411, scaledCost);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
     for (const char* name : {"GAM_P3_RES1", "GAM_P3_RES2", "GAM_P3_RES3", "GAM_P3_RES4", "GAM_P3_RES5"})

@@ -2,6 +2,7 @@
 // facility counts, the facility types that can be built. Each keeps the chosen row and the
 // scroll position across a refresh.
 #include "screens/economy_lists.h"
+#include "screens/screen_hooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +24,6 @@
 
 namespace {
 
-int32_t rowWidth(const Coblistbox& list) { return list.obRect[2] - list.obRect[0] - 16; }
 
 // A live facility standing on the map: placed, not removed, typed, on a hex.
 bool isPlacedFacility(const CUnitList& u)

@@ -12,6 +12,7 @@
 #include "display/widget_list.h"
 #include "military/facility_commands.h"
 #include "nation/region_ops.h"
+#include "screens/economy_common.h"
 #include "screens/local_command.h"
 #include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
@@ -26,14 +27,12 @@ namespace {
 
 constexpr uint32_t kCmdAdjustProgramme = 0x115;
 constexpr uint32_t kCmdLaunchProgramme = 0x114;
-constexpr int32_t kHeaderRow = -1;      // the value word of the list's group header rows
 constexpr uint32_t kUnitOperative = 0x20;
 
 // The slot whose subject is the group (0..3) of the operations list's chosen entry; the
 // page's entry panel is chosen by it.
 constexpr int kChosenGroupSlot = 28;
 
-float dayDivisor() { return std::max(screenState().dayDivisor, 1.0f); }
 
 
 
@@ -80,19 +79,13 @@ namespace {
 void agentCost(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = c.region->agentCost() / dayDivisor();
+        c.number = perPeriod(c.region->agentCost());
 }
 
 void intelligenceItem(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = c.region->intelligenceItem * 365.0f / dayDivisor();
-}
-
-void intelligenceCost(HookCall& c)
-{
-    if (c.region != nullptr)
-        c.number = c.region->intelligenceCost(0) / dayDivisor();
+        c.number = perPeriod(c.region->intelligenceItem * 365.0f);
 }
 
 void frameN(HookCall& c) { c.widget.u.picture.currframe = std::max(c.N, 0); }
@@ -284,7 +277,6 @@ void registerOperationsHooks()
     addScreenHook(HookKind::Content, 761, hotspotKind);
     addScreenHook(HookKind::Content, 776, agentCost);
     addScreenHook(HookKind::Content, 777, intelligenceItem);
-    addScreenHook(HookKind::Content, 780, intelligenceCost);
     addScreenHook(HookKind::Content, 778, frameN);
     addScreenHook(HookKind::Content, 779, operationsText);
     addScreenHook(HookKind::Content, 816, operationsList);

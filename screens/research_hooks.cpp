@@ -16,6 +16,7 @@
 #include "nation/research_queue.h"
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
+#include "screens/economy_common.h"
 #include "screens/local_command.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -31,7 +32,6 @@ constexpr uint32_t kCmdCreateProject = 0x180;
 constexpr uint32_t kCmdCancelProject = 0x181;
 constexpr uint32_t kCmdProjectFlags = 0x182;
 constexpr uint32_t kProjectFinished = kProjectDone | kProjectCancelled;
-constexpr int32_t kHeaderRow = -1;      // the value word of a list's group header rows
 
 // The choices of the research screens, kept for the whole run.
 struct ResearchScreen {
@@ -54,7 +54,6 @@ const Technology* technologyAt(const World& world, int t)
 
 
 
-float dayDivisor() { return std::max(screenState().dayDivisor, 1.0f); }
 
 // A project that still counts: neither done nor cancelled in its immediate flag word.
 bool openProject(const CResearchList* p) { return p != nullptr && !(p->flags[0] & kProjectFinished); }
@@ -312,14 +311,13 @@ void techLevelProgress(HookCall& c)
 void researchSpendingYearly(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = (c.region->researchCostBase[0] + c.region->researchCostBase[1] + c.region->researchCostBase[2]) /
-                   dayDivisor();
+        c.number = perPeriod(c.region->researchCostBase[0] + c.region->researchCostBase[1] + c.region->researchCostBase[2]);
 }
 
 void weightedRates(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = c.region->weightedRates(0) / dayDivisor();
+        c.number = perPeriod(c.region->weightedRates(0));
 }
 
 void categoryName(HookCall& c) { c.setText(LOCALIZED(techcategory, c.N)); }
@@ -443,7 +441,6 @@ Cobjects* addHeaderRow(Coblistbox& list, int32_t width, int group, CHap* header,
     return row;
 }
 
-int32_t rowWidth(const Coblistbox& list) { return list.obRect[2] - list.obRect[0] - 16; }
 
 // The research queue of the screen's region: a header row, then the live projects, the
 // newest technology first (sort column 1: by name).

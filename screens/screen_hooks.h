@@ -10,6 +10,7 @@
 class CHap;
 class Cobjects;
 class Coblistbox;
+class Cobslidebar;
 class Cobstring;
 class CUnitList;
 struct Hex;
@@ -83,6 +84,12 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 // The value a choice widget stands for: its number in a radio group (or of the radio group's
 // chosen child), else its own value.
 int32_t choiceValue(const Cobjects& w);
+// The widget as a slider, or none.
+Cobslidebar* sliderOf(Cobjects& w);
+// The width of a list's panel rows: the list's width less its scroll bar.
+int32_t rowWidth(const Coblistbox& list);
+// The value word of a list's group header rows.
+constexpr int32_t kHeaderRow = -1;
 
 // The rows of each concern, registered by installScreenHooks.
 void registerShellHooks();

@@ -240,6 +240,10 @@ void showLobbyPage(HookCall&)
 
 } // namespace
 
+Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
+
+int32_t rowWidth(const Coblistbox& list) { return list.obRect[2] - list.obRect[0] - 16; }
+
 int32_t choiceValue(const Cobjects& w)
 {
     if (w.obFlags & wflag::kRadioGroup)
