@@ -211,9 +211,12 @@ void hexSupply(World& world, uint32_t i)
     if (S > 6) {
         const int ho = h.owner;
         const bool hOpen = isOpenWater(world, h);
+        uint32_t around[6];
+        for (int d = 0; d < 6; ++d)
+            around[d] = passNeighbour(world, x, y, d);
         bool connected = false;
         for (int d = 0; d < 6 && !connected; ++d) {
-            const Hex& n = world.hexes[passNeighbour(world, x, y, d)];
+            const Hex& n = world.hexes[around[d]];
             if (n.supplyLevel <= S)
                 continue;
             if (!hOpen)
@@ -229,7 +232,7 @@ void hexSupply(World& world, uint32_t i)
             const TerrainType* th = terrainOf(world, h);
             const int32_t roadValue = typeSupplyCost(world, kUnitTypeRoad);
             for (int d = 0; d < 6; ++d) {
-                Hex& n = world.hexes[passNeighbour(world, x, y, d)];
+                Hex& n = world.hexes[around[d]];
                 if (int32_t(n.supplyLevel) >= S - 6)
                     continue;
                 const int no = n.owner;

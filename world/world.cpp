@@ -446,7 +446,7 @@ bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
     d &= 7;
     nx = x + kHexDx[d];
     ny = y + ((x & 1) ? kHexDyOdd[d] : kHexDyEven[d]);
-    if ((world.header.flags & kMapWrapsEastWest) && width > 0)
+    if ((world.header.flags & kMapWrapsEastWest) && width > 0 && (nx < 0 || nx >= width))
         nx = ((nx % width) + width) % width;
     return nx >= 0 && nx < width && ny >= 0 && ny < height;
 }
