@@ -401,7 +401,7 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
     }
     // A land unit ordered to move three hexes away gets a route and a first step.
     gOrderTypes[1] = OrderType{};
-    gOrderTypes[1].flags = 0x10000;   // as the bundled ORDERS give the move order
+    gOrderTypes[1].flags = 0x40000;   // as the bundled ORDERS give the move order
     CUnitList* rifles = nullptr;
     for (CLListItem* item = world.units.first; item && !rifles; item = item->next) {
         CUnitList* u = static_cast<CUnitList*>(item);
