@@ -365,8 +365,12 @@ void planAiConstruction(World& world, Region& region)
 
     // The front and strike targets the politics passes chose.
     if (const int t = state.frontTarget.exchange(0)) {
-        const Region* target = world.region(t);
-        const uint32_t front = target ? target->keyHexes[0] : 0;
+        // The front is where the target's key hex stands today: once the first one falls, the
+        // next one nearest its capital (or the capital itself) takes its place.
+        Region* target = world.region(t);
+        uint32_t front = 0;
+        if (target)
+            target->keyHex(world, front, 0);
         const Hex* hex = front ? world.hexAt(packedHexX(front), packedHexY(front)) : nullptr;
         if (target && target->isLive() && hex && hex->owner == t) {
             pushNotice(world, region, 8, 10000, AiCensus(world).active[region.index] + 35, front);
@@ -375,9 +379,10 @@ void planAiConstruction(World& world, Region& region)
     }
     if (state.politicsFlags & kAiMobilisationEnded) {
         if (const int t = state.strikeTarget.exchange(0)) {
-            const Region* target = world.region(t);
+            Region* target = world.region(t);
             if (target && target->isLive()) {
-                uint32_t at = target->keyHexes[2];
+                uint32_t at = 0;
+                target->keyHex(world, at, 2);
                 if (at == 0)
                     at = packHex(target->simulated.capitalx, target->simulated.capitaly);
                 const Hex* hex = world.hexAt(packedHexX(at), packedHexY(at));

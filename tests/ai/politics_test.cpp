@@ -189,18 +189,36 @@ TEST(AiConstruction, ADifficultyAboveFourReviewsAForeignBaseWithoutFault) {
     }
 }
 
-TEST(AiConstruction, TheFrontTargetBecomesNoticesOnce) {
-    BaseWorld b;
-    b.region(2).keyHexes[0] = packHex(8, 4);
-    aiRegionState(1).frontTarget = 2;
-    b.world->state.currentDay = 4;   // no base review today
-    planAiConstruction(*b.world, b.region(1));
-    const auto notices = b.held(1);
-    ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0].packedHex, packHex(8, 4));
-    EXPECT_EQ(aiRegionState(1).frontTarget.load(), 0);
-    planAiConstruction(*b.world, b.region(1));
-    EXPECT_EQ(b.held(1).size(), 2u);
+TEST(AiConstruction, TheFrontTargetBecomesNoticesOnceAtTheTargetsKeyHexOfToday) {
+    // Region 2 holds no key structure, so its key hex is its capital. A front hex remembered
+    // from earlier that region 1 has since taken must not stop the front.
+    struct Case {
+        bool taken;       // region 1 owns the remembered hex (8, 4)
+        bool capital;     // region 2 keeps its capital at (9, 5)
+        size_t notices;
+    };
+    const Case cases[] = {{false, true, 2}, {true, true, 2}, {true, false, 0}};
+    for (const Case& c : cases) {
+        BaseWorld b;
+        b.region(2).keyHexes[0] = packHex(8, 4);
+        if (c.taken)
+            b.world->hexAt(8, 4)->owner = 1;
+        if (c.capital) {
+            b.region(2).simulated.capitalx = 9;
+            b.region(2).simulated.capitaly = 5;
+        }
+        aiRegionState(1).frontTarget = 2;
+        b.world->state.currentDay = 4;   // no base review today
+        planAiConstruction(*b.world, b.region(1));
+        const auto notices = b.held(1);
+        ASSERT_EQ(notices.size(), c.notices) << c.taken << " " << c.capital;
+        EXPECT_EQ(aiRegionState(1).frontTarget.load(), 0);
+        if (c.notices == 0)
+            continue;
+        EXPECT_EQ(notices[0].packedHex, packHex(9, 5));
+        planAiConstruction(*b.world, b.region(1));
+        EXPECT_EQ(b.held(1).size(), c.notices);
+    }
 }
 
 } // namespace

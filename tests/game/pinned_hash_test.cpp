@@ -30,7 +30,7 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x0e421c3457f5ccc9ull;
+constexpr uint64_t kBundledYearHash = 0x9ad54ee36f9da3afull;
 constexpr uint64_t kStressFiveDayHash = 0xd68c1dd976ca2b22ull;
 
 class PinnedHash : public ::testing::Test {

@@ -126,43 +126,54 @@ TEST(UnitStep, ArrivingAndArrivingTablesAreNotStepped)
 
 TEST(UnitStep, LandUnitWalksHexByHexToItsDestinationUsingFuel)
 {
-    MilitaryWorld f({"..........", "..........", ".........."});
-    World& w = *f.world;
-    gOrderTypes[1] = OrderType{};
-    gOrderTypes[1].flags = 0x00010000;   // a destination: the order moves the unit
-    UnitType& t = w.unitTypes[kRifles];
-    t.col30 = 1000.0f;                   // range
-    t.extra80[1] = 0.1f;                 // fuel per element and range unit
-    t.col32 = 1.0f;                      // fuel per element
-    CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
-    u.load0 = 10.0f;
-    GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(7, 1));
-    CommandData data;
-    executeCommand(w, cmd, data, 1);
-    ASSERT_EQ(u.simOrder.destHex, packHex(7, 1));
+    // A move that ends on arrival frees the unit (order kind 0, no flags, so the computer
+    // player may send it again); one that stays in force keeps its kind at the hex.
+    struct Case {
+        uint32_t flags;
+        uint32_t kindAfter, flagsAfter;
+    };
+    for (const Case c : {Case{0x00040000, 0, 0}, Case{0x00010000, 1, 0x00010000}}) {
+        SCOPED_TRACE(c.flags);
+        MilitaryWorld f({"..........", "..........", ".........."});
+        World& w = *f.world;
+        gOrderTypes[1] = OrderType{};
+        gOrderTypes[1].flags = c.flags;
+        UnitType& t = w.unitTypes[kRifles];
+        t.col30 = 1000.0f;                   // range
+        t.extra80[1] = 0.1f;                 // fuel per element and range unit
+        t.col32 = 1.0f;                      // fuel per element
+        CUnitList& u = filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+        u.load0 = 10.0f;
+        GameCommand cmd = MilitaryWorld::command(0x164, 1, u.id, 1, 0, packHex(7, 1));
+        CommandData data;
+        executeCommand(w, cmd, data, 1);
+        ASSERT_EQ(u.simOrder.destHex, packHex(7, 1));
 
-    std::vector<uint32_t> visited{u.position};
-    for (int m = 0; m < 6000 && !(u.position == packHex(7, 1) && u.simOrder.destHex == 0); ++m) {
-        minute(w);
-        if (u.position != visited.back()) {
-            bool neighbour = false;
-            for (int d = 0; d < 6; ++d)
-                neighbour |= neighbourHex(w, visited.back(), d) == u.position;
-            EXPECT_TRUE(neighbour) << "jumped to " << packedHexX(u.position) << "," << packedHexY(u.position);
-            visited.push_back(u.position);
+        std::vector<uint32_t> visited{u.position};
+        for (int m = 0; m < 6000 && !(u.position == packHex(7, 1) && u.simOrder.destHex == 0); ++m) {
+            minute(w);
+            if (u.position != visited.back()) {
+                bool neighbour = false;
+                for (int d = 0; d < 6; ++d)
+                    neighbour |= neighbourHex(w, visited.back(), d) == u.position;
+                EXPECT_TRUE(neighbour) << "jumped to " << packedHexX(u.position) << "," << packedHexY(u.position);
+                visited.push_back(u.position);
+            }
         }
+        EXPECT_EQ(u.position, packHex(7, 1));
+        EXPECT_EQ(u.simOrder.destHex, 0u);
+        EXPECT_EQ(u.simOrder.orderFlags & 0x800000u, 0u);
+        EXPECT_LT(std::fabs(u.offsetX), 3.0f);
+        EXPECT_LT(std::fabs(u.offsetY), 3.0f);
+        EXPECT_EQ(visited.size(), 7u);       // six hexes east, one at a time
+        EXPECT_LT(u.load0, 10.0f);
+        EXPECT_GT(u.load0, 0.0f);
+        // It stands in its new hex's list and no longer in the first one's.
+        EXPECT_EQ(firstUnitInHex(w, f.hex(7, 1)), &u);
+        EXPECT_EQ(f.hex(1, 1).units, 0u);
+        EXPECT_EQ(u.simOrder.kind, c.kindAfter);
+        EXPECT_EQ(u.simOrder.orderFlags, c.flagsAfter);
     }
-    EXPECT_EQ(u.position, packHex(7, 1));
-    EXPECT_EQ(u.simOrder.destHex, 0u);
-    EXPECT_EQ(u.simOrder.orderFlags & 0x800000u, 0u);
-    EXPECT_LT(std::fabs(u.offsetX), 3.0f);
-    EXPECT_LT(std::fabs(u.offsetY), 3.0f);
-    EXPECT_EQ(visited.size(), 7u);       // six hexes east, one at a time
-    EXPECT_LT(u.load0, 10.0f);
-    EXPECT_GT(u.load0, 0.0f);
-    // It stands in its new hex's list and no longer in the first one's.
-    EXPECT_EQ(firstUnitInHex(w, f.hex(7, 1)), &u);
-    EXPECT_EQ(f.hex(1, 1).units, 0u);
 }
 
 TEST(UnitStep, ShipOnLandIsLostWithEffectAndCue)

@@ -399,9 +399,11 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
         for (int category : {0, 1, 2, 3})
             EXPECT_GT(world.activeSchedules.arrays[i][category].count(), 1u) << category;
     }
+    // The move order (the one computer players give) has a destination, and only destination
+    // bits that arrival clears: a unit that got there is free for its next order.
+    EXPECT_NE(gOrderTypes[1].flags & 0x00FF0000u, 0u);
+    EXPECT_EQ(gOrderTypes[1].flags & 0x00FF0000u & ~0x00840000u, 0u);
     // A land unit ordered to move three hexes away gets a route and a first step.
-    gOrderTypes[1] = OrderType{};
-    gOrderTypes[1].flags = 0x10000;   // as the bundled ORDERS give the move order
     CUnitList* rifles = nullptr;
     for (CLListItem* item = world.units.first; item && !rifles; item = item->next) {
         CUnitList* u = static_cast<CUnitList*>(item);
