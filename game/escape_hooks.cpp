@@ -206,12 +206,6 @@ void savePanelLeft(HookCall&) { saveList().panelState = 2; }
 
 void shownOutsideNetworkGames(HookCall& c) { c.shown = !networkGame(); }
 
-void shownWhileUndecided(HookCall& c)
-{
-    const uint32_t outcome = theWorld().state.gameOutcome;
-    c.shown = outcome != kOutcomeLocalOut && outcome != uint32_t(kEventWon) && !networkGame();
-}
-
 // Activate 12: the screen the widget's list names, as a popup with the slot's subject.
 void openNamedPopup(HookCall& c)
 {
@@ -254,7 +248,6 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Content, 1523, savedGameList);
     addScreenHook(HookKind::Content, 1507, chosenFileName);
     addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
-    addScreenHook(HookKind::Content, 1393, shownWhileUndecided);
     addScreenHook(HookKind::Changed, 1523, savedGamePicked);
     addScreenHook(HookKind::Changed, 1424, saveNameTyped);
     addScreenHook(HookKind::DoubleClick, 1523, startByName);

@@ -38,6 +38,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "screens/key_lock.h"
 
 namespace {
 
@@ -349,6 +350,12 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     plat::clearMessages();
     plat::setWindowProc(mainWndProc);
     gGameOptions.setDefaults();
+    // Nobody sits at a run without a window: its hot keys and the tip of the day are held back.
+    struct KeyLockHeld {
+        bool before = gKeyLock;
+        KeyLockHeld() { gKeyLock = true; }
+        ~KeyLockHeld() { gKeyLock = before; }
+    } keyLock;
     app.gameType = 0;
     app.scenarioSource = 0;
     app.networkMode = kNetworkNone;

@@ -10,6 +10,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "platform/threads.h"
 #include "nation/world_ranking.h"
 #include "screens/diplomacy_hooks.h"
 #include "screens/screen_state.h"
@@ -133,12 +134,19 @@ void playOnShown(HookCall& c)
     c.shown = outcome != kOutcomeLocalOut && outcome != 0x63 && gGameApp.networkActive == 0;
 }
 
+// Playing on: the game is undecided again, with no victory condition and no time limit.
 void playOn(HookCall& c)
 {
     World& world = theWorld();
-    const uint32_t outcome = world.state.gameOutcome;
-    if (outcome == kOutcomeLocalOut || gGameApp.networkActive != 0)
-        return;
+    {
+        plat::Lock lock(world.worldLock);
+        if (world.state.gameOutcome == kOutcomeLocalOut || gGameApp.networkActive != 0)
+            return;
+        world.setup.head.ruleFlags &= ~0x4000000u;
+        world.state.gameOutcome = 0;
+        world.setup.head.svictorycond = 0;
+        world.setup.head.gamelength = 0;
+    }
     c.panel.closePopup(false);
 }
 
