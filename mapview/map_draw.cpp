@@ -13,6 +13,8 @@
 #include "mapview/hex_grid.h"
 #include "mapview/imagery_layer.h"
 #include "mapview/map_frame.h"
+#include "mapview/map_orders.h"
+#include "mapview/route_layer.h"
 #include "mapview/symbol_layer.h"
 #include "mapview/terrain_layer.h"
 #include "mapview/unit_layer.h"
@@ -65,6 +67,12 @@ void MapView::draw()
     if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
         drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    // Routes and order lines: never in the map editor.
+    if (sessionState().mode != kAppMapEditor) {
+        static std::vector<RouteLine> lines;
+        captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, lines);
+        drawRouteLines(d, *this, lines);
+    }
     drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
     drawUnitLayer(d, frame, zoom, o);
     // The simulation's effects reach the view once it draws.

@@ -682,7 +682,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     ASSERT_EQ(t.regionUnitDesigns.size(), 1u);
     EXPECT_EQ(t.regionUnitDesigns[0].item, 21000);
     EXPECT_FLOAT_EQ(a->products[3].regionProducts[2], 3.0f);
-    EXPECT_FLOAT_EQ(a->socialCosts[7], 0.8f);
+    EXPECT_FLOAT_EQ(a->work.socialQuality[7], 0.8f);
     EXPECT_FLOAT_EQ(a->religions[11], 0.3f);
     EXPECT_EQ(b->scenarioFlags, kRegionInScenario);
     EXPECT_EQ(b->musictrack, 5);
