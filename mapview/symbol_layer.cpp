@@ -75,13 +75,13 @@ void captureLinks(const World& world, const Hex& hex, int32_t column, int32_t ro
 
 // The quad of a square at a hex's quad corner, moved past the seam where the view spans it.
 void square(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, int32_t row, const plat::Rect& cell,
-            uint32_t colour)
+            uint32_t colour, float dx = 0.0f, float dy = 0.0f)
 {
     const int32_t c = wrappedColumn(column, frame.mapColumns);
-    float x = hexQuadLeft(c);
+    float x = hexQuadLeft(c) + dx;
     if (c < frame.firstColumn)
         x += frame.worldWidth;
-    const float y = hexQuadTop(c, row), s = kHexQuadSize, H = frame.worldHeight;
+    const float y = hexQuadTop(c, row) + dy, s = kHexQuadSize, H = frame.worldHeight;
     addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, false, true, colour, &cell);
 }
 
@@ -174,12 +174,21 @@ int32_t squareAlpha(uint32_t colour, float z, const GameOptions& o)
 void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
                     const GameOptions& o)
 {
-    if (sheet != nullptr && (!frame.squares.empty() || frame.hasCursor)) {
+    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || frame.hasCursor || frame.hasActionMark;
+    if (sheet != nullptr && marks) {
         Texture::restore(sheet);
         if (sheet->texture != 0) {
             for (const MapFrame::Square& s : frame.squares)
                 if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
                     square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
+            for (const MapFrame::UnitMark& m : frame.unitMarks)
+                if (const int32_t a = squareAlpha(m.colour, z, o); a > 0)
+                    square(d, frame, sheet, m.column, m.row, kUnitMarkCell, withAlpha(m.colour, uint32_t(a)), m.offsetX,
+                           m.offsetY);
+            if (frame.hasActionMark)
+                if (const int32_t a = squareAlpha(0xFFFFFFFFu, z, o); a > 0)
+                    square(d, frame, sheet, frame.actionColumn, frame.actionRow, kHighlightCell,
+                           withAlpha(0xFFFFFFFFu, uint32_t(a)));
             if (frame.hasCursor)
                 if (const int32_t a = squareAlpha(kCursorMark, z, o); a > 0)
                     square(d, frame, sheet, frame.cursorColumn, frame.cursorRow, kHighlightCell,

@@ -19,6 +19,7 @@
 #include "mapview/effects_layer.h"
 #include "mapview/hex_grid.h"
 #include "mapview/map_frame.h"
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "mapview/symbol_layer.h"
 #include "mapview/unit_layer.h"
@@ -354,6 +355,39 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     EXPECT_EQ(squareAlpha(0xC8000000u, 3.25f, options_), 100);
     EXPECT_EQ(squareAlpha(0x10000000u, 3.9f, options_), 0);
     EXPECT_EQ(squareAlpha(0xFF000000u, 4.1f, options_), 0);
+}
+
+// Unit marks: green for a selected unit, red with green 200 for another region's unit on
+// the move, and the hover hex's mark for a unit that may be picked there; none for a hidden
+// enemy or with the option off.
+TEST_F(Layers, UnitMarksOfSelectedMovingAndHoveredUnits)
+{
+    world_.setup.head.ruleFlags |= kRuleFogOfWar;
+    CUnitList& own = unit(1, 1, 1);
+    CUnitList& enemy = unit(2, 5, 2);
+    enemy.scheduleWords[0] |= 1u << 1;           // spotted by region 1
+    enemy.simOrder.orderFlags |= 1u << 15;      // moving
+    unit(2, 6, 2).simOrder.orderFlags |= 1u << 15;   // moving, not seen
+    MapOrderState& orders = mapOrders();
+    orders.unitsSelected = true;
+    orders.selection = {SelectedUnit{own.handle, 0.0f}};
+    world_.hoverHex = world_.hexAt(5, 2);
+    captureMapFrame(view_, world_, frame_, options_);
+    auto marksAt = [&](int x, int y) {
+        std::vector<uint32_t> colours;
+        for (const MapFrame::UnitMark& m : frame_.unitMarks)
+            if (m.column == x && m.row == y)
+                colours.push_back(m.colour);
+        return colours;
+    };
+    EXPECT_EQ(marksAt(1, 1), (std::vector<uint32_t>{0xC800FF00u}));
+    EXPECT_EQ(marksAt(5, 2), (std::vector<uint32_t>{0xC8FFC800u, 0x8000C800u}));
+    EXPECT_TRUE(marksAt(6, 2).empty());
+    options_.flags0 &= ~optFlags0::bunitdiscon;
+    captureMapFrame(view_, world_, frame_, options_);
+    EXPECT_TRUE(frame_.unitMarks.empty());
+    orders = MapOrderState{};
+    world_.hoverHex = nullptr;
 }
 
 // Effects step a frame per period, are drawn while in view and go after their last frame.
