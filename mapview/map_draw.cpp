@@ -74,7 +74,7 @@ void MapView::draw()
         drawRouteLines(d, *this, lines);
     }
     drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
-    drawUnitLayer(d, frame, zoom, o);
+    drawUnitLayer(d, frame, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);
     (void)effectsInstalled;

@@ -239,9 +239,9 @@ TEST_F(Layers, StatusBarsShowOnlyWhatTheLocalPlayerSees)
     EXPECT_EQ(hudBarColour(0.5f), 0xFFFFFF00u);
 }
 
-// What the layers draw at three zooms: grid and border quads on the symbol sheet, and the
-// meshes (unit models, the status bar's backdrop and bars, the capital marker) by the mesh
-// they come from.
+// What the layers draw at three zooms: grid and border quads on the symbol sheet, the unit
+// models and the capital marker by the mesh they come from, and the status bars' backdrops
+// and bars (quads from the bar mesh) by their textures.
 TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
 {
     plat::setGameFolder(DUNMARK_DATA_DIR);
@@ -257,8 +257,9 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
     options_.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
     options_.flags0 |= optFlags0::bunithudon;
     options_.flags0 &= ~optFlags0::bunithudflag;
-    const plat::BufferId model = unitMesh(display, 2)->mesh->buffer, hud = hudMesh(display)->mesh->buffer,
-                         marker = flatMesh(display)->mesh->buffer;
+    const plat::BufferId model = unitMesh(display, 2)->mesh->buffer, marker = flatMesh(display)->mesh->buffer;
+    const plat::TextureId bar = findTexture(display, "GRAPHICS\\MESHES\\HUDBAR.DDS")->texture,
+                          backdrop = findTexture(display, "GRAPHICS\\MESHES\\HUDBACK.DDS")->texture;
 
     struct Counts {
         int onSheet = 0, models = 0, hudParts = 0, markers = 0;
@@ -269,14 +270,15 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
         captureMapFrame(view_, world_, frame_, options_);
         device.draws.clear();
         drawHexGrid(display, frame_, sheet, zoom, options_);
-        drawUnitLayer(display, frame_, zoom, options_);
+        drawUnitLayer(display, frame_, options_);
         flushAllBatches(display);
         Counts c;
         for (const RecordingDevice::Draw& d : device.draws) {
             if (d.texture0 == sheet->texture)
                 c.onSheet += int(d.triangles / 2);
             c.models += d.buffer == model;
-            c.hudParts += d.buffer == hud;
+            if (d.texture0 == bar || d.texture0 == backdrop)
+                c.hudParts += int(d.triangles / 2);
             c.markers += d.buffer == marker;
         }
         return c;
