@@ -382,6 +382,12 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
         for (const SelectedUnit& u : orders.selection)
             selected.push_back(u.handle);
     std::sort(selected.begin(), selected.end());
+    SymbolContext symbols;
+    symbols.editor = frame.editor;
+    if (orders.placing) {
+        symbols.placingType = orders.chosenType;
+        symbols.placementColumn = orders.placementColumn;
+    }
     plat::Lock lists(world.hexUnitLock);   // the hexes' unit lists, after the world lock
     uint8_t* out = frame.terrain.data();
     for (int32_t row = frame.firstRow; row < frame.lastRow; ++row) {
@@ -392,7 +398,7 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
                 continue;
             const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(c)];
             *out = h.terrainType();
-            captureHexSymbols(world, h, column, row, frame.editor, o, frame);
+            captureHexSymbols(world, h, column, row, symbols, o, frame);
             if (world.cursorHex == &h) {
                 frame.hasCursor = true;
                 frame.cursorColumn = column;

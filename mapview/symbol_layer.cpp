@@ -13,6 +13,7 @@
 #include "world/game_options.h"
 #include "world/hex.h"
 #include "world/session_state.h"
+#include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 
@@ -115,9 +116,10 @@ int linkPairNumber(int a, int b)
     return a >= 0 && a < 6 && b >= 0 && b < 6 ? kPairs[a][b] : -1;
 }
 
-void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, bool editor,
+void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, const SymbolContext& context,
                        const GameOptions& o, MapFrame& frame)
 {
+    const bool editor = context.editor;
     const uint32_t f1 = o.flags1;
     if (f1 & optFlags1::ovshowownership) {
         if (hex.owner != 0)
@@ -127,13 +129,27 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         const float f = std::min(float(hex.mapByte2) / 240.0f, 1.0f);
         add(frame, column, row, kFillCell, o.playercolor[hex.secondRegion] & withAlpha(0xFFFFFFFFu, 28u + uint32_t(int(100.0f * f))));
     }
-    if (f1 & optFlags1::ovshowresources) {
-        // The hex's value word: f = 0.025 x its fourth root.
-        const float v = float(decodeHexPopulation(hex.value));
-        const float f = 0.025f * std::sqrt(std::sqrt(v));
+    // Resources: while a type is placed, the level of its resource (the 2-bit field of the
+    // placement column in the resource word); else, with the option, the hex's value word.
+    const int32_t k = context.placementColumn;
+    if (k > 0 || (f1 & optFlags1::ovshowresources)) {
+        float f = 0.0f;
+        if (k > 0) {
+            const uint32_t levels = uint32_t(hex.mapBytes14[0] | hex.mapBytes14[1] << 8);
+            f = k <= 8 ? 0.33f * float((levels >> (2 * k - 2)) & 3) : 0.0f;
+        } else {
+            f = 0.025f * std::sqrt(std::sqrt(float(decodeHexPopulation(hex.value))));
+        }
         const uint32_t alpha = uint32_t(std::min(int(255.0f * f), 255));
         add(frame, column, row, kFillCell, o.optioncolors[13] & withAlpha(0xFFFFFFFFu, alpha));
     }
+    // The units of the type being placed are highlighted where they stand.
+    if (context.placingType != 0)
+        for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex)
+            if (!(u->stateFlags & kUnitRemoved) && u->unitType == context.placingType) {
+                add(frame, column, row, kHighlightCell, 0x94CC00CCu);
+                break;
+            }
     if ((f1 & optFlags1::ovshowsupply) && hex.supplyLevel > 1)
         add(frame, column, row, kFillCell, withAlpha(o.playercolor[hex.owner], hex.supplyLevel));
     if (f1 & optFlags1::ovshowupgrades)

@@ -310,9 +310,10 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     options_.playercolor[1] = 0xC0112233u;
     options_.playercolor[2] = 0xFF445566u;
     Hex hex{};
+    SymbolContext context;
     auto squares = [&] {
         frame_.squares.clear();
-        captureHexSymbols(world_, hex, 3, 2, false, options_, frame_);
+        captureHexSymbols(world_, hex, 3, 2, context, options_, frame_);
         return frame_.squares;
     };
     hex.owner = 1;
@@ -351,6 +352,16 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     EXPECT_EQ(all[1].cell, linkPairCell(0, 7));
     EXPECT_EQ(all[1].colour, 0xFFFFFFFFu);          // complete
     EXPECT_EQ(linkPairNumber(4, 1), 7);
+
+    // While a type with placement column 2 is placed: its resource level (bits 2..3 = 3)
+    // tints the hex at alpha int(255 x 0.99), with the resources option off.
+    hex.mapBytes14[0] = 0x0C;
+    context.placementColumn = 2;
+    options_.optioncolors[13] = 0xFFFF0000u;
+    all = squares();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].colour, 0xFCFF0000u);   // after the owner's tint, before the link mark
+    context.placementColumn = 0;
 
     // The fade: full to zoom 2.5, gone past 4; a faded alpha below 4 is not drawn.
     EXPECT_EQ(squareAlpha(0xC8000000u, 2.0f, options_), 200);
