@@ -38,7 +38,7 @@ struct HudQuad {
 struct MeshCache {
     const plat::GpuDevice* device = nullptr;
     std::unique_ptr<MeshRecord> units[kUnitMeshSlots];
-    std::unique_ptr<MeshRecord> flat, hud;
+    std::unique_ptr<MeshRecord> flat;
     bool hudQuadsRead = false;
     std::vector<HudQuad> hudQuads;
 };
@@ -59,7 +59,8 @@ MeshCache& cache(Display& d)
         for (auto& m : c.units)
             forget(m);
         forget(c.flat);
-        forget(c.hud);
+        c.hudQuadsRead = false;
+        c.hudQuads.clear();
         c.device = d.device;
     }
     return c;
@@ -205,11 +206,6 @@ MeshRecord* unitMesh(Display& d, uint32_t number)
 MeshRecord* flatMesh(Display& d)
 {
     return d.device != nullptr ? loadOnce(d, cache(d).flat, "GRAPHICS\\MESHES\\FlatMesh.x") : nullptr;
-}
-
-MeshRecord* hudMesh(Display& d)
-{
-    return d.device != nullptr ? loadOnce(d, cache(d).hud, kHudFile) : nullptr;
 }
 
 uint32_t hudBarColour(float value)

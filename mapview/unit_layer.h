@@ -21,9 +21,8 @@ void hudPoint(const MapFrame& frame, const MapFrame::UnitHud& hud, bool centred,
 void drawUnitLayer(Display& display, const MapFrame& frame, const GameOptions& options);
 
 // The layer's meshes, loaded on first use and kept (a mesh that fails stays empty): the
-// unit models by mesh number (below 1024), the marker quad and the status bar. All are
-// dropped when the device changes. The status bars of all hexes are drawn as flat quads
-// from the bar mesh's subsets through the sprite batch, backdrops first, then the bars.
+// unit models by mesh number (below 1024) and the marker quad; dropped when the device
+// changes. The status bars of all hexes are drawn as flat quads read from the subsets of the
+// bar mesh (GRAPHICS\MESHES\HUD.x) through the sprite batch, backdrops first, then the bars.
 MeshRecord* unitMesh(Display& display, uint32_t number);
 MeshRecord* flatMesh(Display& display);
-MeshRecord* hudMesh(Display& display);
