@@ -20,8 +20,8 @@
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
 #include "world/hex.h"
-#include "world/unit_record.h"
 #include "world/region.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 
 namespace {
@@ -550,7 +550,8 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
                              (step.verb == "click" && step.args.size() > 1) ||
-                             step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" || step.verb == "expect-unit" ||
+                             step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
+                             step.verb == "expect-unit" ||
                              (step.verb == "wait-screen" && step.args.size() > 1);
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)

@@ -67,14 +67,14 @@ void MapView::draw()
     if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
         drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
-    drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
     // Routes and order lines: never in the map editor.
     if (sessionState().mode != kAppMapEditor) {
         static std::vector<RouteLine> lines;
         captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, lines);
         drawRouteLines(d, *this, lines);
     }
-    drawUnitLayer(d, frame, zoom, o);
+    drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
+    drawUnitLayer(d, frame, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);
     (void)effectsInstalled;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "mapview/symbol_layer.h"
 #include "world/game_options.h"
@@ -294,6 +295,36 @@ void captureUnitMeshes(UnitPass& p, const Hex& hex, bool ownHex, float cx, float
     }
 }
 
+// The status marks of a hex's units the local player sees: green for a selected unit, red
+// for one on the move (yellowish for another region's), at the unit's place; and on the
+// hover hex a green mark at the hex for a unit that may be picked there.
+void captureUnitMarks(const World& world, const Hex& hex, int32_t column, int32_t row, bool hover,
+                      const std::vector<uint32_t>& selected, MapFrame& frame)
+{
+    constexpr uint32_t kMoving = 1u << 15, kUnitNotPicked = 0x20;
+    bool hoverMark = false;
+    for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex) {
+        if ((u->stateFlags & kUnitRemoved) || u->unitType == 0 || (u->viewOrder.statusBits & 1) ||
+            !isVisibleToLocalPlayer(world, *u))
+            continue;
+        if (hover && !(u->stateFlags & (kUnitPlaced | kUnitTypeFlag800 | kUnitNotPicked)))
+            hoverMark = true;
+        uint32_t r = 0, g = 0;
+        if (std::binary_search(selected.begin(), selected.end(), u->handle))
+            g = 255;
+        if (u->simOrder.orderFlags & kMoving) {
+            r = 255;
+            if (u->owner != world.state.localRegion)
+                g = 200;
+        }
+        if (r == 0 && g == 0)
+            continue;
+        frame.unitMarks.push_back({column, row, u->offsetX, u->offsetY, 200u << 24 | r << 16 | g << 8});
+    }
+    if (hoverMark)
+        frame.unitMarks.push_back({column, row, 0.0f, 0.0f, 0x8000C800u});
+}
+
 } // namespace
 
 void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const GameOptions& o)
@@ -309,7 +340,8 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
     frame.huds.clear();
     frame.meshes.clear();
     frame.squares.clear();
-    frame.hasCursor = false;
+    frame.unitMarks.clear();
+    frame.hasCursor = frame.hasActionMark = false;
     frame.editor = sessionState().mode == kAppMapEditor;
 
     plat::Lock lock(world.worldLock);
@@ -342,6 +374,19 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
 
     const bool units = (o.flags1 & optFlags1::ovshowunits) != 0, upgrades = (o.flags1 & optFlags1::ovshowupgrades) != 0;
     UnitPass pass{world, frame, o, view.zoom, view.tilt != 0.0f};
+    // The units of the current selection, by handle.
+    const MapOrderState& orders = mapOrders();
+    std::vector<uint32_t> selected;
+    if (orders.unitsSelected)
+        for (const SelectedUnit& u : orders.selection)
+            selected.push_back(u.handle);
+    std::sort(selected.begin(), selected.end());
+    SymbolContext symbols;
+    symbols.editor = frame.editor;
+    if (orders.placing) {
+        symbols.placingType = orders.chosenType;
+        symbols.placementColumn = orders.placementColumn;
+    }
     plat::Lock lists(world.hexUnitLock);   // the hexes' unit lists, after the world lock
     uint8_t* out = frame.terrain.data();
     for (int32_t row = frame.firstRow; row < frame.lastRow; ++row) {
@@ -352,14 +397,21 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
                 continue;
             const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(c)];
             *out = h.terrainType();
-            captureHexSymbols(world, h, column, row, frame.editor, o, frame);
+            captureHexSymbols(world, h, column, row, symbols, o, frame);
             if (world.cursorHex == &h) {
                 frame.hasCursor = true;
                 frame.cursorColumn = column;
                 frame.cursorRow = row;
             }
+            if (world.hoverHex == &h && orders.pendingActionMode != 0 && !orders.placing) {
+                frame.hasActionMark = true;
+                frame.actionColumn = column;
+                frame.actionRow = row;
+            }
             if (h.units == 0)
                 continue;
+            if (o.flags0 & optFlags0::bunitdiscon)
+                captureUnitMarks(world, h, column, row, world.hoverHex == &h, selected, frame);
             MapFrame::UnitHud hud;
             hud.column = column;
             hud.row = row;

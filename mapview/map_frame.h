@@ -72,6 +72,17 @@ struct MapFrame {
     // The hex the cursor is on (view column and row); none when hasCursor is false.
     bool hasCursor = false;
     int32_t cursorColumn = 0, cursorRow = 0;
+    // The marks of units: a unit-mark cell at a unit's place (map units from the hex's quad
+    // corner), before the zoom's fade.
+    struct UnitMark {
+        int32_t column = 0, row = 0;
+        float offsetX = 0.0f, offsetY = 0.0f;
+        uint32_t colour = 0;
+    };
+    std::vector<UnitMark> unitMarks;
+    // The hover hex's mark of a pending map action (white); none when hasActionMark is false.
+    bool hasActionMark = false;
+    int32_t actionColumn = 0, actionRow = 0;
     static constexpr uint8_t kOwnTextures = 0xFF;
     std::vector<MeshDraw> meshes;
 

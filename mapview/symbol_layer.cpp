@@ -14,6 +14,7 @@
 #include "world/game_options.h"
 #include "world/hex.h"
 #include "world/session_state.h"
+#include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 
@@ -75,13 +76,13 @@ void captureLinks(const World& world, const Hex& hex, int32_t column, int32_t ro
 
 // The quad of a square at a hex's quad corner, moved past the seam where the view spans it.
 void square(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, int32_t row, const plat::Rect& cell,
-            uint32_t colour)
+            uint32_t colour, float dx = 0.0f, float dy = 0.0f)
 {
     const int32_t c = wrappedColumn(column, frame.mapColumns);
-    float x = hexQuadLeft(c);
+    float x = hexQuadLeft(c) + dx;
     if (c < frame.firstColumn)
         x += frame.worldWidth;
-    const float y = hexQuadTop(c, row), s = kHexQuadSize, H = frame.worldHeight;
+    const float y = hexQuadTop(c, row) + dy, s = kHexQuadSize, H = frame.worldHeight;
     addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, false, true, colour, &cell);
 }
 
@@ -115,9 +116,10 @@ int linkPairNumber(int a, int b)
     return a >= 0 && a < 6 && b >= 0 && b < 6 ? kPairs[a][b] : -1;
 }
 
-void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, bool editor,
+void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, const SymbolContext& context,
                        const GameOptions& o, MapFrame& frame)
 {
+    const bool editor = context.editor;
     const uint32_t f1 = o.flags1;
     if (f1 & optFlags1::ovshowownership) {
         if (hex.owner != 0)
@@ -127,13 +129,27 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         const float f = std::min(float(hex.mapByte2) / 240.0f, 1.0f);
         add(frame, column, row, kFillCell, o.playercolor[hex.secondRegion] & withAlpha(0xFFFFFFFFu, 28u + uint32_t(int(100.0f * f))));
     }
-    if (f1 & optFlags1::ovshowresources) {
-        // The hex's value word: f = 0.025 x its fourth root.
-        const float v = float(decodeHexPopulation(hex.value));
-        const float f = 0.025f * std::sqrt(std::sqrt(v));
+    // Resources: while a type is placed, the level of its resource (the 2-bit field of the
+    // placement column in the resource word); else, with the option, the hex's value word.
+    const int32_t k = context.placementColumn;
+    if (k > 0 || (f1 & optFlags1::ovshowresources)) {
+        float f = 0.0f;
+        if (k > 0) {
+            const uint32_t levels = uint32_t(hex.mapBytes14[0] | hex.mapBytes14[1] << 8);
+            f = k <= 8 ? 0.33f * float((levels >> (2 * k - 2)) & 3) : 0.0f;
+        } else {
+            f = 0.025f * std::sqrt(std::sqrt(float(decodeHexPopulation(hex.value))));
+        }
         const uint32_t alpha = uint32_t(std::min(int(255.0f * f), 255));
         add(frame, column, row, kFillCell, o.optioncolors[13] & withAlpha(0xFFFFFFFFu, alpha));
     }
+    // The units of the type being placed are highlighted where they stand.
+    if (context.placingType != 0)
+        for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex)
+            if (!(u->stateFlags & kUnitRemoved) && u->unitType == context.placingType) {
+                add(frame, column, row, kHighlightCell, 0x94CC00CCu);
+                break;
+            }
     if ((f1 & optFlags1::ovshowsupply) && hex.supplyLevel > 1)
         add(frame, column, row, kFillCell, withAlpha(o.playercolor[hex.owner], hex.supplyLevel));
     if (f1 & optFlags1::ovshowupgrades)
@@ -174,12 +190,21 @@ int32_t squareAlpha(uint32_t colour, float z, const GameOptions& o)
 void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
                     const GameOptions& o)
 {
-    if (sheet != nullptr && (!frame.squares.empty() || frame.hasCursor)) {
+    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || frame.hasCursor || frame.hasActionMark;
+    if (sheet != nullptr && marks) {
         Texture::restore(sheet);
         if (sheet->texture != 0) {
             for (const MapFrame::Square& s : frame.squares)
                 if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
                     square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
+            for (const MapFrame::UnitMark& m : frame.unitMarks)
+                if (const int32_t a = squareAlpha(m.colour, z, o); a > 0)
+                    square(d, frame, sheet, m.column, m.row, kUnitMarkCell, withAlpha(m.colour, uint32_t(a)), m.offsetX,
+                           m.offsetY);
+            if (frame.hasActionMark)
+                if (const int32_t a = squareAlpha(0xFFFFFFFFu, z, o); a > 0)
+                    square(d, frame, sheet, frame.actionColumn, frame.actionRow, kHighlightCell,
+                           withAlpha(0xFFFFFFFFu, uint32_t(a)));
             if (frame.hasCursor)
                 if (const int32_t a = squareAlpha(kCursorMark, z, o); a > 0)
                     square(d, frame, sheet, frame.cursorColumn, frame.cursorRow, kHighlightCell,

@@ -1,7 +1,8 @@
 // The hex symbol overlays and the marks drawn on hexes: translucent squares of the first
 // symbol sheet that tint hexes by owner, loyalty, resources, supply, high ground, close
 // combat and water (each with its option), the map editor's warnings, the link marks of
-// hexes, the cursor hex's mark and the band of a band selection.
+// hexes, the marks of selected, moving and hovered units, the hover hex's mark of a pending
+// map action, the cursor hex's mark and the band of a band selection.
 #pragma once
 #include <cstdint>
 
@@ -26,11 +27,19 @@ plat::Rect linkPairCell(int variant, int pair);
 // The pair number of two different directions (0..5), as the sheet lays the pairs out.
 int linkPairNumber(int a, int b);
 
+// What the overlays read of the orders: the unit type being placed (0 none) and its
+// placement column (its preferred terrain column + 1; 0 none).
+struct SymbolContext {
+    bool editor = false;
+    int32_t placingType = 0;
+    int32_t placementColumn = 0;
+};
 // The overlay squares and link marks of one hex, appended to the frame (under the world lock).
-void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, bool editor,
+void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, const SymbolContext& context,
                        const GameOptions& options, MapFrame& frame);
 // The alpha of a square at a zoom: faded between zoomvalues[11] and [10], 0 when it is below 4.
 int32_t squareAlpha(uint32_t colour, float zoom, const GameOptions& options);
-// Draws the frame's squares, the cursor hex's mark and the view's band.
+// Draws the frame's squares, unit marks, the pending action's and the cursor hex's marks and
+// the view's band.
 void drawHexSymbols(Display& display, const MapFrame& frame, const MapView& view, Texture* sheet, float zoom,
                     const GameOptions& options);

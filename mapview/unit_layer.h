@@ -18,11 +18,11 @@ uint32_t hudBarColour(float value);
 void hudPoint(const MapFrame& frame, const MapFrame::UnitHud& hud, bool centred, float& x, float& y);
 // Draws the frame's unit and facility meshes, markers and status bars; nothing unless the
 // options show units (the bars also need their own switch).
-void drawUnitLayer(Display& display, const MapFrame& frame, float zoom, const GameOptions& options);
+void drawUnitLayer(Display& display, const MapFrame& frame, const GameOptions& options);
 
 // The layer's meshes, loaded on first use and kept (a mesh that fails stays empty): the
-// unit models by mesh number (below 1024), the marker quad and the status bar. All are
-// dropped when the device changes.
+// unit models by mesh number (below 1024) and the marker quad; dropped when the device
+// changes. The status bars of all hexes are drawn as flat quads read from the subsets of the
+// bar mesh (GRAPHICS\MESHES\HUD.x) through the sprite batch, backdrops first, then the bars.
 MeshRecord* unitMesh(Display& display, uint32_t number);
 MeshRecord* flatMesh(Display& display);
-MeshRecord* hudMesh(Display& display);

@@ -62,6 +62,16 @@ inline uint8_t borderCellMask(int cell)
     return 0;
 }
 
+// A picture of w x h clear white pixels (white, so that filtering at edges keeps the tint).
+inline plat::Image clearPicture(int w, int h)
+{
+    plat::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(size_t(w) * size_t(h), 0x00FFFFFFu);
+    return image;
+}
+
 inline void put(plat::Image& image, int x, int y, float alpha, uint32_t rgb = 0xFFFFFF)
 {
     const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -163,9 +173,7 @@ inline void drawLinkCells(plat::Image& sheet, float weight)
 // The symbol sheet; sheets 1 and 2 keep its layout with lighter and heavier lines.
 inline plat::Image makeSymbolSheet(float weight = 1.0f)
 {
-    plat::Image sheet;
-    sheet.width = sheet.height = 1024;
-    sheet.pixels.assign(size_t(1024) * 1024, 0x00FFFFFFu);
+    plat::Image sheet = clearPicture(1024, 1024);
     // Border cells: 64 pixels for the 32-unit quad (2 a unit); the line runs 1.4 units inside
     // the side, so each of two neighbouring regions shows its own colour along the border.
     for (int cell = 0; cell < 23; ++cell) {
@@ -230,10 +238,7 @@ inline uint32_t mix(uint32_t a, uint32_t b, float t)
 // flash (a bright star shrinking away).
 inline plat::Image makeEffectsSheet()
 {
-    plat::Image sheet;
-    sheet.width = 512;
-    sheet.height = 256;
-    sheet.pixels.assign(size_t(512) * 256, 0x00FFFFFFu);
+    plat::Image sheet = clearPicture(512, 256);
     for (int f = 0; f < 24; ++f) {
         const int left = 64 * (f % 8), top = 64 * (f / 8);
         for (int y = 0; y < 64; ++y)
@@ -272,9 +277,7 @@ inline plat::Image makeEffectsSheet()
 // the square (25 units across) and clear outside.
 inline plat::Image makeHexMask()
 {
-    plat::Image mask;
-    mask.width = mask.height = 128;
-    mask.pixels.assign(size_t(128) * 128, 0x00FFFFFFu);
+    plat::Image mask = clearPicture(128, 128);
     const float unit = 128.0f / 25.0f;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -288,10 +291,7 @@ inline plat::Image makeHexMask()
 // the middle and soft at both edges, with a faint dash every 16 pixels.
 inline plat::Image makeLineTexture()
 {
-    plat::Image line;
-    line.width = 64;
-    line.height = 16;
-    line.pixels.assign(size_t(64) * 16, 0x00FFFFFFu);
+    plat::Image line = clearPicture(64, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 64; ++x) {
             const float across = std::clamp(7.5f - std::fabs(float(y) + 0.5f - 8.0f), 0.0f, 3.0f) / 3.0f;
@@ -307,10 +307,7 @@ inline plat::Image makeLineTexture()
 // and facility (a roof), white to be tinted.
 inline plat::Image makeUnitSymbolSheet()
 {
-    plat::Image sheet;
-    sheet.width = 512;
-    sheet.height = 64;
-    sheet.pixels.assign(size_t(512) * 64, 0x00FFFFFFu);
+    plat::Image sheet = clearPicture(512, 64);
     for (int k = 0; k < 8; ++k)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {

@@ -240,9 +240,9 @@ TEST_F(Layers, StatusBarsShowOnlyWhatTheLocalPlayerSees)
     EXPECT_EQ(hudBarColour(0.5f), 0xFFFFFF00u);
 }
 
-// What the layers draw at three zooms: grid and border quads on the symbol sheet, and the
-// meshes (unit models, the status bar's backdrop and bars, the capital marker) by the mesh
-// they come from.
+// What the layers draw at three zooms: grid and border quads on the symbol sheet, the unit
+// models and the capital marker by the mesh they come from, and the status bars' backdrops
+// and bars (quads from the bar mesh) by their textures.
 TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
 {
     plat::setGameFolder(DUNMARK_DATA_DIR);
@@ -258,8 +258,9 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
     options_.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
     options_.flags0 |= optFlags0::bunithudon;
     options_.flags0 &= ~optFlags0::bunithudflag;
-    const plat::BufferId model = unitMesh(display, 2)->mesh->buffer, hud = hudMesh(display)->mesh->buffer,
-                         marker = flatMesh(display)->mesh->buffer;
+    const plat::BufferId model = unitMesh(display, 2)->mesh->buffer, marker = flatMesh(display)->mesh->buffer;
+    const plat::TextureId bar = findTexture(display, "GRAPHICS\\MESHES\\HUDBAR.DDS")->texture,
+                          backdrop = findTexture(display, "GRAPHICS\\MESHES\\HUDBACK.DDS")->texture;
 
     struct Counts {
         int onSheet = 0, models = 0, hudParts = 0, markers = 0;
@@ -270,14 +271,15 @@ TEST_F(Layers, QuadsAndMeshesOfTheLayersAtThreeZooms)
         captureMapFrame(view_, world_, frame_, options_);
         device.draws.clear();
         drawHexGrid(display, frame_, sheet, zoom, options_);
-        drawUnitLayer(display, frame_, zoom, options_);
+        drawUnitLayer(display, frame_, options_);
         flushAllBatches(display);
         Counts c;
         for (const RecordingDevice::Draw& d : device.draws) {
             if (d.texture0 == sheet->texture)
                 c.onSheet += int(d.triangles / 2);
             c.models += d.buffer == model;
-            c.hudParts += d.buffer == hud;
+            if (d.texture0 == bar || d.texture0 == backdrop)
+                c.hudParts += int(d.triangles / 2);
             c.markers += d.buffer == marker;
         }
         return c;
@@ -309,9 +311,10 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     options_.playercolor[1] = 0xC0112233u;
     options_.playercolor[2] = 0xFF445566u;
     Hex hex{};
+    SymbolContext context;
     auto squares = [&] {
         frame_.squares.clear();
-        captureHexSymbols(world_, hex, 3, 2, false, options_, frame_);
+        captureHexSymbols(world_, hex, 3, 2, context, options_, frame_);
         return frame_.squares;
     };
     hex.owner = 1;
@@ -351,11 +354,54 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     EXPECT_EQ(all[1].colour, 0xFFFFFFFFu);          // complete
     EXPECT_EQ(linkPairNumber(4, 1), 7);
 
+    // While a type with placement column 2 is placed: its resource level (bits 2..3 = 3)
+    // tints the hex at alpha int(255 x 0.99), with the resources option off.
+    hex.mapBytes14[0] = 0x0C;
+    context.placementColumn = 2;
+    options_.optioncolors[13] = 0xFFFF0000u;
+    all = squares();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].colour, 0xFCFF0000u);   // after the owner's tint, before the link mark
+    context.placementColumn = 0;
+
     // The fade: full to zoom 2.5, gone past 4; a faded alpha below 4 is not drawn.
     EXPECT_EQ(squareAlpha(0xC8000000u, 2.0f, options_), 200);
     EXPECT_EQ(squareAlpha(0xC8000000u, 3.25f, options_), 100);
     EXPECT_EQ(squareAlpha(0x10000000u, 3.9f, options_), 0);
     EXPECT_EQ(squareAlpha(0xFF000000u, 4.1f, options_), 0);
+}
+
+// Unit marks: green for a selected unit, red with green 200 for another region's unit on
+// the move, and the hover hex's mark for a unit that may be picked there; none for a hidden
+// enemy or with the option off.
+TEST_F(Layers, UnitMarksOfSelectedMovingAndHoveredUnits)
+{
+    world_.setup.head.ruleFlags |= kRuleFogOfWar;
+    CUnitList& own = unit(1, 1, 1);
+    CUnitList& enemy = unit(2, 5, 2);
+    enemy.scheduleWords[0] |= 1u << 1;           // spotted by region 1
+    enemy.simOrder.orderFlags |= 1u << 15;      // moving
+    unit(2, 6, 2).simOrder.orderFlags |= 1u << 15;   // moving, not seen
+    MapOrderState& orders = mapOrders();
+    orders.unitsSelected = true;
+    orders.selection = {SelectedUnit{own.handle, 0.0f}};
+    world_.hoverHex = world_.hexAt(5, 2);
+    captureMapFrame(view_, world_, frame_, options_);
+    auto marksAt = [&](int x, int y) {
+        std::vector<uint32_t> colours;
+        for (const MapFrame::UnitMark& m : frame_.unitMarks)
+            if (m.column == x && m.row == y)
+                colours.push_back(m.colour);
+        return colours;
+    };
+    EXPECT_EQ(marksAt(1, 1), (std::vector<uint32_t>{0xC800FF00u}));
+    EXPECT_EQ(marksAt(5, 2), (std::vector<uint32_t>{0xC8FFC800u, 0x8000C800u}));
+    EXPECT_TRUE(marksAt(6, 2).empty());
+    options_.flags0 &= ~optFlags0::bunitdiscon;
+    captureMapFrame(view_, world_, frame_, options_);
+    EXPECT_TRUE(frame_.unitMarks.empty());
+    orders = MapOrderState{};
+    world_.hoverHex = nullptr;
 }
 
 // Effects step a frame per period, are drawn while in view and go after their last frame.
