@@ -538,6 +538,44 @@ void durationDays(HookCall& c)
         c.integer = dipOfferValidityDays(offer->validity);
 }
 
+// 1285: the money a side pays (obUdef 0 ours, else theirs).
+void sideMoney(HookCall& c)
+{
+    if (DipOfferHalf* half = offerHalf(c))
+        c.number = offerHalfMoney(*half);
+}
+
+// The money the side of obUdef would have to add to even the two sides' money: positive
+// when that side pays less.
+float moneyShortfall(const HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    if (offer == nullptr)
+        return 0;
+    const float d = offerHalfMoney(offer->requested) - offerHalfMoney(offer->offered);
+    return c.widget.obUdef != 0 ? -d : d;
+}
+
+void balanceShown(HookCall& c) { c.shown = moneyShortfall(c) > 100000.0f; }
+
+void balanceMoney(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    const float d = moneyShortfall(c);
+    if (half == nullptr || !(d > 0.0f))
+        return;
+    // The money deal record lends the amount for the moment and is put back.
+    OfferDeal& deal = offerDeal(kOfferMoneyItem);
+    const OfferDeal kept = deal;
+    deal = {0, 1, d};
+    World& world = theWorld();
+    const int local = int(world.state.localRegion);
+    const bool theirs = c.widget.obUdef != 0;
+    addOfferItem(world, *half, kOfferItemAgreement, kOfferMoneyItem, theirs ? selectedRegion() : local,
+                 theirs ? local : selectedRegion(), true);
+    deal = kept;
+}
+
 void acceptanceLight(HookCall& c)
 {
     DipOffer* offer = currentOffer();
@@ -821,6 +859,9 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 1277, durationChoice);
     addScreenHook(HookKind::Content, 1278, durationDays);
     addScreenHook(HookKind::Content, 1286, acceptanceLight);
+    addScreenHook(HookKind::Content, 1285, sideMoney);
+    addScreenHook(HookKind::Content, 1440, balanceShown);
+    addScreenHook(HookKind::Activate, 1440, balanceMoney);
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);

@@ -11,6 +11,7 @@
 #include "display/widget_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
@@ -126,6 +127,26 @@ TEST_F(DiplomacyHooks, ASentOfferIsRegisteredWithTheExpiryOfItsDuration)
         panel.activateWidget(button(871));
         EXPECT_TRUE(queued(theWorld()).empty()) << chosen;
     }
+}
+
+TEST_F(DiplomacyHooks, EvenAddsTheMoneyThatBalancesTheSidesOnTheSideThatPaysLess)
+{
+    screenState().selection.selectedRegion = 3;
+    DipOffer& offer = workingDipOffer(3);
+    offerDeal(kOfferMoneyItem) = {0, 4, 500.0f};   // $ 500 four times, the screen's own record
+    addOfferItem(theWorld(), offer.requested, kOfferItemAgreement, kOfferMoneyItem, 3, 2, true);
+    offerDeal(kOfferMoneyItem) = {2, 3, 700.0f};
+    addOfferItem(theWorld(), offer.offered, kOfferItemAgreement, kOfferMoneyItem, 2, 3, true);
+    // They pay 2000, we pay 2100: their side is short by 100, ours by nothing.
+    panel.activateWidget(button(1440, 0));
+    EXPECT_EQ(offer.offered.loans.size(), 1u);
+    offerDeal(kOfferMoneyItem) = {0, 1, 300000.0f};
+    addOfferItem(theWorld(), offer.offered, kOfferItemAgreement, kOfferMoneyItem, 2, 3, true);
+    panel.activateWidget(button(1440, 1));
+    ASSERT_EQ(offer.requested.loans.size(), 2u);
+    EXPECT_FLOAT_EQ(offerHalfMoney(offer.requested), offerHalfMoney(offer.offered));
+    // The screen's money record is as it was.
+    EXPECT_FLOAT_EQ(offerDeal(kOfferMoneyItem).amount, 300000.0f);
 }
 
 } // namespace
