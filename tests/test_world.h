@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "world/hex.h"
+#include "world/region.h"
 #include "world/world.h"
 
 inline void giveEmptyMap(World& world, int width, int height)
@@ -12,4 +13,17 @@ inline void giveEmptyMap(World& world, int width, int height)
     world.header.height = height;
     world.header.hexCount = width * height;
     world.hexes.assign(size_t(width) * size_t(height), Hex{});
+}
+
+// Regions 1..highest on an empty 8 x 8 map, each led by a computer player.
+inline void giveComputerRegions(World& world, int highest)
+{
+    giveEmptyMap(world, 8, 8);
+    for (int id = 1; id <= highest; ++id)
+        world.obtainRegion(id);
+    world.rebuildRegionIndex();
+    for (int slot = 0; slot < world.regionSlotCount(); ++slot)
+        if (Region* r = world.regionInSlot(slot))
+            r->status = kRegionComputer;
+    world.state.highestRegionIndex = uint32_t(highest);
 }

@@ -42,14 +42,7 @@ protected:
     {
         installScreenHooks();
         World& w = theWorld();
-        giveEmptyMap(w, 8, 8);
-        for (int id = 1; id <= 3; ++id)
-            w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
-            if (Region* r = w.regionInSlot(slot))
-                r->status = kRegionComputer;
-        w.state.highestRegionIndex = 3;
+        giveComputerRegions(w, 3);
         w.state.localRegion = 2;
         w.state.currentDay = 500;
         resetSessionTables();
