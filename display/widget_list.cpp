@@ -22,7 +22,12 @@ namespace {
 
 constexpr uint32_t kCtrlKey = 0x8, kShiftKey = 0x4;
 
+int32_t lowWord(int32_t v) { return int16_t(v & 0xFFFF); }
 int32_t highWord(int32_t v) { return int16_t((uint32_t(v) >> 16) & 0xFFFF); }
+// The pointer of a mouse message: the window's input hands x and y apart (lParam, extra); a
+// point packed into lParam (y in the high word) comes with extra 0.
+int32_t pointerX(int32_t lParam, int32_t extra) { return extra != 0 ? lParam : lowWord(lParam); }
+int32_t pointerY(int32_t lParam, int32_t extra) { return extra != 0 ? extra : highWord(lParam); }
 
 void moveRect(Cobjects* w, int32_t dx, int32_t dy)
 {
@@ -144,7 +149,7 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         obState |= wstate::kHeld;
         if (owner != nullptr)
             owner->activateWidget(this);
-        dragTo(lParam, extra);
+        dragTo(pointerX(lParam, extra), pointerY(lParam, extra));
         holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
@@ -179,7 +184,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
     switch (message) {
     case wmsg::kMouseMove:
         if (obState & wstate::kHeld)
-            dragTo(lParam, extra);
+            dragTo(pointerX(lParam, extra), pointerY(lParam, extra));
         return 0;
     case wmsg::kWheel: {
         const float delta = float(highWord(int32_t(wParam)));
@@ -642,6 +647,7 @@ Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool r
     auto* row = new Cobbox;
     row->sysFlags |= kSysMadeByCode;
     row->owner = panel;
+    row->obStyle = u.list.defaultstyle;   // the list's row look: a chosen row shows as chosen
     row->obFlags = rowFlags;
     const Cobjects* root = panel->root;
     const int32_t w = width != 0 ? width : (root != nullptr ? root->obRect[2] - root->obRect[0] : 0);
@@ -1029,7 +1035,7 @@ void Coblistbox::draw(const plat::Rect* clip)
 
 int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
 {
-    Cobjects* row = rowAt(lParam, extra);
+    Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
     if (row == rows)
         row = nullptr;
     switch (message) {
@@ -1087,7 +1093,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     case wmsg::kKeyDown:
         return scrollBar != nullptr ? scrollBar->onMessage(message, wParam, lParam, extra) : 0;
     case wmsg::kMouseMove: {
-        Cobjects* row = rowAt(lParam, extra);
+        Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
         if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
             return 0;
         for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)

@@ -69,10 +69,14 @@ int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char*
     const std::string pattern = std::string(prefix ? prefix : "") + "*" + ext;
     for (const std::string& name : plat::listFolder(folder ? folder : "", pattern)) {
         FileListRow row;
-        row.value = int(rows.size()) + 1;
         row.data = name;
         if (!ext.empty() && row.data.size() >= ext.size())
             row.data.resize(row.data.size() - ext.size());
+        // A picked row's name goes back into a path and the 100-byte name of the session:
+        // hidden files and names that are not plain or too long are not offered.
+        if (name.front() == '.' || !plat::isPlainFileName(row.data, kFileListNameMax))
+            continue;
+        row.value = int(rows.size()) + 1;
         row.text = row.data;
         for (uint32_t i = 0; i < fileTextCount(); ++i) {
             const TextPair* pair = fileTextAt(i);

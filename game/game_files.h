@@ -24,8 +24,11 @@ struct FileListRow {
     std::string data;            // the name without the extension
     uint32_t flags = 0;          // 0x200001 unless plain
 };
-// Lists the files folder + prefix + "*" + extension into `rows` (cleared first); returns
-// their count.
+// Longest name (without the extension) a file list offers.
+constexpr size_t kFileListNameMax = 99;
+// Lists the files folder + prefix + "*" + extension into `rows` (cleared first), sorted by
+// name regardless of case, leaving out hidden files and names that are not plain file names
+// of at most kFileListNameMax characters; returns their count.
 int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char* prefix, const char* extension,
                  bool plain);
 

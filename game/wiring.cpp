@@ -16,6 +16,7 @@
 #include "net/chat.h"
 #include "net/network_commands.h"
 #include "game/sys_commands.h"
+#include "game/escape_hooks.h"
 #include "game/chat_hooks.h"
 #include "game/map_hooks.h"
 #include "game/session_hooks.h"
@@ -56,6 +57,7 @@ void wireSubsystems()
         installScreenHooks();
         registerSessionHooks();
         registerMapHooks();
+        registerEscapeHooks();
         registerChatHooks();
         // A military cue's volume is the shots category's, which the sound system applies.
         installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});

@@ -804,16 +804,6 @@ void breakShown(HookCall& c)
         c.shown = c.region->immediate.treaties[kind].has(uint32_t(s));
 }
 
-void closeTransient(HookCall&) { gGameApp.closeTransientPopups(0); }
-
-// Opens the screen the widget names as a popup.
-void openNamedPopup(HookCall& c)
-{
-    const char* name = (c.widget.sysFlags & kSysOwnsExtraText) ? recordText(c.widget.obUdefxp) : nullptr;
-    if (name != nullptr && findScreen(name) != nullptr)
-        openScreenPopup(name, c.S);
-}
-void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
 
 // The offer screen opened on a text (a new offer or a counter-offer): the counterpart
 // becomes the selected region, the map goes to its capital, the state department shows.
@@ -885,8 +875,5 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Activate, 1129, dealCountStep);
     addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
     addScreenHook(HookKind::Activate, 871, sendOffer);
-    addScreenHook(HookKind::Activate, 12, openNamedPopup);
-    addScreenHook(HookKind::Activate, 14, closeTransient);
-    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addHardWiredScreen("POP_DIP");
 }

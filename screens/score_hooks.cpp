@@ -126,13 +126,6 @@ void endMessage(HookCall& c)
         c.setText(text);
 }
 
-// Playing on is offered while the local player is still in the game, outside network games.
-void playOnShown(HookCall& c)
-{
-    const uint32_t outcome = theWorld().state.gameOutcome;
-    c.shown = outcome != kOutcomeLocalOut && outcome != 0x63 && gGameApp.networkActive == 0;
-}
-
 void playOn(HookCall& c)
 {
     World& world = theWorld();
@@ -157,7 +150,6 @@ void registerScoreHooks()
     addScreenHook(HookKind::Activate, 1390, openScores);
     addHardWiredScreen("POP_SCO");
     addScreenHook(HookKind::Content, 173, endMessage);
-    addScreenHook(HookKind::Content, 1393, playOnShown);
     addScreenHook(HookKind::Activate, 1393, playOn);
     for (const char* name : {"POP_ELECT", "POP_VIC", "POP_UNI"})
         addHardWiredScreen(name);

@@ -80,9 +80,18 @@ const std::vector<std::string>& hardWiredScreenNames();
 // Writes a number or a text into a text widget by its number format (obDatafmt).
 void writeWidgetValue(int32_t integer, float number, const char* text, bool clearEdit, Cobjects& widget);
 
+// The value a choice widget stands for: its number in a radio group (or of the radio group's
+// chosen child), else its own value.
+int32_t choiceValue(const Cobjects& w);
+
 // The rows of each concern, registered by installScreenHooks.
 void registerShellHooks();
 void registerEconomyHooks();
+void registerOptionsHooks();
+void registerResearchHooks();
+void registerCabinetHooks();
+void registerOperationsHooks();
+void registerMapOrderHooks();
 void registerDiplomacyHooks();
 void registerNewsHooks();
 void registerScoreHooks();

@@ -27,18 +27,6 @@ namespace {
 
 constexpr int kVersion[3] = {6, 5, 2};
 
-// Widget value of a speed button: its number in a radio group, else its own value.
-int32_t choiceValue(const Cobjects& w)
-{
-    if (w.obFlags & wflag::kRadioGroup)
-        return w.getValue();
-    if (w.parent != nullptr && (w.parent->obFlags & wflag::kRadioGroup))
-        return w.obUdef;
-    if (w.obFlags & wflag::kExclusive)
-        return w.obUdef;
-    return w.getValue();
-}
-
 void setSpeed(int level)
 {
     World& world = theWorld();
@@ -251,6 +239,17 @@ void showLobbyPage(HookCall&)
 }
 
 } // namespace
+
+int32_t choiceValue(const Cobjects& w)
+{
+    if (w.obFlags & wflag::kRadioGroup)
+        return w.getValue();
+    if (w.parent != nullptr && (w.parent->obFlags & wflag::kRadioGroup))
+        return w.obUdef;
+    if (w.obFlags & wflag::kExclusive)
+        return w.obUdef;
+    return w.getValue();
+}
 
 void registerShellHooks()
 {

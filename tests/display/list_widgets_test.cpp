@@ -57,6 +57,10 @@ TEST_F(Lists, RowsStackAndScrollWithTheBar)
     list_->onMouse(wmsg::kLeftDown, 0, 10, 5);
     ASSERT_NE(list_->selected, nullptr);
     EXPECT_EQ(list_->selected->obRect[1], 112);   // 5 + 108 falls in the row at 112..128
+    // The window's input hands the pointer's x and y apart.
+    list_->onMouse(wmsg::kLeftDown, 0, 10, 21);
+    ASSERT_NE(list_->selected, nullptr);
+    EXPECT_EQ(list_->selected->obRect[1], 128);   // 21 + 108 falls in the row at 128..144
 }
 
 TEST_F(Lists, SelectionSurvivesARebuild)

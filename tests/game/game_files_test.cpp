@@ -31,6 +31,27 @@ TEST_F(GameFileList, ListsTheMatchingFilesWithoutTheirExtension)
     EXPECT_EQ(rows[0].flags, 0x200001u);
 }
 
+// Rows come sorted regardless of case and numbered in that order; hidden files, names with
+// control characters and names too long for the session's name are not offered.
+TEST_F(GameFileList, SortsAndLeavesOutHiddenAndUnusableNames)
+{
+    put("Saves/zeta-QV.SAV");
+    put("Saves/Alpha-QV.SAV");
+    put("Saves/beta-QV.SAV");
+    put("Saves/.hidden-QV.SAV");
+    put("Saves/bad\x01name.SAV");
+    put("Saves/" + std::string(100, 'x') + ".SAV");
+    put("Saves/" + std::string(99, 'y') + ".SAV");
+    std::vector<FileListRow> rows;
+    ASSERT_EQ(fillFileList("Saves\\", rows, "", ".SAV", true), 4);
+    EXPECT_EQ(rows[0].data, "Alpha-QV");
+    EXPECT_EQ(rows[1].data, "beta-QV");
+    EXPECT_EQ(rows[2].data, std::string(99, 'y'));
+    EXPECT_EQ(rows[3].data, "zeta-QV");
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].value, int(i) + 1);
+}
+
 TEST_F(GameFileList, QuitWritesTheBackupAndAsksToClose)
 {
     giveEmptyMap(theWorld(), 4, 3);

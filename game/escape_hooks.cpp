@@ -1,0 +1,273 @@
+// The escape menu's rows: its pages, saving under a typed name, the saved-game list and
+// loading from it, the multiplayer save, and leaving the game through the quit popup.
+#include "game/escape_hooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "game/game_files.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "net/chat.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/game_outcome.h"
+#include "world/game_setup.h"
+#include "world/peer_session.h"
+#include "world/saved_game.h"
+#include "world/session_files.h"
+#include "world/user_files.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr const char* kEscapePages[4] = {"ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4"};
+
+// What the saved-game list shows and what was picked in it.
+struct SaveListState {
+    std::vector<FileListRow> rows;
+    std::string chosen;        // the picked saved game (empty: none)
+    std::string remembered;    // the name to select at the next fill (the one just saved)
+    int panelState = 0;        // 1 after a multiplayer save, 2 after the page was left
+};
+SaveListState& saveList()
+{
+    static SaveListState state;
+    return state;
+}
+
+bool networkGame() { return theWorld().networkSession || peerSession().sessionActive; }
+
+std::string savedGameFolder()
+{
+    std::string folder = saveGameFolder();
+    if (networkGame())
+        folder += "Multiplayer/";
+    return folder;
+}
+
+// The name a save is made under: the session options' name, which the save-name edit fills.
+std::string typedName()
+{
+    const SessionOptions& options = theWorld().sessionOptions;
+    return std::string(options.name, strnlen(options.name, sizeof options.name));
+}
+
+void setSessionName(const std::string& name)
+{
+    SessionOptions& options = theWorld().sessionOptions;
+    std::memset(options.name, 0, sizeof options.name);
+    std::memcpy(options.name, name.data(), std::min(name.size(), kSessionNameMax));
+}
+
+// Content 1427: the page of the escape menu inside the widget; the first page when none of
+// them is shown there yet (the page buttons show the others through their screen lists).
+void escapePage(HookCall& c)
+{
+    for (const char* name : kEscapePages)
+        if (CHap* page = findScreen(name); page != nullptr && page->root != nullptr && page->root->parent == &c.widget)
+            return;
+    showScreen(kEscapePages[std::clamp(c.N, 0, 3)], 0, &c.widget);
+}
+
+// Content 1523: the saved games of the saved-game folder (its network sub-folder during a
+// network game), selecting the one just saved.
+void savedGameList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    SaveListState& s = saveList();
+    list.saveSelection();
+    list.clearRows(true);
+    fillFileList(savedGameFolder().c_str(), s.rows, "", ".SAV", true);
+    for (const FileListRow& row : s.rows)
+        list.addTextRowCopy(row.text.c_str(), row.value, row.value, false);
+    list.layoutRows();
+    list.restoreSelection(false);
+    if (!s.remembered.empty()) {
+        for (const FileListRow& row : s.rows)
+            if (row.data == s.remembered)
+                list.selectRowById(row.value, false, true, false);
+        s.remembered.clear();
+    }
+    if (list.selected == nullptr && c.widget.obAction == 1523 && !s.rows.empty())
+        list.selectRowById(1, false, true, false);
+    const int32_t value = list.getValue();
+    s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
+}
+
+// Value-changed 1523: the picked saved game.
+void savedGamePicked(HookCall& c)
+{
+    SaveListState& s = saveList();
+    const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
+    s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
+}
+
+void chosenFileName(HookCall& c) { c.setText(saveList().chosen); }
+
+// Value-changed 1424: the typed save name.
+void saveNameTyped(HookCall& c)
+{
+    if (c.text == nullptr)
+        return;
+    const char* text = textOf(c.text);
+    setSessionName(text != nullptr ? text : "");
+}
+
+// Activate 588 and 1424: saves the game under the typed name and says where it went.
+void saveTyped(HookCall& c)
+{
+    const std::string name = typedName();
+    if (name.empty())
+        return;
+    if (const std::string problem = saveNameProblem(name); !problem.empty()) {
+        addChatLine("Not saved: %s", {problem.c_str()});
+        c.keepOpen = true;
+        return;
+    }
+    if (failed(saveSessionAs(name.c_str()))) {
+        addChatLine("The game could not be saved as %s", {name.c_str()});
+        return;
+    }
+    saveList().remembered = sessionSaveName(name.c_str());
+    addChatLine("Game saved as %s", {saveList().remembered.c_str()});
+    if (c.widget.obAction == 1424)
+        closeTransientPopups();
+}
+
+// Loads a saved game; a running game is paused and its session stopped first, so that no
+// thread of it works on the world the load replaces.
+void loadNamed(const std::string& name)
+{
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    if (app.mode == kAppGameRunning) {
+        setGameSpeed(world, 0, true, gGameOptions);
+        stopSession(world, app);
+        releaseWorldTables(world);
+    }
+    setSessionName(name);
+    world.sessionOptions.flags |= kSessionSavedGame;
+    if (failed(loadAndStartGame(world, "")))
+        addChatLine("%s", {savedGameLoadError().c_str()});
+}
+
+// Activate 1521: loads the picked saved game (an empty name fails and says so).
+void loadChosen(HookCall&)
+{
+    closeTransientPopups();
+    loadNamed(saveList().chosen);
+}
+
+// Activate 589 and double-click 1523: starts the named saved game.
+void startByName(HookCall& c)
+{
+    if (c.widget.obAction == 1523) {
+        if (networkGame() || saveList().chosen.empty())
+            return;
+        closeTransientPopups();
+        loadNamed(saveList().chosen);
+        return;
+    }
+    const std::string name = typedName();
+    if (!name.empty())
+        loadNamed(name);
+}
+
+// Activate 1428: every peer saves the network game at the command's minute.
+void multiplayerSave(HookCall&)
+{
+    World& world = theWorld();
+    if (networkGame()) {
+        GameCommand command{};
+        initCommandHeader(world, command, kCmdAutosave);
+        issueCommand(world, command, true);
+        closeTransientPopups();
+    }
+    saveList().panelState = 1;
+}
+
+void savePanelLeft(HookCall&) { saveList().panelState = 2; }
+
+void shownOutsideNetworkGames(HookCall& c) { c.shown = !networkGame(); }
+
+void shownWhileUndecided(HookCall& c)
+{
+    const uint32_t outcome = theWorld().state.gameOutcome;
+    c.shown = outcome != kOutcomeLocalOut && outcome != uint32_t(kEventWon) && !networkGame();
+}
+
+// Activate 12: the screen the widget's list names, as a popup with the slot's subject.
+void openNamedPopup(HookCall& c)
+{
+    const char* name = recordText(c.widget.obUdefxp);
+    if (name != nullptr && *name != '\0' && (c.widget.sysFlags & kSysOwnsExtraText))
+        openScreenPopup(name, c.S);
+}
+
+void closePopups(HookCall&) { closeTransientPopups(); }
+void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
+
+// Activate 1935: the quit popup over a paused game.
+void askToQuit(HookCall&)
+{
+    closeTransientPopups();
+    World& world = theWorld();
+    if (gGameApp.mode == kAppGameRunning)
+        setGameSpeed(world, 0, true, gGameOptions);
+    openScreenPopup("POP_QUIT", kPopupCentred);
+}
+
+void quitEditor(HookCall&) { quitWithBackup(theWorld()); }
+
+} // namespace
+
+std::string saveNameProblem(const std::string& name)
+{
+    if (name.empty())
+        return "the name is empty";
+    if (name.size() > kTypedSaveNameMax)
+        return "the name is longer than " + std::to_string(kTypedSaveNameMax) + " characters";
+    if (!plat::isPlainFileName(name, kTypedSaveNameMax) || name.find("..") != std::string::npos)
+        return "\"" + name + "\" is not a plain file name";
+    return {};
+}
+
+void registerEscapeHooks()
+{
+    addScreenHook(HookKind::Content, 1427, escapePage);
+    addScreenHook(HookKind::Content, 1523, savedGameList);
+    addScreenHook(HookKind::Content, 1507, chosenFileName);
+    addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
+    addScreenHook(HookKind::Content, 1393, shownWhileUndecided);
+    addScreenHook(HookKind::Changed, 1523, savedGamePicked);
+    addScreenHook(HookKind::Changed, 1424, saveNameTyped);
+    addScreenHook(HookKind::DoubleClick, 1523, startByName);
+    addScreenHooks(HookKind::Activate, {588, 1424}, saveTyped);
+    addScreenHook(HookKind::Activate, 1521, loadChosen);
+    addScreenHook(HookKind::Activate, 589, startByName);
+    addScreenHook(HookKind::Activate, 1428, multiplayerSave);
+    addScreenHook(HookKind::Activate, 1429, savePanelLeft);
+    addScreenHook(HookKind::Activate, 12, openNamedPopup);
+    addScreenHook(HookKind::Activate, 14, closePopups);
+    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
+    addScreenHook(HookKind::Activate, 1935, askToQuit);
+    addScreenHook(HookKind::Activate, 36, quitEditor);
+    for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4"})
+        addHardWiredScreen(name);
+}

@@ -1,0 +1,367 @@
+// The options screens' rows: the player options' check boxes, volumes, news levels, delays,
+// autosave, display resolution, the folder and file settings, the defaults and the write.
+// Every change is written to the person's copy of the options file at once.
+#include "screens/options_hooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "sound/sound_cues.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
+#include "world/localized_texts.h"
+#include "world/peer_session.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+// A check box of the options: the code, its flag word and bit.
+struct OptionBit {
+    int code;
+    uint32_t GameOptions::*word;
+    uint32_t bit;
+};
+constexpr OptionBit kOptionBits[] = {
+    {81, &GameOptions::flags1, optFlags1::ovshowownership},    {83, &GameOptions::flags1, optFlags1::ovshowborders},
+    {87, &GameOptions::flags1, optFlags1::ovshowloyalty},      {91, &GameOptions::flags1, optFlags1::ovshowunits},
+    {92, &GameOptions::flags1, optFlags1::ovshowupgrades},     {256, &GameOptions::flags1, optFlags1::ovshowcurrbord},
+    {718, &GameOptions::flags0, optFlags0::bdistancehexes},    {719, &GameOptions::flags0, optFlags0::bshowmixedinlists},
+    {861, &GameOptions::flags3, optFlags3::bpauseonevent},     {1160, &GameOptions::flags1, optFlags1::ovshowrangecircle},
+    {1161, &GameOptions::flags0, optFlags0::bshowequipulistob}, {1163, &GameOptions::flags0, optFlags0::bunithudmulti},
+    {1165, &GameOptions::flags1, optFlags1::ovshowgrid},       {1166, &GameOptions::flags1, optFlags1::ovshowhighground},
+    {1167, &GameOptions::flags0, optFlags0::bunitnozoom},      {1168, &GameOptions::flags0, optFlags0::bunithudssize},
+    {1169, &GameOptions::flags0, optFlags0::bunithudpcolor},   {1170, &GameOptions::flags1, optFlags1::ovshowlos},
+    {1171, &GameOptions::flags0, optFlags0::bunitallpath},     {1173, &GameOptions::flags1, optFlags1::bautomappitch},
+    {1174, &GameOptions::flags1, optFlags1::mapnoedgerot},     {1175, &GameOptions::flags1, optFlags1::ovshowsupply},
+    {1176, &GameOptions::flags1, optFlags1::ovshowgrounddef},  {1177, &GameOptions::flags1, optFlags1::ovshowclosecombat},
+    {1178, &GameOptions::flags1, optFlags1::ovshowcitynames},  {1431, &GameOptions::flags3, optFlags3::bnotipshow},
+    {1628, &GameOptions::flags0, optFlags0::bunithudon},       {1648, &GameOptions::flags1, optFlags1::ovshowwater},
+    {1727, &GameOptions::flags1, optFlags1::ovshowgarrisons},  {1886, &GameOptions::flags3, optFlags3::bformationmoveshift},
+};
+
+const OptionBit* optionBit(int code)
+{
+    for (const OptionBit& b : kOptionBits)
+        if (b.code == code)
+            return &b;
+    return nullptr;
+}
+
+// Option bit number n counted across the four flag words.
+uint32_t* optionWord(int32_t n)
+{
+    if (n < 0 || n >= 128)
+        return nullptr;
+    uint32_t* words[4] = {&gGameOptions.flags0, &gGameOptions.flags1, &gGameOptions.flags2, &gGameOptions.flags3};
+    return words[n / 32];
+}
+
+int entryOf(const Cobjects& w, int count) { return std::clamp(choiceValue(w), 0, count - 1); }
+
+// Content.
+
+void optionCheckBox(HookCall& c)
+{
+    const OptionBit* b = optionBit(c.widget.obData);
+    if (b == nullptr)
+        return;
+    const bool set = (gGameOptions.*(b->word) & b->bit) != 0;
+    if (b->code == 1886)
+        c.on = !set;
+    else
+        c.on = set;
+}
+
+void pauseOnEventShown(HookCall& c) { c.shown = (gGameOptions.flags3 & optFlags3::bpauseonevent) != 0; }
+
+void optionBitByNumber(HookCall& c)
+{
+    const uint32_t* word = optionWord(c.N);
+    c.on = word != nullptr && (*word & (1u << (c.N % 32))) != 0;
+}
+
+void soundMuted(HookCall& c)
+{
+    const uint32_t both = optFlags2::bsoundmute | optFlags2::bmusicmute;
+    c.on = (gGameOptions.flags2 & both) == both;
+}
+
+void volumeSlider(HookCall& c)
+{
+    if (c.widget.type != 21)
+        return;
+    auto& slider = static_cast<Cobslidebar&>(c.widget);
+    slider.setValue(gGameOptions.opvolume[std::clamp(c.N, 0, 9)]);
+}
+
+// News level text of news kind N: levelword entry 4 when off, else by the threshold.
+void newsLevelText(HookCall& c)
+{
+    const int32_t s = gGameOptions.showlevels[std::clamp(c.N, 0, 3)];
+    c.setText(LOCALIZED(levelword, s <= 0 ? 4 : std::min(s / 19 + 1, 3)));
+}
+
+void newsLevelSlider(HookCall& c)
+{
+    if (c.widget.type != 21)
+        return;
+    auto& slider = static_cast<Cobslidebar&>(c.widget);
+    slider.u.slider.imax = 50;
+    slider.setValue(float(gGameOptions.showlevels[std::clamp(c.N, 0, 3)]) / 50.0f);
+}
+
+void delaySeconds(HookCall& c) { c.number = float(gGameOptions.opdelaysms[std::clamp(c.N, 0, 5)]) * 0.001f; }
+
+void autosaveText(HookCall& c)
+{
+    const char* word = LOCALIZED(localwords, 21);
+    c.setText(word != nullptr && *word != '\0' ? word : "Off");
+    if (gGameOptions.autosaveturns != 0)
+        c.integer = gGameOptions.autosaveturns;
+}
+
+void resolutionText(HookCall& c)
+{
+    const Resolution& r = kResolutions[std::clamp(c.N, 0, 9)];
+    c.setText(std::to_string(r.width) + "x" + std::to_string(r.height));
+}
+
+void currentResolution(HookCall& c)
+{
+    c.setText(std::to_string(gRegistrySettings.gamerezX) + "x" + std::to_string(gRegistrySettings.gamerezY));
+}
+
+void hardwareCursorOn(HookCall& c) { c.on = gRegistrySettings.has(settings_flag::UseHWCursor); }
+void videoFixOn(HookCall& c) { c.on = gRegistrySettings.has(settings_flag::UseVideofix); }
+// The saved-game folder as a plain name, without the separators it is kept with.
+void saveFolderText(HookCall& c)
+{
+    std::string folder = gRegistrySettings.saveGamePath;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    c.setText(folder);
+}
+void optionsFileText(HookCall& c) { c.setText(gRegistrySettings.optionsFile); }
+
+// Activate.
+
+void toggleOption(HookCall& c)
+{
+    const OptionBit* b = optionBit(c.widget.obAction);
+    if (b == nullptr)
+        return;
+    gGameOptions.*(b->word) ^= b->bit;
+    if (b->code == 1165)
+        gGameOptions.flags3 ^= optFlags3::devshowcodes;
+    keepOptionChanges();
+}
+
+void toggleOptionNumber(HookCall& c)
+{
+    if (uint32_t* word = optionWord(c.widget.obUdef)) {
+        *word ^= 1u << (c.widget.obUdef % 32);
+        applySoundSettings();
+        keepOptionChanges();
+    }
+}
+
+void muteAll(HookCall&)
+{
+    const uint32_t both = optFlags2::bsoundmute | optFlags2::bmusicmute;
+    if ((gGameOptions.flags2 & both) == both)
+        gGameOptions.flags2 &= ~both;
+    else
+        gGameOptions.flags2 |= both;
+    applySoundSettings();
+    keepOptionChanges();
+}
+
+void chooseDelay(HookCall& c)
+{
+    uint32_t ms = 0;
+    const int entry = c.widget.parent != nullptr && (c.widget.parent->obFlags & wflag::kRadioGroup)
+                          ? c.widget.parent->obUdef
+                          : c.widget.obUdef;
+    if (entry < 0 || entry > 5 || !delayMilliseconds(kDelayChoices[entryOf(c.widget, 6)], ms))
+        return;
+    gGameOptions.opdelaysms[entry] = ms;
+    keepOptionChanges();
+}
+
+void chooseAutosave(HookCall& c)
+{
+    gGameOptions.autosaveturns = kAutosaveChoices[entryOf(c.widget, 5)];
+    keepOptionChanges();
+}
+
+void defaults(HookCall& c)
+{
+    // The defaults replace the person's options, which are then written as they now are.
+    gGameOptions.setDefaults();
+    markOptionsReadWhole(&gGameOptions);
+    applySoundSettings();
+    keepOptionChanges();
+    if (c.widget.obAction == 1430)
+        setStateBits(&c.widget, wstate::kHidden, true);
+}
+
+void writeOptions(HookCall&)
+{
+    if (failed(writeOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str())))
+        writeLog(gAppWindow, "Options not written\n");
+}
+
+void chooseResolution(HookCall& c)
+{
+    const Resolution& r = kResolutions[entryOf(c.widget, 10)];
+    gRegistrySettings.gamerezX = r.width;
+    gRegistrySettings.gamerezY = r.height;
+}
+
+void toggleHardwareCursor(HookCall&)
+{
+    gRegistrySettings.set(settings_flag::UseHWCursor, !gRegistrySettings.has(settings_flag::UseHWCursor));
+}
+
+void toggleVideoFix(HookCall&)
+{
+    gRegistrySettings.set(settings_flag::UseVideofix, !gRegistrySettings.has(settings_flag::UseVideofix));
+}
+
+void openSettings(HookCall&)
+{
+    if (!peerSession().sessionActive)
+        openScreenPopup("POP_SETTINGS", kPopupCentred);
+}
+
+void openHotkeys(HookCall&) { openScreenPopup("POP_HOTKEY", kPopupCentred); }
+
+// Value-changed.
+
+void volumeMoved(HookCall& c)
+{
+    if (c.widget.type != 21 || c.widget.obUdef < 0 || c.widget.obUdef > 9)
+        return;
+    gGameOptions.opvolume[c.widget.obUdef] = std::clamp(static_cast<Cobslidebar&>(c.widget).value, 0.0f, 1.0f);
+    applySoundSettings();
+    keepOptionChanges();
+}
+
+void newsLevelMoved(HookCall& c)
+{
+    if (c.widget.type != 21 || c.widget.obUdef < 0 || c.widget.obUdef > 3)
+        return;
+    gGameOptions.showlevels[c.widget.obUdef] = int32_t(std::lround(static_cast<Cobslidebar&>(c.widget).value * 50.0f));
+    keepOptionChanges();
+}
+
+// The saved-game folder and the options file name: plain names only, kept under the person's
+// own folders; a name that is not one is refused and the setting stays as it was.
+void settingTyped(HookCall& c)
+{
+    if (c.text == nullptr)
+        return;
+    const char* typed = textOf(c.text);
+    const std::string name = typed != nullptr ? typed : "";
+    const bool folder = c.widget.obAction == 1264;
+    const std::string problem = settingNameProblem(name, folder ? 96 : 14);
+    if (!problem.empty()) {
+        writeLog(gAppWindow, "Setting refused: %s\n", problem.c_str());
+        return;
+    }
+    if (folder)
+        gRegistrySettings.saveGamePath = name + "\\";
+    else
+        gRegistrySettings.optionsFile = name;
+}
+
+} // namespace
+
+bool delayMilliseconds(const char* seconds, uint32_t& milliseconds)
+{
+    if (seconds == nullptr || *seconds == '\0')
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(seconds, &end);
+    if (end == seconds || *end != '\0' || !(value >= 0.0) || value > 3600.0)
+        return false;
+    milliseconds = uint32_t(std::lround(value * 1000.0));
+    return true;
+}
+
+std::string settingNameProblem(const std::string& name, size_t maxLength)
+{
+    std::string bare = name;
+    while (!bare.empty() && (bare.back() == '\\' || bare.back() == '/'))
+        bare.pop_back();
+    if (bare.empty())
+        return "the name is empty";
+    if (bare.size() > maxLength)
+        return "\"" + bare + "\" is longer than " + std::to_string(maxLength) + " characters";
+    for (const char ch : bare)
+        if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            return "\"" + bare + "\" is not a plain name";
+    if (bare.find("..") != std::string::npos)
+        return "\"" + bare + "\" is not a plain name";
+    return {};
+}
+
+void keepOptionChanges()
+{
+    if (optionsReadWhole(gGameOptions))
+        writeOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
+}
+
+void registerOptionsHooks()
+{
+    for (const OptionBit& b : kOptionBits) {
+        if (b.code >= 1160)
+            addScreenHook(HookKind::Content, b.code, optionCheckBox);
+        addScreenHook(HookKind::Activate, b.code, toggleOption);
+    }
+    addScreenHook(HookKind::Content, 1914, pauseOnEventShown);
+    addScreenHook(HookKind::Content, 1200, optionBitByNumber);
+    addScreenHook(HookKind::Content, 1179, soundMuted);
+    addScreenHook(HookKind::Content, 1201, volumeSlider);
+    addScreenHook(HookKind::Content, 1250, newsLevelText);
+    addScreenHook(HookKind::Content, 1253, newsLevelSlider);
+    addScreenHook(HookKind::Content, 1206, delaySeconds);
+    addScreenHook(HookKind::Content, 1262, autosaveText);
+    addScreenHook(HookKind::Content, 1797, resolutionText);
+    addScreenHook(HookKind::Content, 1798, currentResolution);
+    addScreenHook(HookKind::Content, 1444, hardwareCursorOn);
+    addScreenHook(HookKind::Content, 1792, videoFixOn);
+    addScreenHook(HookKind::Content, 1264, saveFolderText);
+    addScreenHook(HookKind::Content, 1266, optionsFileText);
+
+    addScreenHook(HookKind::Activate, 1200, toggleOptionNumber);
+    addScreenHook(HookKind::Activate, 1179, muteAll);
+    addScreenHook(HookKind::Activate, 1234, chooseDelay);
+    addScreenHook(HookKind::Activate, 1824, chooseAutosave);
+    addScreenHooks(HookKind::Activate, {593, 1430}, defaults);
+    addScreenHook(HookKind::Activate, 731, writeOptions);
+    addScreenHook(HookKind::Activate, 1796, chooseResolution);
+    addScreenHook(HookKind::Activate, 1444, toggleHardwareCursor);
+    addScreenHook(HookKind::Activate, 1792, toggleVideoFix);
+    addScreenHook(HookKind::Activate, 1115, openSettings);
+    addScreenHook(HookKind::Activate, 1649, openHotkeys);
+
+    addScreenHook(HookKind::Changed, 1201, volumeMoved);
+    addScreenHook(HookKind::Changed, 1253, newsLevelMoved);
+    addScreenHooks(HookKind::Changed, {1264, 1266}, settingTyped);
+    for (const char* name : {"POP_SETTINGS", "POP_HOTKEY"})
+        addHardWiredScreen(name);
+}

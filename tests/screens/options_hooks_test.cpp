@@ -1,0 +1,144 @@
+// The options popup with the bundled screens: each switch and choice is written to the
+// person's options file at once, read back as the next session start reads it, and applied;
+// the defaults; delays typed in seconds; folder and file names that are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "platform/files.h"
+#include "screens/options_hooks.h"
+#include "screens/screen_hooks.h"
+#include "sound/sound_system.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
+#include "world/settings.h"
+
+namespace {
+
+void click(const char* name)
+{
+    CHap* p = findScreen("POP_SETTINGS");
+    ASSERT_NE(p, nullptr);
+    Cobjects* w = findByName(p->root, name, -1);
+    ASSERT_NE(w, nullptr) << name;
+    w->owner->activateWidget(w);
+}
+
+class OptionsHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = plat::gameFolder();
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        installScreenHooks();
+        gRegistrySettings.optionsFile = "Options";
+        std::error_code ec;
+        std::filesystem::remove(personalOptionsFile("Options"), ec);
+        ASSERT_EQ(readOptionsFiles(gGameOptions, "Options"), S_OK);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove(personalOptionsFile("Options"), ec);
+        gGameOptions.setDefaults();
+        plat::setGameFolder(previous_);
+    }
+    // The options as the next session start reads them.
+    static GameOptions reread()
+    {
+        GameOptions o{};
+        EXPECT_EQ(readOptionsFiles(o, "Options"), S_OK);
+        // Reading marks the record it filled; the options in force stay the ones written.
+        markOptionsReadWhole(&gGameOptions);
+        return o;
+    }
+    std::filesystem::path previous_;
+};
+
+TEST_F(OptionsHooks, EachChangeIsWrittenReadBackAndApplied)
+{
+    struct Case {
+        const char* widget;
+        std::function<bool(const GameOptions& before, const GameOptions& after)> changed;
+        std::function<bool()> applied;
+    };
+    const auto flipped = [](uint32_t GameOptions::*word, uint32_t bit) {
+        return [word, bit](const GameOptions& b, const GameOptions& a) { return ((b.*word ^ a.*word) & bit) == bit; };
+    };
+    const Case cases[] = {
+        {"OPT1165",
+         [](const GameOptions& b, const GameOptions& a) {
+             return ((b.flags1 ^ a.flags1) & optFlags1::ovshowgrid) && ((b.flags3 ^ a.flags3) & optFlags3::devshowcodes);
+         },
+         nullptr},
+        {"OPT1178", flipped(&GameOptions::flags1, optFlags1::ovshowcitynames), nullptr},
+        {"OPT1886", flipped(&GameOptions::flags3, optFlags3::bformationmoveshift), nullptr},
+        {"OPT1431", flipped(&GameOptions::flags3, optFlags3::bnotipshow), nullptr},
+        {"MUTEFX", flipped(&GameOptions::flags2, optFlags2::bsoundmute),
+         [] { return gSoundSystem.effectsOff == ((gGameOptions.flags2 & optFlags2::bsoundmute) != 0); }},
+        {"OPT1179",
+         [](const GameOptions&, const GameOptions& a) {
+             const uint32_t both = optFlags2::bsoundmute | optFlags2::bmusicmute;
+             return (a.flags2 & both) == both || (a.flags2 & both) == 0;
+         },
+         [] { return gSoundSystem.effectsOff == ((gGameOptions.flags2 & optFlags2::bsoundmute) != 0); }},
+        {"DELAY0", [](const GameOptions&, const GameOptions& a) { return a.opdelaysms[5] == 500; }, nullptr},
+        {"DELAY2", [](const GameOptions&, const GameOptions& a) { return a.opdelaysms[5] == 2500; }, nullptr},
+        {"AUTO2", [](const GameOptions&, const GameOptions& a) { return a.autosaveturns == 7; }, nullptr},
+        {"AUTO0", [](const GameOptions&, const GameOptions& a) { return a.autosaveturns == 0; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        const GameOptions before = gGameOptions;
+        click(c.widget);
+        const GameOptions after = reread();
+        EXPECT_TRUE(c.changed(before, after)) << c.widget;
+        EXPECT_EQ(std::memcmp(&after, &gGameOptions, sizeof after), 0) << c.widget << ": the file differs from the options in force";
+        if (c.applied)
+            EXPECT_TRUE(c.applied()) << c.widget;
+    }
+    // The game folder's own options file is never written.
+    EXPECT_TRUE(std::filesystem::exists(personalOptionsFile("Options")));
+
+    click("DEFAULTS");
+    GameOptions defaults{};
+    defaults.setDefaults();
+    const GameOptions after = reread();
+    EXPECT_EQ(after.flags1, defaults.flags1);
+    EXPECT_EQ(after.autosaveturns, defaults.autosaveturns);
+    EXPECT_EQ(std::memcmp(after.opdelaysms, defaults.opdelaysms, sizeof after.opdelaysms), 0);
+}
+
+TEST(OptionValues, DelaysInSecondsAndSettingNames)
+{
+    struct Delay {
+        const char* text;
+        bool ok;
+        uint32_t ms;
+    };
+    const Delay delays[] = {{"0.5", true, 500},  {"1.0005", true, 1001}, {"2.4994", true, 2499}, {"20", true, 20000},
+                            {"0", true, 0},      {"-1", false, 0},       {"abc", false, 0},      {"1.5s", false, 0},
+                            {"", false, 0},      {"99999", false, 0}};
+    for (const Delay& d : delays) {
+        uint32_t ms = 12345;
+        EXPECT_EQ(delayMilliseconds(d.text, ms), d.ok) << d.text;
+        if (d.ok)
+            EXPECT_EQ(ms, d.ms) << d.text;
+    }
+    struct Name {
+        std::string name;
+        size_t max;
+        bool ok;
+    };
+    const Name names[] = {{"Savegame\\", 96, true}, {"My games", 96, true},  {"../elsewhere", 96, false},
+                          {"/etc", 96, false},     {"a\\b", 96, false},     {"Options2", 14, true},
+                          {"Options-long-name", 14, false}, {"", 14, false}, {"tab\there", 96, false}};
+    for (const Name& n : names)
+        EXPECT_EQ(settingNameProblem(n.name, n.max).empty(), n.ok) << n.name;
+}
+
+} // namespace
