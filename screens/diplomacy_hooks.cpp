@@ -527,6 +527,44 @@ void durationDays(HookCall& c)
         c.integer = dipOfferValidityDays(offer->validity);
 }
 
+// 1285: the money a side pays (obUdef 0 ours, else theirs).
+void sideMoney(HookCall& c)
+{
+    if (DipOfferHalf* half = offerHalf(c))
+        c.number = offerHalfMoney(*half);
+}
+
+// The money the side of obUdef would have to add to even the two sides' money: positive
+// when that side pays less.
+float moneyShortfall(const HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    if (offer == nullptr)
+        return 0;
+    const float d = offerHalfMoney(offer->requested) - offerHalfMoney(offer->offered);
+    return c.widget.obUdef != 0 ? -d : d;
+}
+
+void balanceShown(HookCall& c) { c.shown = moneyShortfall(c) > 100000.0f; }
+
+void balanceMoney(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    const float d = moneyShortfall(c);
+    if (half == nullptr || !(d > 0.0f))
+        return;
+    // The money deal record lends the amount for the moment and is put back.
+    OfferDeal& deal = offerDeal(kOfferMoneyItem);
+    const OfferDeal kept = deal;
+    deal = {0, 1, d};
+    World& world = theWorld();
+    const int local = int(world.state.localRegion);
+    const bool theirs = c.widget.obUdef != 0;
+    addOfferItem(world, *half, kOfferItemAgreement, kOfferMoneyItem, theirs ? selectedRegion() : local,
+                 theirs ? local : selectedRegion(), true);
+    deal = kept;
+}
+
 void acceptanceLight(HookCall& c)
 {
     DipOffer* offer = currentOffer();
@@ -748,16 +786,6 @@ void breakShown(HookCall& c)
         c.shown = c.region->immediate.treaties[kind].has(uint32_t(s));
 }
 
-void closeTransient(HookCall&) { gGameApp.closeTransientPopups(0); }
-
-// Opens the screen the widget names as a popup.
-void openNamedPopup(HookCall& c)
-{
-    const char* name = (c.widget.sysFlags & kSysOwnsExtraText) ? recordText(c.widget.obUdefxp) : nullptr;
-    if (name != nullptr && findScreen(name) != nullptr)
-        openScreenPopup(name, c.S);
-}
-void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
 
 // The offer screen opened on a text (a new offer or a counter-offer): the counterpart
 // becomes the selected region, the map goes to its capital, the state department shows.
@@ -803,6 +831,9 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 1277, durationChoice);
     addScreenHook(HookKind::Content, 1278, durationDays);
     addScreenHook(HookKind::Content, 1286, acceptanceLight);
+    addScreenHook(HookKind::Content, 1285, sideMoney);
+    addScreenHook(HookKind::Content, 1440, balanceShown);
+    addScreenHook(HookKind::Activate, 1440, balanceMoney);
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);
@@ -826,8 +857,5 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Activate, 1129, dealCountStep);
     addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
     addScreenHook(HookKind::Activate, 871, sendOffer);
-    addScreenHook(HookKind::Activate, 12, openNamedPopup);
-    addScreenHook(HookKind::Activate, 14, closeTransient);
-    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addHardWiredScreen("POP_DIP");
 }

@@ -107,6 +107,15 @@ OfferDeal& offerDeal(int item)
 
 int defaultDealCount(int period) { return kDefaultCounts[std::clamp(period, 0, 4)]; }
 
+float offerHalfMoney(const DipOfferHalf& half)
+{
+    float money = 0;
+    for (const CLoans* deal : half.loans)
+        if (!(deal->flags & kLoanGoods))
+            money += deal->transferAmount * float(std::max<int>(1, deal->instalmentsLeft));
+    return money;
+}
+
 bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128])
 {
     // A loop in the linked kinds ends after one pass over the table.

@@ -42,6 +42,8 @@ struct OfferRow {
     std::string text;
 };
 
+// The money a half pays: its money items, each amount times its payments (at least one).
+float offerHalfMoney(const DipOfferHalf& half);
 // True when the treaty kind or a kind it extends (through the linked kinds) is offered.
 bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128]);
 // What the giver may still add to the half for the receiver: treaties (id kind, or kind +

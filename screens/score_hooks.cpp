@@ -104,12 +104,6 @@ void regionForces(HookCall& c)
         c.number = c.region->poptotalarmy;
 }
 
-void regionGdpPerHead(HookCall& c)
-{
-    if (c.region != nullptr)
-        c.number = c.region->gdpc;
-}
-
 void worldStandingText(HookCall& c)
 {
     if (c.region != nullptr)
@@ -160,7 +154,6 @@ void registerScoreHooks()
     addScreenHook(HookKind::Content, 136, firstPage);
     addScreenHook(HookKind::Content, 153, pageTitle);
     addScreenHooks(HookKind::Content, {160, 242}, regionForces);
-    addScreenHooks(HookKind::Content, {259, 279, 284}, regionGdpPerHead);
     addScreenHook(HookKind::Content, 992, worldStandingText);
     addScreenHook(HookKind::Activate, 1390, openScores);
     addHardWiredScreen("POP_SCO");

@@ -14,7 +14,6 @@ inline void giveEmptyMap(World& world, int width, int height)
     world.header.hexCount = width * height;
     world.hexes.assign(size_t(width) * size_t(height), Hex{});
 }
-
 // Regions 1..count led by computer players, the highest index set, the local player's region
 // given (what the screens' tests start from).
 inline void giveComputerRegions(World& world, int count, int local)
@@ -27,4 +26,11 @@ inline void giveComputerRegions(World& world, int count, int local)
             r->status = kRegionComputer;
     world.state.highestRegionIndex = uint32_t(count);
     world.state.localRegion = uint32_t(local);
+}
+
+// Regions 1..highest on an empty 8 x 8 map, each led by a computer player.
+inline void giveComputerRegions(World& world, int highest)
+{
+    giveEmptyMap(world, 8, 8);
+    giveComputerRegions(world, highest, int(world.state.localRegion));
 }

@@ -113,9 +113,11 @@ TEST(AiDiplomacy, AnOfferWorthNothingIsCounteredOrRefusedByItsReason) {
     const int countered = m.mail(2, 405);
     EXPECT_EQ(refused + countered, 1);
     // A refusal comes from the region that refuses.
-    for (CLListItem* it = m.world->newsLists[2].first; it; it = it->next)
-        if (static_cast<const CNewsList*>(it)->templateId == 401)
+    for (CLListItem* it = m.world->newsLists[2].first; it; it = it->next) {
+        if (static_cast<const CNewsList*>(it)->templateId == 401) {
             EXPECT_EQ(static_cast<const CNewsList*>(it)->sender, 1);
+        }
+    }
     if (countered) {
         // A counter-offer is registered through the command every peer runs.
         const auto sent = m.queued(0xB2);

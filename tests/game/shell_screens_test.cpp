@@ -148,6 +148,7 @@ TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
         closeAllPopups();
         world.state.gameOutcome = c.outcome;
         gGameApp.networkActive = c.network;
+        world.networkSession = c.network != 0;
         showEventPopup(world, gGameApp, c.event);
         const std::vector<std::string>& open = openPopups();
         ASSERT_EQ(open.size(), 1u) << c.popup;
@@ -165,4 +166,5 @@ TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
         }
     }
     world.state.gameOutcome = 0;
+    world.networkSession = false;
 }

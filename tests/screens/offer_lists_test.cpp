@@ -25,14 +25,7 @@ protected:
     void SetUp() override
     {
         World& w = theWorld();
-        giveEmptyMap(w, 8, 8);
-        for (int id = 1; id <= 3; ++id)
-            w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
-            if (Region* r = w.regionInSlot(slot))
-                r->status = kRegionComputer;
-        w.state.highestRegionIndex = 3;
+        giveComputerRegions(w, 3);
         w.state.localRegion = 1;
         // Technologies 1 <- 2 <- 3 (3 needs 2, 2 needs 1); region 1 knows all, region 2 none.
         w.technologies.assign(4, Technology{});

@@ -1,0 +1,145 @@
+// The state page's and the offer screen's buttons on widgets built in code: the commands a
+// mutual break and a sent offer issue (two of the break's in the other region's name; the
+// offer registered with the expiry of its chosen duration), and sending to the local region
+// or with no region chosen doing nothing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_types.h"
+#include "nation/news.h"
+#include "nation/offers.h"
+#include "screens/offer_lists.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+
+struct Sent {
+    uint32_t type, region, a0, a1, a2;
+    bool operator==(const Sent&) const = default;
+};
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        out.push_back({c.type, c.region, c.a0, c.a1, c.a2});
+    }
+    return out;
+}
+
+class DiplomacyHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveComputerRegions(w, 3);
+        w.state.localRegion = 2;
+        w.state.currentDay = 500;
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearCommandQueue(w);
+        clearNewsLists(w);
+        workingDipOffer(3).clear();
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeSlots();
+        w.freeHexes();
+        resetSessionTables();
+        resetSelectionState();
+    }
+    Cobjects* button(int32_t action, int32_t udef = 0)
+    {
+        auto* w = new Cobbox();
+        w->obAction = action;
+        w->obUdef = udef;
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+TEST_F(DiplomacyHooks, TheMutualBreakIssuesTwoCommandsInEachRegionsName)
+{
+    screenState().selection.selectedRegion = 3;
+    panel.activateWidget(button(1946));
+    // The queue holds them by minute and id, and the ids count per region: each region's
+    // pair comes together.
+    const std::vector<Sent> want = {
+        {0xB7, 2, 3, 0, 246},
+        {0xBB, 2, 3, 0, 0},
+        {0xB7, 3, 2, 1, 246},
+        {0xBB, 3, 2, 1, 0},
+    };
+    EXPECT_EQ(queued(theWorld()), want);
+}
+
+TEST_F(DiplomacyHooks, ASentOfferIsRegisteredWithTheExpiryOfItsDuration)
+{
+    const struct {
+        uint8_t duration;
+        uint32_t days;
+    } cases[] = {{0, 7}, {1, 15}, {2, 30}, {9, 30}};
+    for (const auto& c : cases) {
+        clearCommandQueue(theWorld());
+        screenState().selection.selectedRegion = 3;
+        DipOffer& offer = workingDipOffer(3);
+        offer.requested.treaties[4] = 1;
+        offer.validity = c.duration;
+        panel.activateWidget(button(871));
+        const std::vector<Sent> sent = queued(theWorld());
+        ASSERT_EQ(sent.size(), 1u) << int(c.duration);
+        EXPECT_EQ(sent[0].type, 0xB2u);
+        EXPECT_EQ(sent[0].region, 2u);
+        EXPECT_EQ(sent[0].a0, 3u);
+        EXPECT_EQ(sent[0].a2, 500u + c.days) << int(c.duration);
+        EXPECT_TRUE(offer.requested.empty());   // cleared once sent
+    }
+    // No region chosen, or the local region itself: nothing goes out.
+    for (int chosen : {0, 2}) {
+        clearCommandQueue(theWorld());
+        screenState().selection.selectedRegion = chosen;
+        panel.activateWidget(button(871));
+        EXPECT_TRUE(queued(theWorld()).empty()) << chosen;
+    }
+}
+
+TEST_F(DiplomacyHooks, EvenAddsTheMoneyThatBalancesTheSidesOnTheSideThatPaysLess)
+{
+    screenState().selection.selectedRegion = 3;
+    DipOffer& offer = workingDipOffer(3);
+    offerDeal(kOfferMoneyItem) = {0, 4, 500.0f};   // $ 500 four times, the screen's own record
+    addOfferItem(theWorld(), offer.requested, kOfferItemAgreement, kOfferMoneyItem, 3, 2, true);
+    offerDeal(kOfferMoneyItem) = {2, 3, 700.0f};
+    addOfferItem(theWorld(), offer.offered, kOfferItemAgreement, kOfferMoneyItem, 2, 3, true);
+    // They pay 2000, we pay 2100: their side is short by 100, ours by nothing.
+    panel.activateWidget(button(1440, 0));
+    EXPECT_EQ(offer.offered.loans.size(), 1u);
+    offerDeal(kOfferMoneyItem) = {0, 1, 300000.0f};
+    addOfferItem(theWorld(), offer.offered, kOfferItemAgreement, kOfferMoneyItem, 2, 3, true);
+    panel.activateWidget(button(1440, 1));
+    ASSERT_EQ(offer.requested.loans.size(), 2u);
+    EXPECT_FLOAT_EQ(offerHalfMoney(offer.requested), offerHalfMoney(offer.offered));
+    // The screen's money record is as it was.
+    EXPECT_FLOAT_EQ(offerDeal(kOfferMoneyItem).amount, 300000.0f);
+}
+
+} // namespace
