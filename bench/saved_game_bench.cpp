@@ -69,12 +69,10 @@ BenchGame& game()
         const uint8_t* map = f + mapAt;
         const size_t ma = word(map + 328), mb = word(map + 332), hexes = size_t(word(map + 68)) * 24,
                      pool = word(map + 320);
-        // Block B's size is not stored: found by decompressing it.
-        std::vector<uint8_t> probe(size_t(1) << 30);
+        // Block A's size follows from the region count; block B's is in the head.
+        const size_t bSize = word(part + 2040);
+        std::vector<uint8_t> probe(size_t(64) << 20);
         lzo_uint n = probe.size();
-        lzo1x_decompress_safe(part + 2048 + a, b, probe.data(), &n, nullptr);
-        const size_t bSize = n;
-        n = probe.size();
         lzo1x_decompress_safe(part + 2048, a, probe.data(), &n, nullptr);
         const size_t aSize = n;
         g->blocks = {{part + 2048, a, aSize}, {part + 2048 + a, b, bSize}, {part + 2048 + a + b, p, word(part + 68)},
@@ -110,6 +108,20 @@ void BM_SaveGame(benchmark::State& state)
 {
     BenchGame& g = game();
     for (auto _ : state) {
+        const HRESULT r = saveSessionAs("bench-again");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g.rawTotal));
+}
+
+// A session's first save: the writers' kept buffers are fresh memory.
+void BM_FirstSaveGame(benchmark::State& state)
+{
+    BenchGame& g = game();
+    for (auto _ : state) {
+        state.PauseTiming();
+        releaseSaveBuffers();
+        state.ResumeTiming();
         const HRESULT r = saveSessionAs("bench-again");
         benchmark::DoNotOptimize(r);
     }
@@ -159,6 +171,7 @@ void BM_RawDecompress(benchmark::State& state)
 
 // Wall-clock time: the loader decodes the map part on a second thread.
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstSaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSavedGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawDecompress)->Unit(benchmark::kMillisecond)->UseRealTime();

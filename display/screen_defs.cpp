@@ -190,8 +190,8 @@ std::vector<ScreenProblem> panelRecordProblems(const ScreenDef& p)
     const std::string name = textOf(p.hapname);
     if (name.empty())
         out.push_back({true, "a panel record without a name"});
-    else if (name.size() > size_t(kScreenNameLength))
-        out.push_back({false, "panel name \"" + name + "\" is longer than 12 characters"});
+    else if (name.size() > size_t(kPanelNameLength))
+        out.push_back({false, "panel name \"" + name + "\" is longer than 15 characters"});
     if (textOf(p.defaultparhap).empty() != textOf(p.defaultparob).empty())
         out.push_back({false, "the host needs both a screen (defaultparhap) and a widget (defaultparob)"});
     return out;

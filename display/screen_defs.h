@@ -111,6 +111,9 @@ void translateWidgetTexts(WidgetDef& widget);
 // ones that need the whole game folder, to every bundled screen.
 
 constexpr int kScreenNameLength = 12;     // only this many characters take part in look-ups
+// A panel is found by its whole name, which is also its file's name: the game's own screens
+// reach 15 characters ("POPUPMENUMAPU_A").
+constexpr int kPanelNameLength = 15;
 constexpr int32_t kMaxTextCapacity = 4096;
 constexpr int32_t kMaxScreenCoordinate = 16384;
 

@@ -79,6 +79,7 @@ public:
     virtual void draw(const plat::Rect* clip);
     virtual uint32_t setState(uint32_t state, bool drawNow, const plat::Rect* clip, int32_t message, uint32_t wParam,
                               int32_t lParam, int32_t extra, bool notify);
+    // Mouse messages carry the window point as lParam (x) and extra (y).
     virtual int onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra);
     virtual int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra);
     virtual void toggle();

@@ -24,6 +24,10 @@ constexpr uint32_t kCtrlKey = 0x8, kShiftKey = 0x4;
 
 int32_t lowWord(int32_t v) { return int16_t(v & 0xFFFF); }
 int32_t highWord(int32_t v) { return int16_t((uint32_t(v) >> 16) & 0xFFFF); }
+// The pointer of a mouse message: the window's input hands x and y apart (lParam, extra); a
+// point packed into lParam (y in the high word) comes with extra 0.
+int32_t pointerX(int32_t lParam, int32_t extra) { return extra != 0 ? lParam : lowWord(lParam); }
+int32_t pointerY(int32_t lParam, int32_t extra) { return extra != 0 ? extra : highWord(lParam); }
 
 void moveRect(Cobjects* w, int32_t dx, int32_t dy)
 {
@@ -145,7 +149,7 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         obState |= wstate::kHeld;
         if (owner != nullptr)
             owner->activateWidget(this);
-        dragTo(lowWord(lParam), highWord(lParam));
+        dragTo(pointerX(lParam, extra), pointerY(lParam, extra));
         holdCursorIn(absoluteRect(this));
         break;
     case wmsg::kLeftUp:
@@ -180,7 +184,7 @@ int Cobslidebar::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int
     switch (message) {
     case wmsg::kMouseMove:
         if (obState & wstate::kHeld)
-            dragTo(lowWord(lParam), highWord(lParam));
+            dragTo(pointerX(lParam, extra), pointerY(lParam, extra));
         return 0;
     case wmsg::kWheel: {
         const float delta = float(highWord(int32_t(wParam)));
@@ -643,6 +647,7 @@ Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool r
     auto* row = new Cobbox;
     row->sysFlags |= kSysMadeByCode;
     row->owner = panel;
+    row->obStyle = u.list.defaultstyle;   // the list's row look: a chosen row shows as chosen
     row->obFlags = rowFlags;
     const Cobjects* root = panel->root;
     const int32_t w = width != 0 ? width : (root != nullptr ? root->obRect[2] - root->obRect[0] : 0);
@@ -972,6 +977,16 @@ void Coblistbox::scrollToBar()
     update();
 }
 
+Cobjects* Coblistbox::rowAt(int32_t x, int32_t y) const
+{
+    if (rows == nullptr)
+        return nullptr;
+    // The row container's own coordinates, scrolled.
+    const plat::Rect area = rowArea();
+    const plat::Rect box = absoluteRect(rows);
+    return hitTest(rows, x - area.left + box.left, y - area.top + box.top + offset, 1, true);
+}
+
 plat::Rect Coblistbox::rowArea() const
 {
     plat::Rect r = absoluteRect(this);
@@ -1020,10 +1035,7 @@ void Coblistbox::draw(const plat::Rect* clip)
 
 int Coblistbox::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra)
 {
-    const plat::Rect area = rowArea();
-    Cobjects* row = rows != nullptr
-                        ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
-                        : nullptr;
+    Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
     if (row == rows)
         row = nullptr;
     switch (message) {
@@ -1081,10 +1093,7 @@ int Coblistbox::onMessage(int32_t message, uint32_t wParam, int32_t lParam, int3
     case wmsg::kKeyDown:
         return scrollBar != nullptr ? scrollBar->onMessage(message, wParam, lParam, extra) : 0;
     case wmsg::kMouseMove: {
-        const plat::Rect area = rowArea();
-        Cobjects* row = rows != nullptr
-                            ? hitTest(rows, lowWord(lParam) - area.left, highWord(lParam) + offset - area.top, 1, true)
-                            : nullptr;
+        Cobjects* row = rowAt(pointerX(lParam, extra), pointerY(lParam, extra));
         if (row == rows || row == nullptr || (row->obState & wstate::kHovered))
             return 0;
         for (Cobjects* r = rows->firstChild; r != nullptr; r = r->next)

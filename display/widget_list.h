@@ -111,6 +111,8 @@ public:
     // Follows the scroll bar's value.
     void scrollToBar();
     plat::Rect rowArea() const;
+    // The row under a window point (x, y), or none.
+    Cobjects* rowAt(int32_t x, int32_t y) const;
     int32_t rowsHeight() const;
 
     Cobjects* rows = nullptr;            // row container

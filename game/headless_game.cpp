@@ -27,6 +27,7 @@
 #include "world/world.h"
 #include "world/player_slots.h"
 #include "world/region.h"
+#include "world/run_tally.h"
 #include "world/hex.h"
 #include "world/commands.h"
 #include "military/facilities.h"
@@ -71,6 +72,33 @@ void summarise(const World& world, HeadlessResult& result) {
         for (RegionSummary& line : result.regions)
             if (line.index == unit->owner) ++line.units;
     }
+}
+
+// The run's counts of play and, when the game ended, its winner.
+void summarisePlay(const World& world, HeadlessResult& result) {
+    const RunTally& tally = runTally();
+    PlayCounts& play = result.play;
+    play.unitOrders = tally.unitOrders;
+    play.hexEntries = tally.hexEntries;
+    play.engagements = tally.engagements;
+    play.unitsLost = tally.unitsLost;
+    play.hexesTaken = tally.hexesTaken;
+    for (int p = 0; p < 11; ++p) play.produced[p] = tally.produced[p];
+    play.producedBy.assign(256, 0.0);
+    for (int r = 0; r < 256; ++r) play.producedBy[size_t(r)] = tally.producedBy[r];
+    if (result.endings > 0 && world.state.winningRegion != 0) {
+        result.winner = world.state.winningRegion;
+        if (const Region* region = world.region(result.winner)) result.winnerName = region->displayName();
+    }
+}
+
+// The menus show a chosen scenario with its own set-up (victory condition, game length,
+// difficulty) before the game starts; a headless game takes it the same way.
+void takeScenarioSetup(World& world, const std::string& scenario) {
+    const uint32_t randomId = world.setup.head.randomId;
+    world.allocateForMap();
+    loadScenario(world, scenario.c_str(), 1, true, gGameApp.gameType, 0);
+    world.setup.head.randomId = randomId;
 }
 
 double secondsSince(Clock::time_point start) {
@@ -339,6 +367,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         world.sessionOptions.flags |= kSessionSavedGame;
         loadAndStartGame(world, options.loadFolder.c_str());
     }
+    if (!fromSave) takeScenarioSetup(world, options.scenario);
     // A scenario started for the first time writes its cached copy and goes back to the
     // menus; the second start runs it.
     for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)
@@ -373,6 +402,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // The simulation thread pauses the game itself after the last turn, so the run ends at
     // the same point however late this thread takes its notices.
     pauseAfterTurn() = startTurn + target;
+    pauseAtGameOver() = true;
     // The save is taken on the simulation thread at the end of the last turn, before the
     // run pauses, so that it holds the game as it runs on (a pause is a command of its own).
     std::atomic<bool> saved{false};
@@ -391,12 +421,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     SimulationTimings& timings = simulationTimings();
     timings.reset();
+    runTally().reset();
     const uint64_t aiPassStart = aiPassNanoseconds();
     const Clock::time_point started = Clock::now();
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
     app.setSessionThreadsRunning(world.speedNow() != 0);
+    bool endTold = false;   // the game found its outcome: the run ends with this turn
     while (turnsDone < target) {
         plat::Message msg;
         if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
@@ -422,9 +454,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             if (options.onDay) options.onDay(daysDone, target);
         } else if (msg.message == kMsgEventPopup && msg.wParam == kEventTurnDone) {
             ++turnsDone;
+            if (endTold) {
+                plat::dispatchMessage(msg);
+                break;
+            }
         } else if (msg.message == kMsgEventPopup && (msg.wParam == kEventWon || msg.wParam == kEventLost)) {
             if (result.endings++ == 0) result.endedOnDay = turnsDone + 1;
             result.outcome = world.state.gameOutcome;
+            endTold = true;
         }
         if (msg.message == kMsgApp) noteLeaving(world, msg.wParam, msg.lParam, result);
         plat::dispatchMessage(msg);
@@ -436,9 +473,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (result.error.empty()) {
         const Clock::time_point waitStart = Clock::now();
         while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
-        if (world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
+        if (!endTold && world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
     }
     pauseAfterTurn() = 0;
+    pauseAtGameOver() = false;
     atPauseTurn() = nullptr;
     if (result.error.empty() && !options.saveName.empty()) {
         if (saved)
@@ -487,6 +525,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     result.endOfTurnSeconds = static_cast<double>(timings.endOfTurnUs.load()) / 1e6;
     if (options.network == 0) result.stateHash = worldStateHash(world);
     summarise(world, result);
+    summarisePlay(world, result);
     if (options.network != 0) {
         world.networkSession = false;
         app.networkActive = 0;

@@ -53,6 +53,17 @@ struct RegionSummary {
     int32_t units = 0;       // units in play (not removed)
 };
 
+// What happened in play during the run: the military line and the goods produced.
+struct PlayCounts {
+    uint64_t unitOrders = 0;
+    uint64_t hexEntries = 0;
+    uint64_t engagements = 0;
+    uint64_t unitsLost = 0;
+    uint64_t hexesTaken = 0;
+    double produced[11] = {};
+    std::vector<double> producedBy;   // per region index
+};
+
 struct HeadlessResult {
     bool ok = false;
     std::string error;
@@ -74,6 +85,9 @@ struct HeadlessResult {
     uint32_t outcome = 0;
     int endedOnDay = 0;
     int endings = 0;
+    int winner = 0;                  // the winning region when the game ended (0: none)
+    std::string winnerName;
+    PlayCounts play;
     std::string savedAs;             // the saved game's file name when the run saved one
     int pausesResumed = 0;           // pauses of the game by others that the run set going again
     // In a network game: the slots (and their regions) of the players who left, and whether

@@ -2,6 +2,7 @@
 #include "game/script_runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +17,9 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "screens/game_app.h"
+#include "screens/map_orders.h"
 #include "world/hex.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 
 namespace {
@@ -32,6 +35,9 @@ struct ScriptRun {
     uint32_t untilDay = 0;
     int32_t mouseX = 0, mouseY = 0;
     uint32_t buttons = 0;
+    // The unit click-unit chose (its handle) and the hex it stood on then.
+    uint32_t unit = 0;
+    uint32_t unitHex = 0;
 };
 ScriptRun& run()
 {
@@ -47,8 +53,9 @@ struct VerbRule {
     int minArgs, maxArgs;   // -1: the rest of the line is one argument
 };
 constexpr VerbRule kVerbs[] = {
-    {"wait-screen", 1, 2}, {"click", 1, 1}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
-    {"rclick-hex", 2, 2},  {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
+    {"wait-screen", 1, 2}, {"click", 1, 2}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
+    {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 0}, {"rclick-unit", 2, 2},
+    {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
 };
 
@@ -103,10 +110,52 @@ Cobjects* widgetNamed(const std::string& path, std::string& error)
         error = "no screen " + path.substr(0, slash);
         return nullptr;
     }
-    Cobjects* w = findByName(panel->root, path.substr(slash + 1).c_str(), -1);
-    if (w == nullptr)
+    // "PANEL/LIST#N" names the list's row N (from 0).
+    std::string name = path.substr(slash + 1);
+    const size_t hash = name.find('#');
+    const int row = hash != std::string::npos ? std::atoi(name.c_str() + hash + 1) : -1;
+    if (hash != std::string::npos)
+        name.resize(hash);
+    Cobjects* w = findByName(panel->root, name.c_str(), -1);
+    if (w == nullptr) {
         error = "no widget " + path;
-    return w;
+        return nullptr;
+    }
+    if (row < 0)
+        return w;
+    Cobjects* rows = (w->type == 19 || w->type == 23) ? static_cast<Coblistbox*>(w)->rows : nullptr;
+    Cobjects* r = rows != nullptr ? rows->firstChild : nullptr;
+    for (int i = 0; r != nullptr && i < row; ++i)
+        r = r->next;
+    if (r == nullptr)
+        error = "no row " + path;
+    return r;
+}
+
+// The window rectangle of a widget, or of row N of a list box ("PANEL/LIST#N"): the rows
+// lie in the list's row area, scrolled by its offset.
+bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
+{
+    Cobjects* w = widgetNamed(path, error);
+    if (w == nullptr)
+        return false;
+    const size_t hash = path.find('#');
+    if (hash == std::string::npos) {
+        box = absoluteRect(w);
+        return true;
+    }
+    Cobjects* list = widgetNamed(path.substr(0, hash), error);
+    auto* l = list != nullptr && (list->type == 19 || list->type == 23) ? static_cast<Coblistbox*>(list) : nullptr;
+    if (l == nullptr || l->rows == nullptr) {
+        error = "no list " + path;
+        return false;
+    }
+    const plat::Rect area = l->rowArea();
+    const plat::Rect rows = absoluteRect(l->rows);
+    const plat::Rect row = absoluteRect(w);
+    box = {area.left + row.left - rows.left, area.top + row.top - rows.top - l->offset,
+           area.left + row.right - rows.left, area.top + row.bottom - rows.top - l->offset};
+    return true;
 }
 
 std::string widgetText(Cobjects* w)
@@ -192,6 +241,37 @@ bool savePng(const plat::Image& image, const std::string& path, std::string& err
     return true;
 }
 
+// The row of a list whose text holds the wanted text.
+Cobjects* rowWithText(Cobjects* list, const std::string& want)
+{
+    if (list == nullptr || list->type != 19)
+        return nullptr;
+    Cobjects* rows = static_cast<Coblistbox*>(list)->rows;
+    for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
+        if ((r->type == 3 || r->type == 17) && std::string(textOf(static_cast<Cobstring*>(r)) ? textOf(static_cast<Cobstring*>(r)) : "").find(want) != std::string::npos)
+            return r;
+    return nullptr;
+}
+
+// The first unit of the local region that can be given a move order: on the map, not carried,
+// not a facility, of a class that moves on land.
+CUnitList* firstOwnLandUnit()
+{
+    World& world = theWorld();
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
+        auto* u = static_cast<CUnitList*>(i);
+        if (u->owner == world.state.localRegion && unitLive(*u) && u->position != 0 && u->carrier == nullptr &&
+            !(u->stateFlags & (kUnitPlaced | kUnitTypeFlag800)) && u->unitClass == 0 && isVisibleToLocalPlayer(world, *u))
+            return u;
+    }
+    return nullptr;
+}
+
+uint32_t offsetHex(uint32_t hex, const std::string& dx, const std::string& dy)
+{
+    return packHex(packedHexX(hex) + std::stoi(dx), packedHexY(hex) + std::stoi(dy));
+}
+
 void finish(int code)
 {
     ScriptRun& r = run();
@@ -241,10 +321,11 @@ bool runStep(const ScriptStep& s, std::string& error)
         return false;
     }
     if (s.verb == "click" || s.verb == "rclick" || s.verb == "dclick") {
-        Cobjects* w = widgetNamed(s.args[0], error);
-        if (w == nullptr)
+        // "click LIST N" is "click LIST#N": the list's row N (from 0).
+        const std::string target = s.args.size() > 1 ? s.args[0] + "#" + s.args[1] : s.args[0];
+        plat::Rect box{};
+        if (!windowRect(target, box, error))
             return false;
-        const plat::Rect box = absoluteRect(w);
         clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2, s.verb);
         return true;
     }
@@ -256,6 +337,77 @@ bool runStep(const ScriptStep& s, std::string& error)
         }
         clickAt(x, y, s.verb);
         return true;
+    }
+    if (s.verb == "choose") {
+        Cobjects* list = widgetNamed(s.args[0], error);
+        if (list == nullptr)
+            return false;
+        Cobjects* row = rowWithText(list, s.args[1]);
+        if (row == nullptr) {
+            // The list may still be filling.
+            if (waited >= 2000)
+                error = "no row of " + s.args[0] + " reads \"" + s.args[1] + "\"";
+            return false;
+        }
+        // Rows lie in the list's row area, moved up by its scroll offset.
+        const auto* lb = static_cast<Coblistbox*>(list);
+        const plat::Rect area = lb->rowArea();
+        clickAt(area.left + (row->obRect[0] + row->obRect[2]) / 2,
+                area.top + (row->obRect[1] + row->obRect[3]) / 2 - lb->offset, "click");
+        return true;
+    }
+    if (s.verb == "click-unit") {
+        // The first time: the first land unit of the player's region, remembered with its hex;
+        // later: that unit again, wherever it stands now.
+        CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : firstOwnLandUnit();
+        if (u == nullptr) {
+            error = "the local region has no unit on land";
+            return false;
+        }
+        if (r.unit == 0) {
+            r.unit = u->handle;
+            r.unitHex = u->position;
+        }
+        theMapView().centreOnHex(u->position);
+        int32_t x = 0, y = 0;
+        if (!hexPoint(packedHexX(u->position), packedHexY(u->position), x, y)) {
+            error = "the unit's hex is not on the map area";
+            return false;
+        }
+        std::printf("unit %u at %d,%d\n", u->id, int(packedHexX(u->position)), int(packedHexY(u->position)));
+        std::fflush(stdout);
+        clickAt(x, y, "click");
+        return true;
+    }
+    if (s.verb == "rclick-unit") {
+        if (r.unit == 0) {
+            error = "no unit was clicked (click-unit)";
+            return false;
+        }
+        const uint32_t hex = offsetHex(r.unitHex, s.args[0], s.args[1]);
+        int32_t x = 0, y = 0;
+        if (!hexPoint(packedHexX(hex), packedHexY(hex), x, y)) {
+            error = "the hex is not on the map area";
+            return false;
+        }
+        clickAt(x, y, "rclick");
+        return true;
+    }
+    if (s.verb == "expect-unit") {
+        const CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : nullptr;
+        if (u == nullptr) {
+            error = "no unit was clicked (click-unit)";
+            return false;
+        }
+        const uint32_t want = offsetHex(r.unitHex, s.args[0], s.args[1]);
+        std::printf("unit %u at %d,%d\n", u->id, int(packedHexX(u->position)), int(packedHexY(u->position)));
+        std::fflush(stdout);
+        if (u->position == want)
+            return true;
+        error = "the unit stands at " + std::to_string(packedHexX(u->position)) + "," +
+                std::to_string(packedHexY(u->position)) + ", not " + std::to_string(packedHexX(want)) + "," +
+                std::to_string(packedHexY(want));
+        return false;
     }
     if (s.verb == "key") {
         const uint32_t vk = plat::virtualKeyFromName(s.args[0].c_str());
@@ -336,14 +488,14 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         rest = from == std::string::npos ? std::string() : rest.substr(from);
         if (step.verb == "type") {
             step.args.push_back(rest);
-        } else if (step.verb == "expect-text") {
+        } else if (step.verb == "expect-text" || step.verb == "choose") {
             // The widget, then the rest of the line as the text.
             const size_t cut = rest.find_first_of(" \t");
             step.args.push_back(rest.substr(0, cut));
             const size_t textFrom = cut == std::string::npos ? std::string::npos : rest.find_first_not_of(" \t", cut);
             step.args.push_back(textFrom == std::string::npos ? std::string() : rest.substr(textFrom));
             if (step.args[0].empty()) {
-                error = "line " + std::to_string(number) + ": expect-text needs PANEL/WIDGET and a text";
+                error = "line " + std::to_string(number) + ": " + step.verb + " needs PANEL/WIDGET and a text";
                 return false;
             }
         } else {
@@ -357,10 +509,13 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             }
         }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
-                             step.verb == "rclick-hex" || (step.verb == "wait-screen" && step.args.size() > 1);
+                             (step.verb == "click" && step.args.size() > 1) ||
+                             step.verb == "rclick-hex" || step.verb == "rclick-unit" || step.verb == "expect-unit" ||
+                             (step.verb == "wait-screen" && step.args.size() > 1);
         if (numeric)
-            for (size_t i = step.verb == "wait-screen" ? 1 : 0; i < step.args.size(); ++i)
-                if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex")) {
+            for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)
+                if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
+                                                step.verb == "rclick-unit" || step.verb == "expect-unit")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;
                 }

@@ -28,6 +28,7 @@
 #include "world/user_files.h"
 #include "sim/world_validation.h"
 #include "world/world.h"
+#include "world/world_market.h"
 #include "display/display.h"
 #include "display/popups.h"
 #include "display/imagery_tiles.h"
@@ -541,6 +542,11 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }
+        // The rule tables a saved game does not carry (its type, treaty and news tables
+        // travel in the file): the order kinds and the spotting ranges are read again, or
+        // the resumed game would order and spot with empty tables.
+        openDataFile(".CSV", "ORDERS");
+        openDataFile(".CSV", "SPOTTING");
         resumed = true;
     } else {
         const uint32_t localRegion = world.state.localRegion;
@@ -581,6 +587,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         world.setup.head.ruleFlags &= ~kRuleLoadedFromSave;
     openDataFile(".CSV", "LocalText", true);
     if (!resumed) mergeRegionGroups(world);
+    // The wealth index compares each region's GDP per head with the world's base figure.
+    if (WorldMarket* market = worldMarketOf(world)) market->gdpcReference = market->gdpcbase;
     validateWorldAtStart(world, !resumed, gGameOptions);
     assignPlayerRegions(world, app.networkActive != 0);
     HRESULT started = S_OK;

@@ -125,6 +125,7 @@ HRESULT initShell(const RegistrySettings& settings) {
     openDataFile(".INI", "Variables", true, nullptr, kSecLocalize);
     openDataFile(".CSV", "Styles");
     openDataFile(".CSV", "Hotkeys");
+    openDataFile(".CSV", "MenuMap");
     openDataFile(".CSV", "LocalText-GUI", true);
     openDataFile(".CSV", "Tipofday", true);
     openDataFile(".CSV", "LocalText-START", true);

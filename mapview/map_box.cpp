@@ -3,11 +3,14 @@
 // the world's hover and cursor hexes.
 #include "mapview/map_view.h"
 
+#include <cmath>
+
 #include "core/app_window.h"
 #include "display/cursor.h"
 #include "display/interaction.h"
 #include "display/widget.h"
 #include "display/widget_types.h"
+#include "mapview/map_orders.h"
 #include "platform/window.h"
 #include "world/session_state.h"
 #include "world/world.h"
@@ -67,6 +70,30 @@ void setCursorHex(uint32_t packed)
     theWorld().setCursorHex(packedHexX(packed), packedHexY(packed));
 }
 
+// Hands a message on to the game screens' map interaction, when one is installed.
+void handOn(int32_t message, uint32_t keys, int32_t x, int32_t y)
+{
+    if (MapMouseHandler h = mapMouseHandler())
+        h(message, keys, x, y);
+}
+
+// Band selection in a running game: it starts once the left button, held since its press
+// over the map, has moved more than 4 map units from the press point (and no order is being
+// previewed); from then on the band reaches from the press point to the mouse.
+void trackBand(MapView& view, uint32_t keys, bool hit, float mx, float my)
+{
+    if (sessionState().mode != kAppGameRunning || !(keys & kMouseLeftDown) || !view.captured || !hit)
+        return;
+    if (!view.banding) {
+        if ((std::fabs(mx - view.pressX) > 4.0f || std::fabs(my - view.pressY) > 4.0f) && !view.orderPreview)
+            view.banding = true;
+        else
+            return;
+    }
+    view.bandX = mx - view.pressX;
+    view.bandY = my - view.pressY;
+}
+
 } // namespace
 
 CHmapbox::CHmapbox() = default;
@@ -108,10 +135,16 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
             }
             return 1;
         }
-        const uint32_t hex = view.pickHex(x, y);
+        float mx = 0.0f, my = 0.0f;
+        const bool hit = view.pickMapPoint(x, y, mx, my);
+        const uint32_t hex = hit ? view.hexAt(mx, my) : 0;
         const int32_t hx = packedHexX(hex), hy = packedHexY(hex);
-        if (hx != world.state.hoverX || hy != world.state.hoverY)
+        const bool moved = hx != world.state.hoverX || hy != world.state.hoverY;
+        if (moved)
             world.setHoverHex(hx, hy);
+        trackBand(view, wParam, hit, mx, my);
+        if (moved)
+            handOn(message, wParam, x, y);
         return 1;
     }
     case wmsg::kLeftDown:
@@ -124,18 +157,24 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
             view.captureMouse(true);
             view.pressX = mx;
             view.pressY = my;
+            view.bandX = view.bandY = 0.0f;
         }
+        handOn(message, wParam, x, y);
         return 1;
     }
     case wmsg::kLeftUp:
+        handOn(message, wParam, x, y);
         view.banding = false;
         view.captureMouse(false);
+        if (mode == kAppMapEditor)
+            view.redrawRequests[0] = 1;
         return 1;
     case wmsg::kRightDown:
     case wmsg::kRightDouble:
         view.captureMouse(true);
         releaseKeyboardFocus();
         setCursorHex(view.pickHex(x, y));
+        handOn(message, wParam, x, y);
         if (wParam & kMouseRightDown)
             startDrag(view, x, y);
         return 1;
@@ -146,9 +185,13 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         startDrag(view, x, y);
         return 1;
     case wmsg::kRightUp:
+        handOn(message, wParam, x, y);
+        endDrag(view);
+        return 1;
     case wmsg::kMiddleUp:
         endDrag(view);
         return 1;
+
     case wmsg::kWheel:
         view.addWheelZoom(int16_t(wParam >> 16), (wParam & kMouseShiftDown) != 0);
         return 1;

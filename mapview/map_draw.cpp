@@ -11,6 +11,8 @@
 #include "mapview/effects_layer.h"
 #include "mapview/hex_grid.h"
 #include "mapview/map_frame.h"
+#include "mapview/map_orders.h"
+#include "mapview/route_layer.h"
 #include "mapview/terrain_layer.h"
 #include "mapview/unit_layer.h"
 #include "platform/clock.h"
@@ -59,7 +61,13 @@ void MapView::draw()
     captureMapFrame(*this, theWorld(), frame);
     drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
-    drawUnitHuds(d, frame, zoom, o);
+    // Routes and order lines: never in the map editor.
+    if (sessionState().mode != kAppMapEditor) {
+        static std::vector<RouteLine> lines;
+        captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, lines);
+        drawRouteLines(d, *this, lines);
+    }
+    drawUnitLayer(d, frame, zoom, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);
     (void)effectsInstalled;

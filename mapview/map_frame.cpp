@@ -2,9 +2,12 @@
 #include "mapview/map_frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "mapview/map_view.h"
+#include "world/game_options.h"
 #include "world/region.h"
+#include "world/unit_meshes.h"
 #include "world/session_state.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -79,9 +82,221 @@ bool captureHud(const World& world, const Hex& hex, MapFrame::UnitHud& hud)
     return true;
 }
 
+// The facility slots of a hex: offsets from its corner point (18c, 22r, 11 less in an even
+// column); slot 6 is the centre.
+struct HexSlot {
+    float x, y;
+};
+constexpr HexSlot kHexSlots[7] = {{6.0f, 7.337f},  {12.0f, 3.663f},  {18.0f, 7.337f}, {6.0f, 14.663f},
+                                  {12.0f, 18.337f}, {18.0f, 14.663f}, {12.0f, 11.0f}};
+constexpr int kCentreSlot = 6;
+constexpr float kPi = 3.14159265f;
+constexpr uint32_t kTypeDrawnAlone = 0x8000000;
+constexpr uint32_t kTypeCentred = 0x40;
+constexpr uint32_t kTypeShadowed = 0x10000000;
+constexpr uint32_t kUnitCarriedAlong = 0x100000;
+
+// What the unit layer needs of the view and the options for one frame.
+struct UnitPass {
+    const World& world;
+    MapFrame& frame;
+    const GameOptions& o;
+    float zoom;
+    bool tilted;
+    float x0 = 0.0f, y0 = 0.0f;   // the hex's corner point, past the seam when it is
+};
+
+uint32_t withAlpha(uint32_t colour, float factor)
+{
+    const float a = float(colour >> 24) * std::clamp(factor, 0.0f, 1.0f);
+    return (colour & 0x00FFFFFFu) | uint32_t(int(a)) << 24;
+}
+
+// The mesh record a unit is drawn with: its type's (UNITS column 3); none for 0 or past the table.
+const UnitMeshRecord* meshRecordOf(const World& world, const CUnitList& u, uint16_t& number)
+{
+    const size_t t = size_t(uint16_t(u.unitType));
+    number = t < world.unitTypes.size() ? world.unitTypes[t].col3 : 0;
+    return number > 0 && number < kMeshRecordCount ? &gMeshRecords[number] : nullptr;
+}
+
+// The parts of one mesh record, placed: kind 1 (a shadow) only on a flat camera unless the
+// type casts one, in which case it and every later part darken; kinds 0..13 take their
+// texture slot; parts only for a tilted camera are left out on a flat one.
+void addParts(UnitPass& p, const UnitMeshRecord& record, uint16_t number, const UnitType& type, MapFrame::MeshDraw draw,
+              float turret)
+{
+    for (int part = 0; part < 4; ++part) {
+        const uint8_t flags = record.partFlags[part];
+        if (!(flags & kMeshPartPresent) || ((record.partFlags2[part] & kMeshPartTiltedOnly) && !p.tilted))
+            continue;
+        const int v = (flags & kMeshPartSecond) ? 2 : 0;
+        MapFrame::MeshDraw d = draw;
+        switch (record.kinds[part]) {
+        case 0:
+            d.textureSlot = uint8_t(v);
+            break;
+        case 1:
+            if (p.tilted && !(type.flags & kTypeShadowed))
+                continue;
+            d.textureSlot = uint8_t(v);
+            if (p.tilted)
+                draw.colour = d.colour = 0x8F000000u;
+            break;
+        case 2: case 5: case 6: case 10: case 11: case 12: case 13:
+            d.textureSlot = uint8_t(v + 1);
+            break;
+        case 3:
+            d.textureSlot = uint8_t(v + 1);
+            d.yaw = kPi / 2.0f;
+            break;
+        default:
+            continue;
+        }
+        const uint16_t mesh = record.meshes[(flags & kMeshPartSecond) ? 1 : 0];
+        if (mesh >= kMeshRecordCount)
+            continue;
+        if (record.kinds[part] != 3 && (flags & kMeshPartTurret))
+            d.yaw += turret;
+        if (d.textureSlot < 4 && record.textures[d.textureSlot] == 0)
+            d.textureSlot = MapFrame::kOwnTextures;
+        d.mesh = mesh;
+        d.record = number;
+        d.subset = (record.subsets[part] & 15) == kMeshAllSubsets ? int8_t(-1) : int8_t(record.subsets[part] & 15);
+        p.frame.meshes.push_back(d);
+    }
+}
+
+// A unit's mesh grows with the zoom below 0.9 only when the options ask; then the
+// options' unit scale.
+float unitZoomScale(const UnitPass& p)
+{
+    const float f = (p.o.flags0 & optFlags0::bunitnozoom) && p.zoom < 0.9f ? std::max(p.zoom, 0.5f) + 0.1f : 1.0f;
+    return f * p.o.unitscaleadj;
+}
+
+// The long-range markers of an occupied hex: its owner's capital, the victory hex.
+void captureMarkers(UnitPass& p, const Hex& hex, int32_t column, int32_t row, float cx, float cy)
+{
+    const float* zv = p.o.zoomvalues;
+    const float z = p.zoom, h = 0.5f * zv[8];
+    if (!(z > h))
+        return;
+    const float fade = z < zv[8] ? (z - h) / (zv[8] - h) : 1.0f;
+    const float s = z <= 1.0f ? z : std::sqrt(z);
+    const Region* owner = p.world.region(hex.owner);
+    if (owner != nullptr && owner->simulated.capitalx == column && owner->simulated.capitaly == row &&
+        (column != 0 || row != 0)) {
+        MapFrame::MeshDraw d;
+        d.x = cx, d.y = cy, d.scale = 8.0f * s, d.yaw = kPi / 2.0f;
+        d.colour = withAlpha(kRelationColours[relationClass(p.world, hex.owner) & 3], fade);
+        d.mesh = MapFrame::kFlatMesh;
+        p.frame.meshes.push_back(d);
+    }
+    if (p.world.state.victoryHexX == column && p.world.state.victoryHexY == row && (column != 0 || row != 0)) {
+        MapFrame::MeshDraw d;
+        d.x = cx, d.y = cy, d.scale = 5.6f * s, d.yaw = kPi / 2.0f, d.dz = -1.0f;
+        d.colour = withAlpha(0xFFFFFFFFu, fade);
+        d.mesh = MapFrame::kFlatMesh;
+        p.frame.meshes.push_back(d);
+    }
+}
+
+// Placed facilities: one drawn alone, or up to seven round the edges and one in the centre.
+void captureFacilities(UnitPass& p, const Hex& hex, bool ownHex)
+{
+    const CUnitList* held[8] = {};
+    int edges = 0;
+    const CUnitList* centre = nullptr;
+    const CUnitList* alone = nullptr;
+    for (const CUnitList* u = p.world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex) {
+        if ((u->stateFlags & kUnitRemoved) || u->unitType == 0 || !(u->stateFlags & kUnitPlaced))
+            continue;
+        if (!ownHex && (u->stateFlags & kUnitPending))
+            continue;
+        const size_t t = size_t(uint16_t(u->unitType));
+        if (t >= p.world.unitTypes.size())
+            continue;
+        if (p.world.unitTypes[t].flags & kTypeDrawnAlone) {
+            alone = u;
+            break;
+        }
+        // The record keeps no slot: the first facility takes the centre, the rest the edges.
+        if (centre == nullptr)
+            centre = u;
+        else
+            held[edges++] = u;
+        if (edges == 7)
+            break;
+    }
+    if (alone != nullptr) {
+        centre = alone;
+        edges = 0;
+    }
+    const float* zv = p.o.zoomvalues;
+    for (int i = 0; i <= edges; ++i) {
+        const bool isCentre = i == edges;
+        const CUnitList* u = isCentre ? centre : held[i];
+        if (u == nullptr)
+            continue;
+        const UnitType& type = p.world.unitTypes[size_t(uint16_t(u->unitType))];
+        uint16_t number = 0;
+        const UnitMeshRecord* record = meshRecordOf(p.world, *u, number);
+        if (record == nullptr)
+            continue;
+        const UnitOrder& order = ownHex ? u->viewOrder : u->simOrder;
+        MapFrame::MeshDraw d;
+        d.colour = (order.statusBits & 1) ? 0x4FFFFFFFu : 0xFFFFFFFFu;
+        if (order.stateFlags & (1u << 29))
+            d.colour &= 0xFFFF8F8Fu;
+        if (p.zoom > zv[9])
+            d.colour = withAlpha(d.colour, 1.0f - (p.zoom - zv[9]) / (zv[8] - zv[9]));
+        float scale = record->scale;
+        if (isCentre && (!(type.flags & kTypeCentred) || edges > 0))
+            scale *= 0.65f;
+        d.scale = scale * unitZoomScale(p);
+        d.dz = isCentre ? -0.1f : 0.0f;
+        const HexSlot& slot = kHexSlots[isCentre ? kCentreSlot : i];
+        d.x = p.x0 + slot.x + u->offsetX;
+        d.y = p.y0 + slot.y + u->offsetY;
+        d.yaw = u->facing;
+        addParts(p, *record, number, type, d, u->aimAngle);
+    }
+}
+
+// Unit meshes: what the local player sees of the hex's units that are neither carried nor
+// placed facilities.
+void captureUnitMeshes(UnitPass& p, const Hex& hex, bool ownHex, float cx, float cy)
+{
+    const float* zv = p.o.zoomvalues;
+    for (const CUnitList* u = p.world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex) {
+        if ((u->stateFlags & (kUnitRemoved | kUnitPlaced)) || u->unitType == 0 || u->carrier != nullptr)
+            continue;
+        const UnitOrder& order = ownHex ? u->viewOrder : u->simOrder;
+        if ((order.statusBits & 1) || !isVisibleToLocalPlayer(p.world, *u))
+            continue;
+        if ((u->stateFlags & kUnitCarriedAlong) && u->carrierKind != 2)
+            continue;
+        const size_t t = size_t(uint16_t(u->unitType));
+        uint16_t number = 0;
+        const UnitMeshRecord* record = meshRecordOf(p.world, *u, number);
+        if (record == nullptr || t >= p.world.unitTypes.size())
+            continue;
+        MapFrame::MeshDraw d;
+        if (p.zoom > zv[7])
+            d.colour = withAlpha(0xFFFFFFFFu, 1.0f - (p.zoom - zv[7]) / (zv[6] - zv[7]));
+        d.scale = record->scale * 30.0f * unitZoomScale(p);
+        d.yaw = u->facing - kPi;
+        d.dz = -0.1f;
+        d.x = cx + u->offsetX;
+        d.y = cy + u->offsetY;
+        addParts(p, *record, number, p.world.unitTypes[t], d, u->aimAngle);
+    }
+}
+
 } // namespace
 
-void captureMapFrame(const MapView& view, World& world, MapFrame& frame)
+void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const GameOptions& o)
 {
     frame.firstColumn = view.firstColumn;
     frame.firstRow = view.firstRow;
@@ -92,6 +307,7 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame)
     frame.terrain.assign(size_t(frame.columns()) * size_t(frame.rows()), MapFrame::kNoHex);
     frame.owners.assign(size_t(frame.columns() + 2) * size_t(frame.rows() + 2), MapFrame::kOffMap);
     frame.huds.clear();
+    frame.meshes.clear();
     frame.editor = sessionState().mode == kAppMapEditor;
 
     plat::Lock lock(world.worldLock);
@@ -121,6 +337,8 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame)
             *owner = uint16_t(h.owner | h.secondRegion << 8);
         }
 
+    const bool units = (o.flags1 & optFlags1::ovshowunits) != 0, upgrades = (o.flags1 & optFlags1::ovshowupgrades) != 0;
+    UnitPass pass{world, frame, o, view.zoom, view.tilt != 0.0f};
     plat::Lock lists(world.hexUnitLock);   // the hexes' unit lists, after the world lock
     uint8_t* out = frame.terrain.data();
     for (int32_t row = frame.firstRow; row < frame.lastRow; ++row) {
@@ -138,6 +356,18 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame)
             hud.row = row;
             if (captureHud(world, h, hud))
                 frame.huds.push_back(hud);
+            if (!units && !upgrades)
+                continue;
+            const bool ownHex = uint32_t(h.owner) == world.state.localRegion;
+            const float seam = c < frame.firstColumn ? frame.worldWidth : 0.0f;
+            pass.x0 = 18.0f * float(c) + seam;
+            pass.y0 = 22.0f * float(row) - ((c & 1) != 0 ? 0.0f : 11.0f);
+            const float cx = hexCentreX(c) + seam, cy = hexCentreY(c, row);
+            captureMarkers(pass, h, c, row, cx, cy);
+            if (upgrades && view.zoom <= o.zoomvalues[8])
+                captureFacilities(pass, h, ownHex);
+            if (units && view.zoom <= o.zoomvalues[6])
+                captureUnitMeshes(pass, h, ownHex, cx, cy);
         }
     }
 }

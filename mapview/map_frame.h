@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gpu.h"
+#include "world/game_options.h"
 
 struct MapView;
 class World;
@@ -46,6 +47,20 @@ struct MapFrame {
     static constexpr int32_t kMixedOwners = -1;
     std::vector<UnitHud> huds;
 
+    // One mesh to draw: a unit's or facility's part, or a long-range marker.
+    struct MeshDraw {
+        float x = 0.0f, y = 0.0f;         // map point (y down), past the seam where the view spans it
+        float scale = 1.0f, yaw = 0.0f, dz = 0.0f;
+        uint32_t colour = 0xFFFFFFFFu;    // the texture factor
+        uint16_t mesh = 0;                // mesh number (UNIT%03d.x), or kFlatMesh
+        int8_t subset = -1;               // -1: every subset
+        uint16_t record = 0;              // mesh record whose texture slot replaces the mesh's own
+        uint8_t textureSlot = kOwnTextures;
+    };
+    static constexpr uint16_t kFlatMesh = 0xFFFF;
+    static constexpr uint8_t kOwnTextures = 0xFF;
+    std::vector<MeshDraw> meshes;
+
     int32_t columns() const { return lastColumn - firstColumn; }
     int32_t rows() const { return lastRow - firstRow; }
     uint8_t terrainAt(int32_t column, int32_t row) const
@@ -75,5 +90,7 @@ inline int32_t wrappedColumn(int32_t column, int32_t mapColumns)
     return column < 0 ? column + mapColumns : column;
 }
 
-// Copies what the frame shows of the world (under its world lock, briefly).
-void captureMapFrame(const MapView& view, World& world, MapFrame& frame);
+// Copies what the frame shows of the world (under its world lock, briefly): with the view's
+// zoom and tilt it also chooses the unit and facility meshes and the markers the unit layer
+// draws.
+void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const GameOptions& options = gGameOptions);

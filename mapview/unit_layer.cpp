@@ -1,31 +1,142 @@
-// The unit layer's status bars.
+// The unit layer: unit and facility meshes, markers and status bars.
 #include "mapview/unit_layer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
-#include "display/drawing.h"
+#include "display/display.h"
 #include "display/interface_pictures.h"
+#include "display/mesh.h"
 #include "display/textures.h"
 #include "world/game_options.h"
+#include "world/unit_meshes.h"
 
 namespace {
 
-// Sizes in map units: the bars stand 3 apart, 2.6 wide and 18 high; the backdrop leaves a
-// margin of 2 round them.
-constexpr float kBarPitch = 3.0f, kBarHalfWidth = 1.3f, kBarHalfHeight = 9.0f, kMargin = 2.0f;
-// The flag sheets: 40 flags of 64 x 48 pixels a sheet, 8 to a row.
-constexpr int kFlagsPerSheet = 40, kFlagColumns = 8, kFlagWidth = 64, kFlagHeight = 48;
+constexpr uint32_t kUnitMeshSlots = 1024;
+constexpr float kPi = 3.14159265f;
+// The status bar's subsets: 1..8 the bars, 9 the plain backdrop, 10..49 the flag cells.
+constexpr int kHudFirstBar = 1, kHudBackdrop = 9, kHudFirstFlag = 10, kFlagsPerSheet = 40;
 
-// A quad from map-space corners (left, top) to (right, bottom), y down.
-void mapQuad(Display& d, const MapFrame& frame, Texture* texture, float left, float top, float right, float bottom,
-             uint32_t colour, const plat::Rect* cell)
+struct MeshCache {
+    const plat::GpuDevice* device = nullptr;
+    std::unique_ptr<MeshRecord> units[kUnitMeshSlots];
+    std::unique_ptr<MeshRecord> flat, hud;
+};
+
+// Drops a record whose device is gone: its buffer went with the device.
+void forget(std::unique_ptr<MeshRecord>& m)
+{
+    if (m && m->mesh)
+        m->mesh->device = nullptr;
+    m.reset();
+}
+
+MeshCache& cache(Display& d)
+{
+    // Kept to the end of the program: the device is gone by the time statics are destroyed.
+    static MeshCache& c = *new MeshCache;
+    if (c.device != d.device) {
+        for (auto& m : c.units)
+            forget(m);
+        forget(c.flat);
+        forget(c.hud);
+        c.device = d.device;
+    }
+    return c;
+}
+
+MeshRecord* loadOnce(Display& d, std::unique_ptr<MeshRecord>& slot, const char* file)
+{
+    if (!slot) {
+        slot = std::make_unique<MeshRecord>();
+        loadMesh(d, *slot, file);   // a failure leaves the record without a mesh, never tried again
+    }
+    return slot->mesh ? slot.get() : nullptr;
+}
+
+void place(float (&p)[9], float sx, float sy, float sz, float yaw, float x, float y, float z)
+{
+    p[0] = sx, p[1] = sy, p[2] = sz, p[3] = yaw, p[4] = p[5] = 0.0f, p[6] = x, p[7] = y, p[8] = z;
+}
+
+// A record's texture slot as a texture of the meshes folder; none keeps the mesh's own.
+Texture* slotTexture(Display& d, const MapFrame::MeshDraw& m)
+{
+    if (m.textureSlot >= 4 || m.record == 0 || m.record >= kMeshRecordCount)
+        return nullptr;
+    const char* name = recordText(gMeshRecords[m.record].textures[m.textureSlot]);
+    return name != nullptr && *name != '\0' ? findTexture(d, name) : nullptr;
+}
+
+void drawMeshes(Display& d, const MapFrame& frame)
 {
     const float H = frame.worldHeight;
-    addSpriteQuad(d, texture, left, H - bottom, right, H - top, left, H - top, right, H - bottom, false, true, colour,
-                  cell);
+    for (const MapFrame::MeshDraw& m : frame.meshes) {
+        MeshRecord* mesh = m.mesh == MapFrame::kFlatMesh ? flatMesh(d) : unitMesh(d, m.mesh);
+        if (mesh == nullptr)
+            continue;
+        float p[9];
+        place(p, m.scale, m.scale, m.scale, m.yaw, m.x, H - m.y, m.dz);
+        drawMesh(d, *mesh, 0.0f, 0.0f, slotTexture(d, m), m.colour, m.subset, p);
+    }
+}
+
+void drawHuds(Display& d, const MapFrame& frame, float zoom, const GameOptions& o)
+{
+    MeshRecord* hud = hudMesh(d);
+    if (hud == nullptr)
+        return;
+    const float f = (o.flags0 & optFlags0::bunitnozoom) && zoom < 0.9f ? std::max(zoom, 0.5f) + 0.1f : 1.0f;
+    const bool centred = (o.flags0 & optFlags0::bunithudcenter) != 0;
+    const bool flags = (o.flags0 & optFlags0::bunithudflag) != 0;
+    const float H = frame.worldHeight;
+    for (const MapFrame::UnitHud& h : frame.huds) {
+        float x, y;
+        hudPoint(frame, h, centred, x, y);
+        float p[9];
+        place(p, 6.0f, 6.0f * f, 6.0f, kPi / 2.0f, x, H - y, 0.0f);
+        // The backdrop: the owner's flag (none counts as region 0), or the relation colour.
+        Texture* sheet = nullptr;
+        const int n = std::max<int>(h.flag, 0);
+        if (flags && h.owner != MapFrame::kMixedOwners && n / kFlagsPerSheet < kFlagSheets) {
+            sheet = gPictures.flags[n / kFlagsPerSheet];
+            if (sheet != nullptr && sheet->texture == 0)
+                Texture::restore(sheet);
+            if (sheet != nullptr && sheet->texture == 0)
+                sheet = nullptr;
+        }
+        if (sheet != nullptr)
+            drawMesh(d, *hud, 0.0f, 0.0f, sheet, 0xFFFFFFFFu, kHudFirstFlag + n % kFlagsPerSheet, p);
+        else
+            drawMesh(d, *hud, 0.0f, 0.0f, nullptr, kRelationColours[h.relation & 3], kHudBackdrop, p);
+        for (int i = 0; i < h.bars; ++i)
+            drawMesh(d, *hud, 0.0f, 0.0f, nullptr, hudBarColour(std::clamp(h.value[i], 0.0f, 1.0f)),
+                     kHudFirstBar + i, p);
+    }
 }
 
 } // namespace
+
+MeshRecord* unitMesh(Display& d, uint32_t number)
+{
+    if (number >= kUnitMeshSlots || d.device == nullptr)
+        return nullptr;
+    char file[48];
+    std::snprintf(file, sizeof file, "GRAPHICS\\MESHES\\UNIT%03u.x", number);
+    return loadOnce(d, cache(d).units[number], file);
+}
+
+MeshRecord* flatMesh(Display& d)
+{
+    return d.device != nullptr ? loadOnce(d, cache(d).flat, "GRAPHICS\\MESHES\\FlatMesh.x") : nullptr;
+}
+
+MeshRecord* hudMesh(Display& d)
+{
+    return d.device != nullptr ? loadOnce(d, cache(d).hud, "GRAPHICS\\MESHES\\HUD.x") : nullptr;
+}
 
 uint32_t hudBarColour(float value)
 {
@@ -47,47 +158,14 @@ void hudPoint(const MapFrame& frame, const MapFrame::UnitHud& hud, bool centred,
     y += hud.offsetY;
 }
 
-void drawUnitHuds(Display& d, const MapFrame& frame, float zoom, const GameOptions& o)
+void drawUnitLayer(Display& d, const MapFrame& frame, float zoom, const GameOptions& o)
 {
-    if (!(o.flags1 & optFlags1::ovshowunits) || !(o.flags0 & optFlags0::bunithudon))
+    const bool huds = (o.flags1 & optFlags1::ovshowunits) && (o.flags0 & optFlags0::bunithudon) && !frame.huds.empty();
+    if (frame.meshes.empty() && !huds)
         return;
-    // Kept a readable size close in: grown with the zoom below 0.9 only when asked.
-    const float f = (o.flags0 & optFlags0::bunitnozoom) && zoom < 0.9f ? std::max(zoom, 0.5f) + 0.1f : 1.0f;
-    const bool centred = (o.flags0 & optFlags0::bunithudcenter) != 0;
-    const bool flags = (o.flags0 & optFlags0::bunithudflag) != 0;
-    for (const MapFrame::UnitHud& hud : frame.huds) {
-        float x, y;
-        hudPoint(frame, hud, centred, x, y);
-        const float left = x - (kBarHalfWidth + kMargin) * f;
-        const float right = x + (kBarPitch * float(hud.bars - 1) + kBarHalfWidth + kMargin) * f;
-        const float top = y - (kBarHalfHeight + kMargin) * f, bottom = y + (kBarHalfHeight + kMargin) * f;
-        // The backdrop: the owner's flag (none counts as region 0), or the relation colour.
-        Texture* sheet = nullptr;
-        plat::Rect flagCell;
-        if (flags && hud.owner != MapFrame::kMixedOwners) {
-            const int n = std::max<int>(hud.flag, 0);
-            if (n / kFlagsPerSheet < kFlagSheets)
-                sheet = gPictures.flags[n / kFlagsPerSheet];
-            const int k = n % kFlagsPerSheet;
-            const int32_t fx = kFlagWidth * (k % kFlagColumns), fy = kFlagHeight * (k / kFlagColumns);
-            flagCell = plat::Rect{fx, fy, fx + kFlagWidth, fy + kFlagHeight};
-            if (sheet != nullptr)
-                Texture::restore(sheet);
-            if (sheet != nullptr && sheet->texture == 0)
-                sheet = nullptr;
-        }
-        if (sheet != nullptr)
-            mapQuad(d, frame, sheet, left, top, right, bottom, 0xFFFFFFFFu, &flagCell);
-        else
-            mapQuad(d, frame, nullptr, left, top, right, bottom, kRelationColours[hud.relation & 3], nullptr);
-        // The bars: a dark well, filled from the bottom by the value.
-        for (int i = 0; i < hud.bars; ++i) {
-            const float bx = x + kBarPitch * float(i) * f, half = kBarHalfWidth * f;
-            const float wellTop = y - kBarHalfHeight * f, wellBottom = y + kBarHalfHeight * f;
-            mapQuad(d, frame, nullptr, bx - half, wellTop, bx + half, wellBottom, 0xC0000000u, nullptr);
-            const float v = std::clamp(hud.value[i], 0.0f, 1.0f);
-            const float fillTop = wellBottom - (wellBottom - wellTop) * std::max(v, 0.15f);
-            mapQuad(d, frame, nullptr, bx - half, fillTop, bx + half, wellBottom, hudBarColour(v), nullptr);
-        }
-    }
+    end2D(d);
+    drawMeshes(d, frame);
+    if (huds)
+        drawHuds(d, frame, zoom, o);
+    begin2D(d);
 }

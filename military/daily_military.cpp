@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "military/combat.h"
 #include "military/facilities.h"
 #include "military/hex_units.h"
 #include "military/reserve_activation.h"
@@ -631,6 +632,10 @@ void dailyMilitaryPass(World& world)
             if (Region* r = world.region(i); r && r->isLive())
                 pass(*r);
     };
+    // The combat caches start each day afresh: a cached value never outlives the day it was
+    // computed in, so a game loaded from a save (which keeps no caches) fights as it would have.
+    for (CLListItem* item = world.units.first; item; item = item->next)
+        static_cast<CUnitList*>(item)->stateFlags2 &= ~kCombatCacheValid;
     forLive([&](Region& r) {
         clearDayTallies(r);
         ratings(world, r);

@@ -121,11 +121,13 @@ constexpr FieldDescriptor kOofFields[] = {DUNMARK_FORCE_FIELDS(uint32_t(unit_ima
 #undef DUNMARK_FORCE_FIELDS
 
 constexpr FieldDescriptor kPicNumsFields[] = {
-    {nullptr, kFieldText, offsetof(MeshRecord, mesh), 0, 1},
-    {nullptr, kFieldText, offsetof(MeshRecord, textures), 0, 4},
-    {nullptr, kFieldFloat, offsetof(MeshRecord, scale), 0, 1},
-    {nullptr, kFieldFloat, offsetof(MeshRecord, offset), 0, 3},
-    {nullptr, kFieldHex, offsetof(MeshRecord, flags), 0, 1},
+    {nullptr, kFieldByte, offsetof(UnitMeshRecord, partFlags), 0, 4},
+    {nullptr, kFieldByte, offsetof(UnitMeshRecord, partFlags2), 0, 4},
+    {nullptr, kFieldByte, offsetof(UnitMeshRecord, subsets), 0, 4},
+    {nullptr, kFieldByte, offsetof(UnitMeshRecord, kinds), 0, 4},
+    {nullptr, kFieldUShort, offsetof(UnitMeshRecord, meshes), 0, 2},
+    {nullptr, kFieldText, offsetof(UnitMeshRecord, textures), 0, 4},
+    {nullptr, kFieldFloat, offsetof(UnitMeshRecord, scale), 0, 1},
     kFieldsEnd,
 };
 
@@ -199,8 +201,7 @@ HRESULT beginRow(SectionContext& ctx)
         const int32_t n = readInt(r);
         if (n < 1 || n >= kMeshRecordCount)
             return refuseRow(ctx, "picture number", n);
-        MeshRecord& m = gMeshRecords[n];
-        freeRecordText(m.mesh);
+        UnitMeshRecord& m = gMeshRecords[n];
         for (TextHandle& t : m.textures)
             freeRecordText(t);
         std::memset(&m, 0, sizeof m);
@@ -233,7 +234,7 @@ void endRow(SectionContext& ctx)
         finishUnitRow(ctx);
         break;
     case kSecPicNums:
-        loadMeshRecordTextures(*reinterpret_cast<MeshRecord*>(ctx.record));
+        loadMeshRecordTextures(*reinterpret_cast<UnitMeshRecord*>(ctx.record));
         break;
     case kSecTraining: {
         // A programme shorter than one day cannot be run (its daily gains divide by the whole

@@ -13,6 +13,7 @@
 #include "military/unit_types.h"
 #include "nation/hex_maps.h"
 #include "world/game_setup.h"
+#include "world/run_tally.h"
 #include "world/hex.h"
 #include "world/map_effects.h"
 #include "world/sound_cues.h"
@@ -87,6 +88,7 @@ int engageUnit(World& world, CUnitList& tgt, CUnitList& a)
     if (!(chance > 0.0f) || !visible)
         return disengage(world, a);
     a.currentTarget = tgt.id;
+    ++runTally().engagements;
     const int kind = combatAttackMode(world, a, tgt);
     int result = 0;
     if (kind == 2) {

@@ -15,6 +15,7 @@
 #include "military/unit_types.h"
 #include "nation/news.h"
 #include "world/region.h"
+#include "world/run_tally.h"
 #include "world/region_notices.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -356,6 +357,7 @@ int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int re
         gainer->addLand(1, land);
     const int oldOwner = hex.owner;
     hex.owner = uint8_t(newOwner);
+    ++runTally().hexesTaken;
     // The facilities serve their new owner.
     for (CUnitList* f : facilities)
         if (f->owner == oldOwner) {

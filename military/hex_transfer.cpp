@@ -12,6 +12,7 @@
 #include "military/unit_types.h"
 #include "nation/production_queue.h"
 #include "world/region.h"
+#include "world/run_tally.h"
 #include "world/session_state.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -103,6 +104,7 @@ int transferHexOwner(World& world, Hex& hex, int newOwner, bool full)
     if (full && hex.secondRegion == oldOwner)
         hex.secondRegion = uint8_t(newOwner);
     hex.owner = uint8_t(newOwner);
+    ++runTally().hexesTaken;
     for (CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex) {
         if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & (kUnitRemoved | kUnitExcluded)) || u->unitType == 0)
             continue;

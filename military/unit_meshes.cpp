@@ -8,9 +8,7 @@
 #include "core/log.h"
 #include "platform/files.h"
 
-MeshRecord gMeshRecords[kMeshRecordCount]{};
-
-void loadMeshRecordTextures(MeshRecord& record)
+void loadMeshRecordTextures(UnitMeshRecord& record)
 {
     if (record.scale == 0.0f)
         record.scale = 1.0f;
@@ -29,14 +27,4 @@ void loadMeshRecordTextures(MeshRecord& record)
         }
         replaceRecordText(texture, "GRAPHICS\\MESHES\\" + plain + ".DDS");
     }
-}
-
-void releaseMeshRecords()
-{
-    for (MeshRecord& m : gMeshRecords) {
-        freeRecordText(m.mesh);
-        for (TextHandle& t : m.textures)
-            freeRecordText(t);
-    }
-    std::memset(gMeshRecords, 0, sizeof gMeshRecords);
 }

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "world/hex_path_record.h"
+#include "world/run_tally.h"
 #include "core/log.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "military/facilities.h"
 #include "military/hex_path.h"
 #include "military/hex_units.h"
 #include "military/order_types.h"
@@ -160,9 +162,18 @@ void setOrderFlags2(World& world, CUnitList& unit, int flag, uint32_t bits, bool
         bits = 0;
     if (flag == 1) {
         if ((bits & 0x80000000u) && !set && (o.stateFlags & 0x80000000u)) {
-            // The counted request is released.
+            // The counted request is released: a missile's from the region's special count, any
+            // other unit's from its hex's base and the region's count of units building.
             if (Region* region = world.region(unit.owner)) {
-                (void)region;   // the request counters come with reserve activation
+                if (unit.stateFlags & kUnitTypeFlag800) {
+                    if (region->armyCounters[1] > 0)
+                        --region->armyCounters[1];
+                } else {
+                    if (Hex* hex = unit.position ? unitHex(world, unit) : nullptr)
+                        adjustHexBaseCounter(world, *hex, unit.carrierKind, -1);
+                    if (region->builtUnits > 0)
+                        --region->builtUnits;
+                }
             }
         }
         unit.stateFlags2 &= ~0x100u;
@@ -557,6 +568,8 @@ void executeUnitOrderCommand(World& world, CUnitList& unit, GameCommand& cmd, Co
         }
         issueUnitOrder(world, unit, flag, cmd.a1, cmd.a2 ? world.findUnitById(cmd.a2) : nullptr, cmd.more[0],
                        cmd.more[1], cmd.position);
+        if (flag == 1)
+            ++runTally().unitOrders;
         return;
     case 0x165: setOrderByte3(world, unit, flag, uint8_t(cmd.a1)); return;
     default:

@@ -20,6 +20,7 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "world/game_outcome.h"
+#include "world/run_tally.h"
 #include "world/hex.h"
 #include "world/map_effects.h"
 #include "world/region.h"
@@ -154,6 +155,8 @@ Hex* placeUnitOnHex(World& world, CUnitList& u, uint32_t to, int carried)
                 }
                 c = next;
             }
+    if (!carried && u.position != 0 && to != 0 && u.position != to)
+        ++runTally().hexEntries;
     u.position = to;
     if (u.scheduleEntry)
         u.scheduleEntry->hexPos = to;

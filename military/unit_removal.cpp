@@ -10,6 +10,7 @@
 #include "nation/capital_check.h"
 #include "platform/floatmode.h"
 #include "world/hex.h"
+#include "world/run_tally.h"
 #include "world/hex_path_record.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -117,6 +118,8 @@ int removeUnit(World& world, CUnitList& u, int silent)
                 for (int i = 0; i < 3; ++i)
                     ++owner->landTallies[i];
             result = 1;
+            if (silent == 0)
+                ++runTally().unitsLost;
             if (owner && (u.unitClass & 7) < kUnitCategorySlots) {
                 if (active)
                     lowerCount(owner->unitsPerCategory[u.unitClass & 7]);

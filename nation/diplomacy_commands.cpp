@@ -7,6 +7,7 @@
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "military/hex_transfer.h"
 #include "military/unit_transfer.h"
 #include "nation/capital_check.h"
 #include "world/loans.h"
@@ -285,7 +286,11 @@ void diplomaticActionCommand(World& world, Region& r, int flag, uint32_t other, 
     for (Hex& hex : world.hexes) {
         if (hex.owner != ri)
             continue;
-        unitHexEntry(world, hex, int(other), 0, 15, 0, 1);
+        // A merge hands over the hex with its share of the people and its home region.
+        if (merge)
+            transferHexOwner(world, hex, int(other), true);
+        else
+            unitHexEntry(world, hex, int(other), 0, 15, 0, 1);
         hex.supplyLevel = 2;
     }
     r.simulated.capitalx = 0;

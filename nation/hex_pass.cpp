@@ -216,18 +216,24 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
     const float X = typeMaterialNeed(t) / days * regionModifiers(u.owner).material * kCostScale * rate;
     const float Y = typeSupplyNeed(t) / days * kCostScale * rate;
     const float M = costScaleOf(t);
-    if (R->treasury < 0.0f)
-        return;
     ProductRecord& p9 = R->products[9];
     ProductRecord& p10 = R->products[10];
+    // The day's demand of the builders' materials, met or not (the day's use follows below).
+    p9.dailyValues[0] += X;
+    p10.dailyValues[0] += Y;
+    if (R->treasury < 0.0f)
+        return;
     if (p9.stock < X || p10.stock < Y)
         return;
     const float pay = u.itemCount == 0.0f ? M * typeCost(t) * 0.2f * R->wealthIndex
                                           : typeCost(t) / days * R->wealthIndex * M * rate;
     R->treasury -= pay;
     R->work.dayBudget.constructionSpending += pay;
+    R->work.dayBudget.runOfFive[2] += pay;   // the builders' output
     p9.stock -= X;
     p10.stock -= Y;
+    p9.dailyValues[1] += X;
+    p10.dailyValues[1] += Y;
     u.itemCount = std::min(u.itemCount + rate / days, std::max(1.0f, u.fullCount));
     if (flagged && (newsOptions().flags3 & kOneDayBuilding))
         u.itemCount = u.fullCount;
@@ -249,6 +255,7 @@ void payMaintenance(World& world, CUnitList& u, const UnitType& t)
         (u.itemCount + 1.0f) * (typeCost(t) / typeBuildDays(t)) * R->gdpc * costScaleOf(t) * 5.580357e-07f;
     R->treasury -= amount;
     R->work.dayBudget.facilityMaintenance[(t.flags & kTypeKeyStructure) ? 0 : 1] += amount;
+    R->work.dayBudget.runOfFive[2] += amount;
 }
 
 // The build points a finished base gives its region, by the service it offers: ground,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "world/world.h"
+#include "world/run_tally.h"
 #include "nation/economy.h"
 #include "world/region.h"
 #include "nation/world_market.h"
@@ -66,6 +67,9 @@ void Region::productStockPass(World& world)
         ProductPolicy& sim = simulated.products[p];
         const float price = market ? market->products[p].worldPrice : 0.0f;
         rec.stock = rec.stock + rec.production * (1.0f / 365.0f);
+        runTally().addProduced(index, p, double(rec.production) * (1.0 / 365.0));
+        // The day's output at home prices: the first six products and the rest (money per day).
+        work.dayBudget.runOfFive[p < 6 ? 0 : 1] += rec.production * (1.0f / 365.0f) * rec.domesticPrice;
         if (rec.stock < 2.0f)
             rec.stock = 0;
         rec.exportOffer = rec.exportOffer + sim.saleAmount;

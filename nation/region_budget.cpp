@@ -91,6 +91,15 @@ float Region::steppedGdpCost(int n) const
     return (f * f * 5000.0f + 20000.0f) * gdpc;
 }
 
+float worldRecordValue(World& world, int product)
+{
+    const WorldMarket* market = worldMarketOf(world);
+    if (!market || product < 0 || product >= kProductCount)
+        return 0.0f;
+    const WorldMarketProduct& p = market->products[product];
+    return 2.0f * std::max(p.wmfullcost, p.worldPrice);
+}
+
 float scaledWorldValue(const World& world, const Region& region)
 {
     const float size = float(world.header.mapScale);

@@ -28,6 +28,9 @@ void queueSpendingBalance(World& world, const Region& region, float target);
 
 // Land hexes times the square of the world's hex size.
 float scaledWorldValue(const World& world, const Region& region);
+// The scale of a product's price figures: twice the larger of its full cost and its world
+// price; 0 for a product number outside the market or before a market record exists.
+float worldRecordValue(World& world, int product);
 // Military salaries of a block: government factor x first unit cost x milspendsalary.
 float typeFactorCost(const Region& region, int blockIndex);
 // Development days of programme n.

@@ -47,6 +47,9 @@ void Region::treasuryPass(World& world)
 
     computeIncome(world, 1);
 
+    // Sales abroad add to the day's output, purchases abroad take from it.
+    work.dayBudget.runOfFive[3] += dayTradeReceipts;
+    work.dayBudget.runOfFive[4] -= dayTradePayments;
     treasury = (dayTradeReceipts - dayTradePayments) + simulated.budgetBalance * (1.0f / 365.0f) + treasury;
     const WorldMarket* market = worldMarketOf(world);
     const float prime = market ? market->primerate : 0.0f;

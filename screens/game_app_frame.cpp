@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "screens/game_screen.h"
+#include "screens/map_orders.h"
 #include "world/settings.h"
 
 namespace {
@@ -81,6 +82,9 @@ void GameApp::runFrame()
         return;
     }
     reapPopupBoxes();
+    // A unit removed since it was selected leaves the selection before anything reads it.
+    if (mode == kAppGameRunning)
+        pruneStaleSelection();
     if (fullRefresh) {
         refreshScreensOnTimer(currentScreen, false);
         fullRefresh = false;

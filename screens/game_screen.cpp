@@ -18,9 +18,7 @@ ScreenInteraction& screenInteraction()
     return state;
 }
 
-void clearUnitSelection() { screenInteraction().unitSelection = false; }
-void clearMapClickState() { screenInteraction().mapClickPending = false; }
-void clearPendingOrder() { screenInteraction().orderPending = false; }
+// clearUnitSelection, clearMapClickState and clearPendingOrder: screens/map_orders.cpp.
 
 // Leaving a game is the session's work; the screens end the tutorial that asked for it.
 void returnToMenu()

@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "screens/duration_text.h"
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
 #include "world/localized_texts.h"
@@ -95,8 +96,8 @@ void chooseSubjects(HookCall& c)
     default: break;
     }
     switch (selectorByte(w, 2)) {
-    case 0: c.hex = sel.cursorHex; break;
-    case 1: c.hex = sel.hoverHex; break;
+    case 0: c.hex = world.cursorHex; break;
+    case 1: c.hex = world.hoverHex; break;
     default: break;
     }
     Region* r = nullptr;
@@ -105,10 +106,10 @@ void chooseSubjects(HookCall& c)
     case 0: r = world.region(int(world.state.localRegion)); break;
     case 1: r = world.region(sel.selectedRegion); break;
     case 2: r = world.region(sel.secondRegion); break;
-    case 3: r = ownerOf(world, sel.cursorHex, false); break;
-    case 4: r = ownerOf(world, sel.hoverHex, false); break;
-    case 5: r = ownerOf(world, sel.cursorHex, true); break;
-    case 6: r = ownerOf(world, sel.hoverHex, true); break;
+    case 3: r = ownerOf(world, world.cursorHex, false); break;
+    case 4: r = ownerOf(world, world.hoverHex, false); break;
+    case 5: r = ownerOf(world, world.cursorHex, true); break;
+    case 6: r = ownerOf(world, world.hoverHex, true); break;
     case 18: r = ownerOf(world, c.hex, false); break;
     case 98: r = world.region(sel.popupSubject); break;
     case 99:
@@ -342,6 +343,7 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
         GameDate date{};
         switch (fmt) {
         case 25: setNumberText(w, integer, false, 0, nullptr, false, " km"); return;
+        case 26: w->setText(formatDuration(float(integer)).c_str(), true); return;
         case 27: w->setText(ordinalText(integer).c_str(), true); return;
         case 30: makeDate(date, uint32_t(integer)); w->setText(formatDateLong(date), true); return;
         case 32: makeDate(date, uint32_t(integer)); w->setText(formatDateShort(date), true); return;
@@ -369,6 +371,7 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
     case 22: setNumberText(w, v, true, 0); break;
     case 23: setNumberText(w, v, false, 0, nullptr, true); break;
     case 25: setNumberText(w, v, false, 0, nullptr, false, " km"); break;
+    case 26: w->setText(formatDuration(number).c_str(), true); break;
     case 28: setNumberText(w, v, true, 0, nullptr, true, nullptr, true); break;
     case 29: setNumberText(w, v, false, 0, nullptr, true, nullptr, true); break;
     case 34: setNumberText(w, v, false, 0, nullptr, false, " km/h"); break;
@@ -396,6 +399,11 @@ void installScreenHooks()
         registerEconomyHooks();
         registerOptionsHooks();
         registerTipsHooks();
+        registerResearchHooks();
+        registerCabinetHooks();
+        registerOperationsHooks();
+        registerMapOrderHooks();
+        registerDiplomacyHooks();
         return true;
     }();
     (void)installed;

@@ -89,3 +89,8 @@ void registerShellHooks();
 void registerEconomyHooks();
 void registerOptionsHooks();
 void registerTipsHooks();
+void registerResearchHooks();
+void registerCabinetHooks();
+void registerOperationsHooks();
+void registerMapOrderHooks();
+void registerDiplomacyHooks();

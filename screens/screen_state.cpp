@@ -7,6 +7,7 @@
 #include "display/widget.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/map_orders.h"
 #include "screens/shell_screens.h"
 
 ScreenState& screenState()
@@ -34,6 +35,7 @@ void resetSessionTables()
     s.lobbyStage = 0;
     s.speedPanelFlags = 0;
     s.lockFlag = false;
+    resetMapOrders();
 }
 
 void selectDepartment(int department)

@@ -38,6 +38,12 @@ std::atomic<int32_t>& pauseAfterTurn()
     return turn;
 }
 
+std::atomic<bool>& pauseAtGameOver()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 std::function<void(World&)>& atPauseTurn()
 {
     static std::function<void(World&)> outlet;
@@ -91,7 +97,8 @@ uint32_t runWake(SimulationContext& ctx)
     }
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
     const int32_t pauseTurn = pauseAfterTurn().load();
-    if (pauseTurn != 0 && state.turnCounter >= pauseTurn) {
+    const bool gameOver = pauseAtGameOver().load() && state.gameOutcome != 0;
+    if ((pauseTurn != 0 && state.turnCounter >= pauseTurn) || gameOver) {
         if (atPauseTurn())
             atPauseTurn()(world);
         // The runner's stop. In a network game every peer stops at the same turn by itself:

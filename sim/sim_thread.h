@@ -73,6 +73,9 @@ SimulationTimings& simulationTimings();
 // pauses the game itself at the end of the turn whose completed-turn count reaches this
 // value, so that such a run stops at the same point whatever the timing of other threads.
 std::atomic<int32_t>& pauseAfterTurn();
+// For the same runs: when set, the simulation thread also pauses the game at the end of the
+// turn in which the game found its outcome, so that such a run ends at one point.
+std::atomic<bool>& pauseAtGameOver();
 // Called on the simulation thread at the end of the turn pauseAfterTurn names, before the
 // game pauses (a headless run saves the game there); empty: nothing.
 std::function<void(World&)>& atPauseTurn();

@@ -15,6 +15,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
+#include "military/facilities.h"
 #include "military/hex_units.h"
 #include "nation/region_commands.h"
 #include "nation/hex_maps.h"
@@ -118,8 +119,8 @@ void startPolicyRates(Region& region)
 {
     RegionBlock& block = region.simulated;
     for (int i = 0; i < 8; ++i) {
-        setZero(region.socialCosts[i], 0.8f);
-        setZero(block.socialSpending[i], region.socialCosts[i]);
+        setZero(region.work.socialQuality[i], 0.8f);
+        setZero(block.socialSpending[i], region.work.socialQuality[i]);
         setZero(block.taxRates[i], kTaxRateCaps[i] * 0.5f);
     }
     for (float* rate : {&block.milspendsalary, &block.milspendmaint, &block.researchSpending[0], &block.milspendThird,
@@ -207,6 +208,8 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
         region.gdpc = market ? market->gdpcReference : 0.0f;
     }
     region.work.initialGdpc = region.gdpc;
+    // The GDP target is anchored on the base GDP per head once; the day's output moves it from there.
+    setZero(region.baseMultiplier, 1.0f);
     region.gdp = region.refpopulation * region.gdpc;
     setZero(region.loyalty, 1.0f);
     region.treasury += std::min(region.gdp * 0.02f, 1e10f);
@@ -307,6 +310,12 @@ void hexPass(World& world, bool newGame)
         const size_t t = hex.terrainType();
         return t < world.terrainTypes.size() && (world.terrainTypes[t].terrainFlags & kTerrainWater);
     };
+    // A new game counts each region's hexes and land hexes from the map; the hand-overs of
+    // play keep the counts from then on, and a saved game carries them.
+    if (newGame)
+        for (int i = 0; i <= highestLiveIndex(world); ++i)
+            if (Region* region = world.region(i))
+                region->ownedHexCount = region->landHexCount = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Hex& hex = world.hexes[size_t(y) * size_t(width) + size_t(x)];
@@ -316,6 +325,11 @@ void hexPass(World& world, bool newGame)
                 hex.owner = regionIndexOfNumber(world, hex.unitBits, hex.owner);
                 hex.secondRegion = regionIndexOfNumber(world, hex.unitBits, hex.secondRegion);
                 hex.unitBits = 0;
+                if (Region* owner = world.region(hex.owner)) {
+                    owner->ownedHexCount += 1;
+                    if (hexLandCost(world, hex) != 0 || (hex.flags & 0x40))
+                        owner->landHexCount += 1;
+                }
             }
             // Position (0, 0) stands for "no hex" and is never coastal.
             if ((x == 0 && y == 0) || !isWater(hex))

@@ -132,6 +132,35 @@ void countingExecutor(World& world, GameCommand& command, CommandData& data, int
     executeCommand(world, command, data, flag);
 }
 
+// The game's end: its outcome and the region that won.
+void printGameOver(const HeadlessResult& result) {
+    if (result.endings == 0) return;
+    std::printf("game over: day %d, outcome %u, winner %s", result.endedOnDay, result.outcome,
+                result.winner != 0 ? result.winnerName.c_str() : "none");
+    if (result.winner != 0) std::printf(" (region %d)", result.winner);
+    std::printf("\n");
+}
+
+// The closing lines of play: what the armies did and the goods the regions made.
+void printPlayCounts(const PlayCounts& play) {
+    std::printf("military: unit orders %llu, hex entries %llu, engagements %llu, units lost %llu, hexes taken %llu\n",
+                static_cast<unsigned long long>(play.unitOrders), static_cast<unsigned long long>(play.hexEntries),
+                static_cast<unsigned long long>(play.engagements), static_cast<unsigned long long>(play.unitsLost),
+                static_cast<unsigned long long>(play.hexesTaken));
+    double total = 0.0;
+    for (const double p : play.produced) total += p;
+    std::printf("production: %.0f goods", total);
+    for (int p = 0; p < 11; ++p) std::printf(" %d:%.0f", p, play.produced[p]);
+    std::printf("\n");
+}
+
+// The goods each region made in the run (with --report).
+void printRegionGoods(const HeadlessResult& result) {
+    for (const RegionSummary& line : result.regions)
+        if (line.index >= 0 && size_t(line.index) < result.play.producedBy.size())
+            std::printf("region %2d goods produced %.0f\n", line.index, result.play.producedBy[size_t(line.index)]);
+}
+
 void printComputerCommands() {
     uint64_t total = 0;
     for (const auto& [type, count] : gComputerCommands) total += count;
@@ -306,6 +335,7 @@ int main(int argc, char** argv) {
     if (report) {
         if (gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);
         printRegionStandings(theWorld());
+        printRegionGoods(result);
     }
     std::string problems;
     const int checked = checkEconomyBounds(theWorld(), problems);
@@ -317,12 +347,11 @@ int main(int argc, char** argv) {
                 research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
                 research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
-    if (result.endings > 0)
-        std::printf("game over: day %d, outcome %u, told %d time%s\n", result.endedOnDay, result.outcome,
-                    result.endings, result.endings == 1 ? "" : "s");
+    printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
     printComputerCommands();
+    printPlayCounts(result.play);
     if (!result.savedAs.empty())
         std::printf("saved: %s%s.SAV (--load %s)\n", saveGameFolder().c_str(), result.savedAs.c_str(),
                     result.savedAs.c_str());

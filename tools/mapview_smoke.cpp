@@ -2,8 +2,10 @@
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
+//                 [--terrain-only]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
-// Every map layer is on: grid, borders, units with their status bars, effects.
+// Every map layer is on: grid, borders, units and facilities with their status bars, effects;
+// --terrain-only leaves out all but the terrain.
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
@@ -59,7 +61,8 @@ void drawFrame(Display& d, bool present)
     }
 }
 
-// Adds n units of the hexes' owners, spread over the map (every 7,919th hex, round and round).
+// Adds n units of the hexes' owners, spread over the map (every 7,919th hex, round and round):
+// infantry, armour and aircraft in turn.
 void fillUnits(World& world, int n)
 {
     const size_t count = world.hexes.size();
@@ -70,7 +73,8 @@ void fillUnits(World& world, int n)
         const size_t index = 1 + (size_t(i) * 7919u) % (count - 1);
         Hex& hex = world.hexes[index];
         CUnitList* u = world.storeUnit(std::make_unique<CUnitList>());
-        u->unitType = 1;
+        static constexpr int16_t kTypes[3] = {100, 200, 300};
+        u->unitType = kTypes[i % 3];
         u->owner = hex.owner;
         u->condition = u->condition2 = 1.0f;
         u->wear = float(i % 10) / 10.0f;
@@ -104,6 +108,7 @@ int main(int argc, char** argv)
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
+    bool terrainOnly = false;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
@@ -120,9 +125,11 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
-                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]\n");
+                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N] "
+                                 "[--terrain-only]\n");
             return 2;
         }
     }
@@ -147,6 +154,10 @@ int main(int argc, char** argv)
     fillUnits(world, fill);
     gGameOptions.flags1 |= optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits;
     gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
+    if (terrainOnly)
+        gGameOptions.flags1 &= ~(optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits |
+                                 optFlags1::ovshowupgrades);
+    loadInterfaceTextures();   // the flag sheets the status bars show
     loadGameTextures();
     if (region >= 0) {
         world.state.localRegion = uint32_t(region);

@@ -710,9 +710,11 @@ inline std::string regionSections(const World& w)
             relation.otherId = b.number;
             relation.treatyKind = 0;
             const bool rivals = (a.number == rivalA && b.number == rivalB) || (a.number == rivalB && b.number == rivalA);
-            relation.trust = rivals ? -1.0f : -0.05f;
+            // The rivals' grudge stops short of the full measure, so that the side that finds
+            // itself outnumbered may still sue for peace.
+            relation.trust = rivals ? -0.8f : -0.05f;
             relation.regard = rivals ? -0.5f : 0.0f;
-            relation.grievance = rivals ? 1.0f : 0.05f;
+            relation.grievance = rivals ? 0.9f : 0.05f;
             writeRow(out, kSecCvpRel, nullptr, relation);
         }
     }
@@ -745,6 +747,35 @@ inline std::pair<int, int> nearestWater(const World& w, int x, int y)
     return {-1, -1};
 }
 
+// The hex of region `own` on its border with region `other` that lies nearest its capital:
+// land of its own with a land neighbour of the other's; (-1, -1) when they share no border.
+inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int other)
+{
+    const Params& p = w.params;
+    std::pair<int, int> best{-1, -1};
+    int bestDistance = 1 << 30;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Hex& h = w.hexes[size_t(w.hexIndex(x, y))];
+            if (h.owner != own.number || isWater(h.terrainType()) || (x == 0 && y == 0))
+                continue;
+            bool facing = false;
+            for (int i = 0; i < 6 && !facing; ++i) {
+                int nx = 0, ny = 0;
+                if (!neighbour(p, x, y, i, nx, ny))
+                    continue;
+                const Hex& n = w.hexes[size_t(w.hexIndex(nx, ny))];
+                facing = n.owner == other && !isWater(n.terrainType());
+            }
+            const int d = hexDistance(p, x, y, own.capitalX, own.capitalY);
+            if (facing && d < bestDistance) {
+                bestDistance = d;
+                best = {x, y};
+            }
+        }
+    return best;
+}
+
 // The starting forces (section OOB, one per region, under its number): land units and
 // aircraft in the region's towns, ships on the water nearest to them; before them the main
 // airfield at each capital. A row is the type, the hex, a
@@ -771,11 +802,21 @@ inline std::string forcesSection(const World& w)
                    ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
         };
         const int seaUnits = std::max(1, w.params.unitsPerRegion * 2 / 7);
-        // The first of the two rivals keeps a larger army than its neighbour.
-        const int landUnits = w.params.unitsPerRegion - seaUnits + (rp.number == rivals(w).first ? 4 : 0);
+        // The two rivals keep field armies beyond a peacetime garrison, the first a larger one
+        // than its neighbour: a computer player answers a front only with land units that are
+        // free, so a region of five land units has spent its army on the first alarm.
+        const auto [rivalA, rivalB] = rivals(w);
+        const int landUnits = w.params.unitsPerRegion - seaUnits + (rp.number == rivalA ? 12 : rp.number == rivalB ? 7 : 0);
+        // The two rivals each hold a border post of three land units facing the other, so
+        // that each sees the other's forces from the start.
+        const int rival = rp.number == rivalA ? rivalB : rp.number == rivalB ? rivalA : 0;
+        const auto [postX, postY] = rival != 0 ? borderHex(w, rp, rival) : std::pair<int, int>{-1, -1};
         for (int i = 0; i < landUnits; ++i) {
             const Town& town = rp.towns[size_t(i) % rp.towns.size()];
-            row(kLand[i % 5], town.x, town.y);
+            if (postX >= 0 && i < 3)
+                row(kLand[i % 5], postX, postY);
+            else
+                row(kLand[i % 5], town.x, town.y);
         }
         for (int i = 0; i < seaUnits; ++i) {
             const Town& town = rp.towns[size_t(i) % rp.towns.size()];
@@ -783,13 +824,13 @@ inline std::string forcesSection(const World& w)
             if (sx >= 0)
                 row(kSea[i % 2], sx, sy);
         }
-        // Every town is a settlement standing on the map (slot 6, the hex's structure); the
-        // game sizes it by its people at the start.
+        // Every town is a settlement standing on the map (slot 6, the hex's structure), one
+        // item strong (the source of its supply); the game sizes it by its people at the start.
         writeSectionHeaderLine(out, "OOF", rp.number);
         for (const Town& town : rp.towns)
             out += std::to_string(town.capital ? kUnitTypeCapital : kUnitTypeCityFirst) + ", " +
                    std::to_string(town.x) + ", " + std::to_string(town.y) +
-                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 0, 0, 0, 0, \r\n";
+                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 1, 1, 0, 0, \r\n";
     }
     return out;
 }
@@ -930,8 +971,9 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     s += "difficulty:\t2, 2, 2, \r\n";
     s += "resources:\t2, \r\n";
     s += "initialfunds:\t2, \r\n";
-    s += "svictorycond:\t0, \r\n";
-    s += "gamelength:\t0, \r\n";
+    // A game of three years, won by the region with the best standing at home and abroad.
+    s += "svictorycond:\t4, \r\n";
+    s += "gamelength:\t36, \r\n";
     s += "aistance:\t0, \r\n";
     s += "relationseffect:\t0, \r\n";
     s += "randomevents:\t1, \r\n";

@@ -253,7 +253,8 @@ HRESULT beginWorldRow(SectionContext& ctx)
         if (ctx.section == kSecRegionSocials) {
             if (n < 0 || n >= 8)
                 return refuseRow(ctx, "social number", n);
-            return useRecord(ctx, &region->socialCosts[n]);
+            // The rows give each social service's starting quality.
+            return useRecord(ctx, &region->work.socialQuality[n]);
         }
         if (n < 0 || n >= 12)
             return refuseRow(ctx, "religion number", n);

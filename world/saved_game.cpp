@@ -115,6 +115,22 @@ bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::ve
     return true;
 }
 
+// The game part is built in buffers kept between saves, as the map writer keeps its own: a
+// big world's blocks come to tens of megabytes, and filling fresh memory each time costs far
+// more than compressing it. Guarded by saveBufferLock(); the game part itself is kept too.
+struct GamePartBuffers {
+    std::vector<uint8_t> blockA;
+    SaveOut out;
+    std::vector<uint8_t> work;
+    std::vector<uint8_t> part;
+};
+
+GamePartBuffers& gamePartBuffers()
+{
+    static GamePartBuffers buffers;
+    return buffers;
+}
+
 // A byte buffer whose growth leaves the new bytes as they are: a decompressor writes every
 // byte it keeps, so zero-filling first would only cost time.
 template <class T>
@@ -849,9 +865,13 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
 {
     if (!lzoReady())
         return E_FAIL;
-    std::vector<uint8_t> header(kGamePartHeaderSize, 0);
-    std::vector<uint8_t> blockA;
-    SaveOut b;
+    const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+    GamePartBuffers& buffers = gamePartBuffers();
+    std::vector<uint8_t>& blockA = buffers.blockA;
+    SaveOut& b = buffers.out;
+    blockA.clear();
+    b.block.clear();
+    b.pool.assign(1, 0);
     uint32_t unitCount = 0, loanCount = 0, commandCount = 0;
     const plat::Lock loansLock(world.loansLock);
 
@@ -1034,22 +1054,24 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
             }
 
     // The head: the world state as it stands, then the writer's fields.
-    std::memcpy(header.data(), &world.state, kWorldStateSize);
-    put(header.data(), head::kMark, head::kMarkValue);
-    std::memcpy(header.data() + head::kStateBytes, reinterpret_cast<const uint8_t*>(&world.state) + head::kStateFrom,
+    out.assign(kGamePartHeaderSize, 0);
+    uint8_t* const header = out.data();
+    std::memcpy(header, &world.state, kWorldStateSize);
+    put(header, head::kMark, head::kMarkValue);
+    std::memcpy(header + head::kStateBytes, reinterpret_cast<const uint8_t*>(&world.state) + head::kStateFrom,
                 head::kStateTo - head::kStateFrom);
-    put(header.data(), head::kDayFlags, world.state.dayFlags);
-    std::memcpy(header.data() + head::kSetupTail, reinterpret_cast<const uint8_t*>(&world.setup) + kSetupTailOffset,
+    put(header, head::kDayFlags, world.state.dayFlags);
+    std::memcpy(header + head::kSetupTail, reinterpret_cast<const uint8_t*>(&world.setup) + kSetupTailOffset,
                 kSetupTailSize);
     const TextHandle setupTexts[4] = {world.setup.inclfile, world.setup.playsetfile, world.setup.nextupmap,
                                       world.setup.extraText};
     for (size_t t = 0; t < 4; ++t)
-        put(header.data(), head::kSetupTexts + 4 * t, b.text(recordText(setupTexts[t])));
+        put(header, head::kSetupTexts + 4 * t, b.text(recordText(setupTexts[t])));
 
     const size_t poolSize = (b.pool.size() + 256) & ~size_t(255);
     b.pool.resize(poolSize, 0);
-    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
-    out = std::move(header);
+    std::vector<uint8_t>& work = buffers.work;
+    work.resize(LZO1X_1_MEM_COMPRESS);
     if (!compress(blockA, out, work))
         return E_FAIL;
     const size_t lengthA = out.size() - kGamePartHeaderSize;
@@ -1092,6 +1114,13 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     return S_OK;
 }
 
+void releaseSaveBuffers()
+{
+    const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+    gamePartBuffers() = GamePartBuffers{};
+    prepareSaveBuffers(0, 0);
+}
+
 std::string savedGamePath(const World& world, const char* name)
 {
     (void)world;
@@ -1109,7 +1138,8 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     }
     const std::string path = savedGamePath(world, name);
     const plat::Lock lock(world.worldLock);
-    std::vector<uint8_t> gamePart;
+    const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+    std::vector<uint8_t>& gamePart = gamePartBuffers().part;
     if (failed(saveGame(world, gamePart))) {
         writeLog(gAppWindow, "Game not saved (%s): the game part could not be built\n", name);
         return E_FAIL;
@@ -1258,9 +1288,11 @@ HRESULT saveGameFile(World& world, const char* name)
 {
     if (!plainMapName(name))
         return E_FAIL;
-    std::vector<uint8_t> gamePart;
+    std::unique_lock<std::recursive_mutex> kept;
+    std::vector<uint8_t>& gamePart = gamePartBuffers().part;
     {
         const plat::Lock lock(world.worldLock);
+        kept = std::unique_lock<std::recursive_mutex>(saveBufferLock());
         if (failed(saveGame(world, gamePart))) {
             writeLog(gAppWindow, "Game part not saved (%s): it could not be built\n", name);
             return E_FAIL;

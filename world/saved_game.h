@@ -109,7 +109,10 @@ using SaveSectionReader = bool (*)(SaveIn& in, std::vector<SaveCommit>& commits)
 void registerSaveSection(SaveSection section, SaveSectionWriter writer, SaveSectionReader reader);
 
 // Builds the game part of the world (the ".GAM" image) into `out`. E_FAIL on failure.
+// The blocks are built in buffers kept between saves (under saveBufferLock()).
 HRESULT saveGame(World& world, std::vector<uint8_t>& out);
+// Frees the buffers the game-part and map writers keep between saves.
+void releaseSaveBuffers();
 
 // The game part on its own: MAPS\<name>.GAM (a plain name, or one under BACKUPS\), written
 // through a temporary file. E_FAIL when it could not be written.

@@ -76,6 +76,8 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     if (peerView) {
         // Which region this machine leads, and a speed applied when its command arrived.
         state.localRegion = 0;
+        // Where the view jumps for the latest event: set by news to this machine's player only.
+        state.lastEventHex = 0;
         state.speed = 0;
         state.lastSpeed = 0;
     }
@@ -93,6 +95,8 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
         // A unit handle is this machine's store order, which differs between peers (a unit
         // made at issue is stored when the command arrives): the first unit counts by its id.
         const CUnitList* first = world.unitFromHandle(hex.units);
+        // Units made by commands not yet simulated are this machine's alone (as in the unit list below).
+        while (peerView && first && (first->stateFlags & kUnitPending)) first = first->nextInHex;
         copy.units = first ? first->id : 0;
         if (peerView)
             copy.mapByte10 = 0;   // the view copy of the improvement states

@@ -33,7 +33,6 @@ protected:
             list_->addTextRowCopy(("row " + std::to_string(i)).c_str(), i * 10, i, false);
         list_->layoutRows();
     }
-    static int32_t at(int x, int y) { return (y << 16) | x; }
     std::unique_ptr<Coblistbox> list_;
 };
 
@@ -55,9 +54,13 @@ TEST_F(Lists, RowsStackAndScrollWithTheBar)
     list_->scrollBar->setFloat(1.0f, true);   // the list panel hears of it and scrolls
     EXPECT_EQ(list_->offset, 108);
     // A click lands on the row under the pointer, counting the scroll.
-    list_->onMouse(wmsg::kLeftDown, 0, at(10, 5), 0);
+    list_->onMouse(wmsg::kLeftDown, 0, 10, 5);
     ASSERT_NE(list_->selected, nullptr);
     EXPECT_EQ(list_->selected->obRect[1], 112);   // 5 + 108 falls in the row at 112..128
+    // The window's input hands the pointer's x and y apart.
+    list_->onMouse(wmsg::kLeftDown, 0, 10, 21);
+    ASSERT_NE(list_->selected, nullptr);
+    EXPECT_EQ(list_->selected->obRect[1], 128);   // 21 + 108 falls in the row at 128..144
 }
 
 TEST_F(Lists, SelectionSurvivesARebuild)
@@ -91,10 +94,10 @@ TEST_F(Lists, CtrlClickSelectsManyInAMultiList)
     multi->buildParts();
     for (int i = 1; i <= 4; ++i)
         multi->addTextRowCopy("x", i, 0, true);
-    multi->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
-    multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 37), 0);   // Ctrl
+    multi->onMouse(wmsg::kLeftDown, 0, 5, 5);
+    multi->onMouse(wmsg::kLeftDown, 0x8, 5, 37);   // Ctrl
     EXPECT_EQ(multi->collectSelectedIdArray(), (std::vector<int32_t>{1, 3}));
-    multi->onMouse(wmsg::kLeftDown, 0x8, at(5, 5), 0);    // Ctrl again: off
+    multi->onMouse(wmsg::kLeftDown, 0x8, 5, 5);    // Ctrl again: off
     EXPECT_EQ(multi->collectSelectedIdArray(), std::vector<int32_t>{3});
     multi->saveMultiSelection();
     multi->deselectAll();
@@ -103,8 +106,8 @@ TEST_F(Lists, CtrlClickSelectsManyInAMultiList)
 
     // In a single-selection list a click moves the one selection.
     fill(3);
-    list_->onMouse(wmsg::kLeftDown, 0, at(5, 5), 0);
-    list_->onMouse(wmsg::kLeftDown, 0x8, at(5, 20), 0);
+    list_->onMouse(wmsg::kLeftDown, 0, 5, 5);
+    list_->onMouse(wmsg::kLeftDown, 0x8, 5, 20);
     EXPECT_EQ(list_->collectSelectedIdArray(), std::vector<int32_t>{20});
 }
 
@@ -131,13 +134,13 @@ TEST_F(Lists, HeaderRowsSortByColumnAndFlip)
     Cobjects* header = list_->addTextRowCopy("Name", 0, 0, true);
     header->obSysuse = 0x0102;   // column 2 of group 1
     list_->selectRowById(10, false, false, false);
-    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    list_->onMouse(wmsg::kLeftDown, 0, 5, 33);
     EXPECT_EQ(list_->sortColumns[1], 2);
     EXPECT_EQ(list_->sortFlags[1] & 1, 1);
     EXPECT_EQ(list_->selected, nullptr);   // a header click clears the selection
-    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    list_->onMouse(wmsg::kLeftDown, 0, 5, 33);
     EXPECT_EQ(list_->sortFlags[1] & 1, 0);
-    list_->onMouse(wmsg::kLeftDown, 0, at(5, 33), 0);
+    list_->onMouse(wmsg::kLeftDown, 0, 5, 33);
     EXPECT_EQ(list_->sortFlags[1] & 1, 1);
 }
 
@@ -204,12 +207,12 @@ TEST(Sliders, StopsWheelKeysAndSwapBack)
     s.obRect[2] = 130;   // inset 3 at each end: track 124 long
     s.obRect[3] = 10;
     s.u.slider.numstops = 4;
-    s.onMouse(wmsg::kLeftDown, 0, (5 << 16) | 70, 0);
+    s.onMouse(wmsg::kLeftDown, 0, 70, 5);
     EXPECT_FLOAT_EQ(s.getFloat(), 0.5f);   // 0.54 snaps to the stop at 0.5
-    s.onMessage(wmsg::kMouseMove, 0, (5 << 16) | 120, 0);
+    s.onMessage(wmsg::kMouseMove, 0, 120, 5);
     EXPECT_FLOAT_EQ(s.getFloat(), 1.0f);
     s.onMouse(wmsg::kLeftUp, 0, 0, 0);
-    s.onMessage(wmsg::kMouseMove, 0, (5 << 16) | 3, 0);   // not held: ignored
+    s.onMessage(wmsg::kMouseMove, 0, 3, 5);   // not held: ignored
     EXPECT_FLOAT_EQ(s.getFloat(), 1.0f);
     s.onMessage(wmsg::kKeyDown, 37, 0, 0);                // one stop left
     EXPECT_FLOAT_EQ(s.getFloat(), 0.75f);

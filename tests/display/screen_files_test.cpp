@@ -194,9 +194,10 @@ TEST_F(ScreenFiles, ListHeaderScreenGivesHeaderRows)
     ASSERT_NE(header, nullptr);
     header->obSysuse = 1;
     EXPECT_EQ(header->obRect[3] - header->obRect[1], 20);   // the header screen's height
+    EXPECT_EQ(header->obStyle, list->u.list.defaultstyle);   // drawn with the list's row look
     ASSERT_NE(header->firstChild, nullptr);
     list->selectRowById(5, false, false, false);
-    list->onMouse(wmsg::kLeftDown, 0, 5 << 16 | 5, 0);   // on the header: no selection
+    list->onMouse(wmsg::kLeftDown, 0, 5, 5);   // on the header: no selection
     EXPECT_EQ(list->selected, nullptr);
     EXPECT_EQ(list->clickedHeader[0], 1);
 }

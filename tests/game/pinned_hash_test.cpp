@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x90aed21e8608bf2cull;
-constexpr uint64_t kStressFiveDayHash = 0x1e4af4f2c80a0b59ull;
+constexpr uint64_t kBundledYearHash = 0x0e421c3457f5ccc9ull;
+constexpr uint64_t kStressFiveDayHash = 0xd68c1dd976ca2b22ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -24,16 +24,19 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     std::vector<ScriptStep> steps;
     std::string error;
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
-                            "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\nquit\n",
+                            "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
+                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
     EXPECT_EQ(steps[2].args, (std::vector<std::string>{"hello world"}));
     EXPECT_EQ(steps[3].args, (std::vector<std::string>{"TITLEBAR/DATE", "Mar 3"}));
     EXPECT_EQ(steps[4].args, (std::vector<std::string>{"-1", "7"}));
+    EXPECT_EQ(steps[5].args, (std::vector<std::string>{"LOB_SCN/SCENLIST", "Sixteen Realms"}));
+    EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -44,12 +47,13 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
     };
     const Case cases[] = {
         {"jump MNU_MAIN\n", "line 1: unknown step \"jump\""},
-        {"quit\nclick\n", "line 2: click takes 1 argument(s)"},
+        {"quit\nclick\n", "line 2: click takes 1 or 2 argument(s)"},
         {"frames many\n", "line 1: \"many\" is not a number"},
         {"wait-screen A B C\n", "line 1: wait-screen takes 1 or 2 argument(s)"},
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
+        {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -142,7 +146,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 }
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
-// run, the page shows the burden the commands set; the production page lists the products.
+// run, the page shows the burden the commands set; the production page lists the products,
+// the trade page shows one, the budget page its taxes and programmes.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -158,8 +163,36 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     const double after = std::atof(lines[2].c_str());
     EXPECT_GT(after, 45.0) << output;
     EXPECT_LT(after, 55.0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "treasury.png"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "production.png"));
+    // The chosen product's trade page, then the budget with every tax and one programme.
+    EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
+    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
+// The land page on the capital's hex of a world with facilities (the only scenario left in
+// the copy of the game folder).
+TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
+{
+    std::filesystem::remove(root_ / "data" / "SCENARIOQV" / "Gaiaworld - No Units.Scenario");
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/land.script", output), 0) << output;
+    EXPECT_NE(output.find("X:001 Y:012\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "land.png"));
+}
+
+// The main road on the map: a unit of the player's region clicked (the hex panel lists it), a
+// right click three hexes east opens the order menu, Move is chosen, a day later the unit
+// stands on that hex.
+TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/move_unit.script", output), 0) << output;
+    EXPECT_NE(output.find("Sixteen Realms"), std::string::npos) << output;
+    // The clicked hex's title counts one class of units on it.
+    EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
 }
 
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/test_world.h"
 #include "core/calendar.h"
 #include "world/commands.h"
+#include "world/game_outcome.h"
 #include "world/game_setup.h"
 #include "ai/ai_thread.h"
 #include "game/headless_game.h"
@@ -455,19 +457,26 @@ protected:
         if (daysSeen) options.onDay = [daysSeen](int done, int days) { *daysSeen = done == *daysSeen + 1 && days == 60 ? done : -1; };
         return runHeadlessGame(options);
     }
+
+    // Starts the bundled scenario as the menus would, paused on its first day.
+    static HRESULT startBundled() {
+        World& world = theWorld();
+        GameApp& app = gGameApp;
+        gGameOptions.setDefaults();
+        app.gameType = 0;
+        app.scenarioSource = 0;
+        app.networkMode = kNetworkNone;
+        std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+        initSessionOptions(world.sessionOptions);
+        std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
+        return loadAndStartGame(world, "CacheQV\\");
+    }
 };
 
 TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     World& world = theWorld();
     GameApp& app = gGameApp;
-    gGameOptions.setDefaults();
-    app.gameType = 0;
-    app.scenarioSource = 0;
-    app.networkMode = kNetworkNone;
-    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
-    initSessionOptions(world.sessionOptions);
-    std::strncpy(world.sessionOptions.name, HeadlessOptions{}.scenario.c_str(), sizeof world.sessionOptions.name - 1);
-    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    ASSERT_EQ(startBundled(), S_OK);
     ASSERT_EQ(app.mode.load(), kAppGameRunning);
     EXPECT_EQ(world.state.dayCount, 1u);
     EXPECT_EQ(world.state.minuteOfDay, 1439u);
@@ -475,6 +484,65 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
     ASSERT_TRUE(app.simRun && app.simThread);
     EXPECT_FALSE(app.simRun->isSet());
     EXPECT_TRUE(app.simThread->running());
+}
+
+// The started world produces: every region counts its hexes and land, its supply network
+// reaches hexes, the wealth index compares with the world's base, and the hexes it supplies
+// yield goods on the first day.
+TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
+    World& world = theWorld();
+    ASSERT_EQ(startBundled(), S_OK);
+    std::vector<int> supplied(kMaxRegions, 0), owned(kMaxRegions, 0);
+    for (const Hex& h : world.hexes) {
+        if (h.supplyLevel > 0) ++supplied[h.owner];
+        ++owned[h.owner];
+    }
+    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+        const Region* r = world.region(i);
+        if (!isLive(r)) continue;
+        EXPECT_GT(supplied[size_t(i)], 0) << i;
+        EXPECT_EQ(r->ownedHexCount, owned[size_t(i)]) << i;   // the report's land
+        EXPECT_GT(r->landHexCount, 0) << i;
+        EXPECT_GT(r->wealthIndex, 0.1f) << i;
+        float produced = 0;
+        for (const ProductRecord& p : r->products) produced += p.production;
+        EXPECT_GT(produced, 0.0f) << i;
+    }
+}
+
+// The bundled scenario's victory condition decides the game: with the victory date moved
+// close, the run ends on that day's turn with a winner, and the rest of the days are not run.
+TEST_F(SessionBundled, VictoryDateEndsTheRunWithAWinner) {
+    HeadlessOptions options;
+    options.days = 30;
+    options.victoryDays = 5;
+    const HeadlessResult result = runHeadlessGame(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.endings, 1);
+    EXPECT_EQ(result.outcome, uint32_t(kOutcomeScoreVictory));
+    EXPECT_NE(result.winner, 0);
+    EXPECT_FALSE(result.winnerName.empty());
+    EXPECT_GE(result.daysRun, 5);
+    EXPECT_LT(result.daysRun, 10);
+}
+
+// A year of the bundled world: goods are made, the rivals' war brings units into contact,
+// and engagements, losses and hexes changing hands follow.
+TEST_F(SessionBundled, AYearOfPlayMakesGoodsAndFightsTheWar) {
+    HeadlessOptions options;
+    options.days = 365;
+    const HeadlessResult result = runHeadlessGame(options);
+    ASSERT_TRUE(result.ok) << result.error;
+    const PlayCounts& play = result.play;
+    double goods = 0.0;
+    for (const double p : play.produced) goods += p;
+    EXPECT_GT(goods, 0.0);
+    EXPECT_GT(play.produced[9], 0.0);   // the builders' materials
+    EXPECT_GT(play.unitOrders, 0u);
+    EXPECT_GT(play.hexEntries, 0u);
+    EXPECT_GT(play.engagements, 0u);
+    EXPECT_GT(play.unitsLost, 0u);
+    EXPECT_GT(play.hexesTaken, 0u);
 }
 
 // A game started after another, in the same process, computes the same world as the first;

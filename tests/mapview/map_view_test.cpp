@@ -340,6 +340,37 @@ TEST_F(MapGeometry, MapBoxWidgetTakesTheWheelAndDragScrolls)
     theMapView() = saved;
 }
 
+// A band starts once the held left button moved more than 4 map units from its press (not
+// while an order is previewed), and reaches from the press to the mouse.
+TEST_F(MapGeometry, TheLeftButtonDraggedPastFourMapUnitsStartsABand)
+{
+    showMap(256, 128, false);
+    MapView saved = theMapView();
+    theMapView() = view_;
+    MapView& view = theMapView();
+    view.setZoom(1.0f);
+    view.centreOnHex(packHex(100, 60));
+    Cobbox parent;
+    Cobjects* w = createMapAreaWidget(plat::Rect{0, 0, 1024, 700}, &parent);
+    for (const bool preview : {false, true}) {
+        view.orderPreview = preview;
+        w->onMouse(wmsg::kLeftDown, 0x1, 300, 300);
+        w->onMessage(wmsg::kMouseMove, 0x1, 303, 300);
+        EXPECT_FALSE(view.banding);
+        w->onMessage(wmsg::kMouseMove, 0x1, 305, 298);
+        EXPECT_EQ(view.banding, !preview);
+        if (!preview) {
+            EXPECT_NEAR(view.bandX, 5.0f, 0.1f);
+            EXPECT_NEAR(view.bandY, -2.0f, 0.1f);
+        }
+        w->onMouse(wmsg::kLeftUp, 0, 305, 298);
+        EXPECT_FALSE(view.banding);
+    }
+    view.orderPreview = false;
+    releaseMapAreaWidget();
+    theMapView() = saved;
+}
+
 // The camera set-up takes the map area widget's rectangle on the screen, and does nothing in
 // the menus or while the window is inactive.
 TEST_F(MapGeometry, CameraSetUpFollowsTheMapAreaWidget)

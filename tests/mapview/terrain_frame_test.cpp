@@ -120,7 +120,7 @@ TEST_F(BundledTerrain, AFrameOfTheMapShowsEachHexsTerrain)
     }
 
     const std::string file = "/tmp/dunmark-mapview-" + std::to_string(::getpid()) + ".png";
-    ASSERT_EQ(runSmoke("--hex 128 64 --zoom 1 --screenshot " + file), 0);
+    ASSERT_EQ(runSmoke("--hex 128 64 --zoom 1 --terrain-only --screenshot " + file), 0);
     plat::Image frame;
     const bool read = readPng(file, frame);
     std::remove(file.c_str());
@@ -263,7 +263,8 @@ namespace {
 
 // A frame with every layer on, read back: a unit of the hex's owner (played) put on hex
 // (240, 30) (the smoke tool's second added unit: hex index 7,920) at a tenth of its
-// elements shows a red bar over its dark well, where the status bar of that hex goes.
+// elements shows a red bar where the status bar of that hex goes, under a backdrop that is
+// not the bar's colour.
 TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
 {
     ASSERT_EQ(loadMap(world_, "SixteenRealms"), S_OK);
@@ -278,15 +279,14 @@ TEST_F(BundledTerrain, AUnitsStatusBarShowsItsColour)
     MapView view;
     smokeView(view, 0.5f, 240, 30);
     // The bar's point: the hex's right corner, at its bottom edge (even column: 11 down);
-    // close in the bars shrink to 0.6 of their size. The well is 10.8 units high, the bar
-    // fills its lowest 15 %.
+    // the first bar stands 9 units above it, the backdrop above the bars.
     const float x = 18.0f * 240 + 24.0f, y = 22.0f * 31 - 11.0f;
-    float sx = 0, sy = 0, wx = 0, wy = 0;
-    ASSERT_TRUE(view.mapPointToScreen(x, y + 4.6f, sx, sy));
-    ASSERT_TRUE(view.mapPointToScreen(x, y - 2.0f, wx, wy));
-    const uint32_t bar = frame.at(int(sx), int(sy)), well = frame.at(int(wx), int(wy));
+    float sx = 0, sy = 0, bx = 0, by = 0;
+    ASSERT_TRUE(view.mapPointToScreen(x, y - 4.5f, sx, sy));
+    ASSERT_TRUE(view.mapPointToScreen(x + 4.6f, y - 15.0f, bx, by));
+    const uint32_t bar = frame.at(int(sx), int(sy)), backdrop = frame.at(int(bx), int(by));
     EXPECT_LT(distance(bar, 0xFF3300u), 90) << std::hex << bar;
-    EXPECT_LT(int((well >> 16) & 0xFF) + int((well >> 8) & 0xFF) + int(well & 0xFF), 200) << std::hex << well;
+    EXPECT_GT(distance(backdrop, 0xFF3300u), 150) << std::hex << backdrop;
 }
 
 } // namespace

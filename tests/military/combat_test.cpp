@@ -62,6 +62,23 @@ constexpr float kAttack = 360.0f, kDefence = 67.6f;
 float expectedLoss(float chance) { return std::sqrt(kAttack / kDefence * 10.0f * 0.1f) * chance; }
 } // namespace
 
+// A cached block lives for the day it was filled in: the next day's military pass drops it, so
+// that a game loaded from a save (which keeps no caches) fights with the values a game that ran
+// on computes.
+TEST(Combat, CacheLastsOneDay)
+{
+    CombatWorld f;
+    CUnitList& u = f.soldier(0x01000001, 1, 1, 1);
+    fillCombatCache(*f.world, u);
+    const float before = combatCacheOf(u).defenceByMode[0];
+    f.world->terrainTypes[0].defenceFactorByMode[0] = 5.0f;
+    fillCombatCache(*f.world, u);
+    EXPECT_EQ(combatCacheOf(u).defenceByMode[0], before) << "kept within the day";
+    dailyMilitaryPass(*f.world);
+    fillCombatCache(*f.world, u);
+    EXPECT_NE(combatCacheOf(u).defenceByMode[0], before) << "filled afresh the next day";
+}
+
 TEST(Combat, CacheFillGroundAndDefence)
 {
     CombatWorld f;

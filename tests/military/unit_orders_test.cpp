@@ -44,6 +44,32 @@ TEST(UnitOrders, LocalIssueShowsAtOnceAndResyncsAtTheMinute)
     EXPECT_EQ(u.viewOrder.level, 9);
 }
 
+// Clearing a counted request (bit 31) in the simulated run gives the count back: a missile's to
+// the region's special count, another unit's to its count of units building; never below 0,
+// and the view copy's run gives nothing back.
+TEST(UnitOrders, ClearingACountedRequestReleasesIt)
+{
+    MilitaryWorld f({"........"});
+    World& w = *f.world;
+    Region& r = f.region(1);
+    CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 2, 0);
+    CUnitList& m = f.placeUnit(0x01000002, 1, kRifles, 3, 0);
+    m.stateFlags |= kUnitTypeFlag800;
+    r.builtUnits = 1;
+    r.armyCounters[1] = 2;
+    for (CUnitList* x : {&u, &m})
+        x->simOrder.stateFlags = x->viewOrder.stateFlags = 0x80000000u;
+    run(w, MilitaryWorld::command(0x152, 1, u.id, 0x80000000u, 0), 0);
+    EXPECT_EQ(r.builtUnits, 1) << "the view copy's run";
+    run(w, MilitaryWorld::command(0x152, 1, u.id, 0x80000000u, 0), 1);
+    EXPECT_EQ(r.builtUnits, 0);
+    EXPECT_EQ(u.simOrder.stateFlags, 0u);
+    run(w, MilitaryWorld::command(0x152, 1, u.id, 0x80000000u, 0), 1);
+    EXPECT_EQ(r.builtUnits, 0) << "released once";
+    run(w, MilitaryWorld::command(0x152, 1, m.id, 0x80000000u, 0), 1);
+    EXPECT_EQ(r.armyCounters[1], 1);
+}
+
 TEST(UnitOrders, SetterRules)
 {
     MilitaryWorld f({"........"});

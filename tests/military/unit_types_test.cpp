@@ -61,7 +61,7 @@ TEST(UnitTypes, FieldingTestsAndColumnValues)
 
 TEST(UnitTypes, MeshTextureNamesArePlainFileNames)
 {
-    MeshRecord m{};
+    UnitMeshRecord m{};
     m.textures[0] = newRecordText("tank01");
     m.textures[1] = newRecordText("..\\secret");
     m.textures[2] = newRecordText("-shared");

@@ -88,6 +88,26 @@ TEST(DiplomacyCommands, SurrenderHandsOverTheLand)
     EXPECT_TRUE(f.region(1).mirroredTreatySet(14)->has(2));
 }
 
+// A surrender with merge hands each hex over with its people and makes it the winner's home.
+TEST(DiplomacyCommands, SurrenderWithMergeMovesPeopleAndHome)
+{
+    DiplomacyWorld f;
+    Hex& h = *f.world->hexAt(1, 1);
+    h.owner = 2;
+    h.secondRegion = 2;
+    h.value = 4000;   // 4,000 people
+    f.region(2).totalPopulation = 10000.0f;
+    f.region(2).hexBasePopulation = 4000.0f;
+    f.region(1).totalPopulation = 50000.0f;
+    diplomaticActionCommand(*f.world, f.region(2), 1, 1, true);
+    EXPECT_EQ(h.owner, 1);
+    EXPECT_EQ(h.secondRegion, 1) << "the winner's home now";
+    EXPECT_EQ(h.supplyLevel, 2);
+    EXPECT_FLOAT_EQ(f.region(1).totalPopulation, 54000.0f);
+    EXPECT_FLOAT_EQ(f.region(1).hexBasePopulation, 4000.0f);
+    EXPECT_EQ(f.region(2).status, kRegionEliminated);
+}
+
 TEST(DiplomacyCommands, JoiningTheWorldMarketTwiceTakesTheFeeOnce)
 {
     DiplomacyWorld f;

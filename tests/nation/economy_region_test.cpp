@@ -185,6 +185,42 @@ TEST(GdpPass, TargetClampAndMove) {
     EXPECT_FLOAT_EQ(r.wealthIndex, std::sqrt(r.gdpc / 10000.0f + 0.1f));
 }
 
+// A region at peace over a year, its output steady each day: GDP per head settles within
+// half and twice its start, and a larger day's output (production, builders, net trade)
+// gives a higher figure than a smaller one.
+TEST(GdpPass, SteadyOutputKeepsGdpPerHeadInABand) {
+    const struct Case {
+        float production, builders, exports, imports;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {2.0e7f, 1.0e6f, 3.0e6f, 2.0e6f},
+        {3.0e7f, 2.0e6f, 6.0e6f, 7.0e6f},
+    };
+    float previous = 0.0f;
+    for (const Case& c : cases) {
+        RegionWorld f;
+        Region& r = f.region(1);
+        r.baseMultiplier = 1.0f;
+        r.simulated.defcon = 4;
+        r.simulated.expenseTotal = 2.5e9f;     // a quarter of GDP spent by the state
+        for (int day = 0; day < 365; ++day) {
+            r.work.dayBudget = RegionBudgetItems{};
+            r.work.dayBudget.runOfFive[0] = c.production * 0.6f;
+            r.work.dayBudget.runOfFive[1] = c.production * 0.4f;
+            r.work.dayBudget.runOfFive[2] = c.builders;
+            r.work.dayBudget.runOfFive[3] = c.exports;
+            r.work.dayBudget.runOfFive[4] = -c.imports;
+            r.gdpPass(*f.world);
+        }
+        SCOPED_TRACE(c.production);
+        EXPECT_GT(r.gdpc, 5000.0f);
+        EXPECT_LT(r.gdpc, 20000.0f);
+        EXPECT_TRUE(std::isfinite(r.wealthIndex));
+        EXPECT_GT(r.gdpc, previous);
+        previous = r.gdpc;
+    }
+}
+
 // Unemployment below 3 % posts news 292 and lowers efficiency; 3 % to 5 % lowers it
 // silently; a poor region's unemployment is at most 1 - wealth index.
 TEST(GdpPass, UnemploymentBranches) {
@@ -237,6 +273,19 @@ TEST(GdpPass, CreditRatingStopsAtOneAndAHalf) {
 }
 
 // Income at the 21000 boundary: k is 1 from both sides; below, taxes weigh more.
+// The price figures' scale: twice the larger of full cost and world price; nothing for a
+// product outside the market.
+TEST(RegionBudget, WorldRecordValueScalesPrices) {
+    RegionWorld f;
+    f.market.products[3].wmfullcost = 150.0f;
+    f.market.products[3].worldPrice = 90.0f;
+    EXPECT_FLOAT_EQ(worldRecordValue(*f.world, 3), 300.0f);
+    f.market.products[3].worldPrice = 400.0f;
+    EXPECT_FLOAT_EQ(worldRecordValue(*f.world, 3), 800.0f);
+    EXPECT_EQ(worldRecordValue(*f.world, -1), 0.0f);
+    EXPECT_EQ(worldRecordValue(*f.world, kProductCount), 0.0f);
+}
+
 TEST(RegionBudget, IncomeFactorAtTheBoundary) {
     RegionWorld f;
     Region& r = f.region(1);

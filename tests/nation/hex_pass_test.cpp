@@ -232,14 +232,15 @@ TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
         const char* what;
         std::function<void(FacilityWorld&, CUnitList&)> setUp;
         bool advances;
+        bool asks;   // the day's demand of products 9 and 10 counts the builders' share
     } cases[] = {
-        {"paid", [](FacilityWorld&, CUnitList&) {}, true},
-        {"treasury in debt", [](FacilityWorld& f, CUnitList&) { f.region(1).treasury = -1.0f; }, false},
-        {"short of product 9", [](FacilityWorld& f, CUnitList&) { f.region(1).products[9].stock = 0.1f; }, false},
-        {"short of product 10", [](FacilityWorld& f, CUnitList&) { f.region(1).products[10].stock = 0.1f; }, false},
-        {"unsupplied hex", [](FacilityWorld& f, CUnitList&) { f.hex(1, 1).supplyLevel = 0; }, false},
-        {"halted", [](FacilityWorld&, CUnitList& u) { u.simOrder.stateFlags |= 0x40000000; }, false},
-        {"no build days", [](FacilityWorld& f, CUnitList&) { f.world->unitTypes[FacilityWorld::kType].col23 = 0; }, true},
+        {"paid", [](FacilityWorld&, CUnitList&) {}, true, true},
+        {"treasury in debt", [](FacilityWorld& f, CUnitList&) { f.region(1).treasury = -1.0f; }, false, true},
+        {"short of product 9", [](FacilityWorld& f, CUnitList&) { f.region(1).products[9].stock = 0.1f; }, false, true},
+        {"short of product 10", [](FacilityWorld& f, CUnitList&) { f.region(1).products[10].stock = 0.1f; }, false, true},
+        {"unsupplied hex", [](FacilityWorld& f, CUnitList&) { f.hex(1, 1).supplyLevel = 0; }, false, false},
+        {"halted", [](FacilityWorld&, CUnitList& u) { u.simOrder.stateFlags |= 0x40000000; }, false, false},
+        {"no build days", [](FacilityWorld& f, CUnitList&) { f.world->unitTypes[FacilityWorld::kType].col23 = 0; }, true, true},
     };
     for (const auto& c : cases) {
         FacilityWorld f;
@@ -248,13 +249,18 @@ TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
         const float treasury = f.region(1).treasury;
         dailyHexPass(*f.world);
         const Region& r = f.region(1);
+        const float days = f.world->unitTypes[FacilityWorld::kType].col23 > 0 ? 10.0f : 1.0f;
+        const float rate = FacilityWorld::rate();
+        EXPECT_FLOAT_EQ(r.products[9].dailyValues[0], c.asks ? 2.0f / days * rate : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[10].dailyValues[0], c.asks ? 1.0f / days * rate : 0.0f) << c.what;
+        // What was used: all of it when paid, none otherwise.
+        EXPECT_FLOAT_EQ(r.products[9].dailyValues[1], c.advances ? r.products[9].dailyValues[0] : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[10].dailyValues[1], c.advances ? r.products[10].dailyValues[0] : 0.0f) << c.what;
         if (!c.advances) {
             EXPECT_EQ(u.itemCount, 0.0f) << c.what;
             EXPECT_EQ(r.work.dayBudget.constructionSpending, 0.0f) << c.what;
             continue;
         }
-        const float days = f.world->unitTypes[FacilityWorld::kType].col23 > 0 ? 10.0f : 1.0f;
-        const float rate = FacilityWorld::rate();
         // The first day pays a fifth of the value; materials go by the day's share.
         EXPECT_FLOAT_EQ(u.itemCount, std::min(rate / days, 1.0f)) << c.what;
         EXPECT_FLOAT_EQ(r.work.dayBudget.constructionSpending, 0.2e6f) << c.what;

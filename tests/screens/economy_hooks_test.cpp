@@ -13,10 +13,13 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "screens/economy_hooks.h"
+#include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/loans.h"
+#include "world/world_market.h"
 #include "world/region.h"
 #include "world/world.h"
 
@@ -65,6 +68,8 @@ protected:
     {
         World& w = theWorld();
         clearCommandQueue(w);
+        clearList(w.loans);
+        w.clearCursorState();
         w.state.localRegion = 0;
         w.state.highestRegionIndex = 0;
         w.freeSlots();
@@ -223,6 +228,142 @@ TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
     EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest production now leads
     list->headerScreen = nullptr;
     delete entry;
+}
+
+// The product trade page, the land page and the loans: gesture -> the commands it sends.
+TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
+{
+    World& w = theWorld();
+    WorldMarket* market = worldMarketOf(w);
+    ASSERT_NE(market, nullptr);
+    market->products[2].wmfullcost = 10.0f;   // reference price 2 x 10
+    market->products[2].worldPrice = 4.0f;
+    local().products[2].stock = 300.0f;
+    w.hexes[size_t(4 * 8 + 3)].owner = 2;
+    w.setCursorHex(3, 4);
+    const uint32_t cursor = packHex(3, 4);
+    screenState().selection.pickedUnitClass = 5;
+
+    volatile float reference = 20.0f;   // the floor computed as the program does
+    const float floor = 0.01f * reference;
+    struct Case {
+        const char* gesture;
+        int32_t action;
+        float value;   // slider position, or 1 for a switch that is on
+        std::vector<Sent> sent;
+    };
+    const std::vector<Case> sliders = {
+        {"share of the surplus offered", 393, 0.25f, {{0x36, 2, 2, floatWord(0.25f)}}},
+        {"sale now, scale twice the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(300.0f)}}},
+        {"lowest sale price on the reference price", 365, 0.5f, {{0x39, 2, 2, floatWord(10.0f)}}},
+        {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
+        {"order quantity on the stock", 385, 0.5f, {{0x41, 2, 2, floatWord(150.0f)}}},
+        {"order price, never below 1 % of the reference", 386, 0.0f, {{0x42, 2, 2, floatWord(floor)}}},
+        {"trade switch", 378, 1.0f, {{0x43, 2, 2, floatWord(1.0f)}}},
+        {"share base", 379, 0.5f, {{0x44, 2, 2, floatWord(1.0f)}}},
+    };
+    for (const Case& c : sliders) {
+        clearCommandQueue(w);
+        auto* slider = add<Cobslidebar>(0, c.action, 2);
+        slider->setValue(c.value);
+        panel.onWidgetChanged(slider);
+        EXPECT_EQ(queued(w), c.sent) << c.gesture;
+    }
+
+    // Buttons: the slot's subject is the product (337), the facility type (857) or the loan (939).
+    auto* loan = new CLoans();
+    loan->borrower = 2;
+    loan->state = kLoanOpen;
+    loan->loanId = 77;
+    CLListItem::addtail(w.loans, loan);
+    const std::vector<Case> buttons = {
+        {"import mark on", 337, 1.0f, {{0x40, 2, 4, 1}}},
+        {"import mark off", 337, 0.0f, {{0x40, 2, 4, 0}}},
+        {"repay the chosen loan", 939, 0.0f, {{0x1F, 2, 77, 0}}},
+        {"move the capital to the chosen hex", 654, 0.0f, {{0x12A, 2, 0, 0}}},
+        {"build the chosen facility type there", 857, 0.0f, {{0x120, 2, 4, floatWord(1.0f)}}},
+        {"facility to reserve", 1210, 0.0f, {{0x125, 2, 5, 0}}},
+        {"facility into service", 1211, 0.0f, {{0x125, 2, 5, 1}}},
+        {"hold its order", 1212, 0.0f, {{0x129, 2, 5, 1}}},
+        {"release its order", 1213, 0.0f, {{0x129, 2, 5, 0}}},
+        {"its order B", 1214, 0.0f, {{0x123, 2, 5, 0}}},
+        {"its order A", 1215, 0.0f, {{0x124, 2, 5, 0}}},
+        {"mark the hex's links", 1884, 0.0f, {{0x127, 2, 0, 0}}},
+        {"clear the marks", 1885, 0.0f, {{0x128, 2, 0, 0}}},
+    };
+    for (const Case& c : buttons) {
+        clearCommandQueue(w);
+        screenState().slots[30].subject = c.action == 939 ? 77 : 4;
+        auto* button = add<Cobstring>(0, c.action);
+        button->obUdefxc[3] = 30;
+        button->obFlags |= wflag::kClickable;
+        setStateBits(button, wstate::kOn, c.value != 0.0f);
+        panel.activateWidget(button);
+        std::vector<Sent> sent;
+        for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+            const GameCommand& cmd = static_cast<CCmdQueList*>(item)->command;
+            sent.push_back({cmd.type, cmd.region, cmd.a0, cmd.a1});
+            // The hex commands carry the chosen hex.
+            if (c.action == 654 || c.action == 857 || c.action >= 1210)
+                EXPECT_EQ(cmd.position, cursor) << c.gesture;
+        }
+        EXPECT_EQ(sent, c.sent) << c.gesture;
+    }
+
+    // Without a chosen hex the hex buttons send nothing; a loan of another region is not repaid.
+    w.clearCursorState();
+    loan->borrower = 1;
+    for (int32_t action : {654, 857, 1210, 1884, 939}) {
+        clearCommandQueue(w);
+        screenState().slots[30].subject = action == 939 ? 77 : 4;
+        auto* button = add<Cobstring>(0, action);
+        button->obUdefxc[3] = 30;
+        button->obFlags |= wflag::kClickable;
+        panel.activateWidget(button);
+        EXPECT_TRUE(queued(w).empty()) << action;
+    }
+}
+
+// The loan line offers repaying only what the treasury covers; the resource strip is the
+// widest the window holds; a market slider without a price is disabled.
+TEST_F(EconomyHooks, PanelsFollowTheirFigures)
+{
+    World& w = theWorld();
+    auto* loan = new CLoans();
+    loan->borrower = 2;
+    loan->state = kLoanOpen;
+    loan->loanId = 9;
+    loan->principal = 900.0f;
+    loan->arrears = 100.0f;
+    CLListItem::addtail(w.loans, loan);
+    local().treasury = 1000.5f;
+    auto* repay = add<Cobstring>(939, 939, 9);
+    panel.refreshContent();
+    EXPECT_FALSE(repay->hidden());
+    local().treasury = 999.0f;
+    panel.refreshContent();
+    EXPECT_TRUE(repay->hidden());
+    local().treasury = 5000.0f;
+    local().immediate.flags |= kBlockRepaymentRequested;
+    panel.refreshContent();
+    EXPECT_TRUE(repay->hidden());
+
+    struct Width {
+        int32_t right;
+        const char* strip;
+    };
+    for (const Width& c : {Width{1024, "GAM_P3_RES1"}, Width{1279, "GAM_P3_RES1"}, Width{1280, "GAM_P3_RES2"},
+                           Width{1599, "GAM_P3_RES3"}, Width{1600, "GAM_P3_RES4"}, Width{1680, "GAM_P3_RES5"}})
+        EXPECT_STREQ(resourceStripName(c.right), c.strip) << c.right;
+
+    // A slider whose range comes from the market is disabled while the market has no price.
+    auto* price = add<Cobslidebar>(365, 365, 6);
+    panel.refreshContent();
+    EXPECT_TRUE(price->obState & wstate::kMarker);
+    clearCommandQueue(w);
+    price->setValue(0.5f);
+    panel.onWidgetChanged(price);
+    EXPECT_TRUE(queued(w).empty());
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     velmark->refpopulation = 2.0f;
     velmark->products[0].regionProducts[0] = 100.0f;   // starting stock; no use rate: 5
     velmark->simulated.products[0].salesSetting = 0.0f;
-    velmark->socialCosts[0] = 0.3f;
+    velmark->work.socialQuality[0] = 0.3f;
     velmark->simulated.taxRates[1] = 0.2f;
     velmark->worldintegrity = 0.9f;
     velmark->influence[0] = 3;
@@ -198,8 +198,8 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     EXPECT_FLOAT_EQ(velmark->products[0].salesSettingCopy, 5.0f);
 
     // Social values, spending and revenue rates.
-    EXPECT_FLOAT_EQ(velmark->socialCosts[0], 0.3f);
-    EXPECT_FLOAT_EQ(velmark->socialCosts[1], 0.8f);
+    EXPECT_FLOAT_EQ(velmark->work.socialQuality[0], 0.3f);
+    EXPECT_FLOAT_EQ(velmark->work.socialQuality[1], 0.8f);
     EXPECT_FLOAT_EQ(velmark->simulated.socialSpending[0], 0.3f);
     EXPECT_FLOAT_EQ(velmark->simulated.socialSpending[1], 0.8f);
     EXPECT_FLOAT_EQ(velmark->simulated.taxRates[0], 0.325f);

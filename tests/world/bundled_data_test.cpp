@@ -207,7 +207,7 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
         EXPECT_GT(r.gdp, 0.0f);
         EXPECT_EQ(r.worldavail, 0x2u);                      // letter "A" as a mask
         EXPECT_GT(r.products[0].regionProducts[0], 0.0f);
-        EXPECT_GT(r.socialCosts[7], 0.0f);
+        EXPECT_GT(r.work.socialQuality[3], 0.0f);   // the services start at the scenario's quality
         // The capital stands on an urban supply source that the map gives to this region.
         const Hex& capital = world.hexes[size_t(r.simulated.capitaly) * 256 + size_t(r.simulated.capitalx)];
         EXPECT_EQ(capital.owner, i);

@@ -616,7 +616,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
                    "&&TUTORIAL\t30, \r\n1, 2\r\n"
                    "&&CVPREL\t42, \r\n43, -1, 0.1, -0.2, 0.3\r\n0, 1\r\n"
                    "&&CVPREL\t44, \r\n43, 1\r\n"
-                   "&&PICNUMS\t0, \r\n12, \"tank.x\", a.dds, b.dds\r\n1024, big.x\r\n"),
+                   "&&PICNUMS\t0, \r\n12, 128, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 7, 0, a.dds, b.dds\r\n1024, 128\r\n"),
               S_OK);
     Region* a = world_->findRegionById(42);
     Region* b = world_->findRegionById(43);
@@ -682,7 +682,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     ASSERT_EQ(t.regionUnitDesigns.size(), 1u);
     EXPECT_EQ(t.regionUnitDesigns[0].item, 21000);
     EXPECT_FLOAT_EQ(a->products[3].regionProducts[2], 3.0f);
-    EXPECT_FLOAT_EQ(a->socialCosts[7], 0.8f);
+    EXPECT_FLOAT_EQ(a->work.socialQuality[7], 0.8f);
     EXPECT_FLOAT_EQ(a->religions[11], 0.3f);
     EXPECT_EQ(b->scenarioFlags, kRegionInScenario);
     EXPECT_EQ(b->musictrack, 5);
@@ -697,6 +697,9 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     EXPECT_EQ(t.relations[0].ownerId, 42);
     EXPECT_EQ(t.relations[0].treatyKind, -1);
     EXPECT_FLOAT_EQ(t.relations[0].grievance, 0.3f);
+    EXPECT_EQ(gMeshRecords[12].partFlags[0], kMeshPartPresent);
+    EXPECT_EQ(gMeshRecords[12].subsets[0], kMeshAllSubsets);
+    EXPECT_EQ(gMeshRecords[12].meshes[0], 7);
     EXPECT_STREQ(text(gMeshRecords[12].textures[1]), "GRAPHICS\\MESHES\\b.dds.DDS");   // the texture file it names
     EXPECT_FLOAT_EQ(gMeshRecords[12].scale, 1.0f);
 }

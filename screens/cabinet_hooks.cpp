@@ -1,0 +1,388 @@
+// The cabinet's rows: the minister who holds the post of the department shown (departments
+// 1 to 6 are the posts), with portrait, age, gender, leaning and disposition; the post's
+// priorities, which the player sets and drops; and the button that shows the cabinet in the
+// game screen. Every change to the world goes out as a command for the local region.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/calendar.h"
+#include "core/record_text.h"
+#include "display/display.h"
+#include "display/panel.h"
+#include "display/textures.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "nation/cabinet.h"
+#include "screens/cabinet_hooks.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/localized_texts.h"
+#include "world/people.h"
+#include "world/region.h"
+#include "world/sound_cues.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kCmdPostPriorities = 0x102;
+constexpr uint32_t kCmdPostHoldBit = 0x105;
+constexpr int kPortraitSlots = 1024;
+
+// The post of the department shown: 0..5, or -1 for a department without one.
+int currentPost()
+{
+    const int d = screenState().department;
+    return d >= 1 && d <= kCabinetPosts ? d - 1 : -1;
+}
+
+Region* localRegion()
+{
+    World& world = theWorld();
+    return world.region(int(world.state.localRegion));
+}
+
+bool readPerson(int index, PersonRecord& out)
+{
+    const uint8_t* p = theWorld().person(index);
+    if (p == nullptr)
+        return false;
+    std::memcpy(&out, p, sizeof out);
+    return true;
+}
+
+// The minister in the current post of the subject region; false when the post is empty.
+bool currentMinister(const HookCall& c, int& index, PersonRecord& person)
+{
+    const int post = currentPost();
+    if (post < 0 || c.region == nullptr)
+        return false;
+    const CabinetPost& p = c.region->immediate.cabinet[post];
+    index = int(p.minister);
+    return p.state[0] != 0 && readPerson(index, person);
+}
+
+void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+{
+    World& world = theWorld();
+    const Region* r = localRegion();
+    if (r == nullptr)
+        return;
+    GameCommand command{};
+    initCommandHeader(world, command, type);
+    command.region = r->index;
+    command.a0 = a0;
+    command.a1 = a1;
+    command.a2 = a2;
+    issueCommand(world, command, true);
+}
+
+// A priority of a post that exists: both its mask and its name are set.
+const CabinetPriority* priorityAt(int post, int n)
+{
+    if (post < 0 || post >= kCabinetPosts || n < 1 || n >= kCabinetEntries)
+        return nullptr;
+    const CabinetPriority& p = gCabinetPriorities[post][n];
+    return p.mask != 0 && p.name != 0 ? &p : nullptr;
+}
+
+} // namespace
+
+Texture* loadPortraitTexture(int person)
+{
+    static Texture* slots[kPortraitSlots] = {};
+    if (person < 0 || person >= kPortraitSlots)
+        return nullptr;
+    Texture*& slot = slots[person];
+    if (slot == nullptr) {
+        char name[48];
+        std::snprintf(name, sizeof name, "Graphics\\People\\pic%d.png", person);
+        slot = Texture::constructScaled(gDisplay, name, plat::kFormatA8R8G8B8, 1.0f);
+    } else {
+        Texture::restore(slot);
+    }
+    return slot;
+}
+
+std::vector<int> cabinetListOrder(const Region& region, int post)
+{
+    std::vector<int> rows;
+    if (post < 0 || post >= kCabinetPosts)
+        return rows;
+    const uint32_t chosen = region.immediate.cabinet[post].priorities;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 1; n < kCabinetEntries; ++n)
+            if (priorityAt(post, n) != nullptr && (((chosen >> n) & 1u) != 0) == (pass == 0))
+                rows.push_back(n);
+    return rows;
+}
+
+namespace {
+
+// Content.
+
+void disposition(HookCall& c)
+{
+    const int post = currentPost();
+    if (post >= 0 && c.region != nullptr)
+        c.setText(LOCALIZED(cabinetdisposition, std::min<int>(c.region->immediate.cabinet[post].state[1], 3)));
+}
+
+// The minister's name; on a picture, the minister's portrait.
+void ministerName(HookCall& c)
+{
+    int index = 0;
+    PersonRecord person{};
+    const bool held = currentMinister(c, index, person);
+    if (c.widget.type == 6) {
+        auto& picture = static_cast<Cobddbitmap&>(c.widget);
+        Texture* portrait = held ? loadPortraitTexture(index) : nullptr;
+        c.shown = portrait != nullptr;
+        picture.textureOverride[0] = portrait;
+        picture.sourceOverride[0] = portrait != nullptr
+                                        ? plat::Rect{0, 0, portrait->imageInfo.width, portrait->imageInfo.height}
+                                        : plat::Rect{};
+        picture.u.picture.currframe = 0;
+        return;
+    }
+    if (held)
+        c.setText(formatPersonName(theWorld().person(index), (gGameOptions.flags3 & optFlags3::breversename) != 0));
+    else
+        c.setText(LOCALIZED(localphrases, 51));
+}
+
+void lowestPriority(HookCall& c)
+{
+    const int post = currentPost();
+    if (post < 0 || c.region == nullptr)
+        return;
+    const uint32_t bits = c.region->immediate.cabinet[post].priorities;
+    c.integer = bits == 0 ? 32 : __builtin_ctz(bits);
+}
+
+void ministerLeaning(HookCall& c)
+{
+    int index = 0;
+    PersonRecord person{};
+    if (!currentMinister(c, index, person))
+        return;
+    const float v = person.values[3];
+    c.setText(LOCALIZED(politic, v <= -0.4f ? 0 : v > 0.4f ? 2 : 1));
+}
+
+void ministerGender(HookCall& c)
+{
+    int index = 0;
+    PersonRecord person{};
+    if (currentMinister(c, index, person))
+        c.setText(LOCALIZED(genders, person.gender != 0 ? 1 : 0));
+}
+
+void ministerAge(HookCall& c)
+{
+    int index = 0;
+    PersonRecord person{};
+    if (!currentMinister(c, index, person))
+        return;
+    GameDate today{};
+    makeDate(today, theWorld().state.currentDay);
+    c.integer = std::max(int(today.year) - int(person.birthYear), 0);
+}
+
+// The cabinet button: shown for the departments that have a post.
+void cabinetSwitch(HookCall& c)
+{
+    c.shown = currentPost() >= 0;
+    c.on = false;
+}
+
+// The priorities of the current post: those the region has chosen first, then the others.
+void cabinetList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    const int post = currentPost();
+    CHap* entry = findScreen("CAB3_LB1");
+    list.saveSelection();
+    list.clearRows(true);
+    if (post >= 0 && entry != nullptr)
+        for (int n : cabinetListOrder(*c.region, post))
+            list.addPanelRow(list.obRect[2] - list.obRect[0] - 16, n, false, false, false, entry);
+    list.restoreSelection(false);
+    if (list.rows == nullptr || list.rows->firstChild == nullptr) {
+        if (Cobjects* row = list.addTextRowCopy(LOCALIZED(localphrases, 51), -1, 0, true))
+            row->obFlags &= ~(0x1u | 0x200000u);
+    } else if (list.selected == nullptr) {
+        list.selectRow(list.rows->firstChild, false, false);
+    }
+    screenState().slots[c.slot].subject = list.selected != nullptr ? list.selected->obUdef : 0;
+}
+
+// With a chosen priority: shown when the post does not have it (581) or has it (582).
+void priorityAbsent(HookCall& c, bool wanted)
+{
+    const int post = currentPost();
+    c.shown = post >= 0 && c.region != nullptr && priorityAt(post, c.N) != nullptr &&
+              (((c.region->immediate.cabinet[post].priorities >> c.N) & 1u) != 0) == wanted;
+}
+void priorityNotSet(HookCall& c) { priorityAbsent(c, false); }
+void prioritySet(HookCall& c) { priorityAbsent(c, true); }
+
+bool holdBit(const Region* r, int post, int bit)
+{
+    return r != nullptr && post >= 0 && post < kCabinetPosts && bit >= 0 && bit < 32 &&
+           ((r->immediate.cabinet[post].holdFlags >> bit) & 1u) != 0;
+}
+
+// A hold switch of the current post: bit obUdef of the post's hold word.
+void postHoldSwitch(HookCall& c)
+{
+    c.shown = currentPost() >= 0;
+    c.on = holdBit(c.region, currentPost(), c.widget.obUdef);
+}
+
+// The first post's hold bit N.
+void firstPostHoldSwitch(HookCall& c) { c.on = holdBit(c.region, 0, c.N); }
+
+// The post's own panel (CAB3_B0 for a department without a post).
+void postPanel(HookCall& c)
+{
+    char name[12];
+    std::snprintf(name, sizeof name, "CAB3_B%d", currentPost() + 1);
+    showScreen(name, 0, &c.widget);
+}
+
+// Priority N of the current post: its name (643), or on a word list its name or, for
+// obUdef 1, its description (699).
+void priorityText(HookCall& c)
+{
+    const CabinetPriority* p = priorityAt(currentPost(), c.N);
+    const char* text = p != nullptr ? recordText(c.widget.obUdef == 1 ? p->description : p->name) : nullptr;
+    if (c.widget.type == 23) {
+        static_cast<Cobwordlist&>(c.widget).setWordText(text != nullptr ? text : "", false);
+        return;
+    }
+    c.setText(text != nullptr ? text : "");
+}
+
+void priorityMarked(HookCall& c)
+{
+    const int post = currentPost();
+    c.shown = post >= 0 && c.region != nullptr && c.N >= 0 && c.N < 32 &&
+              ((c.region->immediate.cabinet[post].priorities >> c.N) & 1u) != 0;
+}
+
+// Value changed, double click and activate.
+
+void priorityChosen(HookCall& c) { c.S = c.list != nullptr && c.list->selected != nullptr ? c.list->selected->obUdef : 0; }
+
+void setPriority(int n, bool on)
+{
+    const int post = currentPost();
+    const Region* r = localRegion();
+    if (r == nullptr || priorityAt(post, n) == nullptr)
+        return;
+    uint32_t word = r->immediate.cabinet[post].priorities;
+    word = on ? (word | (1u << n)) : (word & ~(1u << n));
+    issueLocal(kCmdPostPriorities, uint32_t(post), word, 0);
+}
+
+void togglePriority(HookCall& c)
+{
+    const int post = currentPost();
+    const Region* r = localRegion();
+    if (c.list == nullptr || c.list->selected == nullptr || r == nullptr || post < 0)
+        return;
+    const int n = c.list->selected->obUdef;
+    if (priorityAt(post, n) != nullptr)
+        setPriority(n, ((r->immediate.cabinet[post].priorities >> n) & 1u) == 0);
+}
+
+void addPriority(HookCall& c)
+{
+    if (c.S > 0)
+        setPriority(c.S, true);
+}
+void dropPriority(HookCall& c)
+{
+    if (c.S > 0)
+        setPriority(c.S, false);
+}
+
+void postHoldChanged(HookCall& c)
+{
+    const int post = currentPost();
+    const int bit = c.widget.obUdef;
+    if (post >= 0 && bit >= 0 && bit < 32) {
+        playInterfaceCue(9, -1.0f);
+        issueLocal(kCmdPostHoldBit, uint32_t(post), 1u << bit, isOn(&c.widget) ? 1 : 0);
+    }
+}
+
+void firstPostHoldChanged(HookCall& c)
+{
+    if (c.S >= 0 && c.S < 32) {
+        playInterfaceCue(9, -1.0f);
+        issueLocal(kCmdPostHoldBit, 0, 1u << c.S, isOn(&c.widget) ? 1 : 0);
+    }
+}
+
+// Shows the cabinet in the game screen's right-hand area.
+void showCabinet(HookCall&)
+{
+    Cobjects* screen = gGameApp.currentScreen;
+    if (screen == nullptr)
+        return;
+    if (Cobjects* tabs = findByName(screen, "SUBDEPT", -1))
+        clearExclusiveGroup(tabs);
+    Cobjects* host = findByName(screen, "GAM_B3", -1);
+    if (host != nullptr && findScreen("CAB3") != nullptr) {
+        showScreen("CAB3", 0, host);
+        cabinetScreenShown() = true;
+    }
+}
+
+} // namespace
+
+bool& cabinetScreenShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+void registerCabinetHooks()
+{
+    for (const char* name : {"CAB3", "CAB3_LB1", "CAB3_B0", "CAB3_B1", "CAB3_B2", "CAB3_B3", "CAB3_B4",
+                             "CAB3_B5", "CAB3_B6"})
+        addHardWiredScreen(name);
+    addScreenHook(HookKind::Content, 567, disposition);
+    addScreenHook(HookKind::Content, 570, ministerName);
+    addScreenHook(HookKind::Content, 571, lowestPriority);
+    addScreenHook(HookKind::Content, 572, ministerLeaning);
+    addScreenHook(HookKind::Content, 573, ministerGender);
+    addScreenHook(HookKind::Content, 574, ministerAge);
+    addScreenHook(HookKind::Content, 579, cabinetSwitch);
+    addScreenHook(HookKind::Content, 580, cabinetList);
+    addScreenHook(HookKind::Content, 581, priorityNotSet);
+    addScreenHook(HookKind::Content, 582, prioritySet);
+    addScreenHook(HookKind::Content, 584, postHoldSwitch);
+    addScreenHook(HookKind::Content, 585, postPanel);
+    addScreenHook(HookKind::Content, 643, priorityText);
+    addScreenHook(HookKind::Content, 644, priorityMarked);
+    addScreenHook(HookKind::Content, 699, priorityText);
+    addScreenHook(HookKind::Content, 1749, firstPostHoldSwitch);
+
+    addScreenHook(HookKind::Changed, 580, priorityChosen);
+    addScreenHook(HookKind::DoubleClick, 580, togglePriority);
+    addScreenHook(HookKind::Activate, 579, showCabinet);
+    addScreenHook(HookKind::Activate, 581, addPriority);
+    addScreenHook(HookKind::Activate, 582, dropPriority);
+    addScreenHook(HookKind::Activate, 584, postHoldChanged);
+    addScreenHook(HookKind::Activate, 1749, firstPostHoldChanged);
+}

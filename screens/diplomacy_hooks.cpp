@@ -1,0 +1,805 @@
+// The rows of the state department and the offer screen: the world ranking, relation and
+// integrity gauges, stances, stepping through the regions, war and offers, and composing an
+// offer half by half. Every change to the world goes out as a command.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "core/text_format.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "mapview/map_view.h"
+#include "nation/offer_acceptance.h"
+#include "nation/offers.h"
+#include "nation/relations.h"
+#include "nation/treaty_kinds.h"
+#include "screens/diplomacy_hooks.h"
+#include "screens/game_app.h"
+#include "screens/offer_lists.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/loans.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kCmdRelationChange = 0xB1;
+constexpr uint32_t kCmdRelationPolicy = 0x9D;
+constexpr int kCategorySlot = 15;   // the offer screen's item category (its tabs)
+constexpr int kChoiceSlot = 16;     // the chosen row of the available-items list
+
+Region* localRegion()
+{
+    World& world = theWorld();
+    return world.region(int(world.state.localRegion));
+}
+
+int selectedRegion() { return screenState().selection.selectedRegion; }
+
+void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+{
+    World& world = theWorld();
+    GameCommand command{};
+    initCommandHeader(world, command, type);
+    command.a0 = a0;
+    command.a1 = a1;
+    command.a2 = a2;
+    issueCommand(world, command, true);
+}
+
+// The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
+int stanceIndex(const Region& toward, int of)
+{
+    if (of == toward.index)
+        return 0;
+    if (toward.immediate.allied.has(uint32_t(of)))
+        return 1;
+    if (toward.immediate.atWar.has(uint32_t(of)))
+        return 3;
+    return 2;
+}
+
+Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
+
+// Shows a raw value on a gauge of the given maximum (through the slider's curve).
+void showGauge(Cobjects& w, float value, float maximum)
+{
+    Cobslidebar* slider = sliderOf(w);
+    if (slider == nullptr)
+        return;
+    const float curve = slider->u.slider.expnum;
+    float position = value;
+    float top = maximum;
+    if (curve != 0.0f) {
+        top = std::pow(maximum, 1.0f / curve);
+        position = value > 0.0f ? std::pow(value, 1.0f / curve) : 0.0f;
+    }
+    slider->setValue(top != 0.0f && position != 0.0f && std::isfinite(position) ? position / top : 0.0f);
+}
+
+std::string percentText(float fraction100)
+{
+    char text[kFormatNumberSize];
+    formatNumber(text, false, 0, nullptr, false, " %", false, false, std::floor(double(fraction100)));
+    return text;
+}
+
+void gaugeTip(Cobjects& w, int entry, std::initializer_list<FormatArg> args)
+{
+    char tip[256];
+    safeFormat(tip, sizeof tip, LOCALIZED(localrelate, entry), args);
+    setTooltip(&w, 0, tip);
+}
+
+int levelOf(float v, int low, int high) { return std::clamp(int(v), low, high); }
+
+// Relation gauges 1 to 3 of `region` toward `other`.
+void relationGauge(Cobjects& w, const Region& region, const Region& other, int which)
+{
+    const int o = other.index;
+    if (which < 2) {
+        const float value = (which == 0 ? region.regard[o] : region.trust[o]) + 1.0f;
+        showGauge(w, value, 2.0f);
+        const int level = levelOf(value * 3.0f, 0, 6);
+        gaugeTip(w, which, {region.displayName(), LOCALIZED(wmopinion, level), other.displayName()});
+        return;
+    }
+    const float value = std::min(region.grievance[o], 1.0f);
+    showGauge(w, value, 1.0f);
+    gaugeTip(w, 2, {region.displayName(), percentText(value * 100.0f).c_str(), other.displayName()});
+}
+
+} // namespace
+
+// The ranking's value of a region for a statistic (largest first unless negated).
+float rankingValue(World& world, const Region& region, int statistic, int compared)
+{
+    const Region* other = world.region(compared);
+    switch (statistic) {
+    case 20: return region.civapproval;
+    case 21: return region.milapproval;
+    case 22: return region.treasury;
+    case 24: return region.gdpc;
+    case 25: return region.refpopulation;
+    case 26: return region.techlevel;
+    case 36:
+        if (other == nullptr)
+            return 0;
+        switch (stanceIndex(*other, region.index)) {
+        case 3: return 3;
+        case 2: return 2;
+        case 1: return 1;
+        default: return 0;
+        }
+    case 38: return region.worldintegrity;
+    case 39: return region.domsubsidyrating;
+    case 56: {
+        const Region* local = world.region(int(world.state.localRegion));
+        return local != nullptr ? local->grievance[region.index] : 0.0f;
+    }
+    case 58: return other != nullptr ? relationFactor(world, *other, region.index) : 0.0f;
+    default: return float(region.index);
+    }
+}
+
+std::vector<int> regionRanking(World& world, int statistic, int compared, bool leaveOutCompared, bool positiveOnly)
+{
+    struct Entry {
+        float key;
+        std::string name;
+        int region;
+    };
+    std::vector<Entry> entries;
+    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int r = 1; r <= highest; ++r) {
+        const Region* region = world.region(r);
+        if (region == nullptr || !region->isLive() || (leaveOutCompared && r == compared))
+            continue;
+        if (statistic == 1) {
+            entries.push_back({0, region->displayName(), r});
+            continue;
+        }
+        const float value = rankingValue(world, *region, statistic, compared);
+        if (positiveOnly && !(value > 0.0f))
+            continue;
+        entries.push_back({std::isnan(value) ? INFINITY : -value, {}, r});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [statistic](const Entry& a, const Entry& b) {
+        return statistic == 1 ? a.name < b.name : a.key < b.key;
+    });
+    std::vector<int> order;
+    for (const Entry& e : entries)
+        order.push_back(e.region);
+    return order;
+}
+
+int stepRegion(const World& world, int from, int step, int excluded)
+{
+    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
+    if (highest < 1)
+        return from;
+    const int delta = step > 0 ? 1 : -1;
+    int r = from;
+    // One full pass at most: with no other live region the selection stays.
+    for (int i = 0; i < highest; ++i) {
+        r += delta;
+        if (r > highest)
+            r = 1;
+        if (r < 1)
+            r = highest;
+        const Region* region = world.region(r);
+        if (r != excluded && region != nullptr && region->isLive())
+            return r;
+    }
+    return from;
+}
+
+namespace {
+
+// Fills a list box with panel rows of its entry panel, one per region of the ranking.
+void fillRanking(HookCall& c, int statistic, int compared, int select)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+    list.saveSelection();
+    list.clearRows(true);
+    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
+    for (int r : regionRanking(theWorld(), statistic, compared, false, false)) {
+        if (entry != nullptr)
+            list.addPanelRow(width, r, false, false, false, entry);
+        else
+            list.addTextRowCopy(theWorld().region(r)->displayName(), r, r, false);
+    }
+    list.restoreSelection(true);
+    if (select > 0)
+        list.selectRowById(select, false, true, false);
+}
+
+// Content: the state department.
+
+void rankingList(HookCall& c) { fillRanking(c, c.widget.obUdef, c.regionIndex, 0); }
+
+void regionChooser(HookCall& c) { fillRanking(c, c.widget.obUdef == 0 ? 1 : c.widget.obUdef, c.regionIndex, selectedRegion()); }
+
+void relationGaugeRow(HookCall& c)
+{
+    World& world = theWorld();
+    const Region* n = world.region(c.N);
+    c.shown = n != nullptr && c.region != nullptr && c.N != c.regionIndex && c.N > 0;
+    if (c.shown)
+        relationGauge(c.widget, *n, *c.region, c.widget.obData - 614);
+}
+
+void integrityGauge(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const Region& r = *c.region;
+    switch (c.widget.obData) {
+    case 617: {
+        const float value = r.treatyintegrity + r.integrityrating;
+        showGauge(c.widget, value, 2.0f);
+        gaugeTip(c.widget, 3, {r.displayName(), percentText(value * 50.0f).c_str()});
+        break;
+    }
+    case 618: {
+        showGauge(c.widget, r.worldintegrity, 1.0f);
+        gaugeTip(c.widget, 4, {LOCALIZED(wmopinion, levelOf(r.worldintegrity * 8.0f, 0, 6)), r.displayName()});
+        break;
+    }
+    default:
+        showGauge(c.widget, r.domsubsidyrating, 1.0f);
+        gaugeTip(c.widget, 5, {r.displayName(), percentText(r.domsubsidyrating * 100.0f).c_str()});
+        break;
+    }
+}
+
+void relationFactorGauge(HookCall& c)
+{
+    World& world = theWorld();
+    const Region* n = world.region(c.N);
+    c.shown = c.region != nullptr && n != nullptr && c.N != c.regionIndex;
+    if (!c.shown)
+        return;
+    const float value = relationFactor(world, *c.region, c.N);
+    showGauge(c.widget, value, 1.0f);
+    gaugeTip(c.widget, 7, {c.region->displayName(), n->displayName(), LOCALIZED(levelword, levelOf(value * 2.5f + 1.25f, 1, 3))});
+}
+
+// 1928: the third gauge of the region toward N, for regions neither allied nor at war.
+void neutralGauge(HookCall& c)
+{
+    const Region* n = theWorld().region(c.N);
+    c.shown = c.region != nullptr && n != nullptr && c.N != c.regionIndex && stanceIndex(*c.region, c.N) == 2;
+    if (c.shown)
+        relationGauge(c.widget, *c.region, *n, 2);
+}
+
+void stanceSwitch(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    if (c.N < 0) {
+        c.on = false;
+        c.shown = true;
+        return;
+    }
+    const int s = stanceIndex(*c.region, c.N);
+    c.on = s == 3;
+    c.shown = s == 1 || s == 3;
+    setTooltip(&c.widget, 0, LOCALIZED(stance, s));
+}
+
+// 230: the selected region's stance toward the subject region; 545: region N's.
+void stanceText(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int of = c.widget.obData == 230 ? selectedRegion() : c.N;
+    static const int kText[4] = {0, 1, 2, 3};
+    c.setText(LOCALIZED(stance, kText[stanceIndex(*c.region, of)]));
+}
+
+void stancePicture(HookCall& c)
+{
+    if (c.region == nullptr || c.widget.type != 6)
+        return;
+    const int s = stanceIndex(*c.region, c.N);
+    c.widget.u.picture.currframe = s;
+    setTooltip(&c.widget, 0, LOCALIZED(stance, s));
+}
+
+// 138 (war) shown while not at war with the selected region; 207 (an offer of peace) while at war.
+void warButton(HookCall& c)
+{
+    const Region* r = localRegion();
+    c.shown = r != nullptr && selectedRegion() > 0 && selectedRegion() != r->index && !r->immediate.atWar.has(uint32_t(selectedRegion()));
+}
+
+void peaceButton(HookCall& c)
+{
+    const Region* r = localRegion();
+    c.shown = r != nullptr && r->immediate.atWar.has(uint32_t(selectedRegion()));
+}
+
+void offerButton(HookCall& c)
+{
+    const Region* r = localRegion();
+    const Region* s = theWorld().region(selectedRegion());
+    c.disabled = r == nullptr || s == nullptr || s->index == r->index || !s->isLive();
+}
+
+void standing(HookCall& c)
+{
+    if (c.region != nullptr && c.N >= 0 && c.N <= 3)
+        c.setText(LOCALIZED(regionoverview, dipOfferScreenValue(theWorld(), c.regionIndex, c.N)));
+}
+
+// Agreements between two regions: treaties in force, then open agreements.
+void agreementList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    const int local = int(world.state.localRegion);
+    const int a = c.widget.obData == 547 ? c.regionIndex : local;
+    const int b = c.widget.obData == 547 ? local : c.regionIndex;
+    const Region* region = world.region(a);
+    Coblistbox& list = *c.list;
+    list.saveSelection();
+    list.clearRows(true);
+    if (region != nullptr && a != b) {
+        for (int kind = 1; kind < 128; ++kind)
+            if (region->immediate.treaties[kind].has(uint32_t(b)))
+                if (const char* name = recordText(gRegionalTreatyKinds[kind].name))
+                    list.addTextRowCopy(name, kind, kind, false);
+        plat::Lock lock(world.loansLock);
+        for (CLListItem* it = world.loans.first; it != nullptr; it = it->next) {
+            const auto* loan = static_cast<const CLoans*>(it);
+            if (loan->state == kLoanClosed || loan->borrower != a || loan->counterparty != b)
+                continue;
+            char amount[kFormatNumberSize];
+            if (loan->flags & kLoanGoods)
+                formatNumber(amount, false, 0, LOCALIZED(products, loan->product), true, LOCALIZED(produnits, loan->product),
+                             true, false, double(loan->transferAmount));
+            else
+                formatNumber(amount, true, 0, nullptr, true, nullptr, false, false, double(loan->principal));
+            char text[160];
+            if (loan->instalmentsLeft > 0 && loan->schedule != 0)
+                safeFormat(text, sizeof text, "%dx %s %s", {int(loan->instalmentsLeft), LOCALIZED(payfrequency, loan->schedule), amount});
+            else
+                safeFormat(text, sizeof text, "%s %s", {LOCALIZED(payfrequency, loan->schedule), amount});
+            list.addTextRowCopy(text, int32_t(loan->loanId), 0, false);
+        }
+    }
+    list.restoreSelection(true);
+}
+
+// 1048, 1656, 1657: a bit of the local region's relation record toward N.
+uint32_t relationBit(const HookCall& c)
+{
+    switch (c.widget.obData) {
+    case 1656: return 0x80000000u;
+    case 1657: return 0x80000u;
+    default: return c.widget.obUdef >= 0 && c.widget.obUdef < 32 ? 1u << c.widget.obUdef : 0;
+    }
+}
+
+void relationFlag(HookCall& c)
+{
+    const Region* r = localRegion();
+    const uint32_t bit = relationBit(c);
+    c.on = r != nullptr && bit != 0 && c.N > 0 && c.N < 256 && (r->immediate.relations[c.N].flags & bit) != 0;
+}
+
+// Content: the offer screen.
+
+DipOffer* currentOffer()
+{
+    const int s = selectedRegion();
+    const Region* r = theWorld().region(s);
+    const Region* local = localRegion();
+    if (r == nullptr || local == nullptr || s == local->index)
+        return nullptr;
+    return &workingDipOffer(s);
+}
+
+// The half a widget edits: obUdef 0 the local player's side, otherwise the counterpart's.
+DipOfferHalf* offerHalf(const HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    if (offer == nullptr)
+        return nullptr;
+    return c.widget.obUdef == 0 ? &offer->offered : &offer->requested;
+}
+
+int chosenCategory()
+{
+    const int k = screenState().slots[kCategorySlot].subject;
+    return k == kOfferItemAgreement || k == kOfferItemTechnology ? k : kOfferItemTreaty;
+}
+
+int categoryOfCode(int code)
+{
+    switch (code) {
+    case 1093: return kOfferItemTreaty;
+    case 1095: return kOfferItemAgreement;
+    default: return kOfferItemTechnology;
+    }
+}
+
+void fillRows(Coblistbox& list, const std::vector<OfferRow>& rows, bool withKinds)
+{
+    const int32_t chosen = list.selected != nullptr ? list.selected->obUdef : INT32_MIN;
+    list.saveSelection();
+    list.clearRows(true);
+    for (const OfferRow& row : rows)
+        list.addTextRowCopy(row.text.c_str(), row.id, withKinds ? row.kind : row.id, false);
+    list.restoreSelection(true);
+    if (chosen != INT32_MIN)
+        list.selectRowById(chosen, false, true, false);
+}
+
+void choiceList(HookCall& c)
+{
+    const int category = categoryOfCode(c.widget.obData);
+    c.shown = category == chosenCategory();
+    DipOffer* offer = currentOffer();
+    if (c.list == nullptr || offer == nullptr || !c.shown)
+        return;
+    World& world = theWorld();
+    const int local = int(world.state.localRegion);
+    fillRows(*c.list, offerChoices(world, offer->offered, category, local, selectedRegion()), false);
+}
+
+void descriptionList(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    if (c.list == nullptr || half == nullptr)
+        return;
+    std::vector<OfferRow> rows;
+    describeOfferHalf(theWorld(), *half, &rows);
+    fillRows(*c.list, rows, true);
+}
+
+void clearShown(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    c.shown = half != nullptr && !half->empty();
+}
+
+// The deal record of the chosen goods tab (N).
+void dealShown(HookCall& c) { c.shown = chosenCategory() == kOfferItemAgreement && c.N >= 0 && c.N < kOfferDealRecords; }
+
+void dealSlider(HookCall& c)
+{
+    dealShown(c);
+    Cobslidebar* slider = sliderOf(c.widget);
+    if (!c.shown || slider == nullptr)
+        return;
+    const Region* r = localRegion();
+    float top = 0;
+    if (r != nullptr)
+        top = c.N < kProductCount ? r->products[c.N].stock : r->treasury;
+    top = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+    c.disabled = !(top > 0.0f);
+    slider->setValue(top > 0.0f ? offerDeal(c.N).amount / top : 0.0f);
+}
+
+void dealAmount(HookCall& c)
+{
+    dealShown(c);
+    if (c.shown)
+        c.number = offerDeal(c.N).amount;
+}
+
+void dealCount(HookCall& c)
+{
+    dealShown(c);
+    if (c.shown)
+        c.setText(std::to_string(offerDeal(c.N).count) + "x " + LOCALIZED(payfrequency, offerDeal(c.N).period));
+}
+
+void durationChoice(HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    Cobjects& w = c.widget;
+    if (offer == nullptr || !(w.obFlags & wflag::kRadioGroup))
+        return;
+    const int chosen = std::min<int>(offer->validity, 2);
+    w.groupValue = chosen;
+    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
+        if (child->obFlags & wflag::kExclusive)
+            setStateBits(child, wstate::kOn, child->obUdef == chosen);
+}
+
+void durationDays(HookCall& c)
+{
+    if (DipOffer* offer = currentOffer())
+        c.integer = dipOfferValidityDays(offer->validity);
+}
+
+void acceptanceLight(HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    if (offer == nullptr)
+        return;
+    World& world = theWorld();
+    const int g = std::clamp(dipOfferScoreText(world, selectedRegion(), int(world.state.localRegion), *offer), 0, 2);
+    c.setText(LOCALIZED(tradeaccept, g));
+    if (c.widget.type == 6)
+        c.widget.u.picture.currframe = g;
+}
+
+// Changed and double-click.
+
+void regionChosen(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    const int32_t r = c.list->selected->obUdef;
+    if (r != 0 && r != selectedRegion())
+        screenState().selection.selectedRegion = r;
+    c.S = r;
+}
+
+void centreOnCapital(int region)
+{
+    const Region* r = theWorld().region(region);
+    if (r != nullptr && (r->immediate.capitalx != 0 || r->immediate.capitaly != 0))
+        theMapView().centreOnHex(r->immediate.capitalx, r->immediate.capitaly);
+}
+
+void regionOpened(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    const int32_t r = c.list->selected->obUdef;
+    screenState().selection.selectedRegion = r;
+    centreOnCapital(r);
+    if ((gGameOptions.flags3 & optFlags3::bdippopdclick) && r != int32_t(theWorld().state.localRegion))
+        openScreenPopup("POP_DIP", kPopupCentred);
+}
+
+void rowChosen(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr) {
+        c.S = c.list->selected->obUdef;
+        c.V = c.list->selected->groupValue;
+    }
+}
+
+void addChosen(HookCall& c, int category, int32_t item)
+{
+    DipOffer* offer = currentOffer();
+    if (offer == nullptr)
+        return;
+    World& world = theWorld();
+    const int local = int(world.state.localRegion);
+    const int other = selectedRegion();
+    if (category == kOfferItemTreaty) {
+        // A treaty binds both sides.
+        addOfferItem(world, offer->requested, category, item, other, local, true);
+        addOfferItem(world, offer->offered, category, item, local, other, true);
+        return;
+    }
+    const bool theirs = c.widget.obUdef != 0;
+    addOfferItem(world, theirs ? offer->requested : offer->offered, category, item, theirs ? other : local,
+                 theirs ? local : other, true);
+}
+
+void choiceOpened(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr)
+        addChosen(c, categoryOfCode(c.widget.obAction), c.list->selected->obUdef);
+}
+
+void descriptionOpened(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    if (half != nullptr && c.list != nullptr && c.list->selected != nullptr)
+        removeOfferItem(theWorld(), *half, c.list->selected->groupValue, c.list->selected->obUdef, true);
+}
+
+void dealSliderChanged(HookCall& c)
+{
+    Cobslidebar* slider = sliderOf(c.widget);
+    const Region* r = localRegion();
+    if (slider == nullptr || r == nullptr || c.N < 0 || c.N >= kOfferDealRecords || (c.widget.obState & wstate::kMarker))
+        return;
+    float top = c.N < kProductCount ? r->products[c.N].stock : r->treasury;
+    if (!std::isfinite(top) || !(top > 0.0f))
+        return;
+    offerDeal(c.N).amount = std::floor(slider->value * top);
+}
+
+// Activate.
+
+void declareWar(HookCall&)
+{
+    if (selectedRegion() > 0)
+        issueLocal(kCmdRelationChange, uint32_t(selectedRegion()), 0, 0);
+}
+
+void newOffer(HookCall&)
+{
+    if (selectedRegion() > 0)
+        openNewDipOffer(theWorld(), selectedRegion());
+}
+
+void openOffer(HookCall& c)
+{
+    const Region* local = localRegion();
+    const int s = selectedRegion();
+    if (s <= 0 || local == nullptr || s == local->index || theWorld().region(s) == nullptr)
+        return;
+    if (c.widget.obAction == 1900)
+        selectDepartment(4);
+    openScreenPopup("POP_DIP", c.widget.obAction == 1953 ? c.S : kPopupCentred);
+}
+
+void nextRegion(HookCall& c)
+{
+    World& world = theWorld();
+    screenState().selection.selectedRegion =
+        stepRegion(world, selectedRegion(), c.widget.obUdef == 0 ? -1 : c.widget.obUdef, int(world.state.localRegion));
+}
+
+void relationFlagChanged(HookCall& c)
+{
+    const uint32_t bit = relationBit(c);
+    if (bit != 0 && c.N > 0 && c.N < 256)
+        issueLocal(kCmdRelationPolicy, bit, uint32_t(c.N), (c.widget.obState & wstate::kOn) ? 1 : 0);
+}
+
+void addButton(HookCall& c)
+{
+    const ContextSlot& chosen = screenState().slots[kChoiceSlot];
+    if (chosen.hasSelection)
+        addChosen(c, chosenCategory(), chosen.subject);
+}
+
+void removeButton(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    if (half == nullptr)
+        return;
+    c.S = removeOfferItem(theWorld(), *half, c.V, c.S, true) ? 1 : 0;
+    screenState().slots[c.slot].hasSelection = c.S;
+}
+
+void clearHalf(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    if (half == nullptr)
+        return;
+    half->clear();
+    c.S = 0;
+    screenState().slots[c.slot].hasSelection = 0;
+}
+
+void chooseDuration(HookCall& c)
+{
+    if (DipOffer* offer = currentOffer())
+        offer->validity = uint8_t(std::clamp(c.widget.getValue(), 0, 2));
+}
+
+void dealCountStep(HookCall& c)
+{
+    if (c.N < 0 || c.N >= kOfferDealRecords)
+        return;
+    OfferDeal& deal = offerDeal(c.N);
+    const int step = gGameApp.keyHeld(16) ? 10 : 1;
+    deal.count = int16_t(c.widget.obUdef != 0 ? std::min(deal.count + step, 999) : std::max(deal.count - step, 1));
+}
+
+void dealPeriodStep(HookCall& c)
+{
+    if (c.N < 0 || c.N >= kOfferDealRecords)
+        return;
+    OfferDeal& deal = offerDeal(c.N);
+    deal.period = uint8_t((deal.period + 1) % 5);
+    deal.count = int16_t(defaultDealCount(deal.period));
+}
+
+void sendOffer(HookCall& c)
+{
+    World& world = theWorld();
+    const int other = selectedRegion();
+    const Region* local = localRegion();
+    if (c.widget.obUdef != 0 || local == nullptr || other <= 0 || other == local->index || world.region(other) == nullptr)
+        return;
+    DipOffer& offer = workingDipOffer(other);
+    offer.toRegion = uint8_t(other);
+    offer.fromRegion = uint8_t(local->index);
+    offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
+    offer.spare = 0;
+    sendDipOffer(world, offer);
+    offer.clear();
+    gGameApp.closeTransientPopups(0);
+}
+
+void closeTransient(HookCall&) { gGameApp.closeTransientPopups(0); }
+void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
+
+// The offer screen opened on a text (a new offer or a counter-offer): the counterpart
+// becomes the selected region, the map goes to its capital, the state department shows.
+void showOfferScreen(int otherRegion)
+{
+    if (theWorld().region(otherRegion) == nullptr)
+        return;
+    screenState().selection.selectedRegion = otherRegion;
+    centreOnCapital(otherRegion);
+    selectDepartment(4);
+    openScreenPopup("POP_DIP", kPopupCentred);
+}
+
+} // namespace
+
+void registerDiplomacyHooks()
+{
+    setDipOfferScreenOutlet(showOfferScreen);
+
+    addScreenHooks(HookKind::Content, {399, 821}, rankingList);
+    addScreenHook(HookKind::Content, 815, regionChooser);
+    addScreenHooks(HookKind::Content, {614, 615, 616}, relationGaugeRow);
+    addScreenHooks(HookKind::Content, {617, 618, 619}, integrityGauge);
+    addScreenHook(HookKind::Content, 1732, relationFactorGauge);
+    addScreenHook(HookKind::Content, 1928, neutralGauge);
+    addScreenHook(HookKind::Content, 106, stanceSwitch);
+    addScreenHooks(HookKind::Content, {230, 545}, stanceText);
+    addScreenHook(HookKind::Content, 548, stancePicture);
+    addScreenHook(HookKind::Content, 138, warButton);
+    addScreenHook(HookKind::Content, 207, peaceButton);
+    addScreenHooks(HookKind::Content, {1900, 1953}, offerButton);
+    addScreenHook(HookKind::Content, 1643, standing);
+    addScreenHooks(HookKind::Content, {546, 547}, agreementList);
+    addScreenHooks(HookKind::Content, {1048, 1656, 1657}, relationFlag);
+
+    addScreenHooks(HookKind::Content, {1093, 1095, 1096}, choiceList);
+    addScreenHook(HookKind::Content, 865, descriptionList);
+    addScreenHook(HookKind::Content, 868, clearShown);
+    addScreenHook(HookKind::Content, 1133, dealSlider);
+    addScreenHook(HookKind::Content, 1134, dealAmount);
+    addScreenHook(HookKind::Content, 1135, dealShown);
+    addScreenHook(HookKind::Content, 1127, dealCount);
+    addScreenHook(HookKind::Content, 1277, durationChoice);
+    addScreenHook(HookKind::Content, 1278, durationDays);
+    addScreenHook(HookKind::Content, 1286, acceptanceLight);
+
+    addScreenHook(HookKind::Changed, 815, regionChosen);
+    addScreenHook(HookKind::DoubleClick, 815, regionOpened);
+    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 865}, rowChosen);
+    addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096}, choiceOpened);
+    addScreenHook(HookKind::DoubleClick, 865, descriptionOpened);
+    addScreenHook(HookKind::Changed, 1133, dealSliderChanged);
+
+    addScreenHook(HookKind::Activate, 138, declareWar);
+    addScreenHook(HookKind::Activate, 207, newOffer);
+    addScreenHooks(HookKind::Activate, {1900, 1953}, openOffer);
+    addScreenHook(HookKind::Activate, 1281, nextRegion);
+    addScreenHooks(HookKind::Activate, {1048, 1656, 1657}, relationFlagChanged);
+    addScreenHook(HookKind::Activate, 1132, addButton);
+    addScreenHook(HookKind::Activate, 867, removeButton);
+    addScreenHook(HookKind::Activate, 868, clearHalf);
+    addScreenHook(HookKind::Activate, 1277, chooseDuration);
+    addScreenHook(HookKind::Changed, 1277, chooseDuration);
+    addScreenHook(HookKind::Activate, 1129, dealCountStep);
+    addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
+    addScreenHook(HookKind::Activate, 871, sendOffer);
+    addScreenHook(HookKind::Activate, 14, closeTransient);
+    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
+    addHardWiredScreen("POP_DIP");
+}

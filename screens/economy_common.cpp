@@ -1,0 +1,65 @@
+// What the economy departments' rows share: figures on widgets and sliders, the local
+// region's commands.
+#include "screens/economy_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/world.h"
+
+namespace {
+Cobslidebar* sliderOf(Cobjects& w) { return w.type == 21 ? static_cast<Cobslidebar*>(&w) : nullptr; }
+} // namespace
+
+void showFigure(HookCall& c, float figure, float scale)
+{
+    if (Cobslidebar* slider = sliderOf(c.widget)) {
+        if (!(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(figure)) {
+            c.disabled = true;
+            slider->setValue(0.0f);
+            return;
+        }
+        c.disabled = false;
+        slider->setValue(figure / scale);
+        return;
+    }
+    c.number = figure;
+}
+
+bool sliderTarget(const HookCall& c, float scale, float& target)
+{
+    const Cobslidebar* slider = sliderOf(c.widget);
+    if (slider == nullptr || (c.widget.obState & wstate::kMarker) || !(scale > 0.0f) || !std::isfinite(scale))
+        return false;
+    target = slider->value * scale;
+    return std::isfinite(target);
+}
+
+Region* localRegion()
+{
+    World& world = theWorld();
+    return world.region(int(world.state.localRegion));
+}
+
+void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position, uint32_t a2)
+{
+    World& world = theWorld();
+    GameCommand command{};
+    initCommandHeader(world, command, type);
+    command.region = region.index;
+    command.position = position;
+    command.a0 = a0;
+    command.a1 = a1;
+    command.a2 = a2;
+    issueCommand(world, command, true);
+}
+
+int productIndex(int32_t n) { return n >= 0 && n < kProductCount ? int(n) : -1; }
+
+float perPeriod(float yearly) { return yearly / std::max(screenState().dayDivisor, 1.0f); }

@@ -1,0 +1,27 @@
+// What the economy departments' rows share: a figure shown on a widget or a slider, the value
+// a moved slider stands for, the local region and its commands.
+#pragma once
+#include <cstdint>
+
+struct HookCall;
+struct Region;
+class World;
+
+// Writes a figure into the widget: a slider shows it against its scale, any other widget
+// gets it as its number. A scale that is empty, reversed or not a number disables the slider.
+void showFigure(HookCall& c, float figure, float scale);
+// The value a moved slider stands for on its scale; false when the slider is disabled.
+bool sliderTarget(const HookCall& c, float scale, float& target);
+// The local player's region (none before a game).
+Region* localRegion();
+// Issues a command of the region with its two arguments (and the packed hex for hex commands),
+// sent to the peers.
+void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position = 0,
+                        uint32_t a2 = 0);
+// The product number when n is one (0..10), else -1.
+int productIndex(int32_t n);
+// Money rates kept per year, as the screens show them (per day under the per-day option).
+float perPeriod(float yearly);
+// Registered by registerEconomyHooks.
+void registerTradeHooks();
+void registerLandHooks();

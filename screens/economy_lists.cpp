@@ -1,0 +1,177 @@
+// The lists of the land and production departments: facilities by class, products with their
+// facility counts, the facility types that can be built. Each keeps the chosen row and the
+// scroll position across a refresh.
+#include "screens/economy_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "military/facilities.h"
+#include "military/unit_types.h"
+#include "screens/list_filter.h"
+#include "world/hex.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+
+namespace {
+
+int32_t rowWidth(const Coblistbox& list) { return list.obRect[2] - list.obRect[0] - 16; }
+
+// A live facility standing on the map: placed, not removed, typed, on a hex.
+bool isPlacedFacility(const CUnitList& u)
+{
+    return (u.stateFlags & kUnitPlaced) && !(u.stateFlags & kUnitRemoved) && u.unitType > 0 && u.position != 0;
+}
+
+const char* hexName(const Hex& hex) { return (hex.flags & kHexHasText) ? recordText(hex.text) : nullptr; }
+
+} // namespace
+
+CHap* listEntryPanel(Coblistbox& list)
+{
+    return list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+}
+
+void setPanelRows(Coblistbox& list, const std::vector<int32_t>& ids, CHap* entry)
+{
+    list.saveSelection();
+    list.clearRows(true);
+    for (int32_t id : ids)
+        list.addPanelRow(rowWidth(list), id, false, false, false, entry);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+void fillLandFacilityList(World& world, Coblistbox& list, const Region& region, int area, bool typeCondition,
+                          bool textRows, CHap* header, CHap* const entries[4])
+{
+    if (world.cursorHex == nullptr || (world.state.cursorX == 0 && world.state.cursorY == 0))
+        return;
+    ListFilterState& filter = listFilterState();
+    int32_t* counts = filter.viewCounters();
+    for (int k = 0; k < 4; ++k)
+        counts[k] = 0;
+    const int openClass = list.openGroupSet ? int(list.openGroup) - 1 : -1;
+
+    struct Entry {
+        std::string key;
+        uint32_t position;
+    };
+    std::vector<Entry> entries_;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        if (!isPlacedFacility(u))
+            continue;
+        const UnitType* type = unitTypeById(world, u.unitType);
+        if (type == nullptr || (typeCondition && !(type->flags & kTypeFlag1000)))
+            continue;
+        const Hex* hex = world.hexAt(packedHexX(u.position), packedHexY(u.position));
+        if (hex == nullptr)
+            continue;
+        if (filter.facilityScope == 0 && u.owner != region.index)
+            continue;
+        if (filter.facilityScope <= 1 && area >= 0 && hex->secondRegion != area)
+            continue;
+        const int cls = std::min<int>(u.unitClass, 3);
+        ++counts[cls];
+        if (cls == openClass) {
+            const char* name = hexName(*hex);
+            entries_.push_back({name != nullptr && *name != '\0' ? name : "~~~", u.position});
+        }
+    }
+    // By the hex's name (unsigned bytes); equal names keep the unit list's order.
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    list.saveSelection();
+    list.clearRows(true);
+    for (int cls = 0; cls < 4; ++cls) {
+        if (header != nullptr)
+            if (Cobjects* row = list.addPanelRow(rowWidth(list), cls, false, false, false, header))
+                row->obSysuse = cls + 1;   // its group: a header row
+        if (cls != openClass)
+            continue;
+        for (const Entry& e : entries_) {
+            if (textRows) {
+                char text[48];
+                if (e.key == "~~~")
+                    std::snprintf(text, sizeof text, "X:%03d Y:%03d", packedHexX(e.position), packedHexY(e.position));
+                else
+                    std::snprintf(text, sizeof text, "%.47s", e.key.c_str());
+                list.addTextRowCopy(text, int32_t(e.position), 0, false);
+            } else if (entries[cls] != nullptr) {
+                list.addPanelRow(rowWidth(list), int32_t(e.position), false, false, false, entries[cls]);
+            }
+        }
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+void fillProductionCountList(World& world, Coblistbox& list, const Region& region, CHap* row)
+{
+    ListFilterState& filter = listFilterState();
+    std::fill(std::begin(filter.productFacilities), std::end(filter.productFacilities), 0);
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        if (!isPlacedFacility(u) || (filter.facilityScope <= 0 && u.owner != region.index))
+            continue;
+        const UnitType* type = unitTypeById(world, u.unitType);
+        const float* outputs = type != nullptr ? typeProductTable(world, *type) : nullptr;
+        if (outputs == nullptr)
+            continue;
+        for (int p = 0; p < kProductCount; ++p)
+            if (outputs[p] != 0.0f)
+                ++filter.productFacilities[p];
+    }
+    if (row != nullptr)
+        setPanelRows(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, row);
+}
+
+void fillFacilityTypeList(World& world, Coblistbox& list, const Region& region, bool gameRunning, uint32_t mask,
+                          CHap* row)
+{
+    int32_t* counts = listFilterState().viewCounters();
+    for (int g = 0; g < 4; ++g)
+        counts[g] = 0;
+    struct Entry {
+        std::string name;
+        int type;
+    };
+    std::vector<Entry> entries;
+    for (size_t id = 0; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || !(t.flags & kTypeFacility) || !(standardSizeOf(world, t) > 0.0f))
+            continue;
+        if (gameRunning && id != 0 && !regionHasType(world, t, region.index))
+            continue;
+        const int group = typeClassGroup(t) < 3 ? typeClassGroup(t) : 3;
+        const uint32_t kinds = 0x10u | (0x100u << group);
+        if (mask != 0 && (kinds & mask) == 0)
+            continue;
+        ++counts[group];
+        const char* name = recordText(t.name);
+        entries.push_back({name != nullptr && *name != '\0' ? name : "--", int(id)});
+    }
+    if (list.sortColumns[0] == 0)
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    else
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.type > b.type; });
+    list.saveSelection();
+    list.clearRows(true);
+    for (const Entry& e : entries) {
+        if (row != nullptr)
+            list.addPanelRow(rowWidth(list), e.type, false, false, false, row);
+        else
+            list.addTextRowCopy(e.name.c_str(), e.type, 5, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}

@@ -1,0 +1,722 @@
+// The rows of the map's menus and panels: the map menu, the order menu and its target and
+// unit menus, the hex panel, the numbered unit groups, unit cycling, and the map camera and
+// department codes. Orders leave through the map interaction (screens/map_orders), which
+// issues them as commands.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "mapview/map_view.h"
+#include "military/order_types.h"
+#include "military/unit_routes.h"
+#include "military/unit_types.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/map_orders.h"
+#include "screens/menu_map.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/localized_texts.h"
+#include "world/player_slots.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int32_t kAllUnitsRow = -1;
+constexpr int32_t kNoTargetRow = -1;
+
+uint32_t cursorPacked(const World& world)
+{
+    return world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
+}
+uint32_t hoverPacked(const World& world)
+{
+    return world.hoverHex != nullptr ? packHex(world.state.hoverX, world.state.hoverY) : 0;
+}
+uint32_t packedOf(const World& world, const Hex* hex)
+{
+    if (hex == nullptr || world.header.width <= 0)
+        return 0;
+    const size_t i = size_t(hex - world.hexes.data());
+    return i < world.hexes.size() ? packHex(int(i % size_t(world.header.width)), int(i / size_t(world.header.width))) : 0;
+}
+
+const char* orderName(int32_t kind)
+{
+    if (kind < 0 || kind >= kOrderTypeCount)
+        return "";
+    const char* n = recordText(gOrderTypes[kind].name);
+    return n != nullptr ? n : "";
+}
+
+// A unit's name in the lists: its custom name, else "3rd Infantry" from its number in its
+// class and its type's name; "[g] " before it for the player's own grouped units.
+std::string unitListName(const World& world, const CUnitList& u)
+{
+    std::string name;
+    if (const char* custom = recordText(u.name); custom != nullptr && *custom != '\0') {
+        name = custom;
+    } else {
+        const UnitType* t = unitTypeById(world, u.unitType);
+        const char* typeName = t != nullptr ? recordText(t->name) : nullptr;
+        const int n = u.serial;
+        const int last = n % 10, teen = n % 100;
+        const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
+                                                                                  : LOCALIZED(numsuffix, last - 1);
+        name = n > 0 ? std::to_string(n) + suffix + " " : std::string();
+        name += typeName != nullptr ? typeName : "?";
+    }
+    const int32_t g = unitGroup(u);
+    if (g > 0 && relationOf(world, u.owner) == kRelOwn)
+        name = "[" + std::to_string(g) + "] " + name;
+    if (name.size() > 34)
+        name.resize(34);
+    return name;
+}
+
+// The text of a hex: its name, else its column and row.
+std::string hexName(const Hex* hex, uint32_t packed)
+{
+    if (hex != nullptr && (hex->flags & kHexHasText))
+        if (const char* t = recordText(hex->text); t != nullptr && *t != '\0')
+            return std::string(t).substr(0, 47);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "X:%03d Y:%03d", int(packedHexX(packed)), int(packedHexY(packed)));
+    return buf;
+}
+
+// The units on a hex that the player sees, in the hex's order; ownOnly keeps the player's own.
+std::vector<CUnitList*> hexUnitsShown(World& world, const Hex* hex, bool ownOnly)
+{
+    std::vector<CUnitList*> out;
+    if (hex == nullptr)
+        return out;
+    plat::Lock lock(world.hexUnitLock);
+    for (CUnitList* u = world.unitFromHandle(hex->units); u != nullptr; u = u->nextInHex)
+        if (unitLive(*u) && !(u->stateFlags & kUnitTypeFlag800) && isVisibleToLocalPlayer(world, *u) &&
+            (!ownOnly || relationOf(world, u->owner) == kRelOwn))
+            out.push_back(u);
+    return out;
+}
+
+// Rows of unit names, each with the unit's handle as its id; the selection is kept.
+void fillUnitRows(Coblistbox& list, World& world, const std::vector<CUnitList*>& units, bool relayout)
+{
+    for (CUnitList* u : units)
+        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, relayout);
+}
+
+void beginRows(Coblistbox& list)
+{
+    list.saveSelection();
+    list.clearRows(true);
+}
+
+// --- content ----------------------------------------------------------------------------
+
+// The map menu: the entries of the panel's menu that apply to the cursor hex.
+void mapMenuList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    beginRows(list);
+    const Hex* hex = world.cursorHex;
+    const int local = world.state.localRegion <= 255 ? int(world.state.localRegion) : -1;
+    const int owner = hex != nullptr ? hex->owner : 0;
+    const bool owned = hex != nullptr && world.region(owner) != nullptr && owner != 0;
+    const int ownerRel = owned ? relationIndexOf(world, owner) : -1;
+    // What stands on the hex, by relation index (own, allied, other, at war).
+    bool facilityOf[4] = {}, unitsOf[4] = {};
+    if (hex != nullptr) {
+        plat::Lock lock(world.hexUnitLock);
+        for (CUnitList* u = world.unitFromHandle(hex->units); u != nullptr; u = u->nextInHex) {
+            if (!unitLive(*u))
+                continue;
+            const int r = relationIndexOf(world, u->owner);
+            if ((u->stateFlags & kUnitPlaced) && u->kind == kUnitKindStructure &&
+                (u->owner == local || !(u->stateFlags & kUnitPending)))
+                facilityOf[r] = true;
+            else if (!(u->stateFlags & (kUnitPlaced | kUnitTypeFlag800)) && isVisibleToLocalPlayer(world, *u))
+                unitsOf[r] = true;
+        }
+    }
+    CHap* rowPanel = findScreen(recordText(c.widget.obUdefxp));
+    const int32_t width = list.obRect[2] - list.obRect[0];
+    for (int i = 0; i < kMenuMapEntries; ++i) {
+        const MenuMapEntry& e = gMenuMap[i];
+        if (e.menu != c.panel.showValue || (e.name == 0 && e.action == 0))
+            continue;
+        const uint32_t f = e.conditionFlags;
+        bool applies = true;
+        const uint32_t ownerBits = f & 0xF00000u;
+        if (ownerBits == 0x700000u)
+            applies = owned;
+        else if (ownerBits != 0)
+            applies = ownerRel >= 0 && (f & (0x100000u << (ownerRel == 0 ? 0 : ownerRel == 1 ? 1 : ownerRel == 2 ? 2 : 3)));
+        if (f & 0xF000000u) {
+            bool any = false;
+            for (int r = 0; r < 4; ++r)
+                any = any || ((f & (0x1000000u << r)) && facilityOf[r]);
+            applies = applies && any;
+        }
+        if (f & 0xE0000000u) {
+            bool any = false;
+            for (int r = 1; r < 4; ++r)
+                any = any || ((f & (0x10000000u << r)) && unitsOf[r]);
+            applies = applies && any;
+        }
+        if ((f & 0x80000u) && !(owned && world.region(owner)->status == kRegionHuman))
+            applies = false;
+        if ((f & 0x40000u) && !owned)
+            applies = false;
+        if (!applies)
+            continue;
+        CHap* panel = (f & 0x1) ? findScreen(recordText(e.panel)) : rowPanel;
+        Cobjects* row = panel != nullptr ? list.addPanelRow(width, i, false, false, true, panel)
+                                         : list.addTextRowCopy(recordText(e.name), i, 0, false);
+        if (row != nullptr && (f & 0x2))
+            row->obFlags &= ~0x200001u;
+    }
+    list.restoreSelection(false);
+    list.stackRows(width, c.panel.root, false);
+    list.obAction = 1572;
+}
+
+// The order menu: the order kinds every selected unit may carry out on the cursor hex.
+void orderKindList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Coblistbox& list = *c.list;
+    beginRows(list);
+    const std::vector<int32_t> kinds = selectionOrderKinds(c.widget.obData == 1050 ? 1 : 0, true);
+    for (int32_t k : kinds)
+        list.addTextRowCopy(orderName(k), k, 0, false);
+    list.restoreSelection(false);
+    const int32_t width = std::max(list.obRect[2] - list.obRect[0], 200);
+    if (c.widget.obData == 1890) {
+        if (kinds.empty()) {
+            gGameApp.closeTransientPopups();
+            clearUnitSelection();
+            return;
+        }
+        list.stackRows(width, c.panel.root, false);
+    } else {
+        list.layoutRows();
+    }
+    if (list.selected == nullptr && !kinds.empty()) {
+        const int32_t pending = mapOrders().pendingOrderKind;
+        if (pending == 0 || list.selectRowById(pending, false, true, false) == nullptr)
+            list.selectRowById(kinds.front(), false, true, false);
+    }
+}
+
+void freeOrderKindList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    beginRows(*c.list);
+    for (int32_t k : freeOrderKinds(true))
+        c.list->addTextRowCopy(orderName(k), k, 0, false);
+    c.list->restoreSelection(false);
+    c.list->layoutRows();
+}
+
+// The target menu: the units on the cursor hex, then the order itself without a target.
+void targetList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    beginRows(list);
+    std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, false);
+    units.erase(std::remove_if(units.begin(), units.end(),
+                               [&](CUnitList* u) { return relationOf(world, u->owner) == kRelOwn; }),
+                units.end());
+    fillUnitRows(list, world, units, false);
+    if (Cobjects* row = list.addTextRowCopy(orderName(c.panel.showValue), kNoTargetRow, 0, false))
+        row->obFlags |= 0x200001u;
+    list.restoreSelection(false);
+    list.stackRows(std::max(list.obRect[2] - list.obRect[0], 200), c.panel.root, false);
+}
+
+// The unit menu: the player's units on the cursor hex, and "all" first when there are several.
+void ownUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    beginRows(list);
+    const std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, true);
+    const int32_t width = std::max(list.obRect[2] - list.obRect[0], 200);
+    if (units.size() > 1) {
+        static CHap* all = findScreen("POPUPMENUMAPU_A");
+        if (all != nullptr)
+            list.addPanelRow(width, kAllUnitsRow, false, false, true, all);
+    }
+    fillUnitRows(list, world, units, false);
+    list.restoreSelection(false);
+    list.stackRows(width, c.panel.root, false);
+}
+
+// The hex panel's unit list.
+void hexUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    beginRows(*c.list);
+    fillUnitRows(*c.list, world, hexUnitsShown(world, c.hex, false), false);
+    c.list->restoreSelection(false);
+    c.list->layoutRows();
+}
+
+void hexTitle(HookCall& c)
+{
+    World& world = theWorld();
+    const uint32_t packed = packedOf(world, c.hex);
+    if (c.hex == nullptr || packed == 0) {
+        c.setText("");
+        return;
+    }
+    bool classes[6] = {};
+    {
+        plat::Lock lock(world.hexUnitLock);
+        for (CUnitList* u = world.unitFromHandle(c.hex->units); u != nullptr; u = u->nextInHex)
+            if (unitLive(*u) && !(u->stateFlags & kUnitPlaced) && u->kind < 6)
+                classes[u->kind] = true;
+    }
+    const int n = int(std::count(std::begin(classes), std::end(classes), true));
+    std::string text = hexName(c.hex, packed);
+    if (n > 0)
+        text += " (" + std::to_string(n) + ")";
+    c.setText(text);
+}
+
+// The hex panel shows for a hex with a unit or facility the player knows of, or an owner
+// (when the options ask for panels of empty hexes).
+void hexPanelShown(HookCall& c)
+{
+    World& world = theWorld();
+    c.shown = false;
+    if (c.hex == nullptr)
+        return;
+    for (CUnitList* u : hexUnitsShown(world, c.hex, false))
+        if (!(u->stateFlags & kUnitPlaced) || u->kind == kUnitKindStructure) {
+            c.shown = true;
+            return;
+        }
+    const uint32_t o3 = gGameOptions.flags3;
+    const bool farOut = (o3 & optFlags3::bshowmapettzoomout) && gGameOptions.zoomvalues[13] < theMapView().zoom;
+    c.shown = c.hex->owner != 0 && (farOut || (o3 & optFlags3::bshowmapettemtpy));
+}
+
+// The status of a unit (picked, or the first of class N on the hex) as a picture frame.
+void unitStatusFrame(HookCall& c)
+{
+    World& world = theWorld();
+    CUnitList* u = c.unit;
+    if (u == nullptr && c.hex != nullptr)
+        for (CUnitList* v : hexUnitsShown(world, c.hex, false))
+            if (v->kind == c.N) {
+                u = v;
+                break;
+            }
+    if (u == nullptr || !unitLive(*u)) {
+        c.shown = false;
+        return;
+    }
+    const UnitOrder& o = u->viewOrder;
+    const bool free = !(o.statusBits & kOrderStatusReserve) && u->carrier == nullptr;
+    int s = 1;
+    if (free)
+        s = 0;
+    else if (o.orderFlags & (1u << 29))
+        s = 3;
+    else if ((o.orderFlags & 0xC0000000u) == 0xC0000000u && (o.statusBits & 0x2))
+        s = 5;
+    else if ((o.orderFlags & 0x80000000u) && (o.statusBits & 0x2))
+        s = (c.hex != nullptr && c.hex->secondRegion == 0) ? 6 : 2;
+    static constexpr int32_t kFrames[7] = {3, 2, 0, 1, 3, 4, 0};
+    if (c.widget.type == 6)
+        c.widget.u.picture.currframe = kFrames[s];
+    c.shown = s > 0 || u->itemCount < 1.0f;
+}
+
+// Distance from the first selected unit to the chosen target hex, else to the hex under the
+// mouse, in the world's distance units.
+void selectionDistance(HookCall& c)
+{
+    World& world = theWorld();
+    const std::vector<CUnitList*> units = selectedUnits();
+    const uint32_t from = units.empty() ? 0 : unitMapHex(*units.front());
+    const uint32_t hover = hoverPacked(world);
+    const uint32_t to = mapOrders().targetHexChosen || hover == 0 ? cursorPacked(world) : hover;
+    c.shown = from != 0 && to != 0;
+    if (c.shown)
+        c.integer = hexDistance(world, from, to) * std::max(1, world.header.mapScale);
+}
+
+void hoverDistance(HookCall& c)
+{
+    World& world = theWorld();
+    const uint32_t a = cursorPacked(world), b = hoverPacked(world);
+    c.shown = a != 0 && b != 0;
+    if (c.shown)
+        c.integer = hexDistance(world, a, b) * std::max(1, world.header.mapScale);
+}
+
+void formationHint(HookCall& c)
+{
+    const size_t n = selectedUnits().size();
+    const bool shiftInverts = (gGameOptions.flags3 & optFlags3::bformationmoveshift) != 0;
+    c.shown = n == 1 || (n > 1 && gGameApp.keyHeld(16) == shiftInverts);
+}
+
+void orderTypeName(HookCall& c) { c.setText(orderName(c.N)); }
+
+void orderTypeFrame(HookCall& c)
+{
+    if (c.widget.type == 6)
+        c.widget.u.picture.currframe = c.N;
+    setTooltip(&c.widget, 0, orderName(c.N));
+}
+
+void pendingOrderShown(HookCall& c)
+{
+    const MapOrderState& m = mapOrders();
+    c.shown = m.unitsSelected && m.pendingOrderKind != 0;
+}
+
+void chosenOrderName(HookCall& c)
+{
+    const MapOrderState& m = mapOrders();
+    c.shown = m.unitsSelected;
+    const char* n = orderName(m.pendingOrderKind);
+    c.setText(*n != '\0' ? n : LOCALIZED(ordspeed, 0));
+}
+
+void needsUnit(HookCall& c) { c.disabled = c.unit == nullptr; }
+
+// --- actions ----------------------------------------------------------------------------
+
+int32_t chosenRow(const HookCall& c, bool& has)
+{
+    has = c.list != nullptr && c.list->selected != nullptr;
+    return has ? c.list->selected->obUdef : 0;
+}
+
+void openMapMenu(HookCall& c) { openScreenPopup("POPUPMENUMAP", c.widget.obUdef); }
+
+// A map-menu entry runs its action through the activation widget the hot keys use.
+void runMapMenuEntry(HookCall& c)
+{
+    bool has = false;
+    const int32_t i = chosenRow(c, has);
+    if (!has || i < 0 || i >= kMenuMapEntries || gMenuMap[i].action == 0)
+        return;
+    const MenuMapEntry e = gMenuMap[i];
+    c.panel.closePopup(false);
+    c.keepOpen = true;
+    if (c.panel.root != nullptr) {
+        const plat::Rect r = absoluteRect(c.panel.root);
+        gGameApp.popupAnchorX = r.left;
+        gGameApp.popupAnchorY = r.top;
+    }
+    Cobjects& w = hotkeyWidget();
+    w.obUdef = e.userValue;
+    freeRecordText(w.obUdefxp);
+    w.obAction = e.action;
+    hotkeyPanel().activateWidget(&w);
+}
+
+void orderChosen(HookCall& c)
+{
+    bool has = false;
+    const int32_t kind = chosenRow(c, has);
+    if (has)
+        orderSelectionToCursorHex(kind);
+}
+
+void targetChosen(HookCall& c)
+{
+    bool has = false;
+    const int32_t row = chosenRow(c, has);
+    if (!has)
+        return;
+    World& world = theWorld();
+    CUnitList* target = row != kNoTargetRow ? world.unitFromHandle(uint32_t(row)) : nullptr;
+    issueSelectionOrders(c.panel.showValue, cursorPacked(world), false, target, false);
+    clearUnitSelection();
+}
+
+// The unit menu's choice: one unit, or every own unit of the hex; Ctrl keeps the menu open
+// for more choices.
+void unitChosen(HookCall& c)
+{
+    bool has = false;
+    const int32_t row = chosenRow(c, has);
+    if (!has)
+        return;
+    World& world = theWorld();
+    if (row == kAllUnitsRow) {
+        clearUnitSelection();
+        for (CUnitList* u : hexUnitsShown(world, world.cursorHex, true))
+            selectUnit(u, false, false);
+        applySelection(true);
+        return;
+    }
+    selectUnit(world.unitFromHandle(uint32_t(row)), false, true);
+    if (gGameApp.keyHeld(17))
+        c.keepOpen = true;
+}
+
+void cancelOrders(HookCall&)
+{
+    issueSelectionOrders(250, 0, false, nullptr, false);
+    clearUnitSelection();
+}
+
+void pickAndSelect(HookCall& c)
+{
+    if (c.unit != nullptr)
+        selectUnit(c.unit, true, false);
+    mapOrders().pendingOrderKind = screenState().slots[47].subject;
+}
+
+void pendingOrderGo(HookCall&)
+{
+    if (const int32_t k = screenState().slots[64].subject; k != 0)
+        mapOrders().pendingOrderKind = k;
+    issuePendingOrder();
+}
+
+// The next unit of the picked unit's type (or the first selected unit's): it becomes the
+// picked and the selected unit.
+void nextUnit(HookCall& c)
+{
+    ScreenSelection& sel = screenState().selection;
+    CUnitList* from = sel.pickedUnit;
+    if (from == nullptr || !unitLive(*from)) {
+        const std::vector<CUnitList*> units = selectedUnits();
+        from = units.empty() ? nullptr : units.front();
+    }
+    if (from == nullptr)
+        return;
+    CUnitList* found = selectNextUnit(from, c.widget.obUdef != 0);
+    if (found != nullptr && !(found->stateFlags & kUnitPlaced)) {
+        sel.pickedUnit = found;
+        selectUnit(found, true, false);
+    }
+}
+
+void nextFacility(HookCall& c)
+{
+    World& world = theWorld();
+    CUnitList* facility = nullptr;
+    if (world.cursorHex != nullptr) {
+        plat::Lock lock(world.hexUnitLock);
+        for (CUnitList* u = world.unitFromHandle(world.cursorHex->units); u != nullptr; u = u->nextInHex)
+            if ((u->stateFlags & kUnitPlaced) && unitLive(*u) && u->kind == kUnitKindStructure) {
+                facility = u;
+                break;
+            }
+    }
+    if (facility != nullptr)
+        selectNextUnit(facility, c.widget.obUdef != 0);
+}
+
+void pickClass(HookCall& c)
+{
+    if (cursorPacked(theWorld()) == 0)
+        return;
+    pickHexUnit(std::clamp(c.widget.obUdef, 0, 6));
+}
+
+void groupSelect(HookCall& c) { selectGroup(false, c.widget.obUdef); }
+void groupAdd(HookCall& c) { selectGroup(true, c.widget.obUdef); }
+void groupAssign(HookCall& c) { assignSelectionToGroup(c.widget.obUdef, false); }
+void groupAssignKeep(HookCall& c) { assignSelectionToGroup(c.widget.obUdef, true); }
+void groupOwn(HookCall& c)
+{
+    if (c.S != 0)
+        selectOwnGroup(c.S);
+}
+void groupRelease(HookCall& c)
+{
+    if (c.S != 0)
+        releaseGroup(c.S);
+}
+void groupNew(HookCall&) { newGroupFromSelection(); }
+void groupUndo(HookCall&) { ungroupSelection(); }
+
+// Camera: each centring makes the hex the cursor hex where it says so.
+void centreCursorOn(uint32_t packed)
+{
+    if (packed == 0)
+        return;
+    setCursorHexPacked(packed);
+    theMapView().centreOnHex(packed);
+}
+
+void centreRegionCapital(HookCall& c)
+{
+    if (c.region != nullptr && (c.region->immediate.capitalx != 0 || c.region->immediate.capitaly != 0))
+        centreCursorOn(packHex(c.region->immediate.capitalx, c.region->immediate.capitaly));
+}
+
+void centreSubjectHex(HookCall& c)
+{
+    World& world = theWorld();
+    if (c.S <= 0 || world.header.width <= 0 || size_t(c.S) >= world.hexes.size())
+        return;
+    theMapView().centreOnHex(packHex(c.S % world.header.width, c.S / world.header.width));
+}
+
+void centreSubjectUnit(HookCall& c)
+{
+    if (c.S != 0)
+        centreOnUnit(theWorld().unitFromHandle(uint32_t(c.S)), c.widget.obUdef != 0);
+}
+
+void centreCursor(HookCall&)
+{
+    const uint32_t p = cursorPacked(theWorld());
+    if (p != 0)
+        theMapView().centreOnHex(p);
+}
+
+void centreLastEvent(HookCall&) { centreCursorOn(theWorld().state.lastEventHex); }
+
+void centreOwnCapital(HookCall&) { centreMapOnCapital(int(theWorld().state.localRegion)); }
+
+void centreSlotCapital(HookCall& c)
+{
+    World& world = theWorld();
+    if (c.N < 0 || c.N >= kPlayerSlotCount)
+        return;
+    const PlayerSlot& s = world.playerSlots[size_t(c.N)];
+    const Region* r = world.region(int(s.region));
+    if (r != nullptr && (r->simulated.capitalx != 0 || r->simulated.capitaly != 0))
+        centreCursorOn(packHex(r->simulated.capitalx, r->simulated.capitaly));
+}
+
+void centreVictoryHex(HookCall&)
+{
+    const WorldState& s = theWorld().state;
+    if (s.victoryHexX != 0 || s.victoryHexY != 0)
+        centreCursorOn(packHex(s.victoryHexX, s.victoryHexY));
+}
+
+void zoomTo(float target)
+{
+    MapView& v = theMapView();
+    v.zoomTarget = target;
+    v.wheelZoom = 0.0f;
+}
+void zoomOut(HookCall&) { zoomTo(theMapView().zoom + 0.1f); }
+void zoomIn(HookCall&) { zoomTo(theMapView().zoom - 0.1f); }
+void zoomFarthest(HookCall&) { zoomTo(theMapView().maxZoom); }
+void zoomNearest(HookCall&) { zoomTo(theMapView().minZoom); }
+void zoomOne(HookCall&) { zoomTo(1.0f); }
+void tiltDown(HookCall&)
+{
+    MapView& v = theMapView();
+    v.tilt = std::max(0.0f, v.tilt - 5.0f);
+    v.clampCamera();
+}
+void tiltUp(HookCall&)
+{
+    MapView& v = theMapView();
+    v.tilt = std::min(85.0f, v.tilt + 5.0f);
+    v.clampCamera();
+}
+
+// Departments: the tab and the remembered sub-tab.
+void showDepartment(int department, int subTab)
+{
+    ScreenState& s = screenState();
+    if (department >= 0 && department < kDepartments && subTab >= 0)
+        s.subDepartmentTab[department] = subTab;
+    selectDepartment(department);
+}
+void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
+void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
+void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
+
+} // namespace
+
+void registerMapOrderHooks()
+{
+    addScreenHook(HookKind::Content, 19, mapMenuList);
+    addScreenHooks(HookKind::Content, {1890, 1050}, orderKindList);
+    addScreenHook(HookKind::Content, 1358, freeOrderKindList);
+    addScreenHook(HookKind::Content, 1927, targetList);
+    addScreenHook(HookKind::Content, 1926, ownUnitList);
+    addScreenHook(HookKind::Content, 1298, hexUnitList);
+    addScreenHook(HookKind::Content, 1022, hexTitle);
+    addScreenHook(HookKind::Content, 1297, hexPanelShown);
+    addScreenHook(HookKind::Content, 1524, unitStatusFrame);
+    addScreenHook(HookKind::Content, 1920, selectionDistance);
+    addScreenHook(HookKind::Content, 1921, formationHint);
+    addScreenHook(HookKind::Content, 1922, hoverDistance);
+    addScreenHook(HookKind::Content, 1930, orderTypeName);
+    addScreenHook(HookKind::Content, 1931, orderTypeFrame);
+    addScreenHook(HookKind::Content, 1479, pendingOrderShown);
+    addScreenHook(HookKind::Content, 1480, chosenOrderName);
+    addScreenHook(HookKind::Content, 1361, needsUnit);
+
+    addScreenHook(HookKind::Activate, 18, openMapMenu);
+    addScreenHook(HookKind::Activate, 1572, runMapMenuEntry);
+    addScreenHook(HookKind::Activate, 1890, orderChosen);
+    addScreenHook(HookKind::Activate, 1927, targetChosen);
+    addScreenHook(HookKind::Activate, 1926, unitChosen);
+    addScreenHook(HookKind::Activate, 1650, cancelOrders);
+    addScreenHook(HookKind::Activate, 1361, pickAndSelect);
+    addScreenHook(HookKind::Activate, 1479, pendingOrderGo);
+    addScreenHook(HookKind::Activate, 599, nextUnit);
+    addScreenHook(HookKind::Activate, 602, nextFacility);
+    addScreenHook(HookKind::Activate, 88, pickClass);
+    addScreenHook(HookKind::Activate, 1154, groupSelect);
+    addScreenHook(HookKind::Activate, 1155, groupAdd);
+    addScreenHook(HookKind::Activate, 1156, groupAssign);
+    addScreenHook(HookKind::Activate, 1157, groupAssignKeep);
+    addScreenHook(HookKind::Activate, 1892, groupOwn);
+    addScreenHook(HookKind::Activate, 1893, groupRelease);
+    addScreenHook(HookKind::Activate, 1895, groupNew);
+    addScreenHook(HookKind::Activate, 1896, groupUndo);
+
+    addScreenHook(HookKind::Activate, 97, centreRegionCapital);
+    addScreenHook(HookKind::Activate, 659, centreSubjectHex);
+    addScreenHook(HookKind::Activate, 698, centreSubjectUnit);
+    addScreenHook(HookKind::Activate, 1149, centreCursor);
+    addScreenHook(HookKind::Activate, 1150, centreLastEvent);
+    addScreenHook(HookKind::Activate, 1158, centreOwnCapital);
+    addScreenHook(HookKind::Activate, 1473, centreSlotCapital);
+    addScreenHook(HookKind::Activate, 1997, centreVictoryHex);
+    addScreenHook(HookKind::Activate, 1145, zoomOut);
+    addScreenHook(HookKind::Activate, 1147, zoomIn);
+    addScreenHook(HookKind::Activate, 1146, zoomFarthest);
+    addScreenHook(HookKind::Activate, 1148, zoomNearest);
+    addScreenHook(HookKind::Activate, 1159, zoomOne);
+    addScreenHook(HookKind::Activate, 1151, tiltDown);
+    addScreenHook(HookKind::Activate, 1152, tiltUp);
+    addScreenHook(HookKind::Activate, 210, departmentAndTab);
+    addScreenHook(HookKind::Activate, 1659, departmentOnly);
+    addScreenHook(HookKind::Activate, 1660, subTabOnly);
+
+    for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
+        addHardWiredScreen(name);
+    setMapMouseHandler(&mapInteractionMouse);
+}

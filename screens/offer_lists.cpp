@@ -1,0 +1,278 @@
+// The offer screen's composition of one offer half: available items, the description with
+// its value, and adding or removing items with their dependencies.
+#include "screens/offer_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/record_text.h"
+#include "core/text_format.h"
+#include "nation/offers.h"
+#include "nation/technology_tree.h"
+#include "nation/treaty_kinds.h"
+#include "world/loans.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/technology.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int kDefaultCounts[5] = {1, 30, 52, 12, 5};
+// Relation kinds a treaty may be allowed between (its flag word); none set allows every one.
+constexpr uint32_t kTreatyRelationMask = 0x2 | 0x4 | 0x8;
+
+bool technologyExists(const World& world, int32_t t)
+{
+    return t > 0 && size_t(t) < world.technologies.size() && world.technologies[size_t(t)].level != 0;
+}
+
+bool knows(const World& world, int region, int32_t t)
+{
+    return technologyExists(world, t) && world.technologies[size_t(t)].knownBy.has(uint32_t(region));
+}
+
+// 8 when either side is at war with the other, 2 when allied, else 4.
+uint32_t relationKind(const World& world, int a, int b)
+{
+    const Region* ra = world.region(a);
+    const Region* rb = world.region(b);
+    if (ra == nullptr || rb == nullptr)
+        return 4;
+    if (ra->immediate.atWar.has(uint32_t(b)) || rb->immediate.atWar.has(uint32_t(a)))
+        return 8;
+    if (ra->immediate.allied.has(uint32_t(b)))
+        return 2;
+    return 4;
+}
+
+bool treatyInForce(const World& world, int kind, int a, int b)
+{
+    const Region* ra = world.region(a);
+    return ra != nullptr && ra->immediate.treaties[kind].has(uint32_t(b));
+}
+
+float productWorldPrice(const World& world, int product)
+{
+    const Region* w = world.region(0);
+    return w != nullptr && product >= 0 && product < kProductCount ? w->products[product].domesticPrice : 1.0f;
+}
+
+std::string amountText(float amount, int product)
+{
+    char text[64];
+    if (product >= 0 && product < kProductCount)
+        formatNumber(text, false, 0, LOCALIZED(products, product), true, LOCALIZED(produnits, product), true, false,
+                     double(amount));
+    else
+        formatNumber(text, true, 0, nullptr, true, nullptr, false, false, double(amount));
+    return text;
+}
+
+void addTechnology(World& world, DipOfferHalf& half, int32_t t, int receiver, int depth)
+{
+    if (!technologyExists(world, t) || depth > 64)
+        return;
+    if (std::find(half.technologies.begin(), half.technologies.end(), t) == half.technologies.end())
+        half.technologies.push_back(t);
+    for (int16_t p : world.technologies[size_t(t)].prerequisites)
+        if (technologyExists(world, p) && !knows(world, receiver, p) &&
+            std::find(half.technologies.begin(), half.technologies.end(), p) == half.technologies.end())
+            addTechnology(world, half, p, receiver, depth + 1);
+}
+
+void removeTechnology(World& world, DipOfferHalf& half, int32_t t, int depth)
+{
+    auto it = std::find(half.technologies.begin(), half.technologies.end(), t);
+    if (it == half.technologies.end() || depth > 64)
+        return;
+    half.technologies.erase(it);
+    // Whatever needs it goes too.
+    const std::vector<int32_t> rest = half.technologies;
+    for (int32_t other : rest)
+        if (technologyExists(world, other))
+            for (int16_t p : world.technologies[size_t(other)].prerequisites)
+                if (p == t)
+                    removeTechnology(world, half, other, depth + 1);
+}
+
+} // namespace
+
+OfferDeal& offerDeal(int item)
+{
+    static OfferDeal deals[kOfferDealRecords];
+    return deals[std::clamp(item, 0, kOfferDealRecords - 1)];
+}
+
+int defaultDealCount(int period) { return kDefaultCounts[std::clamp(period, 0, 4)]; }
+
+bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128])
+{
+    // A loop in the linked kinds ends after one pass over the table.
+    for (int step = 0; step < 128 && kind > 0 && kind < 128; ++step) {
+        if (treaties[kind] != 0)
+            return true;
+        kind = gRegionalTreatyKinds[kind].linkedKind;
+    }
+    return false;
+}
+
+std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver)
+{
+    std::vector<OfferRow> rows;
+    switch (category) {
+    case kOfferItemTreaty: {
+        const uint32_t relation = relationKind(world, giver, receiver);
+        for (int kind = 127; kind >= 1; --kind) {
+            const RegionalTreatyKind& k = gRegionalTreatyKinds[kind];
+            if (!k.present)
+                continue;
+            const uint32_t allowed = k.flags & kTreatyRelationMask;
+            if (allowed != 0 && (allowed & relation) == 0)
+                continue;
+            if (treatyOrParentOffered(kind, half.treaties))
+                continue;
+            const bool inForce = treatyInForce(world, kind, giver, receiver);
+            rows.push_back({kOfferRowTreaty, inForce ? kind + 1000 : kind, recordText(k.name) ? recordText(k.name) : ""});
+        }
+        break;
+    }
+    case kOfferItemAgreement:
+        for (int tab = 0; tab <= kOfferMoneyItem; ++tab)
+            if (tab != 11)
+                rows.push_back({tab < kProductCount ? kOfferRowProduct : kOfferRowMoney, tab,
+                                tab < kProductCount ? LOCALIZED(products, tab) : LOCALIZED(tradeitems, 0)});
+        break;
+    case kOfferItemTechnology:
+        for (size_t t = 1; t < world.technologies.size(); ++t) {
+            const Technology& tech = world.technologies[t];
+            if (tech.level == 0 || !knows(world, giver, int32_t(t)) || knows(world, receiver, int32_t(t)))
+                continue;
+            if (std::find(half.technologies.begin(), half.technologies.end(), int32_t(t)) != half.technologies.end())
+                continue;
+            bool reachable = true;
+            for (int16_t p : tech.prerequisites)
+                if (technologyExists(world, p) && !knows(world, receiver, p) &&
+                    prerequisitesResearched(world, receiver, p, false) == 0 && !knows(world, giver, p))
+                    reachable = false;
+            if (reachable)
+                rows.push_back({kOfferRowTechnology, int32_t(t), Technology::nameOf(world, int(t))});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
+        break;
+    default: break;
+    }
+    return rows;
+}
+
+float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>* rows)
+{
+    float value = 0;
+    bool empty = true;
+    for (int kind = 1; kind < 128; ++kind) {
+        if (half.treaties[kind] == 0)
+            continue;
+        empty = false;
+        if (rows != nullptr) {
+            const char* name = recordText(gRegionalTreatyKinds[kind].name);
+            std::string text = (half.treaties[kind] & 0x80) ? std::string(LOCALIZED(localwords, 6)) : std::string();
+            rows->push_back({kOfferRowTreaty, kind, text + (name ? name : "")});
+        }
+    }
+    for (size_t i = 0; i < half.loans.size(); ++i) {
+        const CLoans& deal = *half.loans[i];
+        empty = false;
+        const bool goods = deal.flags & kLoanGoods;
+        const int product = goods ? int(deal.product) : -1;
+        const float each = goods ? deal.transferAmount * productWorldPrice(world, product) : deal.transferAmount;
+        const float total = each * float(std::max<int>(1, deal.instalmentsLeft));
+        value += deal.loanId != 0 ? -total : total;
+        if (rows == nullptr)
+            continue;
+        const std::string prefix = deal.loanId != 0 ? LOCALIZED(localwords, 6) : "";
+        const std::string amount = amountText(deal.transferAmount, product);
+        char text[192];
+        if (deal.instalmentsLeft > 0 && deal.schedule != 0)
+            safeFormat(text, sizeof text, "%s%dx %s %s",
+                       {prefix.c_str(), int(deal.instalmentsLeft), LOCALIZED(payfrequency, deal.schedule), amount.c_str()});
+        else
+            safeFormat(text, sizeof text, "%s%s %s", {prefix.c_str(), LOCALIZED(payfrequency, deal.schedule), amount.c_str()});
+        rows->push_back({goods ? kOfferRowProduct : kOfferRowMoney, int32_t(i), text});
+    }
+    for (int32_t t : half.technologies) {
+        empty = false;
+        if (technologyExists(world, t))
+            value += world.technologies[size_t(t)].cost;
+        if (rows != nullptr)
+            rows->push_back({kOfferRowTechnology, t, Technology::nameOf(world, t)});
+    }
+    if (!half.units.empty() || !half.unitDesigns.empty() || half.hexListMask != 0)
+        empty = false;
+    half.value = value;
+    half.halfFlags = empty ? (half.halfFlags | 2u) : (half.halfFlags & ~2u);
+    return value;
+}
+
+void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int giver, int receiver, bool refresh)
+{
+    switch (kind) {
+    case kOfferItemTreaty: {
+        const int k = int(item % 1000);
+        if (item < 0 || k < 1 || k >= 128 || !gRegionalTreatyKinds[k].present)
+            return;
+        half.treaties[k] = uint8_t(item >= 1000 ? 0x81 : 1);
+        break;
+    }
+    case kOfferItemAgreement: {
+        if (item < 0 || item >= kOfferDealRecords || item == 11)
+            return;
+        const OfferDeal& deal = offerDeal(item);
+        if (!(deal.amount >= 1.0f) || !std::isfinite(deal.amount))
+            return;
+        auto* loan = new CLoans();
+        loan->state = kLoanOpen;
+        loan->borrower = uint8_t(giver);
+        loan->counterparty = uint8_t(receiver);
+        loan->schedule = uint8_t(std::clamp<int>(deal.period, 0, 4));
+        loan->instalmentsLeft = int16_t(std::clamp<int>(deal.count, 0, 999));
+        if (item < kProductCount) {
+            loan->flags = kLoanGoods;
+            loan->product = uint8_t(item);
+        }
+        loan->transferAmount = deal.amount;
+        half.loans.push_back(loan);
+        break;
+    }
+    case kOfferItemTechnology:
+        addTechnology(world, half, item, receiver, 0);
+        break;
+    default: return;
+    }
+    if (refresh)
+        describeOfferHalf(world, half, nullptr);
+}
+
+bool removeOfferItem(World& world, DipOfferHalf& half, int rowKind, int32_t id, bool refresh)
+{
+    switch (rowKind) {
+    case kOfferRowTreaty:
+        if (id >= 1 && id < 128)
+            half.treaties[id] = 0;
+        break;
+    case kOfferRowMoney:
+    case kOfferRowProduct:
+        if (id >= 0 && size_t(id) < half.loans.size()) {
+            delete half.loans[size_t(id)];
+            half.loans.erase(half.loans.begin() + id);
+        }
+        break;
+    case kOfferRowTechnology:
+        removeTechnology(world, half, id, 0);
+        break;
+    default: break;
+    }
+    if (refresh)
+        describeOfferHalf(world, half, nullptr);
+    return !half.empty();
+}

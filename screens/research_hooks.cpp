@@ -1,0 +1,687 @@
+// The research department's rows: the project queue and the technology lists, the figures
+// and texts of a technology and of a project, and the buttons that queue, hold, resume and
+// cancel research. Every change goes out as a command for the local region.
+#include "screens/research_hooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/record_text.h"
+#include "core/text_format.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "nation/research_queue.h"
+#include "nation/technology_tree.h"
+#include "platform/threads.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/technology.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kCmdCreateProject = 0x180;
+constexpr uint32_t kCmdCancelProject = 0x181;
+constexpr uint32_t kCmdProjectFlags = 0x182;
+constexpr uint32_t kProjectFinished = kProjectDone | kProjectCancelled;
+constexpr int32_t kHeaderRow = -1;      // the value word of a list's group header rows
+
+// The choices of the research screens, kept for the whole run.
+struct ResearchScreen {
+    int32_t chosenTechnology = 0;       // the chosen row of the technology lists
+    int32_t listModeA = 0;              // the research list mode (switches 225 and 647)
+    int32_t categoryMode = 0;           // the category switch (606)
+};
+ResearchScreen& researchScreen()
+{
+    static ResearchScreen s;
+    return s;
+}
+
+const Technology* technologyAt(const World& world, int t)
+{
+    if (t <= 0 || size_t(t) >= world.technologies.size() || world.technologies[size_t(t)].level == 0)
+        return nullptr;
+    return &world.technologies[size_t(t)];
+}
+
+Region* localRegion()
+{
+    World& world = theWorld();
+    return world.region(int(world.state.localRegion));
+}
+
+void issueLocal(uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
+{
+    World& world = theWorld();
+    const Region* r = localRegion();
+    if (r == nullptr)
+        return;
+    GameCommand command{};
+    initCommandHeader(world, command, type);
+    command.region = r->index;
+    command.a0 = a0;
+    command.a1 = a1;
+    command.a2 = a2;
+    issueCommand(world, command, true);
+}
+
+float dayDivisor() { return std::max(screenState().dayDivisor, 1.0f); }
+
+// A project that still counts: neither done nor cancelled in its immediate flag word.
+bool openProject(const CResearchList* p) { return p != nullptr && !(p->flags[0] & kProjectFinished); }
+
+} // namespace
+
+ResearchSubject researchSubject(World& world, int32_t n)
+{
+    ResearchSubject s;
+    const uint32_t id = uint32_t(n);
+    if (id >> 24 != 0) {
+        plat::Lock lock(world.researchLock);
+        if (CResearchList* p = findResearchById(world, id)) {
+            s.item = p->item;
+            s.kind = p->kind;
+            s.project = p;
+        }
+        return s;
+    }
+    if (technologyAt(world, n) != nullptr) {
+        s.item = n;
+        s.kind = kResearchTechnology;
+    }
+    return s;
+}
+
+int researchStateCode(World& world, const CResearchList* project, int item, int kind)
+{
+    const int local = int(world.state.localRegion);
+    const Region* region = world.region(local);
+    int code = 0;
+    if (kind == kResearchTechnology) {
+        const Technology* t = technologyAt(world, item);
+        if (t == nullptr || t->knownBy.has(unsigned(local)))
+            code = 4;
+    } else if (kind == kResearchDesign && size_t(item) < world.unitTypes.size()) {
+        if (ResearchItem::isAvailable(world, ResearchItem{item, kind}, local) && knowsDesign(world, item, local))
+            code = 4;
+        else if (const CResearchList* own = findResearchProject(world, local, kind, item);
+                 own != nullptr && !(own->flags[0] & kProjectFinished))
+            code = 2;
+    }
+    const bool live = project != nullptr && !(project->flags[0] & kProjectFinished);
+    if (live) {
+        if (project->flags[0] & kProjectOnHold)
+            return 3;
+        code = (project->flags[1] & kProjectProgressedToday) ? 2 : 1;
+    } else if (code != 1 && code != 2) {
+        return code;
+    }
+    if (region != nullptr && region->immediate.researchSpending[1] == 0.0f)
+        return 5;
+    if (kind == kResearchDesign && !ResearchItem::isAvailable(world, ResearchItem{item, kind}, local))
+        return 6;
+    return code;
+}
+
+int technologyCategory(const World& world, int technology)
+{
+    const Technology* t = technologyAt(world, technology);
+    if (t == nullptr || !std::isfinite(t->values[3]))
+        return 0;
+    return std::clamp(int(t->values[3]), 0, 6);
+}
+
+uint32_t technologyKinds(const World& world, int region, int technology, uint32_t mask, int chosen,
+                         const UnitType* chosenType)
+{
+    const Technology* t = technologyAt(world, technology);
+    if (t == nullptr)
+        return 0;
+    if ((mask & 4) && chosen > 0 && Technology::requiresTech(world, chosen, technology))
+        return 4;
+    if ((mask & 0x10) && chosen > 0 && (t->prerequisites[0] == chosen || t->prerequisites[1] == chosen))
+        return 0x10;
+    if ((mask & 8) && chosenType != nullptr &&
+        (chosenType->prerequisiteTechs[0] == technology || chosenType->prerequisiteTechs[1] == technology))
+        return 8;
+    if (t->knownBy.has(unsigned(region)))
+        return 1;
+    // Open to research: not known, within reach of the region's technology level and not
+    // already a live project of the region.
+    const Region* r = const_cast<World&>(world).region(region);
+    if (r == nullptr || float(t->era) > std::floor(r->techlevel))
+        return 0;
+    const CResearchList* p = findResearchProject(const_cast<World&>(world), region, kResearchTechnology, technology);
+    if (p != nullptr && CResearchList::isLive(p->flags[0]))
+        return 0;
+    return 2;
+}
+
+std::vector<TechnologyRow> technologyListRows(const World& world, int region, uint32_t mask, int sortColumn,
+                                              bool grouped, int openGroup, int chosen, const UnitType* chosenType)
+{
+    struct Entry {
+        int technology;
+        int group;
+        float key;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    for (size_t t = 1; t < world.technologies.size(); ++t) {
+        const uint32_t kinds = technologyKinds(world, region, int(t), mask, chosen, chosenType);
+        if (kinds == 0 || (mask != 0 && (kinds & mask) == 0))
+            continue;
+        const Technology& tech = world.technologies[t];
+        const char* name = Technology::nameOf(world, int(t));
+        entries.push_back({int(t), technologyCategory(world, int(t)),
+                           sortColumn == 1 ? -float(tech.era) : -float(t),
+                           name != nullptr && *name != '\0' ? name : "--"});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [sortColumn](const Entry& a, const Entry& b) {
+        return sortColumn == 0 ? a.name < b.name : a.key < b.key;
+    });
+    std::vector<TechnologyRow> rows;
+    for (int g = 0; g <= 6; ++g) {
+        if (grouped && g > 0)
+            rows.push_back({g + 1, 0});
+        if (grouped && g > 0 && openGroup != g + 1)
+            continue;
+        for (const Entry& e : entries)
+            if (e.group == g)
+                rows.push_back({g, e.technology});
+    }
+    return rows;
+}
+
+void researchTechnology(World& world, int t)
+{
+    const Technology* tech = technologyAt(world, t);
+    const Region* r = localRegion();
+    if (tech == nullptr || r == nullptr)
+        return;
+    const int local = r->index;
+    for (const int16_t pre : tech->prerequisites) {
+        const Technology* p = technologyAt(world, pre);
+        if (p == nullptr || p->knownBy.has(unsigned(local)))
+            continue;
+        if (!openProject(findResearchProject(world, local, kResearchTechnology, pre)))
+            queueResearchWithPrerequisites(world, local, pre, kResearchTechnology);
+    }
+    uint32_t existing = 0;
+    {
+        plat::Lock lock(world.researchLock);
+        if (const CResearchList* p = findResearchProject(world, local, kResearchTechnology, t))
+            existing = p->id;
+    }
+    if (existing != 0) {
+        issueLocal(kCmdProjectFlags, existing, kProjectOnHold, 0);
+        issueLocal(kCmdProjectFlags, existing, kProjectActive, 1);
+        issueLocal(kCmdProjectFlags, existing, kProjectCancelled | kProjectOnHold, 0);
+    } else {
+        issueLocal(kCmdCreateProject, kResearchTechnology, uint32_t(t), 0);
+    }
+}
+
+int32_t chosenTechnology() { return researchScreen().chosenTechnology; }
+
+namespace {
+
+// Content: a technology or a project.
+
+void itemPicture(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.widget.u.picture.currframe = s.kind == kResearchTechnology ? technologyCategory(theWorld(), s.item) : 0;
+}
+
+void rowItemPicture(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.shown = s.kind == kResearchTechnology || s.kind == kResearchDesign;
+    if (c.shown)
+        itemPicture(c);
+}
+
+void itemName(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    if (s.kind != 0)
+        c.setText(ResearchItem::name(theWorld(), ResearchItem{s.item, s.kind}));
+}
+
+// The cost bar: the part of the item's cost that is paid.
+void itemCostBar(HookCall& c)
+{
+    if (c.widget.type != 21)
+        return;
+    World& world = theWorld();
+    const ResearchSubject s = researchSubject(world, c.N);
+    const float cost = s.kind != 0 ? ResearchItem::costText(world, ResearchItem{s.item, s.kind}) : 0.0f;
+    float left = cost;
+    if (s.project != nullptr) {
+        plat::Lock lock(world.researchLock);
+        left = s.project->remainingCost;
+    }
+    const bool usable = cost > 0.0f && std::isfinite(cost) && std::isfinite(left);
+    c.disabled = !usable;
+    static_cast<Cobslidebar&>(c.widget).setValue(usable ? (cost - left) / cost : 0.0f);
+}
+
+uint32_t projectFlags(const ResearchSubject& s)
+{
+    plat::Lock lock(theWorld().researchLock);
+    return s.project != nullptr ? s.project->flags[0] : 0;
+}
+
+void shownWhenNotHeld(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.shown = s.project != nullptr && openProject(s.project) && !(projectFlags(s) & kProjectOnHold);
+}
+
+void shownWhenHeld(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.shown = s.project != nullptr && openProject(s.project) && (projectFlags(s) & kProjectOnHold);
+}
+
+void disabledWithoutNumber(HookCall& c) { c.disabled = c.N == 0; }
+
+
+void disabledWithoutSelection(HookCall& c) { c.disabled = screenState().slots[c.slot].hasSelection == 0; }
+
+void researchDepartmentText(HookCall& c) { c.setText(LOCALIZED(resdept, c.N)); }
+
+void technologyDescription(HookCall& c)
+{
+    const int32_t t = researchScreen().chosenTechnology;
+    const Technology* tech = technologyAt(theWorld(), t);
+    c.shown = t > 0 && tech != nullptr;
+    if (c.list == nullptr || c.widget.type != 23)
+        return;
+    const char* text = c.shown ? recordText(tech->description) : nullptr;
+    static_cast<Cobwordlist*>(c.list)->setWordText(text != nullptr ? text : "", false);
+}
+
+void techLevel(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.integer = int32_t(c.region->techlevel);
+}
+
+void techLevelProgress(HookCall& c)
+{
+    if (c.region == nullptr || c.widget.type != 21)
+        return;
+    const float level = c.region->techlevel;
+    const int hundredths = std::isfinite(level) ? int(level * 100.0f) % 100 : 0;
+    static_cast<Cobslidebar&>(c.widget).setValue(float(std::max(hundredths, 0)) / 100.0f);
+    char tip[kFormatNumberSize];
+    setTooltip(&c.widget, 0, formatNumber(tip, false, 0, nullptr, false, " %", false, false, double(hundredths)));
+}
+
+void researchSpendingYearly(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = (c.region->researchCostBase[0] + c.region->researchCostBase[1] + c.region->researchCostBase[2]) /
+                   dayDivisor();
+}
+
+void weightedRates(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = c.region->weightedRates(0) / dayDivisor();
+}
+
+void categoryName(HookCall& c) { c.setText(LOCALIZED(techcategory, c.N)); }
+
+void technologyName(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    const char* name = s.kind == kResearchTechnology ? Technology::nameOf(theWorld(), s.item) : "";
+    c.shown = name != nullptr && *name != '\0';
+    if (c.shown)
+        c.setText(name);
+}
+
+void technologyCategoryNumber(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    if (s.kind == kResearchTechnology)
+        c.integer = technologyCategory(theWorld(), s.item);
+}
+
+void technologyCost(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    if (s.kind != 0)
+        c.number = ResearchItem::costText(theWorld(), ResearchItem{s.item, s.kind});
+}
+
+void technologyRisk(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    if (const Technology* t = s.kind == kResearchTechnology ? technologyAt(theWorld(), s.item) : nullptr)
+        c.setText(LOCALIZED(levelword, Technology::riskLevel(*t)));
+}
+
+// Prerequisite obUdef (0 or 1) of the technology: its name, greyed when the region knows it.
+void technologyPrerequisite(HookCall& c)
+{
+    World& world = theWorld();
+    const ResearchSubject s = researchSubject(world, c.N);
+    const int link = c.widget.obUdef;
+    const int p = s.kind != 0 && (link == 0 || link == 1) ? ResearchItem::prerequisite(world, ResearchItem{s.item, s.kind}, link) : 0;
+    const Technology* pre = technologyAt(world, p);
+    c.shown = pre != nullptr;
+    if (!c.shown)
+        return;
+    c.setText(Technology::nameOf(world, p));
+    c.disabled = pre->knownBy.has(world.state.localRegion);
+}
+
+void researchStatus(HookCall& c)
+{
+    World& world = theWorld();
+    const ResearchSubject s = researchSubject(world, c.N);
+    if (s.kind == 0)
+        return;
+    const CResearchList* project = s.project;
+    if (project == nullptr)
+        project = findResearchProject(world, int(world.state.localRegion), s.kind, s.item);
+    int code = 0;
+    {
+        plat::Lock lock(world.researchLock);
+        code = researchStateCode(world, project, s.item, s.kind);
+    }
+    c.setText(LOCALIZED(techstatus, code));
+}
+
+// Opinion of the public on effect 0 or 1 of the technology: five grades.
+void publicOpinion(HookCall& c, int effect)
+{
+    const Technology* t = technologyAt(theWorld(), researchSubject(theWorld(), c.N).item);
+    if (t == nullptr)
+        return;
+    const float v = t->effectValues[effect];
+    const int grade = std::isfinite(v) ? std::clamp(int((v + 1.0f) * 2.5f), 0, 4) : 2;
+    c.setText(LOCALIZED(publicopinion, grade));
+}
+void publicOpinionFirst(HookCall& c) { publicOpinion(c, 0); }
+void publicOpinionSecond(HookCall& c) { publicOpinion(c, 1); }
+
+void technologyEffect(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    const int slot = c.widget.obUdef;
+    if (s.kind == kResearchTechnology && (slot == 0 || slot == 1))
+        c.setText(Technology::effectText(theWorld(), s.item, slot));
+}
+
+// Shown while the item's prerequisites are not all known.
+void notAvailable(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.shown = s.kind != 0 &&
+              !ResearchItem::isAvailable(theWorld(), ResearchItem{s.item, s.kind}, int(theWorld().state.localRegion));
+}
+
+void technologyAvailability(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    if (s.kind == kResearchTechnology)
+        notAvailable(c);
+    else
+        c.setText("");
+}
+
+// A switch that shows one of the research list modes.
+void listModeSwitch(HookCall& c) { c.on = c.widget.obUdef == researchScreen().listModeA; }
+void categorySwitch(HookCall& c) { c.on = c.widget.obUdef == researchScreen().categoryMode; }
+
+// Lists.
+
+// Adds the header row of a group (1-based); its panel shows the group's 0-based number. A
+// header opens or closes its group when clicked and is never a subject.
+Cobjects* addHeaderRow(Coblistbox& list, int32_t width, int group, CHap* header, bool clickable)
+{
+    Cobjects* row = list.addPanelRow(width, group - 1, false, false, false, header);
+    if (row != nullptr) {
+        row->groupValue = kHeaderRow;
+        if (!clickable)
+            row->obFlags &= ~wflag::kToggle;
+    }
+    return row;
+}
+
+int32_t rowWidth(const Coblistbox& list) { return list.obRect[2] - list.obRect[0] - 16; }
+
+// The research queue of the screen's region: a header row, then the live projects, the
+// newest technology first (sort column 1: by name).
+void researchQueue(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    CHap* header = findScreen("RES1_LB0");
+    CHap* entry = findScreen("RES1_LB1");
+    list.setViewIndex(1);
+    struct Entry {
+        uint32_t id;
+        float key;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    {
+        plat::Lock lock(world.researchLock);
+        for (CLListItem* it = world.researchLists[c.region->index].first; it != nullptr; it = it->next) {
+            const CResearchList& p = *static_cast<const CResearchList*>(it);
+            if (p.flags[0] & kProjectFinished)
+                continue;
+            entries.push_back({p.id, -float(p.item), ResearchItem::name(world, ResearchItem{p.item, p.kind})});
+        }
+    }
+    const int column = list.sortColumns[0];
+    std::stable_sort(entries.begin(), entries.end(), [column](const Entry& a, const Entry& b) {
+        return column == 1 ? a.name < b.name : a.key < b.key;
+    });
+    list.saveSelection();
+    list.clearRows(true);
+    addHeaderRow(list, rowWidth(list), 1, header, false);
+    if (list.openGroup == 1 && entry != nullptr)
+        for (const Entry& e : entries)
+            if (Cobjects* row = list.addPanelRow(rowWidth(list), int32_t(e.id), false, false, false, entry))
+                row->groupValue = 1;
+    list.restoreSelection(false);
+}
+
+// A technology list; the list kind is its filter mask. The chosen row becomes the chosen
+// technology and the subject of the list's context slot.
+void technologyList(HookCall& c, uint32_t kind)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    list.listKind = int32_t(kind);
+    CHap* entry = findScreen(recordText(list.obUdefxp));
+    CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
+    if (entry == nullptr)
+        return;
+    const bool grouped = header != nullptr;
+    if (grouped && !list.openGroupSet)
+        list.setViewIndex(1);
+    const auto rows = technologyListRows(world, c.region->index, kind, list.sortColumns[0], grouped, list.openGroup,
+                                         researchScreen().chosenTechnology, screenState().selection.pickedUnitType);
+    list.saveSelection();
+    list.clearRows(true);
+    for (const TechnologyRow& r : rows) {
+        if (r.technology == 0) {
+            addHeaderRow(list, rowWidth(list), r.group, header, true);
+        } else if (Cobjects* row = list.addPanelRow(rowWidth(list), r.technology, false, false, false, entry)) {
+            row->groupValue = r.group + 1;
+        }
+    }
+    list.restoreSelection(false);
+    const Cobjects* chosen = list.selected;
+    const int32_t t = chosen != nullptr && chosen->groupValue != kHeaderRow ? chosen->obUdef : 0;
+    researchScreen().chosenTechnology = t;
+    screenState().slots[c.slot].subject = t;
+}
+
+void knownTechnologies(HookCall& c) { technologyList(c, 1); }
+void openTechnologies(HookCall& c) { technologyList(c, 2); }
+void unitTypePrerequisites(HookCall& c)
+{
+    c.shown = researchScreen().listModeA == 0;
+    if (c.shown)
+        technologyList(c, 8);
+}
+void technologyRelations(HookCall& c)
+{
+    c.shown = researchScreen().listModeA < 2;
+    if (c.shown)
+        technologyList(c, researchScreen().listModeA >= 1 ? 0x10 : 4);
+}
+void styledTechnologies(HookCall& c) { technologyList(c, 0); }
+
+// State.
+
+void childTooltips(HookCall& c, const TextHandle* list, int entries, int first, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (Cobjects* child = findById(&c.widget, i, 1, true))
+            setTooltip(child, 0, localizedText(list, entries, first + i));
+}
+void resinfoTips(HookCall& c) { childTooltips(c, gLocalizedTexts.resinfo, 4, 1, 3); }
+void categoryTips(HookCall& c) { childTooltips(c, gLocalizedTexts.techcategory, 7, 0, 7); }
+void resinfoUnitTips(HookCall& c) { childTooltips(c, gLocalizedTexts.resinfounit, 4, 1, 3); }
+void clearSlotSubject(HookCall& c) { screenState().slots[c.slot].subject = 0; }
+
+// Value changed.
+
+// A chosen row of a list: a header opens (or closes) its group; an entry becomes the subject.
+void rowChosen(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    Cobjects* row = c.list->selected;
+    if (row != nullptr && row->groupValue == kHeaderRow) {
+        const int group = row->obUdef + 1;
+        c.list->setViewIndex(c.list->openGroup == group ? 0 : group);
+        c.list->selectRowById(0, false, false, false);
+        c.S = 0;
+        return;
+    }
+    c.S = row != nullptr ? row->obUdef : 0;
+}
+
+void listModeChosen(HookCall& c) { researchScreen().listModeA = c.widget.getValue(); }
+void categoryChosen(HookCall& c) { researchScreen().categoryMode = c.widget.getValue(); }
+
+// Activate.
+
+void holdProject(HookCall& c, bool hold)
+{
+    World& world = theWorld();
+    if (c.S == 0)
+        return;
+    uint32_t id = 0;
+    {
+        plat::Lock lock(world.researchLock);
+        if (const CResearchList* p = findResearchById(world, uint32_t(c.S)); p != nullptr && openProject(p))
+            id = p->id;
+    }
+    // Only the local region's own projects.
+    const Region* r = localRegion();
+    if (id != 0 && r != nullptr && id >> 24 == r->index)
+        issueLocal(kCmdProjectFlags, id, kProjectOnHold, hold ? 1 : 0);
+}
+void holdResearch(HookCall& c) { holdProject(c, true); }
+void resumeResearch(HookCall& c) { holdProject(c, false); }
+
+void cancelResearch(HookCall& c)
+{
+    const Region* r = localRegion();
+    if (c.S != 0 && r != nullptr && uint32_t(c.S) >> 24 == r->index)
+        issueLocal(kCmdCancelProject, uint32_t(c.S), 0, 0);
+}
+
+void researchDesign(HookCall& c)
+{
+    World& world = theWorld();
+    if (c.S > 0 && size_t(c.S) < world.unitTypes.size())
+        queueResearchWithPrerequisites(world, int(world.state.localRegion), c.S, kResearchDesign);
+}
+
+void researchChosenTechnology(HookCall& c)
+{
+    if (c.S > 0)
+        researchTechnology(theWorld(), c.S);
+}
+
+} // namespace
+
+void registerResearchHooks()
+{
+    for (const char* name : {"RES1_LB0", "RES1_LB1"})
+        addHardWiredScreen(name);
+    addScreenHook(HookKind::Content, 206, itemPicture);
+    addScreenHooks(HookKind::Content, {211, 212}, rowItemPicture);
+    addScreenHooks(HookKind::Content, {213, 752}, itemCostBar);
+    addScreenHook(HookKind::Content, 214, itemName);
+    addScreenHook(HookKind::Content, 215, shownWhenNotHeld);
+    addScreenHook(HookKind::Content, 216, shownWhenHeld);
+    addScreenHook(HookKind::Content, 217, disabledWithoutNumber);
+    addScreenHooks(HookKind::Content, {218, 222}, disabledWithoutSelection);
+    addScreenHook(HookKind::Content, 219, researchDepartmentText);
+    addScreenHook(HookKind::Content, 223, technologyDescription);
+    addScreenHooks(HookKind::Content, {225, 647}, listModeSwitch);
+    addScreenHook(HookKind::Content, 606, categorySwitch);
+    addScreenHook(HookKind::Content, 405, techLevel);
+    addScreenHook(HookKind::Content, 412, techLevelProgress);
+    addScreenHook(HookKind::Content, 413, researchSpendingYearly);
+    addScreenHook(HookKind::Content, 414, weightedRates);
+    addScreenHook(HookKind::Content, 415, categoryName);
+    addScreenHook(HookKind::Content, 416, technologyName);
+    addScreenHook(HookKind::Content, 417, technologyCategoryNumber);
+    addScreenHook(HookKind::Content, 418, technologyCost);
+    addScreenHook(HookKind::Content, 419, technologyRisk);
+    addScreenHook(HookKind::Content, 420, technologyPrerequisite);
+    addScreenHook(HookKind::Content, 421, researchStatus);
+    addScreenHook(HookKind::Content, 1639, publicOpinionFirst);
+    addScreenHook(HookKind::Content, 1640, publicOpinionSecond);
+    addScreenHook(HookKind::Content, 1641, technologyEffect);
+    addScreenHooks(HookKind::Content, {1658, 1731}, technologyAvailability);
+    addScreenHook(HookKind::Content, 1661, notAvailable);
+    addScreenHook(HookKind::Content, 813, researchQueue);
+    addScreenHook(HookKind::Content, 604, knownTechnologies);
+    addScreenHook(HookKind::Content, 605, openTechnologies);
+    addScreenHook(HookKind::Content, 648, unitTypePrerequisites);
+    addScreenHook(HookKind::Content, 649, technologyRelations);
+    addScreenHook(HookKind::Content, 1769, styledTechnologies);
+
+    addScreenHook(HookKind::State, 225, resinfoTips);
+    addScreenHook(HookKind::State, 606, categoryTips);
+    addScreenHook(HookKind::State, 647, resinfoUnitTips);
+    addScreenHook(HookKind::State, 813, clearSlotSubject);
+
+    addScreenHook(HookKind::Changed, 813, rowChosen);
+    addScreenHooks(HookKind::Changed, {225, 647}, listModeChosen);
+    addScreenHook(HookKind::Changed, 606, categoryChosen);
+
+    addScreenHook(HookKind::Activate, 215, holdResearch);
+    addScreenHook(HookKind::Activate, 216, resumeResearch);
+    addScreenHook(HookKind::Activate, 217, cancelResearch);
+    addScreenHook(HookKind::Activate, 218, researchDesign);
+    addScreenHook(HookKind::Activate, 222, researchChosenTechnology);
+}

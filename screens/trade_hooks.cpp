@@ -1,0 +1,235 @@
+// The rows of the production and trade page of one product: its stock, production, demand and
+// trade figures, and the sliders of its trade settings (what to sell, at what price, what to
+// buy and up to what price, the share of the surplus offered). Every setting goes out as a
+// command of the local region for the product.
+#include <algorithm>
+#include <cmath>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "screens/economy_common.h"
+#include "screens/screen_hooks.h"
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/world.h"
+#include "world/world_market.h"
+
+namespace {
+
+// Commands that set one word of a product's trade settings: (product, value).
+constexpr uint32_t kSetExportShare = 0x36;
+constexpr uint32_t kSetSaleAmount = 0x37;
+constexpr uint32_t kSetSalesPrice = 0x39;
+constexpr uint32_t kSetImportPriceLimit = 0x3B;
+constexpr uint32_t kSetImportMark = 0x40;
+constexpr uint32_t kSetPurchaseQuantity = 0x41;
+constexpr uint32_t kSetPurchasePriceLimit = 0x42;
+constexpr uint32_t kSetPolicySwitch = 0x43;
+constexpr uint32_t kSetShareBase = 0x44;
+
+const ProductRecord* record(const HookCall& c)
+{
+    return c.region != nullptr && productIndex(c.N) >= 0 ? &c.region->products[c.N] : nullptr;
+}
+
+const ProductPolicy* policy(const HookCall& c)
+{
+    return c.region != nullptr && productIndex(c.N) >= 0 ? &c.region->immediate.products[c.N] : nullptr;
+}
+
+const WorldMarketProduct* market(int product)
+{
+    const WorldMarket* m = worldMarketOf(theWorld());
+    return m != nullptr && productIndex(product) >= 0 ? &m->products[product] : nullptr;
+}
+
+// The world's reference price of a product: twice the larger of its full cost and its price.
+float referencePrice(int product)
+{
+    const WorldMarketProduct* m = market(product);
+    return m != nullptr ? 2.0f * std::max(m->wmfullcost, m->worldPrice) : 0.0f;
+}
+
+// Content.
+
+// The trade panel of the product: the import panel while it is marked for import, else the
+// export panel.
+void tradePanel(HookCall& c)
+{
+    const ProductPolicy* p = policy(c);
+    if (p == nullptr)
+        return;
+    showScreen((p->policyFlags & kProductPolicyImport) ? "PRO2_4A2" : "PRO2_4A1", c.N, &c.widget);
+}
+
+void importMarked(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        c.on = (p->policyFlags & kProductPolicyImport) != 0;
+}
+
+void saleAmount(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->saleAmount, c.widget.type == 21 ? std::max(2.0f * record(c)->stock, 1.0f) : 1.0f);
+}
+
+void salesPrice(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->salesSetting, referencePrice(c.N));
+}
+
+void exportShare(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->exportShare, 1.0f);
+}
+
+void importPriceLimit(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->importPriceLimit, referencePrice(c.N));
+}
+
+void purchaseQuantity(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->purchaseOrderQuantity, record(c)->stock);
+}
+
+void purchasePriceLimit(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->purchaseOrderPriceLimit, referencePrice(c.N));
+}
+
+void policySwitch(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->policySwitch, 1.0f);
+}
+
+void shareBase(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->policyShareBase, 2.0f);
+}
+
+// What the product's industry uses a day and what is on order to buy, together.
+void usedAndOrdered(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.number = r->industrialUsePerDay + policy(c)->purchaseOrderQuantity;
+}
+
+// The day's traded quantity: sold (above 0) or bought (below 0, on).
+void tradedQuantity(HookCall& c)
+{
+    if (const ProductRecord* r = record(c)) {
+        c.number = r->tradedQuantity;
+        c.on = r->tradedQuantity < 0.0f;
+    }
+}
+
+void consumerDemand(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.number = perPeriod(r->consumerDemand);
+}
+
+// How many days the stock lasts at the present demand; a dash while there is no demand.
+void daysOfStock(HookCall& c)
+{
+    const ProductRecord* r = record(c);
+    if (r == nullptr)
+        return;
+    if (r->totalDemand > 0.0f)
+        c.number = r->stock / (r->totalDemand * 0.00273973f);
+    else
+        c.setText("-");
+}
+
+void productUnits(HookCall& c)
+{
+    if (productIndex(c.N) >= 0)
+        c.setText(LOCALIZED(produnits, c.N));
+}
+
+void productLongName(HookCall& c)
+{
+    if (productIndex(c.N) >= 0)
+        c.setText(LOCALIZED(productsl, c.N));
+}
+
+// Value changed: each slider sets its word of the product's settings to the value it stands
+// for (a float, as the settings hold them).
+
+void sendSetting(HookCall& c, uint32_t type, float scale, float floor = -INFINITY)
+{
+    float target = 0;
+    Region* r = localRegion();
+    if (r != nullptr && productIndex(c.N) >= 0 && sliderTarget(c, scale, target))
+        issueRegionCommand(*r, type, uint32_t(c.N), floatWord(std::max(target, floor)));
+}
+
+float localStock(int product)
+{
+    const Region* r = localRegion();
+    return r != nullptr && productIndex(product) >= 0 ? r->products[product].stock : 0.0f;
+}
+
+void saleAmountChanged(HookCall& c) { sendSetting(c, kSetSaleAmount, std::max(2.0f * localStock(c.N), 1.0f)); }
+void salesPriceChanged(HookCall& c) { sendSetting(c, kSetSalesPrice, referencePrice(c.N)); }
+void exportShareChanged(HookCall& c) { sendSetting(c, kSetExportShare, 1.0f); }
+void importPriceLimitChanged(HookCall& c) { sendSetting(c, kSetImportPriceLimit, referencePrice(c.N)); }
+void purchaseQuantityChanged(HookCall& c) { sendSetting(c, kSetPurchaseQuantity, localStock(c.N)); }
+void purchasePriceLimitChanged(HookCall& c)
+{
+    sendSetting(c, kSetPurchasePriceLimit, referencePrice(c.N), 0.01f * referencePrice(c.N));
+}
+void policySwitchChanged(HookCall& c) { sendSetting(c, kSetPolicySwitch, 1.0f); }
+void shareBaseChanged(HookCall& c) { sendSetting(c, kSetShareBase, 2.0f); }
+
+// Activate: the import mark of product S follows the check box.
+void importMarkChanged(HookCall& c)
+{
+    Region* r = localRegion();
+    if (r != nullptr && productIndex(c.S) >= 0)
+        issueRegionCommand(*r, kSetImportMark, uint32_t(c.S), (c.widget.obState & wstate::kOn) ? 1u : 0u);
+}
+
+} // namespace
+
+void registerTradeHooks()
+{
+    addScreenHook(HookKind::Content, 312, tradePanel);
+    addScreenHook(HookKind::Content, 337, importMarked);
+    addScreenHooks(HookKind::Content, {313, 314}, saleAmount);
+    addScreenHooks(HookKind::Content, {365, 366}, salesPrice);
+    addScreenHooks(HookKind::Content, {393, 370, 395}, exportShare);
+    addScreenHooks(HookKind::Content, {390, 369}, importPriceLimit);
+    addScreenHook(HookKind::Content, 385, purchaseQuantity);
+    addScreenHooks(HookKind::Content, {386, 388}, purchasePriceLimit);
+    addScreenHooks(HookKind::Content, {378, 380}, policySwitch);
+    addScreenHooks(HookKind::Content, {379, 381}, shareBase);
+    addScreenHook(HookKind::Content, 387, usedAndOrdered);
+    addScreenHooks(HookKind::Content, {330, 396}, tradedQuantity);
+    addScreenHook(HookKind::Content, 347, consumerDemand);
+    addScreenHook(HookKind::Content, 334, daysOfStock);
+    addScreenHook(HookKind::Content, 375, productUnits);
+    addScreenHook(HookKind::Content, 373, productLongName);
+    for (const char* name : {"PRO2_4A1", "PRO2_4A2"})
+        addHardWiredScreen(name);
+
+    addScreenHook(HookKind::Changed, 313, saleAmountChanged);
+    addScreenHook(HookKind::Changed, 365, salesPriceChanged);
+    addScreenHook(HookKind::Changed, 393, exportShareChanged);
+    addScreenHook(HookKind::Changed, 390, importPriceLimitChanged);
+    addScreenHook(HookKind::Changed, 385, purchaseQuantityChanged);
+    addScreenHook(HookKind::Changed, 386, purchasePriceLimitChanged);
+    addScreenHook(HookKind::Changed, 378, policySwitchChanged);
+    addScreenHook(HookKind::Changed, 379, shareBaseChanged);
+    addScreenHook(HookKind::Activate, 337, importMarkChanged);
+}

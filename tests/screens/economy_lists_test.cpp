@@ -1,0 +1,205 @@
+// The land and production lists on a small world built here: facilities grouped by class and
+// ordered by their hex's name, unnamed hexes by their column and row, facility counts per
+// product, the facility types the region may build; the chosen row kept across a refresh.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "military/unit_types.h"
+#include "screens/economy_lists.h"
+#include "screens/list_filter.h"
+#include "tests/test_world.h"
+#include "world/dataload.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+#include "world/world_market.h"
+
+namespace {
+
+constexpr int kFactory = 30, kDepot = 31, kPlain = 32;
+
+class EconomyLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World& w = theWorld();
+        giveEmptyMap(w, 40, 30);
+        w.unitTypes.assign(size_t(kUnitTypeSlots), UnitType{});
+        for (int id = 1; id <= 2; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        w.state.highestRegionIndex = 2;
+        RawProduction output{};
+        output.values[3] = 2.0f;   // ore
+        output.values[8] = 1.0f;   // manufactures
+        UnitType& factory = type(kFactory, "Factory", 0);
+        factory.rawProduction = addRawProductionBlock(output);
+        type(kDepot, "Depot", 1);
+        type(kPlain, "Plain", 0).flags = 0;   // not a facility type
+        worldMarketOf(w)->battstrdefault[3] = 1.0f;   // the types' build size
+        listFilterState() = ListFilterState{};
+        list.obRect[2] = 300;
+        list.obRect[3] = 400;
+        list.buildParts();
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        w.clearCursorState();
+        w.freeUnits();
+        w.freeSlots();
+        w.freeHexes();
+        w.unitTypes.clear();
+    }
+    UnitType& type(int n, const char* name, uint8_t classGroup)
+    {
+        UnitType& t = theWorld().unitTypes[size_t(n)];
+        t.name = newRecordText(name);
+        t.flags = kTypeFacility;
+        t.extra9 = classGroup;
+        t.unitCategory = 3;
+        return t;
+    }
+    // A facility of the type for the owner on (x, y), listed in the world's units.
+    CUnitList& facility(uint32_t id, uint8_t owner, int16_t typeId, int x, int y, uint8_t cls)
+    {
+        auto unit = std::make_unique<CUnitList>();
+        unit->id = id;
+        unit->owner = owner;
+        unit->unitType = typeId;
+        unit->position = packHex(x, y);
+        unit->unitClass = cls;
+        unit->stateFlags = kUnitPlaced;
+        CUnitList* stored = theWorld().storeUnit(std::move(unit));
+        CLListItem::addsorted(theWorld().units, stored);
+        return *stored;
+    }
+    void nameHex(int x, int y, const char* name)
+    {
+        Hex* hex = theWorld().hexAt(x, y);
+        hex->text = newRecordText(name);
+        hex->flags |= kHexHasText;
+    }
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (Cobjects* r = list.rows->firstChild; r != nullptr; r = r->next)
+            out.push_back(r->obSysuse != 0 ? "[" + std::to_string(r->obSysuse) + "]"
+                                           : std::string(textOf(static_cast<Cobstring*>(r))));
+        return out;
+    }
+    Region& region(int i) { return *theWorld().region(i); }
+    Coblistbox list;
+};
+
+// Text rows: class headers, the open class's facilities by hex name, unnamed hexes last as
+// their column and row, equal names in the unit list's order, other owners and other classes
+// only counted where they belong.
+TEST_F(EconomyLists, LandFacilitiesByClassAndHexName)
+{
+    CHap header;
+    header.root = new Cobbox();
+    header.root->obRect[3] = 17;
+    CHap* const noEntries[4] = {};
+    World& w = theWorld();
+    nameHex(2, 3, "Zell");
+    nameHex(7, 1, "Arden");
+    nameHex(9, 9, "Arden");
+    facility(0x01000005, 1, kFactory, 5, 12, 0);   // unnamed
+    facility(0x01000002, 1, kFactory, 2, 3, 0);
+    facility(0x01000003, 1, kFactory, 9, 9, 0);    // Arden, met first
+    facility(0x01000004, 1, kFactory, 7, 1, 0);    // Arden, met second
+    facility(0x01000006, 1, kDepot, 4, 4, 1);
+    facility(0x02000001, 2, kFactory, 6, 6, 0);    // another region's
+    CUnitList& removed = facility(0x01000007, 1, kFactory, 8, 8, 0);
+    removed.stateFlags |= kUnitRemoved;
+
+    // No chosen hex: the list stays as it was.
+    list.setViewIndex(1);
+    fillLandFacilityList(w, list, region(1), -1, false, true, &header, noEntries);
+    EXPECT_EQ(list.rows->firstChild, nullptr);
+
+    w.setCursorHex(1, 1);
+    fillLandFacilityList(w, list, region(1), -1, false, true, &header, noEntries);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"[1]", "Arden", "Arden", "Zell", "X:005 Y:012", "[2]", "[3]", "[4]"}));
+    // The two Ardens keep the unit list's order: the hex of the unit with the lower id first.
+    EXPECT_EQ(list.rows->firstChild->next->obUdef, int32_t(packHex(9, 9)));
+    const int32_t* counts = listFilterState().viewCounters();
+    EXPECT_EQ(counts[0], 4);
+    EXPECT_EQ(counts[1], 1);
+
+    // The second class opened; the chosen row survives a refresh.
+    list.setViewIndex(2);
+    fillLandFacilityList(w, list, region(1), -1, false, true, &header, noEntries);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"[1]", "[2]", "X:004 Y:004", "[3]", "[4]"}));
+    list.selectRowById(int32_t(packHex(4, 4)), false, true, false);
+    fillLandFacilityList(w, list, region(1), -1, false, true, &header, noEntries);
+    ASSERT_NE(list.selected, nullptr);
+    EXPECT_EQ(list.selected->obUdef, int32_t(packHex(4, 4)));
+
+    // Scope 2 lifts the owner condition.
+    listFilterState().facilityScope = 2;
+    list.setViewIndex(1);
+    fillLandFacilityList(w, list, region(1), -1, false, true, &header, noEntries);
+    EXPECT_EQ(listFilterState().viewCounters()[0], 5);
+    list.clearRows(false);
+}
+
+// Each producing facility counts once for every product it makes; eleven rows, one a product.
+TEST_F(EconomyLists, ProductionCountsPerProduct)
+{
+    CHap row;
+    row.root = new Cobbox();
+    row.root->obRect[3] = 17;
+    World& w = theWorld();
+    facility(0x01000001, 1, kFactory, 1, 2, 0);
+    facility(0x01000002, 1, kFactory, 3, 2, 0);
+    facility(0x01000003, 1, kDepot, 4, 2, 1);       // makes nothing
+    facility(0x02000001, 2, kFactory, 5, 2, 0);     // another region's
+    fillProductionCountList(w, list, region(1), &row);
+    const int32_t* counts = listFilterState().productFacilities;
+    EXPECT_EQ(counts[3], 2);
+    EXPECT_EQ(counts[8], 2);
+    EXPECT_EQ(counts[0], 0);
+    int rows = 0;
+    for (Cobjects* r = list.rows->firstChild; r != nullptr; r = r->next)
+        EXPECT_EQ(r->obUdef, rows++);
+    EXPECT_EQ(rows, 11);
+    listFilterState().facilityScope = 1;
+    fillProductionCountList(w, list, region(1), nullptr);
+    EXPECT_EQ(counts[3], 3);
+    list.clearRows(false);
+}
+
+// Facility types by name (sort column 0) or newest first; a type the region does not know is
+// left out while a game runs; the group mask keeps a class group.
+TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
+{
+    World& w = theWorld();
+    fillFacilityTypeList(w, list, region(1), false, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Depot", "Factory"}));
+    list.setSortColumn(1);
+    fillFacilityTypeList(w, list, region(1), false, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Depot", "Factory"}));   // 31 before 30
+    EXPECT_EQ(list.rows->firstChild->obUdef, kDepot);
+    list.setSortColumn(0);
+    fillFacilityTypeList(w, list, region(1), false, 0x100, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Factory"}));
+    // In a game the region must know the type.
+    w.unitTypes[size_t(kDepot)].knownBy[0] = 0x2;   // region 1 knows the depot
+    fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Depot"}));
+    list.clearRows(false);
+}
+
+} // namespace

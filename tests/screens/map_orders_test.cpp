@@ -1,0 +1,386 @@
+// The map interaction on a small world: mouse gestures on the map box give the selection and
+// the exact commands of the orders; the order kinds a selection may take; numbered groups; a
+// unit removed while selected leaves the selection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "mapview/map_view.h"
+#include "military/hex_units.h"
+#include "military/order_types.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+// A command as it travels: the bytes the map interaction fills.
+struct Sent {
+    uint32_t type, region, position, a0, a1, a2;
+    uint8_t more0;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s)
+{
+    return os << std::hex << "{0x" << s.type << " r" << s.region << " @0x" << s.position << " " << s.a0 << " " << s.a1
+              << " " << s.a2 << " " << int(s.more0) << "}";
+}
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        out.push_back({c.type, c.region, c.position, c.a0, c.a1, c.a2, c.more[0]});
+    }
+    // The queue keeps minute-then-id order; the ids follow the issue order.
+    return out;
+}
+
+bool gShift = false, gCtrl = false;
+bool heldKey(uint32_t key) { return (key == 16 && gShift) || (key == 17 && gCtrl); }
+
+constexpr int kLocal = 1, kEnemy = 2, kOther = 3;
+constexpr int kMove = 1, kAttack = 3, kEscort = 4, kClassOneOnly = 6;
+
+class MapOrders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 12, 10);
+        for (int id = 1; id <= 3; ++id)
+            w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        for (int slot = 0; slot < w.regionSlotCount(); ++slot)
+            if (Region* r = w.regionInSlot(slot))
+                r->status = kRegionComputer;
+        w.state.highestRegionIndex = 3;
+        w.state.localRegion = kLocal;
+        w.region(kLocal)->immediate.atWar.add(kEnemy);
+        w.unitTypes.assign(3, UnitType{});
+        w.unitTypes[1].name = newRecordText("Rifles");
+        w.unitTypes[2].name = newRecordText("Gunboats");
+        gOrderTypes[kMove] = order("Move", 0, {1, 1, 1, 0}, {1, 1, 1, 0});
+        gOrderTypes[kAttack] = order("Attack", 0x80000000u, {0, 0, 0, 1}, {0, 0, 0, 1});
+        gOrderTypes[kEscort] = order("Escort", 0x80000000u, {1, 1, 0, 0}, {0, 0, 0, 0});
+        gOrderTypes[kClassOneOnly] = order("Dig in", 0, {1, 1, 1, 1}, {0, 0, 0, 0});
+        gOrderTypes[kClassOneOnly].classAllowed[2] = 0;
+        gOrderTypes[kEscort].relations[8] = gOrderTypes[kEscort].relations[9] = 1;
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        savedOptions_ = gGameOptions;
+        gGameOptions.flags1 |= optFlags1::ovshowunits;
+        gGameOptions.flags2 = optFlags2::bautoselstack;
+        gGameOptions.flags3 &= ~optFlags3::bformationmoveshift;
+        gGameOptions.unitorderdefault = 0;
+        gGameApp.mode = kAppGameRunning;
+        gGameApp.input.keyHeld = &heldKey;
+        gShift = gCtrl = false;
+        MapView& v = theMapView();
+        v.mapColumns = 12;
+        v.mapRows = 10;
+        v.wraps = false;
+        v.captured = false;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearCommandQueue(w);
+        closeAllPopups();
+        resetSessionTables();
+        gGameApp.input.keyHeld = nullptr;
+        gGameApp.mode = kAppMenus;
+        gGameOptions = savedOptions_;
+        for (OrderType& o : gOrderTypes)
+            freeRecordText(o.name);
+        releaseOrderTypes();
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeUnits();
+        w.freeSlots();
+        w.freeHexes();
+    }
+    static OrderType order(const char* name, uint32_t requirement, std::array<uint8_t, 4> owner,
+                           std::array<uint8_t, 4> units)
+    {
+        OrderType o{};
+        o.name = newRecordText(name);
+        o.menuFlags = 0x1;
+        std::fill(std::begin(o.classAllowed), std::end(o.classAllowed), 1);
+        o.requirementFlags = requirement;
+        for (int i = 0; i < 4; ++i) {
+            o.relations[i] = owner[size_t(i)];
+            o.relations[8 + i] = units[size_t(i)];
+        }
+        return o;
+    }
+    CUnitList& unit(uint32_t id, int owner, int x, int y, uint8_t cls = 0, int16_t type = 1)
+    {
+        World& w = theWorld();
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = type;
+        u->unitClass = cls;
+        u->position = packHex(x, y);
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        linkUnitIntoHex(w, *stored);
+        return *stored;
+    }
+    // A click of the left button on a hex: press and release without moving.
+    void click(int x, int y)
+    {
+        theWorld().setCursorHex(x, y);
+        theMapView().captured = true;
+        mapInteractionMouse(wmsg::kLeftDown, 1, 0, 0);
+        mapInteractionMouse(wmsg::kLeftUp, 0, 0, 0);
+        theMapView().captured = false;
+    }
+    std::vector<uint32_t> selectionIds()
+    {
+        std::vector<uint32_t> ids;
+        for (CUnitList* u : selectedUnits())
+            ids.push_back(u->id);
+        return ids;
+    }
+    GameOptions savedOptions_{};
+};
+
+TEST_F(MapOrders, AClickSelectsTheOwnUnitsOfTheHexAndAnEmptyHexOpensTheMapMenu)
+{
+    unit(11, kLocal, 2, 2);
+    unit(12, kLocal, 2, 2);
+    unit(21, kEnemy, 2, 2);
+    click(2, 2);
+    std::vector<uint32_t> ids = selectionIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{11, 12}));
+    EXPECT_TRUE(mapOrders().unitsSelected);
+    EXPECT_EQ(screenState().department, kUnitsDepartment);
+
+    // Shift inverts the auto-select option: the unit menu instead.
+    clearUnitSelection();
+    gShift = true;
+    click(2, 2);
+    EXPECT_TRUE(selectedUnits().empty());
+    EXPECT_EQ(openPopups().back(), "POPUPMENUMAPU");
+    gShift = false;
+
+    click(5, 5);
+    EXPECT_EQ(openPopups().back(), "POPUPMENUMAP");
+    EXPECT_TRUE(queued(theWorld()).empty());
+}
+
+TEST_F(MapOrders, ABandSelectsOwnUnitsInsideItClassThreeFirst)
+{
+    unit(11, kLocal, 2, 2, 1);
+    unit(12, kLocal, 3, 3, 3);
+    unit(13, kLocal, 4, 2, 0);
+    unit(14, kLocal, 3, 2, 2);
+    unit(15, kLocal, 9, 8, 3);   // outside the band
+    unit(21, kEnemy, 3, 3, 3);
+    gGameOptions.flags2 |= optFlags2::bautoselrband;
+    MapView& v = theMapView();
+    // Drawn right to left and bottom to top: the same rectangle.
+    v.pressX = hexCentreX(4) + 2.0f;
+    v.pressY = hexCentreY(4, 3) + 2.0f;
+    v.bandX = hexCentreX(2) - v.pressX;
+    v.bandY = hexCentreY(2, 2) - v.pressY;
+    v.banding = true;
+    theWorld().setCursorHex(4, 3);
+    v.captured = true;
+    mapInteractionMouse(wmsg::kLeftUp, 0, 0, 0);
+    v.banding = false;
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{12, 14, 13, 11}));
+}
+
+TEST_F(MapOrders, OrdersGoOutAsCommandsWithTheKindTheHexCalls)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 2);
+    CUnitList& e1 = unit(21, kEnemy, 6, 2);
+    unit(22, kEnemy, 6, 3);
+    unit(23, kEnemy, 6, 3);
+    unit(31, kOther, 7, 2);
+    const uint32_t one = packHex(6, 2), two = packHex(6, 3), empty = packHex(5, 5), mixed = packHex(7, 2);
+    struct Case {
+        const char* what;
+        uint32_t hex;
+        int32_t kind;
+        Sent sent;          // type 0: no command, a menu instead
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"plain click, one enemy: attack it", one, -1, {0x164, kLocal, one, 11, 9, e1.id, 0xFF}, nullptr},
+        {"plain click, two enemies: attack the hex", two, -1, {0x164, kLocal, two, 11, 11, 0, 0xFF}, nullptr},
+        {"plain click, nobody: move", empty, -1, {0x164, kLocal, empty, 11, 1, 0, 0xFF}, nullptr},
+        {"move from the menu", empty, kMove, {0x164, kLocal, empty, 11, kMove, 0, 0xFF}, nullptr},
+        {"attack on one enemy: it is the target", one, kAttack, {0x164, kLocal, one, 11, kAttack, e1.id, 0xFF}, nullptr},
+        {"attack on two enemies: the target menu", two, kAttack, {}, "POPUPMENUMAPT"},
+        {"escort among enemies only: a move", one, kEscort, {0x164, kLocal, one, 11, kMove, 0, 0xFF}, nullptr},
+        {"escort with another region's unit: the target menu", mixed, kEscort, {}, "POPUPMENUMAPT"},
+        {"cancel", empty, 250, {0x150, kLocal, 0, 11, 0, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearCommandQueue(w);
+        closeAllPopups();
+        selectUnit(&a, true, false);
+        setCursorHexPacked(c.hex);
+        orderSelectionToCursorHex(c.kind);
+        const std::vector<Sent> got = queued(w);
+        if (c.menu != nullptr) {
+            EXPECT_TRUE(got.empty());
+            ASSERT_FALSE(openPopups().empty());
+            EXPECT_EQ(openPopups().back(), c.menu);
+            EXPECT_TRUE(mapOrders().unitsSelected);   // the menu keeps the selection
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], c.sent);
+        EXPECT_FALSE(mapOrders().unitsSelected);
+    }
+}
+
+TEST_F(MapOrders, AFormationKeepsEachUnitsOffsetUnlessShiftIsHeld)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 2);
+    CUnitList& b = unit(12, kLocal, 3, 2);
+    CUnitList& c = unit(13, kLocal, 2, 4, 1);
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift" : "formation");
+        clearCommandQueue(w);
+        for (CUnitList* u : {&a, &b, &c})
+            selectUnit(u, false, false);
+        gShift = shift;
+        setCursorHexPacked(packHex(6, 5));
+        orderSelectionToCursorHex(kMove);
+        std::vector<uint32_t> targets;
+        for (const Sent& s : queued(w))
+            targets.push_back(s.position);
+        const std::vector<uint32_t> want = shift ? std::vector<uint32_t>(3, packHex(6, 5))
+                                                 : std::vector<uint32_t>{packHex(6, 5), packHex(7, 5), packHex(6, 7)};
+        EXPECT_EQ(targets, want);
+    }
+}
+
+TEST_F(MapOrders, CancellingAClassOneUnitAlsoFlagsIt)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 2, 1);
+    selectUnit(&a, true, false);
+    issueSelectionOrders(250, 0, false, nullptr, false);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x150, kLocal, 0, 11, 0, 0, 0}, {0x151, kLocal, 0, 11, 2, 0, 0}}));
+}
+
+TEST_F(MapOrders, OrderSettingsGoOutOnlyWhereTheyChange)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 2);
+    a.viewOrder.settings = 0x2 << 6;   // setting 3 is 2 already
+    selectUnit(&a, true, false);
+    MapOrderState& m = mapOrders();
+    m.applySettings = true;
+    m.orderSettings[3] = 2;
+    m.orderSettings[5] = 1;
+    m.flagsMask = 0x800;
+    m.flagsValue = 0x800;
+    issueSelectionOrders(kMove, packHex(4, 4), false, nullptr, false);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15D, kLocal, 0, 11, 0x800, 0, 0},
+                                            {0x15E, kLocal, 0, 11, 5, 1, 0},
+                                            {0x164, kLocal, packHex(4, 4), 11, kMove, 0, 0xFF}}));
+    m.applySettings = false;
+}
+
+TEST_F(MapOrders, RightClickWithASelectionOpensTheOrderMenuAndItsRowsFitTheUnits)
+{
+    CUnitList& a = unit(11, kLocal, 2, 2, 1);
+    CUnitList& b = unit(12, kLocal, 3, 2, 2);
+    unit(21, kEnemy, 6, 2);
+    selectUnit(&a, true, false);
+    selectUnit(&b, false, false);
+    theWorld().setCursorHex(4, 4);
+    // Every order the two classes share, on an empty hex: no attack, no class-one-only order.
+    EXPECT_EQ(selectionOrderKinds(0, true), (std::vector<int32_t>{kMove}));
+    // An order that needs a target is left out of menu 0 without the hex check.
+    EXPECT_EQ(selectionOrderKinds(0, false), (std::vector<int32_t>{kMove}));
+    theWorld().setCursorHex(6, 2);
+    EXPECT_EQ(selectionOrderKinds(0, true), (std::vector<int32_t>{kMove, kAttack}));
+    theMapView().captured = true;
+    mapInteractionMouse(wmsg::kRightDown, 2, 0, 0);
+    mapInteractionMouse(wmsg::kRightUp, 0, 0, 0);
+    EXPECT_EQ(openPopups().back(), "POPUPMENUMAPO");
+}
+
+TEST_F(MapOrders, GroupsAreStoredRecalledOverwrittenAndRunOutAt97)
+{
+    CUnitList& a = unit(11, kLocal, 2, 2);
+    CUnitList& b = unit(12, kLocal, 3, 2);
+    CUnitList& c = unit(13, kLocal, 4, 2);
+    selectUnit(&a, true, false);
+    selectUnit(&b, false, false);
+    assignSelectionToGroup(1, false);
+    clearUnitSelection();
+    selectGroup(false, 1);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 12}));
+    // Overwriting: the group is emptied first.
+    selectUnit(&c, true, false);
+    assignSelectionToGroup(1, false);
+    selectGroup(false, 1);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{13}));
+    EXPECT_EQ(unitGroup(a), 0);
+    // Adding to the selection keeps what is selected.
+    selectUnit(&a, true, false);
+    selectGroup(true, 1);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 13}));
+
+    // New groups take the first free number; with 1..97 all in use there is none.
+    std::vector<CUnitList*> holders;
+    for (uint32_t g = 2; g <= kLastGroup; ++g) {
+        CUnitList& u = unit(100 + g, kLocal, 5, 5);
+        selectUnit(&u, true, false);
+        EXPECT_EQ(newGroupFromSelection(), int32_t(g));
+    }
+    selectUnit(&b, true, false);
+    EXPECT_EQ(newGroupFromSelection(), 0);
+    EXPECT_EQ(unitGroup(b), 0);
+}
+
+TEST_F(MapOrders, AUnitRemovedWhileSelectedLeavesTheSelection)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 2);
+    CUnitList& b = unit(12, kLocal, 3, 2);
+    selectUnit(&a, true, false);
+    selectUnit(&b, false, false);
+    w.removeUnit(&a);
+    pruneStaleSelection();
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{12}));
+    w.removeUnit(&b);
+    pruneStaleSelection();
+    EXPECT_FALSE(mapOrders().unitsSelected);
+    issueSelectionOrders(kMove, packHex(4, 4), false, nullptr, false);
+    EXPECT_TRUE(queued(w).empty());
+}
+
+} // namespace
