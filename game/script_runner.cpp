@@ -19,6 +19,7 @@
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
 #include "world/hex.h"
+#include "world/state_hash.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -57,6 +58,7 @@ constexpr VerbRule kVerbs[] = {
     {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 0}, {"rclick-unit", 2, 2},
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
+    {"print-hash", 0, 0},
 };
 
 bool isNumber(const std::string& s, bool allowNegative)
@@ -448,6 +450,15 @@ bool runStep(const ScriptStep& s, std::string& error)
         gGameApp.runFrame();
         gGameApp.capture = nullptr;
         return savePng(image, s.args[0], error);
+    }
+    if (s.verb == "print-hash") {
+        // The hash peers of one game compare, with the minute it was taken at.
+        World& world = theWorld();
+        const plat::Lock lock(world.worldLock);
+        std::printf("state hash %016llx at minute %u\n", static_cast<unsigned long long>(peerStateHash(world)),
+                    world.state.minuteCounter);
+        std::fflush(stdout);
+        return true;
     }
     if (s.verb == "quit") {
         finish(0);

@@ -1,6 +1,6 @@
 // The scripted run: steps read from a file, one a line, run between the frames of the real
 // program (a screen to wait for, clicks and keys on named widgets, frames and game days to
-// let pass, texts to check, screenshots). The run ends with exit code 0 after the last
+// let pass, texts to check, screenshots, the state hash). The run ends with exit code 0 after the last
 // step, or 1 with the failing line named on standard error.
 #pragma once
 #include <string>

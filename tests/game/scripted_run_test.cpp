@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/script_runner.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -224,6 +226,39 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
     const auto panel = im.at(512, 400), beside = im.at(100, 400);
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
+}
+
+// Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
+// regions in the lobby page, both say ready, the host starts, two days pass at full speed and
+// the host pauses; both print the same state hash at the same minute. Bounded by `timeout`.
+TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
+{
+    const std::string port = std::to_string(47000 + getpid() % 1000);
+    const std::string data = (root_ / "data").string();
+    auto copy = [&](const char* who, const std::string& args, const char* script) {
+        return "(cd '" + data + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+               (root_ / who / "config").string() + "' XDG_DATA_HOME='" + (root_ / who / "share").string() +
+               "' timeout 170 '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
+               DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root_ / who).string() + ".txt' 2>&1; echo rc=$? >>'" +
+               (root_ / who).string() + ".txt')";
+    };
+    const std::string command = copy("host", "-host Test -player Hosty", "lobby_host.script") + " & sleep 2; " +
+                                copy("join", "-client 127.0.0.1 -player Joiny", "lobby_join.script") + "; wait";
+    std::system(command.c_str());
+    auto output = [&](const char* who) {
+        std::ifstream in(root_ / (std::string(who) + ".txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string host = output("host"), join = output("join");
+    ASSERT_NE(host.find("rc=0"), std::string::npos) << host;
+    ASSERT_NE(join.find("rc=0"), std::string::npos) << join;
+    auto hashLine = [](const std::string& text) {
+        const size_t at = text.find("state hash ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_FALSE(hashLine(host).empty()) << host;
+    EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
+    EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }
 
 } // namespace
