@@ -214,9 +214,6 @@ void openNamedPopup(HookCall& c)
         openScreenPopup(name, c.S);
 }
 
-void closePopups(HookCall&) { closeTransientPopups(); }
-void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
-
 // Activate 1935: the quit popup over a paused game.
 void askToQuit(HookCall&)
 {
@@ -257,8 +254,6 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Activate, 1428, multiplayerSave);
     addScreenHook(HookKind::Activate, 1429, savePanelLeft);
     addScreenHook(HookKind::Activate, 12, openNamedPopup);
-    addScreenHook(HookKind::Activate, 14, closePopups);
-    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addScreenHook(HookKind::Activate, 1935, askToQuit);
     addScreenHook(HookKind::Activate, 36, quitEditor);
     for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4"})

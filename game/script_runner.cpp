@@ -21,6 +21,7 @@
 #include "screens/map_orders.h"
 #include "world/hex.h"
 #include "world/region.h"
+#include "world/state_hash.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -60,6 +61,7 @@ constexpr VerbRule kVerbs[] = {
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
+    {"print-hash", 0, 0},
 };
 
 // A zoom for the map: a plain decimal number above 0.
@@ -483,6 +485,15 @@ bool runStep(const ScriptStep& s, std::string& error)
         }
         view.updateMinimapRect();
         view.redrawRequests[1] = 1;
+        return true;
+    }
+    if (s.verb == "print-hash") {
+        // The hash peers of one game compare, with the minute it was taken at.
+        World& world = theWorld();
+        const plat::Lock lock(world.worldLock);
+        std::printf("state hash %016llx at minute %u\n", static_cast<unsigned long long>(peerStateHash(world)),
+                    world.state.minuteCounter);
+        std::fflush(stdout);
         return true;
     }
     if (s.verb == "quit") {

@@ -1,8 +1,8 @@
 // The scripted run: steps read from a file, one a line, run between the frames of the real
 // program (a screen to wait for, clicks and keys on named widgets, frames and game days to
-// let pass, texts to check, screenshots, the map's zoom and where it is centred). The run
-// ends with exit code 0 after the last step, or 1 with the failing line named on standard
-// error.
+// let pass, texts to check, screenshots, the map's zoom and where it is centred, the state
+// hash). The run ends with exit code 0 after the last step, or 1 with the failing line named
+// on standard error.
 #pragma once
 #include <string>
 #include <vector>

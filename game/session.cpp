@@ -527,6 +527,10 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     app.loading = 1;
     // The host takes no more players once the game is being loaded.
     if (app.networkActive != 0) gNetStage.closeSession();
+    // The world knows whether peers share it (the console, the tip of the day and the wait
+    // for the peers ask it).
+    world.networkSessionValue = app.networkActive != 0;
+    world.networkSession = world.networkSessionValue;
     SessionOptions& options = world.sessionOptions;
     options.name[sizeof options.name - 1] = '\0';
     bool resumed = false;

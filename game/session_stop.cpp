@@ -208,6 +208,9 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
 void showMenuScreens(World& world, GameApp& app, uint32_t state) {
     AppWindow& window = gAppWindow;
     app.networkActive = state > 1 ? 1 : 0;
+    // The lobby of a network game already shares the world's set-up and system commands.
+    world.networkSessionValue = app.networkActive != 0;
+    world.networkSession = world.networkSessionValue;
     app.gameType = state;
     window.shellStage = 0;
     app.loading = 0;

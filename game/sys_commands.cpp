@@ -207,6 +207,16 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const plat::Lock hold(gNetStage.tableLock());
             storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
         }
+        // In a network game the wait popup goes once every player has reported in step.
+        if (world.networkSession && gGameApp.mode == kAppGameRunning) {
+            bool inStep = false;
+            {
+                const plat::Lock hold(gNetStage.tableLock());
+                inStep = playersInStep(world.state, world.playerSlots, true);
+            }
+            if (CHap* wait = findScreen("MULTIWAIT1"); inStep && wait != nullptr && wait->root != nullptr && wait->root->parent != nullptr)
+                wait->closePopup(false);
+        }
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/script_runner.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -212,6 +214,70 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// The game menu from the keyboard: a day played, saved under a typed name, loaded back from
+// the list (the date is the saved one), the options opened from the menu and the grid switch
+// turned, then out to the main menu and the saved game loaded from there; with the tip of the
+// day at the start, as a person's first game shows it.
+TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
+{
+    std::filesystem::remove(personalOptions());
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/escape_menu.script", output), 0) << output;
+    const size_t first = output.find("Mar 2, 2031\n");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("Mar 2, 2031\n", first + 1), std::string::npos) << "the loaded game's date\n" << output;
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    EXPECT_TRUE(std::filesystem::exists(saves / "Gaiaworld - No Unitsday two-QV.SAV")) << output;
+    // The grid switch was written to the person's options file, not the game folder's.
+    std::ifstream in(personalOptions(), std::ios::binary);
+    const std::string options(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(options.find("ovshowgrid:\t0, "), std::string::npos);
+    for (const char* shot :
+         {"tip.png", "escape_menu.png", "escape_save.png", "escape_load.png", "options.png", "load_from_menu.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    // The game menu's panel sits over the middle of the map.
+    const auto bytes = plat::readFile((root_ / "data" / "escape_menu.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    const auto panel = im.at(512, 400), beside = im.at(100, 400);
+    EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
+}
+
+// Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
+// regions in the lobby page, both say ready, the host starts, two days pass at full speed and
+// the host pauses; both print the same state hash at the same minute. Bounded by `timeout`.
+TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
+{
+    const std::string port = std::to_string(47000 + getpid() % 1000);
+    const std::string data = (root_ / "data").string();
+    auto copy = [&](const char* who, const std::string& args, const char* script) {
+        return "(cd '" + data + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+               (root_ / who / "config").string() + "' XDG_DATA_HOME='" + (root_ / who / "share").string() +
+               "' timeout 170 '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
+               DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root_ / who).string() + ".txt' 2>&1; echo rc=$? >>'" +
+               (root_ / who).string() + ".txt')";
+    };
+    const std::string command = copy("host", "-host Test -player Hosty", "lobby_host.script") + " & sleep 2; " +
+                                copy("join", "-client 127.0.0.1 -player Joiny", "lobby_join.script") + "; wait";
+    std::system(command.c_str());
+    auto output = [&](const char* who) {
+        std::ifstream in(root_ / (std::string(who) + ".txt"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string host = output("host"), join = output("join");
+    ASSERT_NE(host.find("rc=0"), std::string::npos) << host;
+    ASSERT_NE(join.find("rc=0"), std::string::npos) << join;
+    auto hashLine = [](const std::string& text) {
+        const size_t at = text.find("state hash ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_FALSE(hashLine(host).empty()) << host;
+    EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
+    EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }
 
 } // namespace
