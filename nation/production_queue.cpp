@@ -230,10 +230,6 @@ CUnitList* createUnitNow(World& world, Region& region, int unitType, float build
         unit->viewOrder.statusBits |= kPlacementPlaced;
         fileUnit(world, ScheduleTableKind::Reserve, *unit);
     }
-    // The movement values fill in the simulated order's speed: with no edit in flight the
-    // view copy shows the order as simulated.
-    if (unit->editsInFlight == 0)
-        unit->viewOrder = unit->simOrder;
     return unit;
 }
 
