@@ -120,6 +120,10 @@ void updateMovementValues(World& world, CUnitList& unit, bool fromSetting)
         order.speedPercent = uint8_t(((order.settings & 3) + 1) * 50);
     else if (order.speedPercent == 0)
         order.speedPercent = 100;
+    // The speed is the simulation's to fill in: with no edit in flight the view copy shows
+    // it at once, not only when the unit's next step or the day matches the copies.
+    if (unit.editsInFlight == 0)
+        unit.viewOrder.speedPercent = order.speedPercent;
     float p = float(order.speedPercent) * 0.01f;
     if (t->classByte == kMoveClassRocket && (unit.stateFlags & 0x80000))
         p = std::min(p, 0.5f);

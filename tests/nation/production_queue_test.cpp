@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "world/unit_record.h"
@@ -177,6 +178,7 @@ TEST(Production, OnlyTheRegionsOwnPlacedUnitIsDismantled)
 TEST(Production, UnitsMadeAtOnceAreFinishedAndOwnTheNextId)
 {
     ProductionWorld f;
+    f.world->unitTypes[100].col19 = 40;   // a moving type: its speed is filled in at making
     Region& r = f.region(2);
     r.commandCounter = 41;
     CUnitList* u = createUnitNow(*f.world, r, 100, 2.0f, 0x3, false);
@@ -190,6 +192,9 @@ TEST(Production, UnitsMadeAtOnceAreFinishedAndOwnTheNextId)
     EXPECT_EQ(u->simOrder.statusBits & 0x1u, 0u);
     EXPECT_EQ(u->simOrder.stateFlags, 0u);
     EXPECT_EQ(u->editsInFlight, 0);
+    // With no edit in flight the view copy is the simulated order, speed included.
+    EXPECT_EQ(u->simOrder.speedPercent, 100);
+    EXPECT_EQ(std::memcmp(&u->viewOrder, &u->simOrder, sizeof u->simOrder), 0);
     EXPECT_EQ(r.builtUnits, 0);
     EXPECT_EQ(createUnitNow(*f.world, r, 99, 1.0f, 0, false), nullptr);
 
