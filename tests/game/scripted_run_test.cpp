@@ -4,6 +4,8 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +29,10 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     std::string error;
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
                             "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
-                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nquit\n",
+                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nclick RES2/TECHLIST 3\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
@@ -39,6 +41,7 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[4].args, (std::vector<std::string>{"-1", "7"}));
     EXPECT_EQ(steps[5].args, (std::vector<std::string>{"LOB_SCN/SCENLIST", "Sixteen Realms"}));
     EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
+    EXPECT_EQ(steps[7].args, (std::vector<std::string>{"RES2/TECHLIST", "3"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -50,16 +53,17 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
     const Case cases[] = {
         {"jump MNU_MAIN\n", "line 1: unknown step \"jump\""},
         {"quit\nclick\n", "line 2: click takes 1 or 2 argument(s)"},
+        {"click A/LIST first\n", "line 1: \"first\" is not a number"},
         {"frames many\n", "line 1: \"many\" is not a number"},
         {"wait-screen A B C\n", "line 1: wait-screen takes 1 or 2 argument(s)"},
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
+        {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
         {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
         {"map-centre 4 x\n", "line 1: \"x\" is not a number"},
-        {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -80,7 +84,13 @@ protected:
         std::error_code ec;
         std::filesystem::copy(DUNMARK_DATA_DIR, root_ / "data", std::filesystem::copy_options::recursive, ec);
         ASSERT_FALSE(ec) << ec.message();
+        // The person's options hold the tip of the day back, so that a script meets the game
+        // screen with no popup over it (a script that wants the tip removes this file).
+        const std::filesystem::path options = personalOptions();
+        std::filesystem::create_directories(options.parent_path(), ec);
+        std::ofstream(options, std::ios::binary) << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\n";
     }
+    std::filesystem::path personalOptions() const { return root_ / "config" / "Ravelstone" / "Dunmark QV" / "Options.INI"; }
     void TearDown() override
     {
         std::error_code ec;
@@ -91,7 +101,8 @@ protected:
         const std::filesystem::path out = root_ / "out.txt";
         const std::string command = "cd '" + (root_ / "data").string() +
                                     "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' '" DUNMARK_BINARY_DIR
+                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' XDG_DATA_HOME='" +
+                                    (root_ / "share").string() + "' '" DUNMARK_BINARY_DIR
                                     "/dunmark' --script '" + script + "' >'" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
@@ -214,6 +225,71 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// Research, the cabinet and operations from the screens, in a game folder whose second
+// technology of the list (Fertilisers) is cheap: researched from its page, it is known three
+// days later; the cabinet shows the science minister; the operations page a satellite
+// programme with its development time.
+TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
+{
+    const std::filesystem::path rules = root_ / "data" / "INI" / "TTR.CSV";
+    std::string text;
+    {
+        std::ifstream in(rules);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string row = "\n4, 2, 20, 4, 1, 0, 1, 3, 0.05, 0.02, 2, 20000000,";
+    const size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(), "\n4, 2, 20, 4, 1, 0, 1, 3, 0.05, 0.02, 0.01, 100000,");
+    std::ofstream(rules, std::ios::binary) << text;
+
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/departments.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
+        if (output.compare(from, 8, "dunmark:") != 0)
+            lines.push_back(output.substr(from, end - from));
+    ASSERT_GE(lines.size(), 7u) << output;
+    EXPECT_EQ(lines[0], "Fertilisers") << output;
+    EXPECT_EQ(lines[1], "Unknown") << output;
+    EXPECT_EQ(lines[2], "Fertilisers") << output;
+    EXPECT_EQ(lines[3], "Known") << output;
+    EXPECT_FALSE(lines[4].empty()) << output;   // the science minister's name
+    EXPECT_EQ(lines[5], "Observation") << output;
+    EXPECT_EQ(lines[6], "90 days") << output;
+    for (const char* shot : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
+// Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
+// days later the mail from that region shows its answer.
+TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/diplomacy.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(output.substr(at, end - at));
+    // The chosen region, the treaty on both sides of the offer.
+    const auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Trade Agreement")), 2) << output;
+    // The answer: a mail from the region the offer went to, accepting or refusing it.
+    std::string region;
+    for (const std::string& l : lines)
+        if (l.rfind("Commonwealth", 0) == 0 || l.rfind("Federation", 0) == 0 || l.rfind("Kingdom", 0) == 0) {
+            region = l;
+            break;
+        }
+    ASSERT_FALSE(region.empty()) << output;
+    bool fromThem = false;
+    for (const std::string& l : lines)
+        fromThem |= l.rfind(region + " (", 0) == 0;
+    EXPECT_TRUE(fromThem) << output;
+    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
+    for (const char* shot : {"state.png", "offer.png", "mail.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
