@@ -206,6 +206,9 @@ void savePanelLeft(HookCall&) { saveList().panelState = 2; }
 
 void shownOutsideNetworkGames(HookCall& c) { c.shown = !networkGame(); }
 
+void closePopups(HookCall&) { closeTransientPopups(); }
+void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
+
 // Activate 12: the screen the widget's list names, as a popup with the slot's subject.
 void openNamedPopup(HookCall& c)
 {
@@ -254,6 +257,8 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Activate, 1428, multiplayerSave);
     addScreenHook(HookKind::Activate, 1429, savePanelLeft);
     addScreenHook(HookKind::Activate, 12, openNamedPopup);
+    addScreenHook(HookKind::Activate, 14, closePopups);
+    addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addScreenHook(HookKind::Activate, 1935, askToQuit);
     addScreenHook(HookKind::Activate, 36, quitEditor);
     for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4"})

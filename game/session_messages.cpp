@@ -15,6 +15,7 @@
 #include "game/startup.h"
 #include "world/world.h"
 #include "display/panel.h"
+#include "platform/window.h"
 #include "display/popups.h"
 #include "nation/news.h"
 #include "world/region.h"
@@ -55,8 +56,9 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
 void onChatArrived(GameApp& app) {
     if ((gGameOptions.flags2 & optFlags2::bsoundmutechat) == 0)
         playUiSound(gGameOptions.chatsoundnum, gGameOptions.opvolume[9]);
-    // The new line shows at once in a running game.
-    if (app.mode.load() == kAppGameRunning)
+    // The new line shows at once in a running game on the screen (a run without a window has
+    // no chat lines to show).
+    if (app.mode.load() == kAppGameRunning && plat::windowExists())
         if (CHap* chat = findScreen("CHAT"))
             chat->refreshContent();
 }
