@@ -403,6 +403,8 @@ void installScreenHooks()
         registerOperationsHooks();
         registerMapOrderHooks();
         registerDiplomacyHooks();
+        registerDefenceHooks();
+        registerUnitHooks();
         return true;
     }();
     (void)installed;

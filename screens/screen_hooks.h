@@ -93,3 +93,5 @@ void registerCabinetHooks();
 void registerOperationsHooks();
 void registerMapOrderHooks();
 void registerDiplomacyHooks();
+void registerDefenceHooks();
+void registerUnitHooks();
