@@ -158,11 +158,11 @@ int typeBuildArm(World& world, int unitType)
     const UnitType* t = unitTypeById(world, unitType);
     if (t == nullptr)
         return -1;
-    if (t->unitCategory == 3)
-        return 2;
-    if (t->unitCategory == 8)
-        return 3;
-    return std::min<int>(typeCarrierKind(*t), 3);
+    if (t->unitCategory <= 3)
+        return 0;
+    if (t->unitCategory <= 5)
+        return 1;
+    return t->unitCategory <= 7 ? 2 : 3;
 }
 
 std::vector<int32_t> buildableTypes(World& world, int region, int branch, int sortColumn)

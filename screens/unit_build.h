@@ -20,8 +20,8 @@ uint32_t findBestBuildBase(World& world, int region, int category);
 // one 0x113. Returns the commands issued (0 when no base builds the type or it is unknown).
 int issueBuildOrder(World& world, int unitType, int count);
 
-// The arm a type is built in: 2 (sea) for category 3, else 3 for category 8, else its
-// carrier kind (0 land, 1 air, 2 sea).
+// The arm a type is built in, by its category: 0 land (0..3), 1 air (4, 5), 2 sea (6, 7),
+// 3 anything else.
 int typeBuildArm(World& world, int unitType);
 
 // The types of the build branch the region may field at its technology level (not facilities,

@@ -81,11 +81,11 @@ void unitName(HookCall& c)
     c.setText(u != nullptr ? unitListName(theWorld(), *u) : std::string());
 }
 
-// The unit type's name: of the subject unit, else of type N.
+// The unit type's name: of the panel's unit (selector 99), else of type N.
 void unitTypeName(HookCall& c)
 {
     World& world = theWorld();
-    const CUnitList* u = subjectUnit(c);
+    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
     const UnitType* t = unitTypeById(world, u != nullptr ? u->unitType : c.N);
     const char* name = t != nullptr ? recordText(t->name) : nullptr;
     c.setText(name != nullptr ? name : "");
@@ -128,6 +128,9 @@ void nameFieldOpened(HookCall& c)
     c.setText(typedUnitName());
 }
 
+// Content: the name as typed so far (the refresh writes it back rather than clearing it).
+void nameField(HookCall& c) { c.setText(typedUnitName()); }
+
 // Value changed: the name as typed.
 void nameTyped(HookCall& c)
 {
@@ -155,11 +158,26 @@ void unitRowOpened(HookCall& c)
     }
 }
 
+// The name field of a details panel (the text widget that answers code 170).
+const char* typedNameIn(Cobjects* w)
+{
+    for (; w != nullptr; w = w->next) {
+        if ((w->type == 3 || w->type == 17) && w->obAction == 170)
+            return textOf(static_cast<Cobstring*>(w));
+        if (const char* t = typedNameIn(w->firstChild))
+            return t;
+    }
+    return nullptr;
+}
+
 // Renaming: obUdef 0 gives the unit the typed name, any other value takes its own name away;
 // the details close either way.
 void renameUnit(HookCall& c)
 {
     World& world = theWorld();
+    const char* typed = typedNameIn(c.panel.root);
+    if (typed != nullptr)
+        typedUnitName() = typed;
     if (CUnitList* u = subjectUnit(c))
         setUnitCustomName(world, *u, c.widget.obUdef == 0 ? typedUnitName() : std::string());
     c.panel.closePopup(false);
@@ -177,6 +195,7 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 489, unitHexName);
     addScreenHook(HookKind::Content, 499, unitShown);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
+    addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
     addScreenHooks(HookKind::DoubleClick, {818, 937}, unitRowOpened);
