@@ -49,34 +49,6 @@ const char* orderName(int32_t kind)
     return n != nullptr ? n : "";
 }
 
-// A unit's name in the lists: its custom name, else "3rd Infantry" from its number in its
-// class and its type's name; "[g] " before it for the player's own grouped units.
-std::string unitListName(const World& world, const CUnitList& u)
-{
-    std::string name;
-    if (const char* custom = recordText(u.name); custom != nullptr && *custom != '\0') {
-        name = custom;
-    } else {
-        const UnitType* t = unitTypeById(world, u.unitType);
-        const char* typeName = t != nullptr ? recordText(t->name) : nullptr;
-        const int n = u.serial;
-        const int last = n % 10, teen = n % 100;
-        const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
-                                                                                  : LOCALIZED(numsuffix, last - 1);
-        name = n > 0 ? std::to_string(n) + suffix + " " : std::string();
-        name += typeName != nullptr ? typeName : "?";
-    }
-    const int32_t g = unitGroup(u);
-    if (g > 0 && relationOf(world, u.owner) == kRelOwn) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "[%d] ", int(g));
-        name.insert(0, prefix);
-    }
-    if (name.size() > 34)
-        name.resize(34);
-    return name;
-}
-
 // The text of a hex: its name, else its column and row.
 std::string hexName(const Hex* hex, uint32_t packed)
 {
@@ -677,6 +649,31 @@ void underWorldLock(HookCall& c)
 }
 
 } // namespace
+
+// A unit's name in the lists: its custom name, else "3rd Infantry" from its number in its
+// class and its type's name; "[g] " before it for the player's own grouped units.
+std::string unitListName(const World& world, const CUnitList& u)
+{
+    std::string name;
+    if (const char* custom = recordText(u.name); custom != nullptr && *custom != '\0') {
+        name = custom;
+    } else {
+        const UnitType* t = unitTypeById(world, u.unitType);
+        const char* typeName = t != nullptr ? recordText(t->name) : nullptr;
+        const int n = u.serial;
+        const int last = n % 10, teen = n % 100;
+        const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
+                                                                                  : LOCALIZED(numsuffix, last - 1);
+        name = n > 0 ? std::to_string(n) + suffix + " " : std::string();
+        name += typeName != nullptr ? typeName : "?";
+    }
+    const int32_t g = unitGroup(u);
+    if (g > 0 && relationOf(world, u.owner) == kRelOwn)
+        name = "[" + std::to_string(g) + "] " + name;
+    if (name.size() > 34)
+        name.resize(34);
+    return name;
+}
 
 void registerMapOrderHooks()
 {

@@ -5,6 +5,7 @@
 // at the same minute. The record they work on is the map view's MapOrderState.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mapview/map_orders.h"
@@ -83,6 +84,9 @@ void ungroupSelection();
 void clearGroupNumber(int32_t group);
 void releaseGroup(int32_t group);
 int32_t unitGroup(const CUnitList& unit);
+// A unit's name in the lists: its own name, else its number in its class and its type's name
+// ("3rd Infantry"), "[g] " before it for the player's grouped units; at most 34 characters.
+std::string unitListName(const World& world, const CUnitList& u);
 void resetUnitGroups();
 // Everything of the map orders back to its start (a game session starts or ends).
 void resetMapOrders();

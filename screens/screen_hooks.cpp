@@ -406,6 +406,8 @@ void installScreenHooks()
         registerNewsHooks();
         registerScoreHooks();
         registerTipsHooks();
+        registerDefenceHooks();
+        registerUnitHooks();
         return true;
     }();
     (void)installed;

@@ -103,3 +103,5 @@ void registerDiplomacyHooks();
 void registerNewsHooks();
 void registerScoreHooks();
 void registerTipsHooks();
+void registerDefenceHooks();
+void registerUnitHooks();

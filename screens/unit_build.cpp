@@ -1,0 +1,208 @@
+// Ordering units built, the types a build branch offers and a unit's own name.
+#include "screens/unit_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/unit_builds.h"
+#include "core/record_text.h"
+#include "military/facilities.h"
+#include "military/unit_types.h"
+#include "world/commands.h"
+#include "world/game_options.h"
+#include "world/hex.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/units_by_owner.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t kBuildsUnits2 = 0x10;            // second flag word: a base that builds units
+constexpr uint32_t kNotABase2 = 0x1000 | 0x60;      // second flag word: bases that build nothing here
+constexpr uint32_t kExtraDeploy2 = 0x80000;         // second flag word: facility deploy flag 4
+constexpr uint32_t kFixedBuildFactor = 0x1000;      // flag word: built at full size
+constexpr int kBaseUnitKind = 6;                    // kind byte of a hex's base unit
+constexpr size_t kMaxNameLength = 31;
+
+bool baseLive(const CUnitList& u)
+{
+    return (u.stateFlags & kUnitPlaced) && !(u.stateFlags & kUnitRemoved) && u.unitType != 0 &&
+           !(u.viewOrder.statusBits & kOrderStatusReserve) && u.carrier == nullptr;
+}
+
+// A base of the type builds units of the category.
+bool buildsCategory(const UnitType& t, int category)
+{
+    return (t.flags2 & kBuildsUnits2) && !(t.flags2 & kNotABase2) && typeBaseRole(t) == 0 &&
+           typeBuildSlots(t) != 0 && category >= 0 && category < 32 && (typeServiceMask(t) & (1u << category));
+}
+
+// The category whose bases build a type: sea bases for category 3, category 8's own bases
+// for kind 8, else the type's own category.
+int baseCategoryOf(const UnitType& t)
+{
+    if (t.unitCategory == 3)
+        return 2;
+    if (t.unitCategory == 8)
+        return 3;
+    return t.unitCategory;
+}
+
+// The carrier kind whose build count the hex's base unit keeps for a category.
+int carrierKindOfCategory(int category)
+{
+    for (int k = 0; k < 3; ++k)
+        if (carrierKindServiceMask(k) & (1u << category))
+            return k;
+    return -1;
+}
+
+uint32_t baseAtHex(World& world, uint32_t packed, int region, int category)
+{
+    if (packed == 0)
+        return 0;
+    const Hex* hex = world.hexAt(packedHexX(packed), packedHexY(packed));
+    if (hex == nullptr || hex->owner != region)
+        return 0;
+    for (CUnitList* u : unitsOwnedBy(world, region)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (u->position == packed && t != nullptr && baseLive(*u) && buildsCategory(*t, category))
+            return packed;
+    }
+    return 0;
+}
+
+} // namespace
+
+uint32_t findBestBuildBase(World& world, int region, int category)
+{
+    const std::vector<CUnitList*> units = unitsOwnedBy(world, region);
+    std::vector<CUnitList*> bases;
+    for (CUnitList* u : units) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (t != nullptr && baseLive(*u) && buildsCategory(*t, category))
+            bases.push_back(u);
+    }
+    const int kind = carrierKindOfCategory(category);
+    uint32_t best = 0;
+    float bestScore = 0.0f;
+    for (CUnitList* base : bases) {
+        int capacity = 0;
+        for (const CUnitList* other : bases)
+            if (other->position == base->position)
+                capacity += typeBuildSlots(*unitTypeById(world, other->unitType));
+        int kept = 0;
+        if (kind >= 0)
+            for (CUnitList* u : units)
+                if (u->position == base->position && u->kind == kBaseUnitKind && !(u->stateFlags & kUnitRemoved) &&
+                    !(u->stateFlags & kUnitPending)) {
+                    kept = unitSkills(*u)[kind];
+                    break;
+                }
+        float score = float(capacity - kept - countHexReserveUnits(world, *base, 1));
+        if (score < 0.0f)
+            score /= float(typeBuildSlots(*unitTypeById(world, base->unitType)));
+        if (best == 0 || score > bestScore) {
+            best = base->position;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int issueBuildOrder(World& world, int unitType, int count)
+{
+    const UnitType* t = unitTypeById(world, unitType);
+    const int region = int(world.state.localRegion);
+    if (t == nullptr || count <= 0 || world.region(region) == nullptr)
+        return 0;
+    uint32_t deploy = 0;
+    if (gGameOptions.flags2 & optFlags2::bautodeployset)
+        deploy |= 1;
+    if (gGameOptions.flags2 & optFlags2::bcontinuousset)
+        deploy |= 2;
+    GameCommand command{};
+    if (t->flags & kTypeFacility) {
+        initCommandHeader(world, command, kCmdProduceStockUnit);
+        command.region = uint8_t(region);
+        command.a0 = uint32_t(unitType);
+        command.a1 = uint32_t(count);
+        command.a2 = deploy | ((t->flags2 & kExtraDeploy2) ? 4u : 0u);
+        issueCommand(world, command, true);
+        return 1;
+    }
+    const float factor = (t->flags & kFixedBuildFactor) ? 1.0f : standardSizeOf(world, *t);
+    const int category = baseCategoryOf(*t);
+    const uint32_t cursor = world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
+    uint32_t hex = baseAtHex(world, cursor, region, category);
+    if (hex == 0)
+        hex = findBestBuildBase(world, region, category);
+    if (hex == 0)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        command = GameCommand{};
+        initCommandHeader(world, command, kCmdProduceUnit);
+        command.region = uint8_t(region);
+        command.position = hex;
+        command.a0 = uint32_t(unitType);
+        command.a1 = floatWord(factor);
+        command.a2 = deploy;
+        issueCommand(world, command, true);
+    }
+    return count;
+}
+
+int typeBuildArm(World& world, int unitType)
+{
+    const UnitType* t = unitTypeById(world, unitType);
+    if (t == nullptr)
+        return -1;
+    if (t->unitCategory <= 3)
+        return 0;
+    if (t->unitCategory <= 5)
+        return 1;
+    return t->unitCategory <= 7 ? 2 : 3;
+}
+
+std::vector<int32_t> buildableTypes(World& world, int region, int branch, int sortColumn)
+{
+    std::vector<int32_t> ids;
+    const Region* r = world.region(region);
+    if (r == nullptr)
+        return ids;
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || (t.flags & kTypeFacility) || typeEditorOnly(t) != 0 || !(standardSizeOf(world, t) > 0.0f))
+            continue;
+        if (typeBuildArm(world, int(id)) != branch ||
+            !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, -1, false, 0))
+            continue;
+        ids.push_back(int32_t(id));
+    }
+    auto name = [&](int32_t id) {
+        const char* n = recordText(world.unitTypes[size_t(id)].name);
+        return std::string(n != nullptr ? n : "");
+    };
+    if (sortColumn == 0)
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) { return name(a) < name(b); });
+    else if (sortColumn == 2)
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) {
+            return typeLevel(world.unitTypes[size_t(a)]) > typeLevel(world.unitTypes[size_t(b)]);
+        });
+    else
+        std::sort(ids.begin(), ids.end(), std::greater<>());
+    return ids;
+}
+
+bool setUnitCustomName(World& world, CUnitList& unit, const std::string& name)
+{
+    if (unit.owner != world.state.localRegion || (unit.stateFlags & kUnitRemoved))
+        return false;
+    std::string kept = name.substr(0, std::min(name.find('\0'), kMaxNameLength));
+    plat::Lock lock(world.unitLock);
+    freeRecordText(unit.name);
+    if (!kept.empty())
+        unit.name = newRecordText(kept);
+    return true;
+}

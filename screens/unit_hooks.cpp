@@ -1,0 +1,204 @@
+// The rows of the units department and the unit details: the region's units and its
+// reserves, a unit's name, type, strength and hex, and renaming it. Orders to units go out
+// through the map orders' selection; a name is written under the unit lock.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget_text.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "military/unit_types.h"
+#include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "screens/unit_build.h"
+#include "screens/unit_lists.h"
+#include "world/hex.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/units_by_owner.h"
+#include "world/world.h"
+
+namespace {
+
+// The name typed into the details' name field.
+std::string& typedUnitName()
+{
+    static std::string name;
+    return name;
+}
+
+// The unit a widget is about: the slot's picked unit, else the panel's (its value a handle).
+CUnitList* subjectUnit(const HookCall& c)
+{
+    if (c.unit != nullptr)
+        return c.unit;
+    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
+    return u != nullptr && unitLive(*u) ? u : nullptr;
+}
+
+CUnitList* rowUnit(const HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return nullptr;
+    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.list->selected->obUdef));
+    return u != nullptr && unitLive(*u) ? u : nullptr;
+}
+
+void fillRows(Coblistbox& list, World& world, bool reserve)
+{
+    list.saveSelection();
+    list.clearRows(true);
+    const int region = int(world.state.localRegion);
+    for (const CUnitList* u : sortedUnitRows(world, regionUnits(world, region, reserve), list.sortColumns[0]))
+        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// Content.
+
+void unitList(HookCall& c)
+{
+    if (c.list != nullptr)
+        fillRows(*c.list, theWorld(), false);
+}
+
+void reserveList(HookCall& c)
+{
+    if (c.list != nullptr)
+        fillRows(*c.list, theWorld(), true);
+}
+
+void unitName(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.setText(u != nullptr ? unitListName(theWorld(), *u) : std::string());
+}
+
+// The unit type's name: of the panel's unit (selector 99), else of type N.
+void unitTypeName(HookCall& c)
+{
+    World& world = theWorld();
+    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
+    const UnitType* t = unitTypeById(world, u != nullptr ? u->unitType : c.N);
+    const char* name = t != nullptr ? recordText(t->name) : nullptr;
+    c.setText(name != nullptr ? name : "");
+}
+
+void unitStrength(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.shown = u != nullptr;
+    c.number = u != nullptr ? u->strength : 0.0f;
+}
+
+// The hex the unit stands on (its carrier's when carried): its name, else column and row.
+void unitHexName(HookCall& c)
+{
+    World& world = theWorld();
+    const CUnitList* u = subjectUnit(c);
+    const uint32_t packed = u != nullptr ? unitMapHex(*u) : 0;
+    if (packed == 0) {
+        c.setText("");
+        return;
+    }
+    const Hex* hex = world.hexAt(packedHexX(packed), packedHexY(packed));
+    const char* name = hex != nullptr && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
+    char text[48];
+    if (name != nullptr && *name != '\0')
+        std::snprintf(text, sizeof text, "%.47s", name);
+    else
+        std::snprintf(text, sizeof text, "X:%03d Y:%03d", packedHexX(packed), packedHexY(packed));
+    c.setText(text);
+}
+
+void unitShown(HookCall& c) { c.shown = subjectUnit(c) != nullptr; }
+
+// State: the name field starts with the unit's name.
+void nameFieldOpened(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
+    c.setText(typedUnitName());
+}
+
+// Content: the name as typed so far (the refresh writes it back rather than clearing it).
+void nameField(HookCall& c) { c.setText(typedUnitName()); }
+
+// Value changed: the name as typed.
+void nameTyped(HookCall& c)
+{
+    const char* text = c.text != nullptr ? textOf(c.text) : nullptr;
+    typedUnitName() = text != nullptr ? text : "";
+}
+
+// Activate.
+
+// A row centres the map on its unit and makes it the picked unit.
+void unitRowChosen(HookCall& c)
+{
+    if (CUnitList* u = rowUnit(c)) {
+        screenState().selection.pickedUnit = u;
+        centreOnUnit(u, false);
+    }
+}
+
+// A double click opens the unit's details.
+void unitRowOpened(HookCall& c)
+{
+    if (CUnitList* u = rowUnit(c)) {
+        screenState().selection.pickedUnit = u;
+        openScreenPopup("POP_UNIT", int32_t(u->handle));
+    }
+}
+
+// The name field of a details panel (the text widget that answers code 170).
+const char* typedNameIn(Cobjects* w)
+{
+    for (; w != nullptr; w = w->next) {
+        if ((w->type == 3 || w->type == 17) && w->obAction == 170)
+            return textOf(static_cast<Cobstring*>(w));
+        if (const char* t = typedNameIn(w->firstChild))
+            return t;
+    }
+    return nullptr;
+}
+
+// Renaming: obUdef 0 gives the unit the typed name, any other value takes its own name away;
+// the details close either way.
+void renameUnit(HookCall& c)
+{
+    World& world = theWorld();
+    const char* typed = typedNameIn(c.panel.root);
+    if (typed != nullptr)
+        typedUnitName() = typed;
+    if (CUnitList* u = subjectUnit(c))
+        setUnitCustomName(world, *u, c.widget.obUdef == 0 ? typedUnitName() : std::string());
+    c.panel.closePopup(false);
+}
+
+} // namespace
+
+void registerUnitHooks()
+{
+    addScreenHook(HookKind::Content, 818, unitList);
+    addScreenHook(HookKind::Content, 937, reserveList);
+    addScreenHook(HookKind::Content, 423, unitName);
+    addScreenHook(HookKind::Content, 424, unitTypeName);
+    addScreenHook(HookKind::Content, 440, unitStrength);
+    addScreenHook(HookKind::Content, 489, unitHexName);
+    addScreenHook(HookKind::Content, 499, unitShown);
+    addScreenHook(HookKind::State, 170, nameFieldOpened);
+    addScreenHook(HookKind::Content, 170, nameField);
+    addScreenHook(HookKind::Changed, 170, nameTyped);
+    addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {818, 937}, unitRowOpened);
+    addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
+    addHardWiredScreen("POP_UNIT");
+}

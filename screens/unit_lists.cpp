@@ -1,0 +1,46 @@
+#include "screens/unit_lists.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screens/map_orders.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/units_by_owner.h"
+#include "world/world.h"
+
+std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve)
+{
+    std::vector<CUnitList*> out;
+    for (CUnitList* u : unitsOwnedBy(world, region)) {
+        if (!unitLive(*u) || (u->stateFlags & kUnitPlaced))
+            continue;
+        if (((u->viewOrder.statusBits & kOrderStatusReserve) != 0) == reserve)
+            out.push_back(u);
+    }
+    return out;
+}
+
+std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList*> units, int sortColumn)
+{
+    if (sortColumn == 1) {
+        std::vector<std::pair<std::string, CUnitList*>> named;
+        named.reserve(units.size());
+        for (CUnitList* u : units)
+            named.emplace_back(unitListName(world, *u), u);
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < named.size(); ++i)
+            units[i] = named[i].second;
+    } else if (sortColumn == 4) {
+        auto key = [](const CUnitList* u) {
+            return -(int64_t(packedHexX(u->position)) * 10000 + int64_t(packedHexY(u->position)));
+        };
+        std::stable_sort(units.begin(), units.end(),
+                         [&](const CUnitList* a, const CUnitList* b) { return key(a) < key(b); });
+    } else {
+        std::stable_sort(units.begin(), units.end(),
+                         [](const CUnitList* a, const CUnitList* b) { return a->unitType > b->unitType; });
+    }
+    return units;
+}
