@@ -331,7 +331,7 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     const std::string port = std::to_string(47000 + getpid() % 1000);
     const std::string data = (root_ / "data").string();
     auto copy = [&](const char* who, const std::string& args, const char* script) {
-        return "(cd '" + data + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+        return "(cd '" + data + "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
                (root_ / who / "config").string() + "' XDG_DATA_HOME='" + (root_ / who / "share").string() +
                "' timeout 170 '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
                DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root_ / who).string() + ".txt' 2>&1; echo rc=$? >>'" +

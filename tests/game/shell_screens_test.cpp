@@ -165,6 +165,8 @@ TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
             EXPECT_EQ(gGameApp.mode.load(), kAppMenus);   // the session is not stopped by it
         }
     }
+    closeAllPopups();
+    reapPopupBoxes();
     world.state.gameOutcome = 0;
     world.networkSession = false;
 }
