@@ -42,18 +42,6 @@ constexpr int kChoiceSlot = 16;     // the chosen row of the available-items lis
 
 int selectedRegion() { return screenState().selection.selectedRegion; }
 
-void issueFor(int region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t a2)
-{
-    World& world = theWorld();
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = uint8_t(region);
-    command.a0 = a0;
-    command.a1 = a1;
-    command.a2 = a2;
-    issueCommand(world, command, true);
-}
-
 // The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
 int stanceIndex(const Region& toward, int of)
 {
@@ -767,12 +755,14 @@ void breakRelations(HookCall& c)
 {
     const int r = c.regionIndex;
     const int s = selectedRegion();
-    if (s <= 0 || s == r || theWorld().region(s) == nullptr)
+    const Region* ours = theWorld().region(r);
+    const Region* theirs = theWorld().region(s);
+    if (s <= 0 || s == r || ours == nullptr || theirs == nullptr)
         return;
-    issueFor(r, 0xB7, uint32_t(s), 0, kBreakTreatyKind);
-    issueFor(s, 0xB7, uint32_t(r), 1, kBreakTreatyKind);
-    issueFor(r, 0xBB, uint32_t(s), 0, 0);
-    issueFor(s, 0xBB, uint32_t(r), 1, 0);
+    issueRegionCommand(*ours, 0xB7, uint32_t(s), 0, 0, kBreakTreatyKind);
+    issueRegionCommand(*theirs, 0xB7, uint32_t(r), 1, 0, kBreakTreatyKind);
+    issueRegionCommand(*ours, 0xBB, uint32_t(s), 0);
+    issueRegionCommand(*theirs, 0xBB, uint32_t(r), 1);
 }
 
 // Offered while a treaty binds the two regions.

@@ -37,19 +37,6 @@ bool sliderTarget(const HookCall& c, float scale, float& target)
     return std::isfinite(target);
 }
 
-void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position, uint32_t a2)
-{
-    World& world = theWorld();
-    GameCommand command{};
-    initCommandHeader(world, command, type);
-    command.region = region.index;
-    command.position = position;
-    command.a0 = a0;
-    command.a1 = a1;
-    command.a2 = a2;
-    issueCommand(world, command, true);
-}
-
 int productIndex(int32_t n) { return n >= 0 && n < kProductCount ? int(n) : -1; }
 
 float perPeriod(float yearly) { return yearly / std::max(screenState().dayDivisor, 1.0f); }

@@ -14,10 +14,6 @@ class World;
 void showFigure(HookCall& c, float figure, float scale);
 // The value a moved slider stands for on its scale; false when the slider is disabled.
 bool sliderTarget(const HookCall& c, float scale, float& target);
-// Issues a command of the region with its two arguments (and the packed hex for hex commands),
-// sent to the peers.
-void issueRegionCommand(const Region& region, uint32_t type, uint32_t a0, uint32_t a1, uint32_t position = 0,
-                        uint32_t a2 = 0);
 // The product number when n is one (0..10), else -1.
 int productIndex(int32_t n);
 // Money rates kept per year, as the screens show them (per day under the per-day option).
