@@ -3,6 +3,7 @@
 // map, and the map markers players place.
 #include "game/editor_hooks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "military/facilities.h"
 #include "military/facility_commands.h"
 #include "military/unit_spawn.h"
+#include "military/unit_types.h"
+#include "screens/economy_lists.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
@@ -49,6 +52,13 @@ Hex* subjectHex(const HookCall& c)
     if (inEditor() && world().cursorHex != nullptr)
         return world().cursorHex;
     return c.hex;
+}
+
+// The unit picked in the list of the cursor hex's units.
+CUnitList*& chosenUnit()
+{
+    static CUnitList* unit = nullptr;
+    return unit;
 }
 
 uint32_t hexIndex(const World& w, const Hex& hex) { return uint32_t(&hex - w.hexes.data()); }
@@ -109,6 +119,55 @@ void hexByte(HookCall& c)
     case 133: c.integer = e.homeValue = hex->secondRegion; break;
     default: break;
     }
+}
+
+// 23: the facility and unit types of the cursor hex's owner (every type outside a game).
+void placeableTypes(HookCall& c)
+{
+    World& w = world();
+    if (c.list == nullptr)
+        return;
+    c.list->listKind = 17;
+    const Region* region = w.region(w.cursorHex != nullptr ? w.cursorHex->owner : 0);
+    if (region == nullptr)
+        region = w.region(0);
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    if (region != nullptr)
+        fillFacilityTypeList(w, *c.list, *region, false, 0, nullptr);
+    c.list->layoutRows();
+    c.list->restoreSelection(false);
+}
+
+// 25: the units on the cursor hex, by unit type name; each row's value is the unit's handle.
+void cursorHexUnits(HookCall& c)
+{
+    World& w = world();
+    if (c.list == nullptr)
+        return;
+    MapEditorSettings& e = mapEditor();
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    if (w.cursorHex != nullptr) {
+        const plat::Lock lock(w.hexUnitLock);
+        for (CUnitList* u = w.unitFromHandle(w.cursorHex->units); u != nullptr; u = u->nextInHex) {
+            if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & kUnitRemoved) || u->unitType == 0 ||
+                (u->stateFlags & kUnitPending))
+                continue;
+            const UnitType* t = unitTypeById(w, u->unitType);
+            const char* name = t != nullptr ? recordText(t->name) : nullptr;
+            c.list->addTextRowCopy(name != nullptr ? name : "--", int32_t(u->handle), int32_t(u->handle), false);
+        }
+    }
+    c.list->layoutRows();
+    c.list->restoreSelection(false);
+    if (e.flags & editflag::kUnitRemoved) {
+        c.list->selectNextRow();
+        e.flags &= ~editflag::kUnitRemoved;
+    }
+    if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr)
+        c.list->selectRow(c.list->rows->firstChild, false, false);
+    chosenUnit() = w.unitFromHandle(uint32_t(c.list->getValue()));
 }
 
 void terrainRow(HookCall& c)
@@ -224,12 +283,6 @@ void clearHexSlot(HookCall& c)
     hex->featurePresent = 0;
 }
 
-CUnitList*& chosenUnit()
-{
-    static CUnitList* unit = nullptr;
-    return unit;
-}
-
 void removeChosenUnit(HookCall&)
 {
     World& w = world();
@@ -324,6 +377,18 @@ void terrainPicked(HookCall& c)
         return;
     MapEditorSettings& e = mapEditor();
     e.brushValue = e.selectedValue = uint32_t(c.list->getValue() - 1);
+}
+
+void typePicked(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr)
+        mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+}
+
+void unitPicked(HookCall& c)
+{
+    if (c.list != nullptr)
+        chosenUnit() = world().unitFromHandle(uint32_t(c.list->getValue()));
 }
 
 void levelPicked(HookCall& c)
@@ -439,6 +504,8 @@ void registerEditorHooks()
     addScreenHook(HookKind::Content, 77, terrainName);
     addScreenHooks(HookKind::Content, {131, 132, 133}, hexByte);
     addScreenHook(HookKind::Content, 70, terrainRow);
+    addScreenHook(HookKind::Content, 23, placeableTypes);
+    addScreenHook(HookKind::Content, 25, cursorHexUnits);
     addScreenHook(HookKind::State, 70, terrainRows);
     addScreenHook(HookKind::State, 71, levelRows);
     addScreenHook(HookKind::State, 82, presetFields);
@@ -462,6 +529,8 @@ void registerEditorHooks()
 
     addScreenHook(HookKind::Changed, 70, terrainPicked);
     addScreenHook(HookKind::Changed, 71, levelPicked);
+    addScreenHook(HookKind::Changed, 23, typePicked);
+    addScreenHook(HookKind::Changed, 25, unitPicked);
     addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
 
     setEditorPlacement(placeChosenType);

@@ -28,11 +28,13 @@
 
 namespace {
 
+// A widget of the editor's bar or of one of its pages.
 Cobjects& widget(const char* name)
 {
-    CHap* p = findScreen("ME_MAIN");
-    EXPECT_NE(p, nullptr);
-    Cobjects* w = p != nullptr ? findByName(p->root, name, -1) : nullptr;
+    Cobjects* w = nullptr;
+    for (const char* screen : {"ME_MAIN", "ME_P1", "ME_P3"})
+        if (CHap* p = findScreen(screen); w == nullptr && p != nullptr && p->root != nullptr)
+            w = findByName(p->root, name, -1);
     EXPECT_NE(w, nullptr) << name;
     return *w;
 }
