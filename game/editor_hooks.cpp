@@ -35,6 +35,7 @@
 #include "world/map_markers.h"
 #include "world/region.h"
 #include "world/scenario.h"
+#include "world/session_state.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -473,7 +474,12 @@ void markerOnNextClick(HookCall&) { setPendingMapAction(4); }
 void placeChosenType(World& w, uint32_t type)
 {
     const int owner = w.region(w.cursorHex->owner) != nullptr ? w.cursorHex->owner : 0;
-    spawnUnits(w, owner, int(type), 1, packHex(w.state.cursorX, w.state.cursorY), 0, 0, nullptr, 0);
+    CUnitList* made = spawnUnits(w, owner, int(type), 1, packHex(w.state.cursorX, w.state.cursorY), 0, 0, nullptr, 0);
+    // A facility put on the map stands there finished, as the map's own do.
+    const UnitType* t = unitTypeById(w, int(type));
+    if (made != nullptr && t != nullptr && (t->flags & kTypeFacility))
+        made->stateFlags |= kUnitPlaced;
+    sessionState().requestRefresh();
 }
 
 } // namespace

@@ -224,6 +224,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     makeCurrentScreen(desktop().editor);
     app.shellStage = 1;
     showMainMenu();
+    autosaveIfDue(theWorld(), true);
 }
 
 void shutdownShell(const RegistrySettings& settings) {
