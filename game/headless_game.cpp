@@ -407,6 +407,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         gNetStage.reset();
         return result;
     }
+    if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
     uint32_t orderedFacility = 0;
