@@ -21,6 +21,8 @@
 #include "military/editor_units.h"
 #include "military/facilities.h"
 #include "military/facility_commands.h"
+#include "military/hex_units.h"
+#include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
@@ -266,8 +268,13 @@ void clearHex(HookCall&)
     hex->featureSlots = 0;
     renameHex(w, *hex, nullptr);
     hex->value = 0;
-    while (CUnitList* u = w.unitFromHandle(hex->units))
-        removeEditorUnit(w, *u);
+    // Each unit comes off this hex's list, whatever position it holds.
+    while (CUnitList* u = w.unitFromHandle(hex->units)) {
+        u->stateFlags |= kUnitRemoved;
+        u->stateFlags2 |= 1;
+        if (unlinkUnitFromHex(w, *hex, *u) == 0)
+            break;
+    }
     w.cursorUnit = nullptr;
 }
 
@@ -493,6 +500,7 @@ std::string& editorAutosaveName()
 void reloadEditorWorld(World& w)
 {
     const plat::Lock lock(w.worldLock);
+    chosenUnit() = nullptr;   // its record goes with the world's units
     releaseGameTables(w);
     w.allocateForMap();
     if (succeeded(loadScenario(w, w.sessionOptions.name, 3, true, gGameApp.gameType, gGameApp.scenarioSource)))
@@ -501,6 +509,8 @@ void reloadEditorWorld(World& w)
         writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", w.sessionOptions.name);
     w.setup.head.ruleFlags &= ~kRuleFogOfWar;
     w.state.localRegion = 0;
+    // The units read again are filed as the session's start filed the first ones.
+    rebuildUnitSchedules(w);
 }
 
 void registerEditorHooks()
