@@ -325,19 +325,13 @@ void defaultUnits(HookCall&)
     placeDefaultHexUnits(world());
 }
 
-// The map the editor works on: the MAPS file the scenario read it from.
-std::string editedMapName()
-{
-    const std::string& name = lastMapFileName();
-    return name.empty() ? std::string(world().sessionOptions.name) : name;
-}
 
 void saveEditedMap(HookCall&)
 {
     if (!inEditor())
         return;
     World& w = world();
-    const std::string name = editedMapName();
+    const std::string name = editedMapName(world());
     {
         const plat::Lock lock(w.worldLock);
         placeDefaultHexUnits(w);
@@ -360,7 +354,7 @@ void reloadMap(HookCall&)
 
 void autosaveName(HookCall&)
 {
-    editorAutosaveName() = "BACKUPS\\AUTOSAVE" + editedMapName();
+    editorAutosaveName() = "BACKUPS\\AUTOSAVE" + editedMapName(world());
 }
 
 void linkImprovement(HookCall&)
@@ -490,6 +484,13 @@ void placeChosenType(World& w, uint32_t type)
 }
 
 } // namespace
+
+std::string editedMapName(const World& w)
+{
+    const std::string& name = lastMapFileName();
+    return name.empty() ? std::string(w.sessionOptions.name, strnlen(w.sessionOptions.name, sizeof w.sessionOptions.name))
+                        : name;
+}
 
 std::string& editorAutosaveName()
 {
