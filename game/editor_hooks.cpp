@@ -109,6 +109,14 @@ void terrainName(HookCall& c)
     c.setText(name != nullptr ? name : "");
 }
 
+// 26: the hex's name, when it has one (at most 47 characters).
+void hexName(HookCall& c)
+{
+    const Hex* hex = subjectHex(c);
+    const char* name = hex != nullptr && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
+    c.setText(std::string(name != nullptr ? name : "").substr(0, 47));
+}
+
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
 void hexByte(HookCall& c)
 {
@@ -400,6 +408,18 @@ void levelPicked(HookCall& c)
     mapEditor().levelIndex = uint32_t(std::max(0, std::min(7, c.list->getValue() - 1)));
 }
 
+// Changed 26: the cursor hex takes the typed name; an empty one removes it.
+void hexNameTyped(HookCall& c)
+{
+    World& w = world();
+    if (!inEditor() || w.cursorHex == nullptr || c.text == nullptr)
+        return;
+    const char* typed = textOf(c.text);
+    const std::string name = std::string(typed != nullptr ? typed : "").substr(0, 47);
+    const plat::Lock lock(w.worldLock);
+    renameHex(w, *w.cursorHex, name.empty() ? nullptr : name.c_str());
+}
+
 // A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
 bool typedByte(const HookCall& c, uint8_t& value)
 {
@@ -519,6 +539,8 @@ void registerEditorHooks()
     addScreenHooks(HookKind::Content, {72, 73, 74, 75, 76, 78, 80, 84}, switchState);
     addScreenHook(HookKind::Content, 44, hexPosition);
     addScreenHook(HookKind::Content, 77, terrainName);
+    addScreenHook(HookKind::Content, 26, hexName);
+    addScreenHook(HookKind::Changed, 26, hexNameTyped);
     addScreenHooks(HookKind::Content, {131, 132, 133}, hexByte);
     addScreenHook(HookKind::Content, 70, terrainRow);
     addScreenHook(HookKind::Content, 23, placeableTypes);
