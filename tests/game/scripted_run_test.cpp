@@ -115,7 +115,8 @@ protected:
 };
 
 // The map editor opens on its scenario's map; three hexes painted with Mountains are saved
-// into the copy's map file with its forces file, and the rest of the map is as it was.
+// into the copy's map file with its forces file; a right click on the ocean picks its
+// terrain for the brush.
 TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
 {
     const std::filesystem::path map = root_ / "data" / "MAPS" / "SixteenRealms.MAPX";
@@ -123,7 +124,7 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     ASSERT_TRUE(before.has_value());
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_editor.script", output, "-mapedit"), 0) << output;
-    EXPECT_NE(output.find("  60,   41\nMountains"), std::string::npos) << output;
+    EXPECT_NE(output.find("  60,   41\nMountains\nDeep Ocean"), std::string::npos) << output;
     const auto after = plat::readFile(map.string());
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(*after, *before);
