@@ -196,6 +196,7 @@ int main(int argc, char** argv)
         if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
             hexX = r->immediate.capitalx;
             hexY = r->immediate.capitaly;
+            std::printf("mapview_smoke: region %d's capital at %d, %d\n", region, hexX, hexY);
         }
     }
     if (fog) {
