@@ -105,15 +105,22 @@ void captureLinks(const World& world, const Hex& hex, int32_t column, int32_t ro
 }
 
 // The quad of a square at a hex's quad corner, moved past the seam where the view spans it.
+// The fill and the highlight cells lie inside the hex: their quads are trimmed to it (the
+// same pixels, less fill).
 void square(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, int32_t row, const plat::Rect& cell,
             uint32_t colour, float dx = 0.0f, float dy = 0.0f)
 {
+    static const TrimmedCell fill = trimCell(kFillCell, 2.7f, 3.7f), ring = trimCell(kHighlightCell, 2.7f, 3.7f);
+    const TrimmedCell* trimmed = cell == kFillCell ? &fill : cell == kHighlightCell ? &ring : nullptr;
+    const float ix = trimmed != nullptr ? trimmed->insetX : 0.0f, iy = trimmed != nullptr ? trimmed->insetY : 0.0f;
     const int32_t c = wrappedColumn(column, frame.mapColumns);
-    float x = hexQuadLeft(c) + dx;
+    float x = hexQuadLeft(c) + dx + ix;
     if (c < frame.firstColumn)
         x += frame.worldWidth;
-    const float y = hexQuadTop(c, row) + dy, s = kHexQuadSize, H = frame.worldHeight;
-    addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, false, true, colour, &cell);
+    const float y = hexQuadTop(c, row) + dy + iy, sx = kHexQuadSize - 2.0f * ix, sy = kHexQuadSize - 2.0f * iy;
+    const float H = frame.worldHeight;
+    addSpriteQuad(d, sheet, x, H - y - sy, x + sx, H - y, x, H - y, x + sx, H - y - sy, false, true, colour,
+                  trimmed != nullptr ? &trimmed->cell : &cell);
 }
 
 // The band's outline: four bars of a thickness round a rectangle in map units.
