@@ -487,6 +487,39 @@ TEST_F(Layers, PlacementMarkAsksThePlacementTest)
     world_.hoverHex = nullptr;
 }
 
+// The map editor draws the cursor hex's terrain again, over everything, while Shift is held;
+// a game never does.
+TEST_F(Layers, EditorShiftDrawsTheCursorHexAgain)
+{
+    RecordingDevice device;
+    Display display;
+    attachDevice(display, &device, 1024, 768);
+    Texture* terrain = new Texture(display, 512, 512, plat::kFormatA8R8G8B8, false);
+    world_.terrainTypes.assign(4, TerrainType{});
+    world_.terrainTypes[3].atlasRight = world_.terrainTypes[3].atlasBottom = 32;
+    world_.hexAt(2, 2)->terrain = 3;
+    world_.cursorHex = world_.hexAt(2, 2);
+    captureMapFrame(view_, world_, frame_, options_);
+    ASSERT_TRUE(frame_.hasCursor);
+    EXPECT_EQ(frame_.cursorTerrain, 3);
+    auto terrainQuads = [&](bool editor, bool shift) {
+        frame_.editor = editor;
+        device.draws.clear();
+        drawBuildPreview(display, frame_, nullptr, terrain, shift, 1.0f, options_);
+        flushAllBatches(display);
+        int quads = 0;
+        for (const RecordingDevice::Draw& d : device.draws)
+            quads += d.texture0 == terrain->texture ? int(d.triangles / 2) : 0;
+        return quads;
+    };
+    EXPECT_EQ(terrainQuads(true, true), 1);
+    EXPECT_EQ(terrainQuads(true, false), 0);
+    EXPECT_EQ(terrainQuads(false, true), 0);
+    world_.cursorHex = nullptr;
+    clearTextureList(display);
+    detachDevice(display);
+}
+
 // Unit marks: green for a selected unit, red with green 200 for another region's unit on
 // the move, and the hover hex's mark for a unit that may be picked there; none for a hidden
 // enemy or with the option off.
