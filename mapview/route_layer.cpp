@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kMaxRouteSteps = 2048;
 constexpr int kRouteRow = 2;
-constexpr int kNone = 6;
+constexpr int kNoDirection = 6;
 
 void routeHexPoint(uint32_t packed, float& x, float& y)
 {
@@ -58,7 +58,7 @@ void addRouteSquare(std::vector<RouteSquare>& out, uint32_t hex, int row, int en
 uint32_t routeNeighbour(const World& world, uint32_t hex, int d)
 {
     int nx = 0, ny = 0;
-    return d < kNone && hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, nx, ny) ? packHex(nx, ny) : 0;
+    return d < kNoDirection && hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, nx, ny) ? packHex(nx, ny) : 0;
 }
 
 bool routeUnitLive(const CUnitList& u) { return !(u.stateFlags & kUnitRemoved) && u.unitType != 0; }
@@ -88,19 +88,19 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, RouteFr
     }
     // The remaining steps, one square a hex: where the route enters it and where it leaves.
     uint32_t hex = path->current;
-    int entry = kNone;
+    int entry = kNoDirection;
     for (int i = path->stepIndex, n = 0; i >= 0 && i < path->stepCount && n < kMaxRouteSteps; ++n) {
         int d = path->steps[i] & 7;
-        if ((path->flags & 0x10) && d < kNone)
+        if ((path->flags & 0x10) && d < kNoDirection)
             d = 5 - d;
-        if (d >= kNone)
+        if (d >= kNoDirection)
             break;
         addRouteSquare(out.squares, hex, kRouteRow, entry, d, colour);
         entry = 5 - d;
         hex = routeNeighbour(world, hex, d);
         i += (path->flags & 0x1) ? -1 : 1;
     }
-    if (entry != kNone)
+    if (entry != kNoDirection)
         addRouteSquare(out.squares, hex, kRouteRow, entry, entry, colour);
 }
 
@@ -123,7 +123,7 @@ void captureWaypointLegs(const World& world, const MapOrderState& orders, const 
             line[i + 1] = hover;
         const uint32_t end = line[i + 1];
         uint32_t hex = line[i];
-        int entry = kNone;
+        int entry = kNoDirection;
         for (int n = 0; hex != 0 && hex != end && n < kMaxLegSteps; ++n) {
             const int d = waypointStepDirection(packedHexX(hex), packedHexY(hex), packedHexX(end), packedHexY(end),
                                                 wrapWidth);
@@ -144,11 +144,11 @@ void capturePreview(World& world, const MapOrderState& orders, const GameOptions
 
 plat::Rect routeCell(int row, int entry, int exit)
 {
-    if (entry >= kNone || entry == exit)
+    if (entry >= kNoDirection || entry == exit)
         entry = exit;
-    else if (exit >= kNone)
+    else if (exit >= kNoDirection)
         exit = entry;
-    const int direction = entry < kNone ? entry : 0;
+    const int direction = entry < kNoDirection ? entry : 0;
     if (row < kRouteRow) {
         return entry != exit ? linkPairCell(row, linkPairNumber(entry, exit)) : linkSingleCell(row, direction);
     }

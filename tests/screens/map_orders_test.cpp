@@ -521,6 +521,34 @@ TEST_F(MapOrders, ARoadIsLaidHexByHexBetweenTwoClicks)
     EXPECT_FALSE(mapOrders().linkSecondStep);
 }
 
+// The road and railway switches: switching one on starts placing its link (the other shows
+// off), switching it off ends the placement.
+TEST_F(MapOrders, TheLinkSwitchesStartAndEndThePlacement)
+{
+    CHap panel;
+    panel.root = new Cobbox();
+    panel.root->owner = &panel;
+    auto toggle = [&](int32_t code) {
+        auto* t = new Cobstring();
+        t->obData = t->obAction = code;
+        t->obFlags |= wflag::kToggle;
+        t->owner = &panel;
+        addChild(t, panel.root);
+        return t;
+    };
+    Cobstring* road = toggle(246);
+    Cobstring* railway = toggle(250);
+    road->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_TRUE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, kUnitTypeFeatureA);
+    panel.refreshContent();
+    EXPECT_TRUE(isOn(road));
+    EXPECT_FALSE(isOn(railway));
+    road->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_FALSE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, 0);
+}
+
 // The hexes a waypoint line passes: each leg walks from its waypoint to the next, the short
 // way round on a map that wraps; a line of one point lays nothing.
 TEST_F(MapOrders, AWaypointLineWalksEachLegTheShortWay)
