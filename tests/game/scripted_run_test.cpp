@@ -227,6 +227,15 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
 }
 
+// A road laid from the hex panel's switch with two clicks on the map: its start, then its end.
+TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lay_road.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_legs.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_laid.png"));
+}
+
 // Research, the cabinet and operations from the screens, in a game folder whose second
 // technology of the list (Fertilisers) is cheap: researched from its page, it is known three
 // days later; the cabinet shows the science minister; the operations page a satellite
