@@ -3,8 +3,10 @@
 // issues nothing, the product list's order and a chosen row kept across a refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/panel.h"
@@ -13,6 +15,7 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "screens/economy_hooks.h"
+#include "screens/economy_lists.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -110,6 +113,8 @@ TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
         {"price of product 10 at 0.75", 392, 10, 0.75f, {{0x33, 2, 10, floatWord(1.5f)}}},
         {"tax rate of an item past the table", 905, 9, 0.5f, {}},
         {"price of a product past the table", 392, 11, 0.5f, {}},
+        {"military salaries to 0.3 of the scale", 893, 0, 0.3f, {{0x84, 2, floatWord(0.3f * 2.0f), 0}}},
+        {"military upkeep at the top", 900, 0, 1.0f, {{0x86, 2, floatWord(2.0f), 0}}},
     };
     for (const Case& c : cases) {
         clearCommandQueue(theWorld());
@@ -151,6 +156,15 @@ TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
     loan->obFlags |= wflag::kClickable;
     panel.activateWidget(loan);
     EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x1E, 2, 12, 0}}));
+
+    // The readiness level chosen on the budget page (the strip's value) runs at once.
+    clearCommandQueue(theWorld());
+    auto* readiness = add<Cobstring>(0, 914);
+    readiness->obFlags |= wflag::kClickable | wflag::kRadioGroup;
+    readiness->groupValue = 3;
+    panel.activateWidget(readiness);
+    EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x80, 2, 3, 0}}));
+    EXPECT_EQ(local().immediate.defcon, 3);
 }
 
 // A figure that is not a number gives a disabled slider, and a disabled slider sends nothing.
@@ -175,23 +189,62 @@ TEST_F(EconomyHooks, ASliderWithoutAUsableFigureIsDisabledAndSilent)
 TEST_F(EconomyHooks, ProductListOrderBySortColumnAndFilter)
 {
     Region& r = local();
-    for (int p = 0; p < kProductCount; ++p)
-        r.products[p].production = 0.0f;
-    r.products[3].production = 50.0f;
-    r.products[7].production = 80.0f;
-    r.products[5].production = NAN;
+    for (int p = 0; p < kProductCount; ++p) {
+        r.products[p].stock = 0.0f;
+        std::fill(std::begin(r.products[p].inputShares), std::end(r.products[p].inputShares), 0.0f);
+    }
+    r.products[3].stock = 50.0f;
+    r.products[7].stock = 80.0f;
+    r.products[5].stock = NAN;
     // Column 0: the highest product number first.
-    const std::vector<int> byNumber = productListOrder(r, 0, 0);
+    const std::vector<int> byNumber = productListOrder(r, 0, 0, 0);
     ASSERT_EQ(byNumber.size(), 11u);
     EXPECT_EQ(byNumber.front(), 10);
     EXPECT_EQ(byNumber.back(), 0);
-    // Column 1: the largest production first, a figure that is not a number last.
-    const std::vector<int> byProduction = productListOrder(r, 1, 0);
-    EXPECT_EQ(byProduction[0], 7);
-    EXPECT_EQ(byProduction[1], 3);
-    EXPECT_EQ(byProduction.back(), 5);
-    // Filter kind 2: only products with production.
-    EXPECT_EQ(productListOrder(r, 1, 2), (std::vector<int>{7, 3, 5}));
+    // Column 1: the largest stock first, a figure that is not a number last.
+    const std::vector<int> byStock = productListOrder(r, 1, 0, 0);
+    EXPECT_EQ(byStock[0], 7);
+    EXPECT_EQ(byStock[1], 3);
+    EXPECT_EQ(byStock.back(), 5);
+    // Kind 2: only the products the region holds.
+    EXPECT_EQ(productListOrder(r, 1, kProductRowHeld, 0), (std::vector<int>{7, 3, 5}));
+
+    // Product 8 takes 0.5 of 4 and 2 of 7 a unit; product 9 takes 1 of 8.
+    r.products[8].inputShares[4] = 0.5f;
+    r.products[8].inputShares[7] = 2.0f;
+    r.products[8].inputShares[8] = -1.0f;   // not a need
+    r.products[9].inputShares[8] = 1.0f;
+    // Kind 4: the chosen product's inputs, the largest need first by column 2.
+    EXPECT_EQ(productListOrder(r, 2, kProductRowInputs, 8), (std::vector<int>{7, 4}));
+    // Kind 8: the products that take the chosen one.
+    EXPECT_EQ(productListOrder(r, 2, kProductRowUsers, 8), (std::vector<int>{9}));
+    // No product chosen (or one out of range): no needs.
+    EXPECT_TRUE(productListOrder(r, 2, kProductRowInputs, -1).empty());
+    EXPECT_TRUE(productListOrder(r, 2, kProductRowInputs, 11).empty());
+}
+
+// The chosen product's details: only figures above 0 give a row; the time divisor scales them.
+TEST_F(EconomyHooks, ProductDetailRowsLeaveOutFiguresThatAreNotAboveZero)
+{
+    Region& r = local();
+    struct Case {
+        float usePerDay, consumers, divisor;
+        size_t rows;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0},  {-2.0f, -5.0f, 1.0f, 0}, {NAN, NAN, 1.0f, 0}, {2.0f, 0.0f, 1.0f, 1},
+        {0.0f, 730.0f, 1.0f, 1}, {2.0f, 730.0f, 1.0f, 2}, {2.0f, 730.0f, 0.0f, 0},
+    };
+    for (const Case& k : cases) {
+        r.products[2].industrialUsePerDay = k.usePerDay;
+        r.products[2].consumerDemand = k.consumers;
+        EXPECT_EQ(productDetailRows(r, 2, k.divisor).size(), k.rows) << k.usePerDay << " " << k.consumers;
+    }
+    // A use of 2 a day is 730 a year; per day (divisor 365) it is 2.
+    r.products[2].industrialUsePerDay = 2.0f;
+    r.products[2].consumerDemand = 0.0f;
+    EXPECT_NE(productDetailRows(r, 2, 1.0f)[0].find("730"), std::string::npos);
+    EXPECT_NE(productDetailRows(r, 2, 365.0f)[0].find(" 2 "), std::string::npos);
+    EXPECT_TRUE(productDetailRows(r, 11, 1.0f).empty());
 }
 
 TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
@@ -208,6 +261,8 @@ TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
     list->obUdefxc[3] = 20;
     list->buildParts();
     list->headerScreen = entry;
+    for (int p = 0; p < kProductCount; ++p)
+        local().products[p].stock = float(p + 1);
     panel.refreshContent();
     ASSERT_NE(list->rows, nullptr);
     int rows = 0;
@@ -218,14 +273,21 @@ TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
     list->selectRowById(4, false, true, false);
     panel.onWidgetChanged(list);
     EXPECT_EQ(screenState().slots[20].subject, 4);
+    EXPECT_EQ(listFilterState().chosenProduct, 4);
 
     // The figures change order; the chosen product stays chosen.
-    local().products[4].production = 1e9f;
-    list->setSortColumn(1);
+    local().products[4].stock = 1e9f;
     panel.refreshContent();
     ASSERT_NE(list->selected, nullptr);
     EXPECT_EQ(list->selected->obUdef, 4);
-    EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest production now leads
+    EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest stock now leads
+    // A product the region does not hold leaves the list.
+    local().products[6].stock = 0.0f;
+    panel.refreshContent();
+    int held = 0;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        held += row->obUdef == 6 ? 100 : 1;
+    EXPECT_EQ(held, kProductCount - 1);
     list->headerScreen = nullptr;
     delete entry;
 }
