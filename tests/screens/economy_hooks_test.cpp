@@ -352,6 +352,9 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"its order A", 1215, 0.0f, {{0x124, 2, 5, 0}}},
         {"mark the hex's links", 1884, 0.0f, {{0x127, 2, 0, 0}}},
         {"clear the marks", 1885, 0.0f, {{0x128, 2, 0, 0}}},
+        {"its order B, switch off: released", 727, 0.0f, {{0x123, 2, 5, 1}}},
+        {"its order B, switch on", 727, 1.0f, {{0x123, 2, 5, 0}}},
+        {"raise the hex's base", 978, 0.0f, {{0x12E, 2, 1, 0}}},
     };
     for (const Case& c : buttons) {
         clearCommandQueue(w);
@@ -366,16 +369,31 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
             const GameCommand& cmd = static_cast<CCmdQueList*>(item)->command;
             sent.push_back({cmd.type, cmd.region, cmd.a0, cmd.a1});
             // The hex commands carry the chosen hex.
-            if (c.action == 654 || c.action == 857 || c.action >= 1210)
+            if (c.action == 654 || c.action == 857 || c.action == 727 || c.action == 978 || c.action >= 1210)
                 EXPECT_EQ(cmd.position, cursor) << c.gesture;
         }
         EXPECT_EQ(sent, c.sent) << c.gesture;
     }
+    // The base one step down; with every class picked (6) the order goes to classes 0..5.
+    clearCommandQueue(w);
+    auto* lower = add<Cobstring>(0, 978, 1);
+    lower->obFlags |= wflag::kClickable;
+    panel.activateWidget(lower);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x12E, 2, 0, 0}}));
+    clearCommandQueue(w);
+    screenState().selection.pickedUnitClass = 6;
+    auto* every = add<Cobstring>(0, 727);
+    every->obFlags |= wflag::kClickable;
+    panel.activateWidget(every);
+    std::vector<Sent> perClass;
+    for (uint32_t k = 0; k < 6; ++k)
+        perClass.push_back({0x123, 2, k, 1});
+    EXPECT_EQ(queued(w), perClass);
 
     // Without a chosen hex the hex buttons send nothing; a loan of another region is not repaid.
     w.clearCursorState();
     loan->borrower = 1;
-    for (int32_t action : {654, 857, 1210, 1884, 939}) {
+    for (int32_t action : {654, 857, 1210, 1884, 727, 978, 939}) {
         clearCommandQueue(w);
         screenState().slots[30].subject = action == 939 ? 77 : 4;
         auto* button = add<Cobstring>(0, action);
