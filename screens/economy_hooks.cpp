@@ -351,6 +351,7 @@ void inflation(HookCall& c) { if (c.region != nullptr) c.number = c.region->infl
 void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->creditrating; }
 void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->civapproval; }
 void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
+void subsidyRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->domsubsidyrating; }
 
 // A product's traded (bit 1) and produced (bit 0) marks.
 void productTradedName(HookCall& c)
@@ -557,6 +558,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 287, creditRating);
     addScreenHook(HookKind::Content, 233, civilApproval);
     addScreenHook(HookKind::Content, 235, militaryApproval);
+    addScreenHook(HookKind::Content, 993, subsidyRating);
     addScreenHook(HookKind::Content, 157, resourceStrip);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
