@@ -319,7 +319,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"sale now, scale twice the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(300.0f)}}},
         {"lowest sale price on the reference price", 365, 0.5f, {{0x39, 2, 2, floatWord(10.0f)}}},
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
-        {"order quantity on the stock", 385, 0.5f, {{0x41, 2, 2, floatWord(150.0f)}}},
+        {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
         {"order price, never below 1 % of the reference", 386, 0.0f, {{0x42, 2, 2, floatWord(floor)}}},
         {"trade switch", 378, 1.0f, {{0x43, 2, 2, floatWord(1.0f)}}},
         {"share base", 379, 0.5f, {{0x44, 2, 2, floatWord(1.0f)}}},
@@ -331,6 +331,10 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         panel.onWidgetChanged(slider);
         EXPECT_EQ(queued(w), c.sent) << c.gesture;
     }
+    // The order sent (75 of 300, run at once on the shown block) shows where it was set.
+    auto* order = add<Cobslidebar>(385, 0, 2);
+    panel.refreshContent();
+    EXPECT_FLOAT_EQ(order->value, 0.5f);
 
     // Buttons: the slot's subject is the product (337), the facility type (857) or the loan (939).
     auto* loan = new CLoans();
