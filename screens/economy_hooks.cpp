@@ -268,6 +268,20 @@ void defenceRate(HookCall& c)
                    2.0f);
 }
 
+// The forces' pay (888, 889) and upkeep (898, 899) a period: at the full rate, and at the
+// region's rate.
+void defenceCost(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int code = c.widget.obData;
+    const bool pay = code == 888 || code == 889;
+    const bool atRate = code == 889 || code == 899;
+    const RegionBlock& b = c.region->immediate;
+    const float base = c.region->unitCosts[pay ? 0 : 1];
+    c.number = perPeriod(atRate ? base * (pay ? b.milspendsalary : b.milspendmaint) : base);
+}
+
 // The readiness level as a picture; the panel's slot takes it as its value.
 void readinessPicture(HookCall& c)
 {
@@ -543,6 +557,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 943, loanDate);
     addScreenHook(HookKind::Changed, 940, loanChosen);
     addScreenHooks(HookKind::Content, {893, 900}, defenceRate);
+    addScreenHooks(HookKind::Content, {888, 889, 898, 899}, defenceCost);
     addScreenHooks(HookKind::Changed, {893, 900}, defenceRateChanged);
     addScreenHook(HookKind::Changed, 901, budgetItemChosen);
     addScreenHook(HookKind::Content, 914, readinessPicture);
