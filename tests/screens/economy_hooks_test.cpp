@@ -410,6 +410,25 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
 
 // The loan line offers repaying only what the treasury covers; the resource strip is the
 // widest the window holds; a market slider without a price is disabled.
+// The forces' costs: each base on its own rate (a mix-up of the pairs shows here).
+TEST_F(EconomyHooks, MilitaryCostsTakeTheirOwnRates)
+{
+    Region& r = local();
+    r.unitCosts[0] = 100.0f;   // pay
+    r.unitCosts[1] = 50.0f;    // upkeep
+    r.immediate.milspendsalary = 1.5f;
+    r.immediate.milspendmaint = 0.5f;
+    const struct {
+        int32_t code;
+        const char* shown;
+    } cases[] = {{888, "100"}, {889, "150"}, {898, "50"}, {899, "25"}};
+    for (const auto& k : cases) {
+        auto* w = add<Cobstring>(k.code);
+        panel.refreshContent();
+        EXPECT_STREQ(w->text(), k.shown) << k.code;
+    }
+}
+
 TEST_F(EconomyHooks, PanelsFollowTheirFigures)
 {
     World& w = theWorld();
