@@ -1,5 +1,5 @@
 // The lists of the land and production departments: facilities by class, products with their
-// facility counts, the facility types that can be built. Each keeps the chosen row and the
+// facility counts, products by holding or by need, the facility types that can be built. Each keeps the chosen row and the
 // scroll position across a refresh.
 #include "screens/economy_lists.h"
 #include "screens/screen_hooks.h"

@@ -1,5 +1,6 @@
 // The lists of the land and production departments: a region's facilities by class, its
-// products with their facility counts, and the facility types that can be built.
+// products with their facility counts, its products by holding or by need with the chosen
+// product's details, and the facility types that can be built.
 #pragma once
 #include <cstdint>
 #include <string>
