@@ -360,6 +360,7 @@ void loanDate(HookCall& c)
 // The economy's head figures.
 void gdpPerHead(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpc; }
 void population(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation; }
+void populationCount(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation * 1000000.0f; }
 void unemployment(HookCall& c) { if (c.region != nullptr) c.number = c.region->unemployment; }
 void inflation(HookCall& c) { if (c.region != nullptr) c.number = c.region->inflation; }
 void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->creditrating; }
@@ -568,6 +569,7 @@ void registerEconomyHooks()
 
     addScreenHooks(HookKind::Content, {259, 279, 284}, gdpPerHead);
     addScreenHook(HookKind::Content, 257, population);
+    addScreenHook(HookKind::Content, 1742, populationCount);
     addScreenHook(HookKind::Content, 276, unemployment);
     addScreenHook(HookKind::Content, 278, inflation);
     addScreenHook(HookKind::Content, 287, creditRating);
