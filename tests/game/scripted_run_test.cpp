@@ -179,7 +179,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
-// the trade page shows one, the budget page its taxes and programmes.
+// the trade page shows one, the budget page its taxes and programmes, the military page the
+// pay set by its slider.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -198,7 +199,13 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     // The chosen product's trade page, then the budget with every tax and one programme.
     EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
-    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
+    // The forces' pay before and after its slider was clicked near the middle (scale 2).
+    ASSERT_GE(lines.size(), 5u) << output;
+    const double payBefore = std::atof(lines[lines.size() - 2].c_str()), pay = std::atof(lines.back().c_str());
+    EXPECT_NE(payBefore, pay) << output;
+    EXPECT_GT(pay, 90.0) << output;
+    EXPECT_LT(pay, 110.0) << output;
+    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
