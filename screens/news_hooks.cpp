@@ -1,6 +1,7 @@
 // The rows of the news and e-mail screens: the local player's mail list, the chosen item's
 // sender, recipients, heading, body and importance, its answers (accept, refuse, counter-offer,
-// show), keeping and deleting it, and opening the mail.
+// show), keeping and deleting it, opening the mail, writing, answering and forwarding mail;
+// and the mail or its choices shown in the minimap's place.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -449,6 +450,23 @@ void togglePause(HookCall&)
         t->flags ^= kNewsTemplatePause2;
 }
 
+// The minimap's place shows the minimap (mode 0), the mail (1) or the mail's choices (2), by
+// the mode switch under it.
+int gMinimapMode = 0;
+
+void minimapShown(HookCall& c) { c.shown = gMinimapMode == 0; }
+
+void minimapPlace(HookCall& c)
+{
+    c.shown = gMinimapMode != 0;
+    if (c.shown)
+        showScreen(gMinimapMode == 1 ? "GAM_P3_MAIL" : "GAM_P3_MAILOPT", 0, &c.widget);
+}
+
+void minimapModeSwitch(HookCall& c) { c.on = c.widget.obUdef == gMinimapMode; }
+
+void chooseMinimapMode(HookCall& c) { gMinimapMode = std::clamp<int32_t>(c.widget.obUdef, 0, 2); }
+
 void clearKindFlag(uint32_t bit)
 {
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -495,4 +513,11 @@ void registerNewsHooks()
     addScreenHook(HookKind::Activate, 772, showEveryKind);
     addScreenHook(HookKind::Activate, 869, pauseForNoKind);
     addHardWiredScreen("EMAIL");
+
+    addScreenHook(HookKind::Content, 98, minimapShown);
+    addScreenHook(HookKind::Content, 158, minimapPlace);
+    addScreenHook(HookKind::Content, 103, minimapModeSwitch);
+    addScreenHook(HookKind::Activate, 103, chooseMinimapMode);
+    addHardWiredScreen("GAM_P3_MAIL");
+    addHardWiredScreen("GAM_P3_MAILOPT");
 }
