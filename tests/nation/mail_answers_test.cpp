@@ -82,6 +82,7 @@ TEST(MailAnswers, EachKindOfItemAndAnswerIssuesItsCommands)
         {kPlainTemplate, 0x49, 1, {0x8B}, true},
         {kPlainTemplate, 0x61, 1, {0x9E}, true},
         {kPlainTemplate, 0x66, 1, {0x114}, true},
+        {kPlainTemplate, 0x46, 1, {}, true},                 // the units of its hex are taken in hand on the screen
         {kOfferTemplate, 0x2B, 1, {}, true},                 // an offer is accepted by its own answer only
         {kPlainTemplate, 0, 2, {}, false},                   // dismiss the kind: no answer goes out
     };
