@@ -11,10 +11,13 @@
 #include "nation/offers.h"
 #include "nation/technology_tree.h"
 #include "nation/treaty_kinds.h"
+#include "screens/map_orders.h"
+#include "screens/unit_lists.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/technology.h"
+#include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 
@@ -207,6 +210,12 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         }
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
+    case kOfferItemUnit:
+        for (CUnitList* u : regionUnits(world, giver, false))
+            if (std::find(half.units.begin(), half.units.end(), u) == half.units.end())
+                rows.push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+        std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
+        break;
     default: break;
     }
     return rows;
@@ -260,7 +269,12 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (rows != nullptr)
             rows->push_back({kOfferRowDesign, d, ResearchItem::name(world, {d, kResearchDesign})});
     }
-    if (!half.units.empty() || half.hexListMask != 0)
+    for (const CUnitList* u : half.units) {
+        empty = false;
+        if (rows != nullptr && u != nullptr)
+            rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+    }
+    if (half.hexListMask != 0)
         empty = false;
     half.value = value;
     half.halfFlags = empty ? (half.halfFlags | 2u) : (half.halfFlags & ~2u);
@@ -309,6 +323,17 @@ void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int 
             if (technologyExists(world, p) && !knows(world, receiver, p))
                 addTechnology(world, half, p, receiver, 0);
         break;
+    case kOfferItemUnit: {
+        // Only a unit of the giver's on active duty; the whole unit goes.
+        CUnitList* u = world.findUnitById(uint32_t(item));
+        const std::vector<CUnitList*> own = regionUnits(world, giver, false);
+        if (u == nullptr || std::find(own.begin(), own.end(), u) == own.end() ||
+            std::find(half.units.begin(), half.units.end(), u) != half.units.end())
+            return;
+        half.units.push_back(u);
+        half.unitCounts.push_back(0);
+        break;
+    }
     default: return;
     }
     if (refresh)
@@ -334,6 +359,15 @@ bool removeOfferItem(World& world, DipOfferHalf& half, int rowKind, int32_t id, 
         break;
     case kOfferRowDesign:
         std::erase(half.unitDesigns, id);
+        break;
+    case kOfferRowUnit:
+        for (size_t i = 0; i < half.units.size(); ++i)
+            if (half.units[i] != nullptr && int32_t(half.units[i]->id) == id) {
+                half.units.erase(half.units.begin() + std::ptrdiff_t(i));
+                if (i < half.unitCounts.size())
+                    half.unitCounts.erase(half.unitCounts.begin() + std::ptrdiff_t(i));
+                break;
+            }
         break;
     default: break;
     }

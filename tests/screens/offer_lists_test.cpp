@@ -2,11 +2,13 @@
 // back the same through the offer's real text writer and reader; a technology brings the
 // prerequisites the receiver lacks and taking one off takes what needs it; a treaty that
 // extends one offered is not offered again; a unit design is offered only by a region that can
-// field it to one that cannot, brings the technologies it needs and goes when they go; the
-// region stepping ends after one pass.
+// field it to one that cannot, brings the technologies it needs and goes when they go; only
+// the giver's own units are offered, and a unit comes back through the text; the region
+// stepping ends after one pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "world/loans.h"
 #include "world/region.h"
 #include "world/technology.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 
@@ -196,6 +200,43 @@ TEST_F(OfferLists, ADesignGoesWithTheTechnologiesItNeeds)
         freeRecordText(w.unitTypes[size_t(d)].name);
         w.unitTypes[size_t(d)] = UnitType{};
     }
+}
+
+TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
+{
+    World& w = theWorld();
+    auto unit = [&](uint32_t id, int owner) {
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = 1;
+        u->position = packHex(2, 2);
+        u->buildValue = 3.0f;
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        return stored;
+    };
+    unit(0x01000005, 1);
+    unit(0x02000007, 2);
+    DipOffer offer;
+    std::vector<int32_t> listed;
+    for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemUnit, 1, 2))
+        listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<int32_t>{0x01000005}));
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x02000007, 1, 2, true);   // not ours: refused
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);   // once only
+    ASSERT_EQ(offer.offered.units.size(), 1u);
+    EXPECT_TRUE(offerChoices(w, offer.offered, kOfferItemUnit, 1, 2).empty());
+    offer.toRegion = 2;
+    offer.fromRegion = 1;
+    DipOffer back;
+    ASSERT_TRUE(DipOffer::parseText(w, offer.writeText(), back, false));
+    ASSERT_EQ(back.offered.units.size(), 1u);
+    EXPECT_EQ(back.offered.units[0]->id, 0x01000005u);
+    EXPECT_EQ(back.offered.unitCounts, (std::vector<int32_t>{3}));   // the whole unit
+    EXPECT_FALSE(removeOfferItem(w, back.offered, kOfferRowUnit, 0x01000005, true));
+    w.freeUnits();
 }
 
 TEST_F(OfferLists, RegionSteppingWrapsSkipsAndEndsAfterOnePass)
