@@ -280,7 +280,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 }
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
-// days later the mail from that region shows its answer.
+// days later the mail from that region shows its answer; a new mail is begun and the scores
+// are paged.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;
@@ -304,7 +305,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         fromThem |= l.rfind(region + " (", 0) == 0;
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
-    for (const char* shot : {"state.png", "offer.png", "mail.png"})
+    EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
+    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
