@@ -14,6 +14,7 @@
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
@@ -120,12 +121,19 @@ void unitHexName(HookCall& c)
 
 void unitShown(HookCall& c) { c.shown = subjectUnit(c) != nullptr; }
 
-// State: the name field starts with the unit's name.
+// State: the name field starts with the unit's name, takes the keyboard and holds the name
+// selected, so that typing replaces it while Backspace and the caret keys edit it.
 void nameFieldOpened(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
     typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
     c.setText(typedUnitName());
+    if (c.widget.type == 17) {
+        auto& edit = static_cast<Cobedit&>(c.widget);
+        edit.caret = int32_t(typedUnitName().size());
+        edit.selectStart = 0;
+        focusWidget(&edit, 0, 0, 0);
+    }
 }
 
 // Content: the name as typed so far (the refresh writes it back rather than clearing it).
@@ -201,4 +209,5 @@ void registerUnitHooks()
     addScreenHooks(HookKind::DoubleClick, {818, 937}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addHardWiredScreen("POP_UNIT");
+    registerOrderSettingsHooks();
 }

@@ -1,0 +1,231 @@
+// The units department on a small world: the standing orders page's levels and switches go
+// to the selected units as settings commands, its two buttons make them the region's and every
+// unit's, the mobilisation switches are region commands, and the details' name field replaces
+// the name it opens with.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "military/hex_units.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/map_orders.h"
+#include "screens/order_settings.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+struct Sent {
+    uint32_t type, region, a0, a1, a2;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s)
+{
+    return os << std::hex << "{0x" << s.type << " r" << s.region << " " << s.a0 << " " << s.a1 << " " << s.a2 << "}";
+}
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        out.push_back({c.type, c.region, c.a0, c.a1, c.a2});
+    }
+    return out;
+}
+
+constexpr int kLocal = 1, kOther = 2;
+
+class UnitScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 12, 10);
+        giveComputerRegions(w, 3, kLocal);
+        w.unitTypes.assign(2, UnitType{});
+        w.unitTypes[1].name = newRecordText("Rifles");
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        gGameApp.mode = kAppGameRunning;
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearUnitSelection();
+        clearCommandQueue(w);
+        resetSessionTables();
+        gGameApp.mode = kAppMenus;
+        freeRecordText(w.unitTypes[1].name);
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeUnits();
+        w.freeSlots();
+        w.freeHexes();
+    }
+    CUnitList& unit(uint32_t id, int owner)
+    {
+        World& w = theWorld();
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = 1;
+        u->position = packHex(2, 2);
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        linkUnitIntoHex(w, *stored);
+        return *stored;
+    }
+    // A widget of the page: its data and action code, its value, and whether it is switched on.
+    Cobjects* widget(int32_t code, int32_t udef = 0, bool on = false)
+    {
+        auto* b = new Cobbox();
+        b->obData = b->obAction = code;
+        b->obUdef = udef;
+        b->owner = &panel;
+        addChild(b, root);
+        setStateBits(b, wstate::kOn, on);
+        return b;
+    }
+    void press(int32_t code, int32_t udef = 0, bool on = false) { panel.activateWidget(widget(code, udef, on)); }
+    bool shownOn(int32_t code, int32_t udef)
+    {
+        Cobjects* b = widget(code, udef);
+        panel.fillWidget(b);
+        return (b->obState & wstate::kOn) != 0;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+TEST_F(UnitScreens, ThePageOpensOnTheStandingSettingsAndAChangeGoesToTheSelectedUnitsOnly)
+{
+    World& w = theWorld();
+    Region& r = *w.region(kLocal);
+    r.immediate.unitSettings[0] = 0x80000800u;        // close combat only
+    r.immediate.unitSettings[1] = (1u << 0) | (2u << 6);   // speed 1, initiative 2
+    CUnitList& a = unit(11, kLocal);
+    unit(12, kLocal);
+    a.viewOrder.optionFlags = 0x80000800u;
+    selectUnit(&a, true, false);
+    panel.initWidget(widget(1059));   // the page opens: no selection, the region's settings
+    EXPECT_TRUE(selectedUnits().empty());
+    EXPECT_TRUE(shownOn(1060, 1));
+    EXPECT_FALSE(shownOn(1060, 2));
+    EXPECT_TRUE(shownOn(1483, 2));
+    EXPECT_TRUE(shownOn(1051, 0));
+    EXPECT_FALSE(shownOn(1052, 0));
+
+    // With nothing selected a change stays on the page.
+    press(1060, 3);
+    EXPECT_TRUE(queued(w).empty());
+    EXPECT_TRUE(shownOn(1060, 3));
+
+    // With a unit selected: the settings changed on the page that it lacks (once: the
+    // immediate run gives it them), and a flag as the whole new word.
+    selectUnit(&a, true, false);
+    press(1065, 2);
+    press(1052, 0, true);
+    press(1060, 7);   // no such level: nothing
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15E, kLocal, 11, 0, 3},
+                                            {0x15E, kLocal, 11, 1, 2},
+                                            {0x15D, kLocal, 11, 0x80004800u, 0}}));
+}
+
+TEST_F(UnitScreens, MakingTheSettingsStandingSendsThemToTheRegionAndWithAllUnitsToEveryUnitThatDiffers)
+{
+    World& w = theWorld();
+    Region& r = *w.region(kLocal);
+    r.immediate.unitSettings[0] = 0x80000000u;
+    r.immediate.unitSettings[1] = 0;
+    const uint32_t levels = (2u << 0) | (3u << 16);   // speed 2, setting 8 at 3
+    CUnitList& differs = unit(11, kLocal);
+    CUnitList& same = unit(12, kLocal);
+    same.viewOrder.optionFlags = 0x80000800u;
+    same.viewOrder.settings = levels;
+    unit(13, kLocal).stateFlags |= 0x800;                      // carried
+    unit(14, kLocal).viewOrder.optionFlags = 0x20000000u;      // keeps its own settings
+    unit(15, kOther);
+    unit(16, kLocal).stateFlags |= kUnitRemoved;
+    differs.viewOrder.settings = levels;                        // only its flags differ
+
+    for (const int udef : {0, 1}) {
+        clearCommandQueue(w);
+        panel.initWidget(widget(1059));
+        press(1051, 0, true);
+        press(1060, 2);
+        press(1495, 3);
+        press(1059, udef);
+        std::vector<Sent> want;
+        if (udef == 0)
+            want.push_back({0x15D, kLocal, 11, 0x80000800u, 0});
+        want.push_back({0x104, kLocal, 0x80000800u, levels, 0});
+        EXPECT_EQ(queued(w), want) << udef;
+        EXPECT_FALSE(mapOrders().applySettings);
+        EXPECT_EQ(mapOrders().flagsMask, 0u);
+        EXPECT_EQ(mapOrders().orderSettings[0], -1);
+    }
+}
+
+TEST_F(UnitScreens, MobilisationSwitchesAreRegionCommandsAndShowTheImmediateBlock)
+{
+    World& w = theWorld();
+    w.region(kLocal)->immediate.flags = 0x200;
+    EXPECT_FALSE(shownOn(281, 0));
+    EXPECT_TRUE(shownOn(281, 1));
+    press(281, 1, false);
+    press(281, 2, true);
+    press(281, 3, true);   // there are three stages
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x9E, kLocal, 1, 0, 0}, {0x9E, kLocal, 2, 1, 0}}));
+}
+
+TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaretKeysEdit)
+{
+    CUnitList& a = unit(11, kLocal);
+    panel.showValue = int32_t(a.handle);
+    auto* edit = new Cobedit();
+    edit->obData = edit->obAction = 170;
+    edit->obUdefxc[1] = 99;
+    edit->u.text.teLen = 31;
+    edit->owner = &panel;
+    addChild(edit, root);
+    panel.initWidget(edit);
+    const std::string numbered = unitListName(theWorld(), a);
+    EXPECT_EQ(textOf(edit), numbered);
+    auto typeText = [&](const char* s) {
+        for (; *s != '\0'; ++s)
+            edit->onMessage(wmsg::kChar, uint32_t(uint8_t(*s)), 0, 0);
+    };
+    typeText("Guard");
+    EXPECT_STREQ(textOf(edit), "Guard");
+    edit->onMessage(wmsg::kKeyDown, 36, 0, 0);   // Home
+    typeText("Iron ");
+    EXPECT_STREQ(textOf(edit), "Iron Guard");
+    edit->onMessage(wmsg::kChar, 8, 0, 0);        // Backspace
+    EXPECT_STREQ(textOf(edit), "IronGuard");
+    // Renamed with what was typed; "Numbered" gives the numbered name back.
+    press(188, 0);
+    EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
+    press(188, 1);
+    EXPECT_EQ(unitListName(theWorld(), a), numbered);
+}
+
+} // namespace
