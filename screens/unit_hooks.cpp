@@ -14,12 +14,14 @@
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/list_filter.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
 #include "world/hex.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
@@ -45,7 +47,7 @@ CUnitList* subjectUnit(const HookCall& c)
 
 CUnitList* rowUnit(const HookCall& c)
 {
-    if (c.list == nullptr || c.list->selected == nullptr)
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue == kHeaderRow)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(c.list->selected->obUdef));
     return u != nullptr && unitLive(*u) ? u : nullptr;
@@ -74,6 +76,59 @@ void reserveList(HookCall& c)
 {
     if (c.list != nullptr)
         fillRows(*c.list, theWorld(), true);
+}
+
+// The active units of the branch chosen on the page, by class: a header row (UNI1_LB0, its
+// value the class) for each class that has units, the open class's units under it. The first
+// class with units is open until the player opens another (or the branch has none of it).
+void branchUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    CHap* const header = findScreen("UNI1_LB0");
+    const int region = int(world.state.localRegion);
+    const int branch = std::clamp(listFilterState().buildBranch, 0, 2);
+    int open = header == nullptr ? kEveryClass : list.openGroupSet ? int(list.openGroup) - 1 : -1;
+    BranchUnitGroups groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
+    if (header != nullptr && (!list.openGroupSet || (open >= 0 && groups.counts[open] == 0))) {
+        const int* first = std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
+        if (first != std::end(groups.counts)) {
+            open = int(first - std::begin(groups.counts));
+            list.setViewIndex(open + 1);
+            groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
+        }
+    }
+    int32_t* counts = listFilterState().viewCounters();
+    for (int cls = 0; cls < kUnitClassGroups; ++cls)
+        counts[cls] = groups.counts[cls];
+    list.saveSelection();
+    list.clearRows(true);
+    for (int cls = 0; cls < kUnitClassGroups; ++cls) {
+        if (groups.counts[cls] == 0)
+            continue;
+        if (header != nullptr)
+            if (Cobjects* row = list.addPanelRow(rowWidth(list), cls, false, false, false, header))
+                row->groupValue = kHeaderRow;
+        if (cls == open || open == kEveryClass)
+            for (const CUnitList* u : groups.open)
+                if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && t->classByte == cls)
+                    list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// A class's name (the subject number N): full, short or abbreviated.
+void classNameText(HookCall& c)
+{
+    const int n = c.N;
+    const char* name = c.widget.obData == 555 ? LOCALIZED(milclass, n)
+                       : c.widget.obData == 556 ? LOCALIZED(milclassshort, n)
+                                                : LOCALIZED(milclassabbr, n);
+    c.setText(name != nullptr ? name : "");
 }
 
 void unitName(HookCall& c)
@@ -157,6 +212,22 @@ void unitRowChosen(HookCall& c)
     }
 }
 
+// A header row of the branch list opens its class (or closes it when open); a unit row is
+// chosen as in the other lists.
+void branchRowChosen(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->selected == nullptr)
+        return;
+    if (list->selected->groupValue == kHeaderRow) {
+        const int group = list->selected->obUdef + 1;
+        list->setViewIndex(list->openGroup == group ? 0 : group);
+        list->selectRowById(0, false, false, false);
+        return;
+    }
+    unitRowChosen(c);
+}
+
 // A double click opens the unit's details.
 void unitRowOpened(HookCall& c)
 {
@@ -197,6 +268,8 @@ void registerUnitHooks()
 {
     addScreenHook(HookKind::Content, 818, unitList);
     addScreenHook(HookKind::Content, 937, reserveList);
+    addScreenHook(HookKind::Content, 1056, branchUnitList);
+    addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);
     addScreenHook(HookKind::Content, 424, unitTypeName);
     addScreenHook(HookKind::Content, 440, unitStrength);
@@ -206,7 +279,8 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937}, unitRowOpened);
+    addScreenHook(HookKind::Activate, 1056, branchRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 1056}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addHardWiredScreen("POP_UNIT");
     registerOrderSettingsHooks();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/unit_build.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
@@ -43,4 +45,19 @@ std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList
                          [](const CUnitList* a, const CUnitList* b) { return a->unitType > b->unitType; });
     }
     return units;
+}
+
+BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int openClass, int sortColumn)
+{
+    BranchUnitGroups groups;
+    for (CUnitList* u : regionUnits(world, region, false)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (t == nullptr || t->classByte >= kUnitClassGroups || (branch >= 0 && typeBuildArm(world, u->unitType) != branch))
+            continue;
+        ++groups.counts[t->classByte];
+        if (t->classByte == openClass || openClass == kEveryClass)
+            groups.open.push_back(u);
+    }
+    groups.open = sortedUnitRows(world, std::move(groups.open), sortColumn);
+    return groups;
 }

@@ -11,3 +11,14 @@ std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve);
 // within it the southernmost row), anything else by unit type, largest first; equal keys
 // keep their order.
 std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList*> units, int sortColumn);
+
+// The region's active units of a branch (0 land, 1 air, 2 sea, 3 missiles; -1 any) grouped by
+// their type's movement class: how many each class has, and the units of the open class (-1
+// none, kEveryClass all of them) in list order for the sort column.
+constexpr int kUnitClassGroups = 22;
+constexpr int kEveryClass = -2;
+struct BranchUnitGroups {
+    int counts[kUnitClassGroups] = {};
+    std::vector<CUnitList*> open;
+};
+BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int openClass, int sortColumn);

@@ -20,6 +20,7 @@
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_lists.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/region.h"
@@ -58,8 +59,13 @@ protected:
         World& w = theWorld();
         giveEmptyMap(w, 12, 10);
         giveComputerRegions(w, 3, kLocal);
-        w.unitTypes.assign(2, UnitType{});
+        w.unitTypes.assign(4, UnitType{});
         w.unitTypes[1].name = newRecordText("Rifles");
+        w.unitTypes[2].name = newRecordText("Tanks");
+        w.unitTypes[2].classByte = 2;
+        w.unitTypes[3].name = newRecordText("Fighters");
+        w.unitTypes[3].classByte = 8;
+        w.unitTypes[3].unitCategory = 4;                   // an air type
         resetSessionTables();
         resetSelectionState();
         clearCommandQueue(w);
@@ -74,20 +80,21 @@ protected:
         clearCommandQueue(w);
         resetSessionTables();
         gGameApp.mode = kAppMenus;
-        freeRecordText(w.unitTypes[1].name);
+        for (UnitType& t : w.unitTypes)
+            freeRecordText(t.name);
         w.state.localRegion = 0;
         w.state.highestRegionIndex = 0;
         w.freeUnits();
         w.freeSlots();
         w.freeHexes();
     }
-    CUnitList& unit(uint32_t id, int owner)
+    CUnitList& unit(uint32_t id, int owner, int16_t type = 1)
     {
         World& w = theWorld();
         auto u = std::make_unique<CUnitList>();
         u->id = id;
         u->owner = uint8_t(owner);
-        u->unitType = 1;
+        u->unitType = type;
         u->position = packHex(2, 2);
         CUnitList* stored = w.storeUnit(std::move(u));
         CLListItem::addsorted(w.units, stored);
@@ -226,6 +233,33 @@ TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaret
     EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
     press(188, 1);
     EXPECT_EQ(unitListName(theWorld(), a), numbered);
+}
+
+TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOpenClass)
+{
+    World& w = theWorld();
+    unit(11, kLocal, 2).position = packHex(3, 7);
+    unit(12, kLocal, 1);
+    unit(13, kLocal, 2).position = packHex(3, 9);
+    unit(14, kLocal, 3);                                             // air
+    unit(15, kLocal, 2).viewOrder.statusBits = kOrderStatusReserve;  // in reserve
+    unit(16, kOther, 2);
+    unit(17, kLocal, 2).stateFlags |= kUnitPlaced;                   // a facility
+    auto ids = [](const BranchUnitGroups& g) {
+        std::vector<uint32_t> out;
+        for (const CUnitList* u : g.open)
+            out.push_back(u->id);
+        return out;
+    };
+    const BranchUnitGroups land = branchUnitGroups(w, kLocal, 0, 2, 4);
+    EXPECT_EQ(land.counts[0], 1);
+    EXPECT_EQ(land.counts[2], 2);
+    EXPECT_EQ(land.counts[8], 0);
+    EXPECT_EQ(ids(land), (std::vector<uint32_t>{13, 11}));   // by position: the southern row first
+    const BranchUnitGroups air = branchUnitGroups(w, kLocal, 1, kEveryClass, 0);
+    EXPECT_EQ(air.counts[8], 1);
+    EXPECT_EQ(ids(air), (std::vector<uint32_t>{14}));
+    EXPECT_TRUE(branchUnitGroups(w, kLocal, 0, -1, 0).open.empty());   // no class open
 }
 
 } // namespace
