@@ -132,7 +132,13 @@ void settingsPanelOpened(HookCall&)
 
 // Activate.
 
-void flagSwitched(HookCall& c) { setSettingValue(isOn(&c.widget) ? 1 : 0, flagOf(c.widget.obAction), 0); }
+// A switch turns its setting over: the page's own record says what it was, whatever a
+// refresh between the press and the release did to the widget.
+void flagSwitched(HookCall& c)
+{
+    const uint32_t bit = flagOf(c.widget.obAction);
+    setSettingValue((orderSettingsPanel().flags & bit) == 0 ? 1 : 0, bit, 0);
+}
 
 void levelChosen(HookCall& c)
 {
@@ -142,7 +148,9 @@ void levelChosen(HookCall& c)
 
 void maskBitSwitched(HookCall& c)
 {
-    setSecondMaskBit(c.widget.obAction == 175 ? 7 : c.widget.obUdef, isOn(&c.widget));
+    const int bit = c.widget.obAction == 175 ? 7 : c.widget.obUdef;
+    if (bit >= 0 && bit <= 7)
+        setSecondMaskBit(bit, (orderSettingsPanel().chosenMask & (1u << bit)) == 0);
 }
 
 // obUdef 0: every unit takes the settings too; then they become the region's standing ones.
@@ -157,10 +165,14 @@ void settingsMadeStanding(HookCall& c)
     sendRegionSettings();
 }
 
+// A stage switch turns the region's stage over (as its immediate block has it).
 void mobilisationSwitched(HookCall& c)
 {
-    if (c.widget.obUdef >= 0 && c.widget.obUdef < kMobilisationSwitches)
-        issueLocalCommand(kCmdMobilisation, uint32_t(c.widget.obUdef), isOn(&c.widget) ? 1 : 0);
+    World& world = theWorld();
+    const Region* r = world.region(int(world.state.localRegion));
+    const int32_t n = c.widget.obUdef;
+    if (r != nullptr && n >= 0 && n < kMobilisationSwitches)
+        issueLocalCommand(kCmdMobilisation, uint32_t(n), (r->immediate.flags & (0x100u << n)) == 0 ? 1 : 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/economy_common.h"
 #include "screens/list_filter.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
@@ -176,6 +177,51 @@ void unitHexName(HookCall& c)
 
 void unitShown(HookCall& c) { c.shown = subjectUnit(c) != nullptr; }
 
+// The class of the unit's type (the panel's unit with selector 99, else the chosen type):
+// full, short or abbreviated.
+void unitClassName(HookCall& c)
+{
+    World& world = theWorld();
+    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
+    const UnitType* t = u != nullptr ? unitTypeById(world, u->unitType) : c.unitType;
+    if (t == nullptr) {
+        c.setText("");
+        return;
+    }
+    const int n = t->classByte;
+    const char* name = c.widget.obData == 429 ? LOCALIZED(milclass, n)
+                       : c.widget.obData == 430 ? LOCALIZED(milclassshort, n)
+                                                : LOCALIZED(milclassabbr, n);
+    c.setText(name != nullptr ? name : "");
+}
+
+// How complete the unit is: its elements against a full complement (0 to 1).
+void unitComplement(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.shown = u != nullptr;
+    const float ratio = u != nullptr && u->fullCount > 0.0f ? u->itemCount / u->fullCount : 0.0f;
+    showFigure(c, std::clamp(ratio, 0.0f, 1.0f), 1.0f);
+}
+
+void unitReadiness(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.shown = u != nullptr;
+    showFigure(c, u != nullptr ? std::clamp(u->alertness, 0.0f, 1.0f) : 0.0f, 1.0f);
+}
+
+// The unit's group number, "[ 3]"; hidden when it has none.
+void unitGroupText(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    const int32_t g = u != nullptr ? unitGroup(*u) : 0;
+    c.shown = g > 0;
+    char text[8];
+    std::snprintf(text, sizeof text, "[%2d]", int(g));
+    c.setText(g > 0 ? text : "");
+}
+
 // State: the name field starts with the unit's name, takes the keyboard and holds the name
 // selected, so that typing replaces it while Backspace and the caret keys edit it.
 void nameFieldOpened(HookCall& c)
@@ -275,6 +321,10 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 440, unitStrength);
     addScreenHook(HookKind::Content, 489, unitHexName);
     addScreenHook(HookKind::Content, 499, unitShown);
+    addScreenHooks(HookKind::Content, {429, 430, 431}, unitClassName);
+    addScreenHook(HookKind::Content, 1307, unitComplement);
+    addScreenHook(HookKind::Content, 1775, unitReadiness);
+    addScreenHook(HookKind::Content, 1958, unitGroupText);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);

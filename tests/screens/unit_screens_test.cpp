@@ -101,7 +101,7 @@ protected:
         linkUnitIntoHex(w, *stored);
         return *stored;
     }
-    // A widget of the page: its data and action code, its value, and whether it is switched on.
+    // A widget of the page: its data and action code, its value, and whether it shows on.
     Cobjects* widget(int32_t code, int32_t udef = 0, bool on = false)
     {
         auto* b = new Cobbox();
@@ -176,6 +176,7 @@ TEST_F(UnitScreens, MakingTheSettingsStandingSendsThemToTheRegionAndWithAllUnits
 
     for (const int udef : {0, 1}) {
         clearCommandQueue(w);
+        r.immediate.unitSettings[0] = 0x80000000u;
         panel.initWidget(widget(1059));
         press(1051, 0, true);
         press(1060, 2);
@@ -198,10 +199,12 @@ TEST_F(UnitScreens, MobilisationSwitchesAreRegionCommandsAndShowTheImmediateBloc
     w.region(kLocal)->immediate.flags = 0x200;
     EXPECT_FALSE(shownOn(281, 0));
     EXPECT_TRUE(shownOn(281, 1));
-    press(281, 1, false);
+    // A click turns the stage over, whatever the widget showed.
+    press(281, 1, true);
     press(281, 2, true);
     press(281, 3, true);   // there are three stages
     EXPECT_EQ(queued(w), (std::vector<Sent>{{0x9E, kLocal, 1, 0, 0}, {0x9E, kLocal, 2, 1, 0}}));
+    EXPECT_TRUE(shownOn(281, 2));
 }
 
 TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaretKeysEdit)
