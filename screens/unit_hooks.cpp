@@ -295,6 +295,40 @@ const char* typedNameIn(Cobjects* w)
     return nullptr;
 }
 
+// The reserves list of the panel (the list the reserve assignments act on), or none.
+Coblistbox* reservesListIn(Cobjects* w)
+{
+    for (; w != nullptr; w = w->next) {
+        if (w->type == 19 && w->obData == 937)
+            return static_cast<Coblistbox*>(w);
+        if (Coblistbox* l = reservesListIn(w->firstChild))
+            return l;
+    }
+    return nullptr;
+}
+
+// The reserve assignments of the chosen reserves: mobilised (1193), raised a level (1192),
+// the marked ones mobilised (1194), or put aboard the chosen unit (1195 raised, 1196).
+void assignReserves(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    const int code = c.widget.obAction;
+    if (code == 1197 || code == 1209 || code == 1291) {
+        // The slot's list: the assignment taken back (1291 for the marked rows).
+        if (Coblistbox* list = screenState().slots[c.slot].listBox)
+            assignListUnits(world, *list, code == 1291, nullptr, false, code == 1209);
+        return;
+    }
+    Coblistbox* list = reservesListIn(c.panel.root);
+    if (list == nullptr)
+        return;
+    CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;
+    if ((code == 1195 || code == 1196) && carrier == nullptr)
+        return;
+    assignListUnits(world, *list, code == 1194, carrier, true, code == 1192 || code == 1195);
+}
+
 // Renaming: obUdef 0 gives the unit the typed name, any other value takes its own name away;
 // the details close either way.
 void renameUnit(HookCall& c)
@@ -332,6 +366,7 @@ void registerUnitHooks()
     addScreenHook(HookKind::Activate, 1056, branchRowChosen);
     addScreenHooks(HookKind::DoubleClick, {818, 937, 1056}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
+    addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addHardWiredScreen("POP_UNIT");
     registerOrderSettingsHooks();
 }

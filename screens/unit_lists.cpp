@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "display/widget_list.h"
 #include "military/unit_types.h"
+#include "screens/local_command.h"
 #include "screens/map_orders.h"
 #include "screens/unit_build.h"
 #include "world/hex.h"
@@ -60,4 +62,48 @@ BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int open
     }
     groups.open = sortedUnitRows(world, std::move(groups.open), sortColumn);
     return groups;
+}
+
+std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked)
+{
+    std::vector<CUnitList*> units;
+    for (Cobjects* row = marked ? list.nextMarkedRow(nullptr) : list.nextSelectedRow(nullptr); row != nullptr;
+         row = marked ? list.nextMarkedRow(row) : list.nextSelectedRow(row)) {
+        CUnitList* u = world.unitFromHandle(uint32_t(row->obUdef));
+        if (u != nullptr && unitLive(*u) && u->owner == world.state.localRegion)
+            units.push_back(u);
+    }
+    return units;
+}
+
+void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitList* carrier, bool apply, bool raise)
+{
+    constexpr uint32_t kCancel = 0x150, kOrderFlags = 0x151, kStateFlags = 0x152, kCarrier = 0x158,
+                       kSetLevel = 0x15F, kRaiseLevel = 0x160;
+    constexpr uint32_t kAssigned = 0x10000000, kMobilise = 0x4000000;
+    for (CUnitList* u : listRowUnits(world, list, marked)) {
+        const uint32_t id = u->id;
+        if ((u->viewOrder.orderFlags & kAssigned) && carrier == nullptr) {
+            if (!apply)
+                issueLocalCommand(kCancel, id, 0);
+            continue;
+        }
+        const auto level = [&] {
+            if (raise)
+                issueLocalCommand(kRaiseLevel, id, 1);
+            else
+                issueLocalCommand(kSetLevel, id, 255);
+        };
+        if ((u->carrier != nullptr && u->carrier != carrier) || !apply) {
+            level();
+            issueLocalCommand(kOrderFlags, id, kMobilise, 0);
+            continue;
+        }
+        if (carrier != nullptr)
+            issueLocalCommand(kCarrier, id, carrier->id);
+        level();
+        if (!raise && carrier == nullptr)
+            issueLocalCommand(kStateFlags, id, kMobilise, 1);
+        issueLocalCommand(kOrderFlags, id, kAssigned, 0);
+    }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 class CUnitList;
+class Coblistbox;
 class World;
 
 // The region's live units that are not facilities, on active duty or (reserve) in reserve.
@@ -22,3 +23,11 @@ struct BranchUnitGroups {
     std::vector<CUnitList*> open;
 };
 BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int openClass, int sortColumn);
+
+// The units of a list's rows (row ids are unit handles): the chosen rows, or with `marked` the
+// marked ones; header rows and units that are gone are left out.
+std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked);
+// Assigns the rows' units (commands of the local region, one set per unit): to the carrier
+// when one is given; with `apply` and no carrier, mobilised at their level (or raised a
+// level with `raise`); without `apply` taken off their assignment.
+void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitList* carrier, bool apply, bool raise);

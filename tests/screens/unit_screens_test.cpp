@@ -11,6 +11,7 @@
 #include "core/record_text.h"
 #include "display/panel.h"
 #include "display/widget.h"
+#include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "military/hex_units.h"
@@ -263,6 +264,44 @@ TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOp
     EXPECT_EQ(air.counts[8], 1);
     EXPECT_EQ(ids(air), (std::vector<uint32_t>{14}));
     EXPECT_TRUE(branchUnitGroups(w, kLocal, 0, -1, 0).open.empty());   // no class open
+}
+
+TEST_F(UnitScreens, ReserveAssignmentsGoOutPerChosenReserveUnit)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    CUnitList& assigned = unit(13, kLocal);
+    assigned.viewOrder.orderFlags = 0x10000000u;   // assigned already: left alone
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 937;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    for (const CUnitList* u : {&a, &b, &assigned})
+        list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+    list->layoutRows();
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        list->selectRow(row, false, true);
+    struct Case {
+        int code;
+        std::vector<Sent> perUnit;   // for unit id 0; the ids are filled in
+    } cases[] = {
+        {1193, {{0x15F, kLocal, 0, 255, 0}, {0x152, kLocal, 0, 0x4000000u, 1}, {0x151, kLocal, 0, 0x10000000u, 0}}},
+        {1192, {{0x160, kLocal, 0, 1, 0}, {0x151, kLocal, 0, 0x10000000u, 0}}},
+    };
+    for (const Case& c : cases) {
+        clearCommandQueue(w);
+        a.viewOrder.orderFlags = b.viewOrder.orderFlags = 0;
+        press(c.code);
+        std::vector<Sent> want;
+        for (uint32_t id : {11u, 12u})
+            for (Sent s : c.perUnit) {
+                s.a0 = id;
+                want.push_back(s);
+            }
+        EXPECT_EQ(queued(w), want) << c.code;
+    }
 }
 
 } // namespace
