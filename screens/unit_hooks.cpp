@@ -258,6 +258,57 @@ void unitRowChosen(HookCall& c)
     }
 }
 
+// The units aboard the panel's unit (none when it is carried itself), by type name for sort
+// column 0, else by class, largest first; a row saying so when nothing is aboard.
+void carriedUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    const CUnitList* u = subjectUnit(c);
+    struct Row {
+        std::string name;
+        int cls;
+        const CUnitList* unit;
+    };
+    std::vector<Row> rows;
+    if (u != nullptr && u->carrier == nullptr)
+        for (const CUnitList* r = u->nextCarried; r != nullptr; r = r->nextCarried) {
+            const UnitType* t = unitTypeById(world, r->unitType);
+            if (!unitLive(*r) || !(r->strength > 0.0f) || t == nullptr)
+                continue;
+            const char* typeName = recordText(t->name);
+            rows.push_back({typeName != nullptr && *typeName != '\0' ? typeName : "--", t->classByte, r});
+        }
+    if (list.sortColumns[0] == 0)
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cls > b.cls; });
+    list.saveSelection();
+    list.clearRows(true);
+    for (const Row& r : rows)
+        list.addTextRowCopy(unitListName(world, *r.unit).c_str(), int32_t(r.unit->handle), 0, false);
+    if (rows.empty())
+        if (Cobjects* row = list.addTextRowCopy(LOCALIZED(emptyplatform, 1), -1, 0, false))
+            row->obFlags &= ~(0x1u | 0x200000u);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// A page of the unit's details inside the widget: `obUdef` 0 the summary, 1 what it carries,
+// 2 its record (the missile pages for a missile type).
+void unitDetailPage(HookCall& c)
+{
+    static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
+    const CUnitList* u = subjectUnit(c);
+    const UnitType* t = u != nullptr ? unitTypeById(theWorld(), u->unitType) : nullptr;
+    c.shown = t != nullptr && c.widget.obUdef >= 0 && c.widget.obUdef <= 2;
+    if (c.shown)
+        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], int32_t(u->handle), &c.widget);
+}
+
 // A header row of the branch list opens its class (or closes it when open); a unit row is
 // chosen as in the other lists.
 void branchRowChosen(HookCall& c)
@@ -359,14 +410,18 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 1307, unitComplement);
     addScreenHook(HookKind::Content, 1775, unitReadiness);
     addScreenHook(HookKind::Content, 1958, unitGroupText);
+    addScreenHook(HookKind::Content, 1094, carriedUnitList);
+    addScreenHook(HookKind::Content, 1750, unitDetailPage);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
     addScreenHook(HookKind::Activate, 1056, branchRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937, 1056}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 1056, 1094}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addHardWiredScreen("POP_UNIT");
+    for (const char* name : {"POP_UNIT2", "POP_MIS2"})
+        addHardWiredScreen(name);
     registerOrderSettingsHooks();
 }

@@ -304,4 +304,42 @@ TEST_F(UnitScreens, ReserveAssignmentsGoOutPerChosenReserveUnit)
     }
 }
 
+TEST_F(UnitScreens, TheCarriedListHoldsTheRidersWithStrengthByTypeNameOrClassOrSaysNothingIsAboard)
+{
+    CUnitList& ship = unit(11, kLocal);
+    CUnitList& rifles = unit(12, kLocal, 1);     // class 0
+    CUnitList& fighters = unit(13, kLocal, 3);   // class 8
+    CUnitList& tanks = unit(14, kLocal, 2);      // class 2
+    CUnitList& spent = unit(15, kLocal, 2);      // no strength left
+    ship.nextCarried = &rifles;
+    rifles.nextCarried = &fighters;
+    fighters.nextCarried = &tanks;
+    tanks.nextCarried = &spent;
+    for (CUnitList* r : {&rifles, &fighters, &tanks, &spent})
+        r->carrier = &ship;
+    rifles.strength = fighters.strength = tanks.strength = 1.0f;
+    auto* list = new Coblistbox();
+    list->obData = 1094;
+    list->obUdefxc[1] = 99;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    auto rowIds = [&] {
+        std::vector<int32_t> ids;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            ids.push_back(row->obUdef);
+        return ids;
+    };
+    auto h = [](const CUnitList& u) { return int32_t(u.handle); };
+    panel.showValue = h(ship);
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{h(fighters), h(rifles), h(tanks)}));
+    list->sortColumns[0] = 1;
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{h(fighters), h(tanks), h(rifles)}));
+    panel.showValue = h(rifles);   // a rider shows nothing aboard
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{-1}));
+}
+
 } // namespace
