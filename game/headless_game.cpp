@@ -150,12 +150,16 @@ bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& o
 {
     const int32_t last = pauseAfterTurn().load();
     const bool othersLeft = !result.playersLeft.empty() || result.hostLost;
-    if (!options.resumeAfterPause || options.network == 0 || !othersLeft || world.state.speed != 0 ||
-        (last != 0 && world.state.turnCounter >= last))
+    if (!options.resumeAfterPause || options.network == 0 || !othersLeft || world.speedNow() != 0)
         return false;
+    {
+        // The simulation thread counts the turns under the world lock.
+        const plat::Lock lock(world.worldLock);
+        if (last != 0 && world.state.turnCounter >= last) return false;
+    }
     const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
     const int32_t value = gGameOptions.speedrateslices[std::clamp(options.speedLevel, 1, 6)] * factor;
-    world.state.speed = uint32_t(value);
+    world.setSpeed(uint32_t(value));
     app.screenFlags &= ~kScreenPaused;
     app.setSessionThreadsRunning(true);
     return true;
@@ -403,6 +407,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         gNetStage.reset();
         return result;
     }
+    if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
     uint32_t orderedFacility = 0;

@@ -40,6 +40,9 @@ struct HeadlessOptions {
     bool checkInvariants = false;
     // Called on this thread after each game day with the days done so far (progress).
     std::function<void(int daysDone, int days)> onDay;
+    // Called on this thread once every player of a network game with scripted orders leads a
+    // region, with the region this machine leads.
+    std::function<void(int region)> onSeated;
 };
 
 // One line of the closing table: a live region's figures when the run ended.

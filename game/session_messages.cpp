@@ -107,11 +107,20 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     if (!gNetStage.isHost) return;
     // The slot comes from the network layer: anything outside the table hands nothing over.
     if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    // The network thread reads and writes the slot table under its lock.
     PlayerSlot& leaving = world.playerSlots[slot];
-    const uint8_t region = leaving.region;
+    const auto becomeComputer = [&leaving] {
+        const plat::Lock table(gNetStage.tableLock());
+        leaving.state = kSlotComputer;
+    };
+    uint8_t region = 0;
+    {
+        const plat::Lock table(gNetStage.tableLock());
+        region = leaving.region;
+    }
     // A player without a region leaves nothing to hand over (region 0 is the world itself).
     if (region == 0) {
-        leaving.state = kSlotComputer;
+        becomeComputer();
         return;
     }
     auto issue = [&world, region](uint32_t type, uint32_t a0, uint32_t a1) {
@@ -126,7 +135,7 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     issue(kCmdRegionControl, kControlComputer, 0);
     for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
     issue(kCmdComputerShare, 100, 0);
-    leaving.state = kSlotComputer;
+    becomeComputer();
     // The region is now played by a computer player on this machine: it joins the rounds.
     enlistComputerPlayer(region);
 }

@@ -326,6 +326,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "starting \"%s\" ...", options.scenario.c_str());
         std::fflush(stderr);
     }
+    // Which region this machine leads, as soon as the host has given them out.
+    options.onSeated = [](int region) {
+        const Region* led = theWorld().region(region);
+        std::printf("leading region %d %s\n", region, led != nullptr ? led->displayName() : "");
+        std::fflush(stdout);
+    };
     const HeadlessResult result = runHeadlessGame(options);
     if (terminal) std::fprintf(stderr, "\r\033[K");
     if (!result.ok) {

@@ -1,6 +1,6 @@
 // Players leaving a network game of three headless copies on loopback: when one joiner is
 // killed mid-game the host and the other joiner are told, pause, set the game going again and
-// finish with one state hash; when the host is killed the joiners are told the host is lost
+// finish with one state hash, the leaver's region handed to a computer player; when the host is killed the joiners are told the host is lost
 // and finish on their own. A joiner without the session's password is told so.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/child_runs.h"
 
@@ -29,18 +30,26 @@ struct Game {
     std::string dir;
 };
 
-Game startGame(const std::string& name, int portBase)
+// With `seated` every player leads a region of its own (the runner's scripted orders).
+Game startGame(const std::string& name, int portBase, bool seated = false)
 {
     Game game;
     game.dir = testing::TempDir() + std::to_string(getpid()) + "-" + name + "-";
     const std::string port = std::to_string(portBase + getpid() % 4000);
     const std::string days = std::to_string(kDays);
-    game.host = start({DUNMARK_HEADLESS, "--host", "--players", "3", "--port", port, "--password", "pw", "--days", days},
-                      game.dir + "host.txt", DUNMARK_DATA_DIR);
-    game.a = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A", "--days", days},
-                   game.dir + "a.txt", DUNMARK_DATA_DIR);
-    game.b = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B", "--days", days},
-                   game.dir + "b.txt", DUNMARK_DATA_DIR);
+    const auto args = [&](std::vector<std::string> list) {
+        list.insert(list.end(), {"--port", port, "--password", "pw", "--days", days});
+        if (seated) list.push_back("--orders");
+        return list;
+    };
+    game.host = start(args({DUNMARK_HEADLESS, "--host", "--players", "3"}), game.dir + "host.txt", DUNMARK_DATA_DIR);
+    game.a = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "A"}), game.dir + "a.txt", DUNMARK_DATA_DIR);
+    game.b = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "B"}), game.dir + "b.txt", DUNMARK_DATA_DIR);
+    // Seated players: the first joiner has its region before it is killed.
+    const auto seatedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seated && lineStarting(readText(game.a.output), "leading region ").empty() &&
+           std::chrono::steady_clock::now() < seatedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Mid-game: the three have met and play.
     std::this_thread::sleep_for(std::chrono::milliseconds(kKillAfterMs));
     return game;
@@ -51,7 +60,7 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "whole games are not run under the thread sanitizer";
 #endif
-    Game game = startGame("leave", 36000);
+    Game game = startGame("leave", 36000, true);
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
@@ -64,6 +73,9 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
     // Both were told which slot left and set the paused game going again.
     EXPECT_NE(lineStarting(host, "left the game: slot "), "") << host;
     EXPECT_EQ(lineStarting(host, "left the game: "), lineStarting(b, "left the game: "));
+    // The leaver's region is led by a computer player at full response on both machines.
+    EXPECT_NE(lineStarting(host, "left the game: ").find(", status 3, response levels 100 100 100"), std::string::npos)
+        << host;
     EXPECT_NE(lineStarting(host, "pauses by other players set going again: "), "") << host;
     EXPECT_NE(lineStarting(b, "pauses by other players set going again: "), "") << b;
     for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
