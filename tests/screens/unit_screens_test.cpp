@@ -21,9 +21,11 @@
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_build.h"
 #include "screens/unit_lists.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -340,6 +342,48 @@ TEST_F(UnitScreens, TheCarriedListHoldsTheRidersWithStrengthByTypeNameOrClassOrS
     panel.showValue = h(rifles);   // a rider shows nothing aboard
     panel.fillWidget(list);
     EXPECT_EQ(rowIds(), (std::vector<int32_t>{-1}));
+}
+
+TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
+{
+    World& w = theWorld();
+    const struct {
+        uint16_t serial;
+        const char* want;
+    } numbered[] = {{1, "1st Rifles"},   {2, "2nd Rifles"},   {3, "3rd Rifles"},     {4, "4th Rifles"},
+                    {11, "11th Rifles"}, {12, "12th Rifles"}, {13, "13th Rifles"},   {21, "21st Rifles"},
+                    {22, "22nd Rifles"}, {101, "101st Rifles"}, {111, "111th Rifles"}, {0, "Rifles"}};
+    // The suffixes as the bundled texts have them: st, nd, rd, then th for the rest.
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    CUnitList& u = unit(11, kLocal);
+    for (const auto& c : numbered) {
+        u.serial = c.serial;
+        EXPECT_EQ(unitListName(w, u), c.want) << c.serial;
+    }
+    // An own name replaces the numbered one, is cut to 31 characters, and a group number of
+    // the player's goes before it; the whole is at most 34 characters.
+    u.serial = 7;
+    setUnitCustomName(w, u, "The Very Long Named Guards Regiment Of The North");
+    EXPECT_EQ(unitListName(w, u), std::string("The Very Long Named Guards Regi"));
+    selectUnit(&u, true, false);
+    assignSelectionToGroup(5, false);
+    EXPECT_EQ(unitListName(w, u), std::string("[5] The Very Long Named Guards Reg"));
+    setUnitCustomName(w, u, "");
+    EXPECT_EQ(unitListName(w, u), "[5] 7th Rifles");
+    // Another region's unit gets no name of ours.
+    CUnitList& theirs = unit(12, kOther);
+    setUnitCustomName(w, theirs, "Raiders");
+    EXPECT_EQ(unitListName(w, theirs), "Rifles");
+    resetUnitGroups();
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
 }
 
 } // namespace
