@@ -122,15 +122,17 @@ void branchUnitList(HookCall& c)
     list.restoreSelection(false);
 }
 
-// A class's name (the subject number N): full, short or abbreviated.
-void classNameText(HookCall& c)
+// Class n's name in form 0 (full), 1 (short) or 2 (abbreviated).
+std::string className(int form, int n)
 {
-    const int n = c.N;
-    const char* name = c.widget.obData == 555 ? LOCALIZED(milclass, n)
-                       : c.widget.obData == 556 ? LOCALIZED(milclassshort, n)
-                                                : LOCALIZED(milclassabbr, n);
-    c.setText(name != nullptr ? name : "");
+    const char* name = form == 0   ? LOCALIZED(milclass, n)
+                       : form == 1 ? LOCALIZED(milclassshort, n)
+                                   : LOCALIZED(milclassabbr, n);
+    return name != nullptr ? name : "";
 }
+
+// A class's name (the subject number N): full, short or abbreviated.
+void classNameText(HookCall& c) { c.setText(className(c.widget.obData - 555, c.N)); }
 
 void unitName(HookCall& c)
 {
@@ -188,11 +190,7 @@ void unitClassName(HookCall& c)
         c.setText("");
         return;
     }
-    const int n = t->classByte;
-    const char* name = c.widget.obData == 429 ? LOCALIZED(milclass, n)
-                       : c.widget.obData == 430 ? LOCALIZED(milclassshort, n)
-                                                : LOCALIZED(milclassabbr, n);
-    c.setText(name != nullptr ? name : "");
+    c.setText(className(c.widget.obData - 429, t->classByte));
 }
 
 // How complete the unit is: its elements against a full complement (0 to 1).
