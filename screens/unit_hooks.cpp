@@ -344,16 +344,31 @@ const char* typedNameIn(Cobjects* w)
     return nullptr;
 }
 
-// The reserves list of the panel (the list the reserve assignments act on), or none.
-Coblistbox* reservesListIn(Cobjects* w)
+// The panel's list box filled by `code` (the reserves list 937 that the reserve assignments
+// act on, the branch list 1056 that the unit list buttons act on), or none.
+Coblistbox* listIn(Cobjects* w, int code)
 {
     for (; w != nullptr; w = w->next) {
-        if (w->type == 19 && w->obData == 937)
+        if (w->type == 19 && w->obData == code)
             return static_cast<Coblistbox*>(w);
-        if (Coblistbox* l = reservesListIn(w->firstChild))
+        if (Coblistbox* l = listIn(w->firstChild, code))
             return l;
     }
     return nullptr;
+}
+
+// The branch list's chosen units sent home (628, 1622) or added to the map's selection (1978).
+void branchListCommand(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox* list = listIn(c.panel.root, 1056);
+    if (list == nullptr)
+        return;
+    if (c.widget.obAction == 1978)
+        selectListUnits(world, *list);
+    else
+        returnListUnits(world, *list);
 }
 
 // The reserve assignments of the chosen reserves: mobilised (1193), raised a level (1192),
@@ -369,7 +384,7 @@ void assignReserves(HookCall& c)
             assignListUnits(world, *list, code == 1291, nullptr, false, code == 1209);
         return;
     }
-    Coblistbox* list = reservesListIn(c.panel.root);
+    Coblistbox* list = listIn(c.panel.root, 937);
     if (list == nullptr)
         return;
     CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;
@@ -418,6 +433,7 @@ void registerUnitHooks()
     addScreenHooks(HookKind::DoubleClick, {818, 937, 1056, 1094}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
+    addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
     addHardWiredScreen("POP_UNIT");
     for (const char* name : {"POP_UNIT2", "POP_MIS2"})
         addHardWiredScreen(name);

@@ -8,6 +8,7 @@
 #include "screens/local_command.h"
 #include "screens/map_orders.h"
 #include "screens/unit_build.h"
+#include "world/commands.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
@@ -106,4 +107,26 @@ void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitLis
             issueLocalCommand(kStateFlags, id, kMobilise, 1);
         issueLocalCommand(kOrderFlags, id, kAssigned, 0);
     }
+}
+
+void returnListUnits(World& world, Coblistbox& list)
+{
+    constexpr uint32_t kOrder = 0x164, kReturn = 46, kReturnToCarrierKind = 48;
+    for (CUnitList* u : listRowUnits(world, list, false)) {
+        GameCommand cmd{};
+        initCommandHeader(world, cmd, kOrder);
+        cmd.region = u->owner;
+        cmd.a0 = u->id;
+        cmd.a1 = u->carrierKind != 0 ? kReturnToCarrierKind : kReturn;
+        cmd.more[0] = 0xFF;
+        issueCommand(world, cmd, true);
+    }
+    list.selectNextRow();
+}
+
+void selectListUnits(World& world, Coblistbox& list)
+{
+    for (CUnitList* u : listRowUnits(world, list, false))
+        selectUnit(u, false, false);
+    list.selectNextRow();
 }

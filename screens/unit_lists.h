@@ -31,3 +31,8 @@ std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool 
 // when one is given; with `apply` and no carrier, mobilised at their level (or raised a
 // level with `raise`); without `apply` taken off their assignment.
 void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitList* carrier, bool apply, bool raise);
+// Orders the chosen rows' units home (order kind 46, 48 for a unit that rides a carrier kind)
+// and moves the list's choice to the next row.
+void returnListUnits(World& world, Coblistbox& list);
+// Adds the chosen rows' units to the map's selection and moves the list's choice on.
+void selectListUnits(World& world, Coblistbox& list);

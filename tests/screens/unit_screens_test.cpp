@@ -386,4 +386,33 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     }
 }
 
+TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    b.carrierKind = 1;
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 1056;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    for (const CUnitList* u : {&a, &b})
+        list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+    list->layoutRows();
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        list->selectRow(row, false, true);
+    list->selectRow(list->rows->firstChild, false, true);   // the first row chosen again: off
+    press(628);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x164, kLocal, 12, 48, 0}}));
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        if (!row->on())
+            list->selectRow(row, false, true);
+    press(1978);
+    std::vector<uint32_t> ids;
+    for (const CUnitList* u : selectedUnits())
+        ids.push_back(u->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{11, 12}));
+}
+
 } // namespace
