@@ -12,6 +12,8 @@
 #include "net/chat.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
+#include "screens/local_command.h"
+#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
@@ -90,6 +92,15 @@ void buildChosen(HookCall& c)
         addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});
 }
 
+// The level of the chosen hex's base raised (obUdef 0) or lowered; nothing without a chosen hex.
+void baseLevelChanged(HookCall& c)
+{
+    constexpr uint32_t kAdjustBaseLevel = 0x12E;
+    const uint32_t hex = cursorHexPacked(theWorld());
+    if (const Region* r = localRegion(); r != nullptr && hex != 0)
+        issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1 : 0, 0, hex);
+}
+
 } // namespace
 
 void registerDefenceHooks()
@@ -104,4 +115,5 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Changed, 502, designChosen);
     addScreenHook(HookKind::Activate, 532, branchChosen);
     addScreenHook(HookKind::Activate, 442, buildChosen);
+    addScreenHook(HookKind::Activate, 978, baseLevelChanged);
 }

@@ -415,4 +415,18 @@ TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
     EXPECT_EQ(ids, (std::vector<uint32_t>{11, 12}));
 }
 
+TEST_F(UnitScreens, TheChosenHexsBaseLevelGoesUpOrDownAsARegionCommand)
+{
+    World& w = theWorld();
+    press(978, 0);   // no hex chosen: nothing
+    EXPECT_TRUE(queued(w).empty());
+    w.setCursorHex(4, 5);
+    press(978, 0);
+    press(978, 1);
+    const std::vector<Sent> want = {{0x12E, kLocal, 1, 0, 0}, {0x12E, kLocal, 0, 0, 0}};
+    EXPECT_EQ(queued(w), want);
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next)
+        EXPECT_EQ(static_cast<CCmdQueList*>(item)->command.position, packHex(4, 5));
+}
+
 } // namespace
