@@ -6,6 +6,7 @@
 
 #include "core/record_text.h"
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "military/unit_types.h"
@@ -101,6 +102,9 @@ void baseLevelChanged(HookCall& c)
         issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1 : 0, 0, hex);
 }
 
+// The base menu of the map's clicked hex.
+void openBaseMenu(HookCall& c) { openScreenPopup("POPUPMENUMAPB", c.widget.obUdef); }
+
 } // namespace
 
 void registerDefenceHooks()
@@ -116,4 +120,6 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Activate, 532, branchChosen);
     addScreenHook(HookKind::Activate, 442, buildChosen);
     addScreenHook(HookKind::Activate, 978, baseLevelChanged);
+    addScreenHook(HookKind::Activate, 20, openBaseMenu);
+    addHardWiredScreen("POPUPMENUMAPB");
 }
