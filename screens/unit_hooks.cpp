@@ -412,7 +412,7 @@ void registerUnitHooks()
 {
     addScreenHook(HookKind::Content, 818, unitList);
     addScreenHook(HookKind::Content, 937, reserveList);
-    addScreenHook(HookKind::Content, 1056, branchUnitList);
+    addScreenHooks(HookKind::Content, {976, 1015, 1056}, branchUnitList);
     addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);
     addScreenHook(HookKind::Content, 424, unitTypeName);
@@ -429,8 +429,8 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
-    addScreenHook(HookKind::Activate, 1056, branchRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937, 1056, 1094}, unitRowOpened);
+    addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 976, 1015, 1056, 1094}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
