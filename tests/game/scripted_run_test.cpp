@@ -20,6 +20,8 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tests/temp_path.h"
+#include "world/map_file.h"
+#include "world/world.h"
 
 namespace {
 
@@ -96,14 +98,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    int run(const std::string& script, std::string& output)
+    int run(const std::string& script, std::string& output, const std::string& args = "")
     {
         const std::filesystem::path out = root_ / "out.txt";
         const std::string command = "cd '" + (root_ / "data").string() +
                                     "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
                                     "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' XDG_DATA_HOME='" +
                                     (root_ / "share").string() + "' '" DUNMARK_BINARY_DIR
-                                    "/dunmark' --script '" + script + "' >'" + out.string() + "' 2>&1";
+                                    "/dunmark' " + args + " --script '" + script + "' >'" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
         output.assign(std::istreambuf_iterator<char>(in), {});
@@ -111,6 +113,32 @@ protected:
     }
     std::filesystem::path root_;
 };
+
+// The map editor opens on its scenario's map; three hexes painted with Mountains are saved
+// into the copy's map file with its forces file, and the rest of the map is as it was.
+TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
+{
+    const std::filesystem::path map = root_ / "data" / "MAPS" / "SixteenRealms.MAPX";
+    const auto before = plat::readFile(map.string());
+    ASSERT_TRUE(before.has_value());
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_editor.script", output, "-mapedit"), 0) << output;
+    EXPECT_NE(output.find("  60,   41\nMountains"), std::string::npos) << output;
+    const auto after = plat::readFile(map.string());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(root_ / "data");
+    World saved;
+    ASSERT_EQ(loadMap(saved, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    for (const auto& [x, y] : {std::pair{60, 40}, {61, 40}, {60, 41}})
+        EXPECT_EQ(saved.hexAt(x, y)->terrainType(), 7) << x << "," << y;   // Mountains
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "MAPS" / "SixteenRealms.OOF"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_painted.png"));
+    // The bundled map was not touched.
+    EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
+}
 
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
 {
