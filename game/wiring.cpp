@@ -16,7 +16,6 @@
 #include "net/chat.h"
 #include "net/network_commands.h"
 #include "game/sys_commands.h"
-#include "game/console_hooks.h"
 #include "game/editor_hooks.h"
 #include "game/escape_hooks.h"
 #include "game/chat_hooks.h"
@@ -62,7 +61,6 @@ void wireSubsystems()
         registerMapHooks();
         registerEscapeHooks();
         registerChatHooks();
-        registerConsoleHooks();
         registerLobbyHooks();
         registerEditorHooks();
         // A military cue's volume is the shots category's, which the sound system applies.

@@ -214,6 +214,19 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         endDrag(view);
         return 1;
 
+    case wmsg::kXDown:
+    case wmsg::kXDouble:
+        // The first side button in a running game, with nothing selected, picks the hex and
+        // hands on (the screens switch to the units department).
+        releaseKeyboardFocus();
+        if ((wParam >> 16) == 1 && mode == kAppGameRunning && !mapOrders().unitsSelected) {
+            setCursorHex(view.pickHex(x, y));
+            handOn(message, wParam, x, y);
+        }
+        return 1;
+    case wmsg::kXUp:
+        return 1;
+
     case wmsg::kWheel:
         view.addWheelZoom(int16_t(wParam >> 16), (wParam & kMouseShiftDown) != 0);
         return 1;

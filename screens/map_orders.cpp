@@ -536,6 +536,8 @@ void choosePlacementType(int32_t type)
     MapOrderState& m = mapOrders();
     m.chosenType = type;
     m.placing = true;
+    m.linkSecondStep = false;
+    m.path = PathPreview{};
     m.placementColumn = 0;   // the preferred terrain column is not kept by the type record
     theMapView().orderPreview = true;
     screenInteraction().mapClickPending = true;
@@ -546,6 +548,7 @@ void clearMapClickState()
     MapOrderState& m = mapOrders();
     m.placing = m.linkSecondStep = false;
     m.chosenType = m.placementColumn = 0;
+    m.path = PathPreview{};
     theMapView().orderPreview = false;
     screenInteraction().mapClickPending = false;
     refreshMapScreens();

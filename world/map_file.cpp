@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "platform/memory.h"
 #include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -268,6 +269,12 @@ HRESULT decodeMapImage(const char* name, const uint8_t* image, size_t size, Deco
     };
     try {
         pool.resize(header.textPoolSize);
+        if (hexes.capacity() < size_t(count)) {
+            // A fresh array: large pages for it before it is first filled.
+            std::vector<Hex>().swap(hexes);
+            hexes.reserve(size_t(count));
+            plat::adviseLargePages(hexes.data(), size_t(count) * sizeof(Hex));
+        }
         hexes.resize(size_t(count));
     } catch (const std::bad_alloc&) {
         return fail("out of memory");

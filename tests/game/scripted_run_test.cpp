@@ -208,7 +208,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
-// the trade page shows one, the budget page its taxes and programmes.
+// the trade page shows one, the budget page its taxes and programmes, the military page the
+// pay set by its slider.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -227,7 +228,13 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     // The chosen product's trade page, then the budget with every tax and one programme.
     EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
-    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
+    // The forces' pay before and after its slider was clicked near the middle (scale 2).
+    ASSERT_GE(lines.size(), 5u) << output;
+    const double payBefore = std::atof(lines[lines.size() - 2].c_str()), pay = std::atof(lines.back().c_str());
+    EXPECT_NE(payBefore, pay) << output;
+    EXPECT_GT(pay, 90.0) << output;
+    EXPECT_LT(pay, 110.0) << output;
+    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
@@ -254,6 +261,15 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// A road laid from the hex panel's switch with two clicks on the map: its start, then its end.
+TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lay_road.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_legs.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_laid.png"));
 }
 
 // Research, the cabinet and operations from the screens, in a game folder whose second
@@ -293,7 +309,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 }
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
-// days later the mail from that region shows its answer.
+// days later the mail from that region shows its answer; a new mail is begun and the scores
+// are paged.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;
@@ -317,7 +334,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         fromThem |= l.rfind(region + " (", 0) == 0;
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
-    for (const char* shot : {"state.png", "offer.png", "mail.png"})
+    EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
+    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
