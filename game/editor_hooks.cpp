@@ -21,6 +21,8 @@
 #include "military/editor_units.h"
 #include "military/facilities.h"
 #include "military/facility_commands.h"
+#include "military/hex_units.h"
+#include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
@@ -105,6 +107,14 @@ void terrainName(HookCall& c)
     if (hex != nullptr && hex->terrainType() < w.terrainTypes.size())
         name = recordText(w.terrainTypes[hex->terrainType()].name);
     c.setText(name != nullptr ? name : "");
+}
+
+// 26: the hex's name, when it has one (at most 47 characters).
+void hexName(HookCall& c)
+{
+    const Hex* hex = subjectHex(c);
+    const char* name = hex != nullptr && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
+    c.setText(std::string(name != nullptr ? name : "").substr(0, 47));
 }
 
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
@@ -266,8 +276,13 @@ void clearHex(HookCall&)
     hex->featureSlots = 0;
     renameHex(w, *hex, nullptr);
     hex->value = 0;
-    while (CUnitList* u = w.unitFromHandle(hex->units))
-        removeEditorUnit(w, *u);
+    // Each unit comes off this hex's list, whatever position it holds.
+    while (CUnitList* u = w.unitFromHandle(hex->units)) {
+        u->stateFlags |= kUnitRemoved;
+        u->stateFlags2 |= 1;
+        if (unlinkUnitFromHex(w, *hex, *u) == 0)
+            break;
+    }
     w.cursorUnit = nullptr;
 }
 
@@ -318,19 +333,13 @@ void defaultUnits(HookCall&)
     placeDefaultHexUnits(world());
 }
 
-// The map the editor works on: the MAPS file the scenario read it from.
-std::string editedMapName()
-{
-    const std::string& name = lastMapFileName();
-    return name.empty() ? std::string(world().sessionOptions.name) : name;
-}
 
 void saveEditedMap(HookCall&)
 {
     if (!inEditor())
         return;
     World& w = world();
-    const std::string name = editedMapName();
+    const std::string name = editedMapName(world());
     {
         const plat::Lock lock(w.worldLock);
         placeDefaultHexUnits(w);
@@ -353,7 +362,7 @@ void reloadMap(HookCall&)
 
 void autosaveName(HookCall&)
 {
-    editorAutosaveName() = "BACKUPS\\AUTOSAVE" + editedMapName();
+    editorAutosaveName() = "BACKUPS\\AUTOSAVE" + editedMapName(world());
 }
 
 void linkImprovement(HookCall&)
@@ -397,6 +406,18 @@ void levelPicked(HookCall& c)
     if (c.list == nullptr || c.list->selected == nullptr)
         return;
     mapEditor().levelIndex = uint32_t(std::max(0, std::min(7, c.list->getValue() - 1)));
+}
+
+// Changed 26: the cursor hex takes the typed name; an empty one removes it.
+void hexNameTyped(HookCall& c)
+{
+    World& w = world();
+    if (!inEditor() || w.cursorHex == nullptr || c.text == nullptr)
+        return;
+    const char* typed = textOf(c.text);
+    const std::string name = std::string(typed != nullptr ? typed : "").substr(0, 47);
+    const plat::Lock lock(w.worldLock);
+    renameHex(w, *w.cursorHex, name.empty() ? nullptr : name.c_str());
 }
 
 // A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
@@ -484,6 +505,13 @@ void placeChosenType(World& w, uint32_t type)
 
 } // namespace
 
+std::string editedMapName(const World& w)
+{
+    const std::string& name = lastMapFileName();
+    return name.empty() ? std::string(w.sessionOptions.name, strnlen(w.sessionOptions.name, sizeof w.sessionOptions.name))
+                        : name;
+}
+
 std::string& editorAutosaveName()
 {
     static std::string name;
@@ -493,6 +521,7 @@ std::string& editorAutosaveName()
 void reloadEditorWorld(World& w)
 {
     const plat::Lock lock(w.worldLock);
+    chosenUnit() = nullptr;   // its record goes with the world's units
     releaseGameTables(w);
     w.allocateForMap();
     if (succeeded(loadScenario(w, w.sessionOptions.name, 3, true, gGameApp.gameType, gGameApp.scenarioSource)))
@@ -501,6 +530,8 @@ void reloadEditorWorld(World& w)
         writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", w.sessionOptions.name);
     w.setup.head.ruleFlags &= ~kRuleFogOfWar;
     w.state.localRegion = 0;
+    // The units read again are filed as the session's start filed the first ones.
+    rebuildUnitSchedules(w);
 }
 
 void registerEditorHooks()
@@ -508,6 +539,8 @@ void registerEditorHooks()
     addScreenHooks(HookKind::Content, {72, 73, 74, 75, 76, 78, 80, 84}, switchState);
     addScreenHook(HookKind::Content, 44, hexPosition);
     addScreenHook(HookKind::Content, 77, terrainName);
+    addScreenHook(HookKind::Content, 26, hexName);
+    addScreenHook(HookKind::Changed, 26, hexNameTyped);
     addScreenHooks(HookKind::Content, {131, 132, 133}, hexByte);
     addScreenHook(HookKind::Content, 70, terrainRow);
     addScreenHook(HookKind::Content, 23, placeableTypes);

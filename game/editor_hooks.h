@@ -8,6 +8,9 @@ class World;
 // The name the editor's periodic backup writes under (set by the editor's screen; empty:
 // "BACKUPS\AUTOSAVE" and the map's name).
 std::string& editorAutosaveName();
+// The map the editor works on: the MAPS file the scenario read it from (the scenario's name
+// when none was read).
+std::string editedMapName(const World& world);
 // Reads the edited scenario again, as the editor's start did.
 void reloadEditorWorld(World& world);
 

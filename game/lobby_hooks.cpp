@@ -10,6 +10,9 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "net/net_stage.h"
+#include "game/session_stop.h"
+#include "sound/sound_cues.h"
+#include "world/localized_texts.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -120,6 +123,149 @@ void takeRegion(HookCall&)
 
 // Activate 1515: the typed line to everyone.
 
+
+// The multiplayer page: host under a typed session name, or search for hosts (by broadcast,
+// or at a typed address) and join the one picked.
+
+struct HostSearch {
+    std::vector<HostEntry> hosts;   // as the list shows them
+    int chosen = -1;                // index into hosts; -1 none
+    std::string status;
+};
+HostSearch& hostSearch()
+{
+    static HostSearch search;
+    return search;
+}
+
+// State 1501: a "searching" row, and the search by broadcast starts.
+void hostListOpened(HookCall& c)
+{
+    HostSearch& h = hostSearch();
+    h.hosts.clear();
+    h.chosen = -1;
+    if (c.list != nullptr) {
+        c.list->clearRows(false);
+        c.list->addTextRowCopy(LOCALIZED(localwords, 32), -1, -1, false);
+        c.list->layoutRows();
+    }
+    const HRESULT r = startNetworkSession(false);
+    h.status = failed(r) ? "The network could not be started" : "Looking for hosts on the local network";
+}
+
+// Content 1501: the hosts that answer, each as the host list shows it.
+void hostList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    HostSearch& h = hostSearch();
+    gNetStage.refreshHostList();
+    std::vector<HostEntry> live;
+    for (const HostEntry& e : gNetStage.hostList())
+        if (e.live)
+            live.push_back(e);
+    const int32_t picked = c.list->getValue();
+    c.list->clearRows(true);
+    for (size_t i = 0; i < live.size(); ++i)
+        c.list->addTextRowCopy(live[i].text.c_str(), int32_t(i) + 1, int32_t(i) + 1, false);
+    c.list->layoutRows();
+    if (picked >= 1 && size_t(picked) <= live.size())
+        c.list->selectRowById(picked, false, true, false);
+    h.hosts = std::move(live);
+    h.chosen = c.list->selected != nullptr ? c.list->getValue() - 1 : -1;
+}
+
+void hostPicked(HookCall& c)
+{
+    HostSearch& h = hostSearch();
+    const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
+    h.chosen = value >= 1 && size_t(value) <= h.hosts.size() ? value - 1 : -1;
+}
+
+// Content 1512: the search's state; the address edit itself keeps what is typed.
+void searchStatus(HookCall& c)
+{
+    if (c.widget.obAction == 1512) {
+        c.clearEdit = false;
+        return;
+    }
+    c.setText(hostSearch().status);
+}
+
+// Changed 1512: a typed host address; the search asks there only.
+void addressTyped(HookCall& c)
+{
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    std::string address = typed != nullptr ? typed : "";
+    const bool printable = std::all_of(address.begin(), address.end(), [](char ch) { return ch > ' ' && ch < 127; });
+    HostSearch& h = hostSearch();
+    if (!printable || address.size() > 259) {
+        h.status = "Not an address: letters, digits, dots and colons only";
+        return;
+    }
+    gNetStage.connectHostName = address;
+    gNetworkSettings.lastHostIp = address;
+    const HRESULT r = startNetworkSession(!address.empty());
+    h.status = failed(r) ? "The network could not be started"
+                         : address.empty() ? "Looking for hosts on the local network" : "Looking for a host at " + address;
+}
+
+// Activate 1502: search again, at the typed address when the switch is on.
+void searchAgain(HookCall& c)
+{
+    const bool typed = (c.widget.obState & wstate::kOn) != 0;
+    const HRESULT r = startNetworkSession(typed);
+    hostSearch().status = failed(r) ? "The network could not be started" : "Looking for hosts";
+}
+
+// Changed 1513: the session name; an empty one becomes "New Game".
+void sessionNameTyped(HookCall& c)
+{
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    std::string name = typed != nullptr ? typed : "";
+    if (name.empty())
+        name = "New Game";
+    gNetworkSettings.sessionName = name.substr(0, 259);
+    if (gNetStage.isHost && gNetStage.sessionActive)
+        gNetStage.sendTo(&theWorld().setup.head, 0, false, 0, nullptr);
+}
+
+// Activate 1505: host a session and open its lobby page.
+void hostFromMenu(HookCall&)
+{
+    NetStage& net = gNetStage;
+    net.stopHostEnumeration();
+    GameApp& app = gGameApp;
+    app.networkMode = kNetworkHost;
+    if (failed(net.prepare()) || failed(net.host())) {
+        app.networkMode = kNetworkNone;
+        hostSearch().status = "The session could not be hosted (is another game hosting on this port?)";
+    } else {
+        showMenuScreens(theWorld(), app, 2);
+    }
+    playUiSound(20, -1.0f);
+}
+
+// Activate 1506: join the host picked in the list.
+void joinFromMenu(HookCall&)
+{
+    HostSearch& h = hostSearch();
+    if (h.chosen < 0 || size_t(h.chosen) >= h.hosts.size())
+        return;
+    const HostEntry entry = h.hosts[size_t(h.chosen)];
+    h.chosen = -1;
+    GameApp& app = gGameApp;
+    app.networkMode = kNetworkClient;
+    if (failed(gNetStage.connect(entry))) {
+        app.networkMode = kNetworkNone;
+        h.status = joinRefusalText(gNetStage.lastRefusal(), entry.address + ":" + std::to_string(entry.port),
+                                   !gNetworkSettings.sessionPassword.empty());
+    } else {
+        showMenuScreens(theWorld(), app, 3);
+    }
+    playUiSound(20, -1.0f);
+}
+
 } // namespace
 
 void registerLobbyHooks()
@@ -127,6 +273,15 @@ void registerLobbyHooks()
     addScreenHook(HookKind::Content, 1519, humanSlotList);
     addScreenHook(HookKind::Changed, 1519, slotPicked);
     addScreenHook(HookKind::Content, 1513, sessionName);
+    addScreenHook(HookKind::Changed, 1513, sessionNameTyped);
+    addScreenHook(HookKind::State, 1501, hostListOpened);
+    addScreenHook(HookKind::Content, 1501, hostList);
+    addScreenHook(HookKind::Changed, 1501, hostPicked);
+    addScreenHook(HookKind::Content, 1512, searchStatus);
+    addScreenHook(HookKind::Changed, 1512, addressTyped);
+    addScreenHook(HookKind::Activate, 1502, searchAgain);
+    addScreenHook(HookKind::Activate, 1505, hostFromMenu);
+    addScreenHook(HookKind::Activate, 1506, joinFromMenu);
     addScreenHook(HookKind::Content, 1517, readyShown);
     addScreenHook(HookKind::Content, 1518, startShown);
     addScreenHook(HookKind::Content, 1535, takeRegionState);

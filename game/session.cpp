@@ -302,6 +302,8 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
 } // namespace
 
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
+    // A host search the multiplayer page started ends with the game.
+    gNetStage.stopHostEnumeration();
     readOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     gLoaderTargets.options = &gGameOptions;
     // Nothing the screens held of an earlier game reaches this one.

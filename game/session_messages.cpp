@@ -172,9 +172,8 @@ uint32_t autosaveIfDue(World& world, bool restartOnly) {
     if (!restartOnly) {
         // Unsigned arithmetic keeps the test right across the tick count's wrap.
         if (gLastBackup > now - kBackupIntervalMs) return now;
-        World& world = theWorld();
         std::string name = editorAutosaveName();
-        if (name.empty()) name = "BACKUPS\\AUTOSAVE" + (lastMapFileName().empty() ? std::string(world.sessionOptions.name) : lastMapFileName());
+        if (name.empty()) name = "BACKUPS\\AUTOSAVE" + editedMapName(world);
         if (failed(saveMap(world, name.c_str())) || failed(writeForcesFile(name.c_str())))
             writeLog(gAppWindow, "Map editor: the backup %s was not written\n", name.c_str());
     }

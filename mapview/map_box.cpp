@@ -190,6 +190,12 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         view.captureMouse(true);
         releaseKeyboardFocus();
         setCursorHex(view.pickHex(x, y));
+        // The editor's eyedropper: the clicked hex's terrain becomes the brush's.
+        if (mode == kAppMapEditor && mapEditor().tool == kEditToolTerrain && world.cursorHex != nullptr) {
+            MapEditorSettings& e = mapEditor();
+            e.brushValue = e.selectedValue = e.shownTerrain = world.cursorHex->terrainType();
+            sessionState().requestRefresh();
+        }
         handOn(message, wParam, x, y);
         if (wParam & kMouseRightDown)
             startDrag(view, x, y);

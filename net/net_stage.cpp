@@ -236,6 +236,21 @@ HRESULT NetStage::startHostEnumeration()
     return peer_->startHostSearch(target, uint16_t(gNetworkSettings.port), kSearchIntervalMs);
 }
 
+HRESULT startNetworkSession(bool useTypedAddress)
+{
+    NetStage& net = gNetStage;
+    net.stopHostEnumeration();
+    if (net.sessionActive || net.sessionLost()) {
+        net.close();
+        net.init(0);
+    }
+    if (const HRESULT r = net.prepare(); failed(r))
+        return r;
+    if (!useTypedAddress || net.connectHostName.empty())
+        net.connectHostName = "255.255.255.255";
+    return net.startHostEnumeration();
+}
+
 void NetStage::stopHostEnumeration()
 {
     if (peer_) peer_->stopHostSearch();

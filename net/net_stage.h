@@ -188,6 +188,10 @@ private:
 
 extern NetStage gNetStage;
 
+// The lobby's host search: a session left from before is closed, the network object prepared,
+// and the search started at the typed address (connectHostName) or, without one, by broadcast.
+HRESULT startNetworkSession(bool useTypedAddress);
+
 // Why a join of the host at `where` (address:port) was refused, in words for the person who
 // asked; passwordGiven tells a missing password from a wrong one.
 std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/record_text.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_text.h"
@@ -109,10 +110,15 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
         type("ME_OWNER", bad);
         EXPECT_EQ(hex.owner, 12) << bad;
     }
+    type("ME_HNAME", "Port Alder");
+    EXPECT_TRUE(hex.flags & kHexHasText);
+    EXPECT_STREQ(recordText(hex.text), "Port Alder");
     // Outside the editor a typed value changes no hex.
     gGameApp.mode = kAppGameRunning;
     type("ME_OWNER", "3");
+    type("ME_HNAME", "Elsewhere");
     EXPECT_EQ(hex.owner, 12);
+    EXPECT_STREQ(recordText(hex.text), "Port Alder");
 }
 
 TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)

@@ -115,7 +115,8 @@ protected:
 };
 
 // The map editor opens on its scenario's map; three hexes painted with Mountains are saved
-// into the copy's map file with its forces file, and the rest of the map is as it was.
+// into the copy's map file with its forces file; a right click on the ocean picks its
+// terrain for the brush.
 TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
 {
     const std::filesystem::path map = root_ / "data" / "MAPS" / "SixteenRealms.MAPX";
@@ -123,7 +124,7 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     ASSERT_TRUE(before.has_value());
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_editor.script", output, "-mapedit"), 0) << output;
-    EXPECT_NE(output.find("  60,   41\nMountains"), std::string::npos) << output;
+    EXPECT_NE(output.find("  60,   41\nMountains\nDeep Ocean"), std::string::npos) << output;
     const auto after = plat::readFile(map.string());
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(*after, *before);
@@ -369,28 +370,55 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
 }
 
-// Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
-// regions in the lobby page, both say ready, the host starts, two days pass at full speed and
-// the host pauses; both print the same state hash at the same minute. Bounded by `timeout`.
-TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
+// Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
+// each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
+// with "rc=" and the exit status.
+struct TwoCopies {
+    std::string host, join;
+};
+TwoCopies runTwoCopies(const std::filesystem::path& root, int portBase, int seconds, const std::string& hostArgs,
+                       const char* hostScript, const std::string& joinArgs, const char* joinScript)
 {
-    const std::string port = std::to_string(47000 + getpid() % 1000);
-    const std::string data = (root_ / "data").string();
+    const std::string port = std::to_string(portBase + getpid() % 1000);
+    const std::string data = (root / "data").string();
     auto copy = [&](const char* who, const std::string& args, const char* script) {
         return "(cd '" + data + "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
-               (root_ / who / "config").string() + "' XDG_DATA_HOME='" + (root_ / who / "share").string() +
-               "' timeout 170 '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
-               DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root_ / who).string() + ".txt' 2>&1; echo rc=$? >>'" +
-               (root_ / who).string() + ".txt')";
+               (root / who / "config").string() + "' XDG_DATA_HOME='" + (root / who / "share").string() + "' timeout " +
+               std::to_string(seconds) + " '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
+               DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root / who).string() + ".txt' 2>&1; echo rc=$? >>'" +
+               (root / who).string() + ".txt')";
     };
-    const std::string command = copy("host", "-host Test -player Hosty", "lobby_host.script") + " & sleep 2; " +
-                                copy("join", "-client 127.0.0.1 -player Joiny", "lobby_join.script") + "; wait";
+    const std::string command =
+        copy("host", hostArgs, hostScript) + " & sleep 2; " + copy("join", joinArgs, joinScript) + "; wait";
     std::system(command.c_str());
     auto output = [&](const char* who) {
-        std::ifstream in(root_ / (std::string(who) + ".txt"));
+        std::ifstream in(root / (std::string(who) + ".txt"));
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const std::string host = output("host"), join = output("join");
+    return {output("host"), output("join")};
+}
+
+// Two copies of the program meet through the multiplayer page: one hosts from it, the other
+// types the host's address, picks the session the search finds and joins; both reach the
+// network lobby page.
+TEST_F(ScriptedRun, TwoCopiesMeetThroughTheMultiplayerPage)
+{
+    const TwoCopies run =
+        runTwoCopies(root_, 48000, 120, "-player Hosty", "menu_host.script", "-player Joiny", "menu_join.script");
+    EXPECT_NE(run.host.find("rc=0"), std::string::npos) << run.host;
+    EXPECT_NE(run.join.find("rc=0"), std::string::npos) << run.join;
+    EXPECT_NE(run.join.find("Looking for a host at 127.0.0.1"), std::string::npos) << run.join;
+}
+
+// Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
+// regions in the lobby page, both say ready, the host starts, two days pass at full speed and
+// the host pauses; both print the same state hash at the same minute.
+TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
+{
+    const TwoCopies run = runTwoCopies(root_, 47000, 170, "-host Test -player Hosty", "lobby_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "lobby_join.script");
+    const std::string& host = run.host;
+    const std::string& join = run.join;
     ASSERT_NE(host.find("rc=0"), std::string::npos) << host;
     ASSERT_NE(join.find("rc=0"), std::string::npos) << join;
     auto hashLine = [](const std::string& text) {
