@@ -332,6 +332,14 @@ void unitRowOpened(HookCall& c)
     }
 }
 
+// From a branch list or the map's hex panel the map is centred on the unit first.
+void unitRowOpenedCentred(HookCall& c)
+{
+    if (CUnitList* u = rowUnit(c))
+        centreOnUnit(u, false);
+    unitRowOpened(c);
+}
+
 // The name field of a details panel (the text widget that answers code 170).
 const char* typedNameIn(Cobjects* w)
 {
@@ -430,7 +438,8 @@ void registerUnitHooks()
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937, 976, 1015, 1056, 1094}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 1015, 1056, 1094}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {976, 1581}, unitRowOpenedCentred);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
