@@ -226,6 +226,12 @@ void nameFieldOpened(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
     typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
+    // The list's group tag is not part of the name: a Rename without typing keeps the name.
+    if (const int32_t g = u != nullptr ? unitGroup(*u) : 0; g > 0) {
+        const std::string tag = "[" + std::to_string(g) + "] ";
+        if (typedUnitName().starts_with(tag))
+            typedUnitName().erase(0, tag.size());
+    }
     c.setText(typedUnitName());
     if (c.widget.type == 17) {
         auto& edit = static_cast<Cobedit&>(c.widget);

@@ -239,6 +239,12 @@ TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaret
     EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
     press(188, 1);
     EXPECT_EQ(unitListName(theWorld(), a), numbered);
+    // A grouped unit's field holds its name without the list's group tag.
+    selectUnit(&a, true, false);
+    assignSelectionToGroup(4, false);
+    panel.initWidget(edit);
+    EXPECT_EQ(textOf(edit), numbered);
+    resetUnitGroups();
 }
 
 TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOpenClass)
