@@ -435,4 +435,33 @@ TEST_F(UnitScreens, TheChosenHexsBaseLevelGoesUpOrDownAsARegionCommand)
         EXPECT_EQ(static_cast<CCmdQueList*>(item)->command.position, packHex(4, 5));
 }
 
+TEST_F(UnitScreens, ListSortsByNamePositionOrNewestType)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 1);
+    a.position = packHex(3, 7);
+    setUnitCustomName(w, a, "Bravo");
+    CUnitList& b = unit(12, kLocal, 3);
+    b.position = packHex(3, 9);
+    setUnitCustomName(w, b, "Alpha");
+    CUnitList& c = unit(13, kLocal, 2);
+    c.position = packHex(4, 0);
+    setUnitCustomName(w, c, "Charlie");
+    const struct {
+        int column;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {1, {12, 11, 13}},   // by own name
+        {4, {13, 12, 11}},   // easternmost column first, then the southern row
+        {0, {12, 13, 11}},   // by unit type, largest first
+        {2, {12, 13, 11}},
+    };
+    for (const auto& k : cases) {
+        std::vector<uint32_t> ids;
+        for (const CUnitList* u : sortedUnitRows(w, {&a, &b, &c}, k.column))
+            ids.push_back(u->id);
+        EXPECT_EQ(ids, k.want) << k.column;
+    }
+}
+
 } // namespace
