@@ -464,4 +464,39 @@ TEST_F(UnitScreens, ListSortsByNamePositionOrNewestType)
     }
 }
 
+TEST_F(UnitScreens, TheChosenTypeNamesTheTechnologiesItNeedsLitWhileUnknown)
+{
+    World& w = theWorld();
+    w.technologies.assign(3, Technology{});
+    w.technologies[1].name = newRecordText("Gas turbines");
+    w.technologies[2].name = newRecordText("Composite armour");
+    w.technologies[1].knownBy.add(kLocal);
+    w.unitTypes[2].prerequisiteTechs[0] = 1;
+    w.unitTypes[2].prerequisiteTechs[1] = 2;
+    screenState().slots[40].subject = 2;
+    struct Shown {
+        std::string text;
+        bool shown, on;
+        bool operator==(const Shown&) const = default;
+    };
+    auto needs = [&](int i) {
+        auto* t = new Cobstring();
+        t->obData = 1758;
+        t->obUdef = i;
+        t->obUdefxc[1] = 1;
+        t->obUdefxc[3] = 40;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        return Shown{textOf(t), !t->hidden(), (t->obState & wstate::kOn) != 0};
+    };
+    EXPECT_EQ(needs(0), (Shown{"Gas turbines", true, false}));
+    EXPECT_EQ(needs(1), (Shown{"Composite armour", true, true}));
+    w.unitTypes[2].prerequisiteTechs[1] = 0;
+    EXPECT_FALSE(needs(1).shown);
+    for (Technology& t : w.technologies)
+        freeRecordText(t.name);
+    w.technologies.clear();
+}
+
 } // namespace
