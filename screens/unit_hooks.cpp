@@ -13,9 +13,9 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "military/unit_types.h"
-#include "screens/map_orders.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
+#include "screens/map_orders.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -93,6 +93,8 @@ void branchUnitList(HookCall& c)
     const int region = int(world.state.localRegion);
     const int branch = std::clamp(listFilterState().buildBranch, 0, 2);
     int open = header == nullptr ? kEveryClass : list.openGroupSet ? int(list.openGroup) - 1 : -1;
+    if (open >= kUnitClassGroups)
+        open = -1;
     BranchUnitGroups groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
     if (header != nullptr && (!list.openGroupSet || (open >= 0 && groups.counts[open] == 0))) {
         const int* first = std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
