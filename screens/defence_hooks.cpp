@@ -13,8 +13,6 @@
 #include "net/chat.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
-#include "screens/local_command.h"
-#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
@@ -93,13 +91,24 @@ void buildChosen(HookCall& c)
         addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});
 }
 
-// The level of the chosen hex's base raised (obUdef 0) or lowered; nothing without a chosen hex.
-void baseLevelChanged(HookCall& c)
+// Prerequisite `obUdef` (0 or 1) of type N: the technology's name, hidden when the type has
+// none; on while the region does not know it (a technology out of the table counts as known).
+void typePrerequisite(HookCall& c)
 {
-    constexpr uint32_t kAdjustBaseLevel = 0x12E;
-    const uint32_t hex = cursorHexPacked(theWorld());
-    if (const Region* r = localRegion(); r != nullptr && hex != 0)
-        issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1 : 0, 0, hex);
+    World& world = theWorld();
+    const UnitType* t = unitTypeById(world, c.N);
+    const int i = c.widget.obUdef;
+    const uint16_t tech = t != nullptr && (i == 0 || i == 1) ? t->prerequisiteTechs[i] : 0;
+    c.shown = tech != 0;
+    if (!c.shown) {
+        c.setText("");
+        return;
+    }
+    const Technology* record = tech < world.technologies.size() ? &world.technologies[tech] : nullptr;
+    const char* name = record != nullptr ? recordText(record->name) : nullptr;
+    c.shown = name != nullptr && *name != '\0';
+    c.setText(c.shown ? name : "");
+    c.on = record != nullptr && name != nullptr && c.region != nullptr && !record->knownBy.has(c.region->index);
 }
 
 // The base menu of the map's clicked hex.
@@ -119,7 +128,7 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Changed, 502, designChosen);
     addScreenHook(HookKind::Activate, 532, branchChosen);
     addScreenHook(HookKind::Activate, 442, buildChosen);
-    addScreenHook(HookKind::Activate, 978, baseLevelChanged);
+    addScreenHook(HookKind::Content, 1758, typePrerequisite);
     addScreenHook(HookKind::Activate, 20, openBaseMenu);
     addHardWiredScreen("POPUPMENUMAPB");
 }

@@ -13,9 +13,9 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "military/unit_types.h"
-#include "screens/map_orders.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
+#include "screens/map_orders.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -93,6 +93,8 @@ void branchUnitList(HookCall& c)
     const int region = int(world.state.localRegion);
     const int branch = std::clamp(listFilterState().buildBranch, 0, 2);
     int open = header == nullptr ? kEveryClass : list.openGroupSet ? int(list.openGroup) - 1 : -1;
+    if (open >= kUnitClassGroups)
+        open = -1;
     BranchUnitGroups groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
     if (header != nullptr && (!list.openGroupSet || (open >= 0 && groups.counts[open] == 0))) {
         const int* first = std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
@@ -226,6 +228,12 @@ void nameFieldOpened(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
     typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
+    // The list's group tag is not part of the name: a Rename without typing keeps the name.
+    if (const int32_t g = u != nullptr ? unitGroup(*u) : 0; g > 0) {
+        const std::string tag = "[" + std::to_string(g) + "] ";
+        if (typedUnitName().starts_with(tag))
+            typedUnitName().erase(0, tag.size());
+    }
     c.setText(typedUnitName());
     if (c.widget.type == 17) {
         auto& edit = static_cast<Cobedit&>(c.widget);
@@ -332,6 +340,14 @@ void unitRowOpened(HookCall& c)
     }
 }
 
+// From a branch list or the map's hex panel the map is centred on the unit first.
+void unitRowOpenedCentred(HookCall& c)
+{
+    if (CUnitList* u = rowUnit(c))
+        centreOnUnit(u, false);
+    unitRowOpened(c);
+}
+
 // The name field of a details panel (the text widget that answers code 170).
 const char* typedNameIn(Cobjects* w)
 {
@@ -430,7 +446,8 @@ void registerUnitHooks()
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937, 976, 1015, 1056, 1094}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 1015, 1056, 1094}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {976, 1581}, unitRowOpenedCentred);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);

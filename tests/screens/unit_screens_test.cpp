@@ -239,6 +239,12 @@ TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaret
     EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
     press(188, 1);
     EXPECT_EQ(unitListName(theWorld(), a), numbered);
+    // A grouped unit's field holds its name without the list's group tag.
+    selectUnit(&a, true, false);
+    assignSelectionToGroup(4, false);
+    panel.initWidget(edit);
+    EXPECT_EQ(textOf(edit), numbered);
+    resetUnitGroups();
 }
 
 TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOpenClass)
@@ -427,6 +433,70 @@ TEST_F(UnitScreens, TheChosenHexsBaseLevelGoesUpOrDownAsARegionCommand)
     EXPECT_EQ(queued(w), want);
     for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next)
         EXPECT_EQ(static_cast<CCmdQueList*>(item)->command.position, packHex(4, 5));
+}
+
+TEST_F(UnitScreens, ListSortsByNamePositionOrNewestType)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 1);
+    a.position = packHex(3, 7);
+    setUnitCustomName(w, a, "Bravo");
+    CUnitList& b = unit(12, kLocal, 3);
+    b.position = packHex(3, 9);
+    setUnitCustomName(w, b, "Alpha");
+    CUnitList& c = unit(13, kLocal, 2);
+    c.position = packHex(4, 0);
+    setUnitCustomName(w, c, "Charlie");
+    const struct {
+        int column;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {1, {12, 11, 13}},   // by own name
+        {4, {13, 12, 11}},   // easternmost column first, then the southern row
+        {0, {12, 13, 11}},   // by unit type, largest first
+        {2, {12, 13, 11}},
+    };
+    for (const auto& k : cases) {
+        std::vector<uint32_t> ids;
+        for (const CUnitList* u : sortedUnitRows(w, {&a, &b, &c}, k.column))
+            ids.push_back(u->id);
+        EXPECT_EQ(ids, k.want) << k.column;
+    }
+}
+
+TEST_F(UnitScreens, TheChosenTypeNamesTheTechnologiesItNeedsLitWhileUnknown)
+{
+    World& w = theWorld();
+    w.technologies.assign(3, Technology{});
+    w.technologies[1].name = newRecordText("Gas turbines");
+    w.technologies[2].name = newRecordText("Composite armour");
+    w.technologies[1].knownBy.add(kLocal);
+    w.unitTypes[2].prerequisiteTechs[0] = 1;
+    w.unitTypes[2].prerequisiteTechs[1] = 2;
+    screenState().slots[40].subject = 2;
+    struct Shown {
+        std::string text;
+        bool shown, on;
+        bool operator==(const Shown&) const = default;
+    };
+    auto needs = [&](int i) {
+        auto* t = new Cobstring();
+        t->obData = 1758;
+        t->obUdef = i;
+        t->obUdefxc[1] = 1;
+        t->obUdefxc[3] = 40;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        return Shown{textOf(t), !t->hidden(), (t->obState & wstate::kOn) != 0};
+    };
+    EXPECT_EQ(needs(0), (Shown{"Gas turbines", true, false}));
+    EXPECT_EQ(needs(1), (Shown{"Composite armour", true, true}));
+    w.unitTypes[2].prerequisiteTechs[1] = 0;
+    EXPECT_FALSE(needs(1).shown);
+    for (Technology& t : w.technologies)
+        freeRecordText(t.name);
+    w.technologies.clear();
 }
 
 } // namespace
