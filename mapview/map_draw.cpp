@@ -79,6 +79,7 @@ void MapView::draw()
     static const bool effectsInstalled = (installMapViewEffects(), true);
     (void)effectsInstalled;
     drawMapEffects(d, *this, gPictures.effects, (o.flags0 & optFlags0::buniteffecton) != 0, now);
+    drawBuildPreview(d, frame, gPictures.unitGroups[0], gPictures.terrain, keys.shift, zoom, o);
 
     flushAllBatches(d);
     setFullViewport(d);

@@ -19,6 +19,7 @@
 #include "world/game_setup.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/map_markers.h"
 #include "world/world.h"
 
 namespace {
@@ -603,7 +604,9 @@ void runPendingMapAction(uint32_t hex)
             issueOrderCommand(world, c);
         }
         break;
-    case 4:   // map markers: kept by the marker screens (not built here)
+    case 4:
+        addHotspot(hex, markerStyles(), world.minuteNow());
+        break;
     case 5:
         break;
     default:
