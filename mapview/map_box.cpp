@@ -217,7 +217,7 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
     case wmsg::kXDown:
     case wmsg::kXDouble:
         // The first side button in a running game, with nothing selected, picks the hex and
-        // hands on (the screens switch to the units department).
+        // hands on (the screens open department 1, production and trade).
         releaseKeyboardFocus();
         if ((wParam >> 16) == 1 && mode == kAppGameRunning && !mapOrders().unitsSelected) {
             setCursorHex(view.pickHex(x, y));

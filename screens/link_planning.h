@@ -1,5 +1,6 @@
 // Laying link improvements (roads, railways) hex by hex along a line of waypoints drawn on
-// the map: the walk from one waypoint to the next, and the links it asks for.
+// the map: the line's start, and the links each step of the walk between waypoints asks for
+// (the walk itself is waypointStepDirection, shared with the map's drawing of the line).
 #pragma once
 #include <cstdint>
 

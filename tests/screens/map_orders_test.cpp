@@ -19,6 +19,7 @@
 #include "military/facilities.h"
 #include "military/hex_units.h"
 #include "military/order_types.h"
+#include "nation/news.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/link_planning.h"
@@ -547,6 +548,36 @@ TEST_F(MapOrders, TheLinkSwitchesStartAndEndThePlacement)
     road->onMouse(wmsg::kLeftDown, 1, 0, 0);
     EXPECT_FALSE(mapOrders().placing);
     EXPECT_EQ(mapOrders().chosenType, 0);
+}
+
+// A mail item's map button: shown when the item has a place, and the cursor goes there with
+// the map centred on it; hidden for an item without one.
+TEST_F(MapOrders, TheMailItemsMapButtonGoesToItsPlace)
+{
+    NewsTemplate* t = obtainNewsTemplate(7);
+    t->argKinds[1] = kNewsArgHex;
+    CNewsList placed, placeless;
+    placed.templateId = 7;
+    placed.args[1] = packHex(6, 7);
+    placeless.templateId = 7;
+    CHap panel;
+    panel.root = new Cobbox();
+    panel.root->owner = &panel;
+    auto* button = new Cobstring();
+    button->obData = button->obAction = 1001;
+    button->owner = &panel;
+    addChild(button, panel.root);
+    gNewsScreen.selected = &placeless;
+    panel.refreshContent();
+    EXPECT_TRUE(button->hidden());
+    gNewsScreen.selected = &placed;
+    panel.refreshContent();
+    EXPECT_FALSE(button->hidden());
+    panel.activateWidget(button);
+    EXPECT_EQ(theWorld().state.cursorX, 6);
+    EXPECT_EQ(theWorld().state.cursorY, 7);
+    gNewsScreen.selected = nullptr;
+    clearNewsTemplates();
 }
 
 // The hexes a waypoint line passes: each leg walks from its waypoint to the next, the short
