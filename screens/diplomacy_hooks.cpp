@@ -496,8 +496,23 @@ void dealAmount(HookCall& c)
 void dealCount(HookCall& c)
 {
     dealShown(c);
-    if (c.shown)
-        c.setText(std::to_string(offerDeal(c.N).count) + "x " + LOCALIZED(payfrequency, offerDeal(c.N).period));
+    if (!c.shown)
+        return;
+    const OfferDeal& deal = offerDeal(c.N);
+    // A count of 0 pays at its period until the agreement is ended.
+    c.setText(deal.count == 0 ? std::string(LOCALIZED(payfrequency, deal.period))
+                              : std::to_string(deal.count) + "x " + LOCALIZED(payfrequency, deal.period));
+}
+
+// 1131: the deal pays without end (count 0); offered only for a deal paid by period.
+void dealOpenEnded(HookCall& c)
+{
+    dealShown(c);
+    if (!c.shown)
+        return;
+    const OfferDeal& deal = offerDeal(c.N);
+    c.shown = deal.period != 0;
+    c.on = deal.count == 0;
 }
 
 void durationChoice(HookCall& c)
@@ -724,6 +739,14 @@ void dealCountStep(HookCall& c)
     deal.count = int16_t(c.widget.obUdef != 0 ? std::min(deal.count + step, 999) : std::max(deal.count - step, 1));
 }
 
+void dealOpenEndedSwitch(HookCall& c)
+{
+    if (c.N < 0 || c.N >= kOfferDealRecords)
+        return;
+    OfferDeal& deal = offerDeal(c.N);
+    deal.count = int16_t((c.widget.obState & wstate::kOn) ? 0 : defaultDealCount(deal.period));
+}
+
 void dealPeriodStep(HookCall& c)
 {
     if (c.N < 0 || c.N >= kOfferDealRecords)
@@ -822,6 +845,7 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 1134, dealAmount);
     addScreenHook(HookKind::Content, 1135, dealShown);
     addScreenHook(HookKind::Content, 1127, dealCount);
+    addScreenHook(HookKind::Content, 1131, dealOpenEnded);
     addScreenHook(HookKind::Content, 1277, durationChoice);
     addScreenHook(HookKind::Content, 1278, durationDays);
     addScreenHook(HookKind::Content, 1286, acceptanceLight);
@@ -850,6 +874,7 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Changed, 1277, chooseDuration);
     addScreenHook(HookKind::Activate, 1129, dealCountStep);
     addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
+    addScreenHook(HookKind::Activate, 1131, dealOpenEndedSwitch);
     addScreenHook(HookKind::Activate, 871, sendOffer);
     addHardWiredScreen("POP_DIP");
 }

@@ -1,6 +1,6 @@
 // The rows of the news and e-mail screens: the local player's mail list, the chosen item's
 // sender, recipients, heading, body and importance, its answers (accept, refuse, counter-offer,
-// show), keeping and deleting it, opening the mail, writing, answering and forwarding mail;
+// show), keeping and deleting it, opening the mail, writing and answering mail;
 // and the mail or its choices shown in the minimap's place.
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
 // The state page's and the offer screen's buttons on widgets built in code: the commands a
 // mutual break and a sent offer issue (two of the break's in the other region's name; the
 // offer registered with the expiry of its chosen duration), and sending to the local region
-// or with no region chosen doing nothing. Writing mail from the mail screen: a new mail is
-// addressed only to a region a person leads, a reply goes to the sender and takes the answered
-// mail off the list, a mail without a recipient is not sent; the list leaves out items below
-// the importance the options ask.
+// or with no region chosen doing nothing; a deal without end keeps no count. Writing mail
+// from the mail screen: a new mail is addressed only to a region a person leads, a reply goes
+// to the sender and takes the answered mail off the list, a mail without a recipient is not
+// sent; the list leaves out items below the importance the options ask.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/game_options.h"
+#include "world/loans.h"
 #include "world/region.h"
 #include "world/world.h"
 
@@ -159,6 +160,28 @@ TEST_F(DiplomacyHooks, EvenAddsTheMoneyThatBalancesTheSidesOnTheSideThatPaysLess
     EXPECT_FLOAT_EQ(offerHalfMoney(offer.requested), offerHalfMoney(offer.offered));
     // The screen's money record is as it was.
     EXPECT_FLOAT_EQ(offerDeal(kOfferMoneyItem).amount, 300000.0f);
+}
+
+// "No end": a deal paid by period without a count keeps paying; the text carries count 0.
+TEST_F(DiplomacyHooks, ADealWithoutEndKeepsNoCountThroughTheOffersText)
+{
+    offerDeal(kOfferMoneyItem) = {3, 12, 1000.0f};   // monthly, twelve times
+    Cobjects* noEnd = button(1131, kOfferMoneyItem);
+    noEnd->obState |= wstate::kOn;
+    panel.activateWidget(noEnd);
+    EXPECT_EQ(offerDeal(kOfferMoneyItem).count, 0);
+    DipOffer offer;
+    addOfferItem(theWorld(), offer.offered, kOfferItemAgreement, kOfferMoneyItem, 2, 3, true);
+    DipOffer back;
+    ASSERT_TRUE(DipOffer::parseText(theWorld(), offer.writeText(), back, false));
+    ASSERT_EQ(back.offered.loans.size(), 1u);
+    EXPECT_EQ(back.offered.loans[0]->instalmentsLeft, 0);
+    EXPECT_EQ(back.offered.loans[0]->schedule, 3);
+    // Off again: the period's own count.
+    noEnd->obState &= ~wstate::kOn;
+    panel.activateWidget(noEnd);
+    EXPECT_EQ(offerDeal(kOfferMoneyItem).count, defaultDealCount(3));
+    offerDeal(kOfferMoneyItem) = {};
 }
 
 TEST_F(DiplomacyHooks, ANewMailGoesOnlyToARegionAPersonLeads)
