@@ -33,6 +33,7 @@ constexpr uint32_t kToggleFacilityActive = 0x125;
 constexpr uint32_t kMarkHexImprovements = 0x127;
 constexpr uint32_t kRepairHexImprovements = 0x128;
 constexpr uint32_t kSetFacilityHoldFlagB = 0x129;
+constexpr uint32_t kAdjustBaseLevel = 0x12E;
 
 // The chosen hex: the world's cursor hex (none at column 0, row 0).
 Hex* cursorHex(uint32_t* packed = nullptr)
@@ -243,6 +244,15 @@ void facilityOrder(HookCall& c)
     }
 }
 
+// The level of the chosen hex's base one step up (obUdef 0) or down.
+void baseLevel(HookCall& c)
+{
+    uint32_t packed = 0;
+    Region* r = localRegion();
+    if (r != nullptr && cursorHex(&packed) != nullptr)
+        issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1u : 0u, 0, packed);
+}
+
 void hexImprovements(HookCall& c)
 {
     uint32_t packed = 0;
@@ -276,5 +286,6 @@ void registerLandHooks()
     addScreenHooks(HookKind::Activate, {1210, 1211, 1212, 1213, 1214, 1215}, facilitySwitch);
     addScreenHooks(HookKind::Activate, {1884, 1885}, hexImprovements);
     addScreenHook(HookKind::Activate, 727, facilityOrder);
-    // 978 (the hex's base a level up or down, "Base +"/"Base -") is the defence page's row.
+    // 978 serves the land page's and the defence page's "Base +"/"Base -" alike.
+    addScreenHook(HookKind::Activate, 978, baseLevel);
 }
