@@ -230,7 +230,9 @@ void nameFieldOpened(HookCall& c)
     typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
     // The list's group tag is not part of the name: a Rename without typing keeps the name.
     if (const int32_t g = u != nullptr ? unitGroup(*u) : 0; g > 0) {
-        const std::string tag = "[" + std::to_string(g) + "] ";
+        std::string tag = std::to_string(g);
+        tag.insert(tag.begin(), '[');
+        tag += "] ";
         if (typedUnitName().starts_with(tag))
             typedUnitName().erase(0, tag.size());
     }

@@ -140,7 +140,9 @@ TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
                 }
                 const World::HexOwners& s = hexOwners(w, hex);
                 EXPECT_EQ(s.placed, placed) << "step " << step << " hex " << x << "," << y;
-                if (placed == 0) EXPECT_EQ(hexBaseFacility(w, hex), nullptr);
+                if (placed == 0) {
+                    EXPECT_EQ(hexBaseFacility(w, hex), nullptr);
+                }
                 if (counted.size() > 2) {
                     EXPECT_TRUE(s.mixed) << "step " << step << " hex " << x << "," << y;
                     continue;

@@ -95,8 +95,9 @@ TEST(MailAnswers, EachKindOfItemAndAnswerIssuesItsCommands)
         // The second click finds the item answered and does nothing more.
         clearCommandQueue(*f.world);
         EXPECT_FALSE(handleDipOfferPopup(*f.world, *item, c.answer) && c.answered);
-        if (c.answered)
+        if (c.answered) {
             EXPECT_TRUE(f.types().empty()) << "answered twice: " << c.answer;
+        }
     }
 }
 

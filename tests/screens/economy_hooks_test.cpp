@@ -373,8 +373,9 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
             const GameCommand& cmd = static_cast<CCmdQueList*>(item)->command;
             sent.push_back({cmd.type, cmd.region, cmd.a0, cmd.a1});
             // The hex commands carry the chosen hex.
-            if (c.action == 654 || c.action == 857 || c.action == 727 || c.action == 978 || c.action >= 1210)
+            if (c.action == 654 || c.action == 857 || c.action == 727 || c.action == 978 || c.action >= 1210) {
                 EXPECT_EQ(cmd.position, cursor) << c.gesture;
+            }
         }
         EXPECT_EQ(sent, c.sent) << c.gesture;
     }

@@ -97,8 +97,9 @@ TEST_F(OptionsHooks, EachChangeIsWrittenReadBackAndApplied)
         click(c.widget);
         const GameOptions after = reread();
         EXPECT_TRUE(c.changed(before, after)) << c.widget;
-        if (c.applied)
+        if (c.applied) {
             EXPECT_TRUE(c.applied()) << c.widget;
+        }
     }
     // The game folder's own options file is never written.
     EXPECT_TRUE(std::filesystem::exists(personalOptionsFile("Options")));
@@ -126,8 +127,9 @@ TEST(OptionValues, DelaysInSecondsAndSettingNames)
     for (const Delay& d : delays) {
         uint32_t ms = 12345;
         EXPECT_EQ(delayMilliseconds(d.text, ms), d.ok) << d.text;
-        if (d.ok)
+        if (d.ok) {
             EXPECT_EQ(ms, d.ms) << d.text;
+        }
     }
     struct Name {
         std::string name;
