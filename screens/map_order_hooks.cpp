@@ -699,7 +699,7 @@ std::string unitListName(const World& world, const CUnitList& u)
     }
     const int32_t g = unitGroup(u);
     if (g > 0 && relationOf(world, u.owner) == kRelOwn)
-        name = "[" + std::to_string(g) + "] " + name;
+        name = std::string("[").append(std::to_string(g)).append("] ").append(name);
     if (name.size() > 34)
         name.resize(34);
     return name;

@@ -42,8 +42,8 @@ TEST_F(GameFileList, SortsAndLeavesOutHiddenAndUnusableNames)
     put("Saves/beta-QV.SAV");
     put("Saves/.hidden-QV.SAV");
     put("Saves/bad\x01name.SAV");
-    put("Saves/" + std::string(100, 'x') + ".SAV");
-    put("Saves/" + std::string(99, 'y') + ".SAV");
+    put(std::string("Saves/").append(100, 'x').append(".SAV"));
+    put(std::string("Saves/").append(99, 'y').append(".SAV"));
     std::vector<FileListRow> rows;
     ASSERT_EQ(fillFileList("Saves\\", rows, "", ".SAV", true), 4);
     EXPECT_EQ(rows[0].data, "Alpha-QV");

@@ -94,7 +94,7 @@ protected:
     {
         std::vector<std::string> out;
         for (Cobjects* r = list.rows->firstChild; r != nullptr; r = r->next)
-            out.push_back(r->obSysuse != 0 ? "[" + std::to_string(r->obSysuse) + "]"
+            out.push_back(r->obSysuse != 0 ? std::string("[").append(std::to_string(r->obSysuse)).append("]")
                                            : std::string(textOf(static_cast<Cobstring*>(r))));
         return out;
     }

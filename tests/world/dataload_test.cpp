@@ -719,7 +719,7 @@ TEST_F(WorldDataLoad, MalformedRowsOfTheScenarioSectionsAreSkipped)
         "&&CABCONCERNS\t-2, \r\n1, X\r\n",
         "&&REGIONTEXT\t0, \r\n-1, X\r\n\r\n",
         "&&TUTORIAL\t0, \r\n1\r\n",
-        "&&PEOPLE\t0, \r\n" + std::string(20, ',') + "\r\n",
+        std::string("&&PEOPLE\t0, \r\n").append(20, ',').append("\r\n"),
         "&&REGIONTECHS\t70000, \r\n5\r\n",
         manyRelations,
         std::string("&&TTR\t0, \r\n5, \0\x01\x02, 9\r\n", 20),
