@@ -2,6 +2,8 @@
 #include "game/map_hooks.h"
 
 #include "mapview/map_view.h"
+#include "mapview/symbol_layer.h"
+#include "military/facilities.h"
 #include "screens/screen_hooks.h"
 
 namespace {
@@ -9,10 +11,18 @@ namespace {
 // The minimap's holder ("MMAP"): the minimap sits in it and follows the view.
 void minimapHolder(HookCall& call) { minimapOwnerDraw(call.widget); }
 
+// The map's placement mark asks the facility placement test, on the local player's hexes
+// only, as a click would place it (a test: nothing is made).
+bool placementAllowed(World& world, Hex& hex, int32_t unitType)
+{
+    return placeFacility(world, hex, false, 0, unitType, 1.0f, true, false, true) != 0;
+}
+
 } // namespace
 
 void registerMapHooks()
 {
     addScreenHook(HookKind::OwnerDraw, 98, minimapHolder);
     addHandledActionCode(98);   // a click reaches the minimap's own panels
+    setPlacementTest(placementAllowed);
 }

@@ -1,4 +1,5 @@
-// The map's rows of the screen hook tables: the minimap holder's owner draw (code 98).
+// The map's rows of the screen hook tables (the minimap holder's owner draw, code 98) and the
+// map view's placement test.
 #pragma once
 
 void registerMapHooks();

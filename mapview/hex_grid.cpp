@@ -119,7 +119,7 @@ void drawHexGrid(Display& d, const MapFrame& frame, Texture* sheet, float z, con
         for (int32_t column = frame.firstColumn; column < frame.lastColumn; ++column) {
             if (frame.terrainAt(column, row) == MapFrame::kNoHex)
                 continue;
-            if (drawGrid)
+            if (drawGrid && (frame.unseen.empty() || !frame.unseen[frame.cellIndex(column, row)]))
                 gridQuad(d, frame, sheet, column, row, gridColour);
             if (drawBorders) {
                 const uint8_t owner = uint8_t(frame.ownerAt(column, row));

@@ -8,6 +8,7 @@
 #include "mapview/map_view.h"
 #include "mapview/symbol_layer.h"
 #include "world/game_options.h"
+#include "world/hex_sight.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
 #include "world/session_state.h"
@@ -341,7 +342,8 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
     frame.meshes.clear();
     frame.squares.clear();
     frame.unitMarks.clear();
-    frame.hasCursor = frame.hasActionMark = false;
+    frame.hasCursor = frame.hasActionMark = frame.hasPlacementMark = false;
+    frame.unseen.clear();
     frame.editor = sessionState().mode == kAppMapEditor;
 
     plat::Lock lock(world.worldLock);
@@ -387,6 +389,9 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
         symbols.placingType = orders.chosenType;
         symbols.placementColumn = orders.placementColumn;
     }
+    // Under fog of war hexes the local player does not see lose their grid line, unless the
+    // grid is asked for everywhere.
+    const bool gridSight = !(o.flags1 & optFlags1::ovshowgridnolos) && hexSightMapped(world);
     plat::Lock lists(world.hexUnitLock);   // the hexes' unit lists, after the world lock
     uint8_t* out = frame.terrain.data();
     for (int32_t row = frame.firstRow; row < frame.lastRow; ++row) {
@@ -395,13 +400,26 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
             const int32_t c = wraps ? wrappedColumn(column, width) : column;
             if (!rowOnMap || c < 0 || c >= width || (c == 0 && row == 0))
                 continue;
-            const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(c)];
+            const size_t index = size_t(row) * size_t(width) + size_t(c);
+            Hex& h = world.hexes[index];
             *out = h.terrainType();
+            if (gridSight && hexSightLevel(world, index) == 0) {
+                if (frame.unseen.empty())
+                    frame.unseen.assign(frame.terrain.size(), 0);
+                frame.unseen[size_t(out - frame.terrain.data())] = 1;
+            }
             captureHexSymbols(world, h, column, row, symbols, o, frame);
             if (world.cursorHex == &h) {
                 frame.hasCursor = true;
                 frame.cursorColumn = column;
                 frame.cursorRow = row;
+                frame.cursorTerrain = h.terrainType();
+            }
+            if (world.hoverHex == &h && orders.placing && placementTest() != nullptr) {
+                frame.hasPlacementMark = true;
+                frame.placementAllowed = placementTest()(world, h, orders.chosenType);
+                frame.placementColumn = column;
+                frame.placementRow = row;
             }
             if (world.hoverHex == &h && orders.pendingActionMode != 0 && !orders.placing) {
                 frame.hasActionMark = true;

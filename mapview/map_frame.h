@@ -83,15 +83,27 @@ struct MapFrame {
     // The hover hex's mark of a pending map action (white); none when hasActionMark is false.
     bool hasActionMark = false;
     int32_t actionColumn = 0, actionRow = 0;
+    // While a unit type is placed: the hover hex's mark, green where the type may be placed
+    // and red where it may not; none when hasPlacementMark is false.
+    bool hasPlacementMark = false, placementAllowed = false;
+    int32_t placementColumn = 0, placementRow = 0;
+    // The cursor hex's terrain type (the map editor draws it again over everything while
+    // Shift is held).
+    uint8_t cursorTerrain = 0;
+    // Under fog of war, the hexes in view the local player does not see at all (row after
+    // row, as terrain): they get no grid line. Empty when every hex gets one.
+    std::vector<uint8_t> unseen;
     static constexpr uint8_t kOwnTextures = 0xFF;
     std::vector<MeshDraw> meshes;
 
     int32_t columns() const { return lastColumn - firstColumn; }
     int32_t rows() const { return lastRow - firstRow; }
-    uint8_t terrainAt(int32_t column, int32_t row) const
+    // The place of a hex in view in the per-hex rows (terrain, unseen).
+    size_t cellIndex(int32_t column, int32_t row) const
     {
-        return terrain[size_t(row - firstRow) * size_t(columns()) + size_t(column - firstColumn)];
+        return size_t(row - firstRow) * size_t(columns()) + size_t(column - firstColumn);
     }
+    uint8_t terrainAt(int32_t column, int32_t row) const { return terrain[cellIndex(column, row)]; }
     // Owner word of a hex in view or in the margin round it.
     uint16_t ownerAt(int32_t column, int32_t row) const
     {

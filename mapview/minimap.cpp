@@ -16,6 +16,7 @@
 #include "mapview/map_frame.h"
 #include "mapview/map_view.h"
 #include "platform/window.h"
+#include "world/game_options.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -23,15 +24,23 @@ namespace {
 
 using namespace wmsg;
 
+constexpr uint32_t kRegionTintAlpha = 0x60;   // the regions' colours over the picture
+
 // The hexes holding units the local player sees, with the relation class of the first such
-// unit, copied under the world lock.
+// unit, and the regions' land: runs of hexes of one owner along each row. Copied under the
+// world lock.
 struct MinimapUnit {
     int32_t column, row;
     uint8_t relation;
 };
-void captureMinimapUnits(World& world, std::vector<MinimapUnit>& out)
+struct MinimapRun {
+    int32_t column, row, length;
+    uint8_t owner;
+};
+void captureMinimap(World& world, std::vector<MinimapUnit>& units, std::vector<MinimapRun>& runs)
 {
-    out.clear();
+    units.clear();
+    runs.clear();
     plat::Lock hold(world.worldLock);
     plat::Lock lists(world.hexUnitLock);
     const int32_t width = world.header.width, height = world.header.height;
@@ -40,10 +49,17 @@ void captureMinimapUnits(World& world, std::vector<MinimapUnit>& out)
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column) {
             const Hex& h = world.hexes[size_t(row) * size_t(width) + size_t(column)];
+            if (h.owner != 0) {
+                if (!runs.empty() && runs.back().row == row && runs.back().owner == h.owner &&
+                    runs.back().column + runs.back().length == column)
+                    ++runs.back().length;
+                else
+                    runs.push_back({column, row, 1, h.owner});
+            }
             for (const CUnitList* u = world.unitFromHandle(h.units); u != nullptr; u = u->nextInHex) {
                 if ((u->stateFlags & kUnitRemoved) || u->unitType == 0 || !isVisibleToLocalPlayer(world, *u))
                     continue;
-                out.push_back({column, row, relationClass(world, u->owner)});
+                units.push_back({column, row, relationClass(world, u->owner)});
                 break;
             }
         }
@@ -69,7 +85,19 @@ public:
         const MapView& view = theMapView();
         if (view.minimapPixelsPerHexX <= 0.0f || view.minimapPixelsPerHexY <= 0.0f)
             return;
-        captureMinimapUnits(theWorld(), units_);
+        captureMinimap(theWorld(), units_, runs_);
+        // The regions' land in their colours, translucent over the picture.
+        const float px = view.minimapPixelsPerHexX, py = view.minimapPixelsPerHexY;
+        for (const MinimapRun& run : runs_) {
+            const uint32_t colour = gGameOptions.playercolor[run.owner];
+            if ((colour >> 24) == 0)
+                continue;
+            const int32_t x0 = r.left + int32_t(float(run.column) * px), y0 = r.top + int32_t(float(run.row) * py);
+            const int32_t x1 = std::max(x0 + 1, r.left + int32_t(float(run.column + run.length) * px));
+            const int32_t y1 = std::max(y0 + 1, r.top + int32_t(float(run.row + 1) * py));
+            fillRect(d, plat::Rect{x0, y0, std::min(x1, r.right), std::min(y1, r.bottom)},
+                     withAlpha(colour, kRegionTintAlpha));
+        }
         const int32_t size = std::max(2, int32_t(view.minimapPixelsPerHexX + 0.99f));
         for (const MinimapUnit& u : units_) {
             const int32_t x = r.left + int32_t(float(u.column) * view.minimapPixelsPerHexX);
@@ -81,6 +109,7 @@ public:
 
 private:
     std::vector<MinimapUnit> units_;
+    std::vector<MinimapRun> runs_;
 };
 
 // The view rectangle: an outline, two pixels wide.

@@ -13,6 +13,7 @@
 #include "mapview/terrain_layer.h"
 #include "world/game_options.h"
 #include "world/hex.h"
+#include "world/hex_sight.h"
 #include "world/session_state.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -26,6 +27,35 @@ constexpr uint32_t kCursorMark = 0xFF0000FFu;
 constexpr uint8_t kHexCloseCombat = 0x04, kHexEditorCheck = 0x40;
 constexpr uint8_t kHexCoastalWater = 0x20;
 constexpr uint32_t kTerrainWaterFlag = 0x1, kTerrainSeaFlag = 0x10;
+constexpr uint32_t kPlacementAllowed = 0xFF00FF00u, kPlacementRefused = 0xFFFF0000u, kActionMark = 0xFFFFFFFFu;
+
+// The ground defence of a hex: its terrain's factor against ground attack, or the defence of
+// the facility at its centre (the hex's first placed facility, built and not hidden); below
+// 0.3 it counts as 1.
+float groundDefence(const World& world, const Hex& hex)
+{
+    const size_t t = hex.terrainType();
+    float d = t < world.terrainTypes.size() ? world.terrainTypes[t].defenceFactorByMode[0] : 0.0f;
+    for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex) {
+        if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & (kUnitRemoved | kUnitPending)) || u->unitType == 0)
+            continue;
+        const size_t type = size_t(uint16_t(u->unitType));
+        if (!(u->simOrder.statusBits & 1) && u->carrier == nullptr && type < world.unitTypes.size())
+            d = float(world.unitTypes[type].defenceByMode[0]);
+        break;
+    }
+    return d < 0.3f ? 1.0f : d;
+}
+
+// The sight level of a hex drawn at a view column and row; 255 for a hex outside the world's array.
+int32_t sightLevel(const World& world, const Hex& hex, int32_t column, int32_t row)
+{
+    const int32_t width = world.header.width;
+    if (width <= 0 || row < 0 || row >= world.header.height)
+        return 255;
+    const size_t i = size_t(row) * size_t(width) + size_t(wrappedColumn(column, width));
+    return i < world.hexes.size() && &world.hexes[i] == &hex ? hexSightLevel(world, i) : 255;
+}
 
 
 void add(MapFrame& frame, int32_t column, int32_t row, const plat::Rect& cell, uint32_t colour)
@@ -75,15 +105,22 @@ void captureLinks(const World& world, const Hex& hex, int32_t column, int32_t ro
 }
 
 // The quad of a square at a hex's quad corner, moved past the seam where the view spans it.
+// The fill and the highlight cells lie inside the hex: their quads are trimmed to it (the
+// same pixels, less fill).
 void square(Display& d, const MapFrame& frame, Texture* sheet, int32_t column, int32_t row, const plat::Rect& cell,
             uint32_t colour, float dx = 0.0f, float dy = 0.0f)
 {
+    static const TrimmedCell fill = trimCell(kFillCell, 2.7f, 3.7f), ring = trimCell(kHighlightCell, 2.7f, 3.7f);
+    const TrimmedCell* trimmed = cell == kFillCell ? &fill : cell == kHighlightCell ? &ring : nullptr;
+    const float ix = trimmed != nullptr ? trimmed->insetX : 0.0f, iy = trimmed != nullptr ? trimmed->insetY : 0.0f;
     const int32_t c = wrappedColumn(column, frame.mapColumns);
-    float x = hexQuadLeft(c) + dx;
+    float x = hexQuadLeft(c) + dx + ix;
     if (c < frame.firstColumn)
         x += frame.worldWidth;
-    const float y = hexQuadTop(c, row) + dy, s = kHexQuadSize, H = frame.worldHeight;
-    addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, false, true, colour, &cell);
+    const float y = hexQuadTop(c, row) + dy + iy, sx = kHexQuadSize - 2.0f * ix, sy = kHexQuadSize - 2.0f * iy;
+    const float H = frame.worldHeight;
+    addSpriteQuad(d, sheet, x, H - y - sy, x + sx, H - y, x, H - y, x + sx, H - y - sy, false, true, colour,
+                  trimmed != nullptr ? &trimmed->cell : &cell);
 }
 
 // The band's outline: four bars of a thickness round a rectangle in map units.
@@ -95,7 +132,12 @@ void outline(Display& d, float H, float x0, float y0, float x1, float y1, float 
                       nullptr);
 }
 
+PlacementTest gPlacementTest = nullptr;
+
 } // namespace
+
+void setPlacementTest(PlacementTest test) { gPlacementTest = test; }
+PlacementTest placementTest() { return gPlacementTest; }
 
 plat::Rect linkSingleCell(int variant, int direction)
 {
@@ -156,6 +198,9 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         captureLinks(world, hex, column, row, frame);
     if ((f1 & optFlags1::ovshowhighground) && (hex.terrain & 0x10))
         tint(frame, column, row, o.optioncolors[14]);
+    if (f1 & optFlags1::ovshowgrounddef)
+        if (const float d = groundDefence(world, hex); d > 1.0f)
+            add(frame, column, row, kFillCell, withAlpha(o.optioncolors[15], uint32_t(std::min(int(d), 220))));
     if ((f1 & optFlags1::ovshowclosecombat) && (hex.flags & kHexCloseCombat))
         tint(frame, column, row, o.optioncolors[16]);
     if (f1 & optFlags1::ovshowwater) {
@@ -163,6 +208,14 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         const uint32_t flags = t < world.terrainTypes.size() ? world.terrainTypes[t].terrainFlags : 0;
         if ((hex.unitBits & kHexCoastalWater) || ((flags & kTerrainSeaFlag) && !(flags & kTerrainWaterFlag)))
             add(frame, column, row, kFillCell, kWaterTint);
+    }
+    // Under fog of war, hexes the local player sees little of or not at all are darkened.
+    if ((f1 & optFlags1::ovshowlos) && hexSightMapped(world)) {
+        const int32_t v = sightLevel(world, hex, column, row);
+        if (v == 0)
+            add(frame, column, row, kFillCell, o.optioncolors[17]);
+        else if (v < 110)
+            add(frame, column, row, kFillCell, withAlpha(o.optioncolors[17], uint32_t(120 - v)));
     }
     // The map editor marks an urban hex that still lacks a name or people (the editor names
     // hexes on this thread).
@@ -190,7 +243,7 @@ int32_t squareAlpha(uint32_t colour, float z, const GameOptions& o)
 void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
                     const GameOptions& o)
 {
-    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || frame.hasCursor || frame.hasActionMark;
+    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || frame.hasCursor;
     if (sheet != nullptr && marks) {
         Texture::restore(sheet);
         if (sheet->texture != 0) {
@@ -201,10 +254,6 @@ void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Text
                 if (const int32_t a = squareAlpha(m.colour, z, o); a > 0)
                     square(d, frame, sheet, m.column, m.row, kUnitMarkCell, withAlpha(m.colour, uint32_t(a)), m.offsetX,
                            m.offsetY);
-            if (frame.hasActionMark)
-                if (const int32_t a = squareAlpha(0xFFFFFFFFu, z, o); a > 0)
-                    square(d, frame, sheet, frame.actionColumn, frame.actionRow, kHighlightCell,
-                           withAlpha(0xFFFFFFFFu, uint32_t(a)));
             if (frame.hasCursor)
                 if (const int32_t a = squareAlpha(kCursorMark, z, o); a > 0)
                     square(d, frame, sheet, frame.cursorColumn, frame.cursorRow, kHighlightCell,
@@ -220,4 +269,31 @@ void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Text
         outline(d, H, x0 + z, y0 + z, x1 + z, y1 + z, t, 0xAF000000u);
         outline(d, H, x0, y0, x1, y1, t, 0xAF00FF00u);
     }
+}
+
+void drawBuildPreview(Display& d, const MapFrame& frame, Texture* sheet, Texture* terrainSheet, bool shift, float z,
+                      const GameOptions& o)
+{
+    if (frame.editor && terrainSheet != nullptr) {
+        Texture::restore(terrainSheet);
+        if (shift && frame.hasCursor)
+            drawTerrainHex(d, frame, terrainSheet, frame.cursorColumn, frame.cursorRow, frame.cursorTerrain);
+    }
+    int32_t column = 0, row = 0;
+    uint32_t colour = 0;
+    if (frame.hasPlacementMark) {
+        column = frame.placementColumn;
+        row = frame.placementRow;
+        colour = frame.placementAllowed ? kPlacementAllowed : kPlacementRefused;
+    } else if (frame.hasActionMark) {
+        column = frame.actionColumn;
+        row = frame.actionRow;
+        colour = kActionMark;
+    }
+    if (colour == 0 || sheet == nullptr)
+        return;
+    Texture::restore(sheet);
+    if (sheet->texture != 0)
+        if (const int32_t a = squareAlpha(colour, z, o); a > 0)
+            square(d, frame, sheet, column, row, kHighlightCell, withAlpha(colour, uint32_t(a)));
 }

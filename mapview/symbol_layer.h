@@ -1,8 +1,8 @@
 // The hex symbol overlays and the marks drawn on hexes: translucent squares of the first
-// symbol sheet that tint hexes by owner, loyalty, resources, supply, high ground, close
-// combat and water (each with its option), the map editor's warnings, the link marks of
-// hexes, the marks of selected, moving and hovered units, the hover hex's mark of a pending
-// map action, the cursor hex's mark and the band of a band selection.
+// symbol sheet that tint hexes by owner, loyalty, resources, supply, high ground, ground
+// defence, close combat, water and sight (each with its option), the map editor's warnings,
+// the link marks of hexes, the marks of selected, moving and hovered units, the cursor hex's
+// mark and the band of a band selection; last of all the placement preview.
 #pragma once
 #include <cstdint>
 
@@ -39,7 +39,18 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
                        const GameOptions& options, MapFrame& frame);
 // The alpha of a square at a zoom: faded between zoomvalues[11] and [10], 0 when it is below 4.
 int32_t squareAlpha(uint32_t colour, float zoom, const GameOptions& options);
-// Draws the frame's squares, unit marks, the pending action's and the cursor hex's marks and
-// the view's band.
+// Draws the frame's squares, unit marks, the cursor hex's mark and the view's band.
 void drawHexSymbols(Display& display, const MapFrame& frame, const MapView& view, Texture* sheet, float zoom,
                     const GameOptions& options);
+// Drawn over everything else: in the map editor with Shift held the cursor hex's terrain
+// again (a look under what stands there); the hover hex's mark while a unit type is placed
+// (green: it may be placed there, red: it may not) or while a map action waits for its hex.
+void drawBuildPreview(Display& display, const MapFrame& frame, Texture* sheet, Texture* terrainSheet, bool shift,
+                      float zoom, const GameOptions& options);
+
+// Whether a unit type may be placed on a hex, asked of the unit code without changing the
+// world (called under the world lock). The game fills it at start-up; while it is empty no
+// placement mark is drawn.
+using PlacementTest = bool (*)(World& world, Hex& hex, int32_t unitType);
+void setPlacementTest(PlacementTest test);
+PlacementTest placementTest();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/hex_sight.h"
+
 class World;
 
 // Spreads supply from every live region's supply facilities (mode 1: only facilities whose
@@ -19,9 +21,6 @@ void hexSpreadPass(World& world);
 std::vector<uint8_t>& lineOfSightMap();
 // Builds the map from the local player's territory by visibility class.
 void buildLineOfSightMap(World& world);
-
-// Base sight of a hex by its visibility class (bits 0..1 of its flag byte).
-constexpr int32_t kVisibilityByClass[4] = {30, 60, 120, 240};
 
 // Whether the local player sees a hex: its level on the line-of-sight map, raised to the
 // hex's base sight by class when the local player shares the sight of the hex's owner, is

@@ -2,13 +2,16 @@
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
-//                 [--terrain-only] [--imagery] [--hd-level N] [--overlays]
+//                 [--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] [--place TYPE X Y]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
 // Every map layer is on: grid, borders, units and facilities with their status bars, effects;
 // --terrain-only leaves out all but the terrain; --imagery draws the ground from the map's
 // satellite imagery (as for a map flagged with imagery), its detail tiles loaded before the
 // last frame; --hd-level N sets the detail level setting (a large N shows the overview alone);
-// --overlays turns on the hex symbol overlays of ownership, supply, high ground and water.
+// --overlays turns on the hex symbol overlays of ownership, supply, high ground, ground
+// defence and water. --fog plays under fog of war: the local player's sight map is built from
+// its territory (what it does not see is darkened, and loses its grid line).
+// --place TYPE X Y places unit type TYPE with the mouse over hex X, Y (its placement mark).
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
@@ -33,7 +36,9 @@
 #include "display/textures.h"
 #include "game/startup.h"
 #include "game/wiring.h"
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
+#include "nation/hex_maps.h"
 #include "tools/tool_window.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -42,6 +47,7 @@
 #include "sim/world_validation.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
+#include "world/game_setup.h"
 #include "world/region.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
@@ -113,7 +119,8 @@ int main(int argc, char** argv)
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
-    bool terrainOnly = false, imagery = false, overlays = false;
+    bool terrainOnly = false, imagery = false, overlays = false, fog = false;
+    int placeType = 0, placeX = 0, placeY = 0;
     int hdLevel = 0;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
@@ -134,11 +141,18 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
         else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
         else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
+        else if (std::strcmp(argv[i], "--fog") == 0) fog = true;
+        else if (std::strcmp(argv[i], "--place") == 0 && i + 3 < argc) {
+            placeType = std::atoi(argv[++i]);
+            placeX = std::atoi(argv[++i]);
+            placeY = std::atoi(argv[++i]);
+        }
         else if (std::strcmp(argv[i], "--hd-level") == 0 && i + 1 < argc) hdLevel = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
                                  "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N] "
-                                 "[--terrain-only] [--imagery] [--hd-level N] [--overlays]\n");
+                                 "[--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] "
+                                 "[--place TYPE X Y]\n");
             return 2;
         }
     }
@@ -171,7 +185,7 @@ int main(int argc, char** argv)
     gGameOptions.flags0 |= optFlags0::bunithudon | optFlags0::buniteffecton;
     if (overlays)
         gGameOptions.flags1 |= optFlags1::ovshowownership | optFlags1::ovshowsupply | optFlags1::ovshowhighground |
-                               optFlags1::ovshowwater;
+                               optFlags1::ovshowgrounddef | optFlags1::ovshowwater;
     if (terrainOnly)
         gGameOptions.flags1 &= ~(optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits |
                                  optFlags1::ovshowupgrades);
@@ -182,7 +196,17 @@ int main(int argc, char** argv)
         if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
             hexX = r->immediate.capitalx;
             hexY = r->immediate.capitaly;
+            std::printf("mapview_smoke: region %d's capital at %d, %d\n", region, hexX, hexY);
         }
+    }
+    if (fog) {
+        world.setup.head.ruleFlags |= kRuleFogOfWar;
+        buildLineOfSightMap(world);
+    }
+    if (placeType > 0) {
+        mapOrders().placing = true;
+        mapOrders().chosenType = placeType;
+        world.hoverHex = world.hexAt(placeX, placeY);
     }
     if (gPictures.terrain == nullptr) {
         std::fprintf(stderr, "mapview_smoke: no terrain sheet\n");

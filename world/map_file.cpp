@@ -19,6 +19,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "world/user_files.h"
 #include "world/world.h"
 
 namespace {
@@ -104,6 +105,12 @@ bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewS
 // Refuses names that would leave the MAPS folder or are not printable.
 constexpr char kBackupFolder[] = "BACKUPS\\";
 
+namespace {
+std::string gLastMapName;
+} // namespace
+
+const std::string& lastMapFileName() { return gLastMapName; }
+
 bool isBackupName(const char* name)
 {
     return name && std::strncmp(name, kBackupFolder, sizeof kBackupFolder - 1) == 0;
@@ -119,7 +126,18 @@ bool plainMapName(const char* name)
 
 std::string mapFolderPath(const char* name, const char* extension)
 {
+    // The editor's backups are the person's own files: the game folder is only read.
+    if (isBackupName(name))
+        return personalDataSubfolder("BACKUPS") + (name + sizeof kBackupFolder - 1) + extension;
     return std::string("MAPS\\") + (name ? name : "") + extension;
+}
+
+bool makeMapFolder(const char* name)
+{
+    if (isBackupName(name))
+        return makePersonalFolder(personalDataSubfolder("BACKUPS"));
+    plat::makeFolder("MAPS");
+    return true;
 }
 
 std::recursive_mutex& saveBufferLock()
@@ -325,8 +343,10 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     if (const HRESULT r = decodeMapImage(name, image, size, map); r != S_OK)
         return r;
     adoptDecodedMap(world, map);
-    if (ownFile)
+    if (ownFile) {
         world.header.checksum = mapFileChecksum(ownFile.get(), size);
+        gLastMapName = name;
+    }
     return S_OK;
 }
 
@@ -425,7 +445,7 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
     if (file) {
         result = writeBuffers(*file, {{buf.file, written}});
     } else {
-        plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
+        makeMapFolder(name);
         result = writeBuffersToNewFile(mapPath(name).c_str(), {{buf.file, written}});
     }
     if (result != S_OK)

@@ -32,6 +32,8 @@
 #include "tests/test_world.h"
 #include "tools/map_sheets.h"
 #include "world/game_options.h"
+#include "world/game_setup.h"
+#include "world/hex_path_record.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
 #include "world/unit_record.h"
@@ -371,6 +373,154 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     EXPECT_EQ(squareAlpha(0xFF000000u, 4.1f, options_), 0);
 }
 
+// Ground defence: the terrain's factor against ground attack or the defence of the hex's
+// built facility, drawn only above 1 and capped at alpha 220. Under fog of war the sight
+// overlay darkens what the local player sees little of, and unseen hexes lose their grid line.
+TEST_F(Layers, GroundDefenceAndSightSquares)
+{
+    world_.terrainTypes.assign(2, TerrainType{});
+    world_.terrainTypes[0].defenceFactorByMode[0] = 1.0f;
+    world_.terrainTypes[1].defenceFactorByMode[0] = 40.0f;
+    world_.unitTypes[1].defenceByMode[0] = 300;
+    options_.flags1 = optFlags1::ovshowgrounddef;
+    options_.optioncolors[15] = 0xFFFF0000u;
+    Hex& hex = *world_.hexAt(3, 2);
+    auto square = [&]() -> uint32_t {
+        frame_.squares.clear();
+        captureHexSymbols(world_, hex, 3, 2, SymbolContext{}, options_, frame_);
+        return frame_.squares.empty() ? 0u : frame_.squares[0].colour;
+    };
+    EXPECT_EQ(square(), 0u);                    // exactly 1: nothing
+    hex.terrain = 1;
+    EXPECT_EQ(square(), 0x28FF0000u);
+    CUnitList& fort = unit(1, 3, 2);
+    fort.stateFlags |= kUnitPlaced | kUnitPending;   // still being built: the terrain's
+    EXPECT_EQ(square(), 0x28FF0000u);
+    fort.stateFlags &= ~kUnitPending;
+    EXPECT_EQ(square(), 0xDCFF0000u);          // 300, capped at 220
+    world_.unitTypes[1].defenceByMode[0] = 0;  // below 0.3 counts as 1: nothing
+    EXPECT_EQ(square(), 0u);
+
+    // Sight levels: 0 the full colour, 109 alpha 11, 110 nothing; a region sharing its sight
+    // raises its hexes to their base sight (class 1: 60); without fog of war nothing.
+    options_.flags1 = optFlags1::ovshowlos;
+    options_.optioncolors[17] = 0x60000000u;
+    world_.setup.head.ruleFlags |= kRuleFogOfWar;
+    world_.sensorMap.assign(world_.hexes.size(), 255);
+    uint8_t& level = world_.sensorMap[size_t(2 * 8 + 3)];
+    const struct {
+        uint8_t level;
+        bool shared;
+        uint32_t colour;
+    } cases[] = {{0, false, 0x60000000u}, {109, false, 0x0B000000u}, {110, false, 0u}, {0, true, 0x3C000000u}};
+    hex.owner = 2;
+    hex.flags = 1;
+    for (const auto& c : cases) {
+        level = c.level;
+        if (c.shared)
+            world_.region(1)->work.sharedSight.add(2);
+        EXPECT_EQ(square(), c.colour) << int(c.level) << c.shared;
+    }
+    world_.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    EXPECT_EQ(square(), 0u);
+
+    // The grid: a quad for each hex but the unseen one (1, 4); all with the option that shows
+    // the grid everywhere.
+    world_.setup.head.ruleFlags |= kRuleFogOfWar;
+    world_.sensorMap[size_t(4 * 8 + 1)] = 0;
+    RecordingDevice device;
+    Display display;
+    attachDevice(display, &device, 1024, 768);
+    Texture* sheet = new Texture(display, 1024, 1024, plat::kFormatA8R8G8B8, false);
+    options_.flags1 = optFlags1::ovshowgrid;
+    auto gridQuads = [&] {
+        view_.zoom = 1.0f;
+        captureMapFrame(view_, world_, frame_, options_);
+        device.draws.clear();
+        drawHexGrid(display, frame_, sheet, 1.0f, options_);
+        flushAllBatches(display);
+        int quads = 0;
+        for (const RecordingDevice::Draw& d : device.draws)
+            quads += int(d.triangles / 2);
+        return quads;
+    };
+    EXPECT_EQ(gridQuads(), 46);
+    options_.flags1 |= optFlags1::ovshowgridnolos;
+    EXPECT_EQ(gridQuads(), 47);
+    clearTextureList(display);
+    detachDevice(display);
+}
+
+// While a type is placed, the hover hex's mark follows the placement test the game fills in:
+// green where it allows the type, red where it does not; no test, no mark. A pending map
+// action's white mark waits while a type is placed.
+TEST_F(Layers, PlacementMarkAsksThePlacementTest)
+{
+    static int32_t askedType = 0;
+    setPlacementTest([](World&, Hex& hex, int32_t type) {
+        askedType = type;
+        return hex.owner == 1;
+    });
+    MapOrderState& orders = mapOrders();
+    orders.placing = true;
+    orders.chosenType = 7;
+    orders.pendingActionMode = 2;
+    const struct {
+        int x, y;
+        bool allowed;
+    } cases[] = {{1, 1, true}, {5, 1, false}};
+    for (const auto& c : cases) {
+        world_.hoverHex = world_.hexAt(c.x, c.y);
+        captureMapFrame(view_, world_, frame_, options_);
+        EXPECT_TRUE(frame_.hasPlacementMark);
+        EXPECT_EQ(frame_.placementAllowed, c.allowed) << c.x;
+        EXPECT_EQ(frame_.placementColumn, c.x);
+        EXPECT_FALSE(frame_.hasActionMark);
+    }
+    EXPECT_EQ(askedType, 7);
+    setPlacementTest(nullptr);
+    captureMapFrame(view_, world_, frame_, options_);
+    EXPECT_FALSE(frame_.hasPlacementMark);
+    orders.placing = false;
+    captureMapFrame(view_, world_, frame_, options_);
+    EXPECT_TRUE(frame_.hasActionMark);
+    orders = MapOrderState{};
+    world_.hoverHex = nullptr;
+}
+
+// The map editor draws the cursor hex's terrain again, over everything, while Shift is held;
+// a game never does.
+TEST_F(Layers, EditorShiftDrawsTheCursorHexAgain)
+{
+    RecordingDevice device;
+    Display display;
+    attachDevice(display, &device, 1024, 768);
+    Texture* terrain = new Texture(display, 512, 512, plat::kFormatA8R8G8B8, false);
+    world_.terrainTypes.assign(4, TerrainType{});
+    world_.terrainTypes[3].atlasRight = world_.terrainTypes[3].atlasBottom = 32;
+    world_.hexAt(2, 2)->terrain = 3;
+    world_.cursorHex = world_.hexAt(2, 2);
+    captureMapFrame(view_, world_, frame_, options_);
+    ASSERT_TRUE(frame_.hasCursor);
+    EXPECT_EQ(frame_.cursorTerrain, 3);
+    auto terrainQuads = [&](bool editor, bool shift) {
+        frame_.editor = editor;
+        device.draws.clear();
+        drawBuildPreview(display, frame_, nullptr, terrain, shift, 1.0f, options_);
+        flushAllBatches(display);
+        int quads = 0;
+        for (const RecordingDevice::Draw& d : device.draws)
+            quads += d.texture0 == terrain->texture ? int(d.triangles / 2) : 0;
+        return quads;
+    };
+    EXPECT_EQ(terrainQuads(true, true), 1);
+    EXPECT_EQ(terrainQuads(true, false), 0);
+    EXPECT_EQ(terrainQuads(false, true), 0);
+    world_.cursorHex = nullptr;
+    clearTextureList(display);
+    detachDevice(display);
+}
+
 // Unit marks: green for a selected unit, red with green 200 for another region's unit on
 // the move, and the hover hex's mark for a unit that may be picked there; none for a hidden
 // enemy or with the option off.
@@ -430,12 +580,12 @@ TEST_F(Layers, RouteLinesOfTheSelectionTheOrderAndTheFacilities)
         bool operator==(const Line&) const = default;
     };
     auto lines = [&](bool shift) {
-        std::vector<RouteLine> got;
-        captureRouteLines(view_, world_, orders, options_, shift, got);
+        RouteFrame got;
+        captureRouteLines(view_, world_, orders, options_, shift, false, got);
         std::vector<Line> out;
         auto column = [](float x) { return int((x - 12.0f) / 18.0f + 0.5f); };
         auto row = [](int c, float y) { return int((y - ((c & 1) ? 11.0f : 0.0f)) / 22.0f + 0.5f); };
-        for (const RouteLine& l : got) {
+        for (const RouteLine& l : got.lines) {
             const int c0 = column(l.x0), c1 = column(l.x1);
             out.push_back({c0, row(c0, l.y0), c1, row(c1, l.y1), l.colour});
         }
@@ -453,6 +603,67 @@ TEST_F(Layers, RouteLinesOfTheSelectionTheOrderAndTheFacilities)
     // Nothing selected: no routes, no preview; the facility's line stays.
     orders = MapOrderState{};
     EXPECT_EQ(lines(false), (std::vector<Line>{{1, 1, 3, 3, 0xB4FFFFFFu}}));
+}
+
+// A unit standing on its route shows the steps still ahead as route squares, each the cell of
+// the directions the route enters and leaves the hex by; a road being laid shows its legs in
+// the road's cells up to the hex under the mouse, in the map editor as well.
+TEST_F(Layers, RouteSquaresFollowTheStepsAndTheLegsOfALinkBeingLaid)
+{
+    struct Square {
+        int column, row;
+        plat::Rect cell;
+        bool operator==(const Square& o) const
+        {
+            return column == o.column && row == o.row && cell.left == o.cell.left && cell.top == o.cell.top;
+        }
+    };
+    auto squares = [&](const MapOrderState& orders, bool editor) {
+        RouteFrame got;
+        captureRouteLines(view_, world_, orders, options_, false, editor, got);
+        std::vector<Square> out;
+        for (const RouteSquare& q : got.squares)
+            out.push_back({q.column, q.row, q.cell});
+        return std::make_pair(out, got.lines.size());
+    };
+    CUnitList& a = unit(1, 1, 1);
+    a.viewOrder.orderFlags = 0x10000;
+    a.viewOrder.targetHex = packHex(3, 2);
+    auto* path = new HexPath;
+    path->start = packHex(1, 1);
+    path->goal = packHex(3, 2);
+    path->current = packHex(1, 1);
+    path->stepCount = 2;
+    path->steps = new uint8_t[2]{5, 5};   // (1,1) -> (2,2) -> (3,2)
+    a.path = path;
+    MapOrderState orders;
+    orders.unitsSelected = true;
+    orders.selection = {{a.handle, 0.0f}};
+    const auto [steps, stepLines] = squares(orders, false);
+    EXPECT_EQ(steps, (std::vector<Square>{{1, 1, routeCell(2, 6, 5)}, {2, 2, routeCell(2, 0, 5)},
+                                          {3, 2, routeCell(2, 0, 0)}}));
+    EXPECT_EQ(stepLines, 0u);   // no straight line where the steps are shown
+    // Cells: the pair of two directions, the single cell of one, row 2 from the route rows.
+    EXPECT_EQ(routeCell(2, 0, 5).top, 704);
+    EXPECT_EQ(routeCell(2, 0, 5).left, 64 * linkPairNumber(0, 5));
+    EXPECT_EQ(routeCell(2, 6, 5).top, 640);
+    EXPECT_EQ(routeCell(2, 6, 5).left, 320);
+    EXPECT_EQ(routeCell(0, 3, 3).top, linkSingleCell(0, 3).top);
+    delete path;
+    a.path = nullptr;
+
+    // A road from (1, 3) following the mouse on (3, 3); the map editor draws only these.
+    MapOrderState laying;
+    laying.linkSecondStep = true;
+    laying.path.waypoints[0] = laying.path.waypoints[1] = packHex(1, 3);
+    laying.path.followHover = true;
+    world_.setHoverHex(3, 3);
+    const auto [legs, legLines] = squares(laying, true);
+    EXPECT_EQ(legs, (std::vector<Square>{{1, 3, routeCell(0, 6, 2)}, {2, 3, routeCell(0, 3, 5)},
+                                         {3, 3, routeCell(0, 0, 0)}}));
+    EXPECT_EQ(legLines, 0u);
+    world_.hoverHex = nullptr;
+    EXPECT_TRUE(squares(laying, true).first.empty());   // following, with no hex under the mouse
 }
 
 TEST_F(Layers, EffectsPlayTheirFramesAndGo)
