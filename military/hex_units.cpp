@@ -28,8 +28,10 @@ bool hexIndexOf(const World& world, const Hex& hex, size_t& index)
 
 void countOwner(HexOwners& s, const CUnitList& unit)
 {
-    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX)
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX) {
+        s.onlyPlaced = s.placed == 0 ? unit.handle : 0;
         ++s.placed;
+    }
     const uint8_t owner = unit.owner;
     if (s.mixed)
         return;
@@ -62,8 +64,10 @@ void recountOwners(const World& world, const Hex& hex, HexOwners& s)
 void uncountOwner(const World& world, const Hex& hex, HexOwners& s, const CUnitList& unit)
 {
     const uint8_t owner = unit.owner;
-    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX && s.placed != 0)
+    if ((unit.stateFlags & kUnitPlaced) && s.placed != UINT8_MAX && s.placed != 0) {
         --s.placed;
+        s.onlyPlaced = 0;   // which one is left is not known
+    }
     if (!s.mixed)
         for (int k = 0; k < 2; ++k)
             if (s.count[k] != 0 && s.owner[k] == owner) {
@@ -122,14 +126,24 @@ Hex* unitHex(World& world, const CUnitList& unit)
 
 const CUnitList* hexBaseFacility(const World& world, const Hex& hex)
 {
-    // A hex with no placed unit on its list has no base facility.
+    const auto isBase = [](const CUnitList& u) {
+        return (u.stateFlags & kUnitPlaced) && !(u.stateFlags & (kUnitRemoved | kUnitPending)) && u.unitType != 0 &&
+               u.kind == kUnitKindStructure;
+    };
+    // A hex with no placed unit on its list has no base facility; with one known placed unit,
+    // that unit is its base facility or there is none.
     const World::HexOccupancy& map = world.hexOccupancy;
     size_t i = 0;
-    if (map.valid && hexIndexOf(world, hex, i) && i < map.owners.size() && map.owners[i].placed == 0)
-        return nullptr;
+    if (map.valid && hexIndexOf(world, hex, i) && i < map.owners.size()) {
+        const HexOwners& s = map.owners[i];
+        if (s.placed == 0)
+            return nullptr;
+        if (s.placed == 1 && s.onlyPlaced != 0)
+            if (const CUnitList* only = world.unitFromHandle(s.onlyPlaced))
+                return isBase(*only) ? only : nullptr;
+    }
     for (const CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex)
-        if ((u->stateFlags & kUnitPlaced) && !(u->stateFlags & (kUnitRemoved | kUnitPending)) && u->unitType != 0 &&
-            u->kind == kUnitKindStructure)
+        if (isBase(*u))
             return u;
     return nullptr;
 }

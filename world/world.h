@@ -352,6 +352,7 @@ public:
         uint8_t mixed = 0;
         uint8_t placed = 0;
         uint16_t count[2] = {};
+        uint32_t onlyPlaced = 0;   // the handle of the one placed unit when placed is 1 and it is known
     };
     struct HexOccupancy {
         std::vector<uint64_t> bits;

@@ -110,8 +110,8 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
 }
 
-// The owner summary of every hex (owners and placed units) against a count from its list,
-// and each owner's units
+// The owner summary of every hex (owners and placed units) and its base facility against a
+// count from its list, and each owner's units
 // against a walk of the unit list, through random links, unlinks, moves, changes of owner
 // and new units (with hexes of one, two and more owners), and after being marked stale as
 // a load does.
@@ -134,15 +134,17 @@ TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
                 const Hex& hex = f.hex(x, y);
                 std::map<int, int> counted;
                 int placed = 0;
+                const CUnitList* base = nullptr;
                 for (const CUnitList* u = firstUnitInHex(w, hex); u; u = u->nextInHex) {
                     ++counted[u->owner];
                     placed += (u->stateFlags & kUnitPlaced) ? 1 : 0;
+                    if (!base && (u->stateFlags & kUnitPlaced) && !(u->stateFlags & (kUnitRemoved | kUnitPending)) &&
+                        u->unitType != 0 && u->kind == kUnitKindStructure)
+                        base = u;
                 }
                 const World::HexOwners& s = hexOwners(w, hex);
                 EXPECT_EQ(s.placed, placed) << "step " << step << " hex " << x << "," << y;
-                if (placed == 0) {
-                    EXPECT_EQ(hexBaseFacility(w, hex), nullptr);
-                }
+                EXPECT_EQ(hexBaseFacility(w, hex), base) << "step " << step << " hex " << x << "," << y;
                 if (counted.size() > 2) {
                     EXPECT_TRUE(s.mixed) << "step " << step << " hex " << x << "," << y;
                     continue;
@@ -162,7 +164,10 @@ TEST(HexUnits, OwnerSummaryAndOwnerIndexFollowLinksUnlinksAndOwnersChanges)
     };
     for (int step = 0; step < 3000; ++step) {
         CUnitList& u = *units[draw(uint32_t(units.size()))];
-        switch (draw(4)) {
+        switch (draw(5)) {
+        case 4:   // removed or back (a removed facility is no base; it stays on its list)
+            u.stateFlags ^= kUnitRemoved;
+            break;
         case 0:   // off its hex
             if (Hex* h = unitHex(w, u)) unlinkUnitFromHex(w, *h, u);
             break;
