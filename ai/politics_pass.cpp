@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ai/ai_commands.h"
 #include "ai/ai_passes.h"
@@ -19,6 +20,7 @@
 #include "military/unit_types.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/units_by_owner.h"
 #include "world/world.h"
 #include "world/world_market.h"
 
@@ -93,18 +95,37 @@ void saleOffer(World& world, Region& own, Region& r, uint32_t N, bool ally, bool
 
 AiCensus::AiCensus(World& world)
 {
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        const auto& u = *static_cast<const CUnitList*>(item);
-        if ((u.stateFlags & (kUnitRemoved | kUnitPending)) || !unitTypeById(world, u.unitType))
-            continue;
-        // Every region whose bit the unit carries has seen one of its owner's units.
-        for (int w = 0; w < 8; ++w)
-            for (uint32_t bits = u.scheduleWords[w]; bits; bits &= bits - 1)
-                seen[w * 32 + __builtin_ctz(bits)].add(u.owner);
-        if (u.stateFlags & 0x2000)
-            continue;
-        ((u.simOrder.statusBits & kOrderStatusReserve) ? reserve : active)[u.owner] += 1;
+    // Every unit of the list once, taken from the owner index (which holds each listed unit
+    // exactly once): counts and sets do not depend on the order, and an array of records
+    // can be fetched ahead where a list walk waits for each record in turn. The regions
+    // that have seen an owner's units are gathered per owner first and turned into the
+    // per-region sets once at the end.
+    uint32_t seenOwner[256][8] = {};
+    constexpr size_t kAhead = 8;
+    for (int owner = 0; owner < 256; ++owner) {
+        const std::vector<CUnitList*> units = unitsOwnedBy(world, owner);
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (i + kAhead < units.size()) {
+                const CUnitList* next = units[i + kAhead];
+                __builtin_prefetch(&next->stateFlags);
+                __builtin_prefetch(&next->scheduleWords);
+                __builtin_prefetch(&next->simOrder.statusBits);
+            }
+            const CUnitList& u = *units[i];
+            if ((u.stateFlags & (kUnitRemoved | kUnitPending)) || !unitTypeById(world, u.unitType))
+                continue;
+            for (int w = 0; w < 8; ++w)
+                seenOwner[u.owner][w] |= u.scheduleWords[w];
+            if (u.stateFlags & 0x2000)
+                continue;
+            ((u.simOrder.statusBits & kOrderStatusReserve) ? reserve : active)[u.owner] += 1;
+        }
     }
+    // Every region whose bit a unit carries has seen one of its owner's units.
+    for (int owner = 0; owner < 256; ++owner)
+        for (int w = 0; w < 8; ++w)
+            for (uint32_t bits = seenOwner[owner][w]; bits; bits &= bits - 1)
+                seen[w * 32 + __builtin_ctz(bits)].add(unsigned(owner));
     for (int r = 0; r < 256; ++r)
         seen[r].remove(unsigned(r));
 }

@@ -60,7 +60,8 @@ constexpr uint32_t kHeld = 0x8000000;
 namespace wmsg {
 constexpr int32_t kKeyDown = 256, kChar = 258, kMouseMove = 512, kLeftDown = 513, kLeftUp = 514,
                   kLeftDouble = 515, kRightDown = 516, kRightUp = 517, kRightDouble = 518, kMiddleDown = 519,
-                  kMiddleUp = 520, kMiddleDouble = 521, kWheel = 522;
+                  kMiddleUp = 520, kMiddleDouble = 521, kWheel = 522, kXDown = 523,
+                  kXUp = 524, kXDouble = 525;
 constexpr int32_t kPressed = -1, kReleased = -2, kFocusGained = -3, kFocusLost = -4, kHoverEntered = -5,
                   kHoverLeft = -6;
 } // namespace wmsg

@@ -210,6 +210,14 @@ void Cobstring::draw(const plat::Rect* clip)
     if (clipped)
         intersectClipRect(gDisplay, &saved, box);
     const int32_t caret = (type == 17 && (obState & wstate::kFocus)) ? static_cast<const Cobedit*>(this)->caret : -1;
+    if (caret >= 0) {
+        // A selection of the whole text (a field that opens with its text chosen) is marked
+        // behind the text: typing replaces it.
+        const auto* edit = static_cast<const Cobedit*>(this);
+        const int32_t n = int32_t(std::strlen(shown));
+        if (n > 0 && std::min(edit->selectStart, edit->caret) == 0 && std::max(edit->selectStart, edit->caret) >= n)
+            fillRect(gDisplay, r, 0x603870C0u);
+    }
     drawTextInRect(r, font, shown, textFormatWord(*this), s.textColour[onLook ? 1 : 0] | 0xFF000000u, caret);
     if (clipped)
         popClipRect(gDisplay, &saved);
@@ -322,6 +330,8 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
     case wmsg::kKeyDown: {
         // Caret keys: left, right, home, end, delete.
         std::string t = textString(*this);
+        if (wParam == 35 || wParam == 36 || wParam == 37 || wParam == 39)
+            selectStart = -1;   // moving the caret ends a selection
         if (wParam == 37)
             caret = caretLeft(t, caret);
         else if (wParam == 39)
@@ -344,6 +354,10 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
         return 0;
     case wmsg::kPressed:
         if (!(obFlags & wflag::kNoPress)) {
+            // A click into a field that has the keyboard already places the caret and ends
+            // a selection; the click that gives it the keyboard keeps one.
+            if (obState & wstate::kFocus)
+                selectStart = -1;
             focusWidget(this, 0, 0, 0);
             caret = int32_t(textString(*this).size());
         }

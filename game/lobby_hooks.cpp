@@ -1,5 +1,5 @@
 // The network lobby's rows: the players of the session, the region each takes, the ready
-// flags, the chat, and who may start.
+// flags and who may start (the chat's rows are the chat's own).
 #include "game/lobby_hooks.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
-#include "net/chat.h"
 #include "net/net_stage.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
@@ -58,23 +57,6 @@ void humanSlotList(HookCall& c)
 }
 
 void slotPicked(HookCall& c) { chosenSlot() = c.list != nullptr ? c.list->getValue() : 0; }
-
-// Content 1516: the chat lines, following new ones while the list is at its end.
-void chatList(HookCall& c)
-{
-    if (c.list == nullptr)
-        return;
-    Coblistbox& list = *c.list;
-    list.clearRows(true);
-    int32_t n = 0;
-    for (const std::string& line : chatLines(false)) {
-        ++n;
-        list.addTextRowCopy(line.c_str(), n, n, false);
-    }
-    list.layoutRows();
-    if (n > 0)
-        list.selectRowById(n, false, true, false);
-}
 
 void sessionName(HookCall& c) { c.setText(gNetworkSettings.sessionName); }
 
@@ -137,18 +119,6 @@ void takeRegion(HookCall&)
 }
 
 // Activate 1515: the typed line to everyone.
-void chatToAll(HookCall& c)
-{
-    const char* text = c.text != nullptr ? textOf(c.text) : nullptr;
-    if (text != nullptr && *text != '\0') {
-        const CChatMsg message(int32_t(gNetStage.localSlot), 0xFFFFFFFFu, text);
-        sendChat(message);
-    }
-    if (c.text != nullptr)
-        c.text->setText("", false);
-    if (!(c.widget.obFlags & wflag::kNoPress))
-        releaseKeyboardFocus();
-}
 
 } // namespace
 
@@ -156,14 +126,11 @@ void registerLobbyHooks()
 {
     addScreenHook(HookKind::Content, 1519, humanSlotList);
     addScreenHook(HookKind::Changed, 1519, slotPicked);
-    addScreenHook(HookKind::Content, 1516, chatList);
     addScreenHook(HookKind::Content, 1513, sessionName);
     addScreenHook(HookKind::Content, 1517, readyShown);
     addScreenHook(HookKind::Content, 1518, startShown);
     addScreenHook(HookKind::Content, 1535, takeRegionState);
     addScreenHooks(HookKind::Content, {1511, 1929}, shownUnlessClient);
-    addHandledDataCode(1515);
     addScreenHook(HookKind::Activate, 1517, sayReady);
     addScreenHook(HookKind::Activate, 1535, takeRegion);
-    addScreenHook(HookKind::Activate, 1515, chatToAll);
 }

@@ -61,7 +61,7 @@ constexpr VerbRule kVerbs[] = {
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
-    {"print-hash", 0, 0},
+    {"print-hash", 0, 0},  {"hover-hex", 2, 2},
 };
 
 // A zoom for the map: a plain decimal number above 0.
@@ -352,6 +352,18 @@ bool runStep(const ScriptStep& s, std::string& error)
         clickAt(x, y, s.verb);
         return true;
     }
+    if (s.verb == "hover-hex") {
+        // The mouse moved over the hex, no button held.
+        int32_t x = 0, y = 0;
+        if (!hexPoint(std::stoi(s.args[0]), std::stoi(s.args[1]), x, y)) {
+            error = "the hex is not on the map area";
+            return false;
+        }
+        r.mouseX = x;
+        r.mouseY = y;
+        plat::postMessage(plat::WM_MOUSEMOVE, 0, pointParam(x, y));
+        return true;
+    }
     if (s.verb == "choose") {
         Cobjects* list = widgetNamed(s.args[0], error);
         if (list == nullptr)
@@ -560,6 +572,7 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             return false;
         }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
+                             step.verb == "hover-hex" ||
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
                              step.verb == "expect-unit" ||
@@ -567,6 +580,7 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
+                                                step.verb == "hover-hex" ||
                                                 step.verb == "rclick-unit" || step.verb == "expect-unit")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;

@@ -695,6 +695,14 @@ void enterGame(World& world, GameApp& app, bool resumed) {
 }
 
 void startMapEditorSession(World& world, GameApp& app) {
+    SessionOptions& options = world.sessionOptions;
+    std::memset(options.name, 0, sizeof options.name);
+    std::strncpy(options.name, kEditorScenario, sizeof options.name - 1);
+    world.allocateForMap();
+    if (succeeded(loadScenario(world, options.name, 3, true, app.gameType, app.scenarioSource)))
+        validateWorldAtStart(world, false, gGameOptions);
+    else
+        writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", options.name);
     world.setup.head.ruleFlags &= ~kRuleFogOfWar;
     world.state.localRegion = 0;
     startGameSession(world, app, false, false);

@@ -41,5 +41,7 @@ void enterGame(World& world, GameApp& app, bool resumed);
 // The one full day a new scenario runs on this thread before the game starts.
 void runPreStartDay(World& world);
 
+// The scenario the map editor opens.
+constexpr const char* kEditorScenario = "Gaiaworld - No Units";
 // The map editor's session on its own world.
 void startMapEditorSession(World& world, GameApp& app);

@@ -2,6 +2,11 @@
 #include "game/session_messages.h"
 
 #include "game/session.h"
+#include "game/editor_hooks.h"
+#include "core/app_window.h"
+#include "core/log.h"
+#include "world/forces_file.h"
+#include "world/map_file.h"
 
 #include <cstring>
 #include <string>
@@ -167,7 +172,11 @@ uint32_t autosaveIfDue(World& world, bool restartOnly) {
     if (!restartOnly) {
         // Unsigned arithmetic keeps the test right across the tick count's wrap.
         if (gLastBackup > now - kBackupIntervalMs) return now;
-        // The backup of the map and its forces is written by the map and forces writers.
+        World& world = theWorld();
+        std::string name = editorAutosaveName();
+        if (name.empty()) name = "BACKUPS\\AUTOSAVE" + (lastMapFileName().empty() ? std::string(world.sessionOptions.name) : lastMapFileName());
+        if (failed(saveMap(world, name.c_str())) || failed(writeForcesFile(name.c_str())))
+            writeLog(gAppWindow, "Map editor: the backup %s was not written\n", name.c_str());
     }
     gLastBackup = now;
     return now;

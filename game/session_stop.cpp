@@ -17,6 +17,7 @@
 #include "world/settings.h"
 #include "world/scenario.h"
 #include "game/startup.h"
+#include "world/map_markers.h"
 #include "world/world.h"
 #include "display/imagery_tiles.h"
 #include "display/display.h"
@@ -100,6 +101,7 @@ void stopSession(World& world, GameApp& app) {
         const plat::Lock hold(world.chatLock);
         CChatMsg::clearList();
     }
+    releaseHotspots();
     clearTimerSubscribers(app);
     closeLogFile(window);
     window.logEnabled = 0;

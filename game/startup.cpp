@@ -39,6 +39,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/threads.h"
+#include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/shell_screens.h"
 #include "game/script_runner.h"
@@ -223,6 +224,7 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     makeCurrentScreen(desktop().editor);
     app.shellStage = 1;
     showMainMenu();
+    autosaveIfDue(theWorld(), true);
 }
 
 void shutdownShell(const RegistrySettings& settings) {
@@ -383,6 +385,9 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         if ((wParam & 0xFFFF) != 0 && gDisplay.resetDevice() >= 0) {
             app.active = 1;
             if (app.deviceCursor != 0) showDeviceCursor();
+            // The editor lays out its map before the window is first active: the view takes
+            // its rectangle now.
+            if (gGameApp.mode == kAppMapEditor) theMapView().setupCamera();
         }
         return 0;
     case plat::WM_PAINT:

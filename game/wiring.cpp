@@ -16,7 +16,7 @@
 #include "net/chat.h"
 #include "net/network_commands.h"
 #include "game/sys_commands.h"
-#include "game/console_hooks.h"
+#include "game/editor_hooks.h"
 #include "game/escape_hooks.h"
 #include "game/chat_hooks.h"
 #include "game/lobby_hooks.h"
@@ -61,8 +61,8 @@ void wireSubsystems()
         registerMapHooks();
         registerEscapeHooks();
         registerChatHooks();
-        registerConsoleHooks();
         registerLobbyHooks();
+        registerEditorHooks();
         // A military cue's volume is the shots category's, which the sound system applies.
         installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.

@@ -10,6 +10,7 @@
 #include "display/interaction.h"
 #include "display/widget.h"
 #include "display/widget_types.h"
+#include "mapview/map_editor.h"
 #include "mapview/map_orders.h"
 #include "platform/window.h"
 #include "world/session_state.h"
@@ -142,6 +143,16 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         const bool moved = hx != world.state.hoverX || hy != world.state.hoverY;
         if (moved)
             world.setHoverHex(hx, hy);
+        if (moved && world.hoverHex != nullptr)
+            mapEditor().shownTerrain = world.hoverHex->terrain;
+        // The editor paints each hex the held button reaches.
+        if (mode == kAppMapEditor && (wParam & kMouseLeftDown) && view.captured && hit &&
+            (hx != world.state.cursorX || hy != world.state.cursorY)) {
+            const plat::Lock lock(world.worldLock);
+            world.setCursorHex(hx, hy);
+            paintHexBrush(world, true);
+            sessionState().requestRefresh();
+        }
         trackBand(view, wParam, hit, mx, my);
         if (moved)
             handOn(message, wParam, x, y);
@@ -158,6 +169,11 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
             view.pressX = mx;
             view.pressY = my;
             view.bandX = view.bandY = 0.0f;
+            if (mode == kAppMapEditor && hit) {
+                const plat::Lock lock(world.worldLock);
+                paintHexBrush(world, false);
+                sessionState().requestRefresh();
+            }
         }
         handOn(message, wParam, x, y);
         return 1;
@@ -190,6 +206,19 @@ int CHmapbox::onMessage(uint32_t, uint32_t, int32_t, int32_t message, uint32_t w
         return 1;
     case wmsg::kMiddleUp:
         endDrag(view);
+        return 1;
+
+    case wmsg::kXDown:
+    case wmsg::kXDouble:
+        // The first side button in a running game, with nothing selected, picks the hex and
+        // hands on (the screens switch to the units department).
+        releaseKeyboardFocus();
+        if ((wParam >> 16) == 1 && mode == kAppGameRunning && !mapOrders().unitsSelected) {
+            setCursorHex(view.pickHex(x, y));
+            handOn(message, wParam, x, y);
+        }
+        return 1;
+    case wmsg::kXUp:
         return 1;
 
     case wmsg::kWheel:

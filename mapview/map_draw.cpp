@@ -67,11 +67,11 @@ void MapView::draw()
     if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
         drawTerrainLayer(d, frame, gPictures.terrain);
     drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
-    // Routes and order lines: never in the map editor.
-    if (sessionState().mode != kAppMapEditor) {
-        static std::vector<RouteLine> lines;
-        captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, lines);
-        drawRouteLines(d, *this, lines);
+    // Routes and order lines (in the map editor only the legs of a link being laid).
+    {
+        static RouteFrame routes;
+        captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, sessionState().mode == kAppMapEditor, routes);
+        drawRouteLines(d, *this, routes, gPictures.unitGroups[0], gPictures.line);
     }
     drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
     drawUnitLayer(d, frame, o);

@@ -13,6 +13,25 @@ struct SelectedUnit {
     float key = 0.0f;
 };
 
+// The waypoints of a link improvement being laid (a road or a railway): packed hexes, 0 for
+// none, the first the end chosen by the first click. While the second end is chosen the
+// last leg's end follows the hover hex, and the route layer draws the legs hex by hex.
+constexpr int kPreviewWaypoints = 8;
+struct PathPreview {
+    uint32_t waypoints[kPreviewWaypoints] = {};
+    bool followHover = false;        // the last leg ends at the hover hex
+    int32_t cellRow = 0;             // the link kind: 0 road, 1 railway (the row of its cells)
+    int32_t orderKind = 0;           // kinds 12 and 13 draw their legs in the second colour
+};
+
+// The direction (0..5) of the next step from hex (x, y) toward (tx, ty) along a waypoint
+// leg: down or up by the rows between them (odd columns sit half a row lower), diagonal while
+// the columns between them outnumber half the rows. wrapWidth > 0: the map wraps east-west
+// with that many columns, and the columns are counted the short way round.
+int waypointStepDirection(int x, int y, int tx, int ty, int wrapWidth);
+// The longest walk of one leg; a leg that has not arrived by then is given up.
+constexpr int kMaxLegSteps = 2048;
+
 struct MapOrderState {
     bool placing = false;            // a chosen unit type waits to be placed by a click
     bool linkSecondStep = false;     // a link improvement's first end is set
@@ -33,6 +52,7 @@ struct MapOrderState {
     uint32_t targetUnit = 0;         // the pending order's target unit (handle)
     int32_t chosenType = 0;          // the unit type being placed
     int32_t placementColumn = 0;     // its preferred terrain column + 1 (0 none)
+    PathPreview path;                // the link being laid
     std::vector<SelectedUnit> gathered, selection, hover;
 };
 MapOrderState& mapOrders();

@@ -1,11 +1,17 @@
 // The route layer: unit routes, order lines and the order preview.
 #include "mapview/route_layer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "display/drawing.h"
+#include "display/textures.h"
+#include "mapview/map_frame.h"
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
+#include "mapview/symbol_layer.h"
+#include "mapview/terrain_layer.h"
 #include "world/hex_path_record.h"
 #include "world/game_options.h"
 #include "world/region.h"
@@ -15,6 +21,8 @@
 namespace {
 
 constexpr int kMaxRouteSteps = 2048;
+constexpr int kRouteRow = 2;
+constexpr int kNoDirection = 6;
 
 void routeHexPoint(uint32_t packed, float& x, float& y)
 {
@@ -40,11 +48,24 @@ void addRouteLine(std::vector<RouteLine>& out, float x0, float y0, float x1, flo
         out.push_back({x0, y0, x1, y1, colour});
 }
 
+void addRouteSquare(std::vector<RouteSquare>& out, uint32_t hex, int row, int entry, int exit, uint32_t colour)
+{
+    if (hex != 0)
+        out.push_back({packedHexX(hex), packedHexY(hex), routeCell(row, entry, exit), colour});
+}
+
+// The neighbour of a hex in a direction; 0 off the map.
+uint32_t routeNeighbour(const World& world, uint32_t hex, int d)
+{
+    int nx = 0, ny = 0;
+    return d < kNoDirection && hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, nx, ny) ? packHex(nx, ny) : 0;
+}
+
 bool routeUnitLive(const CUnitList& u) { return !(u.stateFlags & kUnitRemoved) && u.unitType != 0; }
 
 // One unit's route (under the world lock): its remaining steps as a line through the hex
 // centres when it stands on the route, else a straight line to where it is going.
-void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::vector<RouteLine>& out)
+void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, RouteFrame& out)
 {
     plat::Lock lock(world.worldLock);
     const UnitOrder& o = u.viewOrder;
@@ -57,29 +78,62 @@ void captureUnitRoute(World& world, const CUnitList& u, uint32_t colour, std::ve
     const uint32_t end = path == nullptr ? 0 : ((path->flags & 0x2) ? path->start : path->goal);
     if (path == nullptr || (path->flags & 0x20) || target != end) {
         routeHexPoint(target, qx, qy);
-        addRouteLine(out, px, py, qx, qy, colour);
+        addRouteLine(out.lines, px, py, qx, qy, colour);
         return;
     }
     if (path->current != routeUnitHex(u) || path->steps == nullptr || path->stepCount <= 0) {
         routeHexPoint(end, qx, qy);
-        addRouteLine(out, px, py, qx, qy, colour);
+        addRouteLine(out.lines, px, py, qx, qy, colour);
         return;
     }
+    // The remaining steps, one square a hex: where the route enters it and where it leaves.
     uint32_t hex = path->current;
+    int entry = kNoDirection;
     for (int i = path->stepIndex, n = 0; i >= 0 && i < path->stepCount && n < kMaxRouteSteps; ++n) {
         int d = path->steps[i] & 7;
-        if ((path->flags & 0x10) && d < 6)
+        if ((path->flags & 0x10) && d < kNoDirection)
             d = 5 - d;
-        int nx = 0, ny = 0;
-        if (d >= 6 || !hexNeighbour(world, packedHexX(hex), packedHexY(hex), d, nx, ny))
+        if (d >= kNoDirection)
             break;
-        const uint32_t next = packHex(nx, ny);
-        routeHexPoint(next, qx, qy);
-        addRouteLine(out, px, py, qx, qy, colour);
-        px = qx;
-        py = qy;
-        hex = next;
+        addRouteSquare(out.squares, hex, kRouteRow, entry, d, colour);
+        entry = 5 - d;
+        hex = routeNeighbour(world, hex, d);
         i += (path->flags & 0x1) ? -1 : 1;
+    }
+    if (entry != kNoDirection)
+        addRouteSquare(out.squares, hex, kRouteRow, entry, entry, colour);
+}
+
+// The legs of a road or railway being laid, hex by hex from each waypoint to the next; the
+// last leg ends at the hover hex while it follows it.
+void captureWaypointLegs(const World& world, const MapOrderState& orders, const GameOptions& options,
+                         std::vector<RouteSquare>& out)
+{
+    const PathPreview& path = orders.path;
+    const uint32_t hover = world.hoverHex != nullptr ? packHex(world.state.hoverX, world.state.hoverY) : 0;
+    if (path.followHover && hover == 0)
+        return;
+    uint32_t line[kPreviewWaypoints];
+    std::copy(std::begin(path.waypoints), std::end(path.waypoints), line);
+    const int wrapWidth = (world.header.flags & kMapWrapsEastWest) ? int(world.header.width) : 0;
+    const uint32_t colour = options.optioncolors[path.orderKind == 12 || path.orderKind == 13 ? 4 : 3];
+    const int row = path.cellRow;
+    for (int i = 0; i + 1 < kPreviewWaypoints && line[i] != 0 && line[i + 1] != 0; ++i) {
+        if (path.followHover && i != kPreviewWaypoints - 2 && line[i + 2] == 0)
+            line[i + 1] = hover;
+        const uint32_t end = line[i + 1];
+        uint32_t hex = line[i];
+        int entry = kNoDirection;
+        for (int n = 0; hex != 0 && hex != end && n < kMaxLegSteps; ++n) {
+            const int d = waypointStepDirection(packedHexX(hex), packedHexY(hex), packedHexX(end), packedHexY(end),
+                                                wrapWidth);
+            if (row < 3)
+                addRouteSquare(out, hex, row, entry, d, colour);
+            entry = 5 - d;
+            hex = routeNeighbour(world, hex, d);
+        }
+        if (hex != 0 && row < 3)
+            addRouteSquare(out, hex, row, entry, entry, colour);
     }
 }
 
@@ -88,10 +142,30 @@ void capturePreview(World& world, const MapOrderState& orders, const GameOptions
 
 } // namespace
 
-void captureRouteLines(const MapView&, World& world, const MapOrderState& orders, const GameOptions& options,
-                       bool shift, std::vector<RouteLine>& out)
+plat::Rect routeCell(int row, int entry, int exit)
 {
-    out.clear();
+    if (entry >= kNoDirection || entry == exit)
+        entry = exit;
+    else if (exit >= kNoDirection)
+        exit = entry;
+    const int direction = entry < kNoDirection ? entry : 0;
+    if (row < kRouteRow) {
+        return entry != exit ? linkPairCell(row, linkPairNumber(entry, exit)) : linkSingleCell(row, direction);
+    }
+    const int32_t left = 64 * (entry != exit ? linkPairNumber(entry, exit) : direction);
+    const int32_t top = entry != exit ? 704 : 640;
+    return plat::Rect{left, top, left + 64, top + 64};
+}
+
+void captureRouteLines(const MapView&, World& world, const MapOrderState& orders, const GameOptions& options,
+                       bool shift, bool editor, RouteFrame& out)
+{
+    out.lines.clear();
+    out.squares.clear();
+    if (orders.linkSecondStep)
+        captureWaypointLegs(world, orders, options, out.squares);
+    if (editor)
+        return;
     auto movementClass = [](const CUnitList& u) { return u.carrierKind & 3; };
     // Routes.
     const uint32_t local = world.state.localRegion;
@@ -122,13 +196,13 @@ void captureRouteLines(const MapView&, World& world, const MapOrderState& orders
         if (orders.pendingActionActive && orders.pendingStartHex != 0 && hover != 0) {
             routeHexPoint(orders.pendingStartHex, px, py);
             routeHexPoint(hover, qx, qy);
-            addRouteLine(out, px, py, qx, qy, 0xFFFFFFFFu);
+            addRouteLine(out.lines, px, py, qx, qy, 0xFFFFFFFFu);
         }
     } else {
         const uint32_t target = orders.targetHexChosen ? cursor : hover;
         if (target == 0)
             return;
-        capturePreview(world, orders, options, shift, target, out);
+        capturePreview(world, orders, options, shift, target, out.lines);
     }
     // The targets of the facilities on the cursor hex of the player or an ally: the first
     // facility of each slot whose order has a target.
@@ -147,7 +221,7 @@ void captureRouteLines(const MapView&, World& world, const MapOrderState& orders
         slotDone[u->kind] = true;
         if (u->viewOrder.targetHex != 0) {
             routeHexPoint(u->viewOrder.targetHex, qx, qy);
-            addRouteLine(out, px, py, qx, qy, 0xB4FFFFFFu);
+            addRouteLine(out.lines, px, py, qx, qy, 0xB4FFFFFFu);
         }
     }
 }
@@ -187,10 +261,25 @@ void capturePreview(World& world, const MapOrderState& orders, const GameOptions
 
 } // namespace
 
-void drawRouteLines(Display& d, const MapView& view, const std::vector<RouteLine>& lines)
+void drawRouteLines(Display& d, const MapView& view, const RouteFrame& frame, Texture* sheet, Texture* line)
 {
     const float W = view.worldWidth, H = view.worldHeight;
-    for (RouteLine l : lines) {
+    if (sheet != nullptr && !frame.squares.empty()) {
+        Texture::restore(sheet);
+        for (const RouteSquare& q : frame.squares) {
+            // Past the seam where the view spans it, as the symbol squares are.
+            const int32_t c = wrappedColumn(q.column, view.mapColumns);
+            float x = hexQuadLeft(c);
+            if (view.wraps && c < view.firstColumn)
+                x += W;
+            const float y = hexQuadTop(c, q.row), s = kHexQuadSize;
+            addSpriteQuad(d, sheet, x, H - y - s, x + s, H - y, x, H - y, x + s, H - y - s, false, true, q.colour,
+                          &q.cell);
+        }
+    }
+    if (line != nullptr)
+        Texture::restore(line);
+    for (RouteLine l : frame.lines) {
         if (view.wraps && W > 0.0f) {
             const float dx = l.x1 - l.x0;
             if (dx > W / 2.0f)
@@ -202,13 +291,13 @@ void drawRouteLines(Display& d, const MapView& view, const std::vector<RouteLine
                 l.x1 += W;
             }
         }
-        // Screen-space map coordinates: y turned over.
+        // Screen-space map coordinates: y turned over. The texture runs along the line.
         const float ax = l.x0, ay = H - l.y0, bx = l.x1, by = H - l.y1;
         const float len = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
         if (!(len > 0.0f))
             continue;
         const float nx = -(by - ay) / len * 1.5f, ny = (bx - ax) / len * 1.5f;
-        addSpriteQuad(d, nullptr, ax + nx, ay + ny, bx - nx, by - ny, bx + nx, by + ny, ax - nx, ay - ny, false, false,
+        addSpriteQuad(d, line, ax + nx, ay + ny, bx - nx, by - ny, ax - nx, ay - ny, bx + nx, by + ny, false, false,
                       l.colour, nullptr);
     }
 }

@@ -616,7 +616,8 @@ void clearDayTallies(Region& r)
     std::fill(std::begin(r.baseStockProduced), std::end(r.baseStockProduced), 0);
     std::fill(std::begin(m.fieldedStock), std::end(m.fieldedStock), 0);
     std::fill(std::begin(m.baseFieldedStock), std::end(m.baseFieldedStock), 0);
-    m.constructionSpending = m.unpaidConstruction = m.trainingSpending = m.upkeepTally = 0.0f;
+    // The unpaid construction starts with the day (the hex pass, before this one, adds to it).
+    m.constructionSpending = m.trainingSpending = m.upkeepTally = 0.0f;
     std::fill(std::begin(m.serviceSpending), std::end(m.serviceSpending), 0.0f);
     std::fill(std::begin(m.underConstruction), std::end(m.underConstruction), int16_t(0));
     std::fill(std::begin(m.hangarRoomMax), std::end(m.hangarRoomMax), uint8_t(0));

@@ -7,6 +7,7 @@
 #include "military/hex_units.h"
 #include "military/unit_orders.h"
 #include "military/unit_types.h"
+#include "world/map_markers.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -151,7 +152,14 @@ void setHexFacilityOrderValue(World& world, Hex& hex, int flag, uint32_t slot, u
         f->simOrder.destHex = packedHex;
 }
 
-CHotspot* findHotspotAtHex(World&, const Hex&) { return nullptr; }
+CHotspot* findHotspotAtHex(World& world, const Hex& hex)
+{
+    const int width = world.header.width;
+    if (width <= 0 || world.hexes.empty() || &hex < world.hexes.data() || &hex >= world.hexes.data() + world.hexes.size())
+        return nullptr;
+    const size_t index = size_t(&hex - world.hexes.data());
+    return findHotspotByHex(packHex(int(index % size_t(width)), int(index / size_t(width))));
+}
 
 void commandAdjustBaseLevel(World& world, Region& region, Hex& hex, int flag, uint32_t raise)
 {

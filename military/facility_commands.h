@@ -17,8 +17,7 @@ void commandMarkHexImprovements(World& world, Region& region, Hex& hex, int flag
 void commandRepairHexImprovements(World& world, Region& region, Hex& hex, int flag);
 void commandBaseFacilityRequest(World& world, Region& region, Hex& hex, int flag, uint32_t slot, uint32_t set);
 void setHexFacilityOrderValue(World& world, Hex& hex, int flag, uint32_t slot, uint32_t packedHex);
-// The map hotspot at the hex, or none. The world keeps no hotspot list yet (the map markers
-// bring it), so there is none.
+// The map marker standing on the hex, or none.
 struct CHotspot;
 CHotspot* findHotspotAtHex(World& world, const Hex& hex);
 void commandAdjustBaseLevel(World& world, Region& region, Hex& hex, int flag, uint32_t raise);

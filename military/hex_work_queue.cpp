@@ -1,7 +1,12 @@
-// The hex work queues. The supply step has no cost of its own yet (callers read 0 as 40).
+// The hex work queues, and the price of one step of the supply spread.
 #include "military/hex_work_queue.h"
 
 #include <cmath>
+
+#include "military/hex_path.h"
+#include "military/unit_types.h"
+#include "world/hex.h"
+#include "world/world.h"
 
 HexWorkQueue& hexWorkQueue()
 {
@@ -25,7 +30,20 @@ void initHexWorkQueue(uint32_t hexCount)
     }
 }
 
-int supplyStepCost(World&, uint32_t, uint32_t, int)
+int supplyStepCost(World& world, uint32_t fromIndex, uint32_t toIndex, int direction)
 {
-    return 0;
+    const int width = world.header.width;
+    if (width <= 0 || fromIndex >= world.hexes.size() || toIndex >= world.hexes.size())
+        return 0;
+    // Supply travels as land movers do: by the terrain's land cost, lowered by the roads,
+    // improvements and base of the hex it leaves; no owner is refused and none costs extra
+    // (the spread keeps its own passage rules). Where a land mover cannot go, 0.
+    static const HexSearchContext supplyMode = [] {
+        HexSearchContext c;
+        c.moveClass = 0;   // the land class
+        return c;
+    }();
+    const uint32_t a = packHex(int(fromIndex % uint32_t(width)), int(fromIndex / uint32_t(width)));
+    const uint32_t b = packHex(int(toIndex % uint32_t(width)), int(toIndex / uint32_t(width)));
+    return hexStepPrice(world, supplyMode, a, b, direction);
 }

@@ -23,5 +23,5 @@ HexWorkQueue& editorFillQueue();
 void initHexWorkQueue(uint32_t hexCount);
 
 // The path finder's cost of one step from a hex to its neighbour in the supply movement
-// mode; 0 when it gives none (callers read 0 as 40).
+// mode (the land movers' price); 0 when it gives none (callers read 0 as 40).
 int supplyStepCost(World& world, uint32_t fromIndex, uint32_t toIndex, int direction);

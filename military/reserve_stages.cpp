@@ -103,9 +103,8 @@ void mobilise(World& world, CUnitList& u, const UnitType& t, Region& owner)
     }
     if ((o.optionFlags & 0x40000000u) || world.state.minuteCounter <= world.state.commandLead + 5)
         return;
-    // The region's policy level per carrier kind is not kept yet: it counts as 0, so only the
-    // unit's own mobilisation setting counts.
-    const uint32_t v = 30u * ((o.settings >> 6) & 3u);
+    // The region's readiness policy for the unit's carrier kind plus the unit's own setting.
+    const uint32_t v = uint32_t(owner.simulated.kindPolicy[u.carrierKind & 3]) + 30u * ((o.settings >> 6) & 3u);
     const int32_t defcon = owner.simulated.defcon;
     bool call = false;
     if (v > 120 && defcon > 1 && (u.id + world.state.currentDay) % 20u <= uint32_t(defcon))

@@ -93,6 +93,7 @@ void Region::resetDailyTallies()
     researchSlots = 0;
     researchPoints = 0;
     unpaidResearch = 0;
+    military.unpaidConstruction = 0;   // both the hex pass and the military pass add to it
     programmeSpending = 0;
     for (ProductRecord& p : products) {
         p.productionBase = p.potentialBase = p.urbanBase = p.resourceBase = 0;

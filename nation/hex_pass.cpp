@@ -221,8 +221,11 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
     // The day's demand of the builders' materials, met or not (the day's use follows below).
     p9.dailyValues[0] += X;
     p10.dailyValues[0] += Y;
-    if (R->treasury < 0.0f)
+    if (R->treasury < 0.0f) {
+        // What the day's building would have cost is owed, not paid.
+        R->military.unpaidConstruction += typeCost(t) / days * R->wealthIndex * M * rate;
         return;
+    }
     if (p9.stock < X || p10.stock < Y)
         return;
     const float pay = u.itemCount == 0.0f ? M * typeCost(t) * 0.2f * R->wealthIndex

@@ -20,6 +20,7 @@
 #include "nation/region_ops.h"
 #include "world/region.h"
 #include "nation/research_queue.h"
+#include "nation/technology_tree.h"
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
 #include "nation/world_market.h"
@@ -559,6 +560,8 @@ void acceptMailAction(World& world, const CNewsList& item, uint32_t code)
     case 0x3E: issueLocal(world, 0x3B, first, floatWord(worldPrice(world, first))); break;
     case 0x40: issueLocal(world, 0x80, first, 0); break;
     case 0x49: issueLocal(world, 0x8B, 0, 0); break;
+    case 0x5B: queueResearchWithPrerequisites(world, int(world.state.localRegion), int(first), kResearchDesign); break;
+    case 0x62: queueResearchWithPrerequisites(world, int(world.state.localRegion), int(first), kResearchTechnology); break;
     case 0x61: issueLocal(world, 0x9E, second, 1); break;
     case 0x66: issueLocal(world, 0x114, first, 0); break;
     default: break;

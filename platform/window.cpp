@@ -365,7 +365,13 @@ void pumpWindowEvents() {
                 msg = down ? (twice ? WM_RBUTTONDOWN + 2 : WM_RBUTTONDOWN) : WM_RBUTTONUP;
             else if (e.button.button == SDL_BUTTON_MIDDLE)
                 msg = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDBLCLK - 2) : WM_MBUTTONDBLCLK - 1;
-            if (msg != 0) postMessage(msg, buttonWord(), packPoint(e.button.x, e.button.y));
+            uintptr_t word = buttonWord();
+            if (e.button.button == SDL_BUTTON_X1 || e.button.button == SDL_BUTTON_X2) {
+                // The side buttons: which one in the high word.
+                msg = down ? (twice ? WM_XBUTTONDBLCLK : WM_XBUTTONDOWN) : WM_XBUTTONUP;
+                word |= uintptr_t(e.button.button == SDL_BUTTON_X1 ? 1 : 2) << 16;
+            }
+            if (msg != 0) postMessage(msg, word, packPoint(e.button.x, e.button.y));
             break;
         }
         case SDL_MOUSEWHEEL: {

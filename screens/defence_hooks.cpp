@@ -6,12 +6,15 @@
 
 #include "core/record_text.h"
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "net/chat.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
+#include "screens/local_command.h"
+#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
@@ -90,6 +93,18 @@ void buildChosen(HookCall& c)
         addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});
 }
 
+// The level of the chosen hex's base raised (obUdef 0) or lowered; nothing without a chosen hex.
+void baseLevelChanged(HookCall& c)
+{
+    constexpr uint32_t kAdjustBaseLevel = 0x12E;
+    const uint32_t hex = cursorHexPacked(theWorld());
+    if (const Region* r = localRegion(); r != nullptr && hex != 0)
+        issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1 : 0, 0, hex);
+}
+
+// The base menu of the map's clicked hex.
+void openBaseMenu(HookCall& c) { openScreenPopup("POPUPMENUMAPB", c.widget.obUdef); }
+
 } // namespace
 
 void registerDefenceHooks()
@@ -104,4 +119,7 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Changed, 502, designChosen);
     addScreenHook(HookKind::Activate, 532, branchChosen);
     addScreenHook(HookKind::Activate, 442, buildChosen);
+    addScreenHook(HookKind::Activate, 978, baseLevelChanged);
+    addScreenHook(HookKind::Activate, 20, openBaseMenu);
+    addHardWiredScreen("POPUPMENUMAPB");
 }

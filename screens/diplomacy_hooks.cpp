@@ -412,7 +412,9 @@ DipOfferHalf* offerHalf(const HookCall& c)
 int chosenCategory()
 {
     const int k = screenState().slots[kCategorySlot].subject;
-    return k == kOfferItemAgreement || k == kOfferItemTechnology ? k : kOfferItemTreaty;
+    return k == kOfferItemAgreement || k == kOfferItemTechnology || k == kOfferItemDesign || k == kOfferItemUnit
+               ? k
+               : kOfferItemTreaty;
 }
 
 int categoryOfCode(int code)
@@ -420,6 +422,8 @@ int categoryOfCode(int code)
     switch (code) {
     case 1093: return kOfferItemTreaty;
     case 1095: return kOfferItemAgreement;
+    case 1097: return kOfferItemDesign;
+    case 1098: return kOfferItemUnit;
     default: return kOfferItemTechnology;
     }
 }
@@ -811,7 +815,7 @@ void registerDiplomacyHooks()
     addScreenHooks(HookKind::Content, {546, 547}, agreementList);
     addScreenHooks(HookKind::Content, {1048, 1656, 1657}, relationFlag);
 
-    addScreenHooks(HookKind::Content, {1093, 1095, 1096}, choiceList);
+    addScreenHooks(HookKind::Content, {1093, 1095, 1096, 1097, 1098}, choiceList);
     addScreenHook(HookKind::Content, 865, descriptionList);
     addScreenHook(HookKind::Content, 868, clearShown);
     addScreenHook(HookKind::Content, 1133, dealSlider);
@@ -827,8 +831,8 @@ void registerDiplomacyHooks()
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);
-    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 865}, offerRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096}, choiceOpened);
+    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 1097, 1098, 865}, offerRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096, 1097, 1098}, choiceOpened);
     addScreenHook(HookKind::DoubleClick, 865, descriptionOpened);
     addScreenHook(HookKind::Changed, 1133, dealSliderChanged);
 

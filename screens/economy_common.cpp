@@ -13,7 +13,7 @@
 #include "world/region.h"
 #include "world/world.h"
 
-void showFigure(HookCall& c, float figure, float scale)
+void showFigure(HookCall& c, float figure, float scale, float exponent)
 {
     if (Cobslidebar* slider = sliderOf(c.widget)) {
         if (!(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(figure)) {
@@ -22,18 +22,19 @@ void showFigure(HookCall& c, float figure, float scale)
             return;
         }
         c.disabled = false;
-        slider->setValue(figure / scale);
+        const float share = figure / scale;
+        slider->setValue(exponent == 1.0f ? share : std::pow(std::max(share, 0.0f), 1.0f / exponent));
         return;
     }
     c.number = figure;
 }
 
-bool sliderTarget(const HookCall& c, float scale, float& target)
+bool sliderTarget(const HookCall& c, float scale, float& target, float exponent)
 {
     const Cobslidebar* slider = sliderOf(c.widget);
     if (slider == nullptr || (c.widget.obState & wstate::kMarker) || !(scale > 0.0f) || !std::isfinite(scale))
         return false;
-    target = slider->value * scale;
+    target = (exponent == 1.0f ? slider->value : std::pow(slider->value, exponent)) * scale;
     return std::isfinite(target);
 }
 

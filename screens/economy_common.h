@@ -11,9 +11,12 @@ class World;
 
 // Writes a figure into the widget: a slider shows it against its scale, any other widget
 // gets it as its number. A scale that is empty, reversed or not a number disables the slider.
-void showFigure(HookCall& c, float figure, float scale);
-// The value a moved slider stands for on its scale; false when the slider is disabled.
-bool sliderTarget(const HookCall& c, float scale, float& target);
+// A slider with a curve exponent e places the share of the scale at share ^ (1 / e), so that
+// small figures get more of its length.
+void showFigure(HookCall& c, float figure, float scale, float exponent = 1.0f);
+// The value a moved slider stands for on its scale (position ^ e of it); false when the
+// slider is disabled.
+bool sliderTarget(const HookCall& c, float scale, float& target, float exponent = 1.0f);
 // The product number when n is one (0..10), else -1.
 int productIndex(int32_t n);
 // Money rates kept per year, as the screens show them (per day under the per-day option).

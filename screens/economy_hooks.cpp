@@ -18,6 +18,7 @@
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
 #include "screens/economy_lists.h"
+#include "screens/list_filter.h"
 #include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -29,36 +30,14 @@
 
 namespace {
 
+constexpr uint16_t kPictureWidget = 6;
 constexpr uint32_t kSetSocialSpending = 0x19;
 constexpr uint32_t kSetTaxRate = 0x13;
 constexpr uint32_t kSetProductPrice = 0x33;
+constexpr uint32_t kSetMilitarySalaries = 0x84;
+constexpr uint32_t kSetMilitaryUpkeep = 0x86;
 
 } // namespace
-
-std::vector<int> productListOrder(const Region& region, int sortColumn, uint32_t mask)
-{
-    struct Entry {
-        float key;
-        int product;
-    };
-    std::vector<Entry> entries;
-    for (int p = 0; p < kProductCount; ++p) {
-        const ProductRecord& rec = region.products[p];
-        uint32_t kinds = 1;
-        if (rec.production != 0.0f)
-            kinds |= 2;
-        if (mask != 0 && (kinds & mask) == 0)
-            continue;
-        const float value = sortColumn == 1 ? rec.production : sortColumn == 2 ? rec.totalDemand : float(p);
-        // The largest first; a figure that is not a number sorts last.
-        entries.push_back({std::isnan(value) ? INFINITY : -value, p});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::vector<int> order;
-    for (const Entry& e : entries)
-        order.push_back(e.product);
-    return order;
-}
 
 namespace {
 
@@ -140,6 +119,16 @@ void productName(HookCall& c)
         c.setText(LOCALIZED(products, c.N));
 }
 
+// A product's picture (frame N) with its long name as the tooltip.
+void productPicture(HookCall& c)
+{
+    if (productIndex(c.N) < 0)
+        return;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = c.N;
+    setTooltip(&c.widget, 0, LOCALIZED(productsl, c.N));
+}
+
 void productStock(HookCall& c)
 {
     if (c.region != nullptr && productIndex(c.N) >= 0)
@@ -170,17 +159,20 @@ void priceSetting(HookCall& c)
         showFigure(c, c.region->immediate.products[c.N].priceSetting, 2.0f);
 }
 
-// The product list: one panel row per product from the list's entry panel (its screen
-// name), obUdef the product number; the chosen product and the scroll position are kept
-// across refreshes.
+// The product lists, one panel row per product from the list's entry panel (obUdef the
+// product number), the chosen product and the scroll position kept across refreshes: the
+// products the region holds, the largest stock first (505), and the chosen product's inputs,
+// the largest need first (877).
 void productList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
         return;
-    if (CHap* entry = listEntryPanel(*c.list)) {
-        const std::vector<int> order = productListOrder(*c.region, c.list->sortColumns[0], 0);
-        setPanelRows(*c.list, std::vector<int32_t>(order.begin(), order.end()), entry);
-    }
+    const bool inputs = c.widget.obData == 877;
+    Coblistbox& list = *c.list;
+    list.listKind = int32_t(inputs ? kProductRowInputs : kProductRowHeld);
+    // A column the person chose by a header holds over the list's own order.
+    const int sortColumn = list.sortColumns[0] != 0 ? list.sortColumns[0] : inputs ? 2 : 1;
+    fillProductList(list, *c.region, uint32_t(list.listKind), sortColumn, listEntryPanel(list));
 }
 
 // The production count list of the local region: the products in order, with the count of the
@@ -268,6 +260,39 @@ void tradeBalance(HookCall& c)
     c.on = balance < 0.0f;
 }
 
+// The defence spending rates: military salaries (893) and upkeep (900), scale 2.
+void defenceRate(HookCall& c)
+{
+    if (c.region != nullptr)
+        showFigure(c, c.widget.obData == 893 ? c.region->immediate.milspendsalary : c.region->immediate.milspendmaint,
+                   2.0f);
+}
+
+// The forces' pay (888, 889) and upkeep (898, 899) a period: at the full rate, and at the
+// region's rate.
+void defenceCost(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int code = c.widget.obData;
+    const bool pay = code == 888 || code == 889;
+    const bool atRate = code == 889 || code == 899;
+    const RegionBlock& b = c.region->immediate;
+    const float base = c.region->unitCosts[pay ? 0 : 1];
+    c.number = perPeriod(atRate ? base * (pay ? b.milspendsalary : b.milspendmaint) : base);
+}
+
+// The readiness level as a picture; the panel's slot takes it as its value.
+void readinessPicture(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int32_t level = c.region->immediate.defcon;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = level;
+    screenState().slots[c.slot].third = level;
+}
+
 // The budget's two detail boxes: the overview of every item while none is chosen (-1), else
 // the chosen programme's (929) or tax's (930) own panel.
 void programmeDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_1B" : "TRE2_1B1", c.N, &c.widget); }
@@ -335,14 +360,13 @@ void loanDate(HookCall& c)
 // The economy's head figures.
 void gdpPerHead(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpc; }
 void population(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation; }
+void populationCount(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation * 1000000.0f; }
 void unemployment(HookCall& c) { if (c.region != nullptr) c.number = c.region->unemployment; }
 void inflation(HookCall& c) { if (c.region != nullptr) c.number = c.region->inflation; }
 void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->creditrating; }
 void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->civapproval; }
 void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
-
-// The programme costs of the satellite types: t = min(N mod 10, 2).
-void steppedCost(HookCall& c) { if (c.region != nullptr) c.number = c.region->steppedGdpCost(satelliteType(c.N)); }
+void subsidyRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->domsubsidyrating; }
 
 // A product's traded (bit 1) and produced (bit 0) marks.
 void productTradedName(HookCall& c)
@@ -405,10 +429,30 @@ void priceSettingChanged(HookCall& c)
         issueRegionCommand(*r, kSetProductPrice, uint32_t(c.N), floatWord(std::max(target, 0.01f)));
 }
 
+// A new salary rate changes the region's income at once; the upkeep rate is read by the
+// budget figures as they are shown.
+void defenceRateChanged(HookCall& c)
+{
+    float target = 0;
+    Region* r = localRegion();
+    if (r == nullptr || !sliderTarget(c, 2.0f, target))
+        return;
+    const bool salaries = c.widget.obAction == 893;
+    issueRegionCommand(*r, salaries ? kSetMilitarySalaries : kSetMilitaryUpkeep, floatWord(target), 0);
+    if (salaries)
+        r->computeIncome(theWorld(), 0);
+}
+
+void budgetItemChosen(HookCall& c) { c.S = c.widget.getValue(); }
+
+// The chosen product: the subject of the list's slot and the product whose inputs and
+// details the product lists show.
 void productChosen(HookCall& c)
 {
-    if (c.list != nullptr && c.list->selected != nullptr)
-        c.S = c.list->selected->obUdef;
+    if (c.list == nullptr || c.list->selected == nullptr || productIndex(c.list->selected->obUdef) < 0)
+        return;
+    c.S = c.list->selected->obUdef;
+    listFilterState().chosenProduct = c.S;
 }
 
 // Activate.
@@ -431,6 +475,18 @@ void repayLoan(HookCall& c)
     }
     if (r != nullptr && ours)
         issueRegionCommand(*r, kCmdRepayLoan, uint32_t(c.S), 0);
+}
+
+// A readiness level chosen on the budget page: the preparedness cost and the income follow
+// at once on the local region's shown figures.
+void readinessChosen(HookCall& c)
+{
+    Region* r = localRegion();
+    if (r == nullptr)
+        return;
+    issueRegionCommand(*r, kCmdDefcon, uint32_t(c.widget.getValue()), 0);
+    r->updatePreparednessCost(0);
+    r->computeIncome(theWorld(), 0);
 }
 
 void loanChosen(HookCall& c)
@@ -464,7 +520,8 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 948, creditLimit);
     addScreenHook(HookKind::Content, 949, loanRate);
     addScreenHook(HookKind::Content, 938, loanOffer);
-    addScreenHooks(HookKind::Content, {371, 372}, productName);
+    addScreenHooks(HookKind::Content, {371, 372, 875}, productName);
+    addScreenHook(HookKind::Content, 886, productPicture);
     addScreenHook(HookKind::Content, 351, productStock);
     addScreenHook(HookKind::Content, 343, productProduction);
     addScreenHook(HookKind::Content, 345, productDemand);
@@ -500,19 +557,26 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 941, loanAmount);
     addScreenHook(HookKind::Content, 943, loanDate);
     addScreenHook(HookKind::Changed, 940, loanChosen);
+    addScreenHooks(HookKind::Content, {893, 900}, defenceRate);
+    addScreenHooks(HookKind::Content, {888, 889, 898, 899}, defenceCost);
+    addScreenHooks(HookKind::Changed, {893, 900}, defenceRateChanged);
+    addScreenHook(HookKind::Changed, 901, budgetItemChosen);
+    addScreenHook(HookKind::Content, 914, readinessPicture);
+    addScreenHook(HookKind::Activate, 914, readinessChosen);
     addScreenHook(HookKind::Activate, 939, repayLoan);
     for (const char* name : {"TRE2_1B", "TRE2_1B1", "TRE2_2B", "TRE2_2B1"})
         addHardWiredScreen(name);
 
     addScreenHooks(HookKind::Content, {259, 279, 284}, gdpPerHead);
     addScreenHook(HookKind::Content, 257, population);
+    addScreenHook(HookKind::Content, 1742, populationCount);
     addScreenHook(HookKind::Content, 276, unemployment);
     addScreenHook(HookKind::Content, 278, inflation);
     addScreenHook(HookKind::Content, 287, creditRating);
     addScreenHook(HookKind::Content, 233, civilApproval);
     addScreenHook(HookKind::Content, 235, militaryApproval);
+    addScreenHook(HookKind::Content, 993, subsidyRating);
     addScreenHook(HookKind::Content, 157, resourceStrip);
-    addScreenHook(HookKind::Content, 1409, steppedCost);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
     for (const char* name : {"GAM_P3_RES1", "GAM_P3_RES2", "GAM_P3_RES3", "GAM_P3_RES4", "GAM_P3_RES5"})

@@ -1,15 +1,17 @@
 // The lists of the land and production departments: facilities by class, products with their
-// facility counts, the facility types that can be built. Each keeps the chosen row and the
+// facility counts, products by holding or by need, the facility types that can be built. Each keeps the chosen row and the
 // scroll position across a refresh.
 #include "screens/economy_lists.h"
 #include "screens/screen_hooks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/record_text.h"
+#include "core/text_format.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
@@ -17,6 +19,7 @@
 #include "military/unit_types.h"
 #include "screens/list_filter.h"
 #include "world/hex.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -111,6 +114,80 @@ void fillLandFacilityList(World& world, Coblistbox& list, const Region& region, 
             }
         }
     }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+std::vector<int> productListOrder(const Region& region, int sortColumn, uint32_t mask, int chosen)
+{
+    const bool hasChosen = chosen >= 0 && chosen < kProductCount;
+    struct Entry {
+        float key;
+        int product;
+    };
+    std::vector<Entry> entries;
+    for (int p = 0; p < kProductCount; ++p) {
+        const ProductRecord& rec = region.products[p];
+        uint32_t kinds = kProductRowAny;
+        if (rec.stock != 0.0f)
+            kinds |= kProductRowHeld;
+        float need = 0.0f;
+        if (hasChosen && (mask & kProductRowInputs))
+            need = region.products[chosen].inputShares[p];
+        if (hasChosen && (mask & kProductRowUsers))
+            need = rec.inputShares[chosen];
+        if (need > 0.0f)
+            kinds |= kProductRowInputs | kProductRowUsers;
+        if (mask != 0 && (kinds & mask) == 0)
+            continue;
+        const float value = sortColumn == 1 ? rec.stock : sortColumn == 2 ? need : float(p);
+        entries.push_back({std::isnan(value) ? INFINITY : -value, p});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::vector<int> order;
+    for (const Entry& e : entries)
+        order.push_back(e.product);
+    return order;
+}
+
+std::vector<std::string> productDetailRows(const Region& region, int chosen, float timeDivisor)
+{
+    std::vector<std::string> rows;
+    if (chosen < 0 || chosen >= kProductCount || !(timeDivisor > 0.0f))
+        return rows;
+    const ProductRecord& rec = region.products[chosen];
+    const char* unit = LOCALIZED(produnits, chosen);
+    char number[kFormatNumberSize];
+    char text[256];
+    // Ore and services are drawn on rather than used up, and say so.
+    const float used = rec.industrialUsePerDay / timeDivisor * 365.0f;
+    if (used > 0.0f) {
+        formatNumber(number, false, 0, nullptr, false, nullptr, false, false, used);
+        const char* label = chosen == 3 || chosen == 10 ? LOCALIZED(localwords, 17) : LOCALIZED(localwords, 18);
+        safeFormat(text, sizeof text, "%s %s %s", {label, number, unit});
+        rows.emplace_back(text);
+    }
+    const float consumed = rec.consumerDemand / timeDivisor;
+    if (consumed > 0.0f) {
+        formatNumber(number, false, 0, nullptr, false, nullptr, false, false, consumed);
+        safeFormat(text, sizeof text, LOCALIZED(localphrases, 31), {number, unit});
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+void fillProductList(Coblistbox& list, const Region& region, uint32_t mask, int sortColumn, CHap* entry)
+{
+    const int chosen = listFilterState().chosenProduct;
+    list.saveSelection();
+    list.clearRows(true);
+    if (entry != nullptr)
+        for (int p : productListOrder(region, sortColumn, mask, chosen))
+            list.addPanelRow(rowWidth(list), p, false, false, false, entry);
+    if (mask & kProductRowDetails)
+        for (const std::string& row : productDetailRows(region, chosen, listFilterState().timeDivisor))
+            if (Cobjects* r = list.addTextRowCopy(row.c_str(), 11, 0, false))
+                r->obStyle = 42;
     list.layoutRows();
     list.restoreSelection(false);
 }

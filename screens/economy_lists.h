@@ -1,7 +1,9 @@
 // The lists of the land and production departments: a region's facilities by class, its
-// products with their facility counts, and the facility types that can be built.
+// products with their facility counts, its products by holding or by need with the chosen
+// product's details, and the facility types that can be built.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Coblistbox;
@@ -27,6 +29,23 @@ void fillLandFacilityList(World& world, Coblistbox& list, const Region& region, 
 // Eleven panel rows from `row`, obUdef 0..10, after counting per product the region's
 // producing facilities (any owner from scope 1 on).
 void fillProductionCountList(World& world, Coblistbox& list, const Region& region, CHap* row);
+// The product list's kinds of row: every product (1), one the region holds (2), one the chosen
+// product needs or that needs the chosen product (4 and 8, asked by the mask), and the chosen
+// product's two detail text rows (0x10).
+constexpr uint32_t kProductRowAny = 0x1, kProductRowHeld = 0x2, kProductRowInputs = 0x4,
+                   kProductRowUsers = 0x8, kProductRowDetails = 0x10;
+// The region's products as the product list shows them: those whose kinds meet the filter
+// mask (0: all), largest first by sort column 1 (the stock), 2 (the need: the chosen
+// product's units of p per unit with kProductRowInputs, p's units of the chosen product with
+// kProductRowUsers) or otherwise the product number. A figure that is not a number sorts last.
+std::vector<int> productListOrder(const Region& region, int sortColumn, uint32_t mask, int chosen);
+// The chosen product's detail rows: what industry uses of it a year and what consumers use,
+// each over the time divisor and only when above 0.
+std::vector<std::string> productDetailRows(const Region& region, int chosen, float timeDivisor);
+// One panel row from `entry` per listed product (obUdef the product), then, with
+// kProductRowDetails in the mask, the chosen product's detail rows as text rows (id 11).
+void fillProductList(Coblistbox& list, const Region& region, uint32_t mask, int sortColumn, CHap* entry);
+
 // The facility types the region can build now (every type outside a game), one panel row
 // each from `row` (a text row with the type's name without one) with obUdef the type number, by name (sort column 0) or newest first. The
 // mask keeps types of the groups 0x100, 0x200, 0x400 (class groups 0..2) and 0x800 (none);

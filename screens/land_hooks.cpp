@@ -33,6 +33,7 @@ constexpr uint32_t kToggleFacilityActive = 0x125;
 constexpr uint32_t kMarkHexImprovements = 0x127;
 constexpr uint32_t kRepairHexImprovements = 0x128;
 constexpr uint32_t kSetFacilityHoldFlagB = 0x129;
+constexpr uint32_t kAdjustBaseLevel = 0x12E;
 
 // The chosen hex: the world's cursor hex (none at column 0, row 0).
 Hex* cursorHex(uint32_t* packed = nullptr)
@@ -225,6 +226,33 @@ void facilitySwitch(HookCall& c)
             issueRegionCommand(*r, row.type, cls, row.third < 0 ? 0u : uint32_t(row.third), packed);
 }
 
+// The order of the chosen hex's facility of the picked class (every class 0..5 when the
+// picked class is 6): released with the order flag when the widget is off, else without.
+void facilityOrder(HookCall& c)
+{
+    uint32_t packed = 0;
+    Region* r = localRegion();
+    if (r == nullptr || cursorHex(&packed) == nullptr)
+        return;
+    const int cls = screenState().selection.pickedUnitClass;
+    const uint32_t released = c.widget.getValue() == 0 ? 1u : 0u;
+    if (cls == 6) {
+        for (uint32_t k = 0; k < 6; ++k)
+            issueRegionCommand(*r, kSetFacilityOrderB, k, released, packed);
+    } else {
+        issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(cls), released, packed);
+    }
+}
+
+// The level of the chosen hex's base one step up (obUdef 0) or down.
+void baseLevel(HookCall& c)
+{
+    uint32_t packed = 0;
+    Region* r = localRegion();
+    if (r != nullptr && cursorHex(&packed) != nullptr)
+        issueRegionCommand(*r, kAdjustBaseLevel, c.widget.obUdef == 0 ? 1u : 0u, 0, packed);
+}
+
 void hexImprovements(HookCall& c)
 {
     uint32_t packed = 0;
@@ -257,4 +285,6 @@ void registerLandHooks()
     addScreenHook(HookKind::Activate, 857, buildFacility);
     addScreenHooks(HookKind::Activate, {1210, 1211, 1212, 1213, 1214, 1215}, facilitySwitch);
     addScreenHooks(HookKind::Activate, {1884, 1885}, hexImprovements);
+    addScreenHook(HookKind::Activate, 727, facilityOrder);
+    addScreenHook(HookKind::Activate, 978, baseLevel);
 }

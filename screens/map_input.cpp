@@ -9,6 +9,7 @@
 #include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_state.h"
 #include "world/commands.h"
@@ -55,24 +56,34 @@ int rightClickDepartment(World& world)
 }
 
 // A click while a unit type is being placed: when the type may stand on the hex, a running
-// game asks for it with a command. Link improvements are laid along waypoints, which the map
-// does not plan yet: they place nothing.
+// game asks for it with a command. A link improvement takes two clicks: the first sets its
+// start, the second lays it hex by hex to the clicked hex.
 void applyChosenUnitType()
 {
     World& world = theWorld();
     MapOrderState& m = mapOrders();
     const uint32_t cursor = cursorHexPacked(world);
-    const UnitType* t = unitTypeById(world, m.chosenType);
-    if (cursor == 0 || t == nullptr || world.cursorHex == nullptr || (t->flags & 0x80))
-        return;
-    if (!placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
-        return;
-    GameCommand c{};
-    initCommandHeader(world, c, 0x120);
-    c.position = cursor;
-    c.a0 = uint32_t(m.chosenType);
-    c.a1 = floatWord(1.0f);
-    issueCommand(world, c, true);
+    if (isLinkImprovementType(m.chosenType)) {
+        if (!m.linkSecondStep) {
+            m.linkSecondStep = true;
+            if (cursor != 0)
+                startWaypointLine(cursor, m.chosenType - kUnitTypeFeatureA);
+            return;
+        }
+        traceWaypointHexes(m.chosenType, false, false);
+        m.linkSecondStep = false;
+        m.path = PathPreview{};
+    } else {
+        if (cursor == 0 || world.cursorHex == nullptr || unitTypeById(world, m.chosenType) == nullptr ||
+            !placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
+            return;
+        GameCommand c{};
+        initCommandHeader(world, c, 0x120);
+        c.position = cursor;
+        c.a0 = uint32_t(m.chosenType);
+        c.a1 = floatWord(1.0f);
+        issueCommand(world, c, true);
+    }
     if (!(gGameOptions.flags3 & optFlags3::brepeatplace))
         clearMapClickState();
 }
@@ -156,6 +167,13 @@ void mapInteractionMouse(int32_t message, uint32_t, int32_t x, int32_t y)
         }
         return;
     }
+    case wmsg::kXDown:
+    case wmsg::kXDouble:
+        if (!m.unitsSelected) {
+            selectDepartment(1);
+            gGameApp.requestRefresh();
+        }
+        return;
     case wmsg::kRightDown:
     case wmsg::kRightDouble:
         if (!m.placing && m.pendingActionMode == 0 && ((options & optFlags2::bclickrmaptab) != 0) != ctrl)

@@ -13,6 +13,7 @@
 #include "display/widget_list.h"
 #include "mapview/map_view.h"
 #include "military/order_types.h"
+#include "nation/news.h"
 #include "nation/offers.h"
 #include "military/unit_routes.h"
 #include "military/unit_types.h"
@@ -633,6 +634,35 @@ void showDepartment(int department, int subTab)
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
+// The road and railway switches: on while that link is being placed; switching one on starts
+// placing it, off ends the placement.
+template <int32_t Type>
+void linkPlacementOn(HookCall& c)
+{
+    const MapOrderState& m = mapOrders();
+    c.on = m.placing && m.chosenType == Type;
+}
+template <int32_t Type>
+void linkPlacementSwitch(HookCall& c)
+{
+    if (isOn(&c.widget))
+        choosePlacementType(Type);
+    else
+        clearMapClickState();
+}
+// A news item's map button: shown when the item has a place; the cursor goes there.
+uint32_t chosenNewsLocation()
+{
+    const CNewsList* item = gNewsScreen.selected;
+    return item != nullptr ? CNewsList::location(theWorld(), *item) : 0;
+}
+void newsLocationShown(HookCall& c) { c.shown = chosenNewsLocation() != 0; }
+void centreNewsLocation(HookCall&)
+{
+    const uint32_t p = chosenNewsLocation();
+    if (p != 0 && theWorld().hexAt(packedHexX(p), packedHexY(p)) != nullptr)
+        centreCursorOn(p);
+}
 void placeType(HookCall& c)
 {
     showDepartment(screenState().department, 3);
@@ -734,6 +764,12 @@ void registerMapOrderHooks()
     addScreenHook(HookKind::Activate, 1659, underWorldLock<departmentOnly>);
     addScreenHook(HookKind::Activate, 1660, underWorldLock<subTabOnly>);
     addScreenHook(HookKind::Activate, 1855, underWorldLock<placeType>);
+    addScreenHook(HookKind::Content, 246, underWorldLock<linkPlacementOn<kUnitTypeFeatureA>>);
+    addScreenHook(HookKind::Content, 250, underWorldLock<linkPlacementOn<kUnitTypeFeatureB>>);
+    addScreenHook(HookKind::Activate, 246, underWorldLock<linkPlacementSwitch<kUnitTypeFeatureA>>);
+    addScreenHook(HookKind::Activate, 250, underWorldLock<linkPlacementSwitch<kUnitTypeFeatureB>>);
+    addScreenHook(HookKind::Content, 1001, underWorldLock<newsLocationShown>);
+    addScreenHook(HookKind::Activate, 1001, underWorldLock<centreNewsLocation>);
 
     for (const char* name : {"POPUPMENUMAP", "POPUPMENUMAPO", "POPUPMENUMAPT", "POPUPMENUMAPU", "POPUPMENUMAPU_A"})
         addHardWiredScreen(name);

@@ -19,6 +19,7 @@
 #include "world/game_setup.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/map_markers.h"
 #include "world/world.h"
 
 namespace {
@@ -535,6 +536,8 @@ void choosePlacementType(int32_t type)
     MapOrderState& m = mapOrders();
     m.chosenType = type;
     m.placing = true;
+    m.linkSecondStep = false;
+    m.path = PathPreview{};
     m.placementColumn = 0;   // the preferred terrain column is not kept by the type record
     theMapView().orderPreview = true;
     screenInteraction().mapClickPending = true;
@@ -545,6 +548,7 @@ void clearMapClickState()
     MapOrderState& m = mapOrders();
     m.placing = m.linkSecondStep = false;
     m.chosenType = m.placementColumn = 0;
+    m.path = PathPreview{};
     theMapView().orderPreview = false;
     screenInteraction().mapClickPending = false;
     refreshMapScreens();
@@ -600,7 +604,9 @@ void runPendingMapAction(uint32_t hex)
             issueOrderCommand(world, c);
         }
         break;
-    case 4:   // map markers: kept by the marker screens (not built here)
+    case 4:
+        addHotspot(hex, markerStyles(), world.minuteNow());
+        break;
     case 5:
         break;
     default:

@@ -1,6 +1,7 @@
 // The rows of the news and e-mail screens: the local player's mail list, the chosen item's
 // sender, recipients, heading, body and importance, its answers (accept, refuse, counter-offer,
-// show), keeping and deleting it, and opening the mail.
+// show), keeping and deleting it, opening the mail, writing, answering and forwarding mail;
+// and the mail or its choices shown in the minimap's place.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,14 +13,18 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "nation/news.h"
 #include "nation/offer_acceptance.h"
 #include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/map_orders.h"
 #include "screens/news_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/game_options.h"
+#include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -37,7 +42,17 @@ std::vector<CNewsList*>& listedItems()
     return items;
 }
 
-CNewsList* chosenItem() { return gNewsScreen.selected; }
+// The item the mail's widgets show: the mail being written, else the one chosen in the list.
+CNewsList* chosenItem() { return gNewsScreen.composing != nullptr ? gNewsScreen.composing : gNewsScreen.selected; }
+
+bool composing() { return gNewsScreen.composing != nullptr; }
+
+// Drops a mail being written that was never sent.
+void dropDraft()
+{
+    delete gNewsScreen.composing;
+    gNewsScreen.composing = nullptr;
+}
 
 const NewsTemplate* templateOf(const CNewsList* item) { return item != nullptr ? newsTemplate(item->templateId) : nullptr; }
 
@@ -93,11 +108,16 @@ std::vector<CNewsList*> mailListItems(World& world, uint32_t filterMask, int reg
     const int local = int(world.state.localRegion);
     if (local <= 0 || local >= kMaxRegions)
         return items;
+    const int32_t* levels = newsOptions().showlevels;
     plat::Lock lock(world.newsLock);
     for (CLListItem* it = world.newsLists[local].first; it != nullptr; it = it->next) {
         auto* item = static_cast<CNewsList*>(it);
         const NewsTemplate* t = newsTemplate(item->templateId);
         if (t != nullptr && (t->flags & kNewsTemplateUnfiled) && !(t->flags & kNewsTemplateFiled))
+            continue;
+        // Below the importance the options ask of its kind, an item is not listed.
+        const int threshold = (item->flags & kNewsItemEmail) ? levels[1] : levels[0];
+        if (item->importance < threshold)
             continue;
         const uint32_t kinds = mailKinds(world, *item, regionFilter);
         if (kinds == 0 || (filterMask != 0 && (kinds & filterMask) == 0))
@@ -178,26 +198,43 @@ void recipientsText(HookCall& c)
         c.setText(regionList(c.widget.obData == 1007 ? n->copies : n->recipients));
 }
 
+// The heading and the body: read-only for a mail received, edit fields for one being written.
+bool editField(const HookCall& c) { return c.widget.type == 17; }
+
 void headingText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
-    if (n == nullptr)
+    c.shown = editField(c) == composing();
+    if (n == nullptr || !c.shown)
         return;
     const NewsTemplate* t = templateOf(n);
     c.setText(n->subject ? *n->subject : t != nullptr && recordText(t->subject) ? recordText(t->subject) : "");
 }
 
+// The word list shows the text of a mail being written too, as it will read.
 void bodyText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
-    if (n == nullptr)
+    c.shown = !editField(c) || composing();
+    if (n == nullptr || !c.shown)
         return;
     if (c.widget.type == 23)
         static_cast<Cobwordlist&>(c.widget).setWordText(n->body ? n->body->c_str() : "", false);
     else
         c.setText(n->body ? *n->body : "");
     gNewsScreen.shown[0] = const_cast<CNewsList*>(n);
-    c.shown = true;
+}
+
+void headingEdited(HookCall& c)
+{
+    if (gNewsScreen.composing != nullptr && c.text != nullptr)
+        gNewsScreen.composing->subject = std::string(textOf(c.text));
+}
+
+void bodyEdited(HookCall& c)
+{
+    if (gNewsScreen.composing != nullptr && c.text != nullptr)
+        gNewsScreen.composing->body = std::string(textOf(c.text));
 }
 
 void importanceText(HookCall& c)
@@ -251,6 +288,7 @@ void mailChosen(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr)
         return;
+    dropDraft();   // choosing another mail puts the unsent one away
     const int32_t row = c.list->selected->obUdef;
     const std::vector<CNewsList*>& items = listedItems();
     if (row >= 1 && size_t(row) <= items.size())
@@ -285,6 +323,24 @@ void showItem(const CNewsList& item)
     selectDepartment(4);
 }
 
+// A mail about a place whose acceptance takes our units there in hand: they become the
+// selection and the map goes to them.
+constexpr uint16_t kGatherHexUnits = 0x46;
+
+void selectOwnUnitsAt(World& world, uint32_t hex)
+{
+    const int x = packedHexX(hex), y = packedHexY(hex);
+    Hex* h = world.hexAt(x, y);
+    if (h == nullptr)
+        return;
+    theMapView().centreOnHex(x, y);
+    MapOrderState& m = mapOrders();
+    clearUnitSelection();
+    if (gatherUnits(&m.gathered, -1, false, int(world.state.localRegion), kRelOwn, 1, true, hex,
+                    world.unitFromHandle(h->units), true, -1) > 0)
+        applySelection(true);
+}
+
 void answerItem(HookCall& c)
 {
     CNewsList* n = chosenItem();
@@ -297,14 +353,22 @@ void answerItem(HookCall& c)
         return;
     }
     World& world = theWorld();
-    if (handleDipOfferPopup(world, *n, code))
+    const NewsTemplate* t = templateOf(n);
+    const bool accepts = code == 1 || code == 0x12 || code == 0x1D;
+    const uint32_t hex = accepts && t != nullptr && t->value10 == kGatherHexUnits ? CNewsList::location(world, *n) : 0;
+    if (handleDipOfferPopup(world, *n, code)) {
         removeNewsItem(world, gNewsScreen, n);
+        if (hex != 0)
+            selectOwnUnitsAt(world, hex);
+    }
 }
 
 void deleteItem(HookCall&)
 {
     gGameApp.closeTransientPopups(0);
-    if (CNewsList* n = chosenItem())
+    if (composing())
+        dropDraft();
+    else if (CNewsList* n = chosenItem())
         removeNewsItem(theWorld(), gNewsScreen, n);
 }
 
@@ -314,7 +378,47 @@ void keepItem(HookCall& c)
         n->flags = (c.widget.obState & wstate::kOn) ? (n->flags | kNewsItemKept) : (n->flags & ~kNewsItemKept);
 }
 
-void openMail(HookCall&) { openScreenPopup("EMAIL", kPopupCentred); }
+// Opens the mail; with obUdef a new mail is begun, addressed to the subject region when a
+// person leads it (a computer player reads no mail).
+void openMail(HookCall& c)
+{
+    if (c.widget.obUdef != 0) {
+        World& world = theWorld();
+        composeEmail(world, 2, gNewsScreen, nullptr);
+        const Region* r = world.region(c.regionIndex);
+        if (r != nullptr && c.regionIndex != int(world.state.localRegion) && r->status == kRegionHuman)
+            gNewsScreen.composing->recipients.add(uint32_t(c.regionIndex));
+    }
+    openScreenPopup("EMAIL", kPopupCentred);
+}
+
+// Reply (obUdef 0), reply to all (1) or forward (other) the chosen mail.
+void replyToItem(HookCall& c)
+{
+    if (gNewsScreen.selected != nullptr && !composing())
+        composeEmail(theWorld(), c.widget.obUdef, gNewsScreen, gNewsScreen.selected);
+}
+
+void sendMail(HookCall&)
+{
+    if (composing() && !gNewsScreen.composing->recipients.empty())
+        sendComposedEmail(theWorld(), gNewsScreen);
+}
+
+void sendShown(HookCall& c)
+{
+    c.shown = composing();
+    c.disabled = !composing() || gNewsScreen.composing->recipients.empty();
+}
+
+void draftShown(HookCall& c) { c.shown = composing(); }
+
+// The answers of a network game: a mail from another player, none being written.
+void replyShown(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = gGameApp.networkActive != 0 && !composing() && n != nullptr && incoming(*n);
+}
 
 // The per-kind choices of the mail: items of a hidden kind are no longer filed; the game
 // pauses for a mail whose kind has exactly one of the two pause bits.
@@ -345,6 +449,23 @@ void togglePause(HookCall&)
     if (NewsTemplate* t = chosenKind())
         t->flags ^= kNewsTemplatePause2;
 }
+
+// The minimap's place shows the minimap (mode 0), the mail (1) or the mail's choices (2), by
+// the mode switch under it.
+int gMinimapMode = 0;
+
+void minimapShown(HookCall& c) { c.shown = gMinimapMode == 0; }
+
+void minimapPlace(HookCall& c)
+{
+    c.shown = gMinimapMode != 0;
+    if (c.shown)
+        showScreen(gMinimapMode == 1 ? "GAM_P3_MAIL" : "GAM_P3_MAILOPT", 0, &c.widget);
+}
+
+void minimapModeSwitch(HookCall& c) { c.on = c.widget.obUdef == gMinimapMode; }
+
+void chooseMinimapMode(HookCall& c) { gMinimapMode = std::clamp<int32_t>(c.widget.obUdef, 0, 2); }
 
 void clearKindFlag(uint32_t bit)
 {
@@ -378,6 +499,13 @@ void registerNewsHooks()
     addScreenHook(HookKind::Activate, 1013, deleteItem);
     addScreenHook(HookKind::Activate, 1064, keepItem);
     addScreenHook(HookKind::Activate, 597, openMail);
+    addScreenHook(HookKind::Activate, 1000, replyToItem);
+    addScreenHook(HookKind::Activate, 1002, sendMail);
+    addScreenHook(HookKind::Content, 1002, sendShown);
+    addScreenHook(HookKind::Content, 1207, draftShown);
+    addScreenHook(HookKind::Content, 1208, replyShown);
+    addScreenHook(HookKind::Changed, 1008, headingEdited);
+    addScreenHook(HookKind::Changed, 1011, bodyEdited);
     addScreenHook(HookKind::Content, 1063, hiddenKind);
     addScreenHook(HookKind::Content, 1189, pausingKind);
     addScreenHook(HookKind::Activate, 1063, hideKind);
@@ -385,4 +513,11 @@ void registerNewsHooks()
     addScreenHook(HookKind::Activate, 772, showEveryKind);
     addScreenHook(HookKind::Activate, 869, pauseForNoKind);
     addHardWiredScreen("EMAIL");
+
+    addScreenHook(HookKind::Content, 98, minimapShown);
+    addScreenHook(HookKind::Content, 158, minimapPlace);
+    addScreenHook(HookKind::Content, 103, minimapModeSwitch);
+    addScreenHook(HookKind::Activate, 103, chooseMinimapMode);
+    addHardWiredScreen("GAM_P3_MAIL");
+    addHardWiredScreen("GAM_P3_MAILOPT");
 }

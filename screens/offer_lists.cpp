@@ -11,10 +11,14 @@
 #include "nation/offers.h"
 #include "nation/technology_tree.h"
 #include "nation/treaty_kinds.h"
+#include "screens/map_orders.h"
+#include "screens/unit_lists.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/technology.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 
 namespace {
@@ -82,12 +86,37 @@ void addTechnology(World& world, DipOfferHalf& half, int32_t t, int receiver, in
             addTechnology(world, half, p, receiver, depth + 1);
 }
 
+bool designExists(const World& world, int32_t d)
+{
+    return d > 0 && size_t(d) < world.unitTypes.size() && world.unitTypes[size_t(d)].name != 0;
+}
+
+// A design the region can field: it holds the design and knows both its prerequisites.
+bool fields(const World& world, int region, int32_t d)
+{
+    if (!designExists(world, d) || !knowsDesign(world, d, region))
+        return false;
+    for (uint16_t p : world.unitTypes[size_t(d)].prerequisiteTechs)
+        if (technologyExists(world, p) && !knows(world, region, p))
+            return false;
+    return true;
+}
+
+constexpr uint8_t kFacilityClass = 6;
+
 void removeTechnology(World& world, DipOfferHalf& half, int32_t t, int depth)
 {
     auto it = std::find(half.technologies.begin(), half.technologies.end(), t);
     if (it == half.technologies.end() || depth > 64)
         return;
     half.technologies.erase(it);
+    // The designs that need it go, and the technologies that need it.
+    std::erase_if(half.unitDesigns, [&](int32_t d) {
+        if (!designExists(world, d))
+            return false;
+        const uint16_t* p = world.unitTypes[size_t(d)].prerequisiteTechs;
+        return p[0] == uint16_t(t) || p[1] == uint16_t(t);
+    });
     // Whatever needs it goes too.
     const std::vector<int32_t> rest = half.technologies;
     for (int32_t other : rest)
@@ -170,6 +199,23 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         }
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
+    case kOfferItemDesign:
+        for (size_t d = 1; d < world.unitTypes.size(); ++d) {
+            const int32_t id = int32_t(d);
+            if (!fields(world, giver, id) || fields(world, receiver, id) || world.unitTypes[d].classByte == kFacilityClass)
+                continue;
+            if (std::find(half.unitDesigns.begin(), half.unitDesigns.end(), id) != half.unitDesigns.end())
+                continue;
+            rows.push_back({kOfferRowDesign, id, ResearchItem::name(world, {id, kResearchDesign})});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
+        break;
+    case kOfferItemUnit:
+        for (CUnitList* u : regionUnits(world, giver, false))
+            if (std::find(half.units.begin(), half.units.end(), u) == half.units.end())
+                rows.push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+        std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
+        break;
     default: break;
     }
     return rows;
@@ -216,7 +262,19 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (rows != nullptr)
             rows->push_back({kOfferRowTechnology, t, Technology::nameOf(world, t)});
     }
-    if (!half.units.empty() || !half.unitDesigns.empty() || half.hexListMask != 0)
+    for (int32_t d : half.unitDesigns) {
+        empty = false;
+        if (designExists(world, d))
+            value += ResearchItem::costText(world, {d, kResearchDesign});
+        if (rows != nullptr)
+            rows->push_back({kOfferRowDesign, d, ResearchItem::name(world, {d, kResearchDesign})});
+    }
+    for (const CUnitList* u : half.units) {
+        empty = false;
+        if (rows != nullptr && u != nullptr)
+            rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+    }
+    if (half.hexListMask != 0)
         empty = false;
     half.value = value;
     half.halfFlags = empty ? (half.halfFlags | 2u) : (half.halfFlags & ~2u);
@@ -256,6 +314,26 @@ void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int 
     case kOfferItemTechnology:
         addTechnology(world, half, item, receiver, 0);
         break;
+    case kOfferItemDesign:
+        if (!designExists(world, item))
+            return;
+        if (std::find(half.unitDesigns.begin(), half.unitDesigns.end(), item) == half.unitDesigns.end())
+            half.unitDesigns.push_back(item);
+        for (uint16_t p : world.unitTypes[size_t(item)].prerequisiteTechs)
+            if (technologyExists(world, p) && !knows(world, receiver, p))
+                addTechnology(world, half, p, receiver, 0);
+        break;
+    case kOfferItemUnit: {
+        // Only a unit of the giver's on active duty; the whole unit goes.
+        CUnitList* u = world.findUnitById(uint32_t(item));
+        const std::vector<CUnitList*> own = regionUnits(world, giver, false);
+        if (u == nullptr || std::find(own.begin(), own.end(), u) == own.end() ||
+            std::find(half.units.begin(), half.units.end(), u) != half.units.end())
+            return;
+        half.units.push_back(u);
+        half.unitCounts.push_back(0);
+        break;
+    }
     default: return;
     }
     if (refresh)
@@ -278,6 +356,18 @@ bool removeOfferItem(World& world, DipOfferHalf& half, int rowKind, int32_t id, 
         break;
     case kOfferRowTechnology:
         removeTechnology(world, half, id, 0);
+        break;
+    case kOfferRowDesign:
+        std::erase(half.unitDesigns, id);
+        break;
+    case kOfferRowUnit:
+        for (size_t i = 0; i < half.units.size(); ++i)
+            if (half.units[i] != nullptr && int32_t(half.units[i]->id) == id) {
+                half.units.erase(half.units.begin() + std::ptrdiff_t(i));
+                if (i < half.unitCounts.size())
+                    half.unitCounts.erase(half.unitCounts.begin() + std::ptrdiff_t(i));
+                break;
+            }
         break;
     default: break;
     }

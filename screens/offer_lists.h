@@ -13,11 +13,15 @@ struct DipOfferHalf;
 constexpr int kOfferItemTreaty = 1;
 constexpr int kOfferItemAgreement = 3;     // a product deal or a money payment
 constexpr int kOfferItemTechnology = 4;
+constexpr int kOfferItemDesign = 5;
+constexpr int kOfferItemUnit = 6;          // id: the unit's id
 
 // Row kinds of the description list (removeOfferItem takes them).
 constexpr int kOfferRowTreaty = 0;
 constexpr int kOfferRowMoney = 1;
+constexpr int kOfferRowUnit = 2;
 constexpr int kOfferRowTechnology = 4;
+constexpr int kOfferRowDesign = 5;
 constexpr int kOfferRowProduct = 6;
 
 // The money item of the agreement category (items below 11 are the products).
@@ -47,13 +51,16 @@ float offerHalfMoney(const DipOfferHalf& half);
 // True when the treaty kind or a kind it extends (through the linked kinds) is offered.
 bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128]);
 // What the giver may still add to the half for the receiver: treaties (id kind, or kind +
-// 1000 to end one in force), the product and money tabs, or technologies.
+// 1000 to end one in force), the product and money tabs, technologies, unit designs the
+// giver can field and the receiver cannot, or the giver's units on active duty.
 std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver);
 // The half's items as rows (when rows is given); recomputes its value and empty flag.
 float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>* rows);
-// Adds an item and what it needs (a technology's prerequisites the receiver lacks). A deal
+// Adds an item and what it needs (the prerequisites of a technology or a design that the
+// receiver lacks). A deal
 // item takes its record from offerDeal(item); a new deal below 1.0 is not added.
 void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int giver, int receiver, bool refresh);
-// Removes the item of a description row and what needs it. Returns whether the half still
+// Removes the item of a description row and what needs it (a technology takes the designs
+// and technologies that need it along). Returns whether the half still
 // holds anything.
 bool removeOfferItem(World& world, DipOfferHalf& half, int rowKind, int32_t id, bool refresh);

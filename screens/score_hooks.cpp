@@ -1,6 +1,6 @@
-// The rows of the score pages (the world's regions ranked by economy, forces, standing and
-// treasury, with the local player's own row) and of the end of a game: the message of the
-// outcome (victory, defeat, a lost election, a union) and playing on after it.
+// The rows of the score pages (the world's regions ranked by economy, forces, standing,
+// treasury and population, with the local player's own row) and of the end of a game: the
+// message of the outcome (victory, defeat, a lost election, a union) and playing on after it.
 #include <algorithm>
 #include <string>
 
@@ -44,10 +44,10 @@ std::string endOfGameText(World& world, bool network)
 
 namespace {
 
-constexpr int kScorePages = 4;
+constexpr int kScorePages = 5;
 constexpr int kScorePageSlot = 43;   // the page the score screen's tabs chose
-// The ranking statistic of each page: GDP per head, forces, world standing, treasury.
-constexpr int kPageStatistic[kScorePages] = {24, 32, 38, 22};
+// The ranking statistic of each page: GDP per head, forces, world standing, treasury, population.
+constexpr int kPageStatistic[kScorePages] = {24, 32, 38, 22, 25};
 
 int scorePage() { return std::clamp<int>(screenState().slots[kScorePageSlot].subject, 0, kScorePages - 1); }
 
@@ -96,7 +96,7 @@ void scoreHeader(HookCall& c)
 
 void firstPage(HookCall& c) { c.on = scorePage() == 0; }
 
-void pageTitle(HookCall& c) { c.setText(LOCALIZED(scorelisttitle, std::clamp(c.N, 0, kScorePages - 1))); }
+void pageTitle(HookCall& c) { c.setText(LOCALIZED(scorelisttitle, std::clamp(c.N, 0, 3))); }
 
 void regionForces(HookCall& c)
 {

@@ -27,6 +27,8 @@ constexpr uint32_t kSetPurchaseQuantity = 0x41;
 constexpr uint32_t kSetPurchasePriceLimit = 0x42;
 constexpr uint32_t kSetPolicySwitch = 0x43;
 constexpr uint32_t kSetShareBase = 0x44;
+// The order quantity slider gives small orders more of its length: position = share ^ (1 / 2).
+constexpr float kOrderCurve = 2.0f;
 
 const ProductRecord* record(const HookCall& c)
 {
@@ -96,7 +98,7 @@ void importPriceLimit(HookCall& c)
 void purchaseQuantity(HookCall& c)
 {
     if (const ProductPolicy* p = policy(c))
-        showFigure(c, p->purchaseOrderQuantity, record(c)->stock);
+        showFigure(c, p->purchaseOrderQuantity, record(c)->stock, kOrderCurve);
 }
 
 void purchasePriceLimit(HookCall& c)
@@ -166,11 +168,11 @@ void productLongName(HookCall& c)
 // Value changed: each slider sets its word of the product's settings to the value it stands
 // for (a float, as the settings hold them).
 
-void sendSetting(HookCall& c, uint32_t type, float scale, float floor = -INFINITY)
+void sendSetting(HookCall& c, uint32_t type, float scale, float floor = -INFINITY, float exponent = 1.0f)
 {
     float target = 0;
     Region* r = localRegion();
-    if (r != nullptr && productIndex(c.N) >= 0 && sliderTarget(c, scale, target))
+    if (r != nullptr && productIndex(c.N) >= 0 && sliderTarget(c, scale, target, exponent))
         issueRegionCommand(*r, type, uint32_t(c.N), floatWord(std::max(target, floor)));
 }
 
@@ -184,7 +186,10 @@ void saleAmountChanged(HookCall& c) { sendSetting(c, kSetSaleAmount, std::max(2.
 void salesPriceChanged(HookCall& c) { sendSetting(c, kSetSalesPrice, referencePrice(c.N)); }
 void exportShareChanged(HookCall& c) { sendSetting(c, kSetExportShare, 1.0f); }
 void importPriceLimitChanged(HookCall& c) { sendSetting(c, kSetImportPriceLimit, referencePrice(c.N)); }
-void purchaseQuantityChanged(HookCall& c) { sendSetting(c, kSetPurchaseQuantity, localStock(c.N)); }
+void purchaseQuantityChanged(HookCall& c)
+{
+    sendSetting(c, kSetPurchaseQuantity, localStock(c.N), -INFINITY, kOrderCurve);
+}
 void purchasePriceLimitChanged(HookCall& c)
 {
     sendSetting(c, kSetPurchasePriceLimit, referencePrice(c.N), 0.01f * referencePrice(c.N));

@@ -14,11 +14,15 @@
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/economy_common.h"
+#include "screens/list_filter.h"
+#include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
 #include "world/hex.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
@@ -44,7 +48,7 @@ CUnitList* subjectUnit(const HookCall& c)
 
 CUnitList* rowUnit(const HookCall& c)
 {
-    if (c.list == nullptr || c.list->selected == nullptr)
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue == kHeaderRow)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(c.list->selected->obUdef));
     return u != nullptr && unitLive(*u) ? u : nullptr;
@@ -74,6 +78,61 @@ void reserveList(HookCall& c)
     if (c.list != nullptr)
         fillRows(*c.list, theWorld(), true);
 }
+
+// The active units of the branch chosen on the page, by class: a header row (UNI1_LB0, its
+// value the class) for each class that has units, the open class's units under it. The first
+// class with units is open until the player opens another (or the branch has none of it).
+void branchUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    CHap* const header = findScreen("UNI1_LB0");
+    const int region = int(world.state.localRegion);
+    const int branch = std::clamp(listFilterState().buildBranch, 0, 2);
+    int open = header == nullptr ? kEveryClass : list.openGroupSet ? int(list.openGroup) - 1 : -1;
+    BranchUnitGroups groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
+    if (header != nullptr && (!list.openGroupSet || (open >= 0 && groups.counts[open] == 0))) {
+        const int* first = std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
+        if (first != std::end(groups.counts)) {
+            open = int(first - std::begin(groups.counts));
+            list.setViewIndex(open + 1);
+            groups = branchUnitGroups(world, region, branch, open, list.sortColumns[0]);
+        }
+    }
+    int32_t* counts = listFilterState().viewCounters();
+    for (int cls = 0; cls < kUnitClassGroups; ++cls)
+        counts[cls] = groups.counts[cls];
+    list.saveSelection();
+    list.clearRows(true);
+    for (int cls = 0; cls < kUnitClassGroups; ++cls) {
+        if (groups.counts[cls] == 0)
+            continue;
+        if (header != nullptr)
+            if (Cobjects* row = list.addPanelRow(rowWidth(list), cls, false, false, false, header))
+                row->groupValue = kHeaderRow;
+        if (cls == open || open == kEveryClass)
+            for (const CUnitList* u : groups.open)
+                if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && t->classByte == cls)
+                    list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// Class n's name in form 0 (full), 1 (short) or 2 (abbreviated).
+std::string className(int form, int n)
+{
+    const char* name = form == 0   ? LOCALIZED(milclass, n)
+                       : form == 1 ? LOCALIZED(milclassshort, n)
+                                   : LOCALIZED(milclassabbr, n);
+    return name != nullptr ? name : "";
+}
+
+// A class's name (the subject number N): full, short or abbreviated.
+void classNameText(HookCall& c) { c.setText(className(c.widget.obData - 555, c.N)); }
 
 void unitName(HookCall& c)
 {
@@ -120,12 +179,60 @@ void unitHexName(HookCall& c)
 
 void unitShown(HookCall& c) { c.shown = subjectUnit(c) != nullptr; }
 
-// State: the name field starts with the unit's name.
+// The class of the unit's type (the panel's unit with selector 99, else the chosen type):
+// full, short or abbreviated.
+void unitClassName(HookCall& c)
+{
+    World& world = theWorld();
+    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
+    const UnitType* t = u != nullptr ? unitTypeById(world, u->unitType) : c.unitType;
+    if (t == nullptr) {
+        c.setText("");
+        return;
+    }
+    c.setText(className(c.widget.obData - 429, t->classByte));
+}
+
+// How complete the unit is: its elements against a full complement (0 to 1).
+void unitComplement(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.shown = u != nullptr;
+    const float ratio = u != nullptr && u->fullCount > 0.0f ? u->itemCount / u->fullCount : 0.0f;
+    showFigure(c, std::clamp(ratio, 0.0f, 1.0f), 1.0f);
+}
+
+void unitReadiness(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    c.shown = u != nullptr;
+    showFigure(c, u != nullptr ? std::clamp(u->alertness, 0.0f, 1.0f) : 0.0f, 1.0f);
+}
+
+// The unit's group number, "[ 3]"; hidden when it has none.
+void unitGroupText(HookCall& c)
+{
+    const CUnitList* u = subjectUnit(c);
+    const int32_t g = u != nullptr ? unitGroup(*u) : 0;
+    c.shown = g > 0;
+    char text[8];
+    std::snprintf(text, sizeof text, "[%2d]", int(g));
+    c.setText(g > 0 ? text : "");
+}
+
+// State: the name field starts with the unit's name, takes the keyboard and holds the name
+// selected, so that typing replaces it while Backspace and the caret keys edit it.
 void nameFieldOpened(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
     typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
     c.setText(typedUnitName());
+    if (c.widget.type == 17) {
+        auto& edit = static_cast<Cobedit&>(c.widget);
+        edit.caret = int32_t(typedUnitName().size());
+        edit.selectStart = 0;
+        focusWidget(&edit, 0, 0, 0);
+    }
 }
 
 // Content: the name as typed so far (the refresh writes it back rather than clearing it).
@@ -149,6 +256,73 @@ void unitRowChosen(HookCall& c)
     }
 }
 
+// The units aboard the panel's unit (none when it is carried itself), by type name for sort
+// column 0, else by class, largest first; a row saying so when nothing is aboard.
+void carriedUnitList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    const CUnitList* u = subjectUnit(c);
+    struct Row {
+        std::string name;
+        int cls;
+        const CUnitList* unit;
+    };
+    std::vector<Row> rows;
+    if (u != nullptr && u->carrier == nullptr)
+        for (const CUnitList* r = u->nextCarried; r != nullptr; r = r->nextCarried) {
+            const UnitType* t = unitTypeById(world, r->unitType);
+            if (!unitLive(*r) || !(r->strength > 0.0f) || t == nullptr)
+                continue;
+            const char* typeName = recordText(t->name);
+            rows.push_back({typeName != nullptr && *typeName != '\0' ? typeName : "--", t->classByte, r});
+        }
+    if (list.sortColumns[0] == 0)
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cls > b.cls; });
+    list.saveSelection();
+    list.clearRows(true);
+    for (const Row& r : rows)
+        list.addTextRowCopy(unitListName(world, *r.unit).c_str(), int32_t(r.unit->handle), 0, false);
+    if (rows.empty())
+        if (Cobjects* row = list.addTextRowCopy(LOCALIZED(emptyplatform, 1), -1, 0, false))
+            row->obFlags &= ~(0x1u | 0x200000u);
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// A page of the unit's details inside the widget: `obUdef` 0 the summary, 1 what it carries,
+// 2 its record (the missile pages for a missile type).
+void unitDetailPage(HookCall& c)
+{
+    static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
+    const CUnitList* u = subjectUnit(c);
+    const UnitType* t = u != nullptr ? unitTypeById(theWorld(), u->unitType) : nullptr;
+    c.shown = t != nullptr && c.widget.obUdef >= 0 && c.widget.obUdef <= 2;
+    if (c.shown)
+        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], int32_t(u->handle), &c.widget);
+}
+
+// A header row of the branch list opens its class (or closes it when open); a unit row is
+// chosen as in the other lists.
+void branchRowChosen(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->selected == nullptr)
+        return;
+    if (list->selected->groupValue == kHeaderRow) {
+        const int group = list->selected->obUdef + 1;
+        list->setViewIndex(list->openGroup == group ? 0 : group);
+        list->selectRowById(0, false, false, false);
+        return;
+    }
+    unitRowChosen(c);
+}
+
 // A double click opens the unit's details.
 void unitRowOpened(HookCall& c)
 {
@@ -170,6 +344,55 @@ const char* typedNameIn(Cobjects* w)
     return nullptr;
 }
 
+// The panel's list box filled by `code` (the reserves list 937 that the reserve assignments
+// act on, the branch list 1056 that the unit list buttons act on), or none.
+Coblistbox* listIn(Cobjects* w, int code)
+{
+    for (; w != nullptr; w = w->next) {
+        if (w->type == 19 && w->obData == code)
+            return static_cast<Coblistbox*>(w);
+        if (Coblistbox* l = listIn(w->firstChild, code))
+            return l;
+    }
+    return nullptr;
+}
+
+// The branch list's chosen units sent home (628, 1622) or added to the map's selection (1978).
+void branchListCommand(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox* list = listIn(c.panel.root, 1056);
+    if (list == nullptr)
+        return;
+    if (c.widget.obAction == 1978)
+        selectListUnits(world, *list);
+    else
+        returnListUnits(world, *list);
+}
+
+// The reserve assignments of the chosen reserves: mobilised (1193), raised a level (1192),
+// the marked ones mobilised (1194), or put aboard the chosen unit (1195 raised, 1196).
+void assignReserves(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    const int code = c.widget.obAction;
+    if (code == 1197 || code == 1209 || code == 1291) {
+        // The slot's list: the assignment taken back (1291 for the marked rows).
+        if (Coblistbox* list = screenState().slots[c.slot].listBox)
+            assignListUnits(world, *list, code == 1291, nullptr, false, code == 1209);
+        return;
+    }
+    Coblistbox* list = listIn(c.panel.root, 937);
+    if (list == nullptr)
+        return;
+    CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;
+    if ((code == 1195 || code == 1196) && carrier == nullptr)
+        return;
+    assignListUnits(world, *list, code == 1194, carrier, true, code == 1192 || code == 1195);
+}
+
 // Renaming: obUdef 0 gives the unit the typed name, any other value takes its own name away;
 // the details close either way.
 void renameUnit(HookCall& c)
@@ -189,16 +412,30 @@ void registerUnitHooks()
 {
     addScreenHook(HookKind::Content, 818, unitList);
     addScreenHook(HookKind::Content, 937, reserveList);
+    addScreenHooks(HookKind::Content, {976, 1015, 1056}, branchUnitList);
+    addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);
     addScreenHook(HookKind::Content, 424, unitTypeName);
     addScreenHook(HookKind::Content, 440, unitStrength);
     addScreenHook(HookKind::Content, 489, unitHexName);
     addScreenHook(HookKind::Content, 499, unitShown);
+    addScreenHooks(HookKind::Content, {429, 430, 431}, unitClassName);
+    addScreenHook(HookKind::Content, 1307, unitComplement);
+    addScreenHook(HookKind::Content, 1775, unitReadiness);
+    addScreenHook(HookKind::Content, 1958, unitGroupText);
+    addScreenHook(HookKind::Content, 1094, carriedUnitList);
+    addScreenHook(HookKind::Content, 1750, unitDetailPage);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937}, unitRowOpened);
+    addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {818, 937, 976, 1015, 1056, 1094}, unitRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
+    addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
+    addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
     addHardWiredScreen("POP_UNIT");
+    for (const char* name : {"POP_UNIT2", "POP_MIS2"})
+        addHardWiredScreen(name);
+    registerOrderSettingsHooks();
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "display/widget_list.h"
+#include "military/unit_types.h"
+#include "screens/local_command.h"
 #include "screens/map_orders.h"
+#include "screens/unit_build.h"
+#include "world/commands.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
@@ -43,4 +48,85 @@ std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList
                          [](const CUnitList* a, const CUnitList* b) { return a->unitType > b->unitType; });
     }
     return units;
+}
+
+BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int openClass, int sortColumn)
+{
+    BranchUnitGroups groups;
+    for (CUnitList* u : regionUnits(world, region, false)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (t == nullptr || t->classByte >= kUnitClassGroups || (branch >= 0 && typeBuildArm(world, u->unitType) != branch))
+            continue;
+        ++groups.counts[t->classByte];
+        if (t->classByte == openClass || openClass == kEveryClass)
+            groups.open.push_back(u);
+    }
+    groups.open = sortedUnitRows(world, std::move(groups.open), sortColumn);
+    return groups;
+}
+
+std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked)
+{
+    std::vector<CUnitList*> units;
+    for (Cobjects* row = marked ? list.nextMarkedRow(nullptr) : list.nextSelectedRow(nullptr); row != nullptr;
+         row = marked ? list.nextMarkedRow(row) : list.nextSelectedRow(row)) {
+        CUnitList* u = world.unitFromHandle(uint32_t(row->obUdef));
+        if (u != nullptr && unitLive(*u) && u->owner == world.state.localRegion)
+            units.push_back(u);
+    }
+    return units;
+}
+
+void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitList* carrier, bool apply, bool raise)
+{
+    constexpr uint32_t kCancel = 0x150, kOrderFlags = 0x151, kStateFlags = 0x152, kCarrier = 0x158,
+                       kSetLevel = 0x15F, kRaiseLevel = 0x160;
+    constexpr uint32_t kAssigned = 0x10000000, kMobilise = 0x4000000;
+    for (CUnitList* u : listRowUnits(world, list, marked)) {
+        const uint32_t id = u->id;
+        if ((u->viewOrder.orderFlags & kAssigned) && carrier == nullptr) {
+            if (!apply)
+                issueLocalCommand(kCancel, id, 0);
+            continue;
+        }
+        const auto level = [&] {
+            if (raise)
+                issueLocalCommand(kRaiseLevel, id, 1);
+            else
+                issueLocalCommand(kSetLevel, id, 255);
+        };
+        if ((u->carrier != nullptr && u->carrier != carrier) || !apply) {
+            level();
+            issueLocalCommand(kOrderFlags, id, kMobilise, 0);
+            continue;
+        }
+        if (carrier != nullptr)
+            issueLocalCommand(kCarrier, id, carrier->id);
+        level();
+        if (!raise && carrier == nullptr)
+            issueLocalCommand(kStateFlags, id, kMobilise, 1);
+        issueLocalCommand(kOrderFlags, id, kAssigned, 0);
+    }
+}
+
+void returnListUnits(World& world, Coblistbox& list)
+{
+    constexpr uint32_t kOrder = 0x164, kReturn = 46, kReturnToCarrierKind = 48;
+    for (CUnitList* u : listRowUnits(world, list, false)) {
+        GameCommand cmd{};
+        initCommandHeader(world, cmd, kOrder);
+        cmd.region = u->owner;
+        cmd.a0 = u->id;
+        cmd.a1 = u->carrierKind != 0 ? kReturnToCarrierKind : kReturn;
+        cmd.more[0] = 0xFF;
+        issueCommand(world, cmd, true);
+    }
+    list.selectNextRow();
+}
+
+void selectListUnits(World& world, Coblistbox& list)
+{
+    for (CUnitList* u : listRowUnits(world, list, false))
+        selectUnit(u, false, false);
+    list.selectNextRow();
 }

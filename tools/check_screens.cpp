@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     // map editor's main screen, the network lobby, the tutorial, game-over and tip-of-the-day
     // popups; the chat list the CHAT screen carries. The check fails once one is filled, so the
     // list cannot outlive its gaps.
-    context.waitingScreens = {"ME_MAIN", "POP_TUT"};
+    context.waitingScreens = {"POP_TUT"};
     context.waitingCodes = {};
     std::vector<std::string> waiting;
     context.waiting = &waiting;

@@ -103,9 +103,10 @@ HRESULT writeForcesFile(const char* name)
             return E_FAIL;
     }
     writeFileEnd(text);
-    plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
-    if (failed(writeTextDbFile(text, file.c_str(), "MAPS\\", ".OOF"))) {
-        writeLog(gAppWindow, "Forces file MAPS\\%s.OOF cannot be written\n", file.c_str());
+    makeMapFolder(name);
+    const std::string path = mapFolderPath(name, ".OOF");
+    if (failed(writeTextDbFile(text, "", path.c_str(), ""))) {
+        writeLog(gAppWindow, "Forces file %s cannot be written\n", path.c_str());
         return E_FAIL;
     }
     return S_OK;

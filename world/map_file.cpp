@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "platform/memory.h"
 #include "core/calendar.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "world/user_files.h"
 #include "world/world.h"
 
 namespace {
@@ -103,6 +105,12 @@ bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewS
 // Refuses names that would leave the MAPS folder or are not printable.
 constexpr char kBackupFolder[] = "BACKUPS\\";
 
+namespace {
+std::string gLastMapName;
+} // namespace
+
+const std::string& lastMapFileName() { return gLastMapName; }
+
 bool isBackupName(const char* name)
 {
     return name && std::strncmp(name, kBackupFolder, sizeof kBackupFolder - 1) == 0;
@@ -118,7 +126,18 @@ bool plainMapName(const char* name)
 
 std::string mapFolderPath(const char* name, const char* extension)
 {
+    // The editor's backups are the person's own files: the game folder is only read.
+    if (isBackupName(name))
+        return personalDataSubfolder("BACKUPS") + (name + sizeof kBackupFolder - 1) + extension;
     return std::string("MAPS\\") + (name ? name : "") + extension;
+}
+
+bool makeMapFolder(const char* name)
+{
+    if (isBackupName(name))
+        return makePersonalFolder(personalDataSubfolder("BACKUPS"));
+    plat::makeFolder("MAPS");
+    return true;
 }
 
 std::recursive_mutex& saveBufferLock()
@@ -250,6 +269,12 @@ HRESULT decodeMapImage(const char* name, const uint8_t* image, size_t size, Deco
     };
     try {
         pool.resize(header.textPoolSize);
+        if (hexes.capacity() < size_t(count)) {
+            // A fresh array: large pages for it before it is first filled.
+            std::vector<Hex>().swap(hexes);
+            hexes.reserve(size_t(count));
+            plat::adviseLargePages(hexes.data(), size_t(count) * sizeof(Hex));
+        }
         hexes.resize(size_t(count));
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
@@ -318,8 +343,10 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     if (const HRESULT r = decodeMapImage(name, image, size, map); r != S_OK)
         return r;
     adoptDecodedMap(world, map);
-    if (ownFile)
+    if (ownFile) {
         world.header.checksum = mapFileChecksum(ownFile.get(), size);
+        gLastMapName = name;
+    }
     return S_OK;
 }
 
@@ -418,7 +445,7 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
     if (file) {
         result = writeBuffers(*file, {{buf.file, written}});
     } else {
-        plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
+        makeMapFolder(name);
         result = writeBuffersToNewFile(mapPath(name).c_str(), {{buf.file, written}});
     }
     if (result != S_OK)

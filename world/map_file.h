@@ -25,13 +25,18 @@ constexpr uint32_t kMaxTextPool = 64u << 20;      // largest text pool a file ma
 // backups). Anything else is refused with a log line.
 bool plainMapName(const char* name);
 bool isBackupName(const char* name);
-// MAPS\<name><extension>, for a name plainMapName accepted.
+// MAPS\<name><extension>, for a name plainMapName accepted; a backup's file is in the
+// person's own BACKUPS folder instead.
 std::string mapFolderPath(const char* name, const char* extension);
+// Makes the folder such a file is written to; false when it cannot be made.
+bool makeMapFolder(const char* name);
 
 // Loads MAPS\<name>.MAPX into the world, or the map image at fileImage (a saved game's
 // map part, imageSize bytes from there to the end of the file) when one is given.
 // A bad or unreadable file gives E_FAIL with a log line and leaves the world as it was.
 HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage = nullptr, size_t imageSize = 0);
+// The name of the MAPS file a map was last read from (the map editor saves it there again).
+const std::string& lastMapFileName();
 
 // A map image decoded and checked, not yet in a world: a loader that reads several parts
 // decodes each first and changes the world only when all are good. decodeMapImage gives

@@ -1300,7 +1300,7 @@ HRESULT saveGameFile(World& world, const char* name)
             return E_FAIL;
         }
     }
-    plat::makeFolder(isBackupName(name) ? "MAPS\\BACKUPS" : "MAPS");
+    makeMapFolder(name);
     const plat::ConstBuffer buffer{gamePart.data(), gamePart.size()};
     if (!plat::writeFileReplacing(mapFolderPath(name, ".GAM"), &buffer, 1)) {
         writeLog(gAppWindow, "Game part not saved: MAPS\\%s.GAM cannot be written\n", name);

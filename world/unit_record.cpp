@@ -1,6 +1,10 @@
 // The unit record: construction, destruction and its 420-byte stored image.
 #include "world/unit_record.h"
+#include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <vector>
+#include "platform/memory.h"
 #include "core/log.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -15,7 +19,93 @@ template <class T>
 void get(const uint8_t* image, size_t offset, T& value) { std::memcpy(&value, image + offset, sizeof value); }
 
 uint32_t idOf(const CUnitList* unit) { return unit ? unit->id : 0; }
+
+// The blocks the unit records are made in. Records are taken in order from the newest
+// block; a freed record goes onto a list its place is taken from first. Blocks are never
+// given back (the next session's units take the places), and the arena itself is never
+// destroyed, since units may be freed by destructors that run after it would be.
+class UnitRecordArena {
+public:
+    static constexpr size_t kSlot = (sizeof(CUnitList) + 63) & ~size_t(63);
+    static constexpr size_t kBlock = plat::kLargePageBytes;
+
+    void* take()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (freed_ != nullptr) {
+            void* slot = freed_;
+            freed_ = *static_cast<void**>(slot);
+            return slot;
+        }
+        if (end_ - next_ < std::ptrdiff_t(kSlot)) {
+            void* block = plat::mapLargeBlock(kBlock);
+            if (block == nullptr)
+                return ::operator new(kSlot);   // given back to the heap when freed
+            blocks_.push_back(static_cast<char*>(block));
+            next_ = static_cast<char*>(block);
+            end_ = next_ + kBlock - kBlock % kSlot;
+        }
+        void* slot = next_;
+        next_ += kSlot;
+        return slot;
+    }
+
+    void give(void* slot)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!inBlocks(static_cast<char*>(slot))) {
+            ::operator delete(slot);
+            return;
+        }
+        *static_cast<void**>(slot) = freed_;
+        freed_ = slot;
+    }
+
+private:
+    bool inBlocks(const char* slot) const
+    {
+        for (const char* block : blocks_)
+            if (slot >= block && slot < block + kBlock)
+                return true;
+        return false;
+    }
+
+    std::mutex lock_;
+    std::vector<char*> blocks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    void* freed_ = nullptr;
+};
+
+UnitRecordArena& unitRecordArena()
+{
+    static UnitRecordArena* const arena = new UnitRecordArena;
+    return *arena;
+}
+
+// The address sanitizer sees a record used after it was freed only in memory of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordsInArena = false;
+#else
+constexpr bool kRecordsInArena = true;
+#endif
 } // namespace
+
+void* CUnitList::operator new(size_t bytes)
+{
+    if (!kRecordsInArena || bytes != sizeof(CUnitList))
+        return ::operator new(bytes);
+    return unitRecordArena().take();
+}
+
+void CUnitList::operator delete(void* record, size_t bytes)
+{
+    if (record == nullptr)
+        return;
+    if (!kRecordsInArena || bytes != sizeof(CUnitList))
+        return ::operator delete(record);
+    unitRecordArena().give(record);
+}
 
 CUnitList::CUnitList() = default;
 

@@ -188,6 +188,11 @@ class CUnitList : public CLListItem, public CUnitFields {
 public:
     CUnitList();
     ~CUnitList() override;
+    // Records are laid out one after another in blocks of large pages that stay with the
+    // program (a freed record's place is taken by the next), aligned to cache lines: a big
+    // world's thousands of records share a few pages instead of thousands.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* record, size_t bytes);
 
     // Orders this unit before another in the world's unit list (by id, unsigned).
     bool isBefore(const CLListItem* other) const override;

@@ -1,8 +1,11 @@
 // The politics and economy pass, and the base review with its military goals.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ai/ai_passes.h"
 #include "ai/politics_pass.h"
+#include "military/unit_types.h"
 #include "tests/ai/ai_fixture.h"
 #include "world/game_options.h"
 
@@ -92,6 +95,62 @@ TEST(AiPolitics, ReadinessFallsInPeaceAndNoSwitchIsTurnedOnWithoutMoney) {
     tense.region(1).treasury = 1e6f;
     planAiPolitics(*tense.world, tense.region(1));
     EXPECT_FALSE(tense.queued(0x9E).empty());
+}
+
+// The census of every unit (units per owner active and in reserve, and the regions that have
+// seen each owner's units) against a count made by walking the unit list, over random
+// units: removed, pending and untyped ones, placed ones (seen, not counted), owners changed
+// behind the owner index's back and units added after a census.
+TEST(AiPolitics, CensusMatchesAWalkOfTheUnitList) {
+    AiWorld fixture;
+    World& w = *fixture.world;
+    const auto recount = [&w](AiCensus& want) {
+        want = AiCensus(w);
+        std::memset(want.active, 0, sizeof want.active);
+        std::memset(want.reserve, 0, sizeof want.reserve);
+        for (RegionSet& s : want.seen) s.clear();
+        for (CLListItem* item = w.units.first; item; item = item->next) {
+            const auto& u = *static_cast<const CUnitList*>(item);
+            if ((u.stateFlags & (kUnitRemoved | kUnitPending)) || !unitTypeById(w, u.unitType)) continue;
+            for (unsigned r = 0; r < 256; ++r)
+                if ((u.scheduleWords[r / 32] >> (r % 32)) & 1u) want.seen[r].add(u.owner);
+            if (u.stateFlags & kUnitPlaced) continue;
+            ((u.simOrder.statusBits & kOrderStatusReserve) ? want.reserve : want.active)[u.owner] += 1;
+        }
+        for (unsigned r = 0; r < 256; ++r) want.seen[r].remove(r);
+    };
+    const auto same = [](const AiCensus& got, const AiCensus& want) {
+        for (int r = 0; r < 256; ++r) {
+            ASSERT_EQ(got.active[r], want.active[r]) << "owner " << r;
+            ASSERT_EQ(got.reserve[r], want.reserve[r]) << "owner " << r;
+            ASSERT_EQ(std::memcmp(got.seen[r].words, want.seen[r].words, sizeof want.seen[r].words), 0) << "region " << r;
+        }
+    };
+    uint32_t draw = 12345;
+    const auto next = [&draw] { return draw = draw * 1103515245u + 12345u, draw >> 8; };
+    const uint8_t owners[] = {0, 1, 2, 3, 31, 32, 200, 255};
+    uint32_t id = 1;
+    const auto addRandomUnits = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            CUnitList& u = fixture.addUnit(id++, owners[next() % 8], 1, 1, int(next() % 5));   // type 0: untyped
+            const uint32_t f = next();
+            u.stateFlags = (f & 1 ? kUnitRemoved : 0) | (f & 2 ? kUnitPending : 0) | (f & 12 ? 0 : kUnitPlaced);
+            u.simOrder.statusBits = (next() & 1) ? kOrderStatusReserve : 0;
+            for (uint32_t& word : u.scheduleWords) word = (next() % 3 == 0) ? next() * 2654435761u : 0;
+        }
+    };
+    addRandomUnits(300);
+    AiCensus want(w);
+    recount(want);
+    same(AiCensus(w), want);
+    // Owners changed directly (the index still lists the units under their old owners).
+    for (CLListItem* item = w.units.first; item; item = item->next)
+        if (next() % 4 == 0) static_cast<CUnitList*>(item)->owner = owners[next() % 8];
+    recount(want);
+    same(AiCensus(w), want);
+    addRandomUnits(50);
+    recount(want);
+    same(AiCensus(w), want);
 }
 
 // The yearly mobilisation order follows the day's count of group-2 units in reserve, and is

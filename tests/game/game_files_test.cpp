@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/game_files.h"
+#include "world/user_files.h"
 #include "tests/sim_fixture.h"
 #include "tests/temp_game_folder.h"
 #include "world/commands.h"
@@ -58,8 +59,8 @@ TEST_F(GameFileList, QuitWritesTheBackupAndAsksToClose)
     giveEmptyMap(theWorld(), 4, 3);
     plat::clearMessages();
     quitWithBackup(theWorld());
-    EXPECT_TRUE(std::filesystem::exists(root_ / "MAPS" / "BACKUPS" / "AUTOBACKUPQ.MAPX"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "MAPS" / "BACKUPS" / "AUTOBACKUPQ.OOF"));
+    EXPECT_TRUE(std::filesystem::exists(personalDataSubfolder("BACKUPS") + "AUTOBACKUPQ.MAPX"));
+    EXPECT_TRUE(std::filesystem::exists(personalDataSubfolder("BACKUPS") + "AUTOBACKUPQ.OOF"));
     plat::Message msg;
     ASSERT_TRUE(plat::peekMessage(msg, true));
     EXPECT_EQ(msg.message, plat::WM_CLOSE);

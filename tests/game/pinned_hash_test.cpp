@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x9ad54ee36f9da3afull;
-constexpr uint64_t kStressFiveDayHash = 0xd68c1dd976ca2b22ull;
+constexpr uint64_t kBundledYearHash = 0x104d997ad2e0fe48ull;
+constexpr uint64_t kStressFiveDayHash = 0x40a0dea1daeaf75eull;
 
 class PinnedHash : public ::testing::Test {
 protected:

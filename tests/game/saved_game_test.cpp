@@ -32,6 +32,7 @@
 #include "world/people.h"
 #include "world/region.h"
 #include "world/saved_game.h"
+#include "world/user_files.h"
 #include "world/session_files.h"
 #include "world/settings.h"
 #include "world/state_hash.h"
@@ -289,7 +290,7 @@ TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
 
     ASSERT_EQ(saveGameFile(world, "part"), S_OK);
     ASSERT_EQ(saveGameFile(world, "BACKUPS\\part"), S_OK);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "MAPS" / "BACKUPS" / "part.GAM"));
+    EXPECT_TRUE(std::filesystem::exists(personalDataSubfolder("BACKUPS") + "part.GAM"));
     for (const char* bad : {"../part", "..\\part", "a/b", "BACKUPS\\..\\part", ""})
         EXPECT_EQ(saveGameFile(world, bad), E_FAIL) << bad;
     const auto before = recordHashes(world);

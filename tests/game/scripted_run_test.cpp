@@ -20,6 +20,8 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tests/temp_path.h"
+#include "world/map_file.h"
+#include "world/world.h"
 
 namespace {
 
@@ -96,14 +98,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    int run(const std::string& script, std::string& output)
+    int run(const std::string& script, std::string& output, const std::string& args = "")
     {
         const std::filesystem::path out = root_ / "out.txt";
         const std::string command = "cd '" + (root_ / "data").string() +
                                     "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
                                     "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' XDG_DATA_HOME='" +
                                     (root_ / "share").string() + "' '" DUNMARK_BINARY_DIR
-                                    "/dunmark' --script '" + script + "' >'" + out.string() + "' 2>&1";
+                                    "/dunmark' " + args + " --script '" + script + "' >'" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
         output.assign(std::istreambuf_iterator<char>(in), {});
@@ -111,6 +113,32 @@ protected:
     }
     std::filesystem::path root_;
 };
+
+// The map editor opens on its scenario's map; three hexes painted with Mountains are saved
+// into the copy's map file with its forces file, and the rest of the map is as it was.
+TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
+{
+    const std::filesystem::path map = root_ / "data" / "MAPS" / "SixteenRealms.MAPX";
+    const auto before = plat::readFile(map.string());
+    ASSERT_TRUE(before.has_value());
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_editor.script", output, "-mapedit"), 0) << output;
+    EXPECT_NE(output.find("  60,   41\nMountains"), std::string::npos) << output;
+    const auto after = plat::readFile(map.string());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_NE(*after, *before);
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(root_ / "data");
+    World saved;
+    ASSERT_EQ(loadMap(saved, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    for (const auto& [x, y] : {std::pair{60, 40}, {61, 40}, {60, 41}})
+        EXPECT_EQ(saved.hexAt(x, y)->terrainType(), 7) << x << "," << y;   // Mountains
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "MAPS" / "SixteenRealms.OOF"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_painted.png"));
+    // The bundled map was not touched.
+    EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
+}
 
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
 {
@@ -179,7 +207,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
-// the trade page shows one, the budget page its taxes and programmes.
+// the trade page shows one, the budget page its taxes and programmes, the military page the
+// pay set by its slider.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -198,7 +227,13 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     // The chosen product's trade page, then the budget with every tax and one programme.
     EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
-    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png"})
+    // The forces' pay before and after its slider was clicked near the middle (scale 2).
+    ASSERT_GE(lines.size(), 5u) << output;
+    const double payBefore = std::atof(lines[lines.size() - 2].c_str()), pay = std::atof(lines.back().c_str());
+    EXPECT_NE(payBefore, pay) << output;
+    EXPECT_GT(pay, 90.0) << output;
+    EXPECT_LT(pay, 110.0) << output;
+    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
@@ -225,6 +260,15 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// A road laid from the hex panel's switch with two clicks on the map: its start, then its end.
+TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lay_road.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_legs.png"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_laid.png"));
 }
 
 // Research, the cabinet and operations from the screens, in a game folder whose second
@@ -264,7 +308,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 }
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
-// days later the mail from that region shows its answer.
+// days later the mail from that region shows its answer; a new mail is begun and the scores
+// are paged.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;
@@ -288,7 +333,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         fromThem |= l.rfind(region + " (", 0) == 0;
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
-    for (const char* shot : {"state.png", "offer.png", "mail.png"})
+    EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
+    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 

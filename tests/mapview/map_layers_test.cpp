@@ -33,6 +33,7 @@
 #include "tools/map_sheets.h"
 #include "world/game_options.h"
 #include "world/game_setup.h"
+#include "world/hex_path_record.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
 #include "world/unit_record.h"
@@ -579,12 +580,12 @@ TEST_F(Layers, RouteLinesOfTheSelectionTheOrderAndTheFacilities)
         bool operator==(const Line&) const = default;
     };
     auto lines = [&](bool shift) {
-        std::vector<RouteLine> got;
-        captureRouteLines(view_, world_, orders, options_, shift, got);
+        RouteFrame got;
+        captureRouteLines(view_, world_, orders, options_, shift, false, got);
         std::vector<Line> out;
         auto column = [](float x) { return int((x - 12.0f) / 18.0f + 0.5f); };
         auto row = [](int c, float y) { return int((y - ((c & 1) ? 11.0f : 0.0f)) / 22.0f + 0.5f); };
-        for (const RouteLine& l : got) {
+        for (const RouteLine& l : got.lines) {
             const int c0 = column(l.x0), c1 = column(l.x1);
             out.push_back({c0, row(c0, l.y0), c1, row(c1, l.y1), l.colour});
         }
@@ -602,6 +603,67 @@ TEST_F(Layers, RouteLinesOfTheSelectionTheOrderAndTheFacilities)
     // Nothing selected: no routes, no preview; the facility's line stays.
     orders = MapOrderState{};
     EXPECT_EQ(lines(false), (std::vector<Line>{{1, 1, 3, 3, 0xB4FFFFFFu}}));
+}
+
+// A unit standing on its route shows the steps still ahead as route squares, each the cell of
+// the directions the route enters and leaves the hex by; a road being laid shows its legs in
+// the road's cells up to the hex under the mouse, in the map editor as well.
+TEST_F(Layers, RouteSquaresFollowTheStepsAndTheLegsOfALinkBeingLaid)
+{
+    struct Square {
+        int column, row;
+        plat::Rect cell;
+        bool operator==(const Square& o) const
+        {
+            return column == o.column && row == o.row && cell.left == o.cell.left && cell.top == o.cell.top;
+        }
+    };
+    auto squares = [&](const MapOrderState& orders, bool editor) {
+        RouteFrame got;
+        captureRouteLines(view_, world_, orders, options_, false, editor, got);
+        std::vector<Square> out;
+        for (const RouteSquare& q : got.squares)
+            out.push_back({q.column, q.row, q.cell});
+        return std::make_pair(out, got.lines.size());
+    };
+    CUnitList& a = unit(1, 1, 1);
+    a.viewOrder.orderFlags = 0x10000;
+    a.viewOrder.targetHex = packHex(3, 2);
+    auto* path = new HexPath;
+    path->start = packHex(1, 1);
+    path->goal = packHex(3, 2);
+    path->current = packHex(1, 1);
+    path->stepCount = 2;
+    path->steps = new uint8_t[2]{5, 5};   // (1,1) -> (2,2) -> (3,2)
+    a.path = path;
+    MapOrderState orders;
+    orders.unitsSelected = true;
+    orders.selection = {{a.handle, 0.0f}};
+    const auto [steps, stepLines] = squares(orders, false);
+    EXPECT_EQ(steps, (std::vector<Square>{{1, 1, routeCell(2, 6, 5)}, {2, 2, routeCell(2, 0, 5)},
+                                          {3, 2, routeCell(2, 0, 0)}}));
+    EXPECT_EQ(stepLines, 0u);   // no straight line where the steps are shown
+    // Cells: the pair of two directions, the single cell of one, row 2 from the route rows.
+    EXPECT_EQ(routeCell(2, 0, 5).top, 704);
+    EXPECT_EQ(routeCell(2, 0, 5).left, 64 * linkPairNumber(0, 5));
+    EXPECT_EQ(routeCell(2, 6, 5).top, 640);
+    EXPECT_EQ(routeCell(2, 6, 5).left, 320);
+    EXPECT_EQ(routeCell(0, 3, 3).top, linkSingleCell(0, 3).top);
+    delete path;
+    a.path = nullptr;
+
+    // A road from (1, 3) following the mouse on (3, 3); the map editor draws only these.
+    MapOrderState laying;
+    laying.linkSecondStep = true;
+    laying.path.waypoints[0] = laying.path.waypoints[1] = packHex(1, 3);
+    laying.path.followHover = true;
+    world_.setHoverHex(3, 3);
+    const auto [legs, legLines] = squares(laying, true);
+    EXPECT_EQ(legs, (std::vector<Square>{{1, 3, routeCell(0, 6, 2)}, {2, 3, routeCell(0, 3, 5)},
+                                         {3, 3, routeCell(0, 0, 0)}}));
+    EXPECT_EQ(legLines, 0u);
+    world_.hoverHex = nullptr;
+    EXPECT_TRUE(squares(laying, true).first.empty());   // following, with no hex under the mouse
 }
 
 TEST_F(Layers, EffectsPlayTheirFramesAndGo)

@@ -352,6 +352,42 @@ TEST(ReserveStages, AutomaticMobilisationOnlyAfterTheFirstMinutes)
     }
 }
 
+TEST(ReserveStages, RegionPolicyForTheCarrierKindAddsToTheUnitsSettingForCallUp)
+{
+    struct Case {
+        uint8_t ownKindPolicy, otherKindPolicy;
+        uint32_t setting;   // the unit's mobilisation setting, 0..3
+        int32_t defcon;
+        bool called;
+    } cases[] = {
+        {100, 0, 1, 3, true},    // 100 + 30 is over 120
+        {0, 0, 1, 3, false},     // the setting alone is not
+        {100, 0, 0, 3, false},   // the policy alone is not
+        {0, 200, 1, 3, false},   // another carrier kind's policy does not count
+        {100, 0, 1, 1, false},   // never at the lowest readiness
+    };
+    for (const Case& c : cases) {
+        StageWorld f;
+        CUnitList& u = f.placeUnit(0x01000001, 1, kRifles, 2, 2, 1.0f);
+        u.carrierKind = 0;
+        u.simOrder.statusBits |= kOrderStatusReserve;
+        u.simOrder.settings = c.setting << 6;
+        u.stateFlags |= 0x4000000;   // ready
+        fileUnit(*f.world, ScheduleTableKind::Reserve, u);
+        f.world->state.minuteCounter = 100;
+        f.world->state.currentDay = 3;   // (unit id + day) mod 20 is 0
+        f.region(1).simulated.kindPolicy[0] = c.ownKindPolicy;
+        f.region(1).simulated.kindPolicy[2] = c.otherKindPolicy;
+        f.region(1).simulated.defcon = c.defcon;
+        UnitStepFrame fr(*f.world, u);
+        fr.type = &f.world->unitTypes[kRifles];
+        fr.owner = &f.region(1);
+        reserveUnitStage(fr);
+        EXPECT_EQ((u.simOrder.stateFlags & 0x4000000) != 0, c.called)
+            << int(c.ownKindPolicy) << " " << int(c.otherKindPolicy) << " " << c.setting << " " << c.defcon;
+    }
+}
+
 TEST(ReserveStages, SingleStockItemLoadsAndEndsItsOrder)
 {
     StageWorld f;

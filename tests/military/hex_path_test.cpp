@@ -2,6 +2,7 @@
 // entered or reached, wrapping, the price rules, long routes and the route object's walk.
 #include <gtest/gtest.h>
 
+#include "military/hex_work_queue.h"
 #include "tests/military/military_fixture.h"
 
 namespace {
@@ -125,6 +126,28 @@ TEST(HexPath, PriceRules)
     ctx.ownerPenaltyWeight = 0;
     ctx.moveClass = kMoveClassSea;
     EXPECT_EQ(hexStepPrice(w, ctx, packHex(0, 1), packHex(1, 1), 5), 0);
+}
+
+TEST(HexPath, SupplyStepsCostWhatLandMoversPayWhateverTheOwner)
+{
+    MilitaryWorld f({".f~..", "....."});
+    World& w = *f.world;
+    const int width = w.header.width;
+    auto index = [&](int x, int y) { return uint32_t(y * width + x); };
+    f.hex(1, 0).owner = 3;   // a foreign hex is priced as any other: the spread has its own passage rules
+    struct Case {
+        int fromX, toX, direction;
+        int cost;
+    } cases[] = {
+        {0, 1, 5, 10},   // plains left
+        {1, 0, 0, 20},   // forest left
+        {1, 2, 5, 0},    // no land mover enters the sea: the spread reads 0 as its own default
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(supplyStepCost(w, index(c.fromX, 0), index(c.toX, 0), c.direction), c.cost) << c.fromX;
+    f.hex(1, 0).flags |= 0x08;   // a road on the hex left
+    EXPECT_EQ(supplyStepCost(w, index(1, 0), index(0, 0), 0), 5);
+    EXPECT_EQ(supplyStepCost(w, index(0, 0), uint32_t(w.hexes.size()), 5), 0);   // off the map
 }
 
 TEST(HexPath, LongRoutesKeepTheStepsNearestTheStart)

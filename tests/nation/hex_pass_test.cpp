@@ -233,14 +233,15 @@ TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
         std::function<void(FacilityWorld&, CUnitList&)> setUp;
         bool advances;
         bool asks;   // the day's demand of products 9 and 10 counts the builders' share
+        bool owes;   // the day's building is owed: the unpaid construction tally holds its cost
     } cases[] = {
-        {"paid", [](FacilityWorld&, CUnitList&) {}, true, true},
-        {"treasury in debt", [](FacilityWorld& f, CUnitList&) { f.region(1).treasury = -1.0f; }, false, true},
-        {"short of product 9", [](FacilityWorld& f, CUnitList&) { f.region(1).products[9].stock = 0.1f; }, false, true},
-        {"short of product 10", [](FacilityWorld& f, CUnitList&) { f.region(1).products[10].stock = 0.1f; }, false, true},
-        {"unsupplied hex", [](FacilityWorld& f, CUnitList&) { f.hex(1, 1).supplyLevel = 0; }, false, false},
-        {"halted", [](FacilityWorld&, CUnitList& u) { u.simOrder.stateFlags |= 0x40000000; }, false, false},
-        {"no build days", [](FacilityWorld& f, CUnitList&) { f.world->unitTypes[FacilityWorld::kType].col23 = 0; }, true, true},
+        {"paid", [](FacilityWorld&, CUnitList&) {}, true, true, false},
+        {"treasury in debt", [](FacilityWorld& f, CUnitList&) { f.region(1).treasury = -1.0f; }, false, true, true},
+        {"short of product 9", [](FacilityWorld& f, CUnitList&) { f.region(1).products[9].stock = 0.1f; }, false, true, false},
+        {"short of product 10", [](FacilityWorld& f, CUnitList&) { f.region(1).products[10].stock = 0.1f; }, false, true, false},
+        {"unsupplied hex", [](FacilityWorld& f, CUnitList&) { f.hex(1, 1).supplyLevel = 0; }, false, false, false},
+        {"halted", [](FacilityWorld&, CUnitList& u) { u.simOrder.stateFlags |= 0x40000000; }, false, false, false},
+        {"no build days", [](FacilityWorld& f, CUnitList&) { f.world->unitTypes[FacilityWorld::kType].col23 = 0; }, true, true, false},
     };
     for (const auto& c : cases) {
         FacilityWorld f;
@@ -256,6 +257,7 @@ TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
         // What was used: all of it when paid, none otherwise.
         EXPECT_FLOAT_EQ(r.products[9].dailyValues[1], c.advances ? r.products[9].dailyValues[0] : 0.0f) << c.what;
         EXPECT_FLOAT_EQ(r.products[10].dailyValues[1], c.advances ? r.products[10].dailyValues[0] : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.military.unpaidConstruction, c.owes ? 1.0e6f / days * r.wealthIndex * rate : 0.0f) << c.what;
         if (!c.advances) {
             EXPECT_EQ(u.itemCount, 0.0f) << c.what;
             EXPECT_EQ(r.work.dayBudget.constructionSpending, 0.0f) << c.what;

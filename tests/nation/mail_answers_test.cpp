@@ -10,6 +10,7 @@
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
 #include "tests/command_fixture.h"
+#include "tests/nation/research_fixture.h"
 #include "world/loans.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST(MailAnswers, EachKindOfItemAndAnswerIssuesItsCommands)
         {kPlainTemplate, 0x49, 1, {0x8B}, true},
         {kPlainTemplate, 0x61, 1, {0x9E}, true},
         {kPlainTemplate, 0x66, 1, {0x114}, true},
+        {kPlainTemplate, 0x46, 1, {}, true},                 // the units of its hex are taken in hand on the screen
         {kOfferTemplate, 0x2B, 1, {}, true},                 // an offer is accepted by its own answer only
         {kPlainTemplate, 0, 2, {}, false},                   // dismiss the kind: no answer goes out
     };
@@ -95,5 +97,36 @@ TEST(MailAnswers, EachKindOfItemAndAnswerIssuesItsCommands)
         EXPECT_FALSE(handleDipOfferPopup(*f.world, *item, c.answer) && c.answered);
         if (c.answered)
             EXPECT_TRUE(f.types().empty()) << "answered twice: " << c.answer;
+    }
+}
+
+// A mail proposing research queues the design or technology with what it still needs, each
+// prerequisite first; a technology id outside the table queues nothing.
+TEST(MailAnswers, ResearchAnswersQueueTheItemAfterItsPrerequisites)
+{
+    using P = std::pair<uint32_t, uint32_t>;
+    const struct {
+        uint16_t acceptAction;
+        uint32_t item;
+        std::vector<P> projects;   // (kind, item) of each 0x180, in issue order
+    } cases[] = {
+        {0x5B, 101, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 101}}},
+        {0x62, 3, {{1, 1}, {1, 2}, {1, 3}}},
+        {0x62, 9000, {}},
+    };
+    for (const auto& c : cases) {
+        ResearchWorld f;
+        f.world->state.localRegion = 2;
+        obtainNewsTemplate(kPlainTemplate)->value10 = c.acceptAction;
+        auto item = mailFrom(3, kPlainTemplate);
+        item->args[0] = c.item;
+        EXPECT_TRUE(handleDipOfferPopup(*f.world, *item, 1));
+        std::vector<P> projects;
+        for (const GameCommand& q : f.queued()) {
+            EXPECT_EQ(q.region, 2u);
+            projects.emplace_back(q.a0, q.a1);
+        }
+        EXPECT_EQ(projects, c.projects) << std::hex << c.acceptAction << std::dec << " item " << c.item;
+        clearNewsTemplates();
     }
 }

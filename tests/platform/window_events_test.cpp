@@ -1,5 +1,5 @@
 // Window-system events become window messages with the game's numbers: keys as virtual-key
-// codes, presses with synthesised double clicks, the wheel at 120 per notch; and the
+// codes, presses with synthesised double clicks, the side buttons with their number, the wheel at 120 per notch; and the
 // double-click rule itself on a table of presses.
 #include <gtest/gtest.h>
 
@@ -56,13 +56,18 @@ TEST(WindowEvents, BecomeWindowMessages)
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = -2;
     push(wheel);
+    SDL_Event side = down;
+    side.button.button = SDL_BUTTON_X2;
+    push(side);
+    side.type = SDL_MOUSEBUTTONUP;
+    push(side);
     plat::pumpWindowEvents();
 
     std::vector<plat::Message> got;
     plat::Message m;
     while (plat::peekMessage(m, true))
         got.push_back(m);
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
     EXPECT_EQ(got[0].wParam, 0x71u);
     EXPECT_EQ(got[1].message, plat::WM_LBUTTONDOWN);
@@ -70,6 +75,10 @@ TEST(WindowEvents, BecomeWindowMessages)
     EXPECT_EQ(got[2].message, plat::WM_LBUTTONDBLCLK);
     EXPECT_EQ(got[3].message, plat::WM_MOUSEWHEEL);
     EXPECT_EQ(int16_t(got[3].wParam >> 16), -240);
+    // A side button: which one in the high word.
+    EXPECT_EQ(got[4].message, plat::WM_XBUTTONDOWN);
+    EXPECT_EQ(got[4].wParam >> 16, 2u);
+    EXPECT_EQ(got[5].message, plat::WM_XBUTTONUP);
     plat::stopVideo();
 }
 

@@ -1,9 +1,14 @@
 // The state page's and the offer screen's buttons on widgets built in code: the commands a
 // mutual break and a sent offer issue (two of the break's in the other region's name; the
 // offer registered with the expiry of its chosen duration), and sending to the local region
-// or with no region chosen doing nothing.
+// or with no region chosen doing nothing. Writing mail from the mail screen: a new mail is
+// addressed only to a region a person leads, a reply goes to the sender and takes the answered
+// mail off the list, a mail without a recipient is not sent; the list leaves out items below
+// the importance the options ask.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/panel.h"
@@ -11,11 +16,13 @@
 #include "display/widget_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "screens/news_hooks.h"
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/game_options.h"
 #include "world/region.h"
 #include "world/world.h"
 
@@ -55,7 +62,10 @@ protected:
     {
         World& w = theWorld();
         clearCommandQueue(w);
+        delete gNewsScreen.composing;
+        gNewsScreen = NewsScreenItems{};
         clearNewsLists(w);
+        std::memset(gGameOptions.showlevels, 0, sizeof gGameOptions.showlevels);
         workingDipOffer(3).clear();
         w.state.localRegion = 0;
         w.state.highestRegionIndex = 0;
@@ -73,6 +83,15 @@ protected:
         addChild(w, root);
         return w;
     }
+    // A button acting on the region chosen in the state department.
+    Cobjects* regionButton(int32_t action, int32_t udef)
+    {
+        Cobjects* w = button(action, udef);
+        w->obUdefxc[0] = 1;
+        return w;
+    }
+    static int listed(int region) { return int(theWorld().newsLists[region].count); }
+    static CNewsList* newest(int region) { return static_cast<CNewsList*>(theWorld().newsLists[region].first); }
     CHap panel;
     Cobjects* root = nullptr;
 };
@@ -140,6 +159,73 @@ TEST_F(DiplomacyHooks, EvenAddsTheMoneyThatBalancesTheSidesOnTheSideThatPaysLess
     EXPECT_FLOAT_EQ(offerHalfMoney(offer.requested), offerHalfMoney(offer.offered));
     // The screen's money record is as it was.
     EXPECT_FLOAT_EQ(offerDeal(kOfferMoneyItem).amount, 300000.0f);
+}
+
+TEST_F(DiplomacyHooks, ANewMailGoesOnlyToARegionAPersonLeads)
+{
+    World& w = theWorld();
+    w.region(3)->status = kRegionHuman;
+    for (int chosen : {1, 3}) {
+        screenState().selection.selectedRegion = chosen;
+        panel.activateWidget(regionButton(597, 1));
+        ASSERT_NE(gNewsScreen.composing, nullptr);
+        EXPECT_EQ(gNewsScreen.composing->recipients.has(uint32_t(chosen)), chosen == 3) << chosen;
+        gNewsScreen.composing->subject = "Border talks";
+        panel.activateWidget(regionButton(1002, 0));
+    }
+    // Region 1's player is a computer: that mail had nobody to go to and is still being written.
+    EXPECT_EQ(listed(1), 0);
+    ASSERT_EQ(listed(3), 1);
+    EXPECT_EQ(newest(3)->subject.value_or(""), "Border talks");
+    EXPECT_EQ(newest(3)->sender, 2);
+}
+
+TEST_F(DiplomacyHooks, AReplyGoesToTheSenderAndTakesTheAnsweredMailAway)
+{
+    World& w = theWorld();
+    auto* received = new CNewsList;
+    received->flags = kNewsItemEmail;
+    received->sender = 3;
+    received->recipients.add(2);
+    received->subject = "Trade";
+    received->body = "Shall we?";
+    {
+        plat::Lock lock(w.newsLock);
+        CLListItem::addtail(w.newsLists[2], received);
+    }
+    gNewsScreen.selected = received;
+    panel.activateWidget(regionButton(1000, 0));
+    ASSERT_NE(gNewsScreen.composing, nullptr);
+    EXPECT_TRUE(gNewsScreen.composing->recipients.has(3));
+    EXPECT_FALSE(gNewsScreen.composing->recipients.has(2));
+    EXPECT_EQ(gNewsScreen.composing->subject.value_or("").substr(0, 4), "Re: ");
+    panel.activateWidget(regionButton(1002, 0));
+    EXPECT_EQ(listed(2), 0);   // answered and taken off our list
+    ASSERT_EQ(listed(3), 1);
+    EXPECT_NE(newest(3)->body.value_or("").find("Shall we?"), std::string::npos);
+    EXPECT_EQ(gNewsScreen.composing, nullptr);
+}
+
+TEST_F(DiplomacyHooks, ItemsBelowTheImportanceOfTheirKindAreNotListed)
+{
+    World& w = theWorld();
+    const struct {
+        uint32_t kind;
+        uint8_t importance;
+    } items[] = {{kNewsItemEmail, 10}, {kNewsItemEmail, 30}, {kNewsItemNews, 5}, {kNewsItemNews, 25}};
+    for (const auto& i : items) {
+        auto* item = new CNewsList;
+        item->flags = i.kind;
+        item->importance = i.importance;
+        plat::Lock lock(w.newsLock);
+        CLListItem::addtail(w.newsLists[2], item);
+    }
+    gGameOptions.showlevels[0] = 20;   // news
+    gGameOptions.showlevels[1] = 30;   // e-mail
+    std::vector<int> shown;
+    for (const CNewsList* item : mailListItems(w, 0, 0))
+        shown.push_back(item->importance);
+    EXPECT_EQ(shown, (std::vector<int>{30, 25}));
 }
 
 } // namespace

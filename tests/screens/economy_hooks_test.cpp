@@ -3,8 +3,10 @@
 // issues nothing, the product list's order and a chosen row kept across a refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/panel.h"
@@ -13,6 +15,7 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "screens/economy_hooks.h"
+#include "screens/economy_lists.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -110,6 +113,8 @@ TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
         {"price of product 10 at 0.75", 392, 10, 0.75f, {{0x33, 2, 10, floatWord(1.5f)}}},
         {"tax rate of an item past the table", 905, 9, 0.5f, {}},
         {"price of a product past the table", 392, 11, 0.5f, {}},
+        {"military salaries to 0.3 of the scale", 893, 0, 0.3f, {{0x84, 2, floatWord(0.3f * 2.0f), 0}}},
+        {"military upkeep at the top", 900, 0, 1.0f, {{0x86, 2, floatWord(2.0f), 0}}},
     };
     for (const Case& c : cases) {
         clearCommandQueue(theWorld());
@@ -151,6 +156,15 @@ TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
     loan->obFlags |= wflag::kClickable;
     panel.activateWidget(loan);
     EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x1E, 2, 12, 0}}));
+
+    // The readiness level chosen on the budget page (the strip's value) runs at once.
+    clearCommandQueue(theWorld());
+    auto* readiness = add<Cobstring>(0, 914);
+    readiness->obFlags |= wflag::kClickable | wflag::kRadioGroup;
+    readiness->groupValue = 3;
+    panel.activateWidget(readiness);
+    EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x80, 2, 3, 0}}));
+    EXPECT_EQ(local().immediate.defcon, 3);
 }
 
 // A figure that is not a number gives a disabled slider, and a disabled slider sends nothing.
@@ -175,23 +189,62 @@ TEST_F(EconomyHooks, ASliderWithoutAUsableFigureIsDisabledAndSilent)
 TEST_F(EconomyHooks, ProductListOrderBySortColumnAndFilter)
 {
     Region& r = local();
-    for (int p = 0; p < kProductCount; ++p)
-        r.products[p].production = 0.0f;
-    r.products[3].production = 50.0f;
-    r.products[7].production = 80.0f;
-    r.products[5].production = NAN;
+    for (int p = 0; p < kProductCount; ++p) {
+        r.products[p].stock = 0.0f;
+        std::fill(std::begin(r.products[p].inputShares), std::end(r.products[p].inputShares), 0.0f);
+    }
+    r.products[3].stock = 50.0f;
+    r.products[7].stock = 80.0f;
+    r.products[5].stock = NAN;
     // Column 0: the highest product number first.
-    const std::vector<int> byNumber = productListOrder(r, 0, 0);
+    const std::vector<int> byNumber = productListOrder(r, 0, 0, 0);
     ASSERT_EQ(byNumber.size(), 11u);
     EXPECT_EQ(byNumber.front(), 10);
     EXPECT_EQ(byNumber.back(), 0);
-    // Column 1: the largest production first, a figure that is not a number last.
-    const std::vector<int> byProduction = productListOrder(r, 1, 0);
-    EXPECT_EQ(byProduction[0], 7);
-    EXPECT_EQ(byProduction[1], 3);
-    EXPECT_EQ(byProduction.back(), 5);
-    // Filter kind 2: only products with production.
-    EXPECT_EQ(productListOrder(r, 1, 2), (std::vector<int>{7, 3, 5}));
+    // Column 1: the largest stock first, a figure that is not a number last.
+    const std::vector<int> byStock = productListOrder(r, 1, 0, 0);
+    EXPECT_EQ(byStock[0], 7);
+    EXPECT_EQ(byStock[1], 3);
+    EXPECT_EQ(byStock.back(), 5);
+    // Kind 2: only the products the region holds.
+    EXPECT_EQ(productListOrder(r, 1, kProductRowHeld, 0), (std::vector<int>{7, 3, 5}));
+
+    // Product 8 takes 0.5 of 4 and 2 of 7 a unit; product 9 takes 1 of 8.
+    r.products[8].inputShares[4] = 0.5f;
+    r.products[8].inputShares[7] = 2.0f;
+    r.products[8].inputShares[8] = -1.0f;   // not a need
+    r.products[9].inputShares[8] = 1.0f;
+    // Kind 4: the chosen product's inputs, the largest need first by column 2.
+    EXPECT_EQ(productListOrder(r, 2, kProductRowInputs, 8), (std::vector<int>{7, 4}));
+    // Kind 8: the products that take the chosen one.
+    EXPECT_EQ(productListOrder(r, 2, kProductRowUsers, 8), (std::vector<int>{9}));
+    // No product chosen (or one out of range): no needs.
+    EXPECT_TRUE(productListOrder(r, 2, kProductRowInputs, -1).empty());
+    EXPECT_TRUE(productListOrder(r, 2, kProductRowInputs, 11).empty());
+}
+
+// The chosen product's details: only figures above 0 give a row; the time divisor scales them.
+TEST_F(EconomyHooks, ProductDetailRowsLeaveOutFiguresThatAreNotAboveZero)
+{
+    Region& r = local();
+    struct Case {
+        float usePerDay, consumers, divisor;
+        size_t rows;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0},  {-2.0f, -5.0f, 1.0f, 0}, {NAN, NAN, 1.0f, 0}, {2.0f, 0.0f, 1.0f, 1},
+        {0.0f, 730.0f, 1.0f, 1}, {2.0f, 730.0f, 1.0f, 2}, {2.0f, 730.0f, 0.0f, 0},
+    };
+    for (const Case& k : cases) {
+        r.products[2].industrialUsePerDay = k.usePerDay;
+        r.products[2].consumerDemand = k.consumers;
+        EXPECT_EQ(productDetailRows(r, 2, k.divisor).size(), k.rows) << k.usePerDay << " " << k.consumers;
+    }
+    // A use of 2 a day is 730 a year; per day (divisor 365) it is 2.
+    r.products[2].industrialUsePerDay = 2.0f;
+    r.products[2].consumerDemand = 0.0f;
+    EXPECT_NE(productDetailRows(r, 2, 1.0f)[0].find("730"), std::string::npos);
+    EXPECT_NE(productDetailRows(r, 2, 365.0f)[0].find(" 2 "), std::string::npos);
+    EXPECT_TRUE(productDetailRows(r, 11, 1.0f).empty());
 }
 
 TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
@@ -208,6 +261,8 @@ TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
     list->obUdefxc[3] = 20;
     list->buildParts();
     list->headerScreen = entry;
+    for (int p = 0; p < kProductCount; ++p)
+        local().products[p].stock = float(p + 1);
     panel.refreshContent();
     ASSERT_NE(list->rows, nullptr);
     int rows = 0;
@@ -218,14 +273,21 @@ TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
     list->selectRowById(4, false, true, false);
     panel.onWidgetChanged(list);
     EXPECT_EQ(screenState().slots[20].subject, 4);
+    EXPECT_EQ(listFilterState().chosenProduct, 4);
 
     // The figures change order; the chosen product stays chosen.
-    local().products[4].production = 1e9f;
-    list->setSortColumn(1);
+    local().products[4].stock = 1e9f;
     panel.refreshContent();
     ASSERT_NE(list->selected, nullptr);
     EXPECT_EQ(list->selected->obUdef, 4);
-    EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest production now leads
+    EXPECT_EQ(list->rows->firstChild->obUdef, 4);   // the largest stock now leads
+    // A product the region does not hold leaves the list.
+    local().products[6].stock = 0.0f;
+    panel.refreshContent();
+    int held = 0;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        held += row->obUdef == 6 ? 100 : 1;
+    EXPECT_EQ(held, kProductCount - 1);
     list->headerScreen = nullptr;
     delete entry;
 }
@@ -257,7 +319,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"sale now, scale twice the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(300.0f)}}},
         {"lowest sale price on the reference price", 365, 0.5f, {{0x39, 2, 2, floatWord(10.0f)}}},
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
-        {"order quantity on the stock", 385, 0.5f, {{0x41, 2, 2, floatWord(150.0f)}}},
+        {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
         {"order price, never below 1 % of the reference", 386, 0.0f, {{0x42, 2, 2, floatWord(floor)}}},
         {"trade switch", 378, 1.0f, {{0x43, 2, 2, floatWord(1.0f)}}},
         {"share base", 379, 0.5f, {{0x44, 2, 2, floatWord(1.0f)}}},
@@ -269,6 +331,10 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         panel.onWidgetChanged(slider);
         EXPECT_EQ(queued(w), c.sent) << c.gesture;
     }
+    // The order sent (75 of 300, run at once on the shown block) shows where it was set.
+    auto* order = add<Cobslidebar>(385, 0, 2);
+    panel.refreshContent();
+    EXPECT_FLOAT_EQ(order->value, 0.5f);
 
     // Buttons: the slot's subject is the product (337), the facility type (857) or the loan (939).
     auto* loan = new CLoans();
@@ -290,6 +356,9 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"its order A", 1215, 0.0f, {{0x124, 2, 5, 0}}},
         {"mark the hex's links", 1884, 0.0f, {{0x127, 2, 0, 0}}},
         {"clear the marks", 1885, 0.0f, {{0x128, 2, 0, 0}}},
+        {"its order B, switch off: released", 727, 0.0f, {{0x123, 2, 5, 1}}},
+        {"its order B, switch on", 727, 1.0f, {{0x123, 2, 5, 0}}},
+        {"raise the hex's base", 978, 0.0f, {{0x12E, 2, 1, 0}}},
     };
     for (const Case& c : buttons) {
         clearCommandQueue(w);
@@ -304,16 +373,31 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
             const GameCommand& cmd = static_cast<CCmdQueList*>(item)->command;
             sent.push_back({cmd.type, cmd.region, cmd.a0, cmd.a1});
             // The hex commands carry the chosen hex.
-            if (c.action == 654 || c.action == 857 || c.action >= 1210)
+            if (c.action == 654 || c.action == 857 || c.action == 727 || c.action == 978 || c.action >= 1210)
                 EXPECT_EQ(cmd.position, cursor) << c.gesture;
         }
         EXPECT_EQ(sent, c.sent) << c.gesture;
     }
+    // The base one step down; with every class picked (6) the order goes to classes 0..5.
+    clearCommandQueue(w);
+    auto* lower = add<Cobstring>(0, 978, 1);
+    lower->obFlags |= wflag::kClickable;
+    panel.activateWidget(lower);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x12E, 2, 0, 0}}));
+    clearCommandQueue(w);
+    screenState().selection.pickedUnitClass = 6;
+    auto* every = add<Cobstring>(0, 727);
+    every->obFlags |= wflag::kClickable;
+    panel.activateWidget(every);
+    std::vector<Sent> perClass;
+    for (uint32_t k = 0; k < 6; ++k)
+        perClass.push_back({0x123, 2, k, 1});
+    EXPECT_EQ(queued(w), perClass);
 
     // Without a chosen hex the hex buttons send nothing; a loan of another region is not repaid.
     w.clearCursorState();
     loan->borrower = 1;
-    for (int32_t action : {654, 857, 1210, 1884, 939}) {
+    for (int32_t action : {654, 857, 1210, 1884, 727, 978, 939}) {
         clearCommandQueue(w);
         screenState().slots[30].subject = action == 939 ? 77 : 4;
         auto* button = add<Cobstring>(0, action);
@@ -326,6 +410,25 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
 
 // The loan line offers repaying only what the treasury covers; the resource strip is the
 // widest the window holds; a market slider without a price is disabled.
+// The forces' costs: each base on its own rate (a mix-up of the pairs shows here).
+TEST_F(EconomyHooks, MilitaryCostsTakeTheirOwnRates)
+{
+    Region& r = local();
+    r.unitCosts[0] = 100.0f;   // pay
+    r.unitCosts[1] = 50.0f;    // upkeep
+    r.immediate.milspendsalary = 1.5f;
+    r.immediate.milspendmaint = 0.5f;
+    const struct {
+        int32_t code;
+        const char* shown;
+    } cases[] = {{888, "100"}, {889, "150"}, {898, "50"}, {899, "25"}};
+    for (const auto& k : cases) {
+        auto* w = add<Cobstring>(k.code);
+        panel.refreshContent();
+        EXPECT_STREQ(w->text(), k.shown) << k.code;
+    }
+}
+
 TEST_F(EconomyHooks, PanelsFollowTheirFigures)
 {
     World& w = theWorld();

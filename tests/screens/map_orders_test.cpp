@@ -16,10 +16,12 @@
 #include "display/widget_types.h"
 #include "display/widget.h"
 #include "mapview/map_view.h"
+#include "military/facilities.h"
 #include "military/hex_units.h"
 #include "military/order_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
@@ -418,6 +420,19 @@ TEST_F(MapOrders, MouseOnTheMapBoxPicksTheHexSelectsAndOrders)
     EXPECT_EQ(gGameApp.popupAnchorX, px);
     orderSelectionToCursorHex(kMove);
     EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x164, kLocal, packHex(5, 3), a.id, kMove, 0, 0xFF}}));
+
+    // The first side button with nothing selected picks the hex and opens the department
+    // the hex's facilities are on; the second does nothing.
+    screenState().department = kUnitsDepartment;
+    pixelOf(6, 4, px, py);
+    w->onMouse(wmsg::kXDown, 2u << 16, px, py);
+    EXPECT_EQ(theWorld().state.cursorX, 5);
+    EXPECT_EQ(screenState().department, kUnitsDepartment);
+    w->onMouse(wmsg::kXDown, 1u << 16, px, py);
+    w->onMouse(wmsg::kXUp, 1u << 16, px, py);
+    EXPECT_EQ(theWorld().state.cursorX, 6);
+    EXPECT_EQ(theWorld().state.cursorY, 4);
+    EXPECT_EQ(screenState().department, 1);
     releaseMapAreaWidget();
     v = saved;
 }
@@ -481,6 +496,117 @@ TEST_F(MapOrders, MapMenuEntriesFollowTheHexAndTheHexTitleCountsClasses)
         freeRecordText(gMenuMap[i].name);
         gMenuMap[i] = MenuMapEntry{};
     }
+}
+
+// A road takes two clicks: the first sets its start, the second lays it hex by hex to the
+// clicked hex, each step a link command on both hexes (the second pointing back).
+TEST_F(MapOrders, ARoadIsLaidHexByHexBetweenTwoClicks)
+{
+    World& w = theWorld();
+    gGameOptions.flags3 &= ~optFlags3::brepeatplace;
+    choosePlacementType(kUnitTypeFeatureA);
+    click(2, 2);
+    EXPECT_TRUE(queued(w).empty());
+    EXPECT_TRUE(mapOrders().linkSecondStep);
+    EXPECT_EQ(mapOrders().path.waypoints[0], packHex(2, 2));
+    click(5, 2);
+    const uint32_t road = kUnitTypeFeatureA;
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x121, kLocal, packHex(2, 2), road, 5, 0, 0},
+                                            {0x121, kLocal, packHex(3, 2), road, 0, 0, 0},
+                                            {0x121, kLocal, packHex(3, 2), road, 2, 0, 0},
+                                            {0x121, kLocal, packHex(4, 2), road, 3, 0, 0},
+                                            {0x121, kLocal, packHex(4, 2), road, 5, 0, 0},
+                                            {0x121, kLocal, packHex(5, 2), road, 0, 0, 0}}));
+    EXPECT_FALSE(mapOrders().placing);
+    EXPECT_FALSE(mapOrders().linkSecondStep);
+}
+
+// The road and railway switches: switching one on starts placing its link (the other shows
+// off), switching it off ends the placement.
+TEST_F(MapOrders, TheLinkSwitchesStartAndEndThePlacement)
+{
+    CHap panel;
+    panel.root = new Cobbox();
+    panel.root->owner = &panel;
+    auto toggle = [&](int32_t code) {
+        auto* t = new Cobstring();
+        t->obData = t->obAction = code;
+        t->obFlags |= wflag::kToggle;
+        t->owner = &panel;
+        addChild(t, panel.root);
+        return t;
+    };
+    Cobstring* road = toggle(246);
+    Cobstring* railway = toggle(250);
+    road->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_TRUE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, kUnitTypeFeatureA);
+    panel.refreshContent();
+    EXPECT_TRUE(isOn(road));
+    EXPECT_FALSE(isOn(railway));
+    road->onMouse(wmsg::kLeftDown, 1, 0, 0);
+    EXPECT_FALSE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, 0);
+}
+
+// The hexes a waypoint line passes: each leg walks from its waypoint to the next, the short
+// way round on a map that wraps; a line of one point lays nothing.
+TEST_F(MapOrders, AWaypointLineWalksEachLegTheShortWay)
+{
+    World& w = theWorld();
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> waypoints;
+        bool wraps;
+        std::vector<uint32_t> passed;
+    };
+    const Case cases[] = {
+        {"east along a row", {packHex(1, 2), packHex(4, 2)}, false,
+         {packHex(1, 2), packHex(2, 2), packHex(3, 2), packHex(4, 2)}},
+        {"over the seam", {packHex(1, 2), packHex(10, 2)}, true,
+         {packHex(1, 2), packHex(0, 2), packHex(11, 2), packHex(10, 2)}},
+        {"down a column, then across", {packHex(2, 1), packHex(2, 3), packHex(3, 4)}, false,
+         {packHex(2, 1), packHex(2, 2), packHex(2, 3), packHex(3, 3), packHex(3, 4)}},
+        {"one point", {packHex(2, 2)}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearCommandQueue(w);
+        if (c.wraps)
+            w.header.flags |= kMapWrapsEastWest;
+        else
+            w.header.flags &= ~kMapWrapsEastWest;
+        PathPreview& path = mapOrders().path;
+        path = PathPreview{};
+        std::copy(c.waypoints.begin(), c.waypoints.end(), path.waypoints);
+        traceWaypointHexes(kUnitTypeFeatureB, false, false);
+        std::vector<uint32_t> passed;
+        const std::vector<Sent> sent = queued(w);
+        for (size_t i = 0; i + 1 < sent.size(); i += 2) {
+            EXPECT_EQ(sent[i + 1].a1, 5 - sent[i].a1);   // the link back
+            if (passed.empty() || passed.back() != sent[i].position)
+                passed.push_back(sent[i].position);
+            passed.push_back(sent[i + 1].position);
+        }
+        EXPECT_EQ(passed, c.passed);
+    }
+    w.header.flags &= ~kMapWrapsEastWest;
+}
+
+// In the map editor the link is laid on both hexes at once, in both copies, and no command
+// goes out.
+TEST_F(MapOrders, TheEditorLaysALinkStraightOnTheHexes)
+{
+    World& w = theWorld();
+    gGameApp.mode = kAppMapEditor;
+    startWaypointLine(packHex(3, 3), 0);
+    w.setCursorHex(3, 4);
+    EXPECT_EQ(traceWaypointHexes(kUnitTypeFeatureA, true, false), 1);
+    EXPECT_TRUE(queued(w).empty());
+    for (const Hex* h : {w.hexAt(3, 3), w.hexAt(3, 4)})
+        for (const bool simulated : {false, true})
+            EXPECT_NE(improvementNibble(*h, 0, simulated) | improvementNibble(*h, 1, simulated), 0);
+    EXPECT_EQ(improvementNibble(*w.hexAt(3, 5), 0, false) | improvementNibble(*w.hexAt(3, 5), 1, false), 0);
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 // Composing an offer on the offer screen: items added through the screen's operations come
 // back the same through the offer's real text writer and reader; a technology brings the
 // prerequisites the receiver lacks and taking one off takes what needs it; a treaty that
-// extends one offered is not offered again; the region stepping ends after one pass.
+// extends one offered is not offered again; a unit design is offered only by a region that can
+// field it to one that cannot, brings the technologies it needs and goes when they go; only
+// the giver's own units are offered, and a unit comes back through the text; the region
+// stepping ends after one pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/record_text.h"
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
 #include "screens/diplomacy_hooks.h"
@@ -16,6 +21,9 @@
 #include "world/loans.h"
 #include "world/region.h"
 #include "world/technology.h"
+#include "world/hex.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 
 namespace {
@@ -142,6 +150,93 @@ TEST_F(OfferLists, DependenciesEnableAndDisableItems)
     EXPECT_TRUE(half.loans.empty());
     EXPECT_EQ(describeOfferHalf(w, half, nullptr), 0.0f);
     EXPECT_NE(half.halfFlags & 2u, 0u);
+}
+
+TEST_F(OfferLists, ADesignGoesWithTheTechnologiesItNeeds)
+{
+    World& w = theWorld();
+    // Design 5 needs technology 3 and only region 1 holds it; region 2 holds design 6 too;
+    // design 7 is a facility.
+    const int designs[] = {5, 6, 7};
+    for (int d : designs) {
+        UnitType& t = w.unitTypes[size_t(d)];
+        t = UnitType{};
+        t.name = newRecordText("Design " + std::to_string(d));
+        t.prerequisiteTechs[0] = 3;
+        t.knownBy[0] |= 1u << 1;
+    }
+    w.unitTypes[6].knownBy[0] |= 1u << 2;
+    w.unitTypes[6].prerequisiteTechs[0] = 0;
+    w.technologies[3].knownBy.add(2);   // region 2 knows 3 but cannot build design 5
+    w.unitTypes[7].classByte = 6;
+    DipOffer offer;
+    std::vector<int32_t> listed;
+    for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemDesign, 1, 2))
+        listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<int32_t>{5}));
+
+    // Offered to region 3, which knows none of the chain: the chain comes along, and the
+    // design comes back through the offer's text.
+    addOfferItem(w, offer.offered, kOfferItemDesign, 5, 1, 3, true);
+    EXPECT_EQ(offer.offered.technologies.size(), 3u);
+    listed.clear();
+    for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemDesign, 1, 3))
+        listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<int32_t>{6}));   // 5 is in the offer already
+    offer.toRegion = 3;
+    offer.fromRegion = 1;
+    DipOffer back;
+    ASSERT_TRUE(DipOffer::parseText(w, offer.writeText(), back, false));
+    EXPECT_EQ(back.offered.unitDesigns, (std::vector<int32_t>{5}));
+    std::vector<OfferRow> rows;
+    describeOfferHalf(w, back.offered, &rows);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const OfferRow& r) { return r.kind == kOfferRowDesign; }), 1);
+
+    // Taking technology 2 off takes 3, which needs it, and the design, which needs 3.
+    removeOfferItem(w, back.offered, kOfferRowTechnology, 2, true);
+    EXPECT_EQ(back.offered.technologies, (std::vector<int32_t>{1}));
+    EXPECT_TRUE(back.offered.unitDesigns.empty());
+    for (int d : designs) {
+        freeRecordText(w.unitTypes[size_t(d)].name);
+        w.unitTypes[size_t(d)] = UnitType{};
+    }
+}
+
+TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
+{
+    World& w = theWorld();
+    auto unit = [&](uint32_t id, int owner) {
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = 1;
+        u->position = packHex(2, 2);
+        u->buildValue = 3.0f;
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        return stored;
+    };
+    unit(0x01000005, 1);
+    unit(0x02000007, 2);
+    DipOffer offer;
+    std::vector<int32_t> listed;
+    for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemUnit, 1, 2))
+        listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<int32_t>{0x01000005}));
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x02000007, 1, 2, true);   // not ours: refused
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);
+    addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);   // once only
+    ASSERT_EQ(offer.offered.units.size(), 1u);
+    EXPECT_TRUE(offerChoices(w, offer.offered, kOfferItemUnit, 1, 2).empty());
+    offer.toRegion = 2;
+    offer.fromRegion = 1;
+    DipOffer back;
+    ASSERT_TRUE(DipOffer::parseText(w, offer.writeText(), back, false));
+    ASSERT_EQ(back.offered.units.size(), 1u);
+    EXPECT_EQ(back.offered.units[0]->id, 0x01000005u);
+    EXPECT_EQ(back.offered.unitCounts, (std::vector<int32_t>{3}));   // the whole unit
+    EXPECT_FALSE(removeOfferItem(w, back.offered, kOfferRowUnit, 0x01000005, true));
+    w.freeUnits();
 }
 
 TEST_F(OfferLists, RegionSteppingWrapsSkipsAndEndsAfterOnePass)

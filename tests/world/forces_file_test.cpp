@@ -9,6 +9,7 @@
 #include "tests/temp_game_folder.h"
 #include "tests/test_world.h"
 #include "world/forces_file.h"
+#include "world/user_files.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -75,7 +76,9 @@ TEST_F(ForcesFile, EmptyListAndBadNames)
     ASSERT_EQ(writeForcesFile("Empty"), S_OK);
     EXPECT_EQ(readText("MAPS/Empty.OOF"), std::string("&&OOF\t0, \r\n\r\n\0", 14));
     ASSERT_EQ(writeForcesFile("BACKUPS\\AUTOBACKUPQ"), S_OK);
-    EXPECT_FALSE(readText("MAPS/BACKUPS/AUTOBACKUPQ.OOF").empty());
+    // Backups are the person's files, not the game folder's.
+    EXPECT_TRUE(std::filesystem::file_size(personalDataSubfolder("BACKUPS") + "AUTOBACKUPQ.OOF") > 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "MAPS" / "BACKUPS"));
     EXPECT_EQ(writeForcesFile("..\\escape"), E_FAIL);
     EXPECT_EQ(writeForcesFile("a/b"), E_FAIL);
 }

@@ -1,7 +1,10 @@
 // The unit record's stored image and its re-linking.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include "world/hex_path_record.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -128,4 +131,47 @@ TEST(UnitRecord, NewRecordHasEqualOrdersAndFreesWhatItOwns)
         unit.combatCache = new uint8_t[8];
     }
     EXPECT_EQ(recordTextCount(), textsBefore);
+}
+
+// Records are made in shared blocks: many alive at once (past one block) never overlap and
+// keep what is written into them; freed places are taken again by the next records.
+TEST(UnitRecord, RecordsAliveAtOnceNeverOverlapAndFreedPlacesAreReused)
+{
+    constexpr int kRecords = 5000;   // several blocks' worth
+    std::vector<std::unique_ptr<CUnitList>> units;
+    for (int i = 0; i < kRecords; ++i) {
+        units.push_back(std::make_unique<CUnitList>());
+        units.back()->id = uint32_t(i + 1);
+        std::memset(units.back()->rest, i & 0xFF, sizeof units.back()->rest);
+    }
+    std::vector<const CUnitList*> places;
+    for (int i = 0; i < kRecords; ++i) {
+        const CUnitList& u = *units[size_t(i)];
+        ASSERT_EQ(u.id, uint32_t(i + 1));
+        for (const uint8_t b : u.rest)
+            ASSERT_EQ(b, uint8_t(i & 0xFF)) << "record " << i;
+        places.push_back(&u);
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 1; i < places.size(); ++i)
+        ASSERT_GE(reinterpret_cast<uintptr_t>(places[i]) - reinterpret_cast<uintptr_t>(places[i - 1]), sizeof(CUnitList));
+
+    // Every other record freed; as many new ones take exactly those places.
+    std::vector<const CUnitList*> freed;
+    for (int i = 0; i < kRecords; i += 2) {
+        freed.push_back(units[size_t(i)].get());
+        units[size_t(i)].reset();
+    }
+    std::vector<std::unique_ptr<CUnitList>> again;
+    std::vector<const CUnitList*> taken;
+    for (size_t i = 0; i < freed.size(); ++i) {
+        again.push_back(std::make_unique<CUnitList>());
+        EXPECT_EQ(again.back()->id, 0u);   // a fresh record, whatever stood there before
+        taken.push_back(again.back().get());
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    std::sort(freed.begin(), freed.end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, freed);
+#endif
 }

@@ -1,0 +1,543 @@
+// The map editor's rows: its brush switches and values, the terrain and level lists, the
+// cursor hex's fields, clearing a hex, placing and removing units, saving and reloading the
+// map, and the map markers players place.
+#include "game/editor_hooks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "core/record_text.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "mapview/map_editor.h"
+#include "military/editor_units.h"
+#include "military/facilities.h"
+#include "military/facility_commands.h"
+#include "military/unit_spawn.h"
+#include "military/unit_types.h"
+#include "screens/economy_lists.h"
+#include "screens/game_app.h"
+#include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
+#include "sim/world_validation.h"
+#include "world/forces_file.h"
+#include "world/game_options.h"
+#include "world/localized_texts.h"
+#include "world/map_file.h"
+#include "world/map_markers.h"
+#include "world/region.h"
+#include "world/scenario.h"
+#include "world/session_state.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
+#include "world/world.h"
+
+namespace {
+
+bool inEditor() { return gGameApp.mode == kAppMapEditor; }
+
+World& world() { return theWorld(); }
+
+// The subject hex of a row: in the editor the cursor hex, else the one the screen frame chose.
+Hex* subjectHex(const HookCall& c)
+{
+    if (inEditor() && world().cursorHex != nullptr)
+        return world().cursorHex;
+    return c.hex;
+}
+
+// The unit picked in the list of the cursor hex's units.
+CUnitList*& chosenUnit()
+{
+    static CUnitList* unit = nullptr;
+    return unit;
+}
+
+uint32_t hexIndex(const World& w, const Hex& hex) { return uint32_t(&hex - w.hexes.data()); }
+
+// Content.
+
+void switchState(HookCall& c)
+{
+    const uint32_t f = mapEditor().flags;
+    switch (c.widget.obData) {
+    case 72: c.on = !(f & editflag::kLevelSetOne); break;
+    case 73: c.on = (f & editflag::kLevelRaise) != 0; break;
+    case 74: c.on = !(f & editflag::kLevelRaise); break;
+    case 75: c.on = (f & editflag::kTerrain) != 0; break;
+    case 76: c.on = (f & editflag::kWideBrush) != 0; break;
+    case 78: c.on = (f & editflag::kLevel) != 0; break;
+    case 80: c.on = (f & editflag::kEditing) != 0; break;
+    case 84: c.on = (f & editflag::kOwnerFields) != 0; break;
+    default: break;
+    }
+}
+
+void hexPosition(HookCall& c)
+{
+    const World& w = world();
+    const Hex* hex = subjectHex(c);
+    if (hex == nullptr || w.header.width <= 0) {
+        c.setText("");
+        return;
+    }
+    const uint32_t index = hexIndex(w, *hex);
+    char text[32];
+    std::snprintf(text, sizeof text, "%4d, %4d", int(index % uint32_t(w.header.width)),
+                  int(index / uint32_t(w.header.width)));
+    c.setText(text);
+}
+
+void terrainName(HookCall& c)
+{
+    const World& w = world();
+    const Hex* hex = subjectHex(c);
+    const char* name = nullptr;
+    if (hex != nullptr && hex->terrainType() < w.terrainTypes.size())
+        name = recordText(w.terrainTypes[hex->terrainType()].name);
+    c.setText(name != nullptr ? name : "");
+}
+
+// 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
+void hexByte(HookCall& c)
+{
+    const Hex* hex = subjectHex(c);
+    if (hex == nullptr)
+        return;
+    MapEditorSettings& e = mapEditor();
+    switch (c.widget.obData) {
+    case 131: c.integer = e.ownerValue = hex->owner; break;
+    case 132: c.integer = e.byte6Value = hex->unitBits; break;
+    case 133: c.integer = e.homeValue = hex->secondRegion; break;
+    default: break;
+    }
+}
+
+// 23: the facility and unit types of the cursor hex's owner (every type outside a game).
+void placeableTypes(HookCall& c)
+{
+    World& w = world();
+    if (c.list == nullptr)
+        return;
+    c.list->listKind = 17;
+    const Region* region = w.region(w.cursorHex != nullptr ? w.cursorHex->owner : 0);
+    if (region == nullptr)
+        region = w.region(0);
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    if (region != nullptr)
+        fillFacilityTypeList(w, *c.list, *region, false, 0, nullptr);
+    c.list->layoutRows();
+    c.list->restoreSelection(false);
+}
+
+// 25: the units on the cursor hex, by unit type name; each row's value is the unit's handle.
+void cursorHexUnits(HookCall& c)
+{
+    World& w = world();
+    if (c.list == nullptr)
+        return;
+    MapEditorSettings& e = mapEditor();
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    if (w.cursorHex != nullptr) {
+        const plat::Lock lock(w.hexUnitLock);
+        for (CUnitList* u = w.unitFromHandle(w.cursorHex->units); u != nullptr; u = u->nextInHex) {
+            if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & kUnitRemoved) || u->unitType == 0 ||
+                (u->stateFlags & kUnitPending))
+                continue;
+            const UnitType* t = unitTypeById(w, u->unitType);
+            const char* name = t != nullptr ? recordText(t->name) : nullptr;
+            c.list->addTextRowCopy(name != nullptr ? name : "--", int32_t(u->handle), int32_t(u->handle), false);
+        }
+    }
+    c.list->layoutRows();
+    c.list->restoreSelection(false);
+    if (e.flags & editflag::kUnitRemoved) {
+        c.list->selectNextRow();
+        e.flags &= ~editflag::kUnitRemoved;
+    }
+    if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr)
+        c.list->selectRow(c.list->rows->firstChild, false, false);
+    chosenUnit() = w.unitFromHandle(uint32_t(c.list->getValue()));
+}
+
+void terrainRow(HookCall& c)
+{
+    if (c.list != nullptr)
+        c.list->selectRowById(int32_t(mapEditor().selectedValue) + 1, false, true, false);
+}
+
+// State: the terrain rows (types with a name) and the eight level rows.
+void terrainRows(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    const World& w = world();
+    c.list->clearRows(false);
+    for (size_t t = 0; t < w.terrainTypes.size() && t < 256; ++t)
+        if (const char* name = recordText(w.terrainTypes[t].name); name != nullptr && name[0] != '\0')
+            c.list->addTextRowCopy(name, int32_t(t) + 1, int32_t(t) + 1, false);
+    c.list->layoutRows();
+}
+
+void levelRows(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    c.list->clearRows(false);
+    for (int i = 0; i < 8; ++i) {
+        const char* text = LOCALIZED(production, i);
+        const std::string shown = text[0] != '\0' ? std::string(text) : "Level " + std::to_string(i + 1);
+        c.list->addTextRowCopy(shown.c_str(), i + 1, i + 1, false);
+    }
+    c.list->layoutRows();
+}
+
+// The panel presets: field painting with raised levels, or terrain.
+void presetFields(HookCall&)
+{
+    MapEditorSettings& e = mapEditor();
+    e.flags = (e.flags & ~(editflag::kOwnerFields | editflag::kTerrain | editflag::kLevel)) | editflag::kLevelRaise;
+    gGameOptions.flags1 &= ~optFlags1::ovshowresources;
+    e.tool = 0;
+}
+
+void presetOff(HookCall&)
+{
+    MapEditorSettings& e = mapEditor();
+    e.flags &= ~(editflag::kEditing | editflag::kOwnerFields | editflag::kTerrain | editflag::kLevel);
+    e.tool = 1;
+}
+
+// Activate.
+
+void editorSwitch(HookCall& c)
+{
+    const bool on = (c.widget.obState & wstate::kOn) != 0;
+    uint32_t bit = 0;
+    bool setWhenOn = true;
+    switch (c.widget.obAction) {
+    case 80: bit = editflag::kEditing; break;
+    case 84: bit = editflag::kOwnerFields; break;
+    case 75: bit = editflag::kTerrain; break;
+    case 76: bit = editflag::kWideBrush; break;
+    case 78: bit = editflag::kLevel; break;
+    case 72: bit = editflag::kLevelSetOne; setWhenOn = false; break;
+    case 73: bit = editflag::kLevelRaise; break;
+    case 74: bit = editflag::kLevelRaise; setWhenOn = false; break;
+    default: return;
+    }
+    uint32_t& flags = mapEditor().flags;
+    if (on == setWhenOn)
+        flags |= bit;
+    else
+        flags &= ~bit;
+    if (c.widget.obAction == 78) {
+        if (on)
+            gGameOptions.flags1 |= optFlags1::ovshowresources;
+        else
+            gGameOptions.flags1 &= ~optFlags1::ovshowresources;
+    }
+}
+
+// The fill paints on the next press.
+void armFill(HookCall&) { mapEditor().flags |= editflag::kFillNext; }
+
+void clearHex(HookCall&)
+{
+    World& w = world();
+    Hex* hex = w.cursorHex;
+    if (!inEditor() || hex == nullptr || w.state.cursorIndex == 0)
+        return;
+    const plat::Lock lock(w.worldLock);
+    hex->featurePresent = 0;
+    hex->featureDetail[0] = hex->featureDetail[1] = 0;
+    hex->mapByte10 = 0;
+    hex->featureSlots = 0;
+    renameHex(w, *hex, nullptr);
+    hex->value = 0;
+    while (CUnitList* u = w.unitFromHandle(hex->units))
+        removeEditorUnit(w, *u);
+    w.cursorUnit = nullptr;
+}
+
+void clearHexSlot(HookCall& c)
+{
+    World& w = world();
+    Hex* hex = w.cursorHex;
+    const int32_t slot = c.widget.obUdef;
+    if (!inEditor() || hex == nullptr || w.state.cursorIndex == 0 || slot < 0 || slot >= 2)
+        return;
+    hex->featureDetail[slot] = 0;
+    hex->featureSlots = 0;
+    hex->mapByte10 = 0;
+    hex->featurePresent = 0;
+}
+
+void removeChosenUnit(HookCall&)
+{
+    World& w = world();
+    CUnitList* u = chosenUnit();
+    if (!inEditor() || u == nullptr || w.cursorHex == nullptr)
+        return;
+    const plat::Lock lock(w.worldLock);
+    removeEditorUnit(w, *u);
+    chosenUnit() = nullptr;
+    mapEditor().flags |= editflag::kUnitRemoved;
+}
+
+void spawnChosenType(HookCall& c)
+{
+    World& w = world();
+    const MapEditorSettings& e = mapEditor();
+    const int32_t unitClass = c.widget.obUdef;
+    if (!inEditor() || w.cursorHex == nullptr || w.state.cursorIndex == 0 || e.chosenUnitType == 0 || unitClass < 0 ||
+        unitClass > 255)
+        return;
+    const plat::Lock lock(w.worldLock);
+    const uint32_t cursor = packHex(w.state.cursorX, w.state.cursorY);
+    if (CUnitList* made = spawnUnits(w, int(w.state.localRegion), int(e.chosenUnitType), 1, cursor, 0, 0, nullptr, 0))
+        made->unitClass = uint8_t(unitClass);
+}
+
+void defaultUnits(HookCall&)
+{
+    if (!inEditor())
+        return;
+    const plat::Lock lock(world().worldLock);
+    placeDefaultHexUnits(world());
+}
+
+// The map the editor works on: the MAPS file the scenario read it from.
+std::string editedMapName()
+{
+    const std::string& name = lastMapFileName();
+    return name.empty() ? std::string(world().sessionOptions.name) : name;
+}
+
+void saveEditedMap(HookCall&)
+{
+    if (!inEditor())
+        return;
+    World& w = world();
+    const std::string name = editedMapName();
+    {
+        const plat::Lock lock(w.worldLock);
+        placeDefaultHexUnits(w);
+    }
+    const bool saved = succeeded(saveMap(w, name.c_str())) && succeeded(writeForcesFile(name.c_str()));
+    writeLog(gAppWindow, saved ? "Map editor: map %s saved\n" : "Map editor: map %s NOT saved\n", name.c_str());
+}
+
+void reloadMap(HookCall&)
+{
+    if (!inEditor())
+        return;
+    World& w = world();
+    if (!gRegistrySettings.has(settings_flag::MapeditNoAutoBackup)) {
+        if (failed(saveMap(w, "BACKUPS\\AUTOBACKUPL")) || failed(writeForcesFile("BACKUPS\\AUTOBACKUPL")))
+            writeLog(gAppWindow, "Map editor: the backup before the reload was not written\n");
+    }
+    reloadEditorWorld(w);
+}
+
+void autosaveName(HookCall&)
+{
+    editorAutosaveName() = "BACKUPS\\AUTOSAVE" + editedMapName();
+}
+
+void linkImprovement(HookCall&)
+{
+    World& w = world();
+    Hex* hex = w.cursorHex;
+    if (!inEditor() || w.state.cursorIndex == 0 || hex == nullptr || !(mapEditor().flags & editflag::kEditing))
+        return;
+    const int f = ((hex->mapByte10 & 0x30) != 0 && hex->featurePresent != 0) ? 1 : 0;
+    if (hex->featureSlots & 0x33) {
+        const plat::Lock lock(w.worldLock);
+        linkImprovementNeighbours(w, *hex, f);
+    }
+    mapEditor().chosenUnitType = 0;
+}
+
+// Changed.
+
+void terrainPicked(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    MapEditorSettings& e = mapEditor();
+    e.brushValue = e.selectedValue = uint32_t(c.list->getValue() - 1);
+}
+
+void typePicked(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr)
+        mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+}
+
+void unitPicked(HookCall& c)
+{
+    if (c.list != nullptr)
+        chosenUnit() = world().unitFromHandle(uint32_t(c.list->getValue()));
+}
+
+void levelPicked(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    mapEditor().levelIndex = uint32_t(std::max(0, std::min(7, c.list->getValue() - 1)));
+}
+
+// A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
+bool typedByte(const HookCall& c, uint8_t& value)
+{
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    if (typed == nullptr || *typed == '\0')
+        return false;
+    char* end = nullptr;
+    const long v = std::strtol(typed, &end, 10);
+    if (*end != '\0' || v < 0 || v > 255)
+        return false;
+    value = uint8_t(v);
+    return true;
+}
+
+void hexByteTyped(HookCall& c)
+{
+    Hex* hex = world().cursorHex;
+    uint8_t v = 0;
+    if (!inEditor() || hex == nullptr || !typedByte(c, v))
+        return;
+    MapEditorSettings& e = mapEditor();
+    switch (c.widget.obAction) {
+    case 131: hex->owner = v; e.ownerValue = v; break;
+    case 132: hex->unitBits = v; e.byte6Value = v; break;
+    case 133: hex->secondRegion = v; e.homeValue = v; break;
+    default: break;
+    }
+}
+
+// Map markers.
+
+void markerStyle(HookCall& c)
+{
+    const int index = c.widget.obAction == 663 ? 4 : c.widget.obAction - 1347;
+    markerStyles()[index] = uint8_t(c.widget.getValue());
+    World& w = world();
+    if (w.cursorHex == nullptr)
+        return;
+    if (CHotspot* spot = findHotspotAtHex(w, *w.cursorHex)) {
+        spot->style[index] = markerStyles()[index];
+        if (index != 4)
+            spot->flags &= ~1;
+    }
+}
+
+void placeMarker(HookCall& c)
+{
+    World& w = world();
+    if (w.cursorHex == nullptr)
+        return;
+    uint8_t style[5];
+    std::memcpy(style, markerStyles(), sizeof style);
+    if (c.widget.obUdef == 0)
+        style[3] = uint8_t(c.widget.getValue());
+    addHotspot(packHex(w.state.cursorX, w.state.cursorY), style, w.minuteNow());
+}
+
+void removeMarker(HookCall& c)
+{
+    World& w = world();
+    const Hex* hex = subjectHex(c);
+    if (hex == nullptr)
+        return;
+    if (CHotspot* spot = findHotspotAtHex(w, *hex)) {
+        spot->removedFlags |= 1;
+        spot->hex = 0;
+    }
+}
+
+void markerOnNextClick(HookCall&) { setPendingMapAction(4); }
+
+// The placement tool: units of the chosen type for the region that owns the cursor hex.
+void placeChosenType(World& w, uint32_t type)
+{
+    const int owner = w.region(w.cursorHex->owner) != nullptr ? w.cursorHex->owner : 0;
+    CUnitList* made = spawnUnits(w, owner, int(type), 1, packHex(w.state.cursorX, w.state.cursorY), 0, 0, nullptr, 0);
+    // A facility put on the map stands there finished, as the map's own do.
+    const UnitType* t = unitTypeById(w, int(type));
+    if (made != nullptr && t != nullptr && (t->flags & kTypeFacility))
+        made->stateFlags |= kUnitPlaced;
+    sessionState().requestRefresh();
+}
+
+} // namespace
+
+std::string& editorAutosaveName()
+{
+    static std::string name;
+    return name;
+}
+
+void reloadEditorWorld(World& w)
+{
+    const plat::Lock lock(w.worldLock);
+    releaseGameTables(w);
+    w.allocateForMap();
+    if (succeeded(loadScenario(w, w.sessionOptions.name, 3, true, gGameApp.gameType, gGameApp.scenarioSource)))
+        validateWorldAtStart(w, false, gGameOptions);
+    else
+        writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", w.sessionOptions.name);
+    w.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    w.state.localRegion = 0;
+}
+
+void registerEditorHooks()
+{
+    addScreenHooks(HookKind::Content, {72, 73, 74, 75, 76, 78, 80, 84}, switchState);
+    addScreenHook(HookKind::Content, 44, hexPosition);
+    addScreenHook(HookKind::Content, 77, terrainName);
+    addScreenHooks(HookKind::Content, {131, 132, 133}, hexByte);
+    addScreenHook(HookKind::Content, 70, terrainRow);
+    addScreenHook(HookKind::Content, 23, placeableTypes);
+    addScreenHook(HookKind::Content, 25, cursorHexUnits);
+    addScreenHook(HookKind::State, 70, terrainRows);
+    addScreenHook(HookKind::State, 71, levelRows);
+    addScreenHook(HookKind::State, 82, presetFields);
+    addScreenHook(HookKind::State, 89, presetOff);
+
+    addScreenHooks(HookKind::Activate, {72, 73, 74, 75, 76, 78, 80, 84}, editorSwitch);
+    addScreenHook(HookKind::Activate, 79, armFill);
+    addScreenHook(HookKind::Activate, 28, clearHex);
+    addScreenHook(HookKind::Activate, 85, clearHexSlot);
+    addScreenHook(HookKind::Activate, 30, removeChosenUnit);
+    addScreenHook(HookKind::Activate, 57, spawnChosenType);
+    addScreenHook(HookKind::Activate, 90, defaultUnits);
+    addScreenHook(HookKind::Activate, 35, saveEditedMap);
+    addScreenHook(HookKind::Activate, 37, reloadMap);
+    addScreenHook(HookKind::Activate, 38, autosaveName);
+    addScreenHook(HookKind::Activate, 1183, linkImprovement);
+    addScreenHooks(HookKind::Activate, {1347, 1348, 1349, 1350, 663}, markerStyle);
+    addScreenHook(HookKind::Activate, 1923, placeMarker);
+    addScreenHook(HookKind::Activate, 1853, removeMarker);
+    addScreenHook(HookKind::Activate, 1851, markerOnNextClick);
+
+    addScreenHook(HookKind::Changed, 70, terrainPicked);
+    addScreenHook(HookKind::Changed, 71, levelPicked);
+    addScreenHook(HookKind::Changed, 23, typePicked);
+    addScreenHook(HookKind::Changed, 25, unitPicked);
+    addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
+
+    setEditorPlacement(placeChosenType);
+}

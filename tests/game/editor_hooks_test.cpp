@@ -1,0 +1,172 @@
+// The map editor's bar with the bundled screens on a small map, without a window: the brush
+// switches, typed hex values (bad ones refused), clearing a hex with units on it, the map
+// markers, the reload (with and without its backup) and the periodic backup's name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_text.h"
+#include "game/editor_hooks.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "mapview/map_editor.h"
+#include "military/facility_commands.h"
+#include "military/hex_units.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "screens/screen_hooks.h"
+#include "tests/test_world.h"
+#include "world/map_markers.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
+#include "world/user_files.h"
+#include "world/world.h"
+
+namespace {
+
+// A widget of the editor's bar or of one of its pages.
+Cobjects& widget(const char* name)
+{
+    Cobjects* w = nullptr;
+    for (const char* screen : {"ME_MAIN", "ME_P1", "ME_P3"})
+        if (CHap* p = findScreen(screen); w == nullptr && p != nullptr && p->root != nullptr)
+            w = findByName(p->root, name, -1);
+    EXPECT_NE(w, nullptr) << name;
+    return *w;
+}
+
+void press(const char* name)
+{
+    Cobjects& w = widget(name);
+    w.owner->activateWidget(&w);
+}
+
+void type(const char* name, const char* text)
+{
+    Cobjects& w = widget(name);
+    static_cast<Cobstring&>(w).setText(text, false);
+    w.owner->onWidgetChanged(&w);
+}
+
+class EditorBar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::setGameFolder(DUNMARK_DATA_DIR);
+        installScreenHooks();
+        gGameApp.mode = kAppMapEditor;
+        mapEditor() = MapEditorSettings{};
+        giveEmptyMap(theWorld(), 8, 8);
+        theWorld().setCursorHex(3, 2);
+    }
+    void TearDown() override
+    {
+        releaseHotspots();
+        mapEditor() = MapEditorSettings{};
+        gRegistrySettings.flags &= ~settings_flag::MapeditNoAutoBackup;
+        releaseWorldTables(theWorld());
+        gGameApp.mode = kAppMenus;
+    }
+    CUnitList& unitOn(Hex& hex, uint32_t id)
+    {
+        World& world = theWorld();
+        auto made = std::make_unique<CUnitList>();
+        made->id = id;
+        made->unitType = 1;
+        made->position = packHex(3, 2);
+        CUnitList* unit = world.storeUnit(std::move(made));
+        linkUnitIntoHex(world, *unit, hex);
+        return *unit;
+    }
+};
+
+TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
+{
+    Cobjects& editing = widget("ME_EDIT");
+    editing.obState |= wstate::kOn;   // what the click on the switch leaves
+    press("ME_EDIT");
+    EXPECT_TRUE(mapEditor().flags & editflag::kEditing);
+    editing.obState &= ~wstate::kOn;
+    press("ME_EDIT");
+    EXPECT_FALSE(mapEditor().flags & editflag::kEditing);
+    widget("ME_STEP").obState &= ~wstate::kOn;   // off: a level of 0 becomes 1
+    press("ME_STEP");
+    EXPECT_TRUE(mapEditor().flags & editflag::kLevelSetOne);
+    press("ME_FILL");
+    EXPECT_TRUE(mapEditor().flags & editflag::kFillNext);
+
+    Hex& hex = *theWorld().cursorHex;
+    type("ME_OWNER", "12");
+    type("ME_HOME", "4");
+    EXPECT_EQ(hex.owner, 12);
+    EXPECT_EQ(hex.secondRegion, 4);
+    EXPECT_EQ(mapEditor().ownerValue, 12u);
+    for (const char* bad : {"256", "-1", "4x", ""}) {
+        type("ME_OWNER", bad);
+        EXPECT_EQ(hex.owner, 12) << bad;
+    }
+    // Outside the editor a typed value changes no hex.
+    gGameApp.mode = kAppGameRunning;
+    type("ME_OWNER", "3");
+    EXPECT_EQ(hex.owner, 12);
+}
+
+TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)
+{
+    Hex& hex = *theWorld().cursorHex;
+    hex.featurePresent = 1;
+    hex.featureSlots = 0x33;
+    hex.value = 0x1234;
+    CUnitList* units[3] = {&unitOn(hex, 5), &unitOn(hex, 6), &unitOn(hex, 7)};
+    press("ME_CLEAR");
+    EXPECT_EQ(hex.units, 0u);
+    EXPECT_EQ(hex.featurePresent, 0);
+    EXPECT_EQ(hex.featureSlots, 0);
+    EXPECT_EQ(hex.value, 0);
+    for (CUnitList* u : units) {
+        EXPECT_TRUE(u->stateFlags & kUnitRemoved);
+        EXPECT_TRUE(u->stateFlags2 & 1);
+    }
+}
+
+TEST_F(EditorBar, OneMarkerAHexAndARemovedOneStaysListed)
+{
+    World& world = theWorld();
+    press("ME_MARK");
+    press("ME_MARK");
+    EXPECT_EQ(hotspotList().count, 1);
+    CHotspot* spot = findHotspotAtHex(world, *world.cursorHex);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->hex, packHex(3, 2));
+    press("ME_UNMARK");
+    EXPECT_EQ(findHotspotAtHex(world, *world.cursorHex), nullptr);
+    EXPECT_EQ(spot->hex, 0u);
+    EXPECT_TRUE(spot->removedFlags & 1);
+    EXPECT_EQ(hotspotList().count, 1);
+    press("ME_MARK");
+    EXPECT_EQ(hotspotList().count, 2);
+}
+
+TEST_F(EditorBar, ReloadWritesItsBackupUnlessBackupsAreOff)
+{
+    World& world = theWorld();
+    std::strncpy(world.sessionOptions.name, kEditorScenario, sizeof world.sessionOptions.name - 1);
+    const std::filesystem::path backup = personalDataSubfolder("BACKUPS") + "AUTOBACKUPL.MAPX";
+    std::filesystem::remove(backup);
+    gRegistrySettings.flags |= settings_flag::MapeditNoAutoBackup;
+    press("ME_RELOAD");
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_GT(world.header.width, 8) << "the scenario's map is back";
+    EXPECT_EQ(world.state.localRegion, 0u);
+
+    gRegistrySettings.flags &= ~settings_flag::MapeditNoAutoBackup;
+    world.hexAt(5, 5)->terrain = 3;
+    press("ME_RELOAD");
+    EXPECT_TRUE(std::filesystem::exists(backup));
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+// The units department on a small world: the standing orders page's levels and switches go
+// to the selected units as settings commands, its two buttons make them the region's and every
+// unit's, the mobilisation switches are region commands, and the details' name field replaces
+// the name it opens with.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "military/hex_units.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/map_orders.h"
+#include "screens/order_settings.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "screens/unit_build.h"
+#include "screens/unit_lists.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+struct Sent {
+    uint32_t type, region, a0, a1, a2;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s)
+{
+    return os << std::hex << "{0x" << s.type << " r" << s.region << " " << s.a0 << " " << s.a1 << " " << s.a2 << "}";
+}
+
+std::vector<Sent> queued(World& w)
+{
+    std::vector<Sent> out;
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next) {
+        const GameCommand& c = static_cast<CCmdQueList*>(item)->command;
+        out.push_back({c.type, c.region, c.a0, c.a1, c.a2});
+    }
+    return out;
+}
+
+constexpr int kLocal = 1, kOther = 2;
+
+class UnitScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 12, 10);
+        giveComputerRegions(w, 3, kLocal);
+        w.unitTypes.assign(4, UnitType{});
+        w.unitTypes[1].name = newRecordText("Rifles");
+        w.unitTypes[2].name = newRecordText("Tanks");
+        w.unitTypes[2].classByte = 2;
+        w.unitTypes[3].name = newRecordText("Fighters");
+        w.unitTypes[3].classByte = 8;
+        w.unitTypes[3].unitCategory = 4;                   // an air type
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        gGameApp.mode = kAppGameRunning;
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearUnitSelection();
+        clearCommandQueue(w);
+        resetSessionTables();
+        gGameApp.mode = kAppMenus;
+        for (UnitType& t : w.unitTypes)
+            freeRecordText(t.name);
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeUnits();
+        w.freeSlots();
+        w.freeHexes();
+    }
+    CUnitList& unit(uint32_t id, int owner, int16_t type = 1)
+    {
+        World& w = theWorld();
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = type;
+        u->position = packHex(2, 2);
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        linkUnitIntoHex(w, *stored);
+        return *stored;
+    }
+    // A widget of the page: its data and action code, its value, and whether it shows on.
+    Cobjects* widget(int32_t code, int32_t udef = 0, bool on = false)
+    {
+        auto* b = new Cobbox();
+        b->obData = b->obAction = code;
+        b->obUdef = udef;
+        b->owner = &panel;
+        addChild(b, root);
+        setStateBits(b, wstate::kOn, on);
+        return b;
+    }
+    void press(int32_t code, int32_t udef = 0, bool on = false) { panel.activateWidget(widget(code, udef, on)); }
+    bool shownOn(int32_t code, int32_t udef)
+    {
+        Cobjects* b = widget(code, udef);
+        panel.fillWidget(b);
+        return (b->obState & wstate::kOn) != 0;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+TEST_F(UnitScreens, ThePageOpensOnTheStandingSettingsAndAChangeGoesToTheSelectedUnitsOnly)
+{
+    World& w = theWorld();
+    Region& r = *w.region(kLocal);
+    r.immediate.unitSettings[0] = 0x80000800u;        // close combat only
+    r.immediate.unitSettings[1] = (1u << 0) | (2u << 6);   // speed 1, initiative 2
+    CUnitList& a = unit(11, kLocal);
+    unit(12, kLocal);
+    a.viewOrder.optionFlags = 0x80000800u;
+    selectUnit(&a, true, false);
+    panel.initWidget(widget(1059));   // the page opens: no selection, the region's settings
+    EXPECT_TRUE(selectedUnits().empty());
+    EXPECT_TRUE(shownOn(1060, 1));
+    EXPECT_FALSE(shownOn(1060, 2));
+    EXPECT_TRUE(shownOn(1483, 2));
+    EXPECT_TRUE(shownOn(1051, 0));
+    EXPECT_FALSE(shownOn(1052, 0));
+
+    // With nothing selected a change stays on the page.
+    press(1060, 3);
+    EXPECT_TRUE(queued(w).empty());
+    EXPECT_TRUE(shownOn(1060, 3));
+
+    // With a unit selected: the settings changed on the page that it lacks (once: the
+    // immediate run gives it them), and a flag as the whole new word.
+    selectUnit(&a, true, false);
+    press(1065, 2);
+    press(1052, 0, true);
+    press(1060, 7);   // no such level: nothing
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15E, kLocal, 11, 0, 3},
+                                            {0x15E, kLocal, 11, 1, 2},
+                                            {0x15D, kLocal, 11, 0x80004800u, 0}}));
+}
+
+TEST_F(UnitScreens, MakingTheSettingsStandingSendsThemToTheRegionAndWithAllUnitsToEveryUnitThatDiffers)
+{
+    World& w = theWorld();
+    Region& r = *w.region(kLocal);
+    r.immediate.unitSettings[0] = 0x80000000u;
+    r.immediate.unitSettings[1] = 0;
+    const uint32_t levels = (2u << 0) | (3u << 16);   // speed 2, setting 8 at 3
+    CUnitList& differs = unit(11, kLocal);
+    CUnitList& same = unit(12, kLocal);
+    same.viewOrder.optionFlags = 0x80000800u;
+    same.viewOrder.settings = levels;
+    unit(13, kLocal).stateFlags |= 0x800;                      // carried
+    unit(14, kLocal).viewOrder.optionFlags = 0x20000000u;      // keeps its own settings
+    unit(15, kOther);
+    unit(16, kLocal).stateFlags |= kUnitRemoved;
+    differs.viewOrder.settings = levels;                        // only its flags differ
+
+    for (const int udef : {0, 1}) {
+        clearCommandQueue(w);
+        r.immediate.unitSettings[0] = 0x80000000u;
+        panel.initWidget(widget(1059));
+        press(1051, 0, true);
+        press(1060, 2);
+        press(1495, 3);
+        press(1059, udef);
+        std::vector<Sent> want;
+        if (udef == 0)
+            want.push_back({0x15D, kLocal, 11, 0x80000800u, 0});
+        want.push_back({0x104, kLocal, 0x80000800u, levels, 0});
+        EXPECT_EQ(queued(w), want) << udef;
+        EXPECT_FALSE(mapOrders().applySettings);
+        EXPECT_EQ(mapOrders().flagsMask, 0u);
+        EXPECT_EQ(mapOrders().orderSettings[0], -1);
+    }
+}
+
+TEST_F(UnitScreens, MobilisationSwitchesAreRegionCommandsAndShowTheImmediateBlock)
+{
+    World& w = theWorld();
+    w.region(kLocal)->immediate.flags = 0x200;
+    EXPECT_FALSE(shownOn(281, 0));
+    EXPECT_TRUE(shownOn(281, 1));
+    // A click turns the stage over, whatever the widget showed.
+    press(281, 1, true);
+    press(281, 2, true);
+    press(281, 3, true);   // there are three stages
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x9E, kLocal, 1, 0, 0}, {0x9E, kLocal, 2, 1, 0}}));
+    EXPECT_TRUE(shownOn(281, 2));
+}
+
+TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaretKeysEdit)
+{
+    CUnitList& a = unit(11, kLocal);
+    panel.showValue = int32_t(a.handle);
+    auto* edit = new Cobedit();
+    edit->obData = edit->obAction = 170;
+    edit->obUdefxc[1] = 99;
+    edit->u.text.teLen = 31;
+    edit->owner = &panel;
+    addChild(edit, root);
+    panel.initWidget(edit);
+    const std::string numbered = unitListName(theWorld(), a);
+    EXPECT_EQ(textOf(edit), numbered);
+    auto typeText = [&](const char* s) {
+        for (; *s != '\0'; ++s)
+            edit->onMessage(wmsg::kChar, uint32_t(uint8_t(*s)), 0, 0);
+    };
+    typeText("Guard");
+    EXPECT_STREQ(textOf(edit), "Guard");
+    edit->onMessage(wmsg::kKeyDown, 36, 0, 0);   // Home
+    typeText("Iron ");
+    EXPECT_STREQ(textOf(edit), "Iron Guard");
+    edit->onMessage(wmsg::kChar, 8, 0, 0);        // Backspace
+    EXPECT_STREQ(textOf(edit), "IronGuard");
+    // Renamed with what was typed; "Numbered" gives the numbered name back.
+    press(188, 0);
+    EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
+    press(188, 1);
+    EXPECT_EQ(unitListName(theWorld(), a), numbered);
+}
+
+TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOpenClass)
+{
+    World& w = theWorld();
+    unit(11, kLocal, 2).position = packHex(3, 7);
+    unit(12, kLocal, 1);
+    unit(13, kLocal, 2).position = packHex(3, 9);
+    unit(14, kLocal, 3);                                             // air
+    unit(15, kLocal, 2).viewOrder.statusBits = kOrderStatusReserve;  // in reserve
+    unit(16, kOther, 2);
+    unit(17, kLocal, 2).stateFlags |= kUnitPlaced;                   // a facility
+    auto ids = [](const BranchUnitGroups& g) {
+        std::vector<uint32_t> out;
+        for (const CUnitList* u : g.open)
+            out.push_back(u->id);
+        return out;
+    };
+    const BranchUnitGroups land = branchUnitGroups(w, kLocal, 0, 2, 4);
+    EXPECT_EQ(land.counts[0], 1);
+    EXPECT_EQ(land.counts[2], 2);
+    EXPECT_EQ(land.counts[8], 0);
+    EXPECT_EQ(ids(land), (std::vector<uint32_t>{13, 11}));   // by position: the southern row first
+    const BranchUnitGroups air = branchUnitGroups(w, kLocal, 1, kEveryClass, 0);
+    EXPECT_EQ(air.counts[8], 1);
+    EXPECT_EQ(ids(air), (std::vector<uint32_t>{14}));
+    EXPECT_TRUE(branchUnitGroups(w, kLocal, 0, -1, 0).open.empty());   // no class open
+}
+
+TEST_F(UnitScreens, ReserveAssignmentsGoOutPerChosenReserveUnit)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    CUnitList& assigned = unit(13, kLocal);
+    assigned.viewOrder.orderFlags = 0x10000000u;   // assigned already: left alone
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 937;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    for (const CUnitList* u : {&a, &b, &assigned})
+        list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+    list->layoutRows();
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        list->selectRow(row, false, true);
+    struct Case {
+        int code;
+        std::vector<Sent> perUnit;   // for unit id 0; the ids are filled in
+    } cases[] = {
+        {1193, {{0x15F, kLocal, 0, 255, 0}, {0x152, kLocal, 0, 0x4000000u, 1}, {0x151, kLocal, 0, 0x10000000u, 0}}},
+        {1192, {{0x160, kLocal, 0, 1, 0}, {0x151, kLocal, 0, 0x10000000u, 0}}},
+    };
+    for (const Case& c : cases) {
+        clearCommandQueue(w);
+        a.viewOrder.orderFlags = b.viewOrder.orderFlags = 0;
+        press(c.code);
+        std::vector<Sent> want;
+        for (uint32_t id : {11u, 12u})
+            for (Sent s : c.perUnit) {
+                s.a0 = id;
+                want.push_back(s);
+            }
+        EXPECT_EQ(queued(w), want) << c.code;
+    }
+}
+
+TEST_F(UnitScreens, TheCarriedListHoldsTheRidersWithStrengthByTypeNameOrClassOrSaysNothingIsAboard)
+{
+    CUnitList& ship = unit(11, kLocal);
+    CUnitList& rifles = unit(12, kLocal, 1);     // class 0
+    CUnitList& fighters = unit(13, kLocal, 3);   // class 8
+    CUnitList& tanks = unit(14, kLocal, 2);      // class 2
+    CUnitList& spent = unit(15, kLocal, 2);      // no strength left
+    ship.nextCarried = &rifles;
+    rifles.nextCarried = &fighters;
+    fighters.nextCarried = &tanks;
+    tanks.nextCarried = &spent;
+    for (CUnitList* r : {&rifles, &fighters, &tanks, &spent})
+        r->carrier = &ship;
+    rifles.strength = fighters.strength = tanks.strength = 1.0f;
+    auto* list = new Coblistbox();
+    list->obData = 1094;
+    list->obUdefxc[1] = 99;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    auto rowIds = [&] {
+        std::vector<int32_t> ids;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            ids.push_back(row->obUdef);
+        return ids;
+    };
+    auto h = [](const CUnitList& u) { return int32_t(u.handle); };
+    panel.showValue = h(ship);
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{h(fighters), h(rifles), h(tanks)}));
+    list->sortColumns[0] = 1;
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{h(fighters), h(tanks), h(rifles)}));
+    panel.showValue = h(rifles);   // a rider shows nothing aboard
+    panel.fillWidget(list);
+    EXPECT_EQ(rowIds(), (std::vector<int32_t>{-1}));
+}
+
+TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
+{
+    World& w = theWorld();
+    const struct {
+        uint16_t serial;
+        const char* want;
+    } numbered[] = {{1, "1st Rifles"},   {2, "2nd Rifles"},   {3, "3rd Rifles"},     {4, "4th Rifles"},
+                    {11, "11th Rifles"}, {12, "12th Rifles"}, {13, "13th Rifles"},   {21, "21st Rifles"},
+                    {22, "22nd Rifles"}, {101, "101st Rifles"}, {111, "111th Rifles"}, {0, "Rifles"}};
+    // The suffixes as the bundled texts have them: st, nd, rd, then th for the rest.
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    CUnitList& u = unit(11, kLocal);
+    for (const auto& c : numbered) {
+        u.serial = c.serial;
+        EXPECT_EQ(unitListName(w, u), c.want) << c.serial;
+    }
+    // An own name replaces the numbered one, is cut to 31 characters, and a group number of
+    // the player's goes before it; the whole is at most 34 characters.
+    u.serial = 7;
+    setUnitCustomName(w, u, "The Very Long Named Guards Regiment Of The North");
+    EXPECT_EQ(unitListName(w, u), std::string("The Very Long Named Guards Regi"));
+    selectUnit(&u, true, false);
+    assignSelectionToGroup(5, false);
+    EXPECT_EQ(unitListName(w, u), std::string("[5] The Very Long Named Guards Reg"));
+    setUnitCustomName(w, u, "");
+    EXPECT_EQ(unitListName(w, u), "[5] 7th Rifles");
+    // Another region's unit gets no name of ours.
+    CUnitList& theirs = unit(12, kOther);
+    setUnitCustomName(w, theirs, "Raiders");
+    EXPECT_EQ(unitListName(w, theirs), "Rifles");
+    resetUnitGroups();
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
+}
+
+TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    b.carrierKind = 1;
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 1056;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    for (const CUnitList* u : {&a, &b})
+        list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+    list->layoutRows();
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        list->selectRow(row, false, true);
+    list->selectRow(list->rows->firstChild, false, true);   // the first row chosen again: off
+    press(628);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x164, kLocal, 12, 48, 0}}));
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        if (!row->on())
+            list->selectRow(row, false, true);
+    press(1978);
+    std::vector<uint32_t> ids;
+    for (const CUnitList* u : selectedUnits())
+        ids.push_back(u->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{11, 12}));
+}
+
+TEST_F(UnitScreens, TheChosenHexsBaseLevelGoesUpOrDownAsARegionCommand)
+{
+    World& w = theWorld();
+    press(978, 0);   // no hex chosen: nothing
+    EXPECT_TRUE(queued(w).empty());
+    w.setCursorHex(4, 5);
+    press(978, 0);
+    press(978, 1);
+    const std::vector<Sent> want = {{0x12E, kLocal, 1, 0, 0}, {0x12E, kLocal, 0, 0, 0}};
+    EXPECT_EQ(queued(w), want);
+    for (CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next)
+        EXPECT_EQ(static_cast<CCmdQueList*>(item)->command.position, packHex(4, 5));
+}
+
+} // namespace
