@@ -9,6 +9,7 @@
 #include "mapview/symbol_layer.h"
 #include "world/game_options.h"
 #include "world/hex_sight.h"
+#include "world/map_markers.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
 #include "world/session_state.h"
@@ -344,6 +345,7 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
     frame.unitMarks.clear();
     frame.hasCursor = frame.hasActionMark = frame.hasPlacementMark = false;
     frame.unseen.clear();
+    frame.hotspots.clear();
     frame.editor = sessionState().mode == kAppMapEditor;
 
     plat::Lock lock(world.worldLock);
@@ -389,6 +391,20 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
         symbols.placingType = orders.chosenType;
         symbols.placementColumn = orders.placementColumn;
     }
+    // The map markers: those standing in the rows in view, in the columns in view or a world
+    // width west of them (seen across the seam).
+    if (o.flags1 & optFlags1::ovshowhotspots)
+        for (const CLListItem* item = hotspotList().first; item != nullptr; item = item->next) {
+            const auto* spot = static_cast<const CHotspot*>(item);
+            int32_t column = packedHexX(spot->hex);
+            const int32_t row = packedHexY(spot->hex);
+            if (spot->hex == 0 || row < frame.firstRow || row >= frame.lastRow)
+                continue;
+            if (column < frame.firstColumn)
+                column += width;
+            if (column >= frame.firstColumn && column < frame.lastColumn)
+                frame.hotspots.push_back({column, row});
+        }
     // Under fog of war hexes the local player does not see lose their grid line, unless the
     // grid is asked for everywhere.
     const bool gridSight = !(o.flags1 & optFlags1::ovshowgridnolos) && hexSightMapped(world);

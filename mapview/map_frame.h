@@ -87,6 +87,11 @@ struct MapFrame {
     // and red where it may not; none when hasPlacementMark is false.
     bool hasPlacementMark = false, placementAllowed = false;
     int32_t placementColumn = 0, placementRow = 0;
+    // The map markers in view (view column and row), drawn after every hex's squares.
+    struct Hotspot {
+        int32_t column = 0, row = 0;
+    };
+    std::vector<Hotspot> hotspots;
     // The cursor hex's terrain type (the map editor draws it again over everything while
     // Shift is held).
     uint8_t cursorTerrain = 0;

@@ -24,6 +24,7 @@ namespace {
 constexpr uint32_t kWaterTint = 0x7F000036u;
 constexpr uint32_t kEditorWarning = 0xFFFF0000u;
 constexpr uint32_t kCursorMark = 0xFF0000FFu;
+constexpr uint32_t kHotspotMark = 0x78FF0000u;
 constexpr uint8_t kHexCloseCombat = 0x04, kHexEditorCheck = 0x40;
 constexpr uint8_t kHexCoastalWater = 0x20;
 constexpr uint32_t kTerrainWaterFlag = 0x1, kTerrainSeaFlag = 0x10;
@@ -243,7 +244,7 @@ int32_t squareAlpha(uint32_t colour, float z, const GameOptions& o)
 void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
                     const GameOptions& o)
 {
-    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || frame.hasCursor;
+    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || !frame.hotspots.empty() || frame.hasCursor;
     if (sheet != nullptr && marks) {
         Texture::restore(sheet);
         if (sheet->texture != 0) {
@@ -254,6 +255,9 @@ void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Text
                 if (const int32_t a = squareAlpha(m.colour, z, o); a > 0)
                     square(d, frame, sheet, m.column, m.row, kUnitMarkCell, withAlpha(m.colour, uint32_t(a)), m.offsetX,
                            m.offsetY);
+            for (const MapFrame::Hotspot& h : frame.hotspots)
+                if (const int32_t a = squareAlpha(kHotspotMark, z, o); a > 0)
+                    square(d, frame, sheet, h.column, h.row, kHotspotCell, withAlpha(kHotspotMark, uint32_t(a)));
             if (frame.hasCursor)
                 if (const int32_t a = squareAlpha(kCursorMark, z, o); a > 0)
                     square(d, frame, sheet, frame.cursorColumn, frame.cursorRow, kHighlightCell,

@@ -33,6 +33,7 @@
 #include "tools/map_sheets.h"
 #include "world/game_options.h"
 #include "world/game_setup.h"
+#include "world/map_markers.h"
 #include "world/hex_path_record.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
@@ -519,6 +520,26 @@ TEST_F(Layers, EditorShiftDrawsTheCursorHexAgain)
     world_.cursorHex = nullptr;
     clearTextureList(display);
     detachDevice(display);
+}
+
+// Map markers in view are drawn after the hexes' squares; a removed one (hex 0) and those
+// outside the rows in view are not, nor any with the option off.
+TEST_F(Layers, MapMarkersInView)
+{
+    const uint8_t style[5] = {};
+    addHotspot(packHex(3, 2), style, 0);
+    addHotspot(packHex(6, 1), style, 0)->hex = 0;   // removed
+    addHotspot(packHex(5, 5), style, 0);
+    view_.lastRow = 5;
+    options_.flags1 |= optFlags1::ovshowhotspots;
+    captureMapFrame(view_, world_, frame_, options_);
+    ASSERT_EQ(frame_.hotspots.size(), 1u);
+    EXPECT_EQ(frame_.hotspots[0].column, 3);
+    EXPECT_EQ(frame_.hotspots[0].row, 2);
+    options_.flags1 &= ~optFlags1::ovshowhotspots;
+    captureMapFrame(view_, world_, frame_, options_);
+    EXPECT_TRUE(frame_.hotspots.empty());
+    releaseHotspots();
 }
 
 // Unit marks: green for a selected unit, red with green 200 for another region's unit on

@@ -3,10 +3,15 @@
 // click centres the view and a drag of the rectangle scrolls it, kept on the map.
 #include <gtest/gtest.h>
 
+#include "display/display.h"
+#include "display/drawing.h"
 #include "display/widget.h"
 #include "display/widget_types.h"
 #include "mapview/map_view.h"
+#include "tests/display/recording_device.h"
+#include "tests/test_world.h"
 #include "world/game_options.h"
+#include "world/world.h"
 
 namespace {
 
@@ -82,6 +87,38 @@ TEST_F(Minimap, AHolderOfTheWorldsProportionsIsFilled)
     holder_.obRect[3] = holder_.obRect[1] + 220;
     createMinimapWidgets(&holder_);
     EXPECT_EQ(theMapView().minimapRect, (plat::Rect{10, 20, 370, 240}));
+}
+
+// The regions' land is laid over the picture as runs of one owner along each row: an 8 x 6
+// map whose rows split between regions 1 and 2 gives two runs a row, and a row with an island
+// of region 3 in region 1's part gives four; unowned hexes give none.
+TEST_F(Minimap, RegionsColourTheirLandInRuns)
+{
+    World& world = theWorld();
+    giveEmptyMap(world, 8, 6);
+    RecordingDevice device;
+    attachDevice(gDisplay, &device, 1024, 768);
+    createMinimapWidgets(&holder_);
+    Cobjects* picture = holder_.firstChild;
+    ASSERT_NE(picture, nullptr);
+    auto untexturedQuads = [&] {
+        device.draws.clear();
+        picture->draw(nullptr);
+        flushAllBatches(gDisplay);
+        int quads = 0;
+        for (const RecordingDevice::Draw& d : device.draws)
+            quads += d.texture0 == 0 ? int(d.triangles / 2) : 0;
+        return quads;
+    };
+    const int bare = untexturedQuads();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            world.hexAt(x, y)->owner = uint8_t(x < 4 ? 1 : 2);
+    world.hexAt(2, 3)->owner = 3;
+    EXPECT_EQ(untexturedQuads() - bare, 5 * 2 + 4);
+    detachDevice(gDisplay);
+    world.hexes.clear();
+    world.header.width = world.header.height = 0;
 }
 
 } // namespace
