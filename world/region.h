@@ -17,7 +17,12 @@ struct RegionSet {
     void add(unsigned region) { if (region < 256) words[region >> 5] |= 1u << (region & 31); }
     void remove(unsigned region) { if (region < 256) words[region >> 5] &= ~(1u << (region & 31)); }
     void clear() { std::memset(words, 0, sizeof words); }   // no references into a packed record
-    bool empty() const { for (uint32_t w : words) if (w != 0) return false; return true; }
+    bool empty() const {   // read through a copy: no reference into a packed record
+        uint32_t copy[8];
+        std::memcpy(copy, words, sizeof copy);
+        for (uint32_t w : copy) if (w != 0) return false;
+        return true;
+    }
 };
 static_assert(sizeof(RegionSet) == 32);
 
