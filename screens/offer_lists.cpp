@@ -274,6 +274,9 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
     }
     for (const CUnitList* u : half.units) {
         empty = false;
+        // A unit is worth its type's cost for its strength.
+        if (u != nullptr && u->unitType > 0 && size_t(u->unitType) < world.unitTypes.size() && std::isfinite(u->strength))
+            value += world.unitTypes[u->unitType].col23 * u->strength;
         if (rows != nullptr && u != nullptr)
             rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
     }

@@ -229,6 +229,11 @@ TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
     addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);   // once only
     ASSERT_EQ(offer.offered.units.size(), 1u);
     EXPECT_TRUE(offerChoices(w, offer.offered, kOfferItemUnit, 1, 2).empty());
+    // Its value: the type's cost for its strength.
+    w.unitTypes[1].col23 = 40.0f;
+    offer.offered.units[0]->strength = 2.5f;
+    EXPECT_FLOAT_EQ(describeOfferHalf(w, offer.offered, nullptr), 100.0f);
+    w.unitTypes[1].col23 = 0.0f;
     offer.toRegion = 2;
     offer.fromRegion = 1;
     DipOffer back;
