@@ -487,6 +487,24 @@ void relationFlag(HookCall& c)
     c.on = r != nullptr && bit != 0 && c.N > 0 && c.N < 256 && (r->immediate.relations[c.N].flags & bit) != 0;
 }
 
+// 52: the panel of how region N stands with the subject region, shown inside the widget:
+// allied, at war, or neither; none for the region itself.
+void relationPanel(HookCall& c)
+{
+    const Region* n = theWorld().region(c.N);
+    const char* name = nullptr;
+    if (c.region != nullptr && n != nullptr && c.N > 0 && c.N != c.regionIndex)
+        name = c.region->immediate.allied.has(uint32_t(c.N))  ? "STA2_5C"
+               : c.region->immediate.atWar.has(uint32_t(c.N)) ? "STA2_5A"
+                                                              : "STA2_5B";
+    c.shown = name != nullptr;
+    if (c.shown)
+        showScreen(name, c.N, &c.widget);
+}
+
+// 53: shown while region N is at war with the subject region.
+void atWarShown(HookCall& c) { c.shown = c.region != nullptr && c.N > 0 && c.region->immediate.atWar.has(uint32_t(c.N)); }
+
 // 1655: region N in the local region's third region set; the switch sets it by command.
 void thirdSetFlag(HookCall& c)
 {
@@ -1084,6 +1102,10 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 1283, halfEmpty);
     addScreenHook(HookKind::Content, 1284, halvesShown);
     addScreenHook(HookKind::Content, 1655, thirdSetFlag);
+    addScreenHook(HookKind::Content, 52, relationPanel);
+    addScreenHook(HookKind::Content, 53, atWarShown);
+    for (const char* page : {"STA2_5A", "STA2_5B", "STA2_5C"})
+        addHardWiredScreen(page);
     addScreenHook(HookKind::Content, 865, descriptionList);
     addScreenHook(HookKind::Content, 868, clearShown);
     addScreenHook(HookKind::Content, 1133, dealSlider);
