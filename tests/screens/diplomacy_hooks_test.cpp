@@ -199,6 +199,29 @@ TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
     w.technologies.clear();
 }
 
+// Choosing a deal's period starts it with that period's count of payments; a period out of
+// range counts as the last one.
+TEST_F(DiplomacyHooks, ChoosingAPeriodGivesItsCountOfPayments)
+{
+    screenState().slots[16].subject = kOfferMoneyItem;
+    Cobjects* periods = button(1136);
+    periods->obFlags |= wflag::kRadioGroup;
+    periods->obUdefxc[1] = 1;    // the deal of the chosen goods tab
+    periods->obUdefxc[3] = 16;
+    const struct {
+        int32_t chosen;
+        uint8_t period;
+        int16_t count;
+    } cases[] = {{2, 2, 52}, {0, 0, 1}, {4, 4, 5}, {9, 4, 5}};
+    for (const auto& c : cases) {
+        periods->groupValue = c.chosen;
+        panel.onWidgetChanged(periods);
+        EXPECT_EQ(offerDeal(kOfferMoneyItem).period, c.period) << c.chosen;
+        EXPECT_EQ(offerDeal(kOfferMoneyItem).count, c.count) << c.chosen;
+    }
+    offerDeal(kOfferMoneyItem) = {};
+}
+
 // "No end": a deal paid by period without a count keeps paying; the text carries count 0.
 TEST_F(DiplomacyHooks, ADealWithoutEndKeepsNoCountThroughTheOffersText)
 {
