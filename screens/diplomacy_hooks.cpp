@@ -678,18 +678,23 @@ void dealOpenEnded(HookCall& c)
     c.on = deal.count == 0;
 }
 
+// A radio group shows `chosen`: its value, and the one of its buttons that stands for it lit.
+void showChoice(Cobjects& w, int32_t chosen)
+{
+    if (!(w.obFlags & wflag::kRadioGroup))
+        return;
+    w.groupValue = chosen;
+    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
+        if (child->obFlags & wflag::kExclusive)
+            setStateBits(child, wstate::kOn, child->obUdef == chosen);
+}
+
 // 1136: the period choice of the deal (its buttons' values are the period kinds).
 void dealPeriodChoice(HookCall& c)
 {
     dealShown(c);
-    Cobjects& w = c.widget;
-    if (!c.shown || !(w.obFlags & wflag::kRadioGroup))
-        return;
-    const int period = offerDeal(c.N).period;
-    w.groupValue = period;
-    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
-        if (child->obFlags & wflag::kExclusive)
-            setStateBits(child, wstate::kOn, child->obUdef == period);
+    if (c.shown)
+        showChoice(c.widget, offerDeal(c.N).period);
 }
 
 void dealPeriodTips(HookCall& c)
@@ -745,15 +750,8 @@ void halvesShown(HookCall& c)
 
 void durationChoice(HookCall& c)
 {
-    DipOffer* offer = currentOffer();
-    Cobjects& w = c.widget;
-    if (offer == nullptr || !(w.obFlags & wflag::kRadioGroup))
-        return;
-    const int chosen = std::min<int>(offer->validity, 2);
-    w.groupValue = chosen;
-    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
-        if (child->obFlags & wflag::kExclusive)
-            setStateBits(child, wstate::kOn, child->obUdef == chosen);
+    if (DipOffer* offer = currentOffer())
+        showChoice(c.widget, std::min<int>(offer->validity, 2));
 }
 
 void durationDays(HookCall& c)
