@@ -55,11 +55,30 @@ constexpr int kOfferPages = 10;
 CHap* gOfferPages[2][kOfferPages] = {};
 bool gOfferPagesLoaded = false;
 
+// Whether every page loaded is still a registered panel (the screens may have been freed).
+bool offerPagesRegistered()
+{
+    for (const auto& set : gOfferPages)
+        for (CHap* page : set) {
+            if (page == nullptr)
+                continue;
+            bool found = false;
+            for (CHap* p = firstPanel(); p != nullptr && !found; p = p->nextPanel)
+                found = p == page;
+            if (!found)
+                return false;
+        }
+    return true;
+}
+
 void loadOfferPages()
 {
-    if (gOfferPagesLoaded)
+    if (gOfferPagesLoaded && offerPagesRegistered())
         return;
     gOfferPagesLoaded = true;
+    for (auto& set : gOfferPages)
+        for (CHap*& page : set)
+            page = nullptr;
     // Their side first: the newest copy is the one found by name (ours, for scripts).
     for (int side : {1, 0})
         for (int n = 0; n < kOfferPages; ++n) {
