@@ -268,6 +268,15 @@ std::vector<RankingRow> groupedRanking(World& world, const std::vector<int>& ord
     return rows;
 }
 
+const char* relationPanelName(World& world, const Region& region, int other)
+{
+    if (other <= 0 || other == region.index || world.region(other) == nullptr)
+        return nullptr;
+    if (region.immediate.allied.has(uint32_t(other)))
+        return "STA2_5C";
+    return region.immediate.atWar.has(uint32_t(other)) ? "STA2_5A" : "STA2_5B";
+}
+
 int stepRegion(const World& world, int from, int step, int excluded)
 {
     const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
@@ -510,12 +519,7 @@ void relationFlag(HookCall& c)
 // allied, at war, or neither; none for the region itself.
 void relationPanel(HookCall& c)
 {
-    const Region* n = theWorld().region(c.N);
-    const char* name = nullptr;
-    if (c.region != nullptr && n != nullptr && c.N > 0 && c.N != c.regionIndex)
-        name = c.region->immediate.allied.has(uint32_t(c.N))  ? "STA2_5C"
-               : c.region->immediate.atWar.has(uint32_t(c.N)) ? "STA2_5A"
-                                                              : "STA2_5B";
+    const char* name = c.region != nullptr ? relationPanelName(theWorld(), *c.region, c.N) : nullptr;
     c.shown = name != nullptr;
     if (c.shown)
         showScreen(name, c.N, &c.widget);

@@ -21,6 +21,9 @@ struct RankingRow {
 };
 std::vector<RankingRow> groupedRanking(World& world, const std::vector<int>& order, const std::vector<int>& continents,
                                        int openGroup);
+// The relations page's box for how `other` stands with `region`: "STA2_5C" allied, "STA2_5A"
+// at war, "STA2_5B" neither; none for the region itself or a region that does not exist.
+const char* relationPanelName(World& world, const Region& region, int other);
 // The next live region from `from` by +1 or -1 (0 counts as -1), wrapping, that is not
 // `excluded`; after one full pass without one, `from`.
 int stepRegion(const World& world, int from, int step, int excluded);

@@ -4,8 +4,8 @@
 // extends one offered is not offered again; a unit design is offered only by a region that can
 // field it to one that cannot, brings the technologies it needs and goes when they go; only
 // the giver's own units are offered, and a unit comes back through the text; designs and
-// units are listed by the chosen arm; the ranking groups by continent; the region stepping
-// ends after one pass.
+// units are listed by the chosen arm; the ranking groups by continent; the relations box
+// follows the stance; the region stepping ends after one pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -318,6 +318,23 @@ TEST_F(OfferLists, TheRankingGroupsRegionsByTheContinentsNamed)
     EXPECT_EQ(rows({2, 5}, 3), (Rows{{2, false}, {2, true}, {3, false}, {1, false}, {5, true}}));
     for (int r = 1; r <= 3; ++r)
         w.region(r)->continentnum = 0;
+}
+
+TEST_F(OfferLists, TheRelationsBoxFollowsHowTheRegionsStand)
+{
+    World& w = theWorld();
+    Region& r = *w.region(1);
+    r.immediate.allied.add(2);
+    r.immediate.atWar.add(3);
+    const struct {
+        int other;
+        const char* want;
+    } cases[] = {{2, "STA2_5C"}, {3, "STA2_5A"}, {1, nullptr}, {0, nullptr}, {200, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(relationPanelName(w, r, c.other), c.want) << c.other;
+    r.immediate.atWar.remove(3);
+    EXPECT_STREQ(relationPanelName(w, r, 3), "STA2_5B");
+    r.immediate.allied.remove(2);
 }
 
 TEST_F(OfferLists, RegionSteppingWrapsSkipsAndEndsAfterOnePass)
