@@ -747,28 +747,38 @@ void periodName(HookCall& c)
         c.setText(LOCALIZED(payfrequency, c.N));
 }
 
-// The half's flag word: bit 0 a mark the player sets (1282), bit 1 while the half is empty.
+// A half's flag word, its empty bit brought up to date: bit 0 the player's mark that the side
+// gives nothing on purpose (1282), bit 1 while the half holds nothing.
+constexpr uint32_t kHalfNothingMeant = 1u, kHalfEmpty = 2u;
+uint32_t halfFlags(DipOfferHalf& half)
+{
+    describeOfferHalf(theWorld(), half, nullptr);
+    return half.halfFlags;
+}
+
 void halfMark(HookCall& c)
 {
     if (DipOfferHalf* half = offerHalf(c))
-        c.on = (half->halfFlags & 1u) != 0;
+        c.on = (halfFlags(*half) & kHalfNothingMeant) != 0;
 }
 
 void halfEmpty(HookCall& c)
 {
     DipOfferHalf* half = offerHalf(c);
-    c.shown = half != nullptr && (half->halfFlags & 2u) != 0;
+    c.shown = half != nullptr && (halfFlags(*half) & kHalfEmpty) != 0;
 }
 
-// 1284: shown when our side is marked and theirs is not empty, or ours is not empty and
-// theirs is empty or marked.
+// 1284 (the send button): shown when both sides give something, or one side does and the
+// other is marked as giving nothing on purpose.
 void halvesShown(HookCall& c)
 {
     DipOffer* offer = currentOffer();
+    c.shown = false;
     if (offer == nullptr)
         return;
-    const uint32_t a = offer->offered.halfFlags, b = offer->requested.halfFlags;
-    c.shown = ((a & 2u) && (a & 1u) && !(b & 2u)) || (!(a & 2u) && (!(b & 2u) || (b & 1u)));
+    const uint32_t a = halfFlags(offer->offered), b = halfFlags(offer->requested);
+    c.shown = ((a & kHalfEmpty) && (a & kHalfNothingMeant) && !(b & kHalfEmpty)) ||
+              (!(a & kHalfEmpty) && (!(b & kHalfEmpty) || (b & kHalfNothingMeant)));
 }
 
 void durationChoice(HookCall& c)
@@ -1016,7 +1026,8 @@ void chooseDealPeriod(HookCall& c)
 void markHalf(HookCall& c)
 {
     if (DipOfferHalf* half = offerHalf(c))
-        half->halfFlags = (c.widget.obState & wstate::kOn) ? (half->halfFlags | 1u) : (half->halfFlags & ~1u);
+        half->halfFlags = (c.widget.obState & wstate::kOn) ? (half->halfFlags | kHalfNothingMeant)
+                                                          : (half->halfFlags & ~kHalfNothingMeant);
 }
 
 void dealPeriodStep(HookCall& c)

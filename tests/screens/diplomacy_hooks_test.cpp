@@ -199,6 +199,43 @@ TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
     w.technologies.clear();
 }
 
+// Send shows when both sides give something, or one does and the other side is marked as
+// giving nothing on purpose.
+TEST_F(DiplomacyHooks, SendShowsForTwoSidesOrOneAndAMarkedNothing)
+{
+    screenState().selection.selectedRegion = 3;
+    DipOffer& offer = workingDipOffer(3);
+    Cobjects* send = button(871);
+    send->obData = 1284;
+    Cobjects* nothing[2] = {button(1282, 0), button(1282, 1)};
+    auto mark = [&](int side, bool on) {
+        setStateBits(nothing[side], wstate::kOn, on);
+        panel.activateWidget(nothing[side]);
+    };
+    auto shown = [&] {
+        panel.fillWidget(send);
+        return !send->hidden();
+    };
+    const struct {
+        bool ours, theirs, oursMarked, theirsMarked, want;
+    } cases[] = {
+        {false, false, false, false, false}, {false, false, true, true, false},
+        {true, false, false, false, false},  {true, false, false, true, true},
+        {false, true, true, false, true},    {false, true, false, true, false},
+        {true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        offer.clear();
+        if (c.ours)
+            offer.offered.technologies.push_back(1);
+        if (c.theirs)
+            offer.requested.technologies.push_back(1);
+        mark(0, c.oursMarked);
+        mark(1, c.theirsMarked);
+        EXPECT_EQ(shown(), c.want) << c.ours << c.theirs << c.oursMarked << c.theirsMarked;
+    }
+}
+
 // Choosing a deal's period starts it with that period's count of payments; a period out of
 // range counts as the last one.
 TEST_F(DiplomacyHooks, ChoosingAPeriodGivesItsCountOfPayments)
