@@ -335,7 +335,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
+    for (const char* shot : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+                             "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
