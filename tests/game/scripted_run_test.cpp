@@ -175,6 +175,32 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
 }
 
+// The first tutorial from the main menu on the bundled tutorial game: each step waits for
+// its own click (the script checks the titles, a wrong click changes nothing), the next
+// tutorial follows, Escape leaves for the main menu. The panel stands in the middle of the
+// display with the mark around the Continue button the first step waits for.
+TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial.script", output), 0) << output;
+    const auto bytes = plat::readFile((root_ / "data" / "tutorial_start.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    // The panel (460 x 236, centred): its dark body where the map was.
+    const uint32_t body = im.at(512, 420);
+    EXPECT_LT(channel(body, 16), 80);
+    EXPECT_LT(channel(body, 8), 80);
+    // The mark: a gold frame 20 pixels round Continue (at 302,450 in the panel's place).
+    const uint32_t mark = im.at(283, 470);
+    EXPECT_GT(channel(mark, 16), 200) << std::hex << mark;
+    EXPECT_GT(channel(mark, 8), 150) << std::hex << mark;
+    EXPECT_LT(channel(mark, 0), 100) << std::hex << mark;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_left.png"));
+}
+
 // The map steps drive the view: centred on the capital, close in and far out; the map shows
 // other pixels at the two zooms over most of its area.
 TEST_F(ScriptedRun, TheMapZoomsInAndOutOnTheCapital)
