@@ -201,6 +201,24 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_left.png"));
 }
 
+// Player settings from the options: the grid switched off is saved as "Evening", switched on
+// again, and loading "Evening" from the chooser's list turns it off in the person's options.
+TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/player_settings.script", output), 0) << output;
+    auto gridLine = [](const std::filesystem::path& file) {
+        const auto bytes = plat::readFile(file.string());
+        const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        const size_t at = text.find("\novshowgrid:");
+        return at == std::string::npos ? std::string("missing") : text.substr(at + 1, text.find('\r', at) - at - 1);
+    };
+    EXPECT_EQ(gridLine(personalOptions().parent_path() / "PlayerSet" / "Evening.INI"), "ovshowgrid:\t0, ");
+    EXPECT_EQ(gridLine(personalOptions()), "ovshowgrid:\t0, ");
+    // Nothing went into the game folder.
+    EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "INI" / "PlayerSet"));
+}
+
 // The map steps drive the view: centred on the capital, close in and far out; the map shows
 // other pixels at the two zooms over most of its area.
 TEST_F(ScriptedRun, TheMapZoomsInAndOutOnTheCapital)
