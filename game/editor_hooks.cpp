@@ -27,6 +27,7 @@
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
 #include "screens/game_app.h"
+#include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "sim/world_validation.h"
@@ -491,9 +492,33 @@ void removeMarker(HookCall& c)
 
 void markerOnNextClick(HookCall&) { setPendingMapAction(4); }
 
-// The placement tool: units of the chosen type for the region that owns the cursor hex.
+// The placement tool: units of the chosen type for the region that owns the cursor hex. A
+// link (bridge, railway) takes two presses, as in a game: the first sets its start (the line
+// then follows the mouse), the second lays it hex by hex, finished at once, on both hexes
+// of every step.
 void placeChosenType(World& w, uint32_t type)
 {
+    MapOrderState& m = mapOrders();
+    if (isLinkImprovementType(int32_t(type))) {
+        if (!m.linkSecondStep) {
+            if (const uint32_t cursor = cursorHexPacked(w); cursor != 0) {
+                m.linkSecondStep = true;
+                startWaypointLine(cursor, int32_t(type) - kUnitTypeFeatureA);
+            }
+        } else {
+            // Finished at once, on any region's hexes: the editor lays the map's own links.
+            traceWaypointHexes(int32_t(type), true, false);
+            m.linkSecondStep = false;
+            m.path = PathPreview{};
+        }
+        sessionState().requestRefresh();
+        return;
+    }
+    if (m.linkSecondStep) {
+        // Another type was chosen while a link waited for its end: the link is dropped.
+        m.linkSecondStep = false;
+        m.path = PathPreview{};
+    }
     const int owner = w.region(w.cursorHex->owner) != nullptr ? w.cursorHex->owner : 0;
     CUnitList* made = spawnUnits(w, owner, int(type), 1, packHex(w.state.cursorX, w.state.cursorY), 0, 0, nullptr, 0);
     // A facility put on the map stands there finished, as the map's own do.

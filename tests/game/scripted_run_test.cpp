@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "game/script_runner.h"
+#include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tests/temp_path.h"
@@ -139,6 +140,32 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_painted.png"));
     // The bundled map was not touched.
     EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
+}
+
+// A railway laid from the editor's units page with two presses stands, finished, on the
+// hexes from the first press to the second in the saved map (and on none of them before).
+TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_links.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path previous = plat::gameFolder();
+    World saved, bundled;
+    plat::setGameFolder(root_ / "data");
+    ASSERT_EQ(loadMap(saved, "SixteenRealms"), S_OK);
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    ASSERT_EQ(loadMap(bundled, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    auto railway = [](const Hex& hex) {
+        for (int s = 0; s < 2; ++s)
+            if ((improvementNibble(hex, s, true) & 3) != 0 && (hex.featureDetail[s] & 0x40) != 0)
+                return true;
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{1, 12}, {3, 13}, {5, 14}}) {
+        EXPECT_TRUE(railway(*saved.hexAt(x, y))) << x << "," << y;
+        EXPECT_FALSE(railway(*bundled.hexAt(x, y))) << x << "," << y;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_link_laid.png"));
 }
 
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
