@@ -4,6 +4,7 @@
 #include "game/editor_hooks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,15 @@ Hex* subjectHex(const HookCall& c)
 }
 
 // The unit picked in the list of the cursor hex's units.
+// The unit type on the cursor hex per unit class (classes above 6 count as 6), filled with
+// the hex's unit list; 0 where no unit of the class stands.
+constexpr int kClassSlots = 7;
+std::array<int32_t, kClassSlots>& classSlots()
+{
+    static std::array<int32_t, kClassSlots> slots{};
+    return slots;
+}
+
 CUnitList*& chosenUnit()
 {
     static CUnitList* unit = nullptr;
@@ -160,12 +170,14 @@ void cursorHexUnits(HookCall& c)
     MapEditorSettings& e = mapEditor();
     c.list->saveSelection();
     c.list->clearRows(true);
+    classSlots().fill(0);
     if (w.cursorHex != nullptr) {
         const plat::Lock lock(w.hexUnitLock);
         for (CUnitList* u = w.unitFromHandle(w.cursorHex->units); u != nullptr; u = u->nextInHex) {
             if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & kUnitRemoved) || u->unitType == 0 ||
                 (u->stateFlags & kUnitPending))
                 continue;
+            classSlots()[std::min<int>(u->unitClass, kClassSlots - 1)] = int32_t(u->unitType);
             const UnitType* t = unitTypeById(w, u->unitType);
             const char* name = t != nullptr ? recordText(t->name) : nullptr;
             c.list->addTextRowCopy(name != nullptr ? name : "--", int32_t(u->handle), int32_t(u->handle), false);
@@ -310,6 +322,18 @@ void removeChosenUnit(HookCall&)
     removeEditorUnit(w, *u);
     chosenUnit() = nullptr;
     mapEditor().flags |= editflag::kUnitRemoved;
+}
+
+// Content 57: class slot obUdef (0..6): the name of the unit type standing on the cursor hex
+// in that class ("--" for none); on when the chosen unit is of the class.
+void classSlot(HookCall& c)
+{
+    const int slot = std::clamp(c.widget.obUdef, 0, kClassSlots - 1);
+    const UnitType* t = classSlots()[size_t(slot)] != 0 ? unitTypeById(world(), classSlots()[size_t(slot)]) : nullptr;
+    const char* name = t != nullptr ? recordText(t->name) : nullptr;
+    c.setText(name != nullptr && *name != '\0' ? name : "--");
+    const CUnitList* u = chosenUnit();
+    c.on = u != nullptr && std::min<int>(u->unitClass, kClassSlots - 1) == slot;
 }
 
 void spawnChosenType(HookCall& c)
@@ -570,6 +594,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Content, 70, terrainRow);
     addScreenHook(HookKind::Content, 23, placeableTypes);
     addScreenHook(HookKind::Content, 25, cursorHexUnits);
+    addScreenHook(HookKind::Content, 57, classSlot);
     addScreenHook(HookKind::State, 70, terrainRows);
     addScreenHook(HookKind::State, 71, levelRows);
     addScreenHook(HookKind::State, 82, presetFields);
