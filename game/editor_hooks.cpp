@@ -19,6 +19,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "mapview/map_editor.h"
+#include "mapview/map_view.h"
 #include "military/editor_units.h"
 #include "military/facilities.h"
 #include "military/facility_commands.h"
@@ -350,6 +351,20 @@ void spawnChosenType(HookCall& c)
         made->unitClass = uint8_t(unitClass);
 }
 
+// Activate 15: the map's imagery flag (its overview picture and satellite tiles are drawn in
+// place of the terrain while it is set) switched, and the map and minimap drawn again. The
+// flag is part of the map: only the editor switches it, and saving the map keeps it.
+void toggleImagery(HookCall&)
+{
+    if (!inEditor())
+        return;
+    {
+        const plat::Lock lock(world().worldLock);
+        world().header.flags ^= kMapHasImagery;
+    }
+    theMapView().redrawRequests[0] = theMapView().redrawRequests[1] = 1;
+}
+
 void defaultUnits(HookCall&)
 {
     if (!inEditor())
@@ -607,6 +622,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Activate, 30, removeChosenUnit);
     addScreenHook(HookKind::Activate, 57, spawnChosenType);
     addScreenHook(HookKind::Activate, 90, defaultUnits);
+    addScreenHook(HookKind::Activate, 15, toggleImagery);
     addScreenHook(HookKind::Activate, 35, saveEditedMap);
     addScreenHook(HookKind::Activate, 37, reloadMap);
     addScreenHook(HookKind::Activate, 38, autosaveName);

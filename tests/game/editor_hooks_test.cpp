@@ -115,12 +115,20 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     type("ME_HNAME", "Port Alder");
     EXPECT_TRUE(hex.flags & kHexHasText);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
-    // Outside the editor a typed value changes no hex.
+    // The map's imagery flag switches on and off again.
+    const uint32_t mapFlags = theWorld().header.flags;
+    press("ME_IMAGERY");
+    EXPECT_EQ(theWorld().header.flags, mapFlags ^ kMapHasImagery);
+    press("ME_IMAGERY");
+    EXPECT_EQ(theWorld().header.flags, mapFlags);
+    // Outside the editor a typed value changes no hex, and the map keeps its flags.
     gGameApp.mode = kAppGameRunning;
     type("ME_OWNER", "3");
     type("ME_HNAME", "Elsewhere");
+    press("ME_IMAGERY");
     EXPECT_EQ(hex.owner, 12);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
+    EXPECT_EQ(theWorld().header.flags, mapFlags);
 }
 
 TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)
