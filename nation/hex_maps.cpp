@@ -119,6 +119,7 @@ void computeSupplyLevels(World& world, int mode)
     }
     for (uint32_t i = 0; i < hexCount; ++i)
         world.hexes[i].supplyLevel = uint8_t(std::min<uint32_t>(q.values[i], 255));
+    world.supplyLevelsChanged();
 }
 
 void hexSpreadPass(World& world)
