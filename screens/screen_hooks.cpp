@@ -408,6 +408,7 @@ void installScreenHooks()
         registerTipsHooks();
         registerDefenceHooks();
         registerUnitHooks();
+        registerUnitListHooks();
         return true;
     }();
     (void)installed;

@@ -105,3 +105,4 @@ void registerScoreHooks();
 void registerTipsHooks();
 void registerDefenceHooks();
 void registerUnitHooks();
+void registerUnitListHooks();

@@ -362,25 +362,12 @@ const char* typedNameIn(Cobjects* w)
     return nullptr;
 }
 
-// The panel's list box filled by `code` (the reserves list 937 that the reserve assignments
-// act on, the branch list 1056 that the unit list buttons act on), or none.
-Coblistbox* listIn(Cobjects* w, int code)
-{
-    for (; w != nullptr; w = w->next) {
-        if (w->type == 19 && w->obData == code)
-            return static_cast<Coblistbox*>(w);
-        if (Coblistbox* l = listIn(w->firstChild, code))
-            return l;
-    }
-    return nullptr;
-}
-
 // The branch list's chosen units sent home (628, 1622) or added to the map's selection (1978).
 void branchListCommand(HookCall& c)
 {
     World& world = theWorld();
     plat::Lock lock(world.worldLock);
-    Coblistbox* list = listIn(c.panel.root, 1056);
+    Coblistbox* list = listInPanel(c.panel.root, 1056);
     if (list == nullptr)
         return;
     if (c.widget.obAction == 1978)
@@ -402,7 +389,7 @@ void assignReserves(HookCall& c)
             assignListUnits(world, *list, code == 1291, nullptr, false, code == 1209);
         return;
     }
-    Coblistbox* list = listIn(c.panel.root, 937);
+    Coblistbox* list = listInPanel(c.panel.root, 937);
     if (list == nullptr)
         return;
     CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;

@@ -116,6 +116,25 @@ protected:
         return b;
     }
     void press(int32_t code, int32_t udef = 0, bool on = false) { panel.activateWidget(widget(code, udef, on)); }
+    // A unit list of the page filled by `code`, one row per unit.
+    Coblistbox* unitRows(int32_t code, std::initializer_list<const CUnitList*> units)
+    {
+        auto* list = new Coblistbox();
+        list->obData = list->obAction = code;
+        list->owner = &panel;
+        addChild(list, root);
+        list->buildParts();
+        for (const CUnitList* u : units)
+            list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+        list->layoutRows();
+        return list;
+    }
+    static void chooseAll(Coblistbox& list)
+    {
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (!row->on())
+                list.selectRow(row, false, true);
+    }
     bool shownOn(int32_t code, int32_t udef)
     {
         Cobjects* b = widget(code, udef);
@@ -497,6 +516,103 @@ TEST_F(UnitScreens, TheChosenTypeNamesTheTechnologiesItNeedsLitWhileUnknown)
     for (Technology& t : w.technologies)
         freeRecordText(t.name);
     w.technologies.clear();
+}
+
+TEST_F(UnitScreens, TheClassListsButtonsOrderAndFlagEachChosenUnit)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    Coblistbox* list = unitRows(976, {&a, &b});
+    auto perUnit = [](std::vector<Sent> sent) {
+        std::vector<Sent> out;
+        for (uint32_t id : {11u, 12u})
+            for (Sent s : sent) {
+                s.a0 = id;
+                out.push_back(s);
+            }
+        return out;
+    };
+    struct Case {
+        int code;
+        std::vector<Sent> each;
+    } cases[] = {
+        {1977, {{0x164, kLocal, 0, 250, 0}}},
+        {1740, {{0x164, kLocal, 0, 40, 0}}},
+        {1619, {{0x164, kLocal, 0, 39, 0}}},
+        // Both changes reach each unit before the choice moves on.
+        {621, {{0x152, kLocal, 0, 0x80000000u, 0}, {0x152, kLocal, 0, 0x40000000u, 1}}},
+        {623, {{0x152, kLocal, 0, 0x40000000u, 1}}},
+        {624, {{0x152, kLocal, 0, 0x40000000u, 0}}},
+        {622, {{0x152, kLocal, 0, 0x80000000u, 0}, {0x152, kLocal, 0, 0x40000000u, 1},
+               {0x152, kLocal, 0, 0x20000000u, 1}, {0x111, kLocal, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        clearCommandQueue(w);
+        chooseAll(*list);
+        press(c.code);
+        EXPECT_EQ(queued(w), perUnit(c.each)) << c.code;
+    }
+    // With only the first row chosen, the order goes to it and the choice moves to the next.
+    list->selectRowById(int32_t(a.handle), false, true, false);
+    clearCommandQueue(w);
+    press(1977);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x164, kLocal, 11, 250, 0}}));
+    ASSERT_NE(list->selected, nullptr);
+    EXPECT_EQ(list->selected->obUdef, int32_t(b.handle));
+    // Without a class list nothing goes out.
+    list->obData = 818;
+    clearCommandQueue(w);
+    press(1977);
+    EXPECT_TRUE(queued(w).empty());
+}
+
+TEST_F(UnitScreens, AReviewHandlesTheUnitsReadyToBeCalledUpFirst)
+{
+    World& w = theWorld();
+    w.unitTypes[2].col13 = 10;                     // ten elements at full strength
+    CUnitList& ready = unit(11, kLocal, 2);        // at full strength: first pass
+    ready.itemCount = 10.0f;
+    ready.alertness = 1.0f;
+    CUnitList& weak = unit(12, kLocal, 2);         // under strength on a foreign hex: second
+    weak.itemCount = 2.0f;
+    weak.alertness = 1.0f;
+    w.hexAt(2, 2)->owner = kOther;
+    CUnitList& noClass = unit(13, kLocal, 1);      // a class-0 type always waits
+    EXPECT_EQ(reviewPass(w, ready), 0);
+    EXPECT_EQ(reviewPass(w, weak), 1);
+    EXPECT_EQ(reviewPass(w, noClass), 1);
+    w.hexAt(2, 2)->owner = kLocal;
+    EXPECT_EQ(reviewPass(w, weak), 0);             // under strength at home: first
+    w.hexAt(2, 2)->owner = kOther;
+    // Chosen units waiting to be mobilised have that taken back, in pass order.
+    for (CUnitList* u : {&ready, &weak, &noClass})
+        u->viewOrder.stateFlags = 0x4000000u;
+    Coblistbox* list = unitRows(1056, {&noClass, &weak, &ready});
+    chooseAll(*list);
+    press(677);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x152, kLocal, 11, 0x4000000u, 0},
+                                            {0x152, kLocal, 13, 0x4000000u, 0},
+                                            {0x152, kLocal, 12, 0x4000000u, 0}}));
+}
+
+TEST_F(UnitScreens, ReleasingACarriersReservesTakesTheReserveOrdersOffTheReadyOnesAboard)
+{
+    World& w = theWorld();
+    CUnitList& carrier = unit(11, kLocal);
+    CUnitList& ready = unit(12, kLocal);
+    CUnitList& unready = unit(13, kLocal);
+    CUnitList& active = unit(14, kLocal);
+    carrier.nextCarried = &ready;
+    ready.nextCarried = &unready;
+    unready.nextCarried = &active;
+    ready.stateFlags |= 0x800;
+    unready.stateFlags |= 0x800;
+    ready.alertness = 0.5f;
+    panel.showValue = int32_t(carrier.handle);
+    press(1979);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15F, kLocal, 12, 255, 0}, {0x151, kLocal, 12, 0x4000000u, 0}}));
+    carrier.nextCarried = ready.nextCarried = unready.nextCarried = nullptr;
 }
 
 } // namespace
