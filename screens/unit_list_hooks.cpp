@@ -10,6 +10,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_selection.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -114,6 +115,9 @@ void reviewCursorHexReserves(HookCall&)
     reviewHexUnits(world, cursorHexPacked(world));
 }
 
+// The selection widened or narrowed by what its units share (the button's value).
+void selectionBy(HookCall& c) { selectUnitsBy(c.widget.obUdef); }
+
 // Content and state.
 
 void shownWithUnit(HookCall& c) { c.shown = panelUnit(c) != nullptr; }
@@ -171,6 +175,7 @@ void registerUnitListHooks()
     addScreenHook(HookKind::Activate, 1976, selectThirdListUnits);
     addScreenHook(HookKind::Activate, 1979, releaseCarriedReserves);
     addScreenHook(HookKind::Activate, 1216, reviewCursorHexReserves);
+    addScreenHook(HookKind::Activate, 736, selectionBy);
 
     addScreenHooks(HookKind::Content, {1616, 1618, 1619, 1621, 1622, 1627, 1860, 1976, 1977, 1978}, shownWithUnit);
     addScreenHooks(HookKind::Content, {1738, 1739, 1740}, unitOrderButton);

@@ -23,6 +23,7 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_selection.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/localized_texts.h"
@@ -613,6 +614,99 @@ TEST_F(UnitScreens, ReleasingACarriersReservesTakesTheReserveOrdersOffTheReadyOn
     press(1979);
     EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15F, kLocal, 12, 255, 0}, {0x151, kLocal, 12, 0x4000000u, 0}}));
     carrier.nextCarried = ready.nextCarried = unready.nextCarried = nullptr;
+}
+
+TEST_F(UnitScreens, TheSelectionWidensAndNarrowsByWhatItsUnitsShare)
+{
+    World& w = theWorld();
+    CUnitList& rifles = unit(11, kLocal, 1);
+    CUnitList& moreRifles = unit(12, kLocal, 1);
+    CUnitList& tanks = unit(13, kLocal, 2);
+    CUnitList& busy = unit(14, kLocal, 1);
+    busy.editsInFlight = 1;                          // gathered, but not selected
+    unit(15, kOther, 1);                             // another region's
+    unit(16, kLocal, 1).stateFlags |= kUnitPending;   // being built
+    CUnitList& aboard = unit(17, kLocal, 1);
+    aboard.carrier = &tanks;
+    rifles.viewOrder.settings = 1;                   // speed 1
+    tanks.viewOrder.settings = 2;                    // speed 2
+    moreRifles.viewOrder.settings = 1;
+    auto ids = [] {
+        std::vector<uint32_t> out;
+        for (const CUnitList* u : selectedUnits())
+            out.push_back(u->id);
+        return out;
+    };
+    struct Step {
+        int criterion;
+        std::vector<uint32_t> want;
+    } steps[] = {
+        {kAddTypes, {11, 12}},          // every own rifle unit that may be ordered
+        {kKeepClasses, {11, 12}},
+        {99, {11, 12}},                 // no such criterion: nothing changes
+        {kSelectNone, {}},
+    };
+    selectUnit(&rifles, true, false);
+    for (const Step& s : steps) {
+        press(736, s.criterion);
+        EXPECT_EQ(ids(), s.want) << s.criterion;
+        if (s.criterion == kAddTypes)
+            EXPECT_EQ(mapOrders().gathered.size(), 3u);   // the busy unit is gathered only
+    }
+    // Types and classes of a mixed selection; keeping types drops the tanks' type only when
+    // the tanks are not in it.
+    selectUnit(&rifles, true, false);
+    selectUnit(&tanks, false, false);
+    summariseSelection();
+    EXPECT_EQ(selectionSummary().unitType, kSummaryMixed);
+    EXPECT_EQ(selectionSummary().levels[0], kSummaryMixed);
+    EXPECT_EQ(selectionSummary().levels[1], 0);
+    selectUnitsBy(kAddClasses);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{11, 13, 12}));
+    // Groups: the units of the groups present join.
+    clearUnitSelection();
+    selectUnit(&tanks, true, false);
+    assignSelectionToGroup(5, false);
+    selectUnit(&moreRifles, true, false);
+    assignSelectionToGroup(5, true);
+    selectUnit(&tanks, true, false);
+    selectUnitsBy(kAddGroups);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{13, 12}));
+    summariseSelection();
+    EXPECT_EQ(selectionSummary().unitType, kSummaryMixed);
+    resetUnitGroups();
+    // A stale or other-class unit is pruned.
+    std::vector<SelectedUnit> list = mapOrders().selection;
+    tanks.stateFlags |= kUnitRemoved;
+    pruneSelection(list, -1);
+    ASSERT_EQ(list.size(), 1u);
+    moreRifles.unitClass = 1;
+    pruneSelection(list, 0);
+    EXPECT_TRUE(list.empty());
+    aboard.carrier = nullptr;
+    (void)w;
+}
+
+TEST_F(UnitScreens, ChoosingClassesFromAListSelectsTheirUnits)
+{
+    unit(11, kLocal, 1);
+    unit(12, kLocal, 2);
+    unit(13, kLocal, 2);
+    unit(14, kOther, 2);
+    auto* list = new Coblistbox();
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    list->addTextRowCopy("Armour", 2, 0, false);
+    list->addTextRowCopy("Infantry", 0, 0, false);
+    list->layoutRows();
+    list->selectRowById(2, false, true, true);
+    selectTypesFromList(0, *list);
+    std::vector<uint32_t> ids;
+    for (const CUnitList* u : selectedUnits())
+        ids.push_back(u->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{12, 13}));
+    EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);   // mode 0 switches the rows off
 }
 
 } // namespace
