@@ -1,6 +1,7 @@
 #include "screens/unit_lists.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "display/panel.h"
@@ -13,6 +14,7 @@
 #include "screens/unit_build.h"
 #include "world/commands.h"
 #include "world/hex.h"
+#include "world/localized_texts.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
 #include "world/world.h"
@@ -115,11 +117,46 @@ void forgetUnitLists()
         r = {};
 }
 
+UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn)
+{
+    UnitListGroups groups;
+    Formation table[kLastGroup + 1];
+    for (CUnitList* u : regionUnits(world, region, false)) {
+        const int group = (u->stateFlags & 0x1) ? 2 : 1;
+        ++groups.counts[group];
+        if (group == openGroup)
+            groups.open.push_back(u);
+        const int32_t number = unitGroup(*u);
+        if (number <= 0 || number > kLastGroup)
+            continue;
+        Formation& f = table[number];
+        f.number = number;
+        ++f.units;
+        f.arm = f.arm < 0 ? u->unitClass : f.arm == u->unitClass ? f.arm : kMixedArms;
+    }
+    for (const Formation& f : table)
+        if (f.units > 0)
+            groups.formations.push_back(f);
+    groups.counts[kFormationGroup] = int(groups.formations.size());
+    groups.open = sortedUnitRows(world, std::move(groups.open), sortColumn);
+    return groups;
+}
+
+std::string formationRowText(int number)
+{
+    const char* name = LOCALIZED(expwords, 0);
+    char text[48];
+    std::snprintf(text, sizeof text, "[%2d] %.40s", number, name != nullptr ? name : "");
+    return text;
+}
+
 std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked)
 {
     std::vector<CUnitList*> units;
     for (Cobjects* row = marked ? list.nextMarkedRow(nullptr) : list.nextSelectedRow(nullptr); row != nullptr;
          row = marked ? list.nextMarkedRow(row) : list.nextSelectedRow(row)) {
+        if (row->groupValue < 0)
+            continue;   // a header or formation row
         CUnitList* u = world.unitFromHandle(uint32_t(row->obUdef));
         if (u != nullptr && unitLive(*u) && u->owner == world.state.localRegion)
             units.push_back(u);

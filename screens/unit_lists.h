@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class CUnitList;
@@ -38,6 +39,27 @@ void registerUnitList(UnitListRole role, const char* screen, int code);
 // The registered list: in `panel` (the one acted on) when it holds one, else in its screen.
 Coblistbox* registeredUnitList(UnitListRole role, Cobjects* panel);
 void forgetUnitLists();
+
+// The region's units on active duty in the unit list's groups: 1 those in good order, 2 those
+// falling back (state bit 0), and 4 the formations (numbered unit groups) with units. Counts
+// per group, the open group's units in list order, and the formations by number with their
+// unit counts and arm (kMixedArms when their units are of several arms).
+constexpr int kUnitListGroups = 5;
+constexpr int kFormationGroup = 4;
+constexpr int kMixedArms = 4;
+struct Formation {
+    int number = 0;
+    int units = 0;
+    int arm = -1;
+};
+struct UnitListGroups {
+    int counts[kUnitListGroups] = {};
+    std::vector<CUnitList*> open;
+    std::vector<Formation> formations;
+};
+UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn);
+// A formation's row text: "[ n] name", the name being the region's word for a formation.
+std::string formationRowText(int number);
 
 // The units of a list's rows (row ids are unit handles): the chosen rows, or with `marked` the
 // marked ones; header rows and units that are gone are left out.

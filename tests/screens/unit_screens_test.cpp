@@ -650,8 +650,9 @@ TEST_F(UnitScreens, TheSelectionWidensAndNarrowsByWhatItsUnitsShare)
     for (const Step& s : steps) {
         press(736, s.criterion);
         EXPECT_EQ(ids(), s.want) << s.criterion;
-        if (s.criterion == kAddTypes)
+        if (s.criterion == kAddTypes) {
             EXPECT_EQ(mapOrders().gathered.size(), 3u);   // the busy unit is gathered only
+        }
     }
     // Types and classes of a mixed selection; keeping types drops the tanks' type only when
     // the tanks are not in it.
@@ -707,6 +708,64 @@ TEST_F(UnitScreens, ChoosingClassesFromAListSelectsTheirUnits)
         ids.push_back(u->id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{12, 13}));
     EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);   // mode 0 switches the rows off
+}
+
+TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 1);
+    CUnitList& b = unit(12, kLocal, 2);
+    CUnitList& falling = unit(13, kLocal, 1);
+    falling.stateFlags |= 0x1;
+    CUnitList& air = unit(14, kLocal, 3);
+    air.unitClass = 1;
+    unit(15, kLocal, 1).viewOrder.statusBits = kOrderStatusReserve;   // reserves are not listed
+    unit(16, kOther, 1);
+    for (const auto& [u, group] : {std::pair{&a, 3}, {&b, 3}, {&air, 3}, {&falling, 7}}) {
+        selectUnit(u, true, false);
+        assignSelectionToGroup(group, true);
+    }
+    b.unitClass = 0;
+    UnitListGroups groups = unitListGroups(w, kLocal, 1, 0);
+    EXPECT_EQ(groups.counts[1], 3);
+    EXPECT_EQ(groups.counts[2], 1);
+    EXPECT_EQ(groups.counts[kFormationGroup], 2);
+    ASSERT_EQ(groups.formations.size(), 2u);
+    EXPECT_EQ(groups.formations[0].number, 3);
+    EXPECT_EQ(groups.formations[0].units, 3);
+    EXPECT_EQ(groups.formations[0].arm, kMixedArms);   // land and air units
+    EXPECT_EQ(groups.formations[1].arm, 0);
+    std::vector<uint32_t> open;
+    for (const CUnitList* u : groups.open)
+        open.push_back(u->id);
+    EXPECT_EQ(open, (std::vector<uint32_t>{14, 12, 11}));   // newest type first
+
+    // On the page: headers, the open group's rows; the formations' header opens them and a
+    // formation row selects its units.
+    Coblistbox* list = unitRows(818, {});
+    panel.fillWidget(list);
+    auto texts = [&] {
+        std::vector<int32_t> out;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            out.push_back(row->groupValue);
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<int32_t>{kHeaderRow, 0, 0, 0, kHeaderRow, kHeaderRow}));
+    auto choose = [&](int32_t value, int32_t id) {
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            if (row->groupValue == value && row->obUdef == id)
+                list->selectRow(row, false, false);
+        panel.activateWidget(list);
+    };
+    choose(kHeaderRow, kFormationGroup);
+    panel.fillWidget(list);
+    EXPECT_EQ(texts(), (std::vector<int32_t>{kHeaderRow, kHeaderRow, kHeaderRow, -2, -2}));
+    EXPECT_EQ(formationRowText(7).substr(0, 4), "[ 7]");
+    clearUnitSelection();
+    choose(-2, 7);
+    ASSERT_EQ(selectedUnits().size(), 1u);
+    EXPECT_EQ(selectedUnits()[0]->id, 13u);
+    resetUnitGroups();
 }
 
 } // namespace
