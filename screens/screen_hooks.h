@@ -105,4 +105,5 @@ void registerScoreHooks();
 void registerTipsHooks();
 void registerDefenceHooks();
 void registerUnitHooks();
-void registerUnitListHooks();
+void registerUnitListHooks();   // also the unit details' further rows
+void registerUnitDetailHooks();

@@ -183,4 +183,5 @@ void registerUnitListHooks()
     addScreenHooks(HookKind::Content, {1195, 1196}, boardButton);
     addScreenHooks(HookKind::State, {621, 622}, needsChosenRow);
     addScreenHooks(HookKind::State, {623, 624}, holdButton);
+    registerUnitDetailHooks();
 }

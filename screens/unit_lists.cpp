@@ -291,8 +291,8 @@ int reviewPass(World& world, const CUnitList& u)
     if (t == nullptr || t->classByte == 0 || (t->flags & 0x80000000u))
         return 1;
     const int cls = u.unitClass;
-    if ((cls != 0 && cls != 2) || (cls == 2 && typeDeckCapacity(*t) == 0) ||
-        (cls == 0 && typeDefaultFullCount(*t) < 1) ||
+    // The type's carrying capacity (ships) and its pair of element counts (land units).
+    if ((cls != 0 && cls != 2) || (cls == 2 && t->col20 == 0) || (cls == 0 && t->col22[0] + t->col22[1] < 1) ||
         ((u.simOrder.optionFlags & (1u << 14)) && !(u.simOrder.orderFlags & (1u << 16))))
         return 1;
     // Strong enough for its readiness: ready to be called up.

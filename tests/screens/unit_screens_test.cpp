@@ -23,6 +23,7 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
 #include "screens/unit_selection.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
@@ -572,6 +573,7 @@ TEST_F(UnitScreens, AReviewHandlesTheUnitsReadyToBeCalledUpFirst)
 {
     World& w = theWorld();
     w.unitTypes[2].col13 = 10;                     // ten elements at full strength
+    w.unitTypes[2].col22[0] = 10;
     CUnitList& ready = unit(11, kLocal, 2);        // at full strength: first pass
     ready.itemCount = 10.0f;
     ready.alertness = 1.0f;
@@ -766,6 +768,86 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
     ASSERT_EQ(selectedUnits().size(), 1u);
     EXPECT_EQ(selectedUnits()[0]->id, 13u);
     resetUnitGroups();
+}
+
+TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAndAttributes)
+{
+    World& w = theWorld();
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    const TextHandle savedClass = gLocalizedTexts.milclassabbr[2];
+    gLocalizedTexts.milclassabbr[2] = newRecordText("Arm.");
+    freeRecordText(w.unitTypes[2].name);
+    w.unitTypes[2].name = newRecordText("Heavy Tank Battalion");
+    CUnitList& u = unit(11, kLocal, 2);
+    u.serial = 22;
+    EXPECT_EQ(unitLongName(w, u), "22nd Arm. Heavy");
+    selectUnit(&u, true, false);
+    assignSelectionToGroup(3, false);
+    EXPECT_EQ(unitLongName(w, u), "[3] 22nd Arm. Heavy");
+    resetUnitGroups();
+    w.unitTypes[2].flags |= 0x2;   // a facility type goes by its type's name
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
+    w.unitTypes[2].flags = 0;
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
+    freeRecordText(gLocalizedTexts.milclassabbr[2]);
+    gLocalizedTexts.milclassabbr[2] = savedClass;
+
+    UnitType t{};
+    struct IconCase {
+        uint32_t flags, flags2;
+        uint16_t p, q, r;
+        int want;
+    } icons[] = {
+        {0x10, 0, 9, 9, 9, 6},        // flag bit 4 whatever the counts
+        {0, 1u << 17, 0, 0, 0, 5}, {0x4, 0, 0, 0, 0, 3},
+        {0, 0, 1, 5, 2, 2},           // third count above both
+        {0, 0, 5, 1, 2, 1},           // capacity below the second count
+        {0, 0, 1, 0, 4, 0},           // capacity above it
+        {0, 0, 0, 0, 0, 4},
+    };
+    for (const IconCase& c : icons) {
+        t.flags = c.flags;
+        t.flags2 = c.flags2;
+        t.col22[0] = c.p;
+        t.col22[1] = c.q;
+        t.col20 = c.r;
+        EXPECT_EQ(unitTypeIconClass(t), c.want) << c.want;
+    }
+    t = UnitType{};
+    t.col26 = 200.0f;                 // exactly 200: size class 2
+    EXPECT_EQ(unitTypeSizeClass(t), 2);
+    t.flags2 = 1u << 20;
+    EXPECT_EQ(unitTypeSizeClass(t), 1);
+    t.col90 = 4;
+    EXPECT_EQ(unitTypeSizeClass(t), 0);
+
+    // Attributes: a class's four columns; the attack cells carry a figure and a count.
+    EXPECT_EQ(unitTypeAttribute(8, 0), 10);
+    EXPECT_EQ(unitTypeAttribute(21, 2), 0);
+    EXPECT_EQ(unitTypeAttribute(22, 0), 0);
+    t = UnitType{};
+    t.rangeByClass[3] = 7.5f;
+    t.col35[7] = 12;
+    float value = 0.0f;
+    int count = 0;
+    ASSERT_TRUE(unitTypeAttributeValue(t, 15, value, count));
+    EXPECT_FLOAT_EQ(value, 7.5f);
+    EXPECT_EQ(count, 12);
+    t.col20 = 10;
+    t.flags = 1u << 12;
+    t.unitCategory = 1;
+    ASSERT_TRUE(unitTypeAttributeValue(t, 34, value, count));
+    EXPECT_FLOAT_EQ(value, 2.0f);
+    EXPECT_EQ(count, -1);
+    EXPECT_FALSE(unitTypeAttributeValue(t, 1, value, count));
 }
 
 } // namespace
