@@ -380,9 +380,11 @@ void unitListRowChosen(HookCall& c)
         return;
     const Cobjects& row = *list->selected;
     if (row.groupValue == kHeaderRow) {
+        // A closed list keeps a group number no row has, so that group 1 does not open again.
+        constexpr int kNoGroupOpen = 255;
         const int group = row.obUdef;
         const int open = list->openGroupSet ? int(list->openGroup) : 1;
-        list->setViewIndex(open == group ? 0 : group);
+        list->setViewIndex(open == group ? kNoGroupOpen : group);
         return;
     }
     if (row.groupValue == kFormationRow) {
