@@ -409,6 +409,7 @@ void installScreenHooks()
         registerDefenceHooks();
         registerUnitHooks();
         registerUnitListHooks();
+        registerHexMenuHooks();
         return true;
     }();
     (void)installed;

@@ -107,3 +107,4 @@ void registerDefenceHooks();
 void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
+void registerHexMenuHooks();

@@ -10,6 +10,7 @@
 
 #include "core/record_text.h"
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -848,6 +849,24 @@ TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAnd
     EXPECT_FLOAT_EQ(value, 2.0f);
     EXPECT_EQ(count, -1);
     EXPECT_FALSE(unitTypeAttributeValue(t, 1, value, count));
+}
+
+TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexsMenu)
+{
+    struct Case {
+        int code, department, page;
+        const char* menu;
+    } cases[] = {{21, 0, 0, "POPUPMENUMAPF"}, {41, 5, 1, "POPUPMENUMAPH"}};
+    for (const Case& c : cases) {
+        closeAllPopups();
+        selectDepartment(kUnitsDepartment);
+        press(c.code, 3);
+        EXPECT_EQ(screenState().department, c.department) << c.code;
+        EXPECT_EQ(screenState().subDepartmentTab[c.department], c.page) << c.code;
+        ASSERT_FALSE(openPopups().empty()) << c.code;
+        EXPECT_EQ(openPopups().back(), c.menu);
+    }
+    closeAllPopups();
 }
 
 } // namespace
