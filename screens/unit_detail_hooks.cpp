@@ -1,5 +1,5 @@
-// The rows of a unit's details beyond its name and figures: the long name, the type's icon
-// and size class, the four attribute cells of its class, selecting the unit, and the missile
+// The rows of a unit's details beyond its name and figures: the long name, the upkeep, the
+// type's icon and size class, the four attribute cells of its class, selecting the unit, and the missile
 // details opened from a list.
 #include <cstdio>
 
@@ -8,7 +8,9 @@
 #include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "military/unit_step.h"
 #include "military/unit_types.h"
+#include "screens/economy_common.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -105,6 +107,16 @@ void attributeCell(HookCall& c)
     c.number = value;
 }
 
+// What the unit costs its region to keep, a year's charge by the day (or by the year).
+void unitUpkeep(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    const CUnitList* u = panelUnit(c);
+    c.shown = u != nullptr;
+    c.number = u != nullptr ? perPeriod(365.0f * unitDailyUpkeep(world, *u)) : 0.0f;
+}
+
 // Select: the panel's unit onto the map's selection, on the units department.
 void selectPanelUnit(HookCall& c)
 {
@@ -132,6 +144,7 @@ void registerUnitDetailHooks()
     addScreenHook(HookKind::Content, 1652, iconClass);
     addScreenHook(HookKind::Content, 1653, sizeClass);
     addScreenHooks(HookKind::Content, {1771, 1772, 1773}, attributeCell);
+    addScreenHook(HookKind::Content, 1230, unitUpkeep);
     addScreenHook(HookKind::Activate, 1627, selectPanelUnit);
     addScreenHooks(HookKind::DoubleClick, {1778, 1779}, openMissileDetails);
     addHardWiredScreen("POP_MIS");

@@ -16,6 +16,7 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "military/hex_units.h"
+#include "military/unit_step.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
@@ -867,6 +868,35 @@ TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexs
         EXPECT_EQ(openPopups().back(), c.menu);
     }
     closeAllPopups();
+}
+
+TEST_F(UnitScreens, TheUpkeepIsTheDailyChargeForAYearAndAFifthOfItInReserve)
+{
+    CUnitList& u = unit(11, kLocal, 2);
+    u.itemCount = 10.0f;
+    theWorld().unitTypes[2].col29 = 2.0f;   // worth two million
+    screenState().dayDivisor = 1.0f;
+    auto upkeep = [&](bool& shown) {
+        auto* t = new Cobstring();
+        t->obData = 1230;
+        t->obUdefxc[1] = 99;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        shown = !t->hidden();
+        return std::strtof(textOf(t), nullptr);
+    };
+    bool shown = false;
+    panel.showValue = int32_t(u.handle);
+    upkeep(shown);
+    EXPECT_TRUE(shown);
+    const float active = 365.0f * unitDailyUpkeep(theWorld(), u);
+    EXPECT_GT(active, 0.0f);
+    u.simOrder.statusBits = kOrderStatusReserve;
+    EXPECT_FLOAT_EQ(365.0f * unitDailyUpkeep(theWorld(), u), active * 0.2f);
+    panel.showValue = 0;
+    upkeep(shown);
+    EXPECT_FALSE(shown);
 }
 
 } // namespace
