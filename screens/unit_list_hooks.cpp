@@ -7,6 +7,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "screens/map_orders.h"
+#include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_lists.h"
@@ -118,6 +119,13 @@ void reviewCursorHexReserves(HookCall&)
 // The selection widened or narrowed by what its units share (the button's value).
 void selectionBy(HookCall& c) { selectUnitsBy(c.widget.obUdef); }
 
+// State: with no unit selected the settings panel opens on the region's standing settings.
+void settingsWithoutSelection(HookCall&)
+{
+    if (selectedUnits().empty())
+        loadRegionSettings(theWorld());
+}
+
 // Content and state.
 
 void shownWithUnit(HookCall& c) { c.shown = panelUnit(c) != nullptr; }
@@ -176,6 +184,7 @@ void registerUnitListHooks()
     addScreenHook(HookKind::Activate, 1979, releaseCarriedReserves);
     addScreenHook(HookKind::Activate, 1216, reviewCursorHexReserves);
     addScreenHook(HookKind::Activate, 736, selectionBy);
+    addScreenHook(HookKind::State, 1119, settingsWithoutSelection);
 
     addScreenHooks(HookKind::Content, {1616, 1618, 1619, 1621, 1622, 1627, 1860, 1976, 1977, 1978}, shownWithUnit);
     addScreenHooks(HookKind::Content, {1738, 1739, 1740}, unitOrderButton);
