@@ -55,24 +55,25 @@ void showClass(HookCall& c, int frame, const char* tip)
     setTooltip(&c.widget, 0, tip);
 }
 
-void iconClass(HookCall& c)
+// The type's class by `classOf` as a frame, its name from `nameOf`.
+void typeClassCell(HookCall& c, int (*classOf)(const UnitType&), const char* (*nameOf)(int))
 {
     const UnitType* t = subjectType(c);
     c.shown = t != nullptr;
     if (t != nullptr) {
-        const int k = unitTypeIconClass(*t);
-        showClass(c, k, LOCALIZED(missileattack, k));
+        const int k = classOf(*t);
+        showClass(c, k, nameOf(k));
     }
+}
+
+void iconClass(HookCall& c)
+{
+    typeClassCell(c, unitTypeIconClass, [](int k) { return LOCALIZED(missileattack, k); });
 }
 
 void sizeClass(HookCall& c)
 {
-    const UnitType* t = subjectType(c);
-    c.shown = t != nullptr;
-    if (t != nullptr) {
-        const int k = unitTypeSizeClass(*t);
-        showClass(c, k, LOCALIZED(missiletravel, k));
-    }
+    typeClassCell(c, unitTypeSizeClass, [](int k) { return LOCALIZED(missiletravel, k); });
 }
 
 // Attribute column `obUdef` of the type: 1771 its picture (or name), 1772 its figure, 1773 how
