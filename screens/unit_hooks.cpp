@@ -109,6 +109,15 @@ void unitList(HookCall& c)
     }
     list.layoutRows();
     list.restoreSelection(false);
+    // With the units on duty open, the map's selection is chosen in the list as well.
+    if (open == 1 && list.rows != nullptr) {
+        const std::vector<CUnitList*> selected = selectedUnits();
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (row->groupValue == 0 && !row->on() &&
+                std::any_of(selected.begin(), selected.end(),
+                            [&](const CUnitList* u) { return int32_t(u->handle) == row->obUdef; }))
+                list.selectRow(row, false, true);
+    }
 }
 
 void reserveList(HookCall& c)
@@ -489,7 +498,7 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 1307, unitComplement);
     addScreenHook(HookKind::Content, 1775, unitReadiness);
     addScreenHook(HookKind::Content, 1958, unitGroupText);
-    addScreenHook(HookKind::Content, 1094, carriedUnitList);
+    addScreenHooks(HookKind::Content, {1094, 1191}, carriedUnitList);
     addScreenHook(HookKind::Content, 1750, unitDetailPage);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
     addScreenHook(HookKind::Content, 170, nameField);

@@ -755,6 +755,13 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
         return out;
     };
     EXPECT_EQ(texts(), (std::vector<int32_t>{kHeaderRow, 0, 0, 0, kHeaderRow, kHeaderRow}));
+    // The map's selection is chosen in the open group.
+    EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);   // the falling-back unit is not listed
+    selectUnit(&b, true, false);
+    panel.fillWidget(list);
+    ASSERT_NE(list->nextSelectedRow(nullptr), nullptr);
+    EXPECT_EQ(list->nextSelectedRow(nullptr)->obUdef, int32_t(b.handle));
+    EXPECT_EQ(list->nextSelectedRow(list->nextSelectedRow(nullptr)), nullptr);
     auto choose = [&](int32_t value, int32_t id) {
         for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
             if (row->groupValue == value && row->obUdef == id)
