@@ -906,4 +906,33 @@ TEST_F(UnitScreens, TheUpkeepIsTheDailyChargeForAYearAndAFifthOfItInReserve)
     EXPECT_FALSE(shown);
 }
 
+TEST_F(UnitScreens, TheListButtonsShowByTheChosenUnits)
+{
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& reserve = unit(12, kLocal);
+    Coblistbox* classes = unitRows(976, {&a});
+    Coblistbox* active = unitRows(1056, {&a});
+    Coblistbox* reserves = unitRows(937, {&reserve});
+    auto state = [&](int32_t code) {
+        Cobjects* b = widget(code);
+        panel.initWidget(b);
+        panel.fillWidget(b);
+        return !b->hidden();
+    };
+    EXPECT_FALSE(state(623));             // no unit chosen: neither hold nor let go
+    EXPECT_FALSE(state(624));
+    classes->selectRowById(int32_t(a.handle), false, true, false);
+    EXPECT_TRUE(state(623));
+    EXPECT_FALSE(state(624));
+    a.viewOrder.stateFlags |= 0x40000000u;   // held
+    EXPECT_FALSE(state(623));
+    EXPECT_TRUE(state(624));
+    // Boarding shows when both the active list and the reserves have a unit chosen.
+    EXPECT_FALSE(state(1195));
+    active->selectRowById(int32_t(a.handle), false, true, false);
+    EXPECT_FALSE(state(1195));
+    reserves->selectRowById(int32_t(reserve.handle), false, true, false);
+    EXPECT_TRUE(state(1196));
+}
+
 } // namespace
