@@ -111,12 +111,6 @@ Coblistbox* registeredUnitList(UnitListRole role, Cobjects* panel)
     return screen != nullptr ? listInPanel(screen->root, r.code) : nullptr;
 }
 
-void forgetUnitLists()
-{
-    for (RegisteredList& r : gUnitLists)
-        r = {};
-}
-
 UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn)
 {
     UnitListGroups groups;

@@ -38,7 +38,6 @@ enum class UnitListRole { First, Second, Third };
 void registerUnitList(UnitListRole role, const char* screen, int code);
 // The registered list: in `panel` (the one acted on) when it holds one, else in its screen.
 Coblistbox* registeredUnitList(UnitListRole role, Cobjects* panel);
-void forgetUnitLists();
 
 // The region's units on active duty in the unit list's groups: 1 those in good order, 2 those
 // falling back (state bit 0), and 4 the formations (numbered unit groups) with units. Counts
