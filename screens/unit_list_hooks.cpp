@@ -11,6 +11,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
 #include "screens/unit_selection.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -30,15 +31,6 @@ CUnitList* chosenUnit(const Coblistbox* list)
     if (list == nullptr || list->selected == nullptr || list->selected->groupValue == kHeaderRow)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(list->selected->obUdef));
-    return u != nullptr && unitLive(*u) ? u : nullptr;
-}
-
-// The unit a panel is about: the slot's unit, else the panel's value as a unit handle.
-CUnitList* panelUnit(const HookCall& c)
-{
-    if (c.unit != nullptr)
-        return c.unit;
-    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
     return u != nullptr && unitLive(*u) ? u : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "core/record_text.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
 #include "world/localized_texts.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -131,4 +132,12 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
         return true;
     }
     return false;
+}
+
+CUnitList* panelUnit(const HookCall& c)
+{
+    if (c.unit != nullptr)
+        return c.unit;
+    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
+    return u != nullptr && unitLive(*u) ? u : nullptr;
 }
