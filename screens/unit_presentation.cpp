@@ -42,7 +42,10 @@ std::string unitLongName(const World& world, const CUnitList& u)
         return {};
     const char* typeName = recordText(t->name);
     const std::string type = typeName != nullptr ? typeName : "";
-    if ((t->flags & kFacilityType) || (u.viewOrder.stateFlags & (1u << 29)))
+    // Facilities (by their type's flag, or placed as one) and units without a number go by
+    // their type's name.
+    if ((t->flags & kFacilityType) || (u.stateFlags & kUnitPlaced) || (u.viewOrder.stateFlags & (1u << 29)) ||
+        u.serial == 0)
         return type;
     const char* cls = LOCALIZED(milclassabbr, t->classByte);
     const int32_t group = unitGroup(u);

@@ -802,6 +802,11 @@ TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAnd
     w.unitTypes[2].flags |= 0x2;   // a facility type goes by its type's name
     EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
     w.unitTypes[2].flags = 0;
+    u.stateFlags |= kUnitPlaced;   // so does a placed facility
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
+    u.stateFlags &= ~kUnitPlaced;
+    u.serial = 0;                  // and a unit without a number
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
     for (int i = 0; i < 4; ++i) {
         freeRecordText(gLocalizedTexts.numsuffix[i]);
         gLocalizedTexts.numsuffix[i] = saved[i];
