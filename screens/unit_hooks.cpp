@@ -345,7 +345,7 @@ void carriedUnitList(HookCall& c)
     list.saveSelection();
     list.clearRows(true);
     // A rider's row: the template of its group (in reserve or not), else its name.
-    static CHap* const templates[2] = {findScreen("USTAT1B_LB2"), findScreen("USTAT1B_LB1")};
+    CHap* const templates[2] = {findScreen("USTAT1B_LB2"), findScreen("USTAT1B_LB1")};
     for (const Row& r : rows) {
         const bool reserve = (r.unit->viewOrder.statusBits & kOrderStatusReserve) != 0;
         if (CHap* tpl = templates[reserve ? 1 : 0])
