@@ -394,6 +394,9 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
         u.serial = c.serial;
         EXPECT_EQ(unitListName(w, u), c.want) << c.serial;
     }
+    CUnitList& foreign = unit(12, kOther);   // another region's unit goes by its type's name
+    foreign.serial = 3;
+    EXPECT_EQ(unitListName(w, foreign), "Rifles");
     // An own name replaces the numbered one, is cut to 31 characters, and a group number of
     // the player's goes before it; the whole is at most 34 characters.
     u.serial = 7;
