@@ -182,7 +182,10 @@ void registerUnitListHooks()
     addScreenHooks(HookKind::Content, {1738, 1739, 1740}, unitOrderButton);
     addScreenHooks(HookKind::Content, {1026, 1194}, listButton);
     addScreenHooks(HookKind::Content, {1195, 1196}, boardButton);
-    addScreenHooks(HookKind::State, {621, 622}, needsChosenRow);
-    addScreenHooks(HookKind::State, {623, 624}, holdButton);
+    // These follow the list's choice, so they are looked at again at every refresh too.
+    for (const HookKind kind : {HookKind::State, HookKind::Content}) {
+        addScreenHooks(kind, {621, 622}, needsChosenRow);
+        addScreenHooks(kind, {623, 624}, holdButton);
+    }
     registerUnitDetailHooks();
 }

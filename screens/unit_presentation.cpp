@@ -43,11 +43,15 @@ std::string unitLongName(const World& world, const CUnitList& u)
         return {};
     const char* typeName = recordText(t->name);
     const std::string type = typeName != nullptr ? typeName : "";
-    if ((t->flags & kFacilityType) || (u.viewOrder.stateFlags & (1u << 29)))
+    // Facilities (by their type's flag, or placed as one), units without a number and other
+    // regions' units go by their type's name.
+    const int relation = relationOf(world, u.owner);
+    if ((t->flags & kFacilityType) || (u.stateFlags & kUnitPlaced) || (u.viewOrder.stateFlags & (1u << 29)) ||
+        u.serial == 0 || (relation != kRelOwn && relation != kRelAllied))
         return type;
     const char* cls = LOCALIZED(milclassabbr, t->classByte);
     const int32_t group = unitGroup(u);
-    const bool tagged = group > 0 && relationOf(world, u.owner) == kRelOwn;
+    const bool tagged = group > 0 && relation == kRelOwn;
     char text[96];
     if (tagged)
         std::snprintf(text, sizeof text, "[%d] %d%s %s %s", int(group), int(u.serial), ordinalSuffix(u.serial),
