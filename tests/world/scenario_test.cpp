@@ -148,8 +148,9 @@ TEST_F(Scenario, SetupOnlyReadGivesTheWholeReadsSetUp)
         EXPECT_EQ(only->findRegionById(42), nullptr);
         EXPECT_EQ(only->findRegionById(43), nullptr);
         EXPECT_EQ(only->findRegionById(44), nullptr);
-        if (std::string(name) == "Late")
+        if (std::string(name) == "Late") {
             EXPECT_EQ(s.head.randomevents, 7);   // from the later GMC section
+        }
         releaseScenarioTables();
         resetGameSetup(whole->setup, defaults(), false);
         resetGameSetup(only->setup, defaults(), false);
