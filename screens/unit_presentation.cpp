@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/record_text.h"
+#include "display/panel.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
