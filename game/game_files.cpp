@@ -185,6 +185,18 @@ bool runConsoleCommand(World& world, const char* line)
             world.state.winningSet[world.state.localRegion >> 5] |= 1u << (world.state.localRegion & 31);
         plat::postMessage(plat::WM_APP + 2, kEventWon, 0);
         break;
+    case 6:
+        // The satellite programmes: one more ready and one more built of each kind, one more
+        // ordered in both of the region's blocks, and full coverage.
+        if (local)
+            for (int i = 0; i < 3; ++i) {
+                local->programmeReady[i] = uint16_t(local->programmeReady[i] + 1);
+                local->programmeBuilt[i] = uint16_t(local->programmeBuilt[i] + 1);
+                for (RegionBlock* block : {&local->immediate, &local->simulated})
+                    block->programmeOrders[i] = uint8_t(block->programmeOrders[i] + 1);
+                local->programmeLevel[i] = 1.0f;
+            }
+        break;
     case 7:
         if (local) local->treasury += 1e10f;
         break;
@@ -235,8 +247,8 @@ bool runConsoleCommand(World& world, const char* line)
         break;
     }
     default:
-        // The satellite, computer-player start and technology-progress codes have no values
-        // of the model to act on.
+        // The second satellite counts, the computer players' start state and the technologies'
+        // progress have no values of the model to act on.
         break;
     }
     return true;

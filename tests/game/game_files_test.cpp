@@ -107,6 +107,14 @@ TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)
     EXPECT_TRUE(runConsoleCommand(w, "nviqi vpgidywamx"));
     EXPECT_EQ(local.worldintegrity, 1.0f);
     EXPECT_EQ(local.diplomaticRating, 1.0f);
+    // The satellite programmes: one more of each kind, full coverage.
+    local.programmeBuilt[2] = 4;
+    EXPECT_TRUE(runConsoleCommand(w, "drpis gmukkjkoz"));
+    EXPECT_EQ(local.programmeBuilt[2], 5);
+    EXPECT_EQ(local.programmeReady[0], 1);
+    EXPECT_EQ(local.simulated.programmeOrders[1], 1);
+    EXPECT_EQ(local.immediate.programmeOrders[1], 1);
+    EXPECT_EQ(local.programmeLevel[0], 1.0f);
     // Another region declares war on the local player, through a command in its own name.
     clearCommandQueue(w);
     EXPECT_TRUE(runConsoleCommand(w, "sgrcj pdojdvla"));
