@@ -61,6 +61,19 @@ void quitWithBackup(World& world)
     plat::postMessage(plat::WM_CLOSE);
 }
 
+std::string lookupFileListName(const std::string& name)
+{
+    for (uint32_t i = 0; i < fileTextCount(); ++i) {
+        const TextPair* pair = fileTextAt(i);
+        const char* file = pair ? recordText(pair->first) : nullptr;
+        if (file && name == file) {
+            const char* shown = recordText(pair->second);
+            return shown ? shown : name;
+        }
+    }
+    return name;
+}
+
 int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char* prefix, const char* extension,
                  bool plain)
 {
@@ -77,16 +90,7 @@ int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char*
         if (name.front() == '.' || !plat::isPlainFileName(row.data, kFileListNameMax))
             continue;
         row.value = int(rows.size()) + 1;
-        row.text = row.data;
-        for (uint32_t i = 0; i < fileTextCount(); ++i) {
-            const TextPair* pair = fileTextAt(i);
-            const char* file = pair ? recordText(pair->first) : nullptr;
-            if (file && row.data == file) {
-                const char* shown = recordText(pair->second);
-                row.text = shown ? shown : row.data;
-                break;
-            }
-        }
+        row.text = lookupFileListName(row.data);
         row.flags = plain ? 0 : 0x200001;
         rows.push_back(std::move(row));
     }
