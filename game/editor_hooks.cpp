@@ -431,8 +431,19 @@ void terrainPicked(HookCall& c)
 
 void typePicked(HookCall& c)
 {
-    if (c.list != nullptr && c.list->selected != nullptr)
-        mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+    // While the map shows where the chosen type stands, it follows the choice.
+    MapView& view = theMapView();
+    if (view.placementPreviewType != 0)
+        view.placementPreviewType = int32_t(mapEditor().chosenUnitType);
+}
+
+// The map shows where units of the chosen type stand while the switch is on.
+void showChosenType(HookCall& c)
+{
+    theMapView().placementPreviewType = c.widget.on() ? int32_t(mapEditor().chosenUnitType) : 0;
 }
 
 void unitPicked(HookCall& c)
@@ -635,6 +646,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Changed, 70, terrainPicked);
     addScreenHook(HookKind::Changed, 71, levelPicked);
     addScreenHook(HookKind::Changed, 23, typePicked);
+    addScreenHook(HookKind::Changed, 56, showChosenType);
     addScreenHook(HookKind::Changed, 25, unitPicked);
     addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
 

@@ -410,6 +410,8 @@ void installScreenHooks()
         registerTipsHooks();
         registerDefenceHooks();
         registerUnitHooks();
+        registerUnitListHooks();
+        registerHexMenuHooks();
         return true;
     }();
     (void)installed;

@@ -17,6 +17,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "mapview/map_editor.h"
+#include "mapview/map_view.h"
 #include "military/facility_commands.h"
 #include "military/hex_units.h"
 #include "platform/files.h"
@@ -129,6 +130,31 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     EXPECT_EQ(hex.owner, 12);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
     EXPECT_EQ(theWorld().header.flags, mapFlags);
+}
+
+// The switch under the type list shows the picked type's units on the map; while it is on,
+// the shown type follows the list.
+TEST_F(EditorBar, TheShownTypeFollowsTheSwitchAndThePick)
+{
+    auto& types = static_cast<Coblistbox&>(widget("ME_TYPES"));
+    types.clearRows(false);
+    Cobjects* first = types.addTextRowCopy("First", 11, 11, false);
+    Cobjects* second = types.addTextRowCopy("Second", 12, 12, false);
+    types.selectRow(first, false, false);
+    types.owner->onWidgetChanged(&types);
+    EXPECT_EQ(mapEditor().chosenUnitType, 11u);
+    EXPECT_EQ(theMapView().placementPreviewType, 0);   // not shown until switched on
+
+    Cobjects& show = widget("ME_SHOWTYPE");
+    show.obState |= wstate::kOn;
+    show.owner->onWidgetChanged(&show);
+    EXPECT_EQ(theMapView().placementPreviewType, 11);
+    types.selectRow(second, false, false);
+    types.owner->onWidgetChanged(&types);
+    EXPECT_EQ(theMapView().placementPreviewType, 12);
+    show.obState &= ~wstate::kOn;
+    show.owner->onWidgetChanged(&show);
+    EXPECT_EQ(theMapView().placementPreviewType, 0);
 }
 
 TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)

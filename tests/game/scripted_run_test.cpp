@@ -280,7 +280,7 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
 // the trade page shows one, the budget page its taxes and programmes, the military page the
-// pay set by its slider.
+// pay set by its slider and what the forces cost.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -305,6 +305,16 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     EXPECT_NE(payBefore, pay) << output;
     EXPECT_GT(pay, 90.0) << output;
     EXPECT_LT(pay, 110.0) << output;
+    // Then what the forces cost: pay and upkeep at their rates and at the full rates, none 0.
+    std::vector<std::string> costs;
+    for (size_t at = output.find(lines.back() + "\n") + lines.back().size() + 1, end;
+         (end = output.find('\n', at)) != std::string::npos && costs.size() < 4; at = end + 1)
+        costs.push_back(output.substr(at, end - at));
+    ASSERT_EQ(costs.size(), 4u) << output;
+    for (const std::string& cost : costs) {
+        EXPECT_EQ(cost.rfind("$ ", 0), 0u) << cost;
+        EXPECT_NE(cost, "$ 0") << output;
+    }
     for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
@@ -406,7 +416,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
+    for (const char* shot : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+                             "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
