@@ -13,16 +13,17 @@
 #include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "military/facilities.h"
+#include "military/unit_types.h"
 #include "net/chat.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
+#include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/player_slots.h"
-#include "military/unit_types.h"
-#include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -302,6 +303,27 @@ void productionSlots(HookCall& c)
     c.integer = branchProductionSlots(world, c.region != nullptr ? c.region->index : 0, buildBranch(), chosen);
 }
 
+// The base the subject type goes on (by its base category): the name of that base type,
+// empty when it needs none.
+void baseTypeName(HookCall& c)
+{
+    const UnitType* t = subjectType(c);
+    const UnitType* base = t != nullptr ? unitTypeById(theWorld(), defaultBaseFor(typeBaseCategory(*t))) : nullptr;
+    const char* name = base != nullptr ? recordText(base->name) : nullptr;
+    c.setText(name != nullptr ? name : "");
+}
+
+// The picked type's base panel: a harbour's, a land base's, or the one for every other type.
+void pickedTypeBasePanel(HookCall& c)
+{
+    const UnitType* t = screenState().selection.pickedUnitType;
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    const uint8_t category = typeBaseCategory(*t);
+    showScreen((category & 0x4) ? "LAN2_2B1" : (category & 0x1) ? "LAN2_2B2" : "LAN2_2B3", c.N, &c.widget);
+}
+
 // Value changed.
 
 void designChosen(HookCall& c)
@@ -408,6 +430,10 @@ void registerDefenceHooks()
     addScreenHooks(HookKind::Content, {1762, 1763, 1764, 1767}, typeStanding);
     addScreenHook(HookKind::Content, 1768, typeRange);
     addScreenHook(HookKind::Content, 1863, productionSlots);
+    addScreenHook(HookKind::Content, 1882, baseTypeName);
+    addScreenHook(HookKind::Content, 601, pickedTypeBasePanel);
+    for (const char* name : {"LAN2_2B1", "LAN2_2B2", "LAN2_2B3"})
+        addHardWiredScreen(name);
     addScreenHook(HookKind::Activate, 20, openBaseMenu);
     addHardWiredScreen("POPUPMENUMAPB");
 }

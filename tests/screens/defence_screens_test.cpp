@@ -12,6 +12,7 @@
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "military/hex_units.h"
 #include "military/unit_types.h"
@@ -253,6 +254,57 @@ TEST_F(DefenceScreens, ProductionSlotsAreTheBranchBasesAtTheChosenUnitsHexElseTh
     };
     for (const auto& k : cases)
         EXPECT_EQ(branchProductionSlots(w, kLocal, k.branch, k.chosen), k.want) << k.branch;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DefenceScreens, ThePickedTypesBasePanelAndBaseNameFollowItsBaseCategory)
+{
+    World& w = theWorld();
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    w.unitTypes.resize(22000);
+    type(21002, "Depot yard");
+    type(21004, "Silo field");
+    type(21006, "Harbour");
+    UnitType& picked = w.unitTypes[5];
+    screenState().selection.pickedUnitType = &picked;
+    auto* box = new Cobbox();
+    box->obData = 601;
+    box->owner = &panel;
+    addChild(box, root);
+    auto* name = new Cobstring();
+    name->obData = 1882;
+    name->obUdefxc[1] = 4;   // the picked type
+    name->owner = &panel;
+    addChild(name, root);
+    const struct {
+        uint8_t category;
+        const char* panel;
+        std::string base;
+    } cases[] = {
+        {0x4, "LAN2_2B1", "Harbour"},
+        {0x5, "LAN2_2B1", "Harbour"},
+        {0x1, "LAN2_2B2", "Depot yard"},
+        {0xC, "LAN2_2B1", "Silo field"},   // bit 3 names the base before bit 2
+        {0x8, "LAN2_2B3", "Silo field"},
+        {0x2, "LAN2_2B3", ""},             // type 21003 is not in the table
+        {0x0, "LAN2_2B3", ""},
+    };
+    for (const auto& k : cases) {
+        picked.col106[0] = k.category;
+        panel.fillWidget(box);
+        panel.fillWidget(name);
+        ASSERT_NE(box->firstChild, nullptr);
+        EXPECT_STREQ(box->firstChild->owner->name(), k.panel) << int(k.category);
+        EXPECT_EQ(std::string(name->text()), k.base) << int(k.category);
+    }
+    screenState().selection.pickedUnitType = nullptr;
+    panel.fillWidget(box);
+    EXPECT_TRUE(box->hidden());
+    plat::setGameFolder(previous);
 }
 
 } // namespace
