@@ -14,6 +14,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "military/facilities.h"
+#include "military/hex_units.h"
 #include "military/unit_types.h"
 #include "net/chat.h"
 #include "screens/economy_common.h"
@@ -324,6 +325,28 @@ void pickedTypeBasePanel(HookCall& c)
     showScreen((category & 0x4) ? "LAN2_2B1" : (category & 0x1) ? "LAN2_2B2" : "LAN2_2B3", c.N, &c.widget);
 }
 
+// The strength of the region's own units on the subject hex (facilities aside); hidden when
+// it has none there.
+void hexForceStrength(HookCall& c)
+{
+    World& world = theWorld();
+    float total = 0.0f;
+    bool any = false;
+    if (c.hex != nullptr) {
+        plat::Lock lock(world.hexUnitLock);
+        for (const CUnitList* u = firstUnitInHex(world, *c.hex); u != nullptr; u = u->nextInHex) {
+            const UnitType* t = unitTypeById(world, u->unitType);
+            if (t == nullptr || (u->stateFlags & kUnitRemoved) || (t->flags & kTypeFacility) ||
+                u->owner != world.state.localRegion)
+                continue;
+            total += u->strength;
+            any = true;
+        }
+    }
+    c.shown = any;
+    c.number = total;
+}
+
 // Value changed.
 
 void designChosen(HookCall& c)
@@ -431,6 +454,7 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Content, 1768, typeRange);
     addScreenHook(HookKind::Content, 1863, productionSlots);
     addScreenHook(HookKind::Content, 1882, baseTypeName);
+    addScreenHook(HookKind::Content, 978, hexForceStrength);
     addScreenHook(HookKind::Content, 601, pickedTypeBasePanel);
     for (const char* name : {"LAN2_2B1", "LAN2_2B2", "LAN2_2B3"})
         addHardWiredScreen(name);

@@ -256,6 +256,30 @@ TEST_F(DefenceScreens, ProductionSlotsAreTheBranchBasesAtTheChosenUnitsHexElseTh
         EXPECT_EQ(branchProductionSlots(w, kLocal, k.branch, k.chosen), k.want) << k.branch;
 }
 
+TEST_F(DefenceScreens, TheForcesOnTheChosenHexAreTheStrengthOfOurUnitsThere)
+{
+    World& w = theWorld();
+    const uint32_t hex = packHex(2, 2);
+    unit(1, 1, hex).strength = 2500.0f;
+    unit(2, 3, hex).strength = 40.0f;
+    unit(3, 8, hex).strength = 1.0f;                       // a facility
+    unit(4, 1, hex).stateFlags |= kUnitRemoved;
+    CUnitList& foreign = unit(5, 1, hex);
+    foreign.owner = 2;
+    foreign.strength = 900.0f;
+    auto* t = new Cobstring();
+    t->obData = 978;
+    t->owner = &panel;
+    addChild(t, root);
+    w.setCursorHex(2, 2);
+    panel.fillWidget(t);
+    EXPECT_FALSE(t->hidden());
+    EXPECT_EQ(std::string(t->text()), "2,540");
+    w.setCursorHex(5, 5);
+    panel.fillWidget(t);
+    EXPECT_TRUE(t->hidden());
+}
+
 } // namespace
 
 namespace {
