@@ -15,6 +15,7 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "military/hex_units.h"
+#include "military/spotting.h"
 #include "military/unit_types.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
@@ -23,6 +24,7 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "tests/test_world.h"
+#include "world/game_setup.h"
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
@@ -278,6 +280,38 @@ TEST_F(DefenceScreens, TheForcesOnTheChosenHexAreTheStrengthOfOurUnitsThere)
     w.setCursorHex(5, 5);
     panel.fillWidget(t);
     EXPECT_TRUE(t->hidden());
+}
+
+TEST_F(DefenceScreens, ReachIsTheLongerSensorRangeOnTheWorldsCurveWithTheCountTerm)
+{
+    World& w = theWorld();
+    const SpottingRecord saved[3] = {gSpotting[1], gSpotting[2], gSpotting[3]};
+    gSpotting[1] = {100.0f, 50};
+    gSpotting[2] = {40.0f, 300};
+    gSpotting[3] = {250.0f, 10};   // long ranges keep their value
+    w.state.spotCurveA = 2.0f;
+    w.state.spotCurveB = 10.0f;
+    UnitType& t = w.unitTypes[1];
+    // 100 -> 100 x (2 - 100 x 0.005) + 10 = 160; 40 -> 40 x 1.8 + 10 = 82, + 10 x 100 / 200.
+    const struct {
+        uint16_t a, b;
+        bool countTerm;
+        float want;
+    } cases[] = {
+        {1, 2, false, 160.0f}, {2, 0, false, 82.0f}, {2, 0, true, 87.0f},
+        {0, 3, false, 250.0f}, {0, 0, true, 0.0f},
+    };
+    for (const auto& k : cases) {
+        t.col21[0] = k.a;
+        t.col21[1] = k.b;
+        EXPECT_FLOAT_EQ(typeSensorRange(w, t, k.countTerm), k.want) << k.a << " " << k.b << " " << k.countTerm;
+    }
+    w.setup.head.ruleFlags |= kRuleNoRangeMult;   // the rules turn the curve off
+    t.col21[0] = 1;
+    EXPECT_FLOAT_EQ(typeSensorRange(w, t, false), 100.0f);
+    w.setup.head.ruleFlags &= ~kRuleNoRangeMult;
+    for (int i = 0; i < 3; ++i)
+        gSpotting[i + 1] = saved[i];
 }
 
 } // namespace
