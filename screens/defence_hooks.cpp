@@ -1,8 +1,9 @@
 // The rows of the defence department: the build branch, the unit types it offers (the
 // build list, the design lists by class and the missile designs by launch platform), what a
 // type costs and whether the region may field it, the region's forces and production slots,
-// and the order that has the chosen type built at a base. Orders go out as commands of the
-// local region (issueBuildOrder).
+// and the order that has the chosen type built at a base; and the land department's facility
+// page: the picked facility's panel and the base its type goes on. Orders go out as commands
+// of the local region (issueBuildOrder).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -347,6 +348,15 @@ void hexForceStrength(HookCall& c)
     c.number = total;
 }
 
+// The picked facility's panel (its value the unit): what the facility is.
+void pickedUnitPanel(HookCall& c)
+{
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    CUnitList* u = screenState().selection.pickedUnit;
+    showScreen(pickedUnitOrderPanel(world, u), u != nullptr ? int32_t(u->handle) : 0, &c.widget);
+}
+
 // Value changed.
 
 void designChosen(HookCall& c)
@@ -457,6 +467,11 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Content, 978, hexForceStrength);
     addScreenHook(HookKind::Content, 601, pickedTypeBasePanel);
     for (const char* name : {"LAN2_2B1", "LAN2_2B2", "LAN2_2B3"})
+        addHardWiredScreen(name);
+    addScreenHook(HookKind::Content, 600, pickedUnitPanel);
+    for (const char* name : {"LAN2_2C1", "LAN2_2C1A", "LAN2_2C1B", "LAN2_2C1C", "LAN2_2C1D", "LAN2_2C1E",
+                             "LAN2_2C1F", "LAN2_2C1G", "LAN2_2C1H", "LAN2_2C1I", "LAN2_2C1J", "LAN2_2C1K",
+                             "LAN2_2C1L", "LAN2_2C1M", "LAN2_2C1N", "LAN2_2C1O"})
         addHardWiredScreen(name);
     addScreenHook(HookKind::Activate, 20, openBaseMenu);
     addHardWiredScreen("POPUPMENUMAPB");

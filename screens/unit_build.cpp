@@ -378,3 +378,41 @@ int branchProductionSlots(World& world, int region, int branch, const CUnitList*
             ++count;
     return count;
 }
+
+const char* pickedUnitOrderPanel(World& world, const CUnitList* unit)
+{
+    const UnitType* t = unit != nullptr && !(unit->stateFlags & kUnitRemoved) ? unitTypeById(world, unit->unitType)
+                                                                              : nullptr;
+    if (t == nullptr)
+        return "LAN2_2C1";
+    if (((unit->viewOrder.orderFlags & 0x2) && (unit->stateFlags & 0x80000000u)) || (unit->stateFlags & 0x20000000u))
+        return "LAN2_2C1N";
+    const uint8_t support = typeBaseCategory(*t);   // the base category: which base it goes on
+    if (t->flags2 & 0x1000)
+        return (support & 0x4) ? "LAN2_2C1A" : (support & 0x2) ? "LAN2_2C1C" : "LAN2_2C1B";
+    if (t->flags2 & 0x40)
+        return "LAN2_2C1B";
+    if (t->flags2 & 0x20)
+        return "LAN2_2C1G";
+    if (t->flags2 & 0x10) {
+        // The branch is the class group (the carrier kind's own byte); the first extra byte is
+        // the first of the record's bytes that no column fills.
+        switch (typeClassGroup(*t)) {
+        case 1: return "LAN2_2C1L";
+        case 2: return "LAN2_2C1J";
+        case 3: return "LAN2_2C1K";
+        case 4: return "LAN2_2C1H";
+        case 0:
+            if (typeDerivedBits(*t) != 0)
+                return "LAN2_2C1D";
+            if (typePlatforms(*t) != 0)
+                return "LAN2_2C1E";
+            break;
+        default: break;
+        }
+        return typeSensor(*t, 0) != 0 ? "LAN2_2C1I" : "LAN2_2C1F";
+    }
+    if (t->flags2 & 0x100)
+        return "LAN2_2C1O";
+    return (support & 0x1) ? "LAN2_2C1M" : support != 0 ? "LAN2_2C1B" : "LAN2_2C1F";
+}

@@ -70,6 +70,13 @@ float typeSensorRange(World& world, const UnitType& type, bool countTerm);
 // of the branch.
 int branchProductionSlots(World& world, int region, int branch, const CUnitList* chosen);
 
+// The order panel for a picked unit, by what it is: none or gone "LAN2_2C1"; being built
+// "LAN2_2C1N"; a base type by its base category (A harbour, C settlement, else B); kinds 0x40
+// (B) and 0x20 (G); a base by its branch (L, J, K, H for 1 to 4; branch 0: D with the first
+// extra byte, E with byte 13, I with a sensor, else F); kind 0x100 (O); else by the base
+// category (M for a land base, B for another, F for none).
+const char* pickedUnitOrderPanel(World& world, const CUnitList* unit);
+
 // Gives the unit its own name (empty: back to its numbered name) under the unit lock; only a
 // unit of the local region, and at most 31 characters are kept. False when refused.
 bool setUnitCustomName(World& world, CUnitList& unit, const std::string& name);

@@ -314,6 +314,57 @@ TEST_F(DefenceScreens, ReachIsTheLongerSensorRangeOnTheWorldsCurveWithTheCountTe
         gSpotting[i + 1] = saved[i];
 }
 
+TEST_F(DefenceScreens, ThePickedFacilitysPanelFollowsWhatItIs)
+{
+    World& w = theWorld();
+    UnitType& t = w.unitTypes[5];   // the depot, a facility
+    CUnitList& depot = unit(1, 5, packHex(2, 2));
+    const struct {
+        uint32_t flags2;
+        uint8_t support, classGroup, extra, byte13;
+        uint16_t sensor;
+        const char* want;
+    } cases[] = {
+        {0x1000, 0x4, 0, 0, 0, 0, "LAN2_2C1A"},   // a base type: by its base category
+        {0x1000, 0x2, 0, 0, 0, 0, "LAN2_2C1C"},
+        {0x1000, 0x1, 0, 0, 0, 0, "LAN2_2C1B"},
+        {0x40, 0, 0, 0, 0, 0, "LAN2_2C1B"},
+        {0x20, 0x4, 0, 0, 0, 0, "LAN2_2C1G"},
+        {0x10, 0, 1, 0, 0, 0, "LAN2_2C1L"},       // a base: by its branch
+        {0x10, 0, 2, 0, 0, 0, "LAN2_2C1J"},
+        {0x10, 0, 3, 0, 0, 0, "LAN2_2C1K"},
+        {0x10, 0, 4, 0, 0, 0, "LAN2_2C1H"},
+        {0x10, 0, 0, 8, 1, 0, "LAN2_2C1D"},
+        {0x10, 0, 0, 0, 1, 0, "LAN2_2C1E"},
+        {0x10, 0, 0, 0, 0, 7, "LAN2_2C1I"},
+        {0x10, 0, 5, 0, 1, 0, "LAN2_2C1F"},
+        {0x100, 0x4, 0, 0, 0, 0, "LAN2_2C1O"},
+        {0, 0x1, 0, 0, 0, 0, "LAN2_2C1M"},
+        {0, 0x8, 0, 0, 0, 0, "LAN2_2C1B"},
+        {0, 0, 0, 0, 0, 0, "LAN2_2C1F"},
+    };
+    for (const auto& k : cases) {
+        t.flags2 = k.flags2;
+        t.col106[0] = k.support;
+        t.extra9 = k.classGroup;
+        t.extra14[0] = k.extra;
+        t.col11 = k.byte13;
+        t.col21[0] = k.sensor;
+        EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), k.want) << std::hex << k.flags2 << " " << int(k.classGroup);
+    }
+    // Being built, or gone.
+    depot.stateFlags |= 0x20000000u;
+    EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), "LAN2_2C1N");
+    depot.stateFlags &= ~0x20000000u;
+    depot.viewOrder.orderFlags |= 0x2;
+    EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), "LAN2_2C1F");
+    depot.stateFlags |= 0x80000000u;
+    EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), "LAN2_2C1N");
+    depot.stateFlags |= kUnitRemoved;
+    EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), "LAN2_2C1");
+    EXPECT_STREQ(pickedUnitOrderPanel(w, nullptr), "LAN2_2C1");
+}
+
 } // namespace
 
 namespace {
