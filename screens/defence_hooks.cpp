@@ -34,6 +34,8 @@ namespace {
 
 int buildBranch() { return std::clamp(listFilterState().buildBranch, 0, kBuildBranches - 1); }
 
+constexpr int32_t kPictureWidget = 6;
+
 // Content.
 
 // A branch tab (its value the branch): on for the branch shown.
@@ -165,10 +167,17 @@ void branchHeading(HookCall& c)
     c.setText(text != nullptr ? text : "");
 }
 
+// A picture widget's frame (other widgets keep other fields in its place).
+void setFrame(Cobjects& w, int32_t frame)
+{
+    if (w.type == kPictureWidget)
+        w.u.picture.currframe = frame;
+}
+
 // The branch's picture frame, with its name as tooltip.
 void branchIcon(HookCall& c)
 {
-    c.widget.u.picture.currframe = buildBranch();
+    setFrame(c.widget, buildBranch());
     setTooltip(&c.widget, 0, LOCALIZED(buildmilbranch, buildBranch()));
 }
 
@@ -184,7 +193,7 @@ void positiveFrame(HookCall& c)
 {
     c.shown = c.N > 0;
     if (c.shown)
-        c.widget.u.picture.currframe = c.N;
+        setFrame(c.widget, c.N);
 }
 
 // The region's units of category N, units built, and the two army counters together.
