@@ -87,7 +87,8 @@ void fillGroupedTypes(Coblistbox& list, const char* headerName, Fill fill)
         open = -1;
     TypeGroups groups = fill(header == nullptr ? -1 : open);
     if (header != nullptr && (!list.openGroupSet || (open >= 0 && groups.counts[open] == 0))) {
-        const int* first = std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
+        const int* first =
+            std::find_if(std::begin(groups.counts), std::end(groups.counts), [](int n) { return n > 0; });
         if (first != std::end(groups.counts)) {
             open = int(first - std::begin(groups.counts));
             list.setViewIndex(open + 1);
@@ -219,7 +220,8 @@ void conscriptionSwitch(HookCall& c)
     c.on = c.region != nullptr && (c.region->immediate.flags & kBlockConscription) != 0;
 }
 
-// The capital's name (the local region's as it sees it): the hex at the region's capital, empty when it has none or no name.
+// The capital's name (the local region's as it sees it): the name of the hex at the region's
+// capital, empty when it has none or the hex no name.
 void capitalName(HookCall& c)
 {
     World& world = theWorld();
@@ -253,8 +255,10 @@ void playerSlotName(HookCall& c)
 void typePrice(HookCall& c)
 {
     const UnitType* t = subjectType(c);
-    if (t == nullptr)
+    if (t == nullptr) {
+        c.setText("");   // no type chosen: no figures
         return;
+    }
     World& world = theWorld();
     const TypeCosts costs = typeCosts(world, *t);
     switch (c.widget.obData) {
@@ -265,8 +269,11 @@ void typePrice(HookCall& c)
     case 1759: c.number = costs.buildPrice; break;
     case 1760: c.number = costs.basePrice; break;
     case 1761:
+        // No such material: the row is left empty (not the figure of the type shown before).
         if (const float price = typeComponentPrice(world, *t, c.widget.obUdef); price != 0.0f)
             c.number = price;
+        else
+            c.setText("");
         break;
     case 1874: c.number = costs.buildTotal; break;
     case 1875: c.number = costs.runningCost; break;
@@ -301,6 +308,8 @@ void typeRange(HookCall& c)
 {
     if (const UnitType* t = subjectType(c))
         c.number = typeSensorRange(theWorld(), *t, c.widget.obUdef != 0);
+    else
+        c.setText("");
 }
 
 // The branch's production slots, at the hex of the unit chosen on the map when there is one.

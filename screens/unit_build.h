@@ -34,8 +34,9 @@ std::vector<int32_t> buildableTypes(World& world, int region, int branch, int so
 // The build page's type lists, grouped: the design list of a branch (0..2) by the type's
 // class byte (22 groups), the types the region may have at any level whatever it knows; the
 // missiles the region can build at its technology level (branch 3) by the four launch
-// platforms of their basing mask, a missile in every group of its mask. Counts per group; the entries of the open group (every group's
-// with openGroup -1), by name (sortColumn 0), level (2) or newest first.
+// platforms of their basing mask, a missile in every group of its mask. Counts per group;
+// the entries of the open group (every group's with openGroup -1), by name (sortColumn 0),
+// level (2) or newest first.
 struct TypeGroups {
     static constexpr int kGroups = 22;
     int counts[kGroups] = {};
