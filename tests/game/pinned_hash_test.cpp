@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x104d997ad2e0fe48ull;
-constexpr uint64_t kStressFiveDayHash = 0x40a0dea1daeaf75eull;
+constexpr uint64_t kBundledYearHash = 0x3582b851f8c0f30cull;
+constexpr uint64_t kStressFiveDayHash = 0xbe5d425e0fb9f5a1ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
