@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -22,8 +23,9 @@ constexpr uint32_t kModeOneDesignFlag = 0x40;
 // The supply a facility design gives (its float at byte 48).
 float designSupplyValue(const UnitType& t) { return t.col24; }
 
-// Floods supply from a source hex through the work queue's 16-bit array.
-void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value)
+// Floods supply from a source hex through the work queue's 16-bit array. `owners` holds each
+// hex's owner (the hexes' own bytes, packed: the flood reads them for every step it tries).
+void spreadSupply(World& world, const std::vector<uint8_t>& owners, int sourceRegion, uint32_t start, uint16_t value)
 {
     HexWorkQueue& q = hexWorkQueue();
     const int width = world.header.width;
@@ -37,14 +39,14 @@ void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value
         const uint32_t i = ring.front();
         ring.pop_front();
         const int x = int(i % uint32_t(width)), y = int(i / uint32_t(width));
-        const int a = world.hexes[i].owner;
+        const int a = owners[i];
         Region* ra = world.region(a);
         for (int d = 0; d < 6; ++d) {
             int nx = 0, ny = 0;
             if (!hexNeighbour(world, x, y, d, nx, ny))
                 continue;
             const uint32_t n = uint32_t(ny * width + nx);
-            const int b = world.hexes[n].owner;
+            const int b = owners[n];
             if (!firstPassage || !firstPassage->has(unsigned(b))) {
                 if (ra)
                     ra->work.contact.add(unsigned(b));
@@ -85,6 +87,10 @@ void computeSupplyLevels(World& world, int mode)
     std::fill(q.values.begin(), q.values.end(), 0);
     if (world.header.width <= 0)
         return;
+    // Nothing below changes an owner.
+    std::vector<uint8_t> owners(hexCount);
+    for (uint32_t i = 0; i < hexCount; ++i)
+        owners[i] = world.hexes[i].owner;
     const int last = int(std::min<uint32_t>(world.state.highestRegionIndex, kMaxRegions - 1));
     for (int r = 0; r <= last; ++r) {
         const Region* region = world.region(r);
@@ -118,7 +124,7 @@ void computeSupplyLevels(World& world, int mode)
             if (s > 0.0f) {
                 const int32_t v = plat::floatToInt(s * k);
                 if (v > 0 && int32_t(q.values[at]) < v)
-                    spreadSupply(world, r, at, uint16_t(std::min(v, 65535)));
+                    spreadSupply(world, owners, r, at, uint16_t(std::min(v, 65535)));
             }
         }
     }

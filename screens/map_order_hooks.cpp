@@ -690,7 +690,9 @@ std::string unitListName(const World& world, const CUnitList& u)
     } else {
         const UnitType* t = unitTypeById(world, u.unitType);
         const char* typeName = t != nullptr ? recordText(t->name) : nullptr;
-        const int n = u.serial;
+        // Other regions' units go by their type's name; own and allied ones by number.
+        const int relation = relationOf(world, u.owner);
+        const int n = relation == kRelOwn || relation == kRelAllied ? u.serial : 0;
         const int last = n % 10, teen = n % 100;
         const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
                                                                                   : LOCALIZED(numsuffix, last - 1);

@@ -23,14 +23,6 @@ namespace {
 
 constexpr uint8_t kPictureWidget = 6;
 
-CUnitList* panelUnit(const HookCall& c)
-{
-    if (c.unit != nullptr)
-        return c.unit;
-    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
-    return u != nullptr && unitLive(*u) ? u : nullptr;
-}
-
 // The type a cell is about: the panel's unit's, else the slot's chosen type.
 const UnitType* subjectType(const HookCall& c)
 {

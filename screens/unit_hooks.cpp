@@ -314,7 +314,8 @@ void unitRowChosen(HookCall& c)
 }
 
 // The units aboard the panel's unit (none when it is carried itself), by type name for sort
-// column 0, else by class, largest first; a row saying so when nothing is aboard.
+// column 0, else by class, largest first, each in its group's row (USTAT1B_LB1 in reserve,
+// USTAT1B_LB2 on duty: name and strength); a row saying so when nothing is aboard.
 void carriedUnitList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -343,8 +344,15 @@ void carriedUnitList(HookCall& c)
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cls > b.cls; });
     list.saveSelection();
     list.clearRows(true);
-    for (const Row& r : rows)
-        list.addTextRowCopy(unitListName(world, *r.unit).c_str(), int32_t(r.unit->handle), 0, false);
+    // A rider's row: the template of its group (in reserve or not), else its name.
+    CHap* const templates[2] = {findScreen("USTAT1B_LB2"), findScreen("USTAT1B_LB1")};
+    for (const Row& r : rows) {
+        const bool reserve = (r.unit->viewOrder.statusBits & kOrderStatusReserve) != 0;
+        if (CHap* tpl = templates[reserve ? 1 : 0])
+            list.addPanelRow(rowWidth(list), int32_t(r.unit->handle), false, false, false, tpl);
+        else
+            list.addTextRowCopy(unitListName(world, *r.unit).c_str(), int32_t(r.unit->handle), 0, false);
+    }
     if (rows.empty())
         if (Cobjects* row = list.addTextRowCopy(LOCALIZED(emptyplatform, 1), -1, 0, false))
             row->obFlags &= ~(0x1u | 0x200000u);
@@ -512,7 +520,7 @@ void registerUnitHooks()
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
     addHardWiredScreen("POP_UNIT");
-    for (const char* name : {"POP_UNIT2", "POP_MIS2"})
+    for (const char* name : {"POP_UNIT2", "POP_MIS2", "USTAT1B_LB1", "USTAT1B_LB2"})
         addHardWiredScreen(name);
     registerOrderSettingsHooks();
 }

@@ -11,6 +11,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
 #include "screens/unit_selection.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -30,15 +31,6 @@ CUnitList* chosenUnit(const Coblistbox* list)
     if (list == nullptr || list->selected == nullptr || list->selected->groupValue == kHeaderRow)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(list->selected->obUdef));
-    return u != nullptr && unitLive(*u) ? u : nullptr;
-}
-
-// The unit a panel is about: the slot's unit, else the panel's value as a unit handle.
-CUnitList* panelUnit(const HookCall& c)
-{
-    if (c.unit != nullptr)
-        return c.unit;
-    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
     return u != nullptr && unitLive(*u) ? u : nullptr;
 }
 
@@ -190,7 +182,10 @@ void registerUnitListHooks()
     addScreenHooks(HookKind::Content, {1738, 1739, 1740}, unitOrderButton);
     addScreenHooks(HookKind::Content, {1026, 1194}, listButton);
     addScreenHooks(HookKind::Content, {1195, 1196}, boardButton);
-    addScreenHooks(HookKind::State, {621, 622}, needsChosenRow);
-    addScreenHooks(HookKind::State, {623, 624}, holdButton);
+    // These follow the list's choice, so they are looked at again at every refresh too.
+    for (const HookKind kind : {HookKind::State, HookKind::Content}) {
+        addScreenHooks(kind, {621, 622}, needsChosenRow);
+        addScreenHooks(kind, {623, 624}, holdButton);
+    }
     registerUnitDetailHooks();
 }

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "core/record_text.h"
+#include "display/panel.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
 #include "world/localized_texts.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -42,11 +44,15 @@ std::string unitLongName(const World& world, const CUnitList& u)
         return {};
     const char* typeName = recordText(t->name);
     const std::string type = typeName != nullptr ? typeName : "";
-    if ((t->flags & kFacilityType) || (u.viewOrder.stateFlags & (1u << 29)))
+    // Facilities (by their type's flag, or placed as one), units without a number and other
+    // regions' units go by their type's name.
+    const int relation = relationOf(world, u.owner);
+    if ((t->flags & kFacilityType) || (u.stateFlags & kUnitPlaced) || (u.viewOrder.stateFlags & (1u << 29)) ||
+        u.serial == 0 || (relation != kRelOwn && relation != kRelAllied))
         return type;
     const char* cls = LOCALIZED(milclassabbr, t->classByte);
     const int32_t group = unitGroup(u);
-    const bool tagged = group > 0 && relationOf(world, u.owner) == kRelOwn;
+    const bool tagged = group > 0 && relation == kRelOwn;
     char text[96];
     if (tagged)
         std::snprintf(text, sizeof text, "[%d] %d%s %s %s", int(group), int(u.serial), ordinalSuffix(u.serial),
@@ -131,4 +137,12 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
         return true;
     }
     return false;
+}
+
+CUnitList* panelUnit(const HookCall& c)
+{
+    if (c.unit != nullptr)
+        return c.unit;
+    CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
+    return u != nullptr && unitLive(*u) ? u : nullptr;
 }

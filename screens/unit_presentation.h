@@ -5,6 +5,7 @@
 
 class CUnitList;
 class World;
+struct HookCall;
 struct UnitType;
 
 // The long name: "[g] 3rd Armour Heavy" — number, class and the first word of the type's name
@@ -20,3 +21,6 @@ int unitTypeAttribute(int classByte, int column);
 // An attribute's value: `value` the figure, `count` how many carry it (attack values only;
 // -1 otherwise). False for an attribute the type cannot show.
 bool unitTypeAttributeValue(const UnitType& type, int attribute, float& value, int& count);
+
+// The unit a panel is about: the hook's unit, else the panel's value as a live unit's handle.
+CUnitList* panelUnit(const HookCall& c);

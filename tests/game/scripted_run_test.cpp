@@ -364,6 +364,19 @@ TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_laid.png"));
 }
 
+// The units department's Forces page: a unit of the class list made a formation, the
+// formation chosen from the unit list, a unit's details with its long name and attributes,
+// and a marker placed from the map menu's marker entry.
+TEST_F(ScriptedRun, TheForcesPageMakesAFormationAndTheDetailsShowTheLongName)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/units.script", output), 0) << output;
+    EXPECT_NE(output.find("Strategic Airfield\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[1] 1st Inf. Rifle\n"), std::string::npos) << output;
+    for (const char* png : {"marker_menu.png", "forces_formed.png", "unit_summary.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
+}
+
 // Research, the cabinet and operations from the screens, in a game folder whose second
 // technology of the list (Fertilisers) is cheap: researched from its page, it is known three
 // days later; the cabinet shows the science minister; the operations page a satellite

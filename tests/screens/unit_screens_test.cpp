@@ -394,6 +394,9 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
         u.serial = c.serial;
         EXPECT_EQ(unitListName(w, u), c.want) << c.serial;
     }
+    CUnitList& foreign = unit(12, kOther);   // another region's unit goes by its type's name
+    foreign.serial = 3;
+    EXPECT_EQ(unitListName(w, foreign), "Rifles");
     // An own name replaces the numbered one, is cut to 31 characters, and a group number of
     // the player's goes before it; the whole is at most 34 characters.
     u.serial = 7;
@@ -802,6 +805,11 @@ TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAnd
     w.unitTypes[2].flags |= 0x2;   // a facility type goes by its type's name
     EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
     w.unitTypes[2].flags = 0;
+    u.stateFlags |= kUnitPlaced;   // so does a placed facility
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
+    u.stateFlags &= ~kUnitPlaced;
+    u.serial = 0;                  // and a unit without a number
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
     for (int i = 0; i < 4; ++i) {
         freeRecordText(gLocalizedTexts.numsuffix[i]);
         gLocalizedTexts.numsuffix[i] = saved[i];
