@@ -73,6 +73,21 @@ inline uint32_t carrierKindServiceMask(int kind)
     constexpr uint32_t kMasks[3] = {0x7F, 0x7E80, 0x1F8000};
     return kind >= 0 && kind < 3 ? kMasks[kind] : 0;
 }
+// What a type costs, as the build pages price it. The base cost (column 23, also the work
+// one element takes to build) and the build cost (column 24); the three further cost
+// components are the material values a dismantled unit gives back: 1 column 24 (paid in
+// product 9), 2 column 25 (product 6), 3 column 26 (product 10); other indices have none.
+inline float typeBaseCost(const UnitType& t) { return t.col23; }
+inline float typeBuildCost(const UnitType& t) { return t.col24; }
+inline float typeCostComponent(const UnitType& t, int i)
+{
+    return i == 1 ? t.col24 : i == 2 ? t.col25 : i == 3 ? t.col26 : 0.0f;
+}
+// The price group (the class group, 0..3) and its factors on the build cost and on the
+// running cost (the price of keeping one in service).
+inline uint8_t typePriceGroup(const UnitType& t) { return typeClassGroup(t); }
+constexpr float kPriceGroupBuildFactor[4] = {1.0f, 1.5f, 2.0f, 2.5f};
+constexpr float kPriceGroupRunningFactor[4] = {0.02f, 0.04f, 0.03f, 0.03f};
 // The weapon group of a stock type: 0 for the two strike kinds, 2 for the third, else 3.
 inline int typeWeaponGroup(const UnitType& t)
 {
