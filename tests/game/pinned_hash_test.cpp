@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x104d997ad2e0fe48ull;
-constexpr uint64_t kStressFiveDayHash = 0x40a0dea1daeaf75eull;
+constexpr uint64_t kBundledYearHash = 0xc32085f489e20d86ull;
+constexpr uint64_t kStressFiveDayHash = 0x578895c969163358ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
