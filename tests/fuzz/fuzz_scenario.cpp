@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/screen_defs.h"
 #include "world/dataload.h"
 #include "world/game_setup.h"
 #include "world/scenario.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loadScenario(*world, "Fuzz", size > 0 ? data[0] & 7 : 0, size % 2 == 0, 0, 0);
     gLoaderTargets = LoaderTargets{};
     releaseScenarioTables();
+    releaseScreenDefs();   // a data file may carry screen rows too
     clearNewsTemplates();
     resetGameSetup(world->setup, options, false);
     world->freeTypeTables();

@@ -9,6 +9,7 @@
 #include "world/game_setup.h"
 #include "world/scenario.h"
 #include "core/textdb.h"
+#include "display/screen_defs.h"
 #include "world/unit_types.h"
 #include "fuzz_support.h"
 #include "nation/news.h"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readDataSections(reader, 0);
     gLoaderTargets = LoaderTargets{};
     releaseScenarioTables();
+    releaseScreenDefs();   // a data file may carry screen rows too
     clearNewsTemplates();
     releaseGuiTranslations();
     releaseRawProduction();

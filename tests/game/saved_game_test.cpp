@@ -65,7 +65,6 @@ std::map<std::string, uint64_t> recordHashes(World& world)
     add("state", &state, sizeof state);
     for (int i = 0; i <= world.lastRegionIndex(); ++i)
         if (const Region* region = world.region(i)) {
-            StateHasher h;
             auto copy = std::make_unique<Region>();
             std::memcpy(static_cast<void*>(copy.get()), region, sizeof *region);
             copy->regionname = 0;

@@ -370,10 +370,10 @@ TEST_F(Frame, HotKeysByModeAndModifiers)
                       (recordText(w.obUdefxp) ? recordText(w.obUdefxp) : ""));
         EXPECT_EQ(&p, &hotkeyPanel());
     };
-    gHotkeys[0][4]['K'] = HotkeyRecord{11, 1, newRecordText("POP_DIP"), {0, 0}};
-    gHotkeys[0][3]['K'] = HotkeyRecord{12, 2, 0, {0, 0}};
-    gHotkeys[1][0]['K'] = HotkeyRecord{13, 3, 0, {0, 0}};
-    gHotkeys[0][0]['K'] = HotkeyRecord{14, 4, 0, {0, 0}};
+    gHotkeys[0][4][uint8_t('K')] = HotkeyRecord{11, 1, newRecordText("POP_DIP"), {0, 0}};
+    gHotkeys[0][3][uint8_t('K')] = HotkeyRecord{12, 2, 0, {0, 0}};
+    gHotkeys[1][0][uint8_t('K')] = HotkeyRecord{13, 3, 0, {0, 0}};
+    gHotkeys[0][0][uint8_t('K')] = HotkeyRecord{14, 4, 0, {0, 0}};
     struct Case {
         uint32_t mode;
         bool shift, control, alt;
@@ -394,7 +394,7 @@ TEST_F(Frame, HotKeysByModeAndModifiers)
         EXPECT_EQ(app.onKeyDown('K'), 1);
         EXPECT_EQ(log.empty() ? std::string() : log[0], c.expect) << c.mode << c.shift << c.control << c.alt;
     }
-    freeRecordText(gHotkeys[0][4]['K'].text);
+    freeRecordText(gHotkeys[0][4][uint8_t('K')].text);
     panelHooks().activate = nullptr;
 }
 
@@ -646,7 +646,7 @@ namespace {
 TEST_F(Frame, MessagesFromTheQueueReachTheWidgets)
 {
     Cobjects* button = box(&screen, 100, 100, 200, 140, wflag::kClickable, screen.root);
-    gHotkeys[2][0]['P'] = HotkeyRecord{31, 0, 0, {0, 0}};
+    gHotkeys[2][0][uint8_t('P')] = HotkeyRecord{31, 0, 0, {0, 0}};
     static int activations = 0;
     activations = 0;
     panelHooks().activate = [](CHap&, Cobjects& w) { activations += w.obAction == 31; };
