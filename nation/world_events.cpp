@@ -103,6 +103,24 @@ bool worldKnowsPrerequisites(const World& world, int entity, const Technology& t
     return true;
 }
 
+// The world's offer of an item to a member: a rich region (a treasury of at least its subsidy
+// rating x 1e9) is asked the price, and is sent nothing when the price is not under twice its
+// treasury; a poorer region is given the item.
+template <class Price>
+void sellOrGive(World& world, const Region& entity, const Region& r, GeneratedOffer offer, Price price)
+{
+    int templateId = kGiftTemplate;
+    if (r.treasury >= r.domsubsidyrating * 1000000000.0f) {
+        const float asked = price();
+        if (!(asked < 2.0f * r.treasury))
+            return;
+        offer.moneyAsked = asked;
+        offer.payments = 1;
+        templateId = kSaleTemplate;
+    }
+    sendGeneratedOffer(world, entity.index, 1, r.index, templateId, offer);
+}
+
 // A technology the world offers a member: its level, era and the offer values of its record.
 void technologyOffer(World& world, Region& entity, Region& r)
 {
@@ -121,17 +139,10 @@ void technologyOffer(World& world, Region& entity, Region& r)
         return;
     GeneratedOffer offer;
     offer.technology = int32_t(k);
-    int templateId = kGiftTemplate;
-    if (r.treasury >= r.domsubsidyrating * 1000000000.0f) {
+    sellOrGive(world, entity, r, offer, [&] {
         const float factor = 1.5f - r.domsubsidyrating;
-        const float price = t.values[2] * (factor > 0.1f ? factor : 0.1f);
-        if (!(price < 2.0f * r.treasury))
-            return;
-        offer.moneyAsked = price;
-        offer.payments = 1;
-        templateId = kSaleTemplate;
-    }
-    sendGeneratedOffer(world, entity.index, 1, r.index, templateId, offer);
+        return t.values[2] * (factor > 0.1f ? factor : 0.1f);
+    });
 }
 
 bool worldKnowsTechnology(const World& world, int entity, int technology)
@@ -204,19 +215,12 @@ void designOffers(World& world, Region& entity, Region& r, uint32_t n)
         const UnitType& t = world.unitTypes[size_t(design)];
         GeneratedOffer offer;
         offer.unitDesign = design;
-        int templateId = kGiftTemplate;
-        if (r.treasury >= r.domsubsidyrating * 1000000000.0f) {
+        sellOrGive(world, entity, r, offer, [&] {
             constexpr float kClassFactor[4] = {3.0f, 2.0f, 0.5f, 1.0f};
             const float share = std::max(2.0f - 2.0f * r.domsubsidyrating, 0.1f);
-            const float price = (typeValueMillions(t) * designClassStrength(world, design) + 0.9f) *
-                                kClassFactor[typeClassGroup(t) & 3] * share;
-            if (!(price < 2.0f * r.treasury))
-                continue;
-            offer.moneyAsked = price;
-            offer.payments = 1;
-            templateId = kSaleTemplate;
-        }
-        sendGeneratedOffer(world, entity.index, 1, r.index, templateId, offer);
+            return (typeValueMillions(t) * designClassStrength(world, design) + 0.9f) *
+                   kClassFactor[typeClassGroup(t) & 3] * share;
+        });
     }
 }
 
