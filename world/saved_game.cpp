@@ -273,7 +273,6 @@ struct StagedGame {
     std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's id
 };
 
-// Block A: the world market and every region.
 // A region record of the first layout: its special programmes move to their own bytes;
 // the bytes they shared keep what the missile settings' commands wrote there.
 void upgradeRegionLayout(Region& region)
@@ -284,6 +283,7 @@ void upgradeRegionLayout(Region& region)
     }
 }
 
+// Block A: the world market and every region.
 HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn& pool, StagedGame& game)
 {
     const size_t expected = kWorldMarketSize + size_t(highest + 1) * sizeof(Region);
