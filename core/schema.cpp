@@ -295,7 +295,7 @@ void parseSections(SectionContext& ctx)
             return;
         ctx.headerValue = nextInt(r);
         const int index = findSectionKeyword(keyword->c_str());
-        ctx.section = index > 0 ? index : 0;
+        ctx.section = index > 0 && (r.onlySection == 0 || index == r.onlySection) ? index : 0;
         skipToNextLine(r, false);
     }
 }

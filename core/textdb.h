@@ -25,6 +25,8 @@ struct TextDbReader {
     int includeDepth = 0;       // how deep this file sits in a chain of includes
     TextDbReader* includedBy = nullptr;   // the file whose include opened this one
     int includesRun = 0;        // on the outermost file: includes opened during its load
+    int onlySection = 0;        // not 0: the rows of every other section are read past (and so
+                                // in the files it includes)
 };
 
 // Opens folder + name + extension (a game path; folder default "INI\\", extension default

@@ -4,6 +4,7 @@
 #include "game/editor_hooks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "mapview/map_editor.h"
+#include "mapview/map_view.h"
 #include "military/editor_units.h"
 #include "military/facilities.h"
 #include "military/facility_commands.h"
@@ -27,6 +29,7 @@
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
 #include "screens/game_app.h"
+#include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "sim/world_validation.h"
@@ -58,6 +61,15 @@ Hex* subjectHex(const HookCall& c)
 }
 
 // The unit picked in the list of the cursor hex's units.
+// The unit type on the cursor hex per unit class (classes above 6 count as 6), filled with
+// the hex's unit list; 0 where no unit of the class stands.
+constexpr int kClassSlots = 7;
+std::array<int32_t, kClassSlots>& classSlots()
+{
+    static std::array<int32_t, kClassSlots> slots{};
+    return slots;
+}
+
 CUnitList*& chosenUnit()
 {
     static CUnitList* unit = nullptr;
@@ -159,12 +171,14 @@ void cursorHexUnits(HookCall& c)
     MapEditorSettings& e = mapEditor();
     c.list->saveSelection();
     c.list->clearRows(true);
+    classSlots().fill(0);
     if (w.cursorHex != nullptr) {
         const plat::Lock lock(w.hexUnitLock);
         for (CUnitList* u = w.unitFromHandle(w.cursorHex->units); u != nullptr; u = u->nextInHex) {
             if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & kUnitRemoved) || u->unitType == 0 ||
                 (u->stateFlags & kUnitPending))
                 continue;
+            classSlots()[std::min<int>(u->unitClass, kClassSlots - 1)] = int32_t(u->unitType);
             const UnitType* t = unitTypeById(w, u->unitType);
             const char* name = t != nullptr ? recordText(t->name) : nullptr;
             c.list->addTextRowCopy(name != nullptr ? name : "--", int32_t(u->handle), int32_t(u->handle), false);
@@ -311,6 +325,18 @@ void removeChosenUnit(HookCall&)
     mapEditor().flags |= editflag::kUnitRemoved;
 }
 
+// Content 57: class slot obUdef (0..6): the name of the unit type standing on the cursor hex
+// in that class ("--" for none); on when the chosen unit is of the class.
+void classSlot(HookCall& c)
+{
+    const int slot = std::clamp(c.widget.obUdef, 0, kClassSlots - 1);
+    const UnitType* t = classSlots()[size_t(slot)] != 0 ? unitTypeById(world(), classSlots()[size_t(slot)]) : nullptr;
+    const char* name = t != nullptr ? recordText(t->name) : nullptr;
+    c.setText(name != nullptr && *name != '\0' ? name : "--");
+    const CUnitList* u = chosenUnit();
+    c.on = u != nullptr && std::min<int>(u->unitClass, kClassSlots - 1) == slot;
+}
+
 void spawnChosenType(HookCall& c)
 {
     World& w = world();
@@ -323,6 +349,20 @@ void spawnChosenType(HookCall& c)
     const uint32_t cursor = packHex(w.state.cursorX, w.state.cursorY);
     if (CUnitList* made = spawnUnits(w, int(w.state.localRegion), int(e.chosenUnitType), 1, cursor, 0, 0, nullptr, 0))
         made->unitClass = uint8_t(unitClass);
+}
+
+// Activate 15: the map's imagery flag (its overview picture and satellite tiles are drawn in
+// place of the terrain while it is set) switched, and the map and minimap drawn again. The
+// flag is part of the map: only the editor switches it, and saving the map keeps it.
+void toggleImagery(HookCall&)
+{
+    if (!inEditor())
+        return;
+    {
+        const plat::Lock lock(world().worldLock);
+        world().header.flags ^= kMapHasImagery;
+    }
+    theMapView().redrawRequests[0] = theMapView().redrawRequests[1] = 1;
 }
 
 void defaultUnits(HookCall&)
@@ -391,8 +431,19 @@ void terrainPicked(HookCall& c)
 
 void typePicked(HookCall& c)
 {
-    if (c.list != nullptr && c.list->selected != nullptr)
-        mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+    if (c.list == nullptr || c.list->selected == nullptr)
+        return;
+    mapEditor().chosenUnitType = uint32_t(std::max(0, c.list->getValue()));
+    // While the map shows where the chosen type stands, it follows the choice.
+    MapView& view = theMapView();
+    if (view.placementPreviewType != 0)
+        view.placementPreviewType = int32_t(mapEditor().chosenUnitType);
+}
+
+// The map shows where units of the chosen type stand while the switch is on.
+void showChosenType(HookCall& c)
+{
+    theMapView().placementPreviewType = c.widget.on() ? int32_t(mapEditor().chosenUnitType) : 0;
 }
 
 void unitPicked(HookCall& c)
@@ -491,9 +542,33 @@ void removeMarker(HookCall& c)
 
 void markerOnNextClick(HookCall&) { setPendingMapAction(4); }
 
-// The placement tool: units of the chosen type for the region that owns the cursor hex.
+// The placement tool: units of the chosen type for the region that owns the cursor hex. A
+// link (bridge, railway) takes two presses, as in a game: the first sets its start (the line
+// then follows the mouse), the second lays it hex by hex, finished at once, on both hexes
+// of every step.
 void placeChosenType(World& w, uint32_t type)
 {
+    MapOrderState& m = mapOrders();
+    if (isLinkImprovementType(int32_t(type))) {
+        if (!m.linkSecondStep) {
+            if (const uint32_t cursor = cursorHexPacked(w); cursor != 0) {
+                m.linkSecondStep = true;
+                startWaypointLine(cursor, int32_t(type) - kUnitTypeFeatureA);
+            }
+        } else {
+            // Finished at once, on any region's hexes: the editor lays the map's own links.
+            traceWaypointHexes(int32_t(type), true, false);
+            m.linkSecondStep = false;
+            m.path = PathPreview{};
+        }
+        sessionState().requestRefresh();
+        return;
+    }
+    if (m.linkSecondStep) {
+        // Another type was chosen while a link waited for its end: the link is dropped.
+        m.linkSecondStep = false;
+        m.path = PathPreview{};
+    }
     const int owner = w.region(w.cursorHex->owner) != nullptr ? w.cursorHex->owner : 0;
     CUnitList* made = spawnUnits(w, owner, int(type), 1, packHex(w.state.cursorX, w.state.cursorY), 0, 0, nullptr, 0);
     // A facility put on the map stands there finished, as the map's own do.
@@ -545,6 +620,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Content, 70, terrainRow);
     addScreenHook(HookKind::Content, 23, placeableTypes);
     addScreenHook(HookKind::Content, 25, cursorHexUnits);
+    addScreenHook(HookKind::Content, 57, classSlot);
     addScreenHook(HookKind::State, 70, terrainRows);
     addScreenHook(HookKind::State, 71, levelRows);
     addScreenHook(HookKind::State, 82, presetFields);
@@ -557,6 +633,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Activate, 30, removeChosenUnit);
     addScreenHook(HookKind::Activate, 57, spawnChosenType);
     addScreenHook(HookKind::Activate, 90, defaultUnits);
+    addScreenHook(HookKind::Activate, 15, toggleImagery);
     addScreenHook(HookKind::Activate, 35, saveEditedMap);
     addScreenHook(HookKind::Activate, 37, reloadMap);
     addScreenHook(HookKind::Activate, 38, autosaveName);
@@ -569,6 +646,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Changed, 70, terrainPicked);
     addScreenHook(HookKind::Changed, 71, levelPicked);
     addScreenHook(HookKind::Changed, 23, typePicked);
+    addScreenHook(HookKind::Changed, 56, showChosenType);
     addScreenHook(HookKind::Changed, 25, unitPicked);
     addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
 

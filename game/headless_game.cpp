@@ -94,11 +94,12 @@ void summarisePlay(const World& world, HeadlessResult& result) {
 }
 
 // The menus show a chosen scenario with its own set-up (victory condition, game length,
-// difficulty) before the game starts; a headless game takes it the same way.
+// difficulty) before the game starts; a headless game takes the same set-up, reading only
+// the set-up keys: the game's start reads the whole scenario.
 void takeScenarioSetup(World& world, const std::string& scenario) {
     const uint32_t randomId = world.setup.head.randomId;
     world.allocateForMap();
-    loadScenario(world, scenario.c_str(), 1, true, gGameApp.gameType, 0);
+    loadScenarioSetup(world, scenario.c_str(), 1, gGameApp.gameType, 0);
     world.setup.head.randomId = randomId;
 }
 

@@ -210,6 +210,9 @@ void addressTyped(HookCall& c)
                          : address.empty() ? "Looking for hosts on the local network" : "Looking for a host at " + address;
 }
 
+// Content 1502: the switch shows whether the search was asked for at the typed address.
+void searchAtAddressShown(HookCall& c) { c.on = gNetStage.typedAddressSearch; }
+
 // Activate 1502: search again, at the typed address when the switch is on.
 void searchAgain(HookCall& c)
 {
@@ -280,6 +283,7 @@ void registerLobbyHooks()
     addScreenHook(HookKind::Content, 1512, searchStatus);
     addScreenHook(HookKind::Changed, 1512, addressTyped);
     addScreenHook(HookKind::Activate, 1502, searchAgain);
+    addScreenHook(HookKind::Content, 1502, searchAtAddressShown);
     addScreenHook(HookKind::Activate, 1505, hostFromMenu);
     addScreenHook(HookKind::Activate, 1506, joinFromMenu);
     addScreenHook(HookKind::Content, 1517, readyShown);

@@ -375,9 +375,14 @@ bool runStep(const ScriptStep& s, std::string& error)
                 error = "no row of " + s.args[0] + " reads \"" + s.args[1] + "\"";
             return false;
         }
-        // Rows lie in the list's row area, moved up by its scroll offset.
-        const auto* lb = static_cast<Coblistbox*>(list);
+        // Rows lie in the list's row area, moved up by its scroll offset; a row out of view is
+        // scrolled to first, as a player would.
+        auto* lb = static_cast<Coblistbox*>(list);
         const plat::Rect area = lb->rowArea();
+        if (row->obRect[1] < lb->offset || row->obRect[3] > lb->offset + area.height()) {
+            lb->offset = std::max(0, row->obRect[1] - area.height() / 2);
+            lb->layoutRows();
+        }
         clickAt(area.left + (row->obRect[0] + row->obRect[2]) / 2,
                 area.top + (row->obRect[1] + row->obRect[3]) / 2 - lb->offset, "click");
         return true;

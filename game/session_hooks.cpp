@@ -21,8 +21,10 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "screens/game_screen.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/tutorial.h"
 #include "sound/sound_cues.h"
 #include "world/game_options.h"
 #include "world/region.h"
@@ -201,6 +203,16 @@ void newScenario(HookCall& c)
         startNewScenario(theWorld(), c.S);
 }
 
+// A double click on the tutorial list starts the row's tutorial.
+void tutorialOpened(HookCall& c)
+{
+    const int32_t choice = c.list != nullptr && c.list->selected != nullptr ? c.list->selected->obUdef : c.S;
+    if (choice != 0)
+        startNewScenario(theWorld(), choice);
+}
+
+void leaveGame() { endGameAndRestart(theWorld(), gGameApp, false); }
+
 } // namespace
 
 void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
@@ -226,15 +238,21 @@ void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
 
 void startNewScenario(World& world, int choice)
 {
+    // A choice without steps would start a game with nothing to teach.
+    if (!tutorialExists(choice))
+        return;
     GameApp& app = gGameApp;
     app.loading = 1;
     SessionOptions& options = world.sessionOptions;
     options.flags |= kSessionSavedGame;
     std::memset(options.name, 0, sizeof options.name);
-    std::strncpy(options.name, "Gaiaworld", sizeof options.name - 2);
-    (void)choice;
-    if (succeeded(loadAndStartGame(world, "CacheQV\\")))
-        openScreenPopup("POP_TUT", kPopupCentred);
+    std::strncpy(options.name, kTutorialGame, sizeof options.name - 2);
+    if (failed(loadAndStartGame(world, "CacheQV\\")))
+        return;
+    // The tutorial's panel takes the place of the popups of a game's start (the tip of the
+    // day): a popup's blocker would take the clicks the tutorial asks for.
+    gGameApp.closeTransientPopups();
+    startTutorial(choice);
 }
 
 void registerSessionHooks()
@@ -251,6 +269,8 @@ void registerSessionHooks()
     addScreenHook(HookKind::Activate, 1518, startGame);
     addScreenHook(HookKind::Activate, 1789, menuScreens);
     addScreenHook(HookKind::Activate, 1606, newScenario);
+    addScreenHook(HookKind::DoubleClick, 1605, tutorialOpened);
+    setLeaveGameOutlet(leaveGame);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
 }

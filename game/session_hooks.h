@@ -12,5 +12,8 @@ void registerSessionHooks();
 // as the row's value; `withLeader` adds the ruler's name.
 void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
 
-// Starts the default world from its cached copy (a scenario choice of the tutorial list).
+// The saved game the tutorials are played on, in the game folder's CacheQV.
+constexpr const char* kTutorialGame = "Gaiaworld";
+// Starts tutorial `choice` (a row of the tutorial list) on the tutorial game; nothing for a
+// tutorial without steps or a game that does not load.
 void startNewScenario(World& world, int choice);

@@ -41,7 +41,6 @@
 #include "screens/shell_screens.h"
 #include "display/panel.h"
 #include "display/widget.h"
-#include "screens/tutorial.h"
 #include "sound/sound_cues.h"
 
 namespace {
@@ -154,7 +153,7 @@ void releaseGameTables(World& world) {
     releaseTrainingLevels();
     releaseMeshRecords();
     std::memset(gSpotting, 0, sizeof gSpotting);
-    releaseTutorial();
+    // The tutorials are the menus' (their list reads them); a tutorial's game keeps them.
 
     // What the simulation built for this game only.
     lineOfSightMap().clear();

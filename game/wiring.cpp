@@ -21,6 +21,7 @@
 #include "game/chat_hooks.h"
 #include "game/lobby_hooks.h"
 #include "game/map_hooks.h"
+#include "game/player_sets.h"
 #include "game/session_hooks.h"
 #include "screens/data_sections.h"
 #include "screens/game_app.h"
@@ -63,6 +64,7 @@ void wireSubsystems()
         registerChatHooks();
         registerLobbyHooks();
         registerEditorHooks();
+        registerPlayerSetHooks();
         // A military cue's volume is the shots category's, which the sound system applies.
         installSoundCuePlayers({&playUiSound, [](int cue, float) { playMilitarySound(cue); }});
         // A loaded map: its imagery, then the map view, then the unit code's work queue.

@@ -9,7 +9,9 @@
 #include "display/interaction.h"
 #include "display/interface_pictures.h"
 #include "display/mesh.h"
+#include "display/textures.h"
 #include "mapview/effects_layer.h"
+#include "mapview/ground_cache.h"
 #include "mapview/hex_grid.h"
 #include "mapview/imagery_layer.h"
 #include "mapview/map_frame.h"
@@ -58,15 +60,25 @@ void MapView::draw()
     // The map's ground colour shows where no hex is drawn: the game's and the editor's own.
     const GameOptions& o = gGameOptions;
     const uint32_t ground = o.optioncolors[sessionState().mode == kAppMapEditor ? 12 : 11];
-    setMapWorldTransform(d, centreX, centreHeight, eyeHeight, tiltRadians, false, ground);
-    begin2D(d);
-
     MapFrame& frame = frameCopy();
     captureMapFrame(*this, theWorld(), frame);
-    // The ground: the map's imagery where it has some, else the terrain sheet.
-    if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
-        drawTerrainLayer(d, frame, gPictures.terrain);
-    drawHexGrid(d, frame, gPictures.unitGroups[0], zoom, o);
+    // The ground (terrain, grid and borders) as the last frames drew it, when nothing in it
+    // changed; else drawn again.
+    static GroundCache groundCache;
+    Texture* symbols = gPictures.unitGroups[0];
+    if (gPictures.terrain != nullptr)
+        Texture::restore(gPictures.terrain);
+    if (symbols != nullptr)
+        Texture::restore(symbols);
+    setMapWorldTransform(d, centreX, centreHeight, eyeHeight, tiltRadians, false, ground);
+    begin2D(d);
+    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols)) {
+        // The map's imagery where it has some, else the terrain sheet.
+        if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
+            drawTerrainLayer(d, frame, gPictures.terrain);
+        drawHexGrid(d, frame, symbols, zoom, o);
+        groundCache.kept(d);
+    }
     // Routes and order lines (in the map editor only the legs of a link being laid).
     {
         static RouteFrame routes;

@@ -391,6 +391,15 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
         symbols.placingType = orders.chosenType;
         symbols.placementColumn = orders.placementColumn;
     }
+    if (frame.editor) {
+        symbols.placingType = view.placementPreviewType;
+        symbols.highlightScope = view.highlightScope;
+        if (world.cursorHex != nullptr && world.state.cursorIndex != 0) {
+            symbols.cursorArea = world.cursorHex->unitBits;
+            symbols.cursorOwner = world.cursorHex->owner;
+        }
+    }
+    symbols.resourceOverlay = view.resourceOverlay;
     // The map markers: those standing in the rows in view, in the columns in view or a world
     // width west of them (seen across the seam).
     if (o.flags1 & optFlags1::ovshowhotspots)

@@ -57,6 +57,14 @@ struct MapView {
     bool dragged = false;       // moved since the press
     bool banding = false;       // band selection
     bool orderPreview = false;
+    // The unit type whose units the overlays highlight in the map editor (0 none; in a game,
+    // the type being placed), and how far the highlight reaches there: 0 the cursor hex's
+    // area and owner, 1 its area, 2 and more everywhere.
+    int32_t placementPreviewType = 0;
+    int32_t highlightScope = 0;
+    // The product whose resource levels the resource overlay shows (its number + 1; 0 the
+    // hexes' people).
+    int32_t resourceOverlay = 0;
     float pressX = 0.0f, pressY = 0.0f;   // map point of the left press
     float bandX = 0.0f, bandY = 0.0f;
     bool passThrough = false;   // the next click passes through to the map

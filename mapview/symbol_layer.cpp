@@ -173,8 +173,11 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         add(frame, column, row, kFillCell, o.playercolor[hex.secondRegion] & withAlpha(0xFFFFFFFFu, 28u + uint32_t(int(100.0f * f))));
     }
     // Resources: while a type is placed, the level of its resource (the 2-bit field of the
-    // placement column in the resource word); else, with the option, the hex's value word.
-    const int32_t k = context.placementColumn;
+    // placement column in the resource word); else, with the option, the level of the
+    // resource chosen for the overlay, or without one the hex's value word.
+    int32_t k = context.placementColumn;
+    if (k == 0 && (f1 & optFlags1::ovshowresources))
+        k = context.resourceOverlay;
     if (k > 0 || (f1 & optFlags1::ovshowresources)) {
         float f = 0.0f;
         if (k > 0) {
@@ -186,13 +189,16 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
         const uint32_t alpha = uint32_t(std::min(int(255.0f * f), 255));
         add(frame, column, row, kFillCell, o.optioncolors[13] & withAlpha(0xFFFFFFFFu, alpha));
     }
-    // The units of the type being placed are highlighted where they stand.
-    if (context.placingType != 0)
+    // The units of the type being placed are highlighted where they stand, one square each;
+    // in the map editor only in the cursor hex's area (and of its owner) unless the scope
+    // reaches further.
+    const bool reached = !editor || context.highlightScope > 1 || context.cursorArea < 0 ||
+                         (hex.unitBits == context.cursorArea &&
+                          (context.highlightScope > 0 || hex.owner == context.cursorOwner));
+    if (context.placingType != 0 && reached)
         for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex)
-            if (!(u->stateFlags & kUnitRemoved) && u->unitType == context.placingType) {
+            if (!(u->stateFlags & kUnitRemoved) && u->unitType != 0 && u->unitType == context.placingType)
                 add(frame, column, row, kHighlightCell, 0x94CC00CCu);
-                break;
-            }
     if ((f1 & optFlags1::ovshowsupply) && hex.supplyLevel > 1)
         add(frame, column, row, kFillCell, withAlpha(o.playercolor[hex.owner], hex.supplyLevel));
     if (f1 & optFlags1::ovshowupgrades)

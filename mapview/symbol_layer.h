@@ -27,12 +27,18 @@ plat::Rect linkPairCell(int variant, int pair);
 // The pair number of two different directions (0..5), as the sheet lays the pairs out.
 int linkPairNumber(int a, int b);
 
-// What the overlays read of the orders: the unit type being placed (0 none) and its
-// placement column (its preferred terrain column + 1; 0 none).
+// What the overlays read of the orders and the view: the unit type being placed or shown (0
+// none) and its placement column (its preferred terrain column + 1; 0 none); the resource the
+// overlay shows without one (product + 1; 0 the hexes' people); in the map editor the reach
+// of the type's highlight (0 the cursor hex's area and owner, 1 its area, 2 everywhere) and
+// the cursor hex's area byte and owner (area -1: no cursor hex).
 struct SymbolContext {
     bool editor = false;
     int32_t placingType = 0;
     int32_t placementColumn = 0;
+    int32_t resourceOverlay = 0;
+    int32_t highlightScope = 0;
+    int32_t cursorArea = -1, cursorOwner = 0;
 };
 // The overlay squares and link marks of one hex, appended to the frame (under the world lock).
 void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32_t row, const SymbolContext& context,

@@ -625,6 +625,17 @@ void clearDayTallies(Region& r)
 }
 } // namespace
 
+float unitDailyUpkeep(World& world, const CUnitList& u)
+{
+    const Region* r = world.region(u.owner);
+    const UnitType* t = unitTypeById(world, u.unitType);
+    if (r == nullptr || t == nullptr)
+        return 0.0f;
+    const float charge = upkeepCharge(world, *r, u, *t);
+    const bool reserve = (u.simOrder.statusBits & kOrderStatusReserve) != 0;
+    return reserve && !(t->flags & kStockType) ? charge * 0.2f : charge;
+}
+
 void dailyMilitaryPass(World& world)
 {
     const int last = std::min<int>(int(world.state.highestRegionIndex), kScheduleRegions - 1);

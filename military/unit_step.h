@@ -18,6 +18,10 @@ struct UnitScheduleEntry;
 uint32_t stepUnits(World& world, uint32_t minute);
 // The daily per-region unit pass.
 void dailyMilitaryPass(World& world);
+// What the daily pass charges its owner for the unit in a day: the full charge on duty, a
+// fifth of it in reserve (stock items in reserve pay in full); 0 for a unit of no region or
+// type (military/daily_military.cpp).
+float unitDailyUpkeep(World& world, const CUnitList& unit);
 
 // How a stage hands a unit back to the driver.
 enum class StageResult : uint8_t {

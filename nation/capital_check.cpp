@@ -162,6 +162,7 @@ int handOverSweep(World& world, const Region& gone, int heir, bool strict)
             ++handed;
         }
     }
+    world.supplyLevelsChanged();
     return handed;
 }
 

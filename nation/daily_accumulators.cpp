@@ -160,7 +160,16 @@ void Region::economyAccounting(World& world)
     refpopulation = totalPopulation;
     poptotalarmy = armyInUnits;
     work.publishedHexBasePopulation = hexBasePopulation;
+    // The forces' running costs a year at the full rates, which the budget scales by the pay,
+    // upkeep and intelligence rates: pay for the people in active units at twice the GDP per
+    // head, and the upkeep of the units that the military pass summed today (about half of
+    // each unit's value, so a yearly figure, not a day's). Nothing of the forces is charged
+    // to the third (intelligence) figure: the budget adds the agents and the yearly
+    // intelligence item on their own.
+    work.dayBudget.militarySpending[0] = 2.0f * gdpc * armyInUnits;
+    work.dayBudget.militarySpending[1] = military.upkeepTally;
     work.budget = work.dayBudget;
+    std::copy(std::begin(work.budget.militarySpending), std::end(work.budget.militarySpending), unitCosts);
     work.forceLimitBase = work.forceLimitBaseWork;
     int32_t n = 0;
     for (int k = 0; k < 8; ++k) {

@@ -293,6 +293,7 @@ void diplomaticActionCommand(World& world, Region& r, int flag, uint32_t other, 
             unitHexEntry(world, hex, int(other), 0, 15, 0, 1);
         hex.supplyLevel = 2;
     }
+    world.supplyLevelsChanged();
     r.simulated.capitalx = 0;
     r.simulated.capitaly = 0;
     r.simulated.surrenderedTo = uint8_t(other);

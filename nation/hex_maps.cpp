@@ -38,13 +38,13 @@ void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value
         ring.pop_front();
         const int x = int(i % uint32_t(width)), y = int(i / uint32_t(width));
         const int a = world.hexes[i].owner;
+        Region* ra = world.region(a);
         for (int d = 0; d < 6; ++d) {
             int nx = 0, ny = 0;
             if (!hexNeighbour(world, x, y, d, nx, ny))
                 continue;
             const uint32_t n = uint32_t(ny * width + nx);
             const int b = world.hexes[n].owner;
-            Region* ra = world.region(a);
             if (!firstPassage || !firstPassage->has(unsigned(b))) {
                 if (ra)
                     ra->work.contact.add(unsigned(b));
@@ -57,6 +57,11 @@ void spreadSupply(World& world, int sourceRegion, uint32_t start, uint16_t value
                 if (!rb || !rb->work.passage[0].has(unsigned(a)))
                     continue;
             }
+            // A step costs at least 1 (the step price is never negative, and 0 counts as
+            // 40): a neighbour already at this hex's level less one gains nothing, and its
+            // price need not be found.
+            if (int(q.values[i]) - 1 <= int(q.values[n]))
+                continue;
             int cost = supplyStepCost(world, i, n, d);
             if (cost == 0)
                 cost = 40;
@@ -119,6 +124,7 @@ void computeSupplyLevels(World& world, int mode)
     }
     for (uint32_t i = 0; i < hexCount; ++i)
         world.hexes[i].supplyLevel = uint8_t(std::min<uint32_t>(q.values[i], 255));
+    world.supplyLevelsChanged();
 }
 
 void hexSpreadPass(World& world)

@@ -154,11 +154,11 @@ void writeEndOfTurnLog(World& world, AppWindow& log)
             float value;
         } lines[] = {
             {"   Military Salaries       %9.2f  (%4.1f %%)\n",
-             reportShare(govTypeFactor(r->govtype, 0) * r->simulated.milspendsalary * w.salaryCostBase, perHead)},
+             reportShare(govTypeFactor(r->govtype, 0) * r->simulated.milspendsalary * r->unitCosts[0], perHead)},
             {"   Military Operations     %9.2f  (%4.1f %%)\n",
-             reportShare(r->simulated.milspendmaint * w.operationsCostBase, perHead)},
+             reportShare(r->simulated.milspendmaint * r->unitCosts[1], perHead)},
             {"   Military Intelligence   %9.2f  (%4.1f %%)\n",
-             reportShare(w.intelligenceRate * w.intelligenceCostBase + float(w.intelligenceCount) * r->gdpc * 3650.0f +
+             reportShare(w.intelligenceRate * r->unitCosts[2] + float(w.intelligenceCount) * r->gdpc * 3650.0f +
                              w.intelligenceDailyItem * 365.0f,
                          perHead)},
             {"   Military Preparedness   %9.2f  (%4.1f %%)\n", reportShare(r->simulated.preparednessCost, perHead)},

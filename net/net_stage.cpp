@@ -239,6 +239,7 @@ HRESULT NetStage::startHostEnumeration()
 HRESULT startNetworkSession(bool useTypedAddress)
 {
     NetStage& net = gNetStage;
+    net.typedAddressSearch = useTypedAddress;
     net.stopHostEnumeration();
     if (net.sessionActive || net.sessionLost()) {
         net.close();

@@ -107,6 +107,7 @@ public:
     plat::ConnectRefusal lastRefusal() const { return lastRefusal_; }
 
     std::string connectHostName;   // the address the search asks (and a typed address)
+    bool typedAddressSearch = false;   // the last search was asked for at a typed address
     bool peerCreated = false;
     bool accepting = false;
     uint32_t maxPlayers = kSessionMaxPlayers;

@@ -304,6 +304,21 @@ public:
         return image;
     }
 
+    bool copyBackBuffer(TextureId texture, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        auto it = textures_.find(texture);
+        if (it == textures_.end() || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ ||
+            y + height > height_ || width > it->second.width || height > it->second.height)
+            return false;
+        useUnit(0);
+        glBindTexture(GL_TEXTURE_2D, it->second.name);
+        bound_[0] = 0;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glReadBuffer(GL_BACK);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, height_ - y - height, width, height);
+        return glGetError() == GL_NO_ERROR;
+    }
+
     bool setCursorImage(const Image& picture, int32_t hotX, int32_t hotY) override {
         if (picture.width != 32 || picture.height != 32 || picture.pixels.size() != 32 * 32) return false;
         cursorPixels_ = picture.pixels;

@@ -168,6 +168,13 @@ public:
 
     // Reads the back buffer as 0xAARRGGBB pixels, top row first.
     virtual Image readBackBuffer() = 0;
+    // Copies a rectangle of the back buffer (x, y from its top left) into level 0 of a texture
+    // at its origin, the rectangle's bottom row first (texture row 0). False when the device
+    // cannot, or the rectangle does not fit the back buffer or the texture.
+    virtual bool copyBackBuffer(TextureId texture, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        return false;
+    }
     // Waits until the device has drawn everything asked of it (frame timing).
     virtual void finish() {}
 

@@ -80,7 +80,7 @@ HRESULT beginRow(SectionContext& ctx)
     case kSecTutorial: {
         if (ctx.headerValue < 1 || ctx.headerValue > kTutorialSteps)
             return refuseRow(ctx, "tutorial step", ctx.headerValue);
-        if (gTutorialSteps.count >= kMaxTutorialSteps)
+        if (gTutorialLists[ctx.headerValue].count >= kMaxTutorialSteps)
             return refuseRow(ctx, "too many tutorial rows; row", ctx.row);
         skipValue(r, false);
         gTutorialStep = std::make_unique<TutorialStep>();
@@ -98,8 +98,10 @@ void endRow(SectionContext& ctx)
 {
     switch (ctx.section) {
     case kSecTutorial:
-        if (gTutorialStep)
-            CLListItem::addtail(gTutorialSteps, gTutorialStep.release());
+        if (gTutorialStep) {
+            const int32_t tutorial = gTutorialStep->step;
+            CLListItem::addtail(gTutorialLists[tutorial], gTutorialStep.release());
+        }
         break;
     default:
         break;

@@ -22,6 +22,7 @@
 #include "screens/diplomacy_hooks.h"
 #include "screens/map_orders.h"
 #include "screens/game_app.h"
+#include "screens/list_filter.h"
 #include "screens/local_command.h"
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
@@ -31,16 +32,86 @@
 #include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
+#include "world/scenario.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr uint32_t kCmdRelationChange = 0xB1;
 constexpr uint32_t kCmdRelationPolicy = 0x9D;
+constexpr uint32_t kCmdThirdSet = 0xA5;
 constexpr int kCategorySlot = 15;   // the offer screen's item category (its tabs)
-constexpr int kChoiceSlot = 16;     // the chosen row of the available-items list
+// The chosen row of a side's available-items list: our side's panels use slot 16, their
+// side's copies of the same panels slot 19.
+constexpr int kChoiceSlot = 16;
+constexpr int kTheirChoiceSlot = 19;
 
 int selectedRegion() { return screenState().selection.selectedRegion; }
+
+// The offer screen's category pages, one set per side: "POP_DIP_A<n>" shows category n
+// (1 treaties, 3 goods and money, 4 technologies, 5 unit designs, 6 units). Each side has
+// its own copies, so both can be shown at once; a page's show value is its side.
+constexpr int kOfferPages = 10;
+CHap* gOfferPages[2][kOfferPages] = {};
+bool gOfferPagesLoaded = false;
+
+// Whether every page loaded is still a registered panel (the screens may have been freed).
+bool offerPagesRegistered()
+{
+    for (const auto& set : gOfferPages)
+        for (CHap* page : set) {
+            if (page == nullptr)
+                continue;
+            bool found = false;
+            for (CHap* p = firstPanel(); p != nullptr && !found; p = p->nextPanel)
+                found = p == page;
+            if (!found)
+                return false;
+        }
+    return true;
+}
+
+void loadOfferPages()
+{
+    if (gOfferPagesLoaded && offerPagesRegistered())
+        return;
+    gOfferPagesLoaded = true;
+    for (auto& set : gOfferPages)
+        for (CHap*& page : set)
+            page = nullptr;
+    // Their side first: the newest copy is the one found by name (ours, for scripts).
+    for (int side : {1, 0})
+        for (int n = 0; n < kOfferPages; ++n) {
+            if (n == 7)
+                continue;
+            char name[16];
+            std::snprintf(name, sizeof name, "POP_DIP_A%d", n);
+            CHap* page = loadScreenDefinition(name);
+            if (page == nullptr || page->root == nullptr)
+                continue;
+            page->showValue = side;
+            if (side == 1)
+                walkTree(page->root, -1, [](Cobjects* w) {
+                    if (w->obUdefxc[3] == kChoiceSlot)
+                        w->obUdefxc[3] = kTheirChoiceSlot;
+                });
+            gOfferPages[side][n] = page;
+        }
+}
+
+// The side a widget works on: a category page's own side, else obUdef (0 ours, else theirs).
+int offerSide(const HookCall& c)
+{
+    for (int side : {0, 1})
+        for (CHap* page : gOfferPages[side])
+            if (page == &c.panel)
+                return side;
+    return c.widget.obUdef != 0 ? 1 : 0;
+}
+
+// The region that gives the side's items, and the one that receives them.
+int sideGiver(int side) { return side == 0 ? int(theWorld().state.localRegion) : selectedRegion(); }
+int sideReceiver(int side) { return sideGiver(1 - side); }
 
 // The stance of region `of` toward `toward`: 0 itself, 1 allied, 3 at war, 2 otherwise.
 int stanceIndex(const Region& toward, int of)
@@ -82,6 +153,17 @@ void gaugeTip(Cobjects& w, int entry, std::initializer_list<FormatArg> args)
     char tip[256];
     safeFormat(tip, sizeof tip, LOCALIZED(localrelate, entry), args);
     setTooltip(&w, 0, tip);
+}
+
+// The continents the scenario names (CONTINENTS), in number order.
+std::vector<int> namedContinents()
+{
+    std::vector<int> out;
+    const ScenarioTables& t = scenarioTables();
+    for (int n = 1; n < kContinentCount; ++n)
+        if (t.continents[n].name != 0)
+            out.push_back(n);
+    return out;
 }
 
 int levelOf(float v, int low, int high) { return std::clamp(int(v), low, high); }
@@ -167,6 +249,34 @@ std::vector<int> regionRanking(World& world, int statistic, int compared, bool l
     return order;
 }
 
+std::vector<RankingRow> groupedRanking(World& world, const std::vector<int>& order, const std::vector<int>& continents,
+                                       int openGroup)
+{
+    std::vector<RankingRow> rows;
+    auto continentOf = [&](int r) { return int(world.region(r)->continentnum); };
+    auto named = [&](int continent) { return std::find(continents.begin(), continents.end(), continent) != continents.end(); };
+    for (int r : order)
+        if (!named(continentOf(r)))
+            rows.push_back({r, false});
+    for (int continent : continents) {
+        rows.push_back({continent, true});
+        if (openGroup == continent + 1)
+            for (int r : order)
+                if (continentOf(r) == continent)
+                    rows.push_back({r, false});
+    }
+    return rows;
+}
+
+const char* relationPanelName(World& world, const Region& region, int other)
+{
+    if (other <= 0 || other == region.index || world.region(other) == nullptr)
+        return nullptr;
+    if (region.immediate.allied.has(uint32_t(other)))
+        return "STA2_5C";
+    return region.immediate.atWar.has(uint32_t(other)) ? "STA2_5A" : "STA2_5B";
+}
+
 int stepRegion(const World& world, int from, int step, int excluded)
 {
     const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
@@ -190,21 +300,38 @@ int stepRegion(const World& world, int from, int step, int excluded)
 
 namespace {
 
-// Fills a list box with panel rows of its entry panel, one per region of the ranking.
+// Fills a list box with panel rows of its entry panel, one per region of the ranking. A list
+// with a header panel groups the regions by continent when the scenario names continents: a
+// header row per continent (its value the continent's number), the open continent's regions
+// under it; regions of a continent the scenario does not name come first, without a header.
 void fillRanking(HookCall& c, int statistic, int compared, int select)
 {
     if (c.list == nullptr)
         return;
     Coblistbox& list = *c.list;
-    CHap* entry = list.headerScreen != nullptr ? list.headerScreen : findScreen(recordText(list.obUdefxp));
+    World& world = theWorld();
+    CHap* entry = findScreen(recordText(list.obUdefxp));
+    if (entry == nullptr)
+        entry = list.headerScreen;
+    CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
+    const std::vector<int> grouping = header != nullptr ? namedContinents() : std::vector<int>{};
+    const bool grouped = !grouping.empty();
+    if (grouped && !list.openGroupSet)
+        list.setViewIndex(0);
     list.saveSelection();
     list.clearRows(true);
-    const int32_t width = list.obRect[2] - list.obRect[0] - 16;
-    for (int r : regionRanking(theWorld(), statistic, compared, false, false)) {
-        if (entry != nullptr)
-            list.addPanelRow(width, r, false, false, false, entry);
-        else
-            list.addTextRowCopy(theWorld().region(r)->displayName(), r, r, false);
+    const int32_t width = rowWidth(list);
+    const std::vector<int> order = regionRanking(world, statistic, compared, false, false);
+    for (const RankingRow& r : groupedRanking(world, order, grouping, list.openGroup)) {
+        if (r.header) {
+            if (Cobjects* row = list.addPanelRow(width, r.id, false, false, false, header))
+                row->groupValue = kHeaderRow;
+            continue;
+        }
+        Cobjects* row = entry != nullptr ? list.addPanelRow(width, r.id, false, false, false, entry)
+                                         : list.addTextRowCopy(world.region(r.id)->displayName(), r.id, r.id, false);
+        if (row != nullptr && grouped)
+            row->groupValue = world.region(r.id)->continentnum + 1;
     }
     list.restoreSelection(true);
     if (select > 0)
@@ -388,6 +515,33 @@ void relationFlag(HookCall& c)
     c.on = r != nullptr && bit != 0 && c.N > 0 && c.N < 256 && (r->immediate.relations[c.N].flags & bit) != 0;
 }
 
+// 52: the panel of how region N stands with the subject region, shown inside the widget:
+// allied, at war, or neither; none for the region itself.
+void relationPanel(HookCall& c)
+{
+    const char* name = c.region != nullptr ? relationPanelName(theWorld(), *c.region, c.N) : nullptr;
+    c.shown = name != nullptr;
+    if (c.shown)
+        showScreen(name, c.N, &c.widget);
+}
+
+// 53: shown while region N is at war with the subject region.
+void atWarShown(HookCall& c) { c.shown = c.region != nullptr && c.N > 0 && c.region->immediate.atWar.has(uint32_t(c.N)); }
+
+// 1655: region N in the local region's third region set; the switch sets it by command.
+void thirdSetFlag(HookCall& c)
+{
+    const Region* r = localRegion();
+    c.on = r != nullptr && c.N > 0 && c.N < 256 && r->immediate.clearedByWar.has(uint32_t(c.N));
+}
+
+void thirdSetChanged(HookCall& c)
+{
+    const int s = selectedRegion();
+    if (s > 0 && s < 256)
+        issueLocalCommand(kCmdThirdSet, uint32_t(s), (c.widget.obState & wstate::kOn) ? 1 : 0, 0);
+}
+
 // Content: the offer screen.
 
 DipOffer* currentOffer()
@@ -400,13 +554,13 @@ DipOffer* currentOffer()
     return &workingDipOffer(s);
 }
 
-// The half a widget edits: obUdef 0 the local player's side, otherwise the counterpart's.
+// The half a widget edits: the local player's side or the counterpart's (offerSide).
 DipOfferHalf* offerHalf(const HookCall& c)
 {
     DipOffer* offer = currentOffer();
     if (offer == nullptr)
         return nullptr;
-    return c.widget.obUdef == 0 ? &offer->offered : &offer->requested;
+    return offerSide(c) == 0 ? &offer->offered : &offer->requested;
 }
 
 int chosenCategory()
@@ -422,11 +576,16 @@ int categoryOfCode(int code)
     switch (code) {
     case 1093: return kOfferItemTreaty;
     case 1095: return kOfferItemAgreement;
-    case 1097: return kOfferItemDesign;
-    case 1098: return kOfferItemUnit;
+    case 1097:
+    case 1246: return kOfferItemDesign;
+    case 1098:
+    case 1963: return kOfferItemUnit;
     default: return kOfferItemTechnology;
     }
 }
+
+// The arm the design and unit pages list (the defence pages' build branch, 0 to 3).
+int chosenArm() { return std::clamp(listFilterState().buildBranch, 0, 3); }
 
 void fillRows(Coblistbox& list, const std::vector<OfferRow>& rows, bool withKinds)
 {
@@ -440,16 +599,37 @@ void fillRows(Coblistbox& list, const std::vector<OfferRow>& rows, bool withKind
         list.selectRowById(chosen, false, true, false);
 }
 
+// What the side may still give. The design and unit lists show the chosen arm: 1097 and
+// 1098 for the first three arms, 1246 and 1963 for the fourth.
 void choiceList(HookCall& c)
 {
-    const int category = categoryOfCode(c.widget.obData);
+    const int code = c.widget.obData;
+    const int category = categoryOfCode(code);
     c.shown = category == chosenCategory();
+    if (category == kOfferItemDesign || category == kOfferItemUnit)
+        c.shown = c.shown && (chosenArm() == 3) == (code == 1246 || code == 1963);
     DipOffer* offer = currentOffer();
     if (c.list == nullptr || offer == nullptr || !c.shown)
         return;
-    World& world = theWorld();
-    const int local = int(world.state.localRegion);
-    fillRows(*c.list, offerChoices(world, offer->offered, category, local, selectedRegion()), false);
+    const int side = offerSide(c);
+    const bool armed = category == kOfferItemDesign || category == kOfferItemUnit;
+    fillRows(*c.list,
+             offerChoices(theWorld(), side == 0 ? offer->offered : offer->requested, category, sideGiver(side),
+                          sideReceiver(side), armed ? chosenArm() : -1),
+             false);
+}
+
+// 1120: the page of the chosen category for the side obUdef names (0 ours, 1 theirs),
+// shown inside the widget; a category without a page leaves the widget as it is.
+void categoryPage(HookCall& c)
+{
+    loadOfferPages();
+    const int side = c.widget.obUdef != 0 ? 1 : 0;
+    const int n = chosenCategory();
+    // Until a tab is chosen the treaties show, and their tab is lit.
+    screenState().slots[kCategorySlot].subject = n;
+    if (CHap* page = n >= 0 && n < kOfferPages ? gOfferPages[side][n] : nullptr)
+        page->show(side, &c.widget);
 }
 
 void descriptionList(HookCall& c)
@@ -468,6 +648,16 @@ void clearShown(HookCall& c)
     c.shown = half != nullptr && !half->empty();
 }
 
+// The most the side's giver can pay of goods tab `item`: its stock or its treasury.
+float dealCeiling(int side, int item)
+{
+    const Region* r = theWorld().region(sideGiver(side));
+    if (r == nullptr || item < 0 || item >= kOfferDealRecords)
+        return 0.0f;
+    const float top = item < kProductCount ? r->products[item].stock : r->treasury;
+    return std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+}
+
 // The deal record of the chosen goods tab (N).
 void dealShown(HookCall& c) { c.shown = chosenCategory() == kOfferItemAgreement && c.N >= 0 && c.N < kOfferDealRecords; }
 
@@ -477,11 +667,7 @@ void dealSlider(HookCall& c)
     Cobslidebar* slider = sliderOf(c.widget);
     if (!c.shown || slider == nullptr)
         return;
-    const Region* r = localRegion();
-    float top = 0;
-    if (r != nullptr)
-        top = c.N < kProductCount ? r->products[c.N].stock : r->treasury;
-    top = std::isfinite(top) ? std::max(top, 0.0f) : 0.0f;
+    const float top = dealCeiling(offerSide(c), c.N);
     c.disabled = !(top > 0.0f);
     slider->setValue(top > 0.0f ? offerDeal(c.N).amount / top : 0.0f);
 }
@@ -515,17 +701,90 @@ void dealOpenEnded(HookCall& c)
     c.on = deal.count == 0;
 }
 
-void durationChoice(HookCall& c)
+// A radio group shows `chosen`: its value, and the one of its buttons that stands for it lit.
+void showChoice(Cobjects& w, int32_t chosen)
 {
-    DipOffer* offer = currentOffer();
-    Cobjects& w = c.widget;
-    if (offer == nullptr || !(w.obFlags & wflag::kRadioGroup))
+    if (!(w.obFlags & wflag::kRadioGroup))
         return;
-    const int chosen = std::min<int>(offer->validity, 2);
     w.groupValue = chosen;
     for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
         if (child->obFlags & wflag::kExclusive)
             setStateBits(child, wstate::kOn, child->obUdef == chosen);
+}
+
+// 1136: the period choice of the deal (its buttons' values are the period kinds).
+void dealPeriodChoice(HookCall& c)
+{
+    dealShown(c);
+    if (c.shown)
+        showChoice(c.widget, offerDeal(c.N).period);
+}
+
+void dealPeriodTips(HookCall& c)
+{
+    int i = 0;
+    for (Cobjects* child = c.widget.firstChild; child != nullptr && i < 5; child = child->next, ++i)
+        setTooltip(child, 0, LOCALIZED(payfrequency, i));
+}
+
+void dealPeriodText(HookCall& c)
+{
+    dealShown(c);
+    if (c.shown)
+        c.setText(LOCALIZED(payfrequency, offerDeal(c.N).period));
+}
+
+// 1138: shown while the deal has a count of payments (not one without end).
+void dealCounted(HookCall& c)
+{
+    dealShown(c);
+    c.shown = c.shown && offerDeal(c.N).count > 0;
+}
+
+void periodName(HookCall& c)
+{
+    if (c.N >= 0 && c.N < 5)
+        c.setText(LOCALIZED(payfrequency, c.N));
+}
+
+// A half's flag word, its empty bit brought up to date: bit 0 the player's mark that the side
+// gives nothing on purpose (1282), bit 1 while the half holds nothing.
+constexpr uint32_t kHalfNothingMeant = 1u, kHalfEmpty = 2u;
+uint32_t halfFlags(DipOfferHalf& half)
+{
+    describeOfferHalf(theWorld(), half, nullptr);
+    return half.halfFlags;
+}
+
+void halfMark(HookCall& c)
+{
+    if (DipOfferHalf* half = offerHalf(c))
+        c.on = (halfFlags(*half) & kHalfNothingMeant) != 0;
+}
+
+void halfEmpty(HookCall& c)
+{
+    DipOfferHalf* half = offerHalf(c);
+    c.shown = half != nullptr && (halfFlags(*half) & kHalfEmpty) != 0;
+}
+
+// 1284 (the send button): shown when both sides give something, or one side does and the
+// other is marked as giving nothing on purpose.
+void halvesShown(HookCall& c)
+{
+    DipOffer* offer = currentOffer();
+    c.shown = false;
+    if (offer == nullptr)
+        return;
+    const uint32_t a = halfFlags(offer->offered), b = halfFlags(offer->requested);
+    c.shown = ((a & kHalfEmpty) && (a & kHalfNothingMeant) && !(b & kHalfEmpty)) ||
+              (!(a & kHalfEmpty) && (!(b & kHalfEmpty) || (b & kHalfNothingMeant)));
+}
+
+void durationChoice(HookCall& c)
+{
+    if (DipOffer* offer = currentOffer())
+        showChoice(c.widget, std::min<int>(offer->validity, 2));
 }
 
 void durationDays(HookCall& c)
@@ -549,7 +808,7 @@ float moneyShortfall(const HookCall& c)
     if (offer == nullptr)
         return 0;
     const float d = offerHalfMoney(offer->requested) - offerHalfMoney(offer->offered);
-    return c.widget.obUdef != 0 ? -d : d;
+    return offerSide(c) != 0 ? -d : d;
 }
 
 void balanceShown(HookCall& c) { c.shown = moneyShortfall(c) > 100000.0f; }
@@ -566,7 +825,7 @@ void balanceMoney(HookCall& c)
     deal = {0, 1, d};
     World& world = theWorld();
     const int local = int(world.state.localRegion);
-    const bool theirs = c.widget.obUdef != 0;
+    const bool theirs = offerSide(c) != 0;
     addOfferItem(world, *half, kOfferItemAgreement, kOfferMoneyItem, theirs ? selectedRegion() : local,
                  theirs ? local : selectedRegion(), true);
     deal = kept;
@@ -590,6 +849,12 @@ void regionChosen(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr)
         return;
+    if (c.list->selected->groupValue == kHeaderRow) {
+        const int group = c.list->selected->obUdef + 1;
+        c.list->setViewIndex(c.list->openGroup == group ? 0 : group);
+        c.list->selectRowById(selectedRegion(), false, true, false);
+        return;
+    }
     const int32_t r = c.list->selected->obUdef;
     if (r != 0 && r != selectedRegion())
         screenState().selection.selectedRegion = r;
@@ -598,7 +863,7 @@ void regionChosen(HookCall& c)
 
 void regionOpened(HookCall& c)
 {
-    if (c.list == nullptr || c.list->selected == nullptr)
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue == kHeaderRow)
         return;
     const int32_t r = c.list->selected->obUdef;
     screenState().selection.selectedRegion = r;
@@ -629,7 +894,7 @@ void addChosen(HookCall& c, int category, int32_t item)
         addOfferItem(world, offer->offered, category, item, local, other, true);
         return;
     }
-    const bool theirs = c.widget.obUdef != 0;
+    const bool theirs = offerSide(c) != 0;
     addOfferItem(world, theirs ? offer->requested : offer->offered, category, item, theirs ? other : local,
                  theirs ? local : other, true);
 }
@@ -650,11 +915,10 @@ void descriptionOpened(HookCall& c)
 void dealSliderChanged(HookCall& c)
 {
     Cobslidebar* slider = sliderOf(c.widget);
-    const Region* r = localRegion();
-    if (slider == nullptr || r == nullptr || c.N < 0 || c.N >= kOfferDealRecords || (c.widget.obState & wstate::kMarker))
+    if (slider == nullptr || c.N < 0 || c.N >= kOfferDealRecords || (c.widget.obState & wstate::kMarker))
         return;
-    float top = c.N < kProductCount ? r->products[c.N].stock : r->treasury;
-    if (!std::isfinite(top) || !(top > 0.0f))
+    const float top = dealCeiling(offerSide(c), c.N);
+    if (!(top > 0.0f))
         return;
     offerDeal(c.N).amount = std::floor(slider->value * top);
 }
@@ -698,9 +962,12 @@ void relationFlagChanged(HookCall& c)
         issueLocalCommand(kCmdRelationPolicy, bit, uint32_t(c.N), (c.widget.obState & wstate::kOn) ? 1 : 0);
 }
 
+// "We give" / "They give": the chosen row of the side's list (a page's own slot), or on the
+// offer screen itself the row chosen in our side's list.
 void addButton(HookCall& c)
 {
-    const ContextSlot& chosen = screenState().slots[kChoiceSlot];
+    const bool onPage = c.slot == kChoiceSlot || c.slot == kTheirChoiceSlot;
+    const ContextSlot& chosen = screenState().slots[onPage ? c.slot : kChoiceSlot];
     if (chosen.hasSelection)
         addChosen(c, chosenCategory(), chosen.subject);
 }
@@ -745,6 +1012,22 @@ void dealOpenEndedSwitch(HookCall& c)
         return;
     OfferDeal& deal = offerDeal(c.N);
     deal.count = int16_t((c.widget.obState & wstate::kOn) ? 0 : defaultDealCount(deal.period));
+}
+
+void chooseDealPeriod(HookCall& c)
+{
+    if (c.N < 0 || c.N >= kOfferDealRecords)
+        return;
+    OfferDeal& deal = offerDeal(c.N);
+    deal.period = uint8_t(std::clamp(c.widget.getValue(), 0, 4));
+    deal.count = int16_t(defaultDealCount(deal.period));
+}
+
+void markHalf(HookCall& c)
+{
+    if (DipOfferHalf* half = offerHalf(c))
+        half->halfFlags = (c.widget.obState & wstate::kOn) ? (half->halfFlags | kHalfNothingMeant)
+                                                          : (half->halfFlags & ~kHalfNothingMeant);
 }
 
 void dealPeriodStep(HookCall& c)
@@ -838,7 +1121,23 @@ void registerDiplomacyHooks()
     addScreenHooks(HookKind::Content, {546, 547}, agreementList);
     addScreenHooks(HookKind::Content, {1048, 1656, 1657}, relationFlag);
 
-    addScreenHooks(HookKind::Content, {1093, 1095, 1096, 1097, 1098}, choiceList);
+    addScreenHooks(HookKind::Content, {1093, 1095, 1096, 1097, 1098, 1246, 1963}, choiceList);
+    addScreenHook(HookKind::Content, 1120, categoryPage);
+    for (const char* page : {"POP_DIP_A1", "POP_DIP_A3", "POP_DIP_A4", "POP_DIP_A5", "POP_DIP_A6"})
+        addHardWiredScreen(page);
+    addScreenHook(HookKind::Content, 1136, dealPeriodChoice);
+    addScreenHook(HookKind::State, 1136, dealPeriodTips);
+    addScreenHook(HookKind::Content, 1137, dealPeriodText);
+    addScreenHook(HookKind::Content, 1138, dealCounted);
+    addScreenHook(HookKind::Content, 1490, periodName);
+    addScreenHook(HookKind::Content, 1282, halfMark);
+    addScreenHook(HookKind::Content, 1283, halfEmpty);
+    addScreenHook(HookKind::Content, 1284, halvesShown);
+    addScreenHook(HookKind::Content, 1655, thirdSetFlag);
+    addScreenHook(HookKind::Content, 52, relationPanel);
+    addScreenHook(HookKind::Content, 53, atWarShown);
+    for (const char* page : {"STA2_5A", "STA2_5B", "STA2_5C"})
+        addHardWiredScreen(page);
     addScreenHook(HookKind::Content, 865, descriptionList);
     addScreenHook(HookKind::Content, 868, clearShown);
     addScreenHook(HookKind::Content, 1133, dealSlider);
@@ -855,8 +1154,8 @@ void registerDiplomacyHooks()
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);
-    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 1097, 1098, 865}, offerRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096, 1097, 1098}, choiceOpened);
+    addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 1097, 1098, 1246, 1963, 865}, offerRowChosen);
+    addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096, 1097, 1098, 1246, 1963}, choiceOpened);
     addScreenHook(HookKind::DoubleClick, 865, descriptionOpened);
     addScreenHook(HookKind::Changed, 1133, dealSliderChanged);
 
@@ -874,6 +1173,10 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Changed, 1277, chooseDuration);
     addScreenHook(HookKind::Activate, 1129, dealCountStep);
     addScreenHook(HookKind::Activate, 1491, dealPeriodStep);
+    addScreenHooks(HookKind::Activate, {1136}, chooseDealPeriod);
+    addScreenHook(HookKind::Changed, 1136, chooseDealPeriod);
+    addScreenHook(HookKind::Activate, 1282, markHalf);
+    addScreenHook(HookKind::Activate, 1655, thirdSetChanged);
     addScreenHook(HookKind::Activate, 1131, dealOpenEndedSwitch);
     addScreenHook(HookKind::Activate, 871, sendOffer);
     addHardWiredScreen("POP_DIP");

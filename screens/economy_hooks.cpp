@@ -512,7 +512,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 904, spendingMean);
     addScreenHooks(HookKind::Content, {905, 915}, taxRate);
     addScreenHooks(HookKind::Content, {918, 926}, spendingRate);
-    addScreenHooks(HookKind::Content, {902, 968}, spendingTotal);
+    addScreenHooks(HookKind::Content, {902, 968, 906}, spendingTotal);
     addScreenHooks(HookKind::Content, {923, 933}, taxName);
     addScreenHooks(HookKind::Content, {920, 931}, spendingName);
     addScreenHook(HookKind::Content, 927, taxTip);

@@ -4,6 +4,7 @@
 #include "display/panel.h"
 #include "screens/screen_state.h"
 #include "screens/shell_screens.h"
+#include "screens/tutorial.h"
 
 void restoreGameScreen()
 {
@@ -20,9 +21,25 @@ ScreenInteraction& screenInteraction()
 
 // clearUnitSelection, clearMapClickState and clearPendingOrder: screens/map_orders.cpp.
 
-// Leaving a game is the session's work; the screens end the tutorial that asked for it.
-void returnToMenu()
+namespace {
+LeaveGameOutlet gLeaveGame = nullptr;
+}
+
+LeaveGameOutlet setLeaveGameOutlet(LeaveGameOutlet leave)
 {
-    screenInteraction().tutorialRunning = false;
-    screenInteraction().tutorialStep = nullptr;
+    const LeaveGameOutlet before = gLeaveGame;
+    gLeaveGame = leave;
+    return before;
+}
+
+// Leaving a game is the session's work; the screens end the tutorial that asked for it.
+void returnToMenu(int next)
+{
+    if (next != 0) {
+        nextTutorial();
+        return;
+    }
+    endTutorial();
+    if (gLeaveGame != nullptr)
+        gLeaveGame();
 }

@@ -24,5 +24,10 @@ ScreenInteraction& screenInteraction();
 void clearUnitSelection();
 void clearMapClickState();
 void clearPendingOrder();
-// Leaves the running game for the menus.
-void returnToMenu();
+// Ends the running tutorial; with `next` 0 the game is left for the menus, otherwise the
+// next tutorial starts on the same game.
+void returnToMenu(int next = 0);
+// How the screens leave the running game (filled by the session, which ends games); returns
+// the outlet it replaces.
+using LeaveGameOutlet = void (*)();
+LeaveGameOutlet setLeaveGameOutlet(LeaveGameOutlet leave);

@@ -12,6 +12,7 @@
 #include "nation/technology_tree.h"
 #include "nation/treaty_kinds.h"
 #include "screens/map_orders.h"
+#include "screens/unit_build.h"
 #include "screens/unit_lists.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
@@ -156,8 +157,9 @@ bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128])
     return false;
 }
 
-std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver)
+std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver, int arm)
 {
+    auto inArm = [&](int type) { return arm < 0 || typeBuildArm(world, type) == arm; };
     std::vector<OfferRow> rows;
     switch (category) {
     case kOfferItemTreaty: {
@@ -202,7 +204,8 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
     case kOfferItemDesign:
         for (size_t d = 1; d < world.unitTypes.size(); ++d) {
             const int32_t id = int32_t(d);
-            if (!fields(world, giver, id) || fields(world, receiver, id) || world.unitTypes[d].classByte == kFacilityClass)
+            if (!fields(world, giver, id) || fields(world, receiver, id) || world.unitTypes[d].classByte == kFacilityClass ||
+                !inArm(id))
                 continue;
             if (std::find(half.unitDesigns.begin(), half.unitDesigns.end(), id) != half.unitDesigns.end())
                 continue;
@@ -212,7 +215,7 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         break;
     case kOfferItemUnit:
         for (CUnitList* u : regionUnits(world, giver, false))
-            if (std::find(half.units.begin(), half.units.end(), u) == half.units.end())
+            if (inArm(u->unitType) && std::find(half.units.begin(), half.units.end(), u) == half.units.end())
                 rows.push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
@@ -271,6 +274,9 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
     }
     for (const CUnitList* u : half.units) {
         empty = false;
+        // A unit is worth its type's cost for its strength.
+        if (u != nullptr && u->unitType > 0 && size_t(u->unitType) < world.unitTypes.size() && std::isfinite(u->strength))
+            value += world.unitTypes[u->unitType].col23 * u->strength;
         if (rows != nullptr && u != nullptr)
             rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
     }

@@ -52,8 +52,10 @@ float offerHalfMoney(const DipOfferHalf& half);
 bool treatyOrParentOffered(int kind, const uint8_t (&treaties)[128]);
 // What the giver may still add to the half for the receiver: treaties (id kind, or kind +
 // 1000 to end one in force), the product and money tabs, technologies, unit designs the
-// giver can field and the receiver cannot, or the giver's units on active duty.
-std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver);
+// giver can field and the receiver cannot, or the giver's units on active duty. An arm of 0
+// or more keeps the designs and units of that arm (typeBuildArm) only.
+std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int category, int giver, int receiver,
+                                   int arm = -1);
 // The half's items as rows (when rows is given); recomputes its value and empty flag.
 float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>* rows);
 // Adds an item and what it needs (the prerequisites of a technology or a design that the

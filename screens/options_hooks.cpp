@@ -16,6 +16,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "sound/sound_cues.h"
@@ -83,6 +84,12 @@ void optionCheckBox(HookCall& c)
         c.on = !set;
     else
         c.on = set;
+}
+
+// A resource overlay button: on while the overlay shows its product.
+void resourceOverlayShown(HookCall& c)
+{
+    c.on = (gGameOptions.flags1 & optFlags1::ovshowresources) && theMapView().resourceOverlay == c.N + 1;
 }
 
 void pauseOnEventShown(HookCall& c) { c.shown = (gGameOptions.flags3 & optFlags3::bpauseonevent) != 0; }
@@ -176,6 +183,21 @@ void toggleOptionNumber(HookCall& c)
         applySoundSettings();
         keepOptionChanges();
     }
+}
+
+// The resource overlay: on with the button's product, or off (the button switches itself off).
+void showResourceOverlay(HookCall& c)
+{
+    gGameOptions.flags1 |= optFlags1::ovshowresources;
+    theMapView().resourceOverlay = c.widget.obUdef + 1;
+    keepOptionChanges();
+}
+
+void hideResourceOverlay(HookCall& c)
+{
+    gGameOptions.flags1 &= ~optFlags1::ovshowresources;
+    setStateBits(&c.widget, wstate::kOn, false);
+    keepOptionChanges();
 }
 
 void muteAll(HookCall&)
@@ -361,6 +383,9 @@ void registerOptionsHooks()
         addScreenHook(HookKind::Activate, b.code, toggleOption);
     }
     addScreenHook(HookKind::Content, 1914, pauseOnEventShown);
+    addScreenHook(HookKind::Content, 1153, resourceOverlayShown);
+    addScreenHook(HookKind::Activate, 1153, showResourceOverlay);
+    addScreenHook(HookKind::Activate, 1172, hideResourceOverlay);
     addScreenHook(HookKind::Content, 1200, optionBitByNumber);
     addScreenHook(HookKind::Content, 1179, soundMuted);
     addScreenHook(HookKind::Content, 1201, volumeSlider);

@@ -20,6 +20,7 @@
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
+#include "screens/tutorial.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -128,6 +129,7 @@ void chooseSubjects(HookCall& c)
 void fillWidgetHook(CHap& panel, Cobjects& w)
 {
     ScreenState& s = screenState();
+    markTutorialWidget(w);
     HookCall c{panel, w};
     c.text = textView(w);
     c.list = listView(w);
@@ -408,6 +410,8 @@ void installScreenHooks()
         registerTipsHooks();
         registerDefenceHooks();
         registerUnitHooks();
+        registerUnitListHooks();
+        registerHexMenuHooks();
         return true;
     }();
     (void)installed;

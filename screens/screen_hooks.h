@@ -105,3 +105,6 @@ void registerScoreHooks();
 void registerTipsHooks();
 void registerDefenceHooks();
 void registerUnitHooks();
+void registerUnitListHooks();   // also the unit details' further rows
+void registerUnitDetailHooks();
+void registerHexMenuHooks();

@@ -3,6 +3,7 @@
 // the start and menu screens.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/calendar.h"
 #include "core/record_text.h"
@@ -13,6 +14,8 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/interaction.h"
+#include "display/interface_pictures.h"
+#include "display/widget_types.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -24,6 +27,8 @@
 #include "world/world.h"
 
 namespace {
+
+constexpr int32_t kFlagCellBitmap = 46;   // a flag cell: 40 frames of 64 x 48 over 8 columns
 
 constexpr int kVersion[3] = {6, 5, 2};
 
@@ -42,13 +47,24 @@ void versionLabel(HookCall& c)
     c.setText(text);
 }
 
+// The region's flag badge: its flag's cell on the flag sheet that holds it (forty flags a
+// sheet, 400 at most), and its name (with the leader's for a region a person leads).
 void regionFlag(HookCall& c)
 {
-    // The flag sheet holds the frames in flag-number order (400 at most).
+    if (c.region == nullptr)
+        return;
+    std::string tip = c.region->displayName();
+    if (c.region->status == kRegionHuman)
+        tip += std::string(" (") + c.region->leaderName(theWorld()) + ")";
+    setTooltip(&c.widget, 0, tip.c_str());
     if (c.widget.type != 6)
         return;
-    c.widget.u.picture.currframe = c.region != nullptr ? std::clamp<int>(c.region->flagnum, 0, 399) : 0;
-    c.widget.obState |= wstate::kRedraw;
+    const int flag = std::clamp<int>(c.region->flagnum, 0, kFlagSheets * 40 - 1);
+    auto& picture = static_cast<Cobddbitmap&>(c.widget);
+    picture.u.picture.bitmapstyles[0] = kFlagCellBitmap;
+    picture.textureOverride[0] = gPictures.flags[flag / 40];
+    picture.u.picture.currframe = flag % 40;
+    picture.obState |= wstate::kRedraw;
 }
 
 void currentDate(HookCall& c)

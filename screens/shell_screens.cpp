@@ -16,6 +16,7 @@
 #include "screens/game_screen.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/tutorial.h"
 #include "world/game_options.h"
 #include "world/world.h"
 
@@ -89,6 +90,8 @@ void buildScreenCache()
         d.gameMap = host("GAME_MAP", d.game);
         d.gameBar = host("GAME_BAR", d.game);
         d.gameTitle = host("GAME_TITLE", d.game);
+        d.gameTutorial = host("GAME_TUTORIAL", d.game);
+        d.gameTutorial->obFlags |= wflag::kNotHit;
         d.editorMap = host("EDITOR_MAP", d.editor);
         d.editorBar = host("EDITOR_BAR", d.editor);
         d.editorTitle = host("EDITOR_TITLE", d.editor);
@@ -207,6 +210,7 @@ void resetScreenState()
     clearPendingOrder();
     screenInteraction().popupBar = 0;
     screenInteraction().hoverItem = 0;
+    endTutorial();
     if (gGameApp.currentScreen != nullptr)
         gGameApp.currentScreen->obState |= wstate::kRedraw;
     gGameApp.requestRefresh();
@@ -216,8 +220,8 @@ void clearDesktop()
 {
     DesktopBoxes& d = desktop();
     releaseMapAreaWidget();
-    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.editorMap, d.editorBar,
-                          d.editorTitle})
+    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.gameTutorial, d.editorMap,
+                          d.editorBar, d.editorTitle})
         if (box != nullptr)
             while (box->firstChild != nullptr)
                 detach(box->firstChild);

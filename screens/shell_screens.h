@@ -23,6 +23,7 @@ struct DesktopBoxes {
     Cobjects* gameMap = nullptr;
     Cobjects* gameBar = nullptr;
     Cobjects* gameTitle = nullptr;
+    Cobjects* gameTutorial = nullptr;   // the tutorial's panel, over the rest (clicks pass beside it)
     Cobjects* editorMap = nullptr;
     Cobjects* editorBar = nullptr;
     Cobjects* editorTitle = nullptr;

@@ -1,5 +1,5 @@
 // The tip of the day's rows: the tip's text and title, the department it points to, paging
-// through the tips and opening the department; the credits.
+// through the tips and opening the department; the tutorials' list and panel; the credits.
 #include <algorithm>
 #include <string>
 
@@ -11,7 +11,9 @@
 #include "platform/files.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/game_screen.h"
 #include "screens/tips.h"
+#include "screens/tutorial.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 
@@ -112,6 +114,39 @@ void credits(HookCall& c)
     setWords(c, text.c_str());
 }
 
+// The tutorials: the menus' list, read again whenever its page is built; the panel of the
+// tutorial being played with its Continue button and the ways on and out.
+void tutorialsRead(HookCall&) { loadTutorials(); }
+
+void tutorialList(HookCall& c)
+{
+    if (c.list != nullptr)
+        fillTutorialList(*c.list);
+}
+
+void tutorialChosen(HookCall& c) { c.S = c.widget.getValue(); }
+
+void tutorialTitleText(HookCall& c) { c.setText(tutorialTitle()); }
+
+void tutorialBodyText(HookCall& c) { setWords(c, tutorialBody()); }
+
+void tutorialContinueShown(HookCall& c)
+{
+    c.shown = tutorialActive() && !tutorialWaiting();
+    setStateBits(&c.widget, wstate::kPulse, true);
+}
+
+// Leave (N 0) is always offered, lit once the tutorial is done; the next tutorial (N not 0)
+// only once it is done.
+void tutorialEndShown(HookCall& c)
+{
+    const bool active = tutorialActive();
+    setStateBits(&c.widget, wstate::kPulse, !active);
+    c.shown = !(c.N != 0 && active);
+}
+
+void tutorialEnd(HookCall& c) { returnToMenu(c.N); }
+
 } // namespace
 
 void registerTipsHooks()
@@ -125,5 +160,15 @@ void registerTipsHooks()
     addScreenHook(HookKind::Activate, 830, pageTips);
     addScreenHook(HookKind::Activate, 1438, openTipDepartment);
     addScreenHook(HookKind::Content, 1598, credits);
+    addScreenHook(HookKind::State, 1605, tutorialsRead);
+    addScreenHook(HookKind::Content, 1605, tutorialList);
+    addScreenHook(HookKind::Changed, 1605, tutorialChosen);
+    addScreenHook(HookKind::Content, 1915, tutorialTitleText);
+    addScreenHook(HookKind::Content, 1916, tutorialContinueShown);
+    addScreenHook(HookKind::Content, 1917, tutorialBodyText);
+    addScreenHook(HookKind::Content, 1919, tutorialEndShown);
+    addScreenHook(HookKind::Activate, 1919, tutorialEnd);
+    // Continue does nothing itself: the click that the step awaits moves the tutorial on.
+    addHandledActionCode(kTutorialContinue);
     addHardWiredScreen("POP_TIP");
 }

@@ -27,7 +27,8 @@ constexpr uint32_t kSetPurchaseQuantity = 0x41;
 constexpr uint32_t kSetPurchasePriceLimit = 0x42;
 constexpr uint32_t kSetPolicySwitch = 0x43;
 constexpr uint32_t kSetShareBase = 0x44;
-// The order quantity slider gives small orders more of its length: position = share ^ (1 / 2).
+// The order quantity and trade bars give small amounts more of their length:
+// position = share ^ (1 / 2).
 constexpr float kOrderCurve = 2.0f;
 
 const ProductRecord* record(const HookCall& c)
@@ -107,10 +108,26 @@ void purchasePriceLimit(HookCall& c)
         showFigure(c, p->purchaseOrderPriceLimit, referencePrice(c.N));
 }
 
+// How much of the product the region's treasury buys at the world price: the scale of the
+// trade bar (0, a disabled bar, while the treasury is empty or the product has no price).
+float treasuryQuantity(const Region* region, int product)
+{
+    const WorldMarketProduct* m = market(product);
+    if (region == nullptr || m == nullptr || !(m->worldPrice > 0.0f))
+        return 0.0f;
+    return region->treasury / m->worldPrice;
+}
+
 void policySwitch(HookCall& c)
 {
     if (const ProductPolicy* p = policy(c))
         showFigure(c, p->policySwitch, 1.0f);
+}
+
+void tradeBar(HookCall& c)
+{
+    if (const ProductPolicy* p = policy(c))
+        showFigure(c, p->policySwitch, treasuryQuantity(c.region, c.N), kOrderCurve);
 }
 
 void shareBase(HookCall& c)
@@ -133,6 +150,33 @@ void tradedQuantity(HookCall& c)
         c.number = r->tradedQuantity;
         c.on = r->tradedQuantity < 0.0f;
     }
+}
+
+// The day's purchases as an amount (0 on a day without one), and whether there were any.
+void boughtToday(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.number = r->tradedQuantity < 0.0f ? -r->tradedQuantity : 0.0f;
+}
+
+void boughtTodayMark(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.on = r->tradedQuantity < 0.0f;
+}
+
+// The day's traded quantity held to one side of an empty result (0): what was sold, or what
+// was bought (below 0).
+void soldToday(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.number = std::max(r->tradedQuantity, 0.0f);
+}
+
+void boughtTodaySigned(HookCall& c)
+{
+    if (const ProductRecord* r = record(c))
+        c.number = std::min(r->tradedQuantity, 0.0f);
 }
 
 void consumerDemand(HookCall& c)
@@ -194,7 +238,10 @@ void purchasePriceLimitChanged(HookCall& c)
 {
     sendSetting(c, kSetPurchasePriceLimit, referencePrice(c.N), 0.01f * referencePrice(c.N));
 }
-void policySwitchChanged(HookCall& c) { sendSetting(c, kSetPolicySwitch, 1.0f); }
+void tradeBarChanged(HookCall& c)
+{
+    sendSetting(c, kSetPolicySwitch, treasuryQuantity(localRegion(), c.N), -INFINITY, kOrderCurve);
+}
 void shareBaseChanged(HookCall& c) { sendSetting(c, kSetShareBase, 2.0f); }
 
 // Activate: the import mark of product S follows the check box.
@@ -217,10 +264,15 @@ void registerTradeHooks()
     addScreenHooks(HookKind::Content, {390, 369}, importPriceLimit);
     addScreenHook(HookKind::Content, 385, purchaseQuantity);
     addScreenHooks(HookKind::Content, {386, 388}, purchasePriceLimit);
-    addScreenHooks(HookKind::Content, {378, 380}, policySwitch);
+    addScreenHook(HookKind::Content, 378, tradeBar);
+    addScreenHook(HookKind::Content, 380, policySwitch);
     addScreenHooks(HookKind::Content, {379, 381}, shareBase);
     addScreenHook(HookKind::Content, 387, usedAndOrdered);
     addScreenHooks(HookKind::Content, {330, 396}, tradedQuantity);
+    addScreenHook(HookKind::Content, 878, boughtToday);
+    addScreenHooks(HookKind::Content, {331, 879}, boughtTodayMark);
+    addScreenHook(HookKind::Content, 377, soldToday);
+    addScreenHook(HookKind::Content, 383, boughtTodaySigned);
     addScreenHook(HookKind::Content, 347, consumerDemand);
     addScreenHook(HookKind::Content, 334, daysOfStock);
     addScreenHook(HookKind::Content, 375, productUnits);
@@ -234,7 +286,7 @@ void registerTradeHooks()
     addScreenHook(HookKind::Changed, 390, importPriceLimitChanged);
     addScreenHook(HookKind::Changed, 385, purchaseQuantityChanged);
     addScreenHook(HookKind::Changed, 386, purchasePriceLimitChanged);
-    addScreenHook(HookKind::Changed, 378, policySwitchChanged);
+    addScreenHook(HookKind::Changed, 378, tradeBarChanged);
     addScreenHook(HookKind::Changed, 379, shareBaseChanged);
     addScreenHook(HookKind::Activate, 337, importMarkChanged);
 }

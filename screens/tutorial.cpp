@@ -1,17 +1,195 @@
-// The tutorial steps and texts.
+// The tutorials: their steps and texts, the tutorial being played with its panel and mark,
+// and the menus' tutorial list.
 #include "screens/tutorial.h"
 
 #include <cstring>
+#include <string>
 
-CLListHead gTutorialSteps;
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/shell_screens.h"
+#include "world/dataload.h"
+
+CLListHead gTutorialLists[kTutorialChoices];
 TutorialText gTutorialTexts[kTutorialTexts]{};
+
+namespace {
+
+// The tutorial panel and the mark it holds (TUTMARK, a frame that takes no clicks).
+constexpr const char* kPanel = "POP_TUT";
+constexpr const char* kMarkName = "TUTMARK";
+Cobjects* gMark = nullptr;
+int gChoice = 0;   // the tutorial being played
+
+TutorialStep* firstStep(int choice)
+{
+    return choice >= 1 && choice < kTutorialChoices ? static_cast<TutorialStep*>(gTutorialLists[choice].first)
+                                                     : nullptr;
+}
+
+const TutorialText* stepText()
+{
+    const ScreenInteraction& s = screenInteraction();
+    if (!s.tutorialRunning || s.tutorialStep == nullptr)
+        return nullptr;
+    const int32_t n = s.tutorialStep->values[0];
+    return n >= 0 && n < kTutorialTexts ? &gTutorialTexts[n] : nullptr;
+}
+
+void hideMark()
+{
+    if (gMark != nullptr)
+        changeStateBits(gMark, wstate::kHidden, true, 0, 0, 0, 0, false);
+}
+
+} // namespace
 
 void releaseTutorial()
 {
-    clearList(gTutorialSteps);
+    for (CLListHead& list : gTutorialLists)
+        clearList(list);
     for (TutorialText& t : gTutorialTexts) {
         freeRecordText(t.title);
         freeRecordText(t.body);
     }
     std::memset(gTutorialTexts, 0, sizeof gTutorialTexts);
+}
+
+void loadTutorials()
+{
+    if (screenInteraction().tutorialRunning)
+        return;
+    releaseTutorial();
+    openDataFile(".INI", "Tutorials", false, "Tutorials\\");
+}
+
+bool tutorialExists(int choice) { return firstStep(choice) != nullptr; }
+
+void fillTutorialList(Coblistbox& list)
+{
+    list.saveSelection();
+    list.clearRows(true);
+    for (int n = 1; n < kTutorialChoices; ++n) {
+        const TutorialStep* step = firstStep(n);
+        if (step == nullptr)
+            continue;
+        const int32_t t = step->values[0];
+        const char* title = t >= 0 && t < kTutorialTexts ? recordText(gTutorialTexts[t].title) : nullptr;
+        const std::string text = title != nullptr && *title != '\0' ? std::string(title) : "Tutorial " + std::to_string(n);
+        list.addTextRowCopy(text.c_str(), n, n, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+bool startTutorial(int choice)
+{
+    TutorialStep* first = firstStep(choice);
+    if (first == nullptr)
+        return false;
+    ScreenInteraction& s = screenInteraction();
+    s.tutorialRunning = true;
+    s.tutorialStep = first;
+    gChoice = choice;
+    DesktopBoxes& d = desktop();
+    if (d.gameTutorial != nullptr) {
+        setStateBits(d.gameTutorial, wstate::kHidden, false);
+        if (CHap* panel = showScreenIn(kPanel, 0, d.gameTutorial); panel != nullptr && panel->root != nullptr) {
+            // Centred in the display.
+            Cobjects* root = panel->root;
+            const int32_t w = root->obRect[2] - root->obRect[0], h = root->obRect[3] - root->obRect[1];
+            const plat::Rect area = absoluteRect(d.gameTutorial);
+            root->obRect[0] = (area.width() - w) / 2;
+            root->obRect[1] = (area.height() - h) / 2;
+            root->obRect[2] = root->obRect[0] + w;
+            root->obRect[3] = root->obRect[1] + h;
+            gMark = findByName(root, kMarkName, -1);
+            hideMark();
+        }
+    }
+    gGameApp.requestRefresh();
+    return true;
+}
+
+void endTutorial()
+{
+    ScreenInteraction& s = screenInteraction();
+    s.tutorialRunning = false;
+    s.tutorialStep = nullptr;
+    gChoice = 0;
+    hideMark();
+    gMark = nullptr;
+    DesktopBoxes& d = desktop();
+    if (d.gameTutorial != nullptr)
+        setStateBits(d.gameTutorial, wstate::kHidden, true);
+}
+
+bool tutorialActive()
+{
+    const ScreenInteraction& s = screenInteraction();
+    return s.tutorialRunning && s.tutorialStep != nullptr && s.tutorialStep->values[10] != 0;
+}
+
+bool tutorialWaiting()
+{
+    const ScreenInteraction& s = screenInteraction();
+    return s.tutorialStep != nullptr && s.tutorialStep->values[10] != kTutorialContinue;
+}
+
+const char* tutorialTitle()
+{
+    const TutorialText* t = stepText();
+    const char* text = t != nullptr ? recordText(t->title) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+const char* tutorialBody()
+{
+    const TutorialText* t = stepText();
+    const char* text = t != nullptr ? recordText(t->body) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+void markTutorialWidget(const Cobjects& w)
+{
+    const ScreenInteraction& s = screenInteraction();
+    if (!s.tutorialRunning || s.tutorialStep == nullptr || gMark == nullptr || &w == gMark)
+        return;
+    const int32_t* v = s.tutorialStep->values;
+    if (v[4] == 0 && v[10] == 0) {
+        hideMark();
+        return;
+    }
+    const bool byData = v[4] != 0 && w.obData == v[4] && w.obUdef == v[5];
+    const bool byAction = v[10] != 0 && w.obAction == v[10] && w.obUdef == v[11];
+    if (!byData && !byAction)
+        return;
+    // A frame 20 pixels wider on every side, placed in the mark's own parent.
+    const plat::Rect target = absoluteRect(&w);
+    const plat::Rect origin = gMark->parent != nullptr ? absoluteRect(gMark->parent) : plat::Rect{};
+    gMark->obRect[0] = target.left - origin.left - 20;
+    gMark->obRect[1] = target.top - origin.top - 20;
+    gMark->obRect[2] = gMark->obRect[0] + target.width() + 40;
+    gMark->obRect[3] = gMark->obRect[1] + target.height() + 40;
+    changeStateBits(gMark, wstate::kHidden, false, 0, 0, 0, 0, false);
+    setStateBits(gMark, wstate::kPulse, v[10] != 0 && v[10] == w.obAction);
+    gMark->obState |= wstate::kRedraw;
+}
+
+void nextTutorial()
+{
+    for (int i = 1; i < kTutorialChoices; ++i) {
+        const int n = (gChoice + i) % kTutorialChoices;
+        if (tutorialExists(n)) {
+            ScreenInteraction& s = screenInteraction();
+            s.tutorialRunning = true;
+            s.tutorialStep = firstStep(n);
+            gChoice = n;
+            break;
+        }
+    }
+    gGameApp.requestRefresh();
 }

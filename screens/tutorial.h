@@ -1,5 +1,7 @@
-// The tutorial: its steps (section TUTORIAL, one list in step order) and its texts
-// (section TUTORIALTEXT).
+// The tutorials: their steps (section TUTORIAL, one list per tutorial) and texts (section
+// TUTORIALTEXT) read from INI\Tutorials\Tutorials.INI, the tutorial being played (its
+// panel, the mark around the widget a step points at, the next tutorial) and the tutorial
+// list of the menus.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,11 +9,20 @@
 #include "core/lists.h"
 #include "core/record_text.h"
 
-// One step of the tutorial. values[4] is the expected data code, values[10] the expected
-// action code, values[11] the expected widget id.
+class Coblistbox;
+class Cobjects;
+
+// One step of a tutorial: 14 values.
+//   values[0]   the TUTORIALTEXT entry the panel shows (title and text)
+//   values[4]   a data code whose widget the mark points at (0: none); with action 16 the
+//               data code the awaited click's widget must carry
+//   values[5]   that widget's id
+//   values[10]  the action code of the awaited click; 0 ends the tutorial at this step,
+//               kTutorialContinue waits for the panel's Continue button
+//   values[11]  the id of the widget the awaited click must hit
 class TutorialStep : public CLListItem {
 public:
-    int32_t step = 0;            // 1..29, the section's header value
+    int32_t step = 0;            // the tutorial it belongs to, 1..29
     int32_t values[14] = {};
 };
 
@@ -24,9 +35,40 @@ struct TutorialText {
 static_assert(sizeof(TutorialText) == 8);
 
 constexpr int kTutorialTexts = 512;
-constexpr int kTutorialSteps = 29;
-extern CLListHead gTutorialSteps;
+// Thirty tutorial lists; tutorials are numbered 1 to 29 (list 0 stays empty).
+constexpr int kTutorialChoices = 30;
+constexpr int kTutorialSteps = kTutorialChoices - 1;
+// The action code of the tutorial panel's Continue button.
+constexpr int32_t kTutorialContinue = 1916;
+extern CLListHead gTutorialLists[kTutorialChoices];
 extern TutorialText gTutorialTexts[kTutorialTexts];
 
 // Frees the steps and the texts.
 void releaseTutorial();
+// Empties the lists and reads INI\Tutorials\Tutorials.INI again (not while a tutorial
+// runs: its steps stay as they are).
+void loadTutorials();
+// One row per tutorial that has steps: its first step's title ("Tutorial N" without one),
+// the tutorial's number as row value; the selection is kept.
+void fillTutorialList(Coblistbox& list);
+// Whether tutorial `choice` has steps.
+bool tutorialExists(int choice);
+
+// Starts tutorial `choice` at its first step and shows its panel over the game screen;
+// false (nothing changes) when there is no such tutorial.
+bool startTutorial(int choice);
+// Ends the running tutorial and takes its panel and mark away.
+void endTutorial();
+// The running tutorial's step still awaits a click (its action code is not 0).
+bool tutorialActive();
+// The step awaits a click somewhere else than on the panel's Continue button.
+bool tutorialWaiting();
+// The title and text of the running step (empty texts when none).
+const char* tutorialTitle();
+const char* tutorialBody();
+// Moves the mark around `w` when the running step points at it (the content pass of every
+// widget calls it).
+void markTutorialWidget(const Cobjects& w);
+// The next tutorial after the running one, in number order, wrapping; none found (within
+// 29 steps) changes nothing.
+void nextTutorial();

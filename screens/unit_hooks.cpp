@@ -48,7 +48,7 @@ CUnitList* subjectUnit(const HookCall& c)
 
 CUnitList* rowUnit(const HookCall& c)
 {
-    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue == kHeaderRow)
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue < 0)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(c.list->selected->obUdef));
     return u != nullptr && unitLive(*u) ? u : nullptr;
@@ -67,10 +67,57 @@ void fillRows(Coblistbox& list, World& world, bool reserve)
 
 // Content.
 
+constexpr int32_t kFormationRow = -2;
+
+// The region's active units in their groups: a header row (`forcecontents` entry of the
+// group) for each group with units, the open group's units, or for the formations group one
+// "[ n] name" row per formation. Group 1 opens until the player opens another.
 void unitList(HookCall& c)
 {
-    if (c.list != nullptr)
-        fillRows(*c.list, theWorld(), false);
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    const int region = int(world.state.localRegion);
+    int open = list.openGroupSet ? int(list.openGroup) : 1;
+    UnitListGroups groups = unitListGroups(world, region, open, list.sortColumns[0]);
+    int32_t* counts = listFilterState().viewCounters();
+    for (int g = 0; g < kUnitListGroups; ++g)
+        counts[g] = groups.counts[g];
+    list.saveSelection();
+    list.clearRows(true);
+    for (int g = 1; g < kUnitListGroups; ++g) {
+        if (groups.counts[g] == 0)
+            continue;
+        const char* title = LOCALIZED(forcecontents, g);
+        list.addTextRowCopy(title != nullptr ? title : "", g, kHeaderRow, false);
+        if (g != open)
+            continue;
+        if (g == kFormationGroup) {
+            std::vector<Formation> rows = groups.formations;
+            if (list.sortColumns[0] == 1)
+                std::stable_sort(rows.begin(), rows.end(), [](const Formation& a, const Formation& b) {
+                    return formationRowText(a.number) < formationRowText(b.number);
+                });
+            for (const Formation& f : rows)
+                list.addTextRowCopy(formationRowText(f.number).c_str(), f.number, kFormationRow, false);
+        } else {
+            for (const CUnitList* u : groups.open)
+                list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+        }
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+    // With the units on duty open, the map's selection is chosen in the list as well.
+    if (open == 1 && list.rows != nullptr) {
+        const std::vector<CUnitList*> selected = selectedUnits();
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (row->groupValue == 0 && !row->on() &&
+                std::any_of(selected.begin(), selected.end(),
+                            [&](const CUnitList* u) { return int32_t(u->handle) == row->obUdef; }))
+                list.selectRow(row, false, true);
+    }
 }
 
 void reserveList(HookCall& c)
@@ -333,6 +380,29 @@ void branchRowChosen(HookCall& c)
     unitRowChosen(c);
 }
 
+// In the unit list a header opens its group (or closes it), a formation row selects the
+// formation's units, a unit row is chosen as in the other lists.
+void unitListRowChosen(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->selected == nullptr)
+        return;
+    const Cobjects& row = *list->selected;
+    if (row.groupValue == kHeaderRow) {
+        // A closed list keeps a group number no row has, so that group 1 does not open again.
+        constexpr int kNoGroupOpen = 255;
+        const int group = row.obUdef;
+        const int open = list->openGroupSet ? int(list->openGroup) : 1;
+        list->setViewIndex(open == group ? kNoGroupOpen : group);
+        return;
+    }
+    if (row.groupValue == kFormationRow) {
+        selectGroup(false, row.obUdef);
+        return;
+    }
+    unitRowChosen(c);
+}
+
 // A double click opens the unit's details.
 void unitRowOpened(HookCall& c)
 {
@@ -362,25 +432,12 @@ const char* typedNameIn(Cobjects* w)
     return nullptr;
 }
 
-// The panel's list box filled by `code` (the reserves list 937 that the reserve assignments
-// act on, the branch list 1056 that the unit list buttons act on), or none.
-Coblistbox* listIn(Cobjects* w, int code)
-{
-    for (; w != nullptr; w = w->next) {
-        if (w->type == 19 && w->obData == code)
-            return static_cast<Coblistbox*>(w);
-        if (Coblistbox* l = listIn(w->firstChild, code))
-            return l;
-    }
-    return nullptr;
-}
-
 // The branch list's chosen units sent home (628, 1622) or added to the map's selection (1978).
 void branchListCommand(HookCall& c)
 {
     World& world = theWorld();
     plat::Lock lock(world.worldLock);
-    Coblistbox* list = listIn(c.panel.root, 1056);
+    Coblistbox* list = listInPanel(c.panel.root, 1056);
     if (list == nullptr)
         return;
     if (c.widget.obAction == 1978)
@@ -402,7 +459,7 @@ void assignReserves(HookCall& c)
             assignListUnits(world, *list, code == 1291, nullptr, false, code == 1209);
         return;
     }
-    Coblistbox* list = listIn(c.panel.root, 937);
+    Coblistbox* list = listInPanel(c.panel.root, 937);
     if (list == nullptr)
         return;
     CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;
@@ -441,12 +498,13 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 1307, unitComplement);
     addScreenHook(HookKind::Content, 1775, unitReadiness);
     addScreenHook(HookKind::Content, 1958, unitGroupText);
-    addScreenHook(HookKind::Content, 1094, carriedUnitList);
+    addScreenHooks(HookKind::Content, {1094, 1191}, carriedUnitList);
     addScreenHook(HookKind::Content, 1750, unitDetailPage);
     addScreenHook(HookKind::State, 170, nameFieldOpened);
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
-    addScreenHooks(HookKind::Activate, {818, 937}, unitRowChosen);
+    addScreenHook(HookKind::Activate, 818, unitListRowChosen);
+    addScreenHook(HookKind::Activate, 937, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
     addScreenHooks(HookKind::DoubleClick, {818, 937, 1015, 1056, 1094}, unitRowOpened);
     addScreenHooks(HookKind::DoubleClick, {976, 1581}, unitRowOpenedCentred);

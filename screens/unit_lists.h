@@ -1,5 +1,8 @@
 // The units department's lists: which of a region's units they hold and in what order.
 #pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 class CUnitList;
@@ -24,6 +27,39 @@ struct BranchUnitGroups {
 };
 BranchUnitGroups branchUnitGroups(World& world, int region, int branch, int openClass, int sortColumn);
 
+// The list box filled by `code` in a widget tree, or none.
+class Cobjects;
+Coblistbox* listInPanel(Cobjects* tree, int code);
+// The unit lists the unit screens' buttons act on: the first (the branch list 1056), the
+// second (the reserves 937) and the third (a class or branch list: 565, 566, 976, 1015). A
+// list registers itself when its screen is laid out; the screen's name and the list's code
+// are kept, so a rebuilt screen is found anew and a list that is gone is none.
+enum class UnitListRole { First, Second, Third };
+void registerUnitList(UnitListRole role, const char* screen, int code);
+// The registered list: in `panel` (the one acted on) when it holds one, else in its screen.
+Coblistbox* registeredUnitList(UnitListRole role, Cobjects* panel);
+
+// The region's units on active duty in the unit list's groups: 1 those in good order, 2 those
+// falling back (state bit 0), and 4 the formations (numbered unit groups) with units. Counts
+// per group, the open group's units in list order, and the formations by number with their
+// unit counts and arm (kMixedArms when their units are of several arms).
+constexpr int kUnitListGroups = 5;
+constexpr int kFormationGroup = 4;
+constexpr int kMixedArms = 4;
+struct Formation {
+    int number = 0;
+    int units = 0;
+    int arm = -1;
+};
+struct UnitListGroups {
+    int counts[kUnitListGroups] = {};
+    std::vector<CUnitList*> open;
+    std::vector<Formation> formations;
+};
+UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn);
+// A formation's row text: "[ n] name", the name being the region's word for a formation.
+std::string formationRowText(int number);
+
 // The units of a list's rows (row ids are unit handles): the chosen rows, or with `marked` the
 // marked ones; header rows and units that are gone are left out.
 std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked);
@@ -36,3 +72,26 @@ void assignListUnits(World& world, const Coblistbox& list, bool marked, CUnitLis
 void returnListUnits(World& world, Coblistbox& list);
 // Adds the chosen rows' units to the map's selection and moves the list's choice on.
 void selectListUnits(World& world, Coblistbox& list);
+// Orders the chosen rows' units (kind 250 cancels their orders) to the hex, each in its
+// owner's name, and moves the list's choice on.
+void orderListUnits(World& world, Coblistbox& list, uint32_t kind, uint32_t hex);
+// Sets (on) or clears order-flag bits of the chosen rows' units, one command each; with
+// several changes, all of them for each unit before the list's choice moves on.
+struct OrderFlagChange {
+    uint32_t bits;
+    bool on;
+};
+void setListOrderFlags(World& world, Coblistbox& list, std::initializer_list<OrderFlagChange> changes);
+void setListOrderFlag(World& world, Coblistbox& list, uint32_t bits, bool on);
+// The order-flag requests of the chosen (or marked) rows' units.
+void queueListOrderFlags(World& world, Coblistbox& list, bool marked);
+// Whether a unit is one to hold back (1) or to call up first (0) when its list is reviewed.
+int reviewPass(World& world, const CUnitList& unit);
+// Reviews the chosen (or marked) rows' units in two passes, those ready to be called up
+// first: a chosen unit waiting to be mobilised has that taken back, the others ask to be
+// called up from reserve.
+void reviewListUnits(World& world, Coblistbox& list, bool marked);
+// The same review for the local region's reserves on a hex (packed).
+void reviewHexUnits(World& world, uint32_t hex);
+// Takes the reserve orders off every ready reserve unit aboard the carrier.
+void releaseReserveOrders(World& world, const CUnitList& carrier);

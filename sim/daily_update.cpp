@@ -157,7 +157,7 @@ void endOfTurn(World& world, AppWindow& log)
         record("endOfTurnRegion", i);
         r->closeExpenseBlock();
         r->computeSocialCosts(world);
-        const float* m = r->work.budget.militarySpending;
+        const float* m = r->unitCosts;
         const float sum = (m[2] + m[0]) + m[1];
         const float factor = govTypeFactor(r->govtype, 7);
         r->simulated.preparednessCost = preparednessCost(sum, factor, r->simulated.defcon);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <algorithm>
+#include <vector>
 
 #include "ai/ai_thread.h"
 #include "ai/region_phases.h"
@@ -198,7 +199,41 @@ void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
         visibility[i] = uint8_t(std::min(v, 254));
 }
 
-void hexSupply(World& world, uint32_t i)
+namespace {
+
+// The supply levels the pass reads: the hexes' own bytes, or the world's packed copy of
+// them (World::hexSupplyCopy), which a minute's pass reaches far more cheaply than hexes
+// spread over the whole map. Every write goes to the hex and, while it is kept, the copy.
+struct HexSupplyLevels {
+    Hex* hexes;
+    uint8_t* copy;      // the kept copy, or null
+    bool readCopy;      // read the copy (the pass) or the hexes
+    uint8_t at(uint32_t j) const { return readCopy ? copy[j] : hexes[j].supplyLevel; }
+    void set(uint32_t j, uint8_t v) const
+    {
+        hexes[j].supplyLevel = v;
+        if (copy)
+            copy[j] = v;
+    }
+};
+
+// The six neighbours of hex (x, y) as the pass finds them (passNeighbour); inside the map
+// they are fixed offsets by the column's parity, which `offsets` allows.
+void passNeighbours(const World& world, uint32_t i, int x, int y, bool offsets, uint32_t (&around)[6])
+{
+    const int width = world.header.width;
+    if (offsets && x > 0 && x + 1 < width && y > 0 && y + 1 < world.header.height) {
+        const int* dy = (x & 1) ? kHexDyOdd : kHexDyEven;
+        for (int d = 0; d < 6; ++d)
+            around[d] = uint32_t(int(i) + dy[d] * width + kHexDx[d]);
+        return;
+    }
+    for (int d = 0; d < 6; ++d)
+        around[d] = passNeighbour(world, x, y, d);
+}
+
+// The supply step of hex i, reading and writing the levels through `levels`.
+void spreadSupply(World& world, uint32_t i, const HexSupplyLevels& levels, bool offsets)
 {
     Hex& h = world.hexes[i];
     if (h.owner == 0)
@@ -212,13 +247,12 @@ void hexSupply(World& world, uint32_t i)
         const int ho = h.owner;
         const bool hOpen = isOpenWater(world, h);
         uint32_t around[6];
-        for (int d = 0; d < 6; ++d)
-            around[d] = passNeighbour(world, x, y, d);
+        passNeighbours(world, i, x, y, offsets, around);
         bool connected = false;
         for (int d = 0; d < 6 && !connected; ++d) {
-            const Hex& n = world.hexes[around[d]];
-            if (n.supplyLevel <= S)
+            if (levels.at(around[d]) <= S)
                 continue;
+            const Hex& n = world.hexes[around[d]];
             if (!hOpen)
                 connected = !isOpenWater(world, n) && passageSet(world, ho, 0).has(n.owner);
             else
@@ -227,14 +261,20 @@ void hexSupply(World& world, uint32_t i)
         }
         if (!connected && !source) {
             S -= std::min(S, 60);
-            h.supplyLevel = uint8_t(S);
+            levels.set(i, uint8_t(S));
         } else {
             const TerrainType* th = terrainOf(world, h);
             const int32_t roadValue = typeSupplyCost(world, kUnitTypeRoad);
+            // What the hex itself offers a land step, but for its features (which depend on
+            // the direction): found once, on the first step that asks.
+            bool baseKnown = false;
+            int32_t base = 0;
             for (int d = 0; d < 6; ++d) {
-                Hex& n = world.hexes[around[d]];
-                if (int32_t(n.supplyLevel) >= S - 6)
+                const uint32_t j = around[d];
+                const int32_t nLevel = levels.at(j);
+                if (nLevel >= S - 6)
                     continue;
+                Hex& n = world.hexes[j];
                 const int no = n.owner;
                 const TerrainType* tn = terrainOf(world, n);
                 int32_t c1 = 0;
@@ -246,17 +286,21 @@ void hexSupply(World& world, uint32_t i)
                 }
                 int32_t c2 = 0;
                 if (passageOpen(world, ho, no, 0)) {
-                    int32_t c = th ? landCost(*th) : 0;
                     uint32_t flags = 0;
                     int32_t value = 0;
-                    if (installationCost(world, installationOf(world, h), flags, value)) {
-                        if (flags & kTypeSupplyLowers)
-                            lower(c, value);
-                        else if (flags & kTypeSupplySets)
-                            c = value;
+                    if (!baseKnown) {
+                        base = th ? landCost(*th) : 0;
+                        if (installationCost(world, installationOf(world, h), flags, value)) {
+                            if (flags & kTypeSupplyLowers)
+                                lower(base, value);
+                            else if (flags & kTypeSupplySets)
+                                base = value;
+                        }
+                        if (h.flags & kHexRoad)
+                            lower(base, roadValue);
+                        baseKnown = true;
                     }
-                    if (h.flags & kHexRoad)
-                        lower(c, roadValue);
+                    int32_t c = base;
                     for (int slot = 1; slot >= 0; --slot)
                         if (featureActive(h, slot) && featurePoints(h, slot, d))
                             lower(c, featureValue(world, h, slot));
@@ -273,15 +317,24 @@ void hexSupply(World& world, uint32_t i)
                 }
                 const int32_t cost = std::max(c1, c2);
                 if (cost > 0) {
-                    const int32_t raised = std::min(S / 10 + 1 + int32_t(n.supplyLevel), S - cost);
-                    if (raised > int32_t(n.supplyLevel))
-                        n.supplyLevel = uint8_t(std::min(raised, 255));
+                    const int32_t raised = std::min(S / 10 + 1 + nLevel, S - cost);
+                    if (raised > nLevel)
+                        levels.set(j, uint8_t(std::min(raised, 255)));
                 }
             }
         }
     }
     if (h.supplyLevel != 0 && !source)
-        h.supplyLevel = uint8_t(h.supplyLevel - 1);
+        levels.set(i, uint8_t(h.supplyLevel - 1));
+}
+
+} // namespace
+
+void hexSupply(World& world, uint32_t i)
+{
+    World::HexSupplyCopy& copy = world.hexSupplyCopy;
+    const bool kept = copy.valid && copy.levels.size() == world.hexes.size();
+    spreadSupply(world, i, HexSupplyLevels{world.hexes.data(), kept ? copy.levels.data() : nullptr, false}, false);
 }
 
 void runHexPass(World& world, uint8_t* visibility)
@@ -297,6 +350,14 @@ void runHexPass(World& world, uint8_t* visibility)
     const bool fog = visibility && (world.setup.head.ruleFlags & kRuleFogOfWar);
     if (state.shiftRegister == 0)
         state.shiftRegister = 1;   // a stuck generator would never draw a hex
+    World::HexSupplyCopy& copy = world.hexSupplyCopy;
+    if (!copy.valid || copy.levels.size() != world.hexes.size()) {
+        copy.levels.resize(world.hexes.size());
+        for (size_t k = 0; k < world.hexes.size(); ++k)
+            copy.levels[k] = world.hexes[k].supplyLevel;
+        copy.valid = true;
+    }
+    const HexSupplyLevels levels{world.hexes.data(), copy.levels.data(), true};
     int32_t visited = 0;
     while (visited < state.hexQuota) {
         state.shiftRegister = stepShiftRegister(state.shiftRegister);
@@ -318,7 +379,7 @@ void runHexPass(World& world, uint8_t* visibility)
             }
             if (fog)
                 hexVisibility(world, visibility, i, bonus);
-            hexSupply(world, i);
+            spreadSupply(world, i, levels, true);
             ++visited;
         }
     }
@@ -332,6 +393,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
     int32_t phase = 0;
     if (state.minuteOfDay == 0)
         return 0;
+    bool dayStart = true;
     while (state.minuteOfDay != 0) {
         const uint8_t period = periodForMinutesLeft(int32_t(state.minuteOfDay));
         if (period != state.period) {
@@ -352,6 +414,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             simulationTimings().unitStepNs += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                            std::chrono::steady_clock::now() - stepStart)
                                                            .count());
+            // The day's passes may have changed supply levels: the hex pass takes its copy
+            // afresh on the day's first minute.
+            if (dayStart)
+                world.supplyLevelsChanged();
+            dayStart = false;
             std::vector<uint8_t>& sight = lineOfSightMap();
             runHexPass(world, sight.size() >= world.hexes.size() && !sight.empty() ? sight.data() : nullptr);
             runDueScenarioEvents(world, 0);

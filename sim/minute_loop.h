@@ -33,6 +33,8 @@ inline int32_t hexQuotaFor(int32_t hexCount) { return hexCount / 240 + 1; }
 void runHexPass(World& world, uint8_t* visibility);
 
 // The per-hex work of the hex pass on hex i; bonus is the local region's visibility bonus.
+// hexSupply reads the hexes' own levels and finds each neighbour by hexNeighbour's rules;
+// the pass does the same through the world's packed copy of the levels.
 void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus);
 void hexSupply(World& world, uint32_t i);
 

@@ -38,11 +38,9 @@ int main(int argc, char** argv)
     context.codeScreens = hardWiredScreenNames();
     // The screen builder's own screen: its panel class reads its property and command codes.
     context.ownCodeScreens = {"BUILDERX"};
-    // Known gaps, filled by the work that makes these screens and writes these handlers: the
-    // map editor's main screen, the network lobby, the tutorial, game-over and tip-of-the-day
-    // popups; the chat list the CHAT screen carries. The check fails once one is filled, so the
-    // list cannot outlive its gaps.
-    context.waitingScreens = {"POP_TUT"};
+    // Known gaps, filled by the work that makes these screens and writes these handlers. The
+    // check fails once one is filled, so the list cannot outlive its gaps.
+    context.waitingScreens = {};
     context.waitingCodes = {};
     std::vector<std::string> waiting;
     context.waiting = &waiting;

@@ -1,8 +1,13 @@
-// make_imagery: writes the satellite imagery of the bundled map: one small JPEG per cell of
-// the 80 x 40 grid over the world (GRAPHICS\Imagery\W<column><row>.JPG), coloured from the
-// terrain of the hexes each pixel falls on (the game scales them to the tile size), and the
-// map's overview picture (GRAPHICS\Imagery\<map>.PNG), one pixel per hex and 4 spare columns.
-//   make_imagery [--data DIR] [--map NAME] [--size PIXELS]
+// make_imagery: writes the satellite imagery of the bundled map, cut as the map view's
+// imagery layer places it. The overview picture (GRAPHICS\Imagery\<map>.PNG) has PIXELS
+// pixels per hex column (and as many per row's height share), plus the 4 spare columns the
+// overview grid overlaps into, each pixel coloured from the terrain of the hex its centre
+// falls on. The detail tiles (GRAPHICS\Imagery\W<column><row>.JPG) each stand for 102.2
+// pixels of the picture from (102 column + 0.2, 102 row + 0.2), the 1,022 middle pixels of a
+// 1,024-pixel square; they are written SIZE pixels square (the game scales them to 1,024), for
+// the columns of the picture and the view's reach past the east-west seam, and the rows of
+// the picture.
+//   make_imagery [--data DIR] [--map NAME] [--pixels-per-hex PIXELS] [--size PIXELS]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,8 @@
 #include <vector>
 
 #include "display/imagery_tiles.h"
+#include "display/map_imagery.h"
+#include "mapview/map_view.h"
 #include "game/wiring.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -30,13 +37,38 @@ uint32_t terrainColour(int terrain)
     return terrain >= 0 && terrain < int(std::size(kColours)) ? kColours[terrain] : 0xFF707A60;
 }
 
+// The colour of the hex a map point falls on; off the map, the deepest water.
+uint32_t colourAt(const World& world, float x, float y)
+{
+    const int32_t w = world.header.width, h = world.header.height;
+    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
+    if (wraps) {
+        const float width = float(w) * kHexColumnUnits;
+        x = std::fmod(x, width);
+        if (x < 0.0f)
+            x += width;
+    }
+    const uint32_t packed = mapPointToHex(x, y, w, h, wraps, false);
+    int32_t column = packedHexX(packed);
+    const int32_t row = packedHexY(packed);
+    if (wraps)
+        column = ((column % w) + w) % w;   // the slant of column 0 reaches past the last column
+    if (column < 0 || row < 0 || column >= w || row >= h)
+        return terrainColour(0);
+    return terrainColour(world.hexes[size_t(row) * size_t(w) + size_t(column)].terrain & 0x1F);
+}
+
+// One detail tile's picture pixels: 1/10 picture pixel per texel of the 1,024-pixel square,
+// the first two texels left out.
+constexpr double kDetailStep = 102.0, kDetailStart = 0.2, kTexelsPerPixel = 10.0;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     wireSubsystems();
     std::string data = "data", map = "SixteenRealms";
-    int size = 32;
+    int size = 512, perHex = 4;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             data = argv[++i];
@@ -44,13 +76,16 @@ int main(int argc, char** argv)
             map = argv[++i];
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
             size = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--pixels-per-hex") == 0 && i + 1 < argc) {
+            perHex = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: make_imagery [--data DIR] [--map NAME] [--size PIXELS]\n");
+            std::fprintf(stderr, "usage: make_imagery [--data DIR] [--map NAME] [--pixels-per-hex PIXELS] [--size PIXELS]\n");
             return 2;
         }
     }
-    if (size < 4 || size > kImageryTileSize) {
-        std::fprintf(stderr, "make_imagery: the size must lie between 4 and %d\n", kImageryTileSize);
+    if (size < 4 || size > kImageryTileSize || perHex < 1 || perHex > 16) {
+        std::fprintf(stderr, "make_imagery: the size must lie between 4 and %d, the pixels per hex between 1 and 16\n",
+                     kImageryTileSize);
         return 2;
     }
     plat::setGameFolder(data);
@@ -61,24 +96,41 @@ int main(int argc, char** argv)
         return 1;
     }
     const int w = world.header.width, h = world.header.height;
+    // The picture: perHex pixels a column, the rows to the same share of the world's height.
+    const int pictureWidth = w * perHex, pictureHeight = h * perHex;
+    const double unitsX = double(w) * kHexColumnUnits / pictureWidth, unitsY = double(h) * kHexRowUnits / pictureHeight;
+    if (pictureWidth + 4 > kOverviewMaxColumns * kOverviewTileStep || pictureHeight > kOverviewMaxRows * kOverviewTileStep) {
+        std::fprintf(stderr, "make_imagery: a picture of %d x %d pixels is larger than the overview grid\n",
+                     pictureWidth + 4, pictureHeight);
+        return 2;
+    }
     const std::filesystem::path folder = std::filesystem::path(data) / "GRAPHICS" / "Imagery";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    // Tiles written before that this cut does not make again are taken away.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 11 && name[0] == 'W' && name.substr(7) == ".JPG")
+            std::filesystem::remove(entry.path(), ec);
+    }
+    // The columns of the picture and those a view at detail zoom reaches past the seam (the
+    // view is never wider than the picture): twice the picture on a wrapping map.
+    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
+    const int columns = std::min(kImageryColumns, int(std::ceil((wraps ? 2.0 : 1.0) * pictureWidth / kDetailStep)));
+    const int rows = std::min(kImageryRows, int(std::ceil(pictureHeight / kDetailStep)));
     int written = 0;
-    for (int row = 0; row < kImageryRows; ++row)
-        for (int column = 0; column < kImageryColumns; ++column) {
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
             plat::Image im;
             im.width = im.height = size;
             im.pixels.resize(size_t(size) * size_t(size));
             for (int py = 0; py < size; ++py)
                 for (int px = 0; px < size; ++px) {
-                    const double fx = (column + (px + 0.5) / size) / kImageryColumns;
-                    const double fy = (row + (py + 0.5) / size) / kImageryRows;
-                    const int x = std::min(w - 1, int(fx * w));
-                    // Odd columns lie half a hex lower.
-                    const int y = std::clamp(int(fy * h - ((x & 1) != 0 ? 0.5 : 0.0)), 0, h - 1);
-                    const int terrain = world.hexes[size_t(y) * size_t(w) + size_t(x)].terrain & 0x1F;
-                    im.pixels[size_t(py) * size + px] = terrainColour(terrain);
+                    // The texel of the 1,024-pixel square this pixel becomes, then the picture.
+                    const double tx = (px + 0.5) * kImageryTileSize / size, ty = (py + 0.5) * kImageryTileSize / size;
+                    const double x = column * kDetailStep + kDetailStart + (tx - 2.0) / kTexelsPerPixel;
+                    const double y = row * kDetailStep + kDetailStart + (ty - 2.0) / kTexelsPerPixel;
+                    im.pixels[size_t(py) * size_t(size) + size_t(px)] = colourAt(world, float(x * unitsX), float(y * unitsY));
                 }
             std::vector<uint8_t> jpeg;
             if (!plat::encodeJpeg(im, 85, jpeg))
@@ -90,18 +142,19 @@ int main(int argc, char** argv)
             ++written;
         }
     plat::Image overview;
-    overview.width = w + 4;
-    overview.height = h;
-    overview.pixels.resize(size_t(overview.width) * size_t(h));
-    for (int y = 0; y < h; ++y)
+    overview.width = pictureWidth + 4;
+    overview.height = pictureHeight;
+    overview.pixels.resize(size_t(overview.width) * size_t(overview.height));
+    for (int y = 0; y < overview.height; ++y)
         for (int x = 0; x < overview.width; ++x)
             overview.pixels[size_t(y) * size_t(overview.width) + size_t(x)] =
-                terrainColour(world.hexes[size_t(y) * size_t(w) + size_t(std::min(x, w - 1))].terrain & 0x1F);
+                colourAt(world, float((x + 0.5) * unitsX), float((y + 0.5) * unitsY));
     std::vector<uint8_t> png;
     if (!plat::encodePng(overview, png))
         return 1;
     std::ofstream(folder / (map + ".PNG"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    std::printf("make_imagery: %d tiles of %d x %d from %s (%d x %d hexes)\n", written, size, size, map.c_str(), w, h);
+    std::printf("make_imagery: %d tiles of %d x %d and a %d x %d picture from %s (%d x %d hexes)\n", written, size,
+                size, overview.width, overview.height, map.c_str(), w, h);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Opens the game window over the bundled scenario's map and draws the map view alone (the
 // terrain layer), as the game screen does under its bars.
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
-//                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N]
+//                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N] [--bench N]
 //                 [--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] [--place TYPE X Y]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
 // Every map layer is on: grid, borders, units and facilities with their status bars, effects;
@@ -14,9 +14,10 @@
 // --place TYPE X Y places unit type TYPE with the mouse over hex X, Y (its placement mark).
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
-// --screenshot saves the last frame as PNG; --bench N draws N frames at the zoom asked for and
+// --screenshot saves the last frame as PNG (of N frames drawn alike with --frames N: from the
+// third on the ground is the kept copy); --bench N draws N frames at the zoom asked for and
 // at the largest zoom (the map's whole height in view) and prints the median time of a whole
-// frame, drawn, presented and finished by the device.
+// frame, drawn, presented and finished by the device, standing still and scrolling.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,11 +98,17 @@ void fillUnits(World& world, int n)
     }
 }
 
-// Median time of a frame drawn, presented and finished by the device.
-double frameTime(Display& d, int frames)
+// Median time of a frame drawn, presented and finished by the device; with moving, the view
+// moves a pixel right before each frame (a scroll: nothing drawn before can be kept).
+double frameTime(Display& d, int frames, bool moving = false)
 {
     std::vector<double> ms;
+    MapView& view = theMapView();
     for (int f = 0; f < frames; ++f) {
+        if (moving) {
+            view.cameraX += view.zoom * float(f % 2 == 0 ? 1 : -1);
+            view.clampCamera();
+        }
         const auto start = std::chrono::steady_clock::now();
         drawFrame(d, true);
         d.device->finish();
@@ -118,7 +125,7 @@ int main(int argc, char** argv)
     wireSubsystems();
     std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
     const char* screenshot = nullptr;
-    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0;
+    int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0, frames = 1;
     bool terrainOnly = false, imagery = false, overlays = false, fog = false;
     int placeType = 0, placeX = 0, placeY = 0;
     int hdLevel = 0;
@@ -138,6 +145,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
         else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
         else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
@@ -150,7 +158,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--hd-level") == 0 && i + 1 < argc) hdLevel = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
-                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--bench N] "
+                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N] [--bench N] "
                                  "[--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] "
                                  "[--place TYPE X Y]\n");
             return 2;
@@ -227,17 +235,20 @@ int main(int argc, char** argv)
     int code = 0;
     if (bench > 0) {
         const double asked = frameTime(d, bench);
+        const double askedMoving = frameTime(d, bench, true);
         const float askedZoom = view.zoom;
         const int shown = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
         view.setZoom(view.maxZoom);
         view.previousZoom = view.zoom;
         view.centreOnHex(world.header.width / 2, world.header.height / 2);
         const double whole = frameTime(d, bench);
+        const double wholeMoving = frameTime(d, bench, true);
         const int shownWhole = (view.lastColumn - view.firstColumn) * (view.lastRow - view.firstRow);
         std::printf("mapview_smoke: map layers at %dx%d, %d frames each, whole redraw: median %.2f ms at zoom "
-                    "%.2f (%d hexes in view), %.2f ms at zoom %.2f (%d hexes, the map's whole height)\n",
+                    "%.2f (%d hexes in view), %.2f ms at zoom %.2f (%d hexes, the map's whole height); "
+                    "scrolling a pixel a frame: %.2f ms and %.2f ms\n",
                     d.backBufferWidth, d.backBufferHeight, bench, asked, double(askedZoom), shown, whole,
-                    double(view.zoom), shownWhole);
+                    double(view.zoom), shownWhole, askedMoving, wholeMoving);
         view.setZoom(askedZoom);
         view.previousZoom = view.zoom;
     }
@@ -248,7 +259,8 @@ int main(int argc, char** argv)
         imageryTiles().loadImageryTiles();
         imageryTiles().uploadDecodedTiles(d);
     }
-    drawFrame(d, false);
+    for (int f = 0; f < frames; ++f)
+        drawFrame(d, false);
     if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) {
         std::fprintf(stderr, "mapview_smoke: cannot write %s\n", screenshot);
         code = 1;

@@ -478,6 +478,25 @@ HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char
     return writeTextDbFile(text, name, folder, ".INI");
 }
 
+HRESULT readOptionsIni(GameOptions& options, const char* name, const char* folder)
+{
+    if (name == nullptr || !plat::isPlainFileName(name)) {
+        writeLog(gAppWindow, "DataLoad: options file name refused: %s\n", name != nullptr ? name : "");
+        return E_FAIL;
+    }
+    TextDbReader reader;
+    if (failed(openTextDb(reader, name, folder, ".INI")))
+        return E_FAIL;
+    reader.conditionMask = 0;
+    GameOptions read = options;
+    GameOptions* const before = gLoaderTargets.options;
+    gLoaderTargets.options = &read;
+    readDataSections(reader, kSecOptions);
+    gLoaderTargets.options = before;
+    options = read;
+    return S_OK;
+}
+
 std::string personalOptionsFile(const char* name)
 {
     return (personalConfigFolder() / (std::string(name != nullptr ? name : "") + ".INI")).string();

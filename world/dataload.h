@@ -77,6 +77,10 @@ void readDataSections(TextDbReader& reader, int startSection);
 // folder); the old file is replaced only when the new one is whole. E_FAIL when the name is
 // not plain or the file cannot be written.
 HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char* folder);
+// Reads section OPTIONS of <folder><name>.INI (a game path or an absolute folder) over the
+// record's present values: options the file does not name keep theirs. The record changes
+// only when the file was read; E_FAIL when the name is not plain or the file cannot be opened.
+HRESULT readOptionsIni(GameOptions& options, const char* name, const char* folder);
 
 // The options the person plays with: the defaults, then the game folder's INI\<name>.INI
 // (the game's own defaults, never written), then the person's copy <name>.INI in the

@@ -188,6 +188,7 @@ void World::freeHexes()
     hexes.clear();
     hexes.shrink_to_fit();
     hexOccupancy.valid = false;
+    supplyLevelsChanged();
     cursorHex = previousCursorHex = hoverHex = nullptr;
     cursorUnit = nullptr;
 }
@@ -313,6 +314,7 @@ void adoptDecodedMap(World& world, DecodedMap& map)
         hexes[i].text = newRecordText(map.pool.data() + hexes[i].text);
     world.hexes.swap(hexes);
     world.hexOccupancy.valid = false;
+    world.supplyLevelsChanged();
     for (Hex& hex : hexes)
         if (hex.text != 0)
             freeRecordText(hex.text);

@@ -308,9 +308,7 @@ struct RegionDailyWork {
     float furtherBudgetA;
     float furtherBudgetB;
     float intelligenceRate;
-    float intelligenceCostBase;
-    float salaryCostBase;
-    float operationsCostBase;
+    uint8_t reservedCostBases[12];
     uint16_t intelligenceCount;
     uint16_t reserved2;
     float intelligenceDailyItem;
@@ -444,7 +442,7 @@ struct Region {
     float techlevel;
     uint32_t technologyFlags;    // bits set by technology effects 200..231
     uint8_t reserved5BD8[8];
-    float unitCosts[3];
+    float unitCosts[3];          // the forces' yearly pay, upkeep and intelligence costs at full rates
     uint8_t reserved5BEC[12];
     float intelligenceItem;      // a yearly intelligence cost item
     uint16_t programmeReady[3];  // special programmes developed and ready to build

@@ -100,8 +100,11 @@ const char* scenarioFolder(uint32_t gameType, uint8_t source)
     }
 }
 
-HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
-                     uint32_t gameType, uint8_t source)
+namespace {
+
+// Reads the scenario; with onlySection set, only that section's rows are taken.
+HRESULT readScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup, uint32_t gameType,
+                     uint8_t source, int onlySection)
 {
     if (name == nullptr || !plat::isPlainFileName(name, kScenarioNameMax)) {
         writeLog(gAppWindow, "Scenario: name refused (not a plain file name): %s\n", name != nullptr ? name : "");
@@ -132,6 +135,7 @@ HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, boo
         if (gLoaderTargets.terrainTypes == nullptr && world.terrainTypes.size() == size_t(kTerrainTypeSlots))
             gLoaderTargets.terrainTypes = world.terrainTypes.data();
         reader.conditionMask = conditionMask;
+        reader.onlySection = onlySection;
         readDataSections(reader, kSecGmc);
         gLoaderTargets = saved;
     } else {
@@ -157,4 +161,17 @@ HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, boo
     copyName(gTables.name, name);
     copyName(gTables.folder, folder);
     return opened;
+}
+
+} // namespace
+
+HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
+                     uint32_t gameType, uint8_t source)
+{
+    return readScenario(world, name, conditionMask, keepSetup, gameType, source, 0);
+}
+
+HRESULT loadScenarioSetup(World& world, const char* name, uint32_t conditionMask, uint32_t gameType, uint8_t source)
+{
+    return readScenario(world, name, conditionMask, true, gameType, source, kSecGmc);
 }

@@ -80,3 +80,7 @@ const char* scenarioFolder(uint32_t gameType, uint8_t source);
 // not a plain file name or the file cannot be read.
 HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
                      uint32_t gameType, uint8_t source);
+// Reads only the scenario's game set-up (its GMC keys, wherever they stand) as loadScenario
+// with keepSetup does, and nothing of its map, regions or forces.
+HRESULT loadScenarioSetup(World& world, const char* name, uint32_t conditionMask, uint32_t gameType,
+                          uint8_t source);

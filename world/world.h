@@ -359,6 +359,16 @@ public:
         std::vector<HexOwners> owners;
         bool valid = false;
     } hexOccupancy;
+    // A packed copy of every hex's supply level for the minute's hex pass, which reads the
+    // levels of the six hexes around each hex it visits: one byte a hex instead of a 24-byte
+    // hex spread over the whole map. The pass takes it at the start of every game day and
+    // whenever it is marked stale; code that changes supply levels while the minutes run
+    // marks it (supplyLevelsChanged), and the pass writes both.
+    struct HexSupplyCopy {
+        std::vector<uint8_t> levels;
+        bool valid = false;
+    } hexSupplyCopy;
+    void supplyLevelsChanged() { hexSupplyCopy.valid = false; }
     // The unit list's units by owner, each in the list's order (by id), removed units
     // included as in the list (world/units_by_owner). Units only join the list during a
     // session, so a list that has grown since the index was built shows it stale; a change

@@ -104,6 +104,14 @@ public:
     void endScene() override {}
     void present() override {}
     plat::Image readBackBuffer() override { return {}; }
+    // Copies of the back buffer into a texture (none unless a test lets the device copy).
+    bool canCopyBackBuffer = false;
+    std::vector<plat::TextureId> backBufferCopies;
+    bool copyBackBuffer(plat::TextureId id, int32_t, int32_t, int32_t, int32_t) override {
+        if (!canCopyBackBuffer || textures.count(id) == 0) return false;
+        backBufferCopies.push_back(id);
+        return true;
+    }
     bool setCursorImage(const plat::Image& picture, int32_t hx, int32_t hy) override {
         cursor = picture;
         hotX = hx;

@@ -6,15 +6,18 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/record_text.h"
 #include "display/panel.h"
 #include "display/widget.h"
+#include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "game/editor_hooks.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "mapview/map_editor.h"
+#include "mapview/map_view.h"
 #include "military/facility_commands.h"
 #include "military/hex_units.h"
 #include "platform/files.h"
@@ -113,12 +116,45 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     type("ME_HNAME", "Port Alder");
     EXPECT_TRUE(hex.flags & kHexHasText);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
-    // Outside the editor a typed value changes no hex.
+    // The map's imagery flag switches on and off again.
+    const uint32_t mapFlags = theWorld().header.flags;
+    press("ME_IMAGERY");
+    EXPECT_EQ(theWorld().header.flags, mapFlags ^ kMapHasImagery);
+    press("ME_IMAGERY");
+    EXPECT_EQ(theWorld().header.flags, mapFlags);
+    // Outside the editor a typed value changes no hex, and the map keeps its flags.
     gGameApp.mode = kAppGameRunning;
     type("ME_OWNER", "3");
     type("ME_HNAME", "Elsewhere");
+    press("ME_IMAGERY");
     EXPECT_EQ(hex.owner, 12);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
+    EXPECT_EQ(theWorld().header.flags, mapFlags);
+}
+
+// The switch under the type list shows the picked type's units on the map; while it is on,
+// the shown type follows the list.
+TEST_F(EditorBar, TheShownTypeFollowsTheSwitchAndThePick)
+{
+    auto& types = static_cast<Coblistbox&>(widget("ME_TYPES"));
+    types.clearRows(false);
+    Cobjects* first = types.addTextRowCopy("First", 11, 11, false);
+    Cobjects* second = types.addTextRowCopy("Second", 12, 12, false);
+    types.selectRow(first, false, false);
+    types.owner->onWidgetChanged(&types);
+    EXPECT_EQ(mapEditor().chosenUnitType, 11u);
+    EXPECT_EQ(theMapView().placementPreviewType, 0);   // not shown until switched on
+
+    Cobjects& show = widget("ME_SHOWTYPE");
+    show.obState |= wstate::kOn;
+    show.owner->onWidgetChanged(&show);
+    EXPECT_EQ(theMapView().placementPreviewType, 11);
+    types.selectRow(second, false, false);
+    types.owner->onWidgetChanged(&types);
+    EXPECT_EQ(theMapView().placementPreviewType, 12);
+    show.obState &= ~wstate::kOn;
+    show.owner->onWidgetChanged(&show);
+    EXPECT_EQ(theMapView().placementPreviewType, 0);
 }
 
 TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)
@@ -137,6 +173,40 @@ TEST_F(EditorBar, ClearingAHexTakesItsUnitsOffMarkedRemoved)
         EXPECT_TRUE(u->stateFlags & kUnitRemoved);
         EXPECT_TRUE(u->stateFlags2 & 1);
     }
+}
+
+// The class slots follow the cursor hex's placed units (classes above 6 share slot 6); the
+// slot of the picked unit's class is lit.
+TEST_F(EditorBar, ClassSlotsShowTheTypeStandingInEachClass)
+{
+    World& world = theWorld();
+    Hex& hex = *world.cursorHex;
+    replaceRecordText(world.unitTypes[1].name, "Fort");
+    replaceRecordText(world.unitTypes[2].name, "Depot");
+    CUnitList& fort = unitOn(hex, 5);
+    fort.unitClass = 2;
+    CUnitList& depot = unitOn(hex, 6);
+    depot.unitType = 2;
+    depot.unitClass = 9;
+    for (CUnitList* u : {&fort, &depot})
+        u->stateFlags |= kUnitPlaced;
+    auto fill = [](const char* name) -> Cobjects& {
+        Cobjects& w = widget(name);
+        w.owner->fillWidget(&w);
+        return w;
+    };
+    Coblistbox& units = static_cast<Coblistbox&>(fill("ME_UNITS"));
+    ASSERT_NE(units.selected, nullptr);
+    const char* want[7] = {"--", "--", "Fort", "--", "--", "--", "Depot"};
+    for (int c = 0; c < 7; ++c) {
+        const std::string name = "ME_CLASS" + std::to_string(c);
+        Cobjects& slot = fill(name.c_str());
+        EXPECT_STREQ(textOf(static_cast<Cobstring*>(&slot)), want[c]) << c;
+        // The first row (Fort) is picked: its class lights its slot.
+        EXPECT_EQ((slot.obState & wstate::kOn) != 0, c == 2) << c;
+    }
+    freeRecordText(world.unitTypes[1].name);
+    freeRecordText(world.unitTypes[2].name);
 }
 
 TEST_F(EditorBar, OneMarkerAHexAndARemovedOneStaysListed)

@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0xc32085f489e20d86ull;
-constexpr uint64_t kStressFiveDayHash = 0x578895c969163358ull;
+constexpr uint64_t kBundledYearHash = 0xbc4ce77a937409e2ull;
+constexpr uint64_t kStressFiveDayHash = 0x8d8223855fe4a8b3ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

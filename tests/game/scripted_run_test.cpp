@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "game/script_runner.h"
+#include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tests/temp_path.h"
@@ -141,6 +142,32 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
 }
 
+// A railway laid from the editor's units page with two presses stands, finished, on the
+// hexes from the first press to the second in the saved map (and on none of them before).
+TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_links.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path previous = plat::gameFolder();
+    World saved, bundled;
+    plat::setGameFolder(root_ / "data");
+    ASSERT_EQ(loadMap(saved, "SixteenRealms"), S_OK);
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    ASSERT_EQ(loadMap(bundled, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    auto railway = [](const Hex& hex) {
+        for (int s = 0; s < 2; ++s)
+            if ((improvementNibble(hex, s, true) & 3) != 0 && (hex.featureDetail[s] & 0x40) != 0)
+                return true;
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{1, 12}, {3, 13}, {5, 14}}) {
+        EXPECT_TRUE(railway(*saved.hexAt(x, y))) << x << "," << y;
+        EXPECT_FALSE(railway(*bundled.hexAt(x, y))) << x << "," << y;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_link_laid.png"));
+}
+
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
 {
     std::string output;
@@ -173,6 +200,50 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     EXPECT_GE(colours.size(), 4u);
     // After Escape the main menu is back.
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
+}
+
+// The first tutorial from the main menu on the bundled tutorial game: each step waits for
+// its own click (the script checks the titles, a wrong click changes nothing), the next
+// tutorial follows, Escape leaves for the main menu. The panel stands in the middle of the
+// display with the mark around the Continue button the first step waits for.
+TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial.script", output), 0) << output;
+    const auto bytes = plat::readFile((root_ / "data" / "tutorial_start.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    // The panel (460 x 236, centred): its dark body where the map was.
+    const uint32_t body = im.at(512, 420);
+    EXPECT_LT(channel(body, 16), 80);
+    EXPECT_LT(channel(body, 8), 80);
+    // The mark: a gold frame 20 pixels round Continue (at 302,450 in the panel's place).
+    const uint32_t mark = im.at(283, 470);
+    EXPECT_GT(channel(mark, 16), 200) << std::hex << mark;
+    EXPECT_GT(channel(mark, 8), 150) << std::hex << mark;
+    EXPECT_LT(channel(mark, 0), 100) << std::hex << mark;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_left.png"));
+}
+
+// Player settings from the options: the grid switched off is saved as "Evening", switched on
+// again, and loading "Evening" from the chooser's list turns it off in the person's options.
+TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/player_settings.script", output), 0) << output;
+    auto gridLine = [](const std::filesystem::path& file) {
+        const auto bytes = plat::readFile(file.string());
+        const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        const size_t at = text.find("\novshowgrid:");
+        return at == std::string::npos ? std::string("missing") : text.substr(at + 1, text.find('\r', at) - at - 1);
+    };
+    EXPECT_EQ(gridLine(personalOptions().parent_path() / "PlayerSet" / "Evening.INI"), "ovshowgrid:\t0, ");
+    EXPECT_EQ(gridLine(personalOptions()), "ovshowgrid:\t0, ");
+    // Nothing went into the game folder.
+    EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "INI" / "PlayerSet"));
 }
 
 // The map steps drive the view: centred on the capital, close in and far out; the map shows
@@ -209,7 +280,7 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
 // the trade page shows one, the budget page its taxes and programmes, the military page the
-// pay set by its slider.
+// pay set by its slider and what the forces cost.
 TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 {
     std::string output;
@@ -234,6 +305,16 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     EXPECT_NE(payBefore, pay) << output;
     EXPECT_GT(pay, 90.0) << output;
     EXPECT_LT(pay, 110.0) << output;
+    // Then what the forces cost: pay and upkeep at their rates and at the full rates, none 0.
+    std::vector<std::string> costs;
+    for (size_t at = output.find(lines.back() + "\n") + lines.back().size() + 1, end;
+         (end = output.find('\n', at)) != std::string::npos && costs.size() < 4; at = end + 1)
+        costs.push_back(output.substr(at, end - at));
+    ASSERT_EQ(costs.size(), 4u) << output;
+    for (const std::string& cost : costs) {
+        EXPECT_EQ(cost.rfind("$ ", 0), 0u) << cost;
+        EXPECT_NE(cost, "$ 0") << output;
+    }
     for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
@@ -335,7 +416,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* shot : {"state.png", "offer.png", "mail.png", "compose.png", "population.png"})
+    for (const char* shot : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+                             "compose.png", "population.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 

@@ -374,6 +374,78 @@ TEST_F(Layers, OverlaySquaresAndLinkMarks)
     EXPECT_EQ(squareAlpha(0xFF000000u, 4.1f, options_), 0);
 }
 
+// The resource overlay: the chosen product's level with the option on, the people without a
+// choice, nothing with the option off; a type being placed wins over the choice.
+TEST_F(Layers, ResourceOverlayShowsTheChosenProduct)
+{
+    Hex hex{};
+    hex.mapBytes14[0] = 0x0C;            // product 1 (column 2) at level 3, product 0 at 0
+    hex.value = encodeHexPopulation(65536);
+    options_.optioncolors[13] = 0xFFFF0000u;
+    SymbolContext context;
+    auto resource = [&]() -> uint32_t {
+        frame_.squares.clear();
+        captureHexSymbols(world_, hex, 3, 2, context, options_, frame_);
+        return frame_.squares.empty() ? 0u : frame_.squares[0].colour;
+    };
+    struct Case {
+        bool option;
+        int32_t overlay, placement;
+        uint32_t colour;
+    } cases[] = {
+        {true, 2, 0, 0xFCFF0000u},   // 0.99 x 255
+        {true, 1, 0, 0u},            // level 0: nothing
+        {true, 0, 0, 0x66FF0000u},   // people: 0.025 x the 4th root of 65,536 (16) x 255 = 102
+        {false, 2, 0, 0u},
+        {true, 1, 2, 0xFCFF0000u},   // the placed type's column before the choice
+    };
+    for (const Case& c : cases) {
+        options_.flags1 = c.option ? optFlags1::ovshowresources : 0;
+        context.resourceOverlay = c.overlay;
+        context.placementColumn = c.placement;
+        EXPECT_EQ(resource(), c.colour) << c.overlay << " " << c.placement;
+    }
+}
+
+// The units of the type being placed: one highlight square each. In the map editor only in the
+// cursor hex's area and of its owner, the area alone from scope 1, everywhere from scope 2 or
+// without a cursor hex.
+TEST_F(Layers, TypeHighlightKeepsToTheEditorsScope)
+{
+    options_.flags1 = 0;
+    unit(1, 1, 1);
+    unit(1, 1, 1);
+    Hex& hex = *world_.hexAt(1, 1);
+    hex.unitBits = 5;
+    SymbolContext context;
+    context.placingType = 1;
+    auto highlights = [&] {
+        frame_.squares.clear();
+        captureHexSymbols(world_, hex, 1, 1, context, options_, frame_);
+        return std::count_if(frame_.squares.begin(), frame_.squares.end(),
+                             [](const MapFrame::Square& q) { return q.cell == kHighlightCell && q.colour == 0x94CC00CCu; });
+    };
+    EXPECT_EQ(highlights(), 2);          // in a game: everywhere, a square per unit
+    struct Case {
+        int32_t scope, area, owner;
+        long squares;
+    } cases[] = {
+        {0, 5, 1, 2},  {0, 5, 2, 0},  {0, 6, 1, 0},   // area and owner
+        {1, 5, 2, 2},  {1, 6, 1, 0},                  // the area alone
+        {2, 6, 2, 2},                                 // everywhere
+        {0, -1, 2, 2},                                // no cursor hex
+    };
+    context.editor = true;
+    for (const Case& c : cases) {
+        context.highlightScope = c.scope;
+        context.cursorArea = c.area;
+        context.cursorOwner = c.owner;
+        EXPECT_EQ(highlights(), c.squares) << c.scope << " " << c.area << " " << c.owner;
+    }
+    context.placingType = 2;
+    EXPECT_EQ(highlights(), 0);
+}
+
 // Ground defence: the terrain's factor against ground attack or the defence of the hex's
 // built facility, drawn only above 1 and capped at alpha 220. Under fog of war the sight
 // overlay darkens what the local player sees little of, and unseen hexes lose their grid line.

@@ -72,3 +72,37 @@ TEST(DailyAccumulators, LossesAndCasualtiesAboveAThousand) {
         EXPECT_EQ(items[0]->args[1], c.number);
     }
 }
+
+// The day's accounting publishes what the forces cost a year at the full rates: the pay of
+// the people in active units and the upkeep of the units summed today. The budget's expense and the
+// end of the turn's preparedness cost then scale them by the rates and the readiness.
+TEST(DailyAccumulators, TheForcesPayAndUpkeepReachTheBudget) {
+    SimWorld f;
+    Region& r = f.region(1);
+    r.govtype = 3;                              // pay factor 0.5, preparedness factor 0.5
+    r.simulated.milspendsalary = 1.5f;
+    r.simulated.milspendmaint = 0.5f;
+    r.simulated.defcon = 2;
+    r.computeIncome(*f.world, 1);
+    const float before = r.simulated.expenseTotal;
+
+    r.gdpc = 1000.0f;
+    r.armyInUnits = 50.0f;                      // people in active units
+    r.military.upkeepTally = 730.0f;            // the units' upkeep summed today
+    r.economyAccounting(*f.world);
+    EXPECT_FLOAT_EQ(r.unitCosts[0], 100000.0f) << "twice the GDP per head for every soldier";
+    EXPECT_FLOAT_EQ(r.unitCosts[1], 730.0f);
+    EXPECT_EQ(r.unitCosts[2], 0.0f);
+
+    r.computeIncome(*f.world, 1);
+    EXPECT_FLOAT_EQ(r.simulated.expenseTotal - before, 0.5f * 100000.0f * 1.5f + 730.0f * 0.5f);
+
+    endOfTurn(*f.world, f.log);
+    EXPECT_FLOAT_EQ(r.simulated.preparednessCost, (730.0f + 100000.0f) * 0.5f * 4.0f * 0.1f);
+
+    // A day without forces costs nothing the next day.
+    r.armyInUnits = 0.0f;
+    r.military.upkeepTally = 0.0f;
+    r.economyAccounting(*f.world);
+    EXPECT_EQ(r.unitCosts[0] + r.unitCosts[1], 0.0f);
+}

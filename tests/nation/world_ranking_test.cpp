@@ -128,10 +128,10 @@ TEST_F(EndOfTurnReport, LinesAsWritten) {
     w.furtherBudgetB = 365;
     w.budget.facilityMaintenance[0] = 4;
     w.budget.facilityMaintenance[1] = 2;
-    w.salaryCostBase = 730;
-    w.operationsCostBase = 2920;
+    r.unitCosts[0] = 730;
+    r.unitCosts[1] = 2920;
     w.intelligenceRate = 1;
-    w.intelligenceCostBase = 730;
+    r.unitCosts[2] = 730;
     w.intelligenceCount = 1;
     w.intelligenceDailyItem = 2;
     w.baseBuildPoints[0] = 3;

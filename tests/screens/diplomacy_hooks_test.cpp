@@ -1,7 +1,8 @@
 // The state page's and the offer screen's buttons on widgets built in code: the commands a
 // mutual break and a sent offer issue (two of the break's in the other region's name; the
 // offer registered with the expiry of its chosen duration), and sending to the local region
-// or with no region chosen doing nothing; a deal without end keeps no count. Writing mail
+// or with no region chosen doing nothing; each side lists what its own region can give; a
+// deal without end keeps no count. Writing mail
 // from the mail screen: a new mail is addressed only to a region a person leads, a reply goes
 // to the sender and takes the answered mail off the list, a mail without a recipient is not
 // sent; the list leaves out items below the importance the options ask.
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "display/panel.h"
+#include "core/record_text.h"
 #include "display/widget.h"
+#include "display/widget_list.h"
 #include "display/widget_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
@@ -25,6 +28,7 @@
 #include "world/game_options.h"
 #include "world/loans.h"
 #include "world/region.h"
+#include "world/technology.h"
 #include "world/world.h"
 
 namespace {
@@ -160,6 +164,99 @@ TEST_F(DiplomacyHooks, EvenAddsTheMoneyThatBalancesTheSidesOnTheSideThatPaysLess
     EXPECT_FLOAT_EQ(offerHalfMoney(offer.requested), offerHalfMoney(offer.offered));
     // The screen's money record is as it was.
     EXPECT_FLOAT_EQ(offerDeal(kOfferMoneyItem).amount, 300000.0f);
+}
+
+// Each side lists what its own region can give: technologies the other does not know.
+TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
+{
+    World& w = theWorld();
+    w.technologies.assign(3, Technology{});
+    for (int t : {1, 2}) {
+        w.technologies[size_t(t)].level = 1;
+        w.technologies[size_t(t)].name = newRecordText("Tech " + std::to_string(t));
+    }
+    w.technologies[1].knownBy.add(2);   // ours
+    w.technologies[2].knownBy.add(3);   // theirs
+    screenState().selection.selectedRegion = 3;
+    screenState().slots[15].subject = kOfferItemTechnology;
+    auto listed = [&](int side) {
+        auto* list = new Coblistbox();
+        list->obData = list->obAction = 1096;
+        list->obUdef = side;
+        list->owner = &panel;
+        addChild(list, root);
+        list->buildParts();
+        panel.fillWidget(list);
+        std::vector<int32_t> ids;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            ids.push_back(row->obUdef);
+        return ids;
+    };
+    EXPECT_EQ(listed(0), (std::vector<int32_t>{1}));
+    EXPECT_EQ(listed(1), (std::vector<int32_t>{2}));
+    for (Technology& t : w.technologies)
+        freeRecordText(t.name);
+    w.technologies.clear();
+}
+
+// Send shows when both sides give something, or one does and the other side is marked as
+// giving nothing on purpose.
+TEST_F(DiplomacyHooks, SendShowsForTwoSidesOrOneAndAMarkedNothing)
+{
+    screenState().selection.selectedRegion = 3;
+    DipOffer& offer = workingDipOffer(3);
+    Cobjects* send = button(871);
+    send->obData = 1284;
+    Cobjects* nothing[2] = {button(1282, 0), button(1282, 1)};
+    auto mark = [&](int side, bool on) {
+        setStateBits(nothing[side], wstate::kOn, on);
+        panel.activateWidget(nothing[side]);
+    };
+    auto shown = [&] {
+        panel.fillWidget(send);
+        return !send->hidden();
+    };
+    const struct {
+        bool ours, theirs, oursMarked, theirsMarked, want;
+    } cases[] = {
+        {false, false, false, false, false}, {false, false, true, true, false},
+        {true, false, false, false, false},  {true, false, false, true, true},
+        {false, true, true, false, true},    {false, true, false, true, false},
+        {true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        offer.clear();
+        if (c.ours)
+            offer.offered.technologies.push_back(1);
+        if (c.theirs)
+            offer.requested.technologies.push_back(1);
+        mark(0, c.oursMarked);
+        mark(1, c.theirsMarked);
+        EXPECT_EQ(shown(), c.want) << c.ours << c.theirs << c.oursMarked << c.theirsMarked;
+    }
+}
+
+// Choosing a deal's period starts it with that period's count of payments; a period out of
+// range counts as the last one.
+TEST_F(DiplomacyHooks, ChoosingAPeriodGivesItsCountOfPayments)
+{
+    screenState().slots[16].subject = kOfferMoneyItem;
+    Cobjects* periods = button(1136);
+    periods->obFlags |= wflag::kRadioGroup;
+    periods->obUdefxc[1] = 1;    // the deal of the chosen goods tab
+    periods->obUdefxc[3] = 16;
+    const struct {
+        int32_t chosen;
+        uint8_t period;
+        int16_t count;
+    } cases[] = {{2, 2, 52}, {0, 0, 1}, {4, 4, 5}, {9, 4, 5}};
+    for (const auto& c : cases) {
+        periods->groupValue = c.chosen;
+        panel.onWidgetChanged(periods);
+        EXPECT_EQ(offerDeal(kOfferMoneyItem).period, c.period) << c.chosen;
+        EXPECT_EQ(offerDeal(kOfferMoneyItem).count, c.count) << c.chosen;
+    }
+    offerDeal(kOfferMoneyItem) = {};
 }
 
 // "No end": a deal paid by period without a count keeps paying; the text carries count 0.

@@ -301,6 +301,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     market->products[2].wmfullcost = 10.0f;   // reference price 2 x 10
     market->products[2].worldPrice = 4.0f;
     local().products[2].stock = 300.0f;
+    local().treasury = 400.0f;                // buys 100 at the world price
     w.hexes[size_t(4 * 8 + 3)].owner = 2;
     w.setCursorHex(3, 4);
     const uint32_t cursor = packHex(3, 4);
@@ -321,7 +322,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
         {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
         {"order price, never below 1 % of the reference", 386, 0.0f, {{0x42, 2, 2, floatWord(floor)}}},
-        {"trade switch", 378, 1.0f, {{0x43, 2, 2, floatWord(1.0f)}}},
+        {"trade bar on what the treasury buys (curve 2)", 378, 0.5f, {{0x43, 2, 2, floatWord(25.0f)}}},
         {"share base", 379, 0.5f, {{0x44, 2, 2, floatWord(1.0f)}}},
     };
     for (const Case& c : sliders) {
@@ -427,6 +428,29 @@ TEST_F(EconomyHooks, MilitaryCostsTakeTheirOwnRates)
         auto* w = add<Cobstring>(k.code);
         panel.refreshContent();
         EXPECT_STREQ(w->text(), k.shown) << k.code;
+    }
+}
+
+// The day's trade of a product, bought (below 0) or sold: the amount bought, its mark, and the
+// quantity held to either side of 0.
+TEST_F(EconomyHooks, TheDaysTradeShowsWhatWasBoughtAndSold)
+{
+    const struct {
+        float traded;
+        const char *bought, *sold, *boughtSigned;
+        bool mark;
+    } cases[] = {{-40.0f, "40", "0", "-40", true}, {0.0f, "0", "0", "0", false}, {25.0f, "0", "25", "0", false}};
+    for (const auto& k : cases) {
+        local().products[3].tradedQuantity = k.traded;
+        auto* bought = add<Cobstring>(878, 0, 3);
+        auto* sold = add<Cobstring>(377, 0, 3);
+        auto* boughtSigned = add<Cobstring>(383, 0, 3);
+        auto* mark = add<Cobstring>(331, 0, 3);
+        panel.refreshContent();
+        EXPECT_STREQ(bought->text(), k.bought) << k.traded;
+        EXPECT_STREQ(sold->text(), k.sold) << k.traded;
+        EXPECT_STREQ(boughtSigned->text(), k.boughtSigned) << k.traded;
+        EXPECT_EQ((mark->obState & wstate::kOn) != 0, k.mark) << k.traded;
     }
 }
 

@@ -526,10 +526,16 @@ TEST_F(Frame, TheTutorialGateLetsOnlyTheExpectedClickThrough)
     app.onMouseButton(513, 1, 10, 10);
     EXPECT_EQ(screen.activated.size(), 2u);
     EXPECT_EQ(s.tutorialStep, &second);
-    // Keys: all ignored but Escape, which leaves for the menus.
+    // Keys: all ignored but Escape, which leaves the game for the menus.
+    static int left = 0;
+    left = 0;
+    const LeaveGameOutlet session = setLeaveGameOutlet([] { ++left; });
     app.onKeyDown(9);
+    EXPECT_EQ(left, 0);
     app.onKeyDown(27);
+    setLeaveGameOutlet(session);
     EXPECT_FALSE(s.tutorialRunning);
+    EXPECT_EQ(left, 1);
     CLListItem::remove(steps, &first);
     CLListItem::remove(steps, &second);
 }

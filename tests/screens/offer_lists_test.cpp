@@ -3,8 +3,9 @@
 // prerequisites the receiver lacks and taking one off takes what needs it; a treaty that
 // extends one offered is not offered again; a unit design is offered only by a region that can
 // field it to one that cannot, brings the technologies it needs and goes when they go; only
-// the giver's own units are offered, and a unit comes back through the text; the region
-// stepping ends after one pass.
+// the giver's own units are offered, and a unit comes back through the text; designs and
+// units are listed by the chosen arm; the ranking groups by continent; the relations box
+// follows the stance; the region stepping ends after one pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,6 +229,11 @@ TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
     addOfferItem(w, offer.offered, kOfferItemUnit, 0x01000005, 1, 2, true);   // once only
     ASSERT_EQ(offer.offered.units.size(), 1u);
     EXPECT_TRUE(offerChoices(w, offer.offered, kOfferItemUnit, 1, 2).empty());
+    // Its value: the type's cost for its strength.
+    w.unitTypes[1].col23 = 40.0f;
+    offer.offered.units[0]->strength = 2.5f;
+    EXPECT_FLOAT_EQ(describeOfferHalf(w, offer.offered, nullptr), 100.0f);
+    w.unitTypes[1].col23 = 0.0f;
     offer.toRegion = 2;
     offer.fromRegion = 1;
     DipOffer back;
@@ -237,6 +243,98 @@ TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
     EXPECT_EQ(back.offered.unitCounts, (std::vector<int32_t>{3}));   // the whole unit
     EXPECT_FALSE(removeOfferItem(w, back.offered, kOfferRowUnit, 0x01000005, true));
     w.freeUnits();
+}
+
+// The design and unit pages list one arm at a time: land (categories up to 3), air (4, 5),
+// sea (6, 7), the rest; every arm when none is chosen.
+TEST_F(OfferLists, DesignsAndUnitsAreListedByTheChosenArm)
+{
+    World& w = theWorld();
+    const struct {
+        int design;
+        uint8_t category;
+    } designs[] = {{5, 0}, {6, 4}, {7, 6}, {8, 9}};
+    for (const auto& d : designs) {
+        UnitType& t = w.unitTypes[size_t(d.design)];
+        t = UnitType{};
+        t.name = newRecordText("Design " + std::to_string(d.design));
+        t.unitCategory = d.category;
+        t.knownBy[0] |= 1u << 1;
+    }
+    uint32_t id = 0x01000001;
+    for (const auto& d : designs) {
+        auto u = std::make_unique<CUnitList>();
+        u->id = id++;
+        u->owner = 1;
+        u->unitType = uint16_t(d.design);
+        u->position = packHex(2, 2);
+        CLListItem::addsorted(w.units, w.storeUnit(std::move(u)));
+    }
+    const struct {
+        int arm;
+        std::vector<int32_t> designs, units;
+    } cases[] = {
+        {0, {5}, {0x01000001}},
+        {1, {6}, {0x01000002}},
+        {2, {7}, {0x01000003}},
+        {3, {8}, {0x01000004}},
+        {-1, {5, 6, 7, 8}, {0x01000001, 0x01000002, 0x01000003, 0x01000004}},
+    };
+    DipOffer offer;
+    for (const auto& c : cases) {
+        std::vector<int32_t> designsListed, unitsListed;
+        for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemDesign, 1, 2, c.arm))
+            designsListed.push_back(r.id);
+        for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemUnit, 1, 2, c.arm))
+            unitsListed.push_back(r.id);
+        EXPECT_EQ(designsListed, c.designs) << c.arm;
+        EXPECT_EQ(unitsListed, c.units) << c.arm;
+    }
+    w.freeUnits();
+    for (const auto& d : designs) {
+        freeRecordText(w.unitTypes[size_t(d.design)].name);
+        w.unitTypes[size_t(d.design)] = UnitType{};
+    }
+}
+
+// Grouped by continent: regions of no named continent first, then one head per continent,
+// the open one's regions under it in ranking order.
+TEST_F(OfferLists, TheRankingGroupsRegionsByTheContinentsNamed)
+{
+    World& w = theWorld();
+    w.region(1)->continentnum = 2;
+    w.region(2)->continentnum = 0;
+    w.region(3)->continentnum = 2;
+    const std::vector<int> order = {3, 1, 2};
+    auto rows = [&](const std::vector<int>& continents, int open) {
+        std::vector<std::pair<int, bool>> out;
+        for (const RankingRow& r : groupedRanking(w, order, continents, open))
+            out.emplace_back(r.id, r.header);
+        return out;
+    };
+    using Rows = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ(rows({}, 0), (Rows{{3, false}, {1, false}, {2, false}}));
+    EXPECT_EQ(rows({2, 5}, 0), (Rows{{2, false}, {2, true}, {5, true}}));
+    EXPECT_EQ(rows({2, 5}, 3), (Rows{{2, false}, {2, true}, {3, false}, {1, false}, {5, true}}));
+    for (int r = 1; r <= 3; ++r)
+        w.region(r)->continentnum = 0;
+}
+
+TEST_F(OfferLists, TheRelationsBoxFollowsHowTheRegionsStand)
+{
+    World& w = theWorld();
+    Region& r = *w.region(1);
+    r.immediate.allied.add(2);
+    r.immediate.atWar.add(3);
+    const struct {
+        int other;
+        const char* want;
+    } cases[] = {{2, "STA2_5C"}, {3, "STA2_5A"}, {1, nullptr}, {0, nullptr}, {200, nullptr}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(relationPanelName(w, r, c.other), c.want) << c.other;
+    r.immediate.atWar.remove(3);
+    EXPECT_STREQ(relationPanelName(w, r, 3), "STA2_5B");
+    r.immediate.allied.remove(2);
 }
 
 TEST_F(OfferLists, RegionSteppingWrapsSkipsAndEndsAfterOnePass)

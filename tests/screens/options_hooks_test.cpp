@@ -10,6 +10,7 @@
 
 #include "display/panel.h"
 #include "display/widget.h"
+#include "mapview/map_view.h"
 #include "platform/files.h"
 #include "screens/options_hooks.h"
 #include "screens/screen_hooks.h"
@@ -111,6 +112,34 @@ TEST_F(OptionsHooks, EachChangeIsWrittenReadBackAndApplied)
     EXPECT_EQ(after.flags1, defaults.flags1);
     EXPECT_EQ(after.autosaveturns, defaults.autosaveturns);
     EXPECT_EQ(std::memcmp(after.opdelaysms, defaults.opdelaysms, sizeof after.opdelaysms), 0);
+}
+
+// A resource button turns the overlay on with its product; its button alone shows on; None
+// turns the overlay off and switches itself off.
+TEST_F(OptionsHooks, ResourceOverlayButtons)
+{
+    CHap* p = findScreen("POP_SETTINGS");
+    ASSERT_NE(p, nullptr);
+    auto shownOn = [&](const char* name) {
+        Cobjects* w = findByName(p->root, name, -1);
+        p->fillWidget(w);
+        return w->on();
+    };
+    click("RESOV3");
+    EXPECT_NE(gGameOptions.flags1 & optFlags1::ovshowresources, 0u);
+    EXPECT_EQ(theMapView().resourceOverlay, 4);
+    EXPECT_NE(reread().flags1 & optFlags1::ovshowresources, 0u);
+    EXPECT_TRUE(shownOn("RESOV3"));
+    EXPECT_FALSE(shownOn("RESOV2"));
+    Cobjects* none = findByName(p->root, "RESOFF", -1);
+    ASSERT_NE(none, nullptr);
+    none->obState |= wstate::kOn;
+    click("RESOFF");
+    EXPECT_EQ(gGameOptions.flags1 & optFlags1::ovshowresources, 0u);
+    EXPECT_EQ(reread().flags1 & optFlags1::ovshowresources, 0u);
+    EXPECT_FALSE(none->on());
+    EXPECT_FALSE(shownOn("RESOV3"));
+    theMapView().resourceOverlay = 0;
 }
 
 TEST(OptionValues, DelaysInSecondsAndSettingNames)

@@ -10,11 +10,13 @@
 
 #include "core/record_text.h"
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "military/hex_units.h"
+#include "military/unit_step.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
@@ -23,6 +25,8 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
+#include "screens/unit_selection.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/localized_texts.h"
@@ -116,6 +120,25 @@ protected:
         return b;
     }
     void press(int32_t code, int32_t udef = 0, bool on = false) { panel.activateWidget(widget(code, udef, on)); }
+    // A unit list of the page filled by `code`, one row per unit.
+    Coblistbox* unitRows(int32_t code, std::initializer_list<const CUnitList*> units)
+    {
+        auto* list = new Coblistbox();
+        list->obData = list->obAction = code;
+        list->owner = &panel;
+        addChild(list, root);
+        list->buildParts();
+        for (const CUnitList* u : units)
+            list->addTextRowCopy("unit", int32_t(u->handle), 0, false);
+        list->layoutRows();
+        return list;
+    }
+    static void chooseAll(Coblistbox& list)
+    {
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (!row->on())
+                list.selectRow(row, false, true);
+    }
     bool shownOn(int32_t code, int32_t udef)
     {
         Cobjects* b = widget(code, udef);
@@ -497,6 +520,419 @@ TEST_F(UnitScreens, TheChosenTypeNamesTheTechnologiesItNeedsLitWhileUnknown)
     for (Technology& t : w.technologies)
         freeRecordText(t.name);
     w.technologies.clear();
+}
+
+TEST_F(UnitScreens, TheClassListsButtonsOrderAndFlagEachChosenUnit)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    Coblistbox* list = unitRows(976, {&a, &b});
+    auto perUnit = [](std::vector<Sent> sent) {
+        std::vector<Sent> out;
+        for (uint32_t id : {11u, 12u})
+            for (Sent s : sent) {
+                s.a0 = id;
+                out.push_back(s);
+            }
+        return out;
+    };
+    struct Case {
+        int code;
+        std::vector<Sent> each;
+    } cases[] = {
+        {1977, {{0x164, kLocal, 0, 250, 0}}},
+        {1740, {{0x164, kLocal, 0, 40, 0}}},
+        {1619, {{0x164, kLocal, 0, 39, 0}}},
+        // Both changes reach each unit before the choice moves on.
+        {621, {{0x152, kLocal, 0, 0x80000000u, 0}, {0x152, kLocal, 0, 0x40000000u, 1}}},
+        {623, {{0x152, kLocal, 0, 0x40000000u, 1}}},
+        {624, {{0x152, kLocal, 0, 0x40000000u, 0}}},
+        {622, {{0x152, kLocal, 0, 0x80000000u, 0}, {0x152, kLocal, 0, 0x40000000u, 1},
+               {0x152, kLocal, 0, 0x20000000u, 1}, {0x111, kLocal, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        clearCommandQueue(w);
+        chooseAll(*list);
+        press(c.code);
+        EXPECT_EQ(queued(w), perUnit(c.each)) << c.code;
+    }
+    // With only the first row chosen, the order goes to it and the choice moves to the next.
+    list->selectRowById(int32_t(a.handle), false, true, false);
+    clearCommandQueue(w);
+    press(1977);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x164, kLocal, 11, 250, 0}}));
+    ASSERT_NE(list->selected, nullptr);
+    EXPECT_EQ(list->selected->obUdef, int32_t(b.handle));
+    // Without a class list nothing goes out.
+    list->obData = 818;
+    clearCommandQueue(w);
+    press(1977);
+    EXPECT_TRUE(queued(w).empty());
+}
+
+TEST_F(UnitScreens, AReviewHandlesTheUnitsReadyToBeCalledUpFirst)
+{
+    World& w = theWorld();
+    w.unitTypes[2].col13 = 10;                     // ten elements at full strength
+    w.unitTypes[2].col22[0] = 10;
+    CUnitList& ready = unit(11, kLocal, 2);        // at full strength: first pass
+    ready.itemCount = 10.0f;
+    ready.alertness = 1.0f;
+    CUnitList& weak = unit(12, kLocal, 2);         // under strength on a foreign hex: second
+    weak.itemCount = 2.0f;
+    weak.alertness = 1.0f;
+    w.hexAt(2, 2)->owner = kOther;
+    CUnitList& noClass = unit(13, kLocal, 1);      // a class-0 type always waits
+    EXPECT_EQ(reviewPass(w, ready), 0);
+    EXPECT_EQ(reviewPass(w, weak), 1);
+    EXPECT_EQ(reviewPass(w, noClass), 1);
+    w.hexAt(2, 2)->owner = kLocal;
+    EXPECT_EQ(reviewPass(w, weak), 0);             // under strength at home: first
+    w.hexAt(2, 2)->owner = kOther;
+    // Chosen units waiting to be mobilised have that taken back, in pass order.
+    for (CUnitList* u : {&ready, &weak, &noClass})
+        u->viewOrder.stateFlags = 0x4000000u;
+    Coblistbox* list = unitRows(1056, {&noClass, &weak, &ready});
+    chooseAll(*list);
+    press(677);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x152, kLocal, 11, 0x4000000u, 0},
+                                            {0x152, kLocal, 13, 0x4000000u, 0},
+                                            {0x152, kLocal, 12, 0x4000000u, 0}}));
+}
+
+TEST_F(UnitScreens, ReleasingACarriersReservesTakesTheReserveOrdersOffTheReadyOnesAboard)
+{
+    World& w = theWorld();
+    CUnitList& carrier = unit(11, kLocal);
+    CUnitList& ready = unit(12, kLocal);
+    CUnitList& unready = unit(13, kLocal);
+    CUnitList& active = unit(14, kLocal);
+    carrier.nextCarried = &ready;
+    ready.nextCarried = &unready;
+    unready.nextCarried = &active;
+    ready.stateFlags |= 0x800;
+    unready.stateFlags |= 0x800;
+    ready.alertness = 0.5f;
+    panel.showValue = int32_t(carrier.handle);
+    press(1979);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x15F, kLocal, 12, 255, 0}, {0x151, kLocal, 12, 0x4000000u, 0}}));
+    carrier.nextCarried = ready.nextCarried = unready.nextCarried = nullptr;
+}
+
+TEST_F(UnitScreens, TheSelectionWidensAndNarrowsByWhatItsUnitsShare)
+{
+    World& w = theWorld();
+    CUnitList& rifles = unit(11, kLocal, 1);
+    CUnitList& moreRifles = unit(12, kLocal, 1);
+    CUnitList& tanks = unit(13, kLocal, 2);
+    CUnitList& busy = unit(14, kLocal, 1);
+    busy.editsInFlight = 1;                          // gathered, but not selected
+    unit(15, kOther, 1);                             // another region's
+    unit(16, kLocal, 1).stateFlags |= kUnitPending;   // being built
+    CUnitList& aboard = unit(17, kLocal, 1);
+    aboard.carrier = &tanks;
+    rifles.viewOrder.settings = 1;                   // speed 1
+    tanks.viewOrder.settings = 2;                    // speed 2
+    moreRifles.viewOrder.settings = 1;
+    auto ids = [] {
+        std::vector<uint32_t> out;
+        for (const CUnitList* u : selectedUnits())
+            out.push_back(u->id);
+        return out;
+    };
+    struct Step {
+        int criterion;
+        std::vector<uint32_t> want;
+    } steps[] = {
+        {kAddTypes, {11, 12}},          // every own rifle unit that may be ordered
+        {kKeepClasses, {11, 12}},
+        {99, {11, 12}},                 // no such criterion: nothing changes
+        {kSelectNone, {}},
+    };
+    selectUnit(&rifles, true, false);
+    for (const Step& s : steps) {
+        press(736, s.criterion);
+        EXPECT_EQ(ids(), s.want) << s.criterion;
+        if (s.criterion == kAddTypes) {
+            EXPECT_EQ(mapOrders().gathered.size(), 3u);   // the busy unit is gathered only
+        }
+    }
+    // Types and classes of a mixed selection; keeping types drops the tanks' type only when
+    // the tanks are not in it.
+    selectUnit(&rifles, true, false);
+    selectUnit(&tanks, false, false);
+    summariseSelection();
+    EXPECT_EQ(selectionSummary().unitType, kSummaryMixed);
+    EXPECT_EQ(selectionSummary().levels[0], kSummaryMixed);
+    EXPECT_EQ(selectionSummary().levels[1], 0);
+    selectUnitsBy(kAddClasses);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{11, 13, 12}));
+    // Groups: the units of the groups present join.
+    clearUnitSelection();
+    selectUnit(&tanks, true, false);
+    assignSelectionToGroup(5, false);
+    selectUnit(&moreRifles, true, false);
+    assignSelectionToGroup(5, true);
+    selectUnit(&tanks, true, false);
+    selectUnitsBy(kAddGroups);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{13, 12}));
+    summariseSelection();
+    EXPECT_EQ(selectionSummary().unitType, kSummaryMixed);
+    resetUnitGroups();
+    // A stale or other-class unit is pruned.
+    std::vector<SelectedUnit> list = mapOrders().selection;
+    tanks.stateFlags |= kUnitRemoved;
+    pruneSelection(list, -1);
+    ASSERT_EQ(list.size(), 1u);
+    moreRifles.unitClass = 1;
+    pruneSelection(list, 0);
+    EXPECT_TRUE(list.empty());
+    aboard.carrier = nullptr;
+    (void)w;
+}
+
+TEST_F(UnitScreens, ChoosingClassesFromAListSelectsTheirUnits)
+{
+    unit(11, kLocal, 1);
+    unit(12, kLocal, 2);
+    unit(13, kLocal, 2);
+    unit(14, kOther, 2);
+    auto* list = new Coblistbox();
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    list->addTextRowCopy("Armour", 2, 0, false);
+    list->addTextRowCopy("Infantry", 0, 0, false);
+    list->layoutRows();
+    list->selectRowById(2, false, true, true);
+    selectTypesFromList(0, *list);
+    std::vector<uint32_t> ids;
+    for (const CUnitList* u : selectedUnits())
+        ids.push_back(u->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{12, 13}));
+    EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);   // mode 0 switches the rows off
+}
+
+TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 1);
+    CUnitList& b = unit(12, kLocal, 2);
+    CUnitList& falling = unit(13, kLocal, 1);
+    falling.stateFlags |= 0x1;
+    CUnitList& air = unit(14, kLocal, 3);
+    air.unitClass = 1;
+    unit(15, kLocal, 1).viewOrder.statusBits = kOrderStatusReserve;   // reserves are not listed
+    unit(16, kOther, 1);
+    for (const auto& [u, group] : {std::pair{&a, 3}, {&b, 3}, {&air, 3}, {&falling, 7}}) {
+        selectUnit(u, true, false);
+        assignSelectionToGroup(group, true);
+    }
+    b.unitClass = 0;
+    UnitListGroups groups = unitListGroups(w, kLocal, 1, 0);
+    EXPECT_EQ(groups.counts[1], 3);
+    EXPECT_EQ(groups.counts[2], 1);
+    EXPECT_EQ(groups.counts[kFormationGroup], 2);
+    ASSERT_EQ(groups.formations.size(), 2u);
+    EXPECT_EQ(groups.formations[0].number, 3);
+    EXPECT_EQ(groups.formations[0].units, 3);
+    EXPECT_EQ(groups.formations[0].arm, kMixedArms);   // land and air units
+    EXPECT_EQ(groups.formations[1].arm, 0);
+    std::vector<uint32_t> open;
+    for (const CUnitList* u : groups.open)
+        open.push_back(u->id);
+    EXPECT_EQ(open, (std::vector<uint32_t>{14, 12, 11}));   // newest type first
+
+    // On the page: headers, the open group's rows; the formations' header opens them and a
+    // formation row selects its units.
+    Coblistbox* list = unitRows(818, {});
+    panel.fillWidget(list);
+    auto texts = [&] {
+        std::vector<int32_t> out;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            out.push_back(row->groupValue);
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<int32_t>{kHeaderRow, 0, 0, 0, kHeaderRow, kHeaderRow}));
+    // The map's selection is chosen in the open group.
+    EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);   // the falling-back unit is not listed
+    selectUnit(&b, true, false);
+    panel.fillWidget(list);
+    ASSERT_NE(list->nextSelectedRow(nullptr), nullptr);
+    EXPECT_EQ(list->nextSelectedRow(nullptr)->obUdef, int32_t(b.handle));
+    EXPECT_EQ(list->nextSelectedRow(list->nextSelectedRow(nullptr)), nullptr);
+    auto choose = [&](int32_t value, int32_t id) {
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            if (row->groupValue == value && row->obUdef == id)
+                list->selectRow(row, false, false);
+        panel.activateWidget(list);
+    };
+    choose(kHeaderRow, kFormationGroup);
+    panel.fillWidget(list);
+    EXPECT_EQ(texts(), (std::vector<int32_t>{kHeaderRow, kHeaderRow, kHeaderRow, -2, -2}));
+    EXPECT_EQ(formationRowText(7).substr(0, 4), "[ 7]");
+    clearUnitSelection();
+    choose(-2, 7);
+    ASSERT_EQ(selectedUnits().size(), 1u);
+    EXPECT_EQ(selectedUnits()[0]->id, 13u);
+    resetUnitGroups();
+}
+
+TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAndAttributes)
+{
+    World& w = theWorld();
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    const TextHandle savedClass = gLocalizedTexts.milclassabbr[2];
+    gLocalizedTexts.milclassabbr[2] = newRecordText("Arm.");
+    freeRecordText(w.unitTypes[2].name);
+    w.unitTypes[2].name = newRecordText("Heavy Tank Battalion");
+    CUnitList& u = unit(11, kLocal, 2);
+    u.serial = 22;
+    EXPECT_EQ(unitLongName(w, u), "22nd Arm. Heavy");
+    selectUnit(&u, true, false);
+    assignSelectionToGroup(3, false);
+    EXPECT_EQ(unitLongName(w, u), "[3] 22nd Arm. Heavy");
+    resetUnitGroups();
+    w.unitTypes[2].flags |= 0x2;   // a facility type goes by its type's name
+    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
+    w.unitTypes[2].flags = 0;
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
+    freeRecordText(gLocalizedTexts.milclassabbr[2]);
+    gLocalizedTexts.milclassabbr[2] = savedClass;
+
+    UnitType t{};
+    struct IconCase {
+        uint32_t flags, flags2;
+        uint16_t p, q, r;
+        int want;
+    } icons[] = {
+        {0x10, 0, 9, 9, 9, 6},        // flag bit 4 whatever the counts
+        {0, 1u << 17, 0, 0, 0, 5}, {0x4, 0, 0, 0, 0, 3},
+        {0, 0, 1, 5, 2, 2},           // third count above both
+        {0, 0, 5, 1, 2, 1},           // capacity below the second count
+        {0, 0, 1, 0, 4, 0},           // capacity above it
+        {0, 0, 0, 0, 0, 4},
+    };
+    for (const IconCase& c : icons) {
+        t.flags = c.flags;
+        t.flags2 = c.flags2;
+        t.col22[0] = c.p;
+        t.col22[1] = c.q;
+        t.col20 = c.r;
+        EXPECT_EQ(unitTypeIconClass(t), c.want) << c.want;
+    }
+    t = UnitType{};
+    t.col26 = 200.0f;                 // exactly 200: size class 2
+    EXPECT_EQ(unitTypeSizeClass(t), 2);
+    t.flags2 = 1u << 20;
+    EXPECT_EQ(unitTypeSizeClass(t), 1);
+    t.col90 = 4;
+    EXPECT_EQ(unitTypeSizeClass(t), 0);
+
+    // Attributes: a class's four columns; the attack cells carry a figure and a count.
+    EXPECT_EQ(unitTypeAttribute(8, 0), 10);
+    EXPECT_EQ(unitTypeAttribute(21, 2), 0);
+    EXPECT_EQ(unitTypeAttribute(22, 0), 0);
+    t = UnitType{};
+    t.rangeByClass[3] = 7.5f;
+    t.col35[7] = 12;
+    float value = 0.0f;
+    int count = 0;
+    ASSERT_TRUE(unitTypeAttributeValue(t, 15, value, count));
+    EXPECT_FLOAT_EQ(value, 7.5f);
+    EXPECT_EQ(count, 12);
+    t.col20 = 10;
+    t.flags = 1u << 12;
+    t.unitCategory = 1;
+    ASSERT_TRUE(unitTypeAttributeValue(t, 34, value, count));
+    EXPECT_FLOAT_EQ(value, 2.0f);
+    EXPECT_EQ(count, -1);
+    EXPECT_FALSE(unitTypeAttributeValue(t, 1, value, count));
+}
+
+TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexsMenu)
+{
+    struct Case {
+        int code, department, page;
+        const char* menu;
+    } cases[] = {{21, 0, 0, "POPUPMENUMAPF"}, {41, 5, 1, "POPUPMENUMAPH"}};
+    for (const Case& c : cases) {
+        closeAllPopups();
+        selectDepartment(kUnitsDepartment);
+        press(c.code, 3);
+        EXPECT_EQ(screenState().department, c.department) << c.code;
+        EXPECT_EQ(screenState().subDepartmentTab[c.department], c.page) << c.code;
+        ASSERT_FALSE(openPopups().empty()) << c.code;
+        EXPECT_EQ(openPopups().back(), c.menu);
+    }
+    closeAllPopups();
+}
+
+TEST_F(UnitScreens, TheUpkeepIsTheDailyChargeForAYearAndAFifthOfItInReserve)
+{
+    CUnitList& u = unit(11, kLocal, 2);
+    u.itemCount = 10.0f;
+    theWorld().unitTypes[2].col29 = 2.0f;   // worth two million
+    screenState().dayDivisor = 1.0f;
+    auto upkeep = [&](bool& shown) {
+        auto* t = new Cobstring();
+        t->obData = 1230;
+        t->obUdefxc[1] = 99;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        shown = !t->hidden();
+        return std::strtof(textOf(t), nullptr);
+    };
+    bool shown = false;
+    panel.showValue = int32_t(u.handle);
+    upkeep(shown);
+    EXPECT_TRUE(shown);
+    const float active = 365.0f * unitDailyUpkeep(theWorld(), u);
+    EXPECT_GT(active, 0.0f);
+    u.simOrder.statusBits = kOrderStatusReserve;
+    EXPECT_FLOAT_EQ(365.0f * unitDailyUpkeep(theWorld(), u), active * 0.2f);
+    panel.showValue = 0;
+    upkeep(shown);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(UnitScreens, TheListButtonsShowByTheChosenUnits)
+{
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& reserve = unit(12, kLocal);
+    Coblistbox* classes = unitRows(976, {&a});
+    Coblistbox* active = unitRows(1056, {&a});
+    Coblistbox* reserves = unitRows(937, {&reserve});
+    auto state = [&](int32_t code) {
+        Cobjects* b = widget(code);
+        panel.initWidget(b);
+        panel.fillWidget(b);
+        return !b->hidden();
+    };
+    EXPECT_FALSE(state(623));             // no unit chosen: neither hold nor let go
+    EXPECT_FALSE(state(624));
+    classes->selectRowById(int32_t(a.handle), false, true, false);
+    EXPECT_TRUE(state(623));
+    EXPECT_FALSE(state(624));
+    a.viewOrder.stateFlags |= 0x40000000u;   // held
+    EXPECT_FALSE(state(623));
+    EXPECT_TRUE(state(624));
+    // Boarding shows when both the active list and the reserves have a unit chosen.
+    EXPECT_FALSE(state(1195));
+    active->selectRowById(int32_t(a.handle), false, true, false);
+    EXPECT_FALSE(state(1195));
+    reserves->selectRowById(int32_t(reserve.handle), false, true, false);
+    EXPECT_TRUE(state(1196));
 }
 
 } // namespace

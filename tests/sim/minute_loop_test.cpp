@@ -5,6 +5,7 @@
 #include <set>
 
 #include "sim/minute_loop.h"
+#include "sim/world_invariants.h"
 #include "tests/sim_fixture.h"
 
 TEST(MinuteLoop, PeriodOfMinutesLeft) {
@@ -125,4 +126,66 @@ TEST(MinuteLoop, SupplyStopsAtClosedBorders) {
     hexSupply(w, 24);
     EXPECT_EQ(w.hexes[14].supplyLevel, 0);
     EXPECT_TRUE(f.region(1).work.contact.has(2));
+}
+
+// The pass reads supply levels from the world's packed copy; the same visits made hex by hex
+// on the hexes themselves must leave every level and every contact as the pass does, at
+// the map's edges and corners (wrapping or not) and after levels changed behind the copy.
+TEST(MinuteLoop, SupplyPassThroughTheCopyMatchesHexByHex) {
+    for (const bool wraps : {false, true}) {
+        plat::forceFloatMode();
+        auto fa = std::make_unique<World>(), fb = std::make_unique<World>();
+        World* worlds[2] = {fa.get(), fb.get()};
+        uint32_t seed = wraps ? 7u : 3u;
+        auto next = [&seed] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+        std::vector<Hex> map(40 * 24);
+        for (Hex& h : map) {
+            const uint32_t r = next();
+            h.owner = uint8_t(r % 7 == 0 ? 0 : 1 + r % 2);
+            h.terrain = uint8_t(r % 4 | (r % 11 == 0 ? 0x20 : 0) | (r % 13 == 0 ? 0x40 : 0));
+            h.flags = uint8_t(r % 5 == 0 ? 0x08 : 0);
+            h.supplyLevel = uint8_t(next() % 256);
+        }
+        for (World* w : worlds) {
+            giveEmptyMap(*w, 40, 24);
+            w->hexes = map;
+            for (int id = 1; id <= 2; ++id) w->obtainRegion(id);
+            w->rebuildRegionIndex();
+            if (wraps) w->header.flags |= kMapWrapsEastWest;
+            for (size_t t = 0; t < w->terrainTypes.size(); ++t) {
+                w->terrainTypes[t].landSupplyCost = t == 3 ? 0 : int32_t(5 + 7 * t);
+                w->terrainTypes[t].seaSupplyCost = t == 3 ? 12 : 0;
+                w->terrainTypes[t].terrainFlags = t == 3 ? kTerrainWater : 0;
+            }
+            w->region(1)->work.passage[0].add(1);
+            w->region(1)->work.passage[1].add(1);
+            w->region(2)->work.passage[0].add(2);
+            w->region(2)->work.passage[0].add(1);
+            w->state.hexQuota = 60;
+            w->state.shiftRegister = 1;
+        }
+        World& a = *worlds[0];
+        World& b = *worlds[1];
+        for (int minute = 0; minute < 300; ++minute) {
+            if (minute == 150) {
+                // A level changed outside the pass, as a hand-over does, and marked.
+                for (World* w : worlds) w->hexes[41].supplyLevel = 250;
+                a.supplyLevelsChanged();
+            }
+            runHexPass(a, nullptr);
+            int32_t visited = 0;
+            while (visited < b.state.hexQuota) {
+                b.state.shiftRegister = stepShiftRegister(b.state.shiftRegister);
+                for (uint32_t i = b.state.shiftRegister - 1; i < b.hexes.size(); i += 4095, ++visited)
+                    hexSupply(b, i);
+            }
+            for (size_t i = 0; i < a.hexes.size(); ++i)
+                ASSERT_EQ(a.hexes[i].supplyLevel, b.hexes[i].supplyLevel)
+                    << "hex " << i << " minute " << minute << (wraps ? " wrapping" : "");
+        }
+        for (int r = 1; r <= 2; ++r)
+            for (unsigned other = 0; other < 256; ++other)
+                EXPECT_EQ(a.region(r)->work.contact.has(other), b.region(r)->work.contact.has(other)) << r << " " << other;
+        EXPECT_EQ(checkWorldInvariants(a, nullptr), 0);
+    }
 }

@@ -688,8 +688,8 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     EXPECT_EQ(b->musictrack, 5);
     EXPECT_STREQ(text(t.techEffectTexts[255]), "Industry");
     EXPECT_STREQ(text(gTutorialTexts[511].body), "Click here");
-    ASSERT_EQ(gTutorialSteps.count, 1);
-    const TutorialStep* step = static_cast<const TutorialStep*>(gTutorialSteps.first);
+    ASSERT_EQ(gTutorialLists[3].count, 1);        // tutorial 3's list
+    const TutorialStep* step = static_cast<const TutorialStep*>(gTutorialLists[3].first);
     EXPECT_EQ(step->step, 3);
     EXPECT_EQ(step->values[4], 40);              // the first value was skipped
     EXPECT_EQ(step->values[11], 110);

@@ -2,6 +2,8 @@
 // the dates, the condition mask and refused names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +111,50 @@ TEST_F(Scenario, KeepSetupTakesTheScenarioHeadAndTheConditionMask)
     EXPECT_EQ(s.head.gamelength, 255);           // a victory date ends the month limit
     EXPECT_EQ(s.head.scenarioSource, 2);
     ASSERT_NE(world_->findRegionById(43), nullptr);
+}
+
+// The set-up alone: the head, texts and dates a whole read with keepSetup gives, set-up keys
+// in a later GMC section included, and nothing of the regions.
+TEST_F(Scenario, SetupOnlyReadGivesTheWholeReadsSetUp)
+{
+    std::FILE* f = std::fopen((folder_ / "CUSTOM" / "Late.Scenario").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("difficulty: 3, 1, 2\nstartymd: 1936, 9, 1\n\n&&CVP\t42, \nregionname \"Orland\"\n"
+               "&&GMC\t0, \nrandomevents: 7\nvictoryymd: 1940, 2, 29\n&&CVP\t44, \nregionname \"Late\"\n&&END\t0, \n",
+               f);
+    std::fclose(f);
+    for (const char* name : {"Small", "Late"}) {
+        SCOPED_TRACE(name);
+        auto whole = std::make_unique<World>();
+        whole->allocateForMap();
+        ASSERT_EQ(loadScenario(*whole, name, 1, true, 0, 2), S_OK);
+        const GameSetup& w = whole->setup;
+        const GameSetupHead head = w.head;
+        const int32_t start = w.startDayNumber, victory = w.victoryDayNumber;
+        const std::string include = text(w.inclfile), playset = text(w.playsetfile);
+        releaseScenarioTables();
+
+        auto only = std::make_unique<World>();
+        only->allocateForMap();
+        ASSERT_EQ(loadScenarioSetup(*only, name, 1, 0, 2), S_OK);
+        const GameSetup& s = only->setup;
+        GameSetupHead read = s.head;
+        read.randomId = head.randomId;   // each new world draws its own
+        EXPECT_EQ(std::memcmp(&read, &head, sizeof head), 0);
+        EXPECT_EQ(s.startDayNumber, start);
+        EXPECT_EQ(s.victoryDayNumber, victory);
+        EXPECT_EQ(text(s.inclfile), include);
+        EXPECT_EQ(text(s.playsetfile), playset);
+        EXPECT_EQ(only->findRegionById(42), nullptr);
+        EXPECT_EQ(only->findRegionById(43), nullptr);
+        EXPECT_EQ(only->findRegionById(44), nullptr);
+        if (std::string(name) == "Late") {
+            EXPECT_EQ(s.head.randomevents, 7);   // from the later GMC section
+        }
+        releaseScenarioTables();
+        resetGameSetup(whole->setup, defaults(), false);
+        resetGameSetup(only->setup, defaults(), false);
+    }
 }
 
 TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)

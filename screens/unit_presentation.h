@@ -1,0 +1,22 @@
+// How the unit screens present a unit and its type: the long form of a unit's name, the icon
+// and size class of a type, and the four attribute cells a type shows by its class.
+#pragma once
+#include <string>
+
+class CUnitList;
+class World;
+struct UnitType;
+
+// The long name: "[g] 3rd Armour Heavy" — number, class and the first word of the type's name
+// (the group tag for the player's own grouped units); the type's name for facility types.
+std::string unitLongName(const World& world, const CUnitList& unit);
+
+// The type's icon class (0..6) and size class (0..3) for the type pictures.
+int unitTypeIconClass(const UnitType& type);
+int unitTypeSizeClass(const UnitType& type);
+
+// The attribute shown in column 0..3 for a type of the class (0 for none).
+int unitTypeAttribute(int classByte, int column);
+// An attribute's value: `value` the figure, `count` how many carry it (attack values only;
+// -1 otherwise). False for an attribute the type cannot show.
+bool unitTypeAttributeValue(const UnitType& type, int attribute, float& value, int& count);

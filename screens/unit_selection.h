@@ -1,0 +1,60 @@
+// Working on the unit selection as a whole: widening or narrowing it by what the selected
+// units have in common (their types, classes or groups), dropping units that no longer
+// qualify, choosing units by class from a list, and the summary of what the selected units
+// share, which the order screens read.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "mapview/map_orders.h"
+
+class Coblistbox;
+class World;
+
+// What the selected units share. Each common value is kMixed when the units differ and kNone
+// while no unit was counted.
+constexpr int32_t kSummaryNone = -2, kSummaryMixed = -1;
+struct SelectionSummary {
+    int32_t unitType = kSummaryNone;
+    int32_t orderLevel = kSummaryNone;     // the order block's level byte
+    int32_t unitKind = kSummaryNone;       // the unit's kind byte
+    int32_t carrierKind = kSummaryNone;
+    int32_t orderKind = kSummaryNone;
+    int32_t speedPercent = kSummaryNone;
+    uint32_t stateFlags = 0xFFFFFFFFu;      // the AND of the units' flag words
+    uint32_t optionByte = 0xFF;             // the AND of the low byte of their order options
+    int32_t levels[16];                     // each setting's common level
+    uint32_t capabilities = 0;              // kCan... bits of any selected unit
+    SelectionSummary();
+};
+constexpr uint32_t kCanAttack = 1, kCanDefend = 2, kHasRange = 4, kHasSpecial = 8, kCanSupply = 16,
+                   kCarriesAircraft = 32;
+SelectionSummary& selectionSummary();
+// Recomputes the summary from the selection.
+void summariseSelection();
+
+// Criteria of selectUnitsBy.
+enum SelectBy : int {
+    kSelectNone = 0,         // empty the selection
+    kKeepTypes = 1,          // keep only units of the types present
+    kKeepClasses = 2,        // keep only units of the classes present
+    kAddTypes = 3,           // add every own unit of a type present
+    kAddTypesInView = 4,     // ... that stands in the map's view
+    kAddClasses = 5,         // add every own unit of a class present
+    kAddClassesInView = 6,   // ... that stands in the map's view
+    kAddGroups = 7,          // add every own unit of a group present
+};
+// Changes the selection by the criterion (0..7); nothing for any other value. The units added
+// are the local region's live units that are neither being built nor aboard another; only
+// those not busy with order changes join the selection itself.
+void selectUnitsBy(int criterion);
+// The selection as the map marks it: the selection list's units (the gathered list keeps the
+// busy ones too); recomputes the summary.
+void markSelectedUnits();
+// Drops from a selection list the units that are gone or, for a filter of 0 or more, whose
+// class group differs from it.
+void pruneSelection(std::vector<SelectedUnit>& list, int filter);
+// Chooses units by class from a list whose rows are classes (values below 256; headers and
+// rows not switched on take no part): every own unit of a chosen class is added, and the
+// selection is applied on the units department. Mode 0 also switches the rows off.
+void selectTypesFromList(int mode, Coblistbox& list);
