@@ -65,6 +65,12 @@ inline float typeCostPerItemA(const UnitType& t) { return t.col25; }
 // reads as the base's capacity; a base is never carried, so it is not read as a hangar size).
 inline uint8_t typeEntrenchmentLimit(const UnitType& t) { return t.col93to102[4]; }
 inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[0]; }
+// What the world community reads of a design it may offer: the last technology level at
+// which it is still offered (column 98; 0 = no limit), its rarity (column 99: offered on a
+// draw below the square) and whether it is offered at all (column 100, not 0).
+inline uint8_t typeLastLevel(const UnitType& t) { return t.col93to102[5]; }
+inline uint8_t typeRarity(const UnitType& t) { return t.col93to102[6]; }
+inline uint8_t typeOfferable(const UnitType& t) { return t.col93to102[7]; }
 // What a base builds (column 105, a bit per unit category), and the categories a carrier kind
 // takes in: ground, air and naval; category 8 (kind 3) is built at no base.
 inline uint32_t typeServiceMask(const UnitType& t) { return t.col105; }
@@ -103,6 +109,8 @@ constexpr uint32_t kTypeTerrainCap = 0x400000;
 constexpr uint32_t kType2Port = 0x8;
 constexpr uint32_t kType2Base = 0x10;
 constexpr uint32_t kType2Special = 0x1000;
+constexpr uint32_t kType2Disabled = 0x1000000;   // never fielded or offered
+constexpr uint32_t kType2HoldersOnly = 0x4000000; // fielded only by regions that hold the design
 constexpr int kMoveClassSea = 10;       // movement kind 2 (ports)
 constexpr int kMoveClassAir = 12;       // movement kind 1 (airfields)
 constexpr int kMoveClassRocket = 13;    // kind 1, with the special movement rules
