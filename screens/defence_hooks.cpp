@@ -34,8 +34,6 @@ namespace {
 
 int buildBranch() { return std::clamp(listFilterState().buildBranch, 0, kBuildBranches - 1); }
 
-constexpr int32_t kPictureWidget = 6;
-
 // Content.
 
 // A branch tab (its value the branch): on for the branch shown.
@@ -72,7 +70,6 @@ void chosenTypePanel(HookCall& c)
 
 // The build button: off while the list has no chosen row.
 void buildButton(HookCall& c) { c.disabled = screenState().slots[c.slot].hasSelection == 0 || c.N <= 0; }
-
 
 // A grouped type list: a header row (the panel `headerName`, its value the group) for every
 // group with types, the open group's types under it. The first group with types is open

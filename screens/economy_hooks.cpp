@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint16_t kPictureWidget = 6;
 constexpr uint32_t kSetSocialSpending = 0x19;
 constexpr uint32_t kSetTaxRate = 0x13;
 constexpr uint32_t kSetProductPrice = 0x33;

@@ -23,6 +23,9 @@ constexpr float kNoFloat = 3.1415927f;
 // What one hook call works on and produces. The content hook reads and fills every field;
 // the state hook the text and the four state flags; the action hooks the subjects and the
 // handled and keep-open flags.
+// The picture widget's type number, for rows that act only on pictures.
+inline constexpr uint16_t kPictureWidget = 6;
+
 struct HookCall {
     CHap& panel;
     Cobjects& widget;

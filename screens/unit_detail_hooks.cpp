@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kPictureWidget = 6;
-
 // The type a cell is about: the panel's unit's, else the slot's chosen type.
 const UnitType* subjectType(const HookCall& c)
 {
