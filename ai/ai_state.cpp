@@ -77,11 +77,6 @@ void releaseAiState()
         s.chanceSeeded = false;
         std::fill(std::begin(s.buildCursors), std::end(s.buildCursors), uint8_t(0));
         s.missilePlatformCursor = s.missileTargetCursor = 0;
-        std::memset(s.platformLevels, 0, sizeof s.platformLevels);
-        s.missilePlatformMask = 0x1F;
-        s.missileTargetMask = 0xF;
-        s.missileAllowance = s.missilesCounted = 0;
-        s.missileStop = false;
         s.designGroupCursor = s.designPlatformCursor = s.designTargetCursor = s.techCategoryCursor = 0;
         s.acceptedSenders.clear();
         s.commonEnemy = 0;
@@ -130,10 +125,9 @@ struct SavedAiState {
         uint8_t chanceSeeded;
         uint8_t buildCursors[3];
         uint8_t missilePlatformCursor, missileTargetCursor;
-        uint8_t platformLevels[4][2];
-        uint8_t missilePlatformMask, missileTargetMask;
-        uint16_t missileAllowance, missilesCounted;
-        uint8_t missileStop;
+        // Once the missile levels, masks, allowance and stop switch; the passes read them from
+        // the region now. Written as 0, not read.
+        uint8_t unused[15];
         uint8_t designGroupCursor, designPlatformCursor, designTargetCursor, techCategoryCursor;
         RegionSet acceptedSenders;
         uint8_t commonEnemy, frontTarget, strikeTarget, distress;
@@ -192,12 +186,6 @@ void writeAiState(World&, SaveOut& out)
         std::copy(std::begin(s.buildCursors), std::end(s.buildCursors), f.buildCursors);
         f.missilePlatformCursor = s.missilePlatformCursor;
         f.missileTargetCursor = s.missileTargetCursor;
-        std::memcpy(f.platformLevels, s.platformLevels, sizeof f.platformLevels);
-        f.missilePlatformMask = s.missilePlatformMask;
-        f.missileTargetMask = s.missileTargetMask;
-        f.missileAllowance = s.missileAllowance;
-        f.missilesCounted = s.missilesCounted;
-        f.missileStop = s.missileStop;
         f.designGroupCursor = s.designGroupCursor;
         f.designPlatformCursor = s.designPlatformCursor;
         f.designTargetCursor = s.designTargetCursor;
@@ -241,9 +229,8 @@ bool savedStateFits(const SavedAiState::Fixed& f)
     const auto inRange = [](unsigned value, unsigned largest) { return value <= largest; };
     for (uint8_t cursor : f.buildCursors)
         if (!inRange(cursor, 15)) return false;   // a column of a 16-entry build sequence
-    return inRange(f.listsBuilt, 1) && inRange(f.chanceSeeded, 1) && inRange(f.missileStop, 1) &&
+    return inRange(f.listsBuilt, 1) && inRange(f.chanceSeeded, 1) &&
            inRange(f.missilePlatformCursor, 4) && inRange(f.missileTargetCursor, 3) &&
-           inRange(f.missilePlatformMask, 0x1F) && inRange(f.missileTargetMask, 0xF) &&
            inRange(f.designGroupCursor, 20) && inRange(f.designPlatformCursor, 3) &&
            inRange(f.designTargetCursor, 2) && inRange(f.techCategoryCursor, 6);
 }
@@ -308,12 +295,6 @@ bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
             std::copy(std::begin(f.buildCursors), std::end(f.buildCursors), s.buildCursors);
             s.missilePlatformCursor = f.missilePlatformCursor;
             s.missileTargetCursor = f.missileTargetCursor;
-            std::memcpy(s.platformLevels, f.platformLevels, sizeof s.platformLevels);
-            s.missilePlatformMask = f.missilePlatformMask;
-            s.missileTargetMask = f.missileTargetMask;
-            s.missileAllowance = f.missileAllowance;
-            s.missilesCounted = f.missilesCounted;
-            s.missileStop = f.missileStop != 0;
             s.designGroupCursor = f.designGroupCursor;
             s.designPlatformCursor = f.designPlatformCursor;
             s.designTargetCursor = f.designTargetCursor;

@@ -57,12 +57,6 @@ struct AiRegionState {
     uint8_t buildCursors[3] = {};        // build-sequence column per build category
     uint8_t missilePlatformCursor = 0;   // missile buying: platform kind 0..4, target kind 0..3
     uint8_t missileTargetCursor = 0;
-    uint8_t platformLevels[4][2] = {};   // per platform kind 0..3: enable-and-level, second level
-    uint8_t missilePlatformMask = 0x1F;  // platform kinds and target kinds missiles are bought for
-    uint8_t missileTargetMask = 0xF;
-    uint16_t missileAllowance = 0;       // missiles the region may hold, those counted against
-    uint16_t missilesCounted = 0;        // it, and the stop switch
-    bool missileStop = false;
     uint8_t designGroupCursor = 0;       // research: design group 0..20, missile platform 0..3
     uint8_t designPlatformCursor = 0;    // and target 0..2, technology category 0..6
     uint8_t designTargetCursor = 0;

@@ -347,6 +347,6 @@ void planAiPolitics(World& world, Region& own)
         issueAiCommand(world, aiCommand(world, own.index, kCmdDefcon, uint32_t(defcon() - 1)));
     }
 
-    if (own.immediate.programmeRequests != kPolicyByteSetting)
+    if (own.immediate.platformPermission != kPolicyByteSetting)
         issueAiCommand(world, aiCommand(world, own.index, 0xA0, kPolicyByteSetting, 0x0F));
 }

@@ -96,7 +96,7 @@ void pickDesign(World& world, Region& region, bool second)
         (second && ((researchFlags(region) & 0x40000) || (aiPreferenceFlags(region) & kMissileSecondPick)));
     if (missiles) {
         const int c = state.designPlatformCursor & 3;
-        const int L = state.platformLevels[c][0];
+        const int L = region.immediate.autoBuildLevels[c];
         if (L != 0) {
             const float p = float(aiBuildEmphasis(region, 3)) * 0.01f;
             const int s = state.designTargetCursor;

@@ -320,22 +320,27 @@ void planAiUnitBuilds(World& world, Region& region)
 void planAiMissileBuys(World& world, Region& region)
 {
     AiRegionState& state = aiRegionState(region.index);
-    if (state.missileStop || state.missilesCounted >= state.missileAllowance)
+    // The allowance is the region's limit of stock-item production slots and the missiles
+    // counted against it the slots in use; the stop switch halts stock-item production.
+    const RegionMilitary& military = region.military;
+    const int allowance = military.specialRequestLimit, counted = region.armyCounters[1];
+    if ((military.stockProductionWord & 1) || counted >= allowance)
         return;
-    int budget = int(state.missileAllowance) - int(state.missilesCounted) + 3;
+    int budget = allowance - counted + 3;
     const float p = float(aiBuildEmphasis(region, 3)) * 0.01f;
+    const RegionBlock& block = region.immediate;
 
     int table[kPlatformKinds][kMissileTargetKinds][4] = {};
     bool any = false;
     for (int c = 0; c < kPlatformKinds; ++c) {
-        if (!(state.missilePlatformMask & (1u << c)))
+        if (!(block.platformPermission & (1u << c)))
             continue;
-        const int enable = c < 4 ? state.platformLevels[c][0] : 256;
-        const int second = c < 4 ? state.platformLevels[c][1] : 256;
+        const int enable = c < 4 ? block.autoBuildLevels[c] : 256;
+        const int second = c < 4 ? block.autoBuildLevels2[c] : 256;
         if (enable == 0)
             continue;
         for (int s = 0; s < kMissileTargetKinds; ++s) {
-            if (!(state.missileTargetMask & (1u << s)))
+            if (!(block.missilePermission & (1u << s)))
                 continue;
             const struct { bool a; int level; } picks[4] = {{false, second}, {true, enable}, {false, second},
                                                            {false, enable}};

@@ -28,6 +28,7 @@
 #include "world/game_setup.h"
 #include "world/peer_session.h"
 #include "world/saved_game.h"
+#include "world/scenario.h"
 #include "world/session_files.h"
 #include "world/user_files.h"
 #include "world/world.h"
@@ -118,7 +119,9 @@ void savedGamePicked(HookCall& c)
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
 
-void chosenFileName(HookCall& c) { c.setText(saveList().chosen); }
+// Content 1507: the picked file's display name; 1070: the loaded scenario file's.
+void chosenFileName(HookCall& c) { c.setText(lookupFileListName(saveList().chosen)); }
+void scenarioFileName(HookCall& c) { c.setText(lookupFileListName(scenarioTables().name)); }
 
 // Value-changed 1424: the typed save name.
 void saveNameTyped(HookCall& c)
@@ -247,6 +250,7 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Content, 1427, escapePage);
     addScreenHook(HookKind::Content, 1523, savedGameList);
     addScreenHook(HookKind::Content, 1507, chosenFileName);
+    addScreenHook(HookKind::Content, 1070, scenarioFileName);
     addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
     addScreenHook(HookKind::Changed, 1523, savedGamePicked);
     addScreenHook(HookKind::Changed, 1424, saveNameTyped);

@@ -61,6 +61,19 @@ void quitWithBackup(World& world)
     plat::postMessage(plat::WM_CLOSE);
 }
 
+std::string lookupFileListName(const std::string& name)
+{
+    for (uint32_t i = 0; i < fileTextCount(); ++i) {
+        const TextPair* pair = fileTextAt(i);
+        const char* file = pair ? recordText(pair->first) : nullptr;
+        if (file && name == file) {
+            const char* shown = recordText(pair->second);
+            return shown ? shown : name;
+        }
+    }
+    return name;
+}
+
 int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char* prefix, const char* extension,
                  bool plain)
 {
@@ -77,16 +90,7 @@ int fillFileList(const char* folder, std::vector<FileListRow>& rows, const char*
         if (name.front() == '.' || !plat::isPlainFileName(row.data, kFileListNameMax))
             continue;
         row.value = int(rows.size()) + 1;
-        row.text = row.data;
-        for (uint32_t i = 0; i < fileTextCount(); ++i) {
-            const TextPair* pair = fileTextAt(i);
-            const char* file = pair ? recordText(pair->first) : nullptr;
-            if (file && row.data == file) {
-                const char* shown = recordText(pair->second);
-                row.text = shown ? shown : row.data;
-                break;
-            }
-        }
+        row.text = lookupFileListName(row.data);
         row.flags = plain ? 0 : 0x200001;
         rows.push_back(std::move(row));
     }
@@ -185,6 +189,18 @@ bool runConsoleCommand(World& world, const char* line)
             world.state.winningSet[world.state.localRegion >> 5] |= 1u << (world.state.localRegion & 31);
         plat::postMessage(plat::WM_APP + 2, kEventWon, 0);
         break;
+    case 6:
+        // The satellite programmes: one more ready and one more built of each kind, one more
+        // ordered in both of the region's blocks, and full coverage.
+        if (local)
+            for (int i = 0; i < 3; ++i) {
+                local->programmeReady[i] = uint16_t(local->programmeReady[i] + 1);
+                local->programmeBuilt[i] = uint16_t(local->programmeBuilt[i] + 1);
+                for (RegionBlock* block : {&local->immediate, &local->simulated})
+                    block->programmeOrders[i] = uint8_t(block->programmeOrders[i] + 1);
+                local->programmeLevel[i] = 1.0f;
+            }
+        break;
     case 7:
         if (local) local->treasury += 1e10f;
         break;
@@ -235,8 +251,8 @@ bool runConsoleCommand(World& world, const char* line)
         break;
     }
     default:
-        // The satellite, computer-player start and technology-progress codes have no values
-        // of the model to act on.
+        // The second satellite counts, the computer players' start state and the technologies'
+        // progress have no values of the model to act on.
         break;
     }
     return true;

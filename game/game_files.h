@@ -24,6 +24,9 @@ struct FileListRow {
     std::string data;            // the name without the extension
     uint32_t flags = 0;          // 0x200001 unless plain
 };
+// The display text the file-text table gives a file name (exact match, the first pair); the
+// name itself when the table has none for it.
+std::string lookupFileListName(const std::string& name);
 // Longest name (without the extension) a file list offers.
 constexpr size_t kFileListNameMax = 99;
 // Lists the files folder + prefix + "*" + extension into `rows` (cleared first), sorted by

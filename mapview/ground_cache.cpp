@@ -27,11 +27,12 @@ void putAll(std::vector<uint8_t>& key, const std::vector<T>& values)
     key.insert(key.end(), bytes, bytes + values.size() * sizeof(T));
 }
 
-// Everything the terrain, grid and border layers draw from: the camera and the viewport, the
-// frame's hexes, owners and unseen hexes, the terrain cells, the options they read and the
-// sheets' device pictures.
+// Everything the terrain, grid and border layers (and with them the overlay squares) draw
+// from: the camera and the viewport, the frame's hexes, owners and unseen hexes, the terrain
+// cells, the squares, the options they read and the sheets' device pictures.
 void groundKey(std::vector<uint8_t>& key, const plat::Viewport& viewport, const MapView& v, const MapFrame& f,
-               const GameOptions& o, uint32_t groundColour, const Texture* terrainSheet, const Texture* symbolSheet)
+               const GameOptions& o, uint32_t groundColour, const Texture* terrainSheet, const Texture* symbolSheet,
+               bool withSquares)
 {
     key.clear();
     put(key, viewport.x), put(key, viewport.y), put(key, viewport.width), put(key, viewport.height);
@@ -48,12 +49,16 @@ void groundKey(std::vector<uint8_t>& key, const plat::Viewport& viewport, const 
     put(key, groundColour);
     put(key, terrainSheet != nullptr ? terrainSheet->texture : 0u);
     put(key, symbolSheet != nullptr ? symbolSheet->texture : 0u);
+    put(key, withSquares);
+    if (withSquares)
+        putAll(key, f.squares);
 }
 
 } // namespace
 
 bool GroundCache::restore(Display& d, const MapView& view, const MapFrame& frame, const GameOptions& o,
-                          uint32_t groundColour, const Texture* terrainSheet, const Texture* symbolSheet)
+                          uint32_t groundColour, const Texture* terrainSheet, const Texture* symbolSheet,
+                          bool withSquares)
 {
     if (d.device != device_) {
         // A new device: the texture went with the old one.
@@ -68,7 +73,7 @@ bool GroundCache::restore(Display& d, const MapView& view, const MapFrame& frame
     }
     const plat::Viewport viewport = d.device->viewport();
     previous_.swap(key_);
-    groundKey(key_, viewport, view, frame, o, groundColour, terrainSheet, symbolSheet);
+    groundKey(key_, viewport, view, frame, o, groundColour, terrainSheet, symbolSheet, withSquares);
     x_ = viewport.x, y_ = viewport.y, width_ = viewport.width, height_ = viewport.height;
     if (key_ != previous_)
         copied_ = false;

@@ -72,20 +72,22 @@ void MapView::draw()
         Texture::restore(symbols);
     setMapWorldTransform(d, centreX, centreHeight, eyeHeight, tiltRadians, false, ground);
     begin2D(d);
-    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols)) {
+    // Routes and order lines (in the map editor only the legs of a link being laid); with
+    // none, the hexes' overlay squares follow the grid directly and are kept with the ground.
+    static RouteFrame routes;
+    captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, sessionState().mode == kAppMapEditor, routes);
+    const bool squaresInGround = routes.lines.empty() && routes.squares.empty();
+    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols, squaresInGround)) {
         // The map's imagery where it has some, else the terrain sheet.
         if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
             drawTerrainLayer(d, frame, gPictures.terrain);
         drawHexGrid(d, frame, symbols, zoom, o);
+        if (squaresInGround)
+            drawHexSquares(d, frame, symbols, zoom, o);
         groundCache.kept(d);
     }
-    // Routes and order lines (in the map editor only the legs of a link being laid).
-    {
-        static RouteFrame routes;
-        captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, sessionState().mode == kAppMapEditor, routes);
-        drawRouteLines(d, *this, routes, gPictures.unitGroups[0], gPictures.line);
-    }
-    drawHexSymbols(d, frame, *this, gPictures.unitGroups[0], zoom, o);
+    drawRouteLines(d, *this, routes, symbols, gPictures.line);
+    drawHexSymbols(d, frame, *this, symbols, zoom, o, !squaresInGround);
     drawUnitLayer(d, frame, o);
     // The simulation's effects reach the view once it draws.
     static const bool effectsInstalled = (installMapViewEffects(), true);

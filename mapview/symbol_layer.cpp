@@ -247,16 +247,27 @@ int32_t squareAlpha(uint32_t colour, float z, const GameOptions& o)
     return a;
 }
 
-void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
-                    const GameOptions& o)
+void drawHexSquares(Display& d, const MapFrame& frame, Texture* sheet, float z, const GameOptions& o)
 {
-    const bool marks = !frame.squares.empty() || !frame.unitMarks.empty() || !frame.hotspots.empty() || frame.hasCursor;
+    if (sheet == nullptr || frame.squares.empty())
+        return;
+    Texture::restore(sheet);
+    if (sheet->texture == 0)
+        return;
+    for (const MapFrame::Square& s : frame.squares)
+        if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
+            square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
+}
+
+void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Texture* sheet, float z,
+                    const GameOptions& o, bool withSquares)
+{
+    if (withSquares)
+        drawHexSquares(d, frame, sheet, z, o);
+    const bool marks = !frame.unitMarks.empty() || !frame.hotspots.empty() || frame.hasCursor;
     if (sheet != nullptr && marks) {
         Texture::restore(sheet);
         if (sheet->texture != 0) {
-            for (const MapFrame::Square& s : frame.squares)
-                if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
-                    square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
             for (const MapFrame::UnitMark& m : frame.unitMarks)
                 if (const int32_t a = squareAlpha(m.colour, z, o); a > 0)
                     square(d, frame, sheet, m.column, m.row, kUnitMarkCell, withAlpha(m.colour, uint32_t(a)), m.offsetX,

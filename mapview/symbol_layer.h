@@ -45,9 +45,12 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
                        const GameOptions& options, MapFrame& frame);
 // The alpha of a square at a zoom: faded between zoomvalues[11] and [10], 0 when it is below 4.
 int32_t squareAlpha(uint32_t colour, float zoom, const GameOptions& options);
-// Draws the frame's squares, unit marks, the cursor hex's mark and the view's band.
+// Draws the frame's overlay squares and link marks (the hexes' own squares).
+void drawHexSquares(Display& display, const MapFrame& frame, Texture* sheet, float zoom, const GameOptions& options);
+// Draws the frame's squares (unless they were drawn already), unit marks, map markers, the
+// cursor hex's mark and the view's band.
 void drawHexSymbols(Display& display, const MapFrame& frame, const MapView& view, Texture* sheet, float zoom,
-                    const GameOptions& options);
+                    const GameOptions& options, bool withSquares = true);
 // Drawn over everything else: in the map editor with Shift held the cursor hex's terrain
 // again (a look under what stands there); the hover hex's mark while a unit type is placed
 // (green: it may be placed there, red: it may not) or while a map action waits for its hex.

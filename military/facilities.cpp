@@ -45,15 +45,6 @@ bool isBaseType(const World& world, int typeId)
     return t && (t->flags2 & kType2BaseType);
 }
 
-int defaultBaseFor(uint8_t category)
-{
-    if (category & 0x8) return kDefaultBaseBit3;
-    if (category & 0x4) return kDefaultBaseBit2;
-    if (category & 0x2) return kDefaultBaseBit1;
-    if (category & 0x1) return kDefaultBaseBit0;
-    return 0;
-}
-
 bool isLocalHex(const World& world, const Hex& hex) { return hex.owner == world.state.localRegion; }
 
 // Issues a build command (0x120, count 1) for the hex owner from an immediate run.
@@ -91,6 +82,15 @@ const float* typeProductTable(const World&, const UnitType& t)
 {
     const RawProduction* p = t.rawProduction ? rawProductionBlock(t.rawProduction) : nullptr;
     return p ? p->values : nullptr;
+}
+
+int defaultBaseFor(uint8_t category)
+{
+    if (category & 0x8) return kDefaultBaseBit3;
+    if (category & 0x4) return kDefaultBaseBit2;
+    if (category & 0x2) return kDefaultBaseBit1;
+    if (category & 0x1) return kDefaultBaseBit0;
+    return 0;
 }
 
 int32_t hexLandCost(const World& world, const Hex& hex)

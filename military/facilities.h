@@ -27,6 +27,9 @@ uint8_t typeBaseCategory(const UnitType& t);
 uint16_t typeFacilityPrerequisite(const UnitType& t, int i);
 float typeImportance(const UnitType& t);
 const float* typeProductTable(const World& world, const UnitType& t);   // 11 outputs, or none
+// The base a facility of the base category goes on when its hex has none: bit 3 first
+// (21004), then bit 2 (21006), bit 1 (21003), bit 0 (21002); 0 for none.
+int defaultBaseFor(uint8_t category);
 
 // Hex helpers: a hex's terrain cost for movement class 0, water terrain (flag bit 0), and a
 // hex that land units cannot use (class-0 cost 0 and no hex flag 0x40).

@@ -145,6 +145,18 @@ void raiseSensorCover(World& world, const CUnitList& u, const Hex& hex)
     }
 }
 
+float sensorRange(const World& world, int index)
+{
+    if (index <= 0 || index >= kSpottingRecords)
+        return 0.0f;
+    float r = gSpotting[index].spotRange;
+    if (!(world.setup.head.ruleFlags & kRuleNoRangeMult) && r < 200.0f) {
+        const float a = world.state.spotCurveA;
+        r = r * (a - (a - 1.0f) * r * 0.005f) + world.state.spotCurveB;
+    }
+    return r;
+}
+
 int sensorReach(const World& world, const CUnitList& o, int slot, int& strength)
 {
     const UnitType* t = unitTypeById(world, o.unitType);
@@ -152,11 +164,7 @@ int sensorReach(const World& world, const CUnitList& o, int slot, int& strength)
     if (index <= 0 || index >= kSpottingRecords)
         return 0;
     const SpottingRecord& rec = gSpotting[index];
-    float r = rec.spotRange;
-    if (!(world.setup.head.ruleFlags & kRuleNoRangeMult) && r < 200.0f) {
-        const float a = world.state.spotCurveA;
-        r = r * (a - (a - 1.0f) * r * 0.005f) + world.state.spotCurveB;
-    }
+    const float r = sensorRange(world, index);
     const int span = world.header.mapScale > 0 ? world.header.mapScale : 1;
     int n = plat::floatToInt(r / float(span)) + 1;
     if (o.simOrder.orderFlags & 0x800000) {

@@ -21,6 +21,9 @@ class CUnitList;
 bool unitAloft(const World& world, const CUnitList& unit);
 // How hard the unit is to see (0..256).
 int unitStealth(World& world, const CUnitList& unit);
+// The range of spotting record `index` (map range units, 0 for none), bent by the world's
+// range curve unless the game's rules turn it off (long ranges of 200 and more are kept).
+float sensorRange(const World& world, int index);
 // The reach in hexes (before the +1 of the sight radius) of an observer's sensor slot 0 or 1,
 // with its strength; 0 when the slot holds no sensor.
 int sensorReach(const World& world, const CUnitList& observer, int slot, int& strength);

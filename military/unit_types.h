@@ -65,6 +65,12 @@ inline float typeCostPerItemA(const UnitType& t) { return t.col25; }
 // reads as the base's capacity; a base is never carried, so it is not read as a hangar size).
 inline uint8_t typeEntrenchmentLimit(const UnitType& t) { return t.col93to102[4]; }
 inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[0]; }
+// What the world community reads of a design it may offer: the last technology level at
+// which it is still offered (column 98; 0 = no limit), its rarity (column 99: offered on a
+// draw below the square) and whether it is offered at all (column 100, not 0).
+inline uint8_t typeLastLevel(const UnitType& t) { return t.col93to102[5]; }
+inline uint8_t typeRarity(const UnitType& t) { return t.col93to102[6]; }
+inline uint8_t typeOfferable(const UnitType& t) { return t.col93to102[7]; }
 // What a base builds (column 105, a bit per unit category), and the categories a carrier kind
 // takes in: ground, air and naval; category 8 (kind 3) is built at no base.
 inline uint32_t typeServiceMask(const UnitType& t) { return t.col105; }
@@ -73,6 +79,21 @@ inline uint32_t carrierKindServiceMask(int kind)
     constexpr uint32_t kMasks[3] = {0x7F, 0x7E80, 0x1F8000};
     return kind >= 0 && kind < 3 ? kMasks[kind] : 0;
 }
+// What a type costs, as the build pages price it. The base cost (column 23, also the work
+// one element takes to build) and the build cost (column 24); the three further cost
+// components are the material values a dismantled unit gives back: 1 column 24 (paid in
+// product 9), 2 column 25 (product 6), 3 column 26 (product 10); other indices have none.
+inline float typeBaseCost(const UnitType& t) { return t.col23; }
+inline float typeBuildCost(const UnitType& t) { return t.col24; }
+inline float typeCostComponent(const UnitType& t, int i)
+{
+    return i == 1 ? t.col24 : i == 2 ? t.col25 : i == 3 ? t.col26 : 0.0f;
+}
+// The price group (the class group, 0..3) and its factors on the build cost and on the
+// running cost (the price of keeping one in service).
+inline uint8_t typePriceGroup(const UnitType& t) { return typeClassGroup(t); }
+constexpr float kPriceGroupBuildFactor[4] = {1.0f, 1.5f, 2.0f, 2.5f};
+constexpr float kPriceGroupRunningFactor[4] = {0.02f, 0.04f, 0.03f, 0.03f};
 // The weapon group of a stock type: 0 for the two strike kinds, 2 for the third, else 3.
 inline int typeWeaponGroup(const UnitType& t)
 {
@@ -88,6 +109,8 @@ constexpr uint32_t kTypeTerrainCap = 0x400000;
 constexpr uint32_t kType2Port = 0x8;
 constexpr uint32_t kType2Base = 0x10;
 constexpr uint32_t kType2Special = 0x1000;
+constexpr uint32_t kType2Disabled = 0x1000000;   // never fielded or offered
+constexpr uint32_t kType2HoldersOnly = 0x4000000; // fielded only by regions that hold the design
 constexpr int kMoveClassSea = 10;       // movement kind 2 (ports)
 constexpr int kMoveClassAir = 12;       // movement kind 1 (airfields)
 constexpr int kMoveClassRocket = 13;    // kind 1, with the special movement rules

@@ -262,7 +262,7 @@ void payMaintenance(World& world, CUnitList& u, const UnitType& t)
 }
 
 // The build points a finished base gives its region, by the service it offers: ground,
-// air (an airfield) or naval (a port).
+// air (an airfield) or naval (a port), and the count of such bases.
 void countBuildPoints(World& world, const CUnitList& u, const UnitType& t)
 {
     Region* R = world.region(u.owner);
@@ -271,6 +271,8 @@ void countBuildPoints(World& world, const CUnitList& u, const UnitType& t)
     const int kind = (t.flags & kTypeAirfield) ? 1 : (t.flags2 & kType2Port) ? 2 : 0;
     const int points = std::max(plat::floatToInt(u.buildValue != 0.0f ? u.buildValue : u.itemCount), 0);
     R->work.baseBuildPoints[kind] = uint16_t(std::min(int(R->work.baseBuildPoints[kind]) + points, 0xFFFF));
+    if (R->work.baseFacilityCounts[kind] < 0xFFFF)
+        ++R->work.baseFacilityCounts[kind];
 }
 
 // The facilities of one hex. A hex without them is no supply source; on a hex with them the
@@ -318,10 +320,12 @@ void dailyHexPass(World& world)
     const WorldMarket* market = worldMarketOf(world);
     const bool running = world.state.turnCounter > 0;
     const int width = world.header.width;
-    // The build points are counted afresh each day from the finished bases.
+    // The build points and base counts are counted afresh each day from the finished bases.
     for (int r = 0; r < kMaxRegions; ++r)
-        if (Region* region = world.region(r))
+        if (Region* region = world.region(r)) {
             std::fill(std::begin(region->work.baseBuildPoints), std::end(region->work.baseBuildPoints), 0);
+            std::fill(std::begin(region->work.baseFacilityCounts), std::end(region->work.baseFacilityCounts), 0);
+        }
     std::vector<CUnitList*> units;
     for (size_t i = 0; i < world.hexes.size(); ++i) {
         Hex& h = world.hexes[i];

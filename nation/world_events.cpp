@@ -3,10 +3,13 @@
 // the offers the simulation makes of its own accord.
 #include "nation/world_events.h"
 
+#include <algorithm>
 #include <string>
 
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "military/unit_types.h"
+#include "nation/technology_tree.h"
 #include "nation/diplomacy_commands.h"
 #include "world/loans.h"
 #include "nation/news.h"
@@ -100,6 +103,24 @@ bool worldKnowsPrerequisites(const World& world, int entity, const Technology& t
     return true;
 }
 
+// The world's offer of an item to a member: a rich region (a treasury of at least its subsidy
+// rating x 1e9) is asked the price, and is sent nothing when the price is not under twice its
+// treasury; a poorer region is given the item.
+template <class Price>
+void sellOrGive(World& world, const Region& entity, const Region& r, GeneratedOffer offer, Price price)
+{
+    int templateId = kGiftTemplate;
+    if (r.treasury >= r.domsubsidyrating * 1000000000.0f) {
+        const float asked = price();
+        if (!(asked < 2.0f * r.treasury))
+            return;
+        offer.moneyAsked = asked;
+        offer.payments = 1;
+        templateId = kSaleTemplate;
+    }
+    sendGeneratedOffer(world, entity.index, 1, r.index, templateId, offer);
+}
+
 // A technology the world offers a member: its level, era and the offer values of its record.
 void technologyOffer(World& world, Region& entity, Region& r)
 {
@@ -118,17 +139,89 @@ void technologyOffer(World& world, Region& entity, Region& r)
         return;
     GeneratedOffer offer;
     offer.technology = int32_t(k);
-    int templateId = kGiftTemplate;
-    if (r.treasury >= r.domsubsidyrating * 1000000000.0f) {
+    sellOrGive(world, entity, r, offer, [&] {
         const float factor = 1.5f - r.domsubsidyrating;
-        const float price = t.values[2] * (factor > 0.1f ? factor : 0.1f);
-        if (!(price < 2.0f * r.treasury))
-            return;
-        offer.moneyAsked = price;
-        offer.payments = 1;
-        templateId = kSaleTemplate;
+        return t.values[2] * (factor > 0.1f ? factor : 0.1f);
+    });
+}
+
+bool worldKnowsTechnology(const World& world, int entity, int technology)
+{
+    if (technology <= 0 || size_t(technology) >= world.technologies.size())
+        return true;   // no prerequisite
+    return world.technologies[size_t(technology)].knownBy.has(uint32_t(entity));
+}
+
+// The slot of a design among the region's kinds of base: ground, air and naval (surface
+// ships and submarines alike), and a fourth for missiles.
+int designClassSlot(const UnitType& t)
+{
+    const int cls = typeClassGroup(t) & 3;
+    return cls == 3 ? 2 : (t.unitCategory == 8 ? 3 : cls);
+}
+
+// A design the world may offer the region: within its levels, not withheld, built at a base
+// the region has, meant for regions like it, drawn by its rarity, within the region's means
+// and support, new to the region and not outdated by a later design the region holds.
+bool designOfferable(World& world, const Region& entity, const Region& r, int design, uint32_t n)
+{
+    const UnitType& t = world.unitTypes[size_t(design)];
+    if (t.name == 0 || !(float(typeLevel(t)) < r.techlevel + 1.0f) ||
+        !(typeLastLevel(t) == 0 || float(typeLastLevel(t)) > r.techlevel - 10.0f) || (t.flags & kTypeFacility) ||
+        (t.flags2 & (kType2Disabled | kType2HoldersOnly)))
+        return false;
+    const int slot = designClassSlot(t);
+    if ((typeClassGroup(t) != 0 || t.unitCategory == 8) && r.work.baseFacilityCounts[slot] == 0)
+        return false;
+    if (!(regionLetterMask(recordText(t.allowedRegions)) & (r.worldavail | 1u)))
+        return false;
+    const uint32_t rarity = typeRarity(t);
+    if (!((n / 10) % 100 < rarity * rarity))
+        return false;
+    const float f = designClassStrength(world, design);
+    if (!(t.col23 * f < r.domsubsidyrating * 200.0f) || !(r.treasury > 0.0f))
+        return false;
+    if (!(float(r.work.baseBuildPoints[slot]) > float(1 + plat::floatToInt(5.0f * r.domsubsidyrating))))
+        return false;
+    if (regionHasType(world, t, r.index))
+        return false;
+    // A later design of its line that the region already fields makes this one outdated.
+    int next = typeSuccessor(t);
+    for (int steps = 0; next != 0 && steps < kUnitTypeSlots; ++steps) {
+        const UnitType* later = unitTypeById(world, next);
+        if (!later)
+            break;
+        if (regionHasType(world, *later, r.index))
+            return false;
+        next = typeSuccessor(*later);
     }
-    sendGeneratedOffer(world, entity.index, 1, r.index, templateId, offer);
+    for (uint16_t p : t.prerequisiteTechs)
+        if (!worldKnowsTechnology(world, entity.index, p))
+            return false;
+    return typeOfferable(t) != 0;
+}
+
+// Unit designs the world offers a member: sold to a rich region, given to a poorer one.
+void designOffers(World& world, Region& entity, Region& r, uint32_t n)
+{
+    const uint32_t designs = uint32_t(world.unitTypes.size());
+    if (designs == 0)
+        return;
+    const uint32_t money = cut(r.treasury * 0.0001f);
+    for (int c = plat::floatToInt(r.worldintegrity * 20.0f); c >= 1; --c) {
+        const int design = int((money / uint32_t(c)) % designs);
+        if (!designOfferable(world, entity, r, design, n))
+            continue;
+        const UnitType& t = world.unitTypes[size_t(design)];
+        GeneratedOffer offer;
+        offer.unitDesign = design;
+        sellOrGive(world, entity, r, offer, [&] {
+            constexpr float kClassFactor[4] = {3.0f, 2.0f, 0.5f, 1.0f};
+            const float share = std::max(2.0f - 2.0f * r.domsubsidyrating, 0.1f);
+            return (typeValueMillions(t) * designClassStrength(world, design) + 0.9f) *
+                   kClassFactor[typeClassGroup(t) & 3] * share;
+        });
+    }
 }
 
 float closedExpense(const Region& r)
@@ -171,6 +264,7 @@ void aid(World& world, Region& entity, Region& r, uint32_t n)
 {
     if (!(float(n % 1000) < r.domsubsidyrating * 500.0f))
         return;
+    designOffers(world, entity, r, n);
     if (n % 10 == 2)
         technologyOffer(world, entity, r);
     goodsOrMoney(world, entity, r, n);

@@ -580,7 +580,11 @@ std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::strin
     // Left to itself the allocator hands that memory back to the system every frame, and
     // faulting it in again costs several times the drawing (a frame of the whole map: 200 ms
     // against 35 ms); a trim threshold keeps up to 32 MB of freed memory for the next frame.
+    // A frame of thousands of small draws (status bars of many flags over the whole map)
+    // grows the heap well past that, a page run at a time: growing it by 64 MB a step (and
+    // keeping as much when it shrinks) took such a frame from 250 ms to 45.
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
     return std::make_unique<GlDevice>(context, request);
 }
 

@@ -116,8 +116,9 @@ CHap* showScreenIn(const char* name, int32_t value, Cobjects* box)
     CHap* panel = findScreen(name);
     if (panel == nullptr)
         return nullptr;
-    if (panel->defaultParent == nullptr)
-        panel->resolveDefaultParent();
+    // Found again each time: the host may belong to a screen read anew since (the screen
+    // cache is read again on every return to the menus), and the old one is no longer shown.
+    panel->resolveDefaultParent();
     Cobjects* parent = panel->defaultParent != nullptr ? panel->defaultParent : box;
     // A shown screen that stays in the same parent is only refreshed.
     if (panel->root != nullptr && panel->root->parent == parent)

@@ -27,7 +27,7 @@ constexpr uint32_t kSetPurchaseQuantity = 0x41;
 constexpr uint32_t kSetPurchasePriceLimit = 0x42;
 constexpr uint32_t kSetPolicySwitch = 0x43;
 constexpr uint32_t kSetShareBase = 0x44;
-// The order quantity and trade bars give small amounts more of their length:
+// The order quantity and trade bars give small values more of their length:
 // position = share ^ (1 / 2).
 constexpr float kOrderCurve = 2.0f;
 
@@ -108,26 +108,19 @@ void purchasePriceLimit(HookCall& c)
         showFigure(c, p->purchaseOrderPriceLimit, referencePrice(c.N));
 }
 
-// How much of the product the region's treasury buys at the world price: the scale of the
-// trade bar (0, a disabled bar, while the treasury is empty or the product has no price).
-float treasuryQuantity(const Region* region, int product)
-{
-    const WorldMarketProduct* m = market(product);
-    if (region == nullptr || m == nullptr || !(m->worldPrice > 0.0f))
-        return 0.0f;
-    return region->treasury / m->worldPrice;
-}
-
 void policySwitch(HookCall& c)
 {
     if (const ProductPolicy* p = policy(c))
         showFigure(c, p->policySwitch, 1.0f);
 }
 
+// The trade bar: the same setting on a curve. It stays on a scale of 1: the cabinet sets the
+// word to 0 or 1, so the bar does not reach past 1 (a scale of the treasury over the world
+// price would write a quantity there).
 void tradeBar(HookCall& c)
 {
     if (const ProductPolicy* p = policy(c))
-        showFigure(c, p->policySwitch, treasuryQuantity(c.region, c.N), kOrderCurve);
+        showFigure(c, p->policySwitch, 1.0f, kOrderCurve);
 }
 
 void shareBase(HookCall& c)
@@ -238,10 +231,7 @@ void purchasePriceLimitChanged(HookCall& c)
 {
     sendSetting(c, kSetPurchasePriceLimit, referencePrice(c.N), 0.01f * referencePrice(c.N));
 }
-void tradeBarChanged(HookCall& c)
-{
-    sendSetting(c, kSetPolicySwitch, treasuryQuantity(localRegion(), c.N), -INFINITY, kOrderCurve);
-}
+void tradeBarChanged(HookCall& c) { sendSetting(c, kSetPolicySwitch, 1.0f, -INFINITY, kOrderCurve); }
 void shareBaseChanged(HookCall& c) { sendSetting(c, kSetShareBase, 2.0f); }
 
 // Activate: the import mark of product S follows the check box.

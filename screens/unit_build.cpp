@@ -7,6 +7,7 @@
 #include "ai/unit_builds.h"
 #include "core/record_text.h"
 #include "military/facilities.h"
+#include "military/spotting.h"
 #include "military/unit_types.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -71,6 +72,13 @@ uint32_t baseAtHex(World& world, uint32_t packed, int region, int category)
             return packed;
     }
     return 0;
+}
+
+// A type the build lists offer at all: named, with a build size, not the editor's, not a
+// facility.
+bool listedType(World& world, const UnitType& t)
+{
+    return t.name != 0 && !(t.flags & kTypeFacility) && typeEditorOnly(t) == 0 && standardSizeOf(world, t) > 0.0f;
 }
 
 } // namespace
@@ -173,7 +181,7 @@ std::vector<int32_t> buildableTypes(World& world, int region, int branch, int so
         return ids;
     for (size_t id = 1; id < world.unitTypes.size(); ++id) {
         const UnitType& t = world.unitTypes[id];
-        if (t.name == 0 || (t.flags & kTypeFacility) || typeEditorOnly(t) != 0 || !(standardSizeOf(world, t) > 0.0f))
+        if (!listedType(world, t) || (t.flags & kTypeMissile))
             continue;
         if (typeBuildArm(world, int(id)) != branch ||
             !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, -1, false, 0))
@@ -205,4 +213,206 @@ bool setUnitCustomName(World& world, CUnitList& unit, const std::string& name)
     if (!kept.empty())
         unit.name = newRecordText(kept);
     return true;
+}
+
+namespace {
+
+// The region may have the type at any technology level, whatever it knows.
+bool availableAtAnyLevel(World& world, const UnitType& t, int region)
+{
+    return canFieldUnitType(world, t, -1, 256, region, false, -1, false, 0) != 0;
+}
+
+std::string typeName(World& world, int32_t id)
+{
+    const char* n = recordText(world.unitTypes[size_t(id)].name);
+    return n != nullptr && *n != '\0' ? n : "--";
+}
+
+void sortEntries(World& world, TypeGroups& g, int sortColumn)
+{
+    if (sortColumn == 0)
+        std::stable_sort(g.entries.begin(), g.entries.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : typeName(world, a.second) < typeName(world, b.second);
+        });
+    else if (sortColumn == 2)
+        std::stable_sort(g.entries.begin(), g.entries.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : typeLevel(world.unitTypes[size_t(a.second)]) >
+                                            typeLevel(world.unitTypes[size_t(b.second)]);
+        });
+    else
+        std::sort(g.entries.begin(), g.entries.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        });
+}
+
+} // namespace
+
+TypeGroups designGroups(World& world, int region, int branch, int openGroup, int sortColumn)
+{
+    TypeGroups g;
+    if (world.region(region) == nullptr)
+        return g;
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (!listedType(world, t) || (t.flags & kTypeMissile) || typeBuildArm(world, int(id)) != branch ||
+            !availableAtAnyLevel(world, t, region))
+            continue;
+        const int cls = t.classByte;
+        if (cls >= TypeGroups::kGroups)
+            continue;
+        ++g.counts[cls];
+        if (openGroup < 0 || cls == openGroup)
+            g.entries.emplace_back(cls, int32_t(id));
+    }
+    sortEntries(world, g, sortColumn);
+    return g;
+}
+
+TypeGroups missileDesignGroups(World& world, int region, int openGroup)
+{
+    TypeGroups g;
+    const Region* r = world.region(region);
+    if (r == nullptr)
+        return g;
+    const int level = int(std::trunc(r->techlevel));
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (!listedType(world, t) || !(t.flags & kTypeMissile) ||
+            !canFieldUnitType(world, t, -1, level, region, false, -1, false, 0))
+            continue;
+        for (int platform = 0; platform < 4; ++platform) {
+            if (!(typeBasingMask(t) & (1u << platform)))
+                continue;
+            ++g.counts[platform];
+            if (openGroup < 0 || platform == openGroup)
+                g.entries.emplace_back(platform, int32_t(id));
+        }
+    }
+    sortEntries(world, g, 0);
+    return g;
+}
+
+TypeCosts typeCosts(World& world, const UnitType& type)
+{
+    const float p = standardSizeOf(world, type);
+    const int group = std::min<int>(typePriceGroup(type), 3);
+    TypeCosts c;
+    c.buildPrice = p * typeBuildCost(type) + 0.9f;
+    c.basePrice = p * typeBaseCost(type);
+    c.buildTotal = c.buildPrice * kPriceGroupBuildFactor[group];
+    c.runningCost = c.basePrice * kPriceGroupRunningFactor[group];
+    return c;
+}
+
+float typeComponentPrice(World& world, const UnitType& type, int component)
+{
+    const float value = typeCostComponent(type, component);
+    if (value == 0.0f)
+        return 0.0f;
+    float price = standardSizeOf(world, type) * value + 0.09f;
+    if (component == 3 && typePriceGroup(type) == 2 && type.unitCategory != 8)
+        price *= 0.5f;
+    return price;
+}
+
+bool typeFieldableBy(World& world, int typeId, int region)
+{
+    if (typeId == 0)
+        return true;
+    const UnitType* t = unitTypeById(world, typeId);
+    return t != nullptr && region >= 0 && region < 256 && regionHasType(world, *t, region);
+}
+
+bool successorFieldableBy(World& world, const UnitType& type, int region)
+{
+    // The chain is walked at most once round the table: a loop in the data ends it.
+    int next = typeSuccessor(type);
+    for (size_t steps = 0; next != 0 && steps < world.unitTypes.size(); ++steps) {
+        const UnitType* t = unitTypeById(world, next);
+        if (t == nullptr)
+            return false;
+        if (regionHasType(world, *t, region))
+            return true;
+        next = typeSuccessor(*t);
+    }
+    return false;
+}
+
+float typeSensorRange(World& world, const UnitType& type, bool countTerm)
+{
+    float best = 0.0f;
+    for (int i = 0; i < 2; ++i) {
+        const int index = typeSensor(type, i);
+        float r = sensorRange(world, index);
+        if (countTerm && r != 0.0f && gSpotting[index].spotStrength > 200)
+            r += world.state.spotCurveB * float(gSpotting[index].spotStrength - 200) / 200.0f;
+        best = std::max(best, r);
+    }
+    return best;
+}
+
+int branchProductionSlots(World& world, int region, int branch, const CUnitList* chosen)
+{
+    const uint32_t branchMask = carrierKindServiceMask(branch);
+    const std::vector<CUnitList*> units = unitsOwnedBy(world, region);
+    if (chosen != nullptr && chosen->position != 0) {
+        int slots = 0;
+        bool found = false;
+        for (const CUnitList* u : units) {
+            const UnitType* t = unitTypeById(world, u->unitType);
+            if (u->position != chosen->position || t == nullptr || !baseLive(*u) || !(t->flags2 & kBuildsUnits2) ||
+                typeBaseRole(*t) != 0 || typeBuildSlots(*t) == 0 || !(typeServiceMask(*t) & branchMask))
+                continue;
+            slots += typeBuildSlots(*t);
+            found = true;
+        }
+        if (found)
+            return slots;
+    }
+    int count = 0;
+    for (const CUnitList* u : units)
+        if (!(u->stateFlags & kUnitRemoved) && u->unitType != 0 && typeBuildArm(world, u->unitType) == branch &&
+            !(unitTypeById(world, u->unitType)->flags & kTypeFacility))
+            ++count;
+    return count;
+}
+
+const char* pickedUnitOrderPanel(World& world, const CUnitList* unit)
+{
+    const UnitType* t = unit != nullptr && !(unit->stateFlags & kUnitRemoved) ? unitTypeById(world, unit->unitType)
+                                                                              : nullptr;
+    if (t == nullptr)
+        return "LAN2_2C1";
+    if (((unit->viewOrder.orderFlags & 0x2) && (unit->stateFlags & 0x80000000u)) || (unit->stateFlags & 0x20000000u))
+        return "LAN2_2C1N";
+    const uint8_t support = typeBaseCategory(*t);   // the base category: which base it goes on
+    if (t->flags2 & 0x1000)
+        return (support & 0x4) ? "LAN2_2C1A" : (support & 0x2) ? "LAN2_2C1C" : "LAN2_2C1B";
+    if (t->flags2 & 0x40)
+        return "LAN2_2C1B";
+    if (t->flags2 & 0x20)
+        return "LAN2_2C1G";
+    if (t->flags2 & 0x10) {
+        // The branch is the class group (the carrier kind's own byte); the first extra byte is
+        // the first of the record's bytes that no column fills.
+        switch (typeClassGroup(*t)) {
+        case 1: return "LAN2_2C1L";
+        case 2: return "LAN2_2C1J";
+        case 3: return "LAN2_2C1K";
+        case 4: return "LAN2_2C1H";
+        case 0:
+            if (typeDerivedBits(*t) != 0)
+                return "LAN2_2C1D";
+            if (typePlatforms(*t) != 0)
+                return "LAN2_2C1E";
+            break;
+        default: break;
+        }
+        return typeSensor(*t, 0) != 0 ? "LAN2_2C1I" : "LAN2_2C1F";
+    }
+    if (t->flags2 & 0x100)
+        return "LAN2_2C1O";
+    return (support & 0x1) ? "LAN2_2C1M" : support != 0 ? "LAN2_2C1B" : "LAN2_2C1F";
 }

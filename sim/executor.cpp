@@ -48,11 +48,6 @@ constexpr size_t kProductPolicySize = 44;
 constexpr size_t kBlockWord330 = 0x330;
 constexpr size_t kBlockWord350 = 0x350;
 constexpr size_t kBlockFloat358 = 0x358;
-constexpr size_t kBlockBytes108 = 0x108;
-constexpr size_t kBlockBytes10C = 0x10C;
-constexpr size_t kBlockBytes108Count = 4;
-constexpr size_t kBlockByte110 = 0x110;
-constexpr size_t kBlockByte111 = 0x111;
 constexpr size_t kBlockByte117 = 0x117;
 constexpr size_t kCabinet = 0x2B5C;
 constexpr size_t kCabinetRecordSize = 20;
@@ -251,14 +246,14 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         if (a0 < 4) setBit(block.flags, 1u << (8 + a0), a1 != 0);
         break;
     case 0x9F:
-        if (a0 < kBlockBytes108Count) {
-            writeAt(&block, kBlockBytes108 + a0, uint8_t(a1));
-            writeAt(&block, kBlockBytes10C + a0, uint8_t(a2));
+        if (a0 < sizeof block.autoBuildLevels) {
+            block.autoBuildLevels[a0] = uint8_t(a1);
+            block.autoBuildLevels2[a0] = uint8_t(a2);
         }
         break;
     case 0xA0:
-        writeAt(&block, kBlockByte110, uint8_t(a0));
-        writeAt(&block, kBlockByte111, uint8_t(a1));
+        block.platformPermission = uint8_t(a0);
+        block.missilePermission = uint8_t(a1);
         break;
     case 0xA4:
         if (a0 < 256) {

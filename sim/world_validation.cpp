@@ -41,6 +41,9 @@ constexpr int kHighestRegionNumber = 12899;
 constexpr int kStartResponseLevelCount = 3;
 constexpr int kStartResponseLevel = 100;
 constexpr uint32_t kStartRegionFlags = 0x20 | 0x80 | 0x100;
+// Stock-item lots (missiles) a region may have in production at once, when the scenario
+// sets no limit; the computer players' missile buying keeps within it.
+constexpr uint16_t kStartSpecialRequestLimit = 4;
 constexpr size_t kUnitOwnerHundredsOffset = 20; // the owner's hundreds in the stored unit image
 constexpr size_t kUnitItemsOffset = 140;        // the unit's items (forces column 12)
 constexpr uint32_t kUnitBad = 0x8000;
@@ -241,6 +244,8 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
     if (region.status == kRegionComputer)
         std::fill(block.responseLevels, block.responseLevels + kStartResponseLevelCount, uint8_t(kStartResponseLevel));
     block.regionFlags = kStartRegionFlags;
+    if (region.military.specialRequestLimit == 0)
+        region.military.specialRequestLimit = kStartSpecialRequestLimit;
 
     startKnowledge(world, region, typeRegionMasks);
     startInfluence(world, region);

@@ -128,10 +128,11 @@ struct RegionBlock {
     uint8_t reserved0F0[4];
     float researchSpending[3];   // the first is milspendresearch
     uint32_t unitSettings[2];    // copied into new units; bits 0x3000 of the second are mode bits
-    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
-    uint8_t reserved10C[4];
-    uint8_t programmeRequests;   // build request bit i for special programme i
-    uint8_t reserved111[3];
+    uint8_t autoBuildLevels[4];  // command 0x9F: per missile platform kind 0..3, the level up to
+    uint8_t autoBuildLevels2[4]; // which missiles are bought for it (0 = kind not used), and a second level
+    uint8_t platformPermission;  // command 0xA0: missile platform kinds (bits 0..4) and
+    uint8_t missilePermission;   // target kinds (bits 0..3) missiles are bought for
+    uint8_t reserved112[2];
     uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
@@ -151,7 +152,9 @@ struct RegionBlock {
     RelationRecord relations[256];
     RegionSet treaties[128];     // regions with which treaty kind k is in force
     CabinetPost cabinet[6];      // posts 2..7
-    uint8_t reserved2BD4[0x80];
+    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
+    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t reserved2BD9[0x7B];
     RegionSet peace;             // changed with treaty kind 3
     RegionSet clearedByWar;
     uint32_t table[16];          // command 0xB8
@@ -190,8 +193,12 @@ static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);
 static_assert(offsetof(RegionBlock, unitSettings) == 0x100);
-static_assert(offsetof(RegionBlock, programmeOrders) == 0x108);
-static_assert(offsetof(RegionBlock, programmeRequests) == 0x110);
+static_assert(offsetof(RegionBlock, autoBuildLevels) == 0x108);
+static_assert(offsetof(RegionBlock, autoBuildLevels2) == 0x10C);
+static_assert(offsetof(RegionBlock, platformPermission) == 0x110);
+static_assert(offsetof(RegionBlock, missilePermission) == 0x111);
+static_assert(offsetof(RegionBlock, programmeOrders) == 0x2BD4);
+static_assert(offsetof(RegionBlock, programmeRequests) == 0x2BD8);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);
@@ -306,8 +313,9 @@ struct RegionDailyWork {
     uint16_t reserved2;
     float intelligenceDailyItem;
     float petroleumStock;
+    uint16_t baseFacilityCounts[4];  // finished bases by the kind of their build points, counted daily
 };
-static_assert(sizeof(RegionDailyWork) == 952);
+static_assert(sizeof(RegionDailyWork) == 960);
 
 
 // The military's per-region figures, kept by the unit stages and the daily military pass:

@@ -46,9 +46,13 @@ constexpr size_t kFingerprint = 4, kVersion = 8, kStamp = 24, kZero44 = 44, kBlo
 // Our own use of the reserved bytes: the world-state bytes the head's fields cover (so a
 // loaded world continues exactly as it was) and the set-up fields that do not travel.
 constexpr size_t kMark = 1360, kStateBytes = 1364, kStateFrom = 4, kStateTo = 128, kDayFlags = 1488,
-                 kSetupTail = 1492, kSetupTexts = 1540, kBlockBSize = 2040;
+                 kSetupTail = 1492, kSetupTexts = 1540, kRegionLayout = 1556, kBlockBSize = 2040;
 // Block B's decompressed size (0: not recorded), so that a reader sizes its buffer exactly.
 constexpr uint32_t kMarkValue = 0x31584B44;   // "DKX1"
+// The layout of the region records. 0 (files written before it was recorded): the special
+// programmes' ordered counts and request bits stood in the policy block's bytes 0x108 and
+// 0x110, which the missile settings share; 1: they have bytes of their own.
+constexpr uint32_t kRegionLayoutNow = 1;
 } // namespace head
 static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::kDayFlags);
 
@@ -64,7 +68,8 @@ constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule t
 constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
 constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
 static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
-static_assert(head::kSetupTexts + 4 * 4 <= head::kBlockBSize && head::kBlockBSize + 4 <= kGamePartHeaderSize);
+static_assert(head::kSetupTexts + 4 * 4 <= head::kRegionLayout && head::kRegionLayout + 4 <= head::kBlockBSize &&
+              head::kBlockBSize + 4 <= kGamePartHeaderSize);
 
 struct SectionCodec {
     SaveSectionWriter writer = nullptr;
@@ -268,8 +273,18 @@ struct StagedGame {
     std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's id
 };
 
+// A region record of the first layout: its special programmes move to their own bytes;
+// the bytes they shared keep what the missile settings' commands wrote there.
+void upgradeRegionLayout(Region& region)
+{
+    for (RegionBlock* block : {&region.immediate, &region.simulated}) {
+        std::memcpy(block->programmeOrders, block->autoBuildLevels, sizeof block->programmeOrders);
+        block->programmeRequests = block->platformPermission;
+    }
+}
+
 // Block A: the world market and every region.
-HRESULT readBlockA(const RawBytes& a, uint32_t highest, SaveIn& pool, StagedGame& game)
+HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn& pool, StagedGame& game)
 {
     const size_t expected = kWorldMarketSize + size_t(highest + 1) * sizeof(Region);
     if (a.size() != expected)
@@ -288,6 +303,8 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, SaveIn& pool, StagedGame
             return refuse("a region id is out of range or used twice");
         if (region->index != i)
             return refuse("a region record does not carry its index");
+        if (layout == 0)
+            upgradeRegionLayout(*region);
         seen[region->id] = 1;
         auto& texts = game.regionTexts[i];
         if (!pool.text(region->regionname, texts[0]))
@@ -577,7 +594,12 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
         waitForBlockB();
         return refuse("the region block does not decompress to its size");
     }
-    if (const HRESULT r = readBlockA(a, highest, poolView, game); failed(r)) {
+    const uint32_t layout = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kRegionLayout) : 0;
+    if (layout > head::kRegionLayoutNow) {
+        waitForBlockB();
+        return refuse("the region records are of a later layout");
+    }
+    if (const HRESULT r = readBlockA(a, highest, layout, poolView, game); failed(r)) {
         waitForBlockB();
         return r;
     }
@@ -1063,6 +1085,7 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     std::memcpy(header + head::kStateBytes, reinterpret_cast<const uint8_t*>(&world.state) + head::kStateFrom,
                 head::kStateTo - head::kStateFrom);
     put(header, head::kDayFlags, world.state.dayFlags);
+    put(header, head::kRegionLayout, head::kRegionLayoutNow);
     std::memcpy(header + head::kSetupTail, reinterpret_cast<const uint8_t*>(&world.setup) + kSetupTailOffset,
                 kSetupTailSize);
     const TextHandle setupTexts[4] = {world.setup.inclfile, world.setup.playsetfile, world.setup.nextupmap,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "ai/ai_passes.h"
 #include "ai/unit_builds.h"
@@ -156,10 +157,9 @@ struct MissileWorld : BuildWorld {
         m.col34 = size;
         m.knownBy[0] = 0x2;
         gMissileWeighting[0].weights[13] = 1.0f;
-        AiRegionState& s = aiRegionState(1);
-        s.missileAllowance = 10;
-        s.missilePlatformMask = 0x10;
-        s.missileTargetMask = 0x1;
+        region(1).military.specialRequestLimit = 10;
+        region(1).immediate.platformPermission = 0x10;
+        region(1).immediate.missilePermission = 0x1;
     }
 };
 
@@ -188,11 +188,40 @@ TEST(MissileBuys, BuyWithinTheAllowanceInFivesOrOneByOne) {
             EXPECT_EQ(b.a2, 5u);
         }
     }
-    // Nothing once the allowance is used up, or with the stop switch.
-    MissileWorld full(1.0f);
-    aiRegionState(1).missilesCounted = 10;
-    planAiMissileBuys(full.w(), full.region(1));
-    EXPECT_TRUE(full.queued(kCmdProduceStockUnit).empty());
+    // Nothing once the allowance is used up, with the stop switch, or when the platform or
+    // target kind is not permitted.
+    const std::function<void(Region&)> stops[] = {
+        [](Region& r) { r.armyCounters[1] = 10; },
+        [](Region& r) { r.military.stockProductionWord = 1; },
+        [](Region& r) { r.immediate.platformPermission = 0x0F; },
+        [](Region& r) { r.immediate.missilePermission = 0x2; },
+    };
+    for (const auto& stop : stops) {
+        MissileWorld none(1.0f);
+        stop(none.region(1));
+        planAiMissileBuys(none.w(), none.region(1));
+        EXPECT_TRUE(none.queued(kCmdProduceStockUnit).empty());
+    }
+}
+
+// Platform kinds 0 to 3 are bought for only up to their automatic-build level; kind 4
+// needs none.
+TEST(MissileBuys, PlatformKindsBelowFourNeedTheirLevel) {
+    struct Case {
+        uint8_t level;
+        size_t commands;
+    };
+    const Case cases[] = {{0, 0}, {4, 0}, {5, 4}};   // the type's level byte is 5
+    for (const Case& c : cases) {
+        MissileWorld m(1.0f);
+        m.w().unitTypes[6].col11 = 0x1;   // platform kind 0
+        m.w().unitTypes[6].col6 = 5;
+        m.region(1).immediate.platformPermission = 0x01;
+        m.region(1).immediate.autoBuildLevels[0] = c.level;
+        m.region(1).immediate.autoBuildLevels2[0] = c.level;
+        planAiMissileBuys(m.w(), m.region(1));
+        EXPECT_EQ(m.queued(kCmdProduceStockUnit).size(), c.commands) << int(c.level);
+    }
 }
 
 } // namespace

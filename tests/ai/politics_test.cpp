@@ -20,7 +20,7 @@ struct PoliticsWorld : AiWorld {
         region(3).status = kRegionComputer;
         for (int r = 1; r <= 3; ++r) {
             region(r).treasury = 0.0f;
-            region(r).immediate.programmeRequests = 0x1F;
+            region(r).immediate.platformPermission = 0x1F;
         }
         w.state.turnCounter = 100;
         w.state.currentDay = 10;
@@ -79,7 +79,7 @@ TEST(AiPolitics, GivingUpEndsThePassBeforeReadiness) {
 TEST(AiPolitics, ReadinessFallsInPeaceAndNoSwitchIsTurnedOnWithoutMoney) {
     PoliticsWorld calm;
     calm.region(1).immediate.defcon = 3;
-    calm.region(1).immediate.programmeRequests = 0;
+    calm.region(1).immediate.platformPermission = 0;
     planAiPolitics(*calm.world, calm.region(1));
     const auto lower = calm.queued(kCmdDefcon);
     ASSERT_EQ(lower.size(), 1u);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai_passes.h"
+#include "ai/ai_tables.h"
 #include "ai/research_pass.h"
 #include "nation/news.h"
 #include "nation/research_queue.h"
@@ -106,6 +107,37 @@ TEST(ResearchPass, WithTheAdviceBitThePickIsOnlyAdvised) {
         advised = advised || (item.templateId == 18 && item.args[0] == 3);
     }
     EXPECT_TRUE(advised);
+}
+
+// A missile design is researched for a platform kind only up to that kind's automatic-build
+// level in the region's policy block (0: the kind is not used).
+TEST(ResearchPass, MissileDesignsFollowThePlatformKindsLevel) {
+    struct Case {
+        uint8_t level;
+        bool queued;
+    };
+    for (const Case c : {Case{0, false}, Case{4, false}, Case{5, true}}) {
+        ResearchWorld r;
+        UnitType& m = r.world->unitTypes[6];
+        m.name = 1;
+        m.unitCategory = 8;
+        m.col13 = 1;
+        m.col35[6] = 50;
+        m.col11 = 0x1;   // platform kind 0
+        m.col6 = 5;      // its level
+        m.flags2 = 0x80000;   // bought whatever the missile emphasis
+        gMissileWeighting[0].weights[13] = 1.0f;
+        r.region(1).techlevel = 5.0f;
+        r.region(1).worldavail = 1;
+        r.region(1).immediate.autoBuildLevels[0] = c.level;
+        aiRegionState(1).designGroupCursor = 8;
+        planAiResearch(*r.world, r.region(1));
+        bool queued = false;
+        for (const GameCommand& cmd : r.queued(kCmdAddResearch))
+            queued = queued || (cmd.a0 == 2 && cmd.a1 == 6);
+        EXPECT_EQ(queued, c.queued) << int(c.level);
+        gMissileWeighting[0].weights[13] = 0.0f;
+    }
 }
 
 } // namespace

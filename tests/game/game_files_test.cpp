@@ -9,6 +9,8 @@
 #include "tests/sim_fixture.h"
 #include "tests/temp_game_folder.h"
 #include "world/commands.h"
+#include "world/dataload.h"
+#include "world/scenario.h"
 #include "world/peer_session.h"
 
 namespace {
@@ -52,6 +54,24 @@ TEST_F(GameFileList, SortsAndLeavesOutHiddenAndUnusableNames)
     EXPECT_EQ(rows[3].data, "zeta-QV");
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].value, int(i) + 1);
+}
+
+// A file the file-text table names is listed under its display text; the lookup matches the
+// name exactly and gives back any other name as it is.
+TEST_F(GameFileList, TheFileTextTableGivesDisplayNames)
+{
+    put("INI/Names.CSV", "&&FILETEXT\t0, \r\nAlpha-QV, \"The Alpha game\"\r\n&&END\t0, \r\n");
+    ASSERT_EQ(openDataFile(".CSV", "Names"), S_OK);
+    EXPECT_EQ(lookupFileListName("Alpha-QV"), "The Alpha game");
+    EXPECT_EQ(lookupFileListName("alpha-QV"), "alpha-QV");
+    EXPECT_EQ(lookupFileListName("Beta-QV"), "Beta-QV");
+    put("Saves/Alpha-QV.SAV");
+    std::vector<FileListRow> rows;
+    ASSERT_EQ(fillFileList("Saves\\", rows, "", ".SAV", true), 1);
+    EXPECT_EQ(rows[0].text, "The Alpha game");
+    EXPECT_EQ(rows[0].data, "Alpha-QV");
+    releaseLoaderTables(scenarioTables().strings);
+    EXPECT_EQ(lookupFileListName("Alpha-QV"), "Alpha-QV");
 }
 
 TEST_F(GameFileList, QuitWritesTheBackupAndAsksToClose)
@@ -107,6 +127,14 @@ TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)
     EXPECT_TRUE(runConsoleCommand(w, "nviqi vpgidywamx"));
     EXPECT_EQ(local.worldintegrity, 1.0f);
     EXPECT_EQ(local.diplomaticRating, 1.0f);
+    // The satellite programmes: one more of each kind, full coverage.
+    local.programmeBuilt[2] = 4;
+    EXPECT_TRUE(runConsoleCommand(w, "drpis gmukkjkoz"));
+    EXPECT_EQ(local.programmeBuilt[2], 5);
+    EXPECT_EQ(local.programmeReady[0], 1);
+    EXPECT_EQ(local.simulated.programmeOrders[1], 1);
+    EXPECT_EQ(local.immediate.programmeOrders[1], 1);
+    EXPECT_EQ(local.programmeLevel[0], 1.0f);
     // Another region declares war on the local player, through a command in its own name.
     clearCommandQueue(w);
     EXPECT_TRUE(runConsoleCommand(w, "sgrcj pdojdvla"));

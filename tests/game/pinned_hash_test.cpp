@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x3582b851f8c0f30cull;
-constexpr uint64_t kStressFiveDayHash = 0xbe5d425e0fb9f5a1ull;
+constexpr uint64_t kBundledYearHash = 0xbc4ce77a937409e2ull;
+constexpr uint64_t kStressFiveDayHash = 0x8d8223855fe4a8b3ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // computes the same world as the game run straight; the loaded records equal the saved ones.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -329,6 +330,53 @@ TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
     plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
+// Files written before the special programmes had bytes of their own kept them where the
+// missile settings stand: such a file still loads with its programmes, and with the missile
+// settings as the commands left them. A file of a later layout is refused.
+TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    plat::setGameFolder(folder_);
+    RegionBlock& block = world.region(1)->simulated;
+    block.autoBuildLevels[0] = 3;   // as the first layout held one programme ordered three times
+    block.platformPermission = 0x1F;
+    block.programmeOrders[1] = 1;
+    block.programmeRequests = 0;
+    ASSERT_EQ(saveGameFile(world, "part"), S_OK);
+    std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    constexpr size_t kLayoutWord = 1556;
+    ASSERT_EQ(get32(bytes, kLayoutWord), 1u);
+    const auto write = [&](uint32_t layout) {
+        std::vector<uint8_t> copy = bytes;
+        poke<uint32_t>(copy, kLayoutWord, layout);
+        std::ofstream(folder_ / "MAPS" / "old.GAM", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
+    };
+
+    ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
+    const RegionBlock& now = world.region(1)->simulated;
+    EXPECT_EQ(std::to_array(now.programmeOrders), (std::array<uint8_t, 4>{0, 1, 0, 0}));
+    EXPECT_EQ(now.programmeRequests, 0);
+
+    write(0);
+    ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
+    const RegionBlock& old = world.region(1)->simulated;
+    EXPECT_EQ(std::to_array(old.programmeOrders), (std::array<uint8_t, 4>{3, 0, 0, 0}));
+    EXPECT_EQ(old.programmeRequests, 0x1F);
+    EXPECT_EQ(old.autoBuildLevels[0], 3);
+    EXPECT_EQ(old.platformPermission, 0x1F);
+
+    write(2);
+    const uint64_t hash = worldStateHash(world);
+    EXPECT_EQ(loadGameFile(world, "old", false), E_FAIL);
+    EXPECT_EQ(worldStateHash(world), hash);
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+}
+
 // A saved game is outside input: each damaged file is refused and the world stays as it was.
 TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
 {
@@ -420,7 +468,6 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
         {"design target cursor", [](AiRegionState& s) { s.designTargetCursor = 3; }},
         {"build cursor", [](AiRegionState& s) { s.buildCursors[2] = 16; }},
         {"missile platform cursor", [](AiRegionState& s) { s.missilePlatformCursor = 5; }},
-        {"missile target mask", [](AiRegionState& s) { s.missileTargetMask = 0x10; }},
         {"notice kind", [](AiRegionState& s) { s.held = new RegionNotice{RegionNoticeData{0, 0, 0, 10, kAiResponseRows, 0, 0, 0, 0, {}}}; }},
     };
     AiRegionState& state = aiRegionState(2);

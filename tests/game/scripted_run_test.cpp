@@ -335,6 +335,17 @@ TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "land.png"));
 }
 
+// The defence department's design page: the land designs by class, a design's prices, another
+// class opened by its header, the missiles branch and back to the build page.
+TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/designs.script", output), 0) << output;
+    EXPECT_NE(output.find("20.89\n"), std::string::npos) << output;    // the Rifle Brigade's cost
+    EXPECT_NE(output.find("240.89\n"), std::string::npos) << output;   // the Armoured Regiment's
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "designs_missiles.png"));
+}
+
 // The main road on the map: a unit of the player's region clicked (the hex panel lists it), a
 // right click three hexes east opens the order menu, Move is chosen, a day later the unit
 // stands on that hex.

@@ -1,5 +1,6 @@
-// The ground kept between frames: copied on the second frame alike, put back in one quad
-// from the third, drawn again after any change to what it shows; and on a real GL context a
+// The ground kept between frames (with the overlay squares when nothing comes between):
+// copied on the second frame alike, put back in one quad from the third, drawn again after
+// any change to what it shows; and on a real GL context a
 // frame that puts it back is the frame drawn in full, pixel for pixel.
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct GroundCacheFixture : ::testing::Test {
     // One frame: whether the kept ground was put back (else it is "drawn" and offered).
     bool frameRestored()
     {
-        if (cache.restore(display, view, frame, options, 0xFF000000u, sheet, sheet))
+        if (cache.restore(display, view, frame, options, 0xFF000000u, sheet, sheet, withSquares))
             return true;
         cache.kept(display);
         return false;
@@ -53,6 +54,7 @@ struct GroundCacheFixture : ::testing::Test {
     MapView view;
     MapFrame frame;
     GroundCache cache;
+    bool withSquares = true;
 };
 
 } // namespace
@@ -88,6 +90,8 @@ TEST_F(GroundCacheFixture, AnyChangeToTheGroundDrawsItAgain)
         {"border colour", [&] { options.playercolor[3] ^= 0x10; }},
         {"grid off", [&] { options.flags1 ^= optFlags1::ovshowgrid; }},
         {"viewport", [&] { device.view.width = 800; }},
+        {"overlay square", [&] { frame.squares.push_back({1, 1, plat::Rect{0, 0, 64, 64}, 0x80FF0000u}); }},
+        {"squares drawn apart", [&] { withSquares = false; }},
     };
     EXPECT_FALSE(frameRestored());
     EXPECT_FALSE(frameRestored());

@@ -828,6 +828,31 @@ TEST(MapSheets, TheBundledSheetsAreWhatTheirToolMakes)
 
 // The unit models, the status bar and the marker are made by their tool: it writes the
 // bundled meshes folder again, byte for byte, and every model it writes loads.
+// The bundled map's imagery, cut again from the bundled map: the same files, no more.
+TEST(MapSheets, TheBundledImageryIsWhatItsToolMakes)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = makeTempFolder("dunmark-imagery");
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root / "MAPS");
+    fs::copy_file(fs::path(DUNMARK_DATA_DIR) / "MAPS" / "SixteenRealms.MAPX", root / "MAPS" / "SixteenRealms.MAPX");
+    const std::string command =
+        std::string(DUNMARK_BINARY_DIR "/make_imagery --data ") + root.string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int made = 0, bundled = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(root / "GRAPHICS" / "Imagery")) {
+        ++made;
+        const fs::path file = fs::path(DUNMARK_DATA_DIR) / "GRAPHICS" / "Imagery" / e.path().filename();
+        EXPECT_TRUE(readBytes(e.path()) == readBytes(file)) << e.path().filename() << ": run make_imagery again";
+    }
+    for ([[maybe_unused]] const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(DUNMARK_DATA_DIR) / "GRAPHICS" / "Imagery"))
+        ++bundled;
+    EXPECT_EQ(made, bundled);
+    EXPECT_GT(made, 100);
+    fs::remove_all(root);
+}
+
 TEST(MapSheets, TheBundledModelsAreWhatTheirToolMakes)
 {
     namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -298,6 +299,31 @@ TEST(HexPass, FinishedFacilityComesOnDutyPaysUpkeepAndIsReported)
     EXPECT_FLOAT_EQ(f.region(1).work.dayBudget.facilityMaintenance[1], 2.0f * 1.0e5f * 1000.0f * 5.580357e-07f);
     EXPECT_EQ(f.region(1).work.dayBudget.facilityMaintenance[0], 0.0f);
     EXPECT_EQ(f.region(2).work.dayBudget.facilityMaintenance[1], 0.0f);   // its type has none
+}
+
+// Finished bases give their owner build points and a count by the kind of base they are
+// (ground, airfield, port); both are counted afresh each day.
+TEST(HexPass, FinishedBasesAreCountedByKindEachDay)
+{
+    FacilityWorld f;
+    for (int type : {2, 3, 4}) {
+        f.world->unitTypes[size_t(type)] = f.world->unitTypes[6];
+        f.world->unitTypes[size_t(type)].flags2 = 0x10;   // a base
+    }
+    f.world->unitTypes[3].flags |= 0x100;   // an airfield
+    f.world->unitTypes[4].flags2 |= 0x8;    // a port
+    f.facility(1, 2, 1, 2, 1.0f, 1.0f);
+    f.facility(2, 2, 1, 3, 1.0f, 1.0f);
+    f.facility(3, 2, 1, 3, 1.0f, 1.0f);
+    f.facility(4, 2, 1, 4, 0.5f, 1.0f);     // unfinished (unsupplied: stays so)
+    f.facility(5, 2, 2, 4, 1.0f, 1.0f);     // another region's
+    for (int day = 0; day < 2; ++day) {
+        dailyHexPass(*f.world);
+        const RegionDailyWork& w = f.region(1).work;
+        EXPECT_EQ(std::to_array(w.baseFacilityCounts), (std::array<uint16_t, 4>{1, 2, 0, 0})) << day;
+        EXPECT_EQ(std::to_array(w.baseBuildPoints), (std::array<uint16_t, 4>{1, 2, 0, 0})) << day;
+        EXPECT_EQ(f.region(2).work.baseFacilityCounts[2], 1) << day;
+    }
 }
 
 // The supply-source bit stands only where the hex's owner has a finished structure.

@@ -2,7 +2,11 @@
 // world's favour, and the random events with their chance from the set-up.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/record_text.h"
 #include "world/loans.h"
+#include "world/unit_types.h"
 #include "nation/world_events.h"
 #include "tests/sim_fixture.h"
 
@@ -147,4 +151,60 @@ TEST(WorldEvents, AGeneratedOfferCanBeAcceptedOnce)
     ASSERT_TRUE(items[0]->extra.has_value());
     EXPECT_NE(items[0]->extra->find("0, 0, 1, 3, 0, 300\n"), std::string::npos)
         << "three daily payments of a third each";
+}
+
+// Unit designs the world offers a member in good standing: only an offerable design within
+// the region's levels, meant for regions like it, drawn by its rarity, that needs a base the
+// region has and that the region does not hold yet.
+TEST(WorldEvents, TheWorldOffersADesignOnlyWhenEveryTestHolds)
+{
+    struct Case {
+        const char* what;
+        std::function<void(UnitType&, Region&)> change;
+        size_t offers;
+    };
+    const Case cases[] = {
+        {"offered", [](UnitType&, Region&) {}, 1},
+        {"not offerable", [](UnitType& t, Region&) { t.col93to102[7] = 0; }, 0},
+        {"above the region's level", [](UnitType& t, Region&) { t.col6 = 16; }, 0},
+        {"outdated", [](UnitType& t, Region&) { t.col93to102[5] = 5; }, 0},   // not above 15 - 10
+        {"rarity 0", [](UnitType& t, Region&) { t.col93to102[6] = 0; }, 0},
+        {"no airfield", [](UnitType&, Region& r) { r.work.baseFacilityCounts[1] = 0; }, 0},
+        {"too few air build points", [](UnitType&, Region& r) { r.work.baseBuildPoints[1] = 3; }, 0},
+        {"meant for other regions", [](UnitType&, Region& r) { r.worldavail = 0x4; }, 0},
+        {"disabled", [](UnitType& t, Region&) { t.flags2 = 0x1000000; }, 0},
+        {"already held", [](UnitType& t, Region&) { t.knownBy[0] = 0x2; }, 0},
+    };
+    for (const Case& c : cases) {
+        EventWorld f;
+        f.addNewsTemplate(219);
+        f.world->unitTypes.assign(200, UnitType{});
+        Region& r = f.region(1);
+        r.simulated.flags |= kBlockWorldMarketMember;
+        r.worldintegrity = 0.25f;   // designs 100 / 5 .. 100 / 1 are drawn; only 100 exists
+        r.techlevel = 15.0f;
+        r.treasury = 1000100.0f;    // a ten-thousandth is 100; below 0.5 x 1e9: a gift
+        r.worldavail = 0x2;
+        r.work.baseFacilityCounts[1] = 1;
+        r.work.baseBuildPoints[1] = 4;   // above 1 + 5 x 0.5
+        UnitType& t = f.world->unitTypes[100];
+        t.name = 1;
+        t.extra9 = 1;               // an air design
+        t.col6 = 5;
+        TextHandle letters = newRecordText("A");
+        t.allowedRegions = letters;
+        t.col93to102[6] = 1;        // rarity 1: drawn when (N / 10) mod 100 is 0
+        t.col93to102[7] = 1;
+        c.change(t, r);
+        // N = 1000100 + 1 (less the treasury's millionth part, -1) + random identifier + 1
+        // = 2000000: N mod 1000 = 0, (N / 10) mod 100 = 0, N mod 10 = 0 (no technology),
+        // and no goods or money qualify.
+        f.world->setup.head.randomId = 2000000u - 1000102u;
+        f.run();
+        size_t offers = 0;
+        for (const CNewsList* item : f.news(1))
+            offers += item->templateId == 219;
+        EXPECT_EQ(offers, c.offers) << c.what;
+        freeRecordText(letters);
+    }
 }

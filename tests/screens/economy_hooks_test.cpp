@@ -301,7 +301,6 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     market->products[2].wmfullcost = 10.0f;   // reference price 2 x 10
     market->products[2].worldPrice = 4.0f;
     local().products[2].stock = 300.0f;
-    local().treasury = 400.0f;                // buys 100 at the world price
     w.hexes[size_t(4 * 8 + 3)].owner = 2;
     w.setCursorHex(3, 4);
     const uint32_t cursor = packHex(3, 4);
@@ -322,7 +321,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
         {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
         {"order price, never below 1 % of the reference", 386, 0.0f, {{0x42, 2, 2, floatWord(floor)}}},
-        {"trade bar on what the treasury buys (curve 2)", 378, 0.5f, {{0x43, 2, 2, floatWord(25.0f)}}},
+        {"trade bar on its curve (2)", 378, 0.5f, {{0x43, 2, 2, floatWord(0.25f)}}},
         {"share base", 379, 0.5f, {{0x44, 2, 2, floatWord(1.0f)}}},
     };
     for (const Case& c : sliders) {

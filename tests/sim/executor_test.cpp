@@ -3,6 +3,7 @@
 // that must do nothing but count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 
 #include "tests/command_fixture.h"
@@ -105,6 +106,24 @@ TEST(Executor, EachRegionCommandWritesItsBlockOffset) {
         EXPECT_EQ(firstChange(before, region.simulated), std::optional<size_t>(c.offset)) << std::hex << c.type;
         EXPECT_EQ(firstChange(before, region.immediate), std::nullopt) << std::hex << c.type;
     }
+}
+
+// The missile permissions and automatic-build levels are bytes of their own: setting them
+// orders no special programme and asks for no programme build.
+TEST(Executor, MissileSettingsLeaveTheSpecialProgrammesAlone) {
+    CommandWorld f;
+    RegionBlock& block = f.region(2).simulated;
+    block.programmeOrders[1] = 2;
+    block.programmeRequests = 0x4;
+    run(*f.world, CommandWorld::command(0xA0, 2, 0x1F, 0x0F), 1);
+    for (uint32_t kind = 0; kind < 4; ++kind)
+        run(*f.world, CommandWorld::command(0x9F, 2, kind, 50 * (kind + 1), 250), 1);
+    EXPECT_EQ(block.platformPermission, 0x1F);
+    EXPECT_EQ(block.missilePermission, 0x0F);
+    EXPECT_EQ(std::to_array(block.autoBuildLevels), (std::array<uint8_t, 4>{50, 100, 150, 200}));
+    EXPECT_EQ(std::to_array(block.autoBuildLevels2), (std::array<uint8_t, 4>{250, 250, 250, 250}));
+    EXPECT_EQ(std::to_array(block.programmeOrders), (std::array<uint8_t, 4>{0, 2, 0, 0}));
+    EXPECT_EQ(block.programmeRequests, 0x4);
 }
 
 TEST(Executor, ProductFlagCommandsLeaveTheImportPriceLimit) {
