@@ -2,6 +2,7 @@
 // the schema, and records written back as sections.
 #include "core/schema.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <optional>
@@ -118,6 +119,21 @@ void appendFormatted(std::string& out, const char* format, ...)
         out.append(buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1);
 }
 
+// A float as six decimals when that reads back as the same value, else as the shortest
+// text that does (with an exponent where needed), so a written file reads back unchanged.
+void appendFloat(std::string& out, float v)
+{
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%f", double(v));
+    if (n > 0 && size_t(n) < sizeof buffer && std::strtof(buffer, nullptr) == v) {
+        out.append(buffer, size_t(n));
+    } else {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        out.append(buffer, result.ec == std::errc{} ? result.ptr : buffer);
+    }
+    out += ", ";
+}
+
 void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
 {
     std::string& out = *ctx.out;
@@ -144,7 +160,7 @@ void writeOneValue(SectionContext& ctx, const FieldDescriptor& f, int element)
     case kFieldFloat: {
         float v;
         std::memcpy(&v, at, 4);
-        appendFormatted(out, "%f, ", double(v));
+        appendFloat(out, v);
         break;
     }
     case kFieldText: {

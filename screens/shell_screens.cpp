@@ -82,8 +82,14 @@ void buildScreenCache()
         d.lobby = makeBox("LOBBY", w, h, d.root, d.panel);
         d.game = makeBox("GAME", w, h, d.root, d.panel);
         d.editor = makeBox("EDITOR", w, h, d.root, d.panel);
+        // The game and editor boxes and their hosts lie over the map, which is drawn before
+        // them: they paint nothing of their own (style 0, no fill, no edge), else a redraw of
+        // one covers the map and every screen drawn before it.
+        d.game->obStyle = 0;
+        d.editor->obStyle = 0;
         auto host = [&](const char* name, Cobjects* box) {
             Cobjects* b = makeBox(name, w, h, box, d.panel);
+            b->obStyle = 0;
             setStateBits(b, wstate::kHidden, false);
             return b;
         };

@@ -188,6 +188,11 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     const uint32_t bar = im.at(300, 55);
     EXPECT_LT(channel(bar, 16), 60);
     EXPECT_GT(channel(bar, 0), channel(bar, 16));
+    // The title bar's pictures stay drawn in the program's first game: the flag, the land tab
+    // and the pause switch are not the bar's colour (an empty full-window box drawn over them
+    // once left only the texts).
+    for (const auto& [x, y] : {std::pair{38, 32}, {350, 32}, {730, 48}})
+        EXPECT_NE(im.at(x, y) & 0xF0F0F0u, bar & 0xF0F0F0u) << x << "," << y;
     // The map between the bars shows the terrain: the land and sea of the hexes in several
     // colours, none of them the bar's.
     std::set<uint32_t> colours;

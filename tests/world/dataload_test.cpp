@@ -229,6 +229,14 @@ TEST_F(DataLoad, OptionsFileRoundTripAndKeysMissingFromIt)
     changed.flags3 = 0x00560000 | 0x2;
     changed.playercolor[200] = 0x01020304;
     changed.zoomvalues[13] = 9.25f;
+    // Values past six decimals, tiny and large ones come back equal, not cut short.
+    changed.zoomvalues[0] = 1.1234567f;
+    changed.zoomvalues[1] = 0.00012345678f;
+    changed.zoomvalues[2] = 3.0e-8f;
+    changed.zoomvalues[3] = -0.3333333f;
+    changed.mapscrollspeed = 123456.79f;
+    changed.gammalevel = 1.0e20f;
+    changed.opvolume[4] = 0.7f;
     changed.usecurr[3] = 7;
     changed.opdifficulty = 4;
     changed.speedrateslices[0] = -1;
@@ -239,6 +247,7 @@ TEST_F(DataLoad, OptionsFileRoundTripAndKeysMissingFromIt)
     const std::string written(file->begin(), file->end());
     EXPECT_EQ(written.rfind("&&OPTIONS\t0, \r\n", 0), 0u);
     EXPECT_NE(written.find("opturnlength:\t1440, \r\n"), std::string::npos);
+    EXPECT_NE(written.find("zoomvalues:\t1.1234567, 0.00012345678, 3e-08, -0.3333333, 6.000000, "), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 3), std::string("\r\n\0", 3));
 
     ASSERT_EQ(openDataFile(".INI", "Opts"), S_OK);
