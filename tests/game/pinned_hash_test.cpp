@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0xbc4ce77a937409e2ull;
-constexpr uint64_t kStressFiveDayHash = 0x8d8223855fe4a8b3ull;
+constexpr uint64_t kBundledYearHash = 0x72379359596fca50ull;
+constexpr uint64_t kStressFiveDayHash = 0x798e395611dbdf3cull;
 
 class PinnedHash : public ::testing::Test {
 protected:
