@@ -240,6 +240,9 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
     const auto everyoneSeated = [&](bool ready) {
         const std::vector<PlayerSlot> table = slotTable(world);
+        // A player's own row may reach it after the others': it waits for its own region too.
+        if (!net.isHost && (net.localSlot >= table.size() || table[net.localSlot].region == 0))
+            return false;
         for (uint32_t s = 1; s < table.size(); ++s)
             if (table[s].state == kSlotPerson && (table[s].region == 0 || (ready && s != net.localSlot && !table[s].ready)))
                 return false;
