@@ -465,6 +465,13 @@ public:
 
     bool empty() const { return open_ == 0; }
 
+    // The node the next take() gives unless a node is inserted first; -1 when not known.
+    int32_t next() const
+    {
+        const std::vector<uint64_t>& taking = ctx_.taking;
+        return takingActive_ && !taking.empty() && lowest_ >= takingEstimate_ ? int32_t(uint32_t(taking.back())) : -1;
+    }
+
     void insert(int32_t id, uint32_t f)
     {
         ++open_;
@@ -603,6 +610,19 @@ int searchHexPath(World& world, HexSearchContext& ctx)
         alternate = !alternate;
         const Node node = ctx.nodes[size_t(id)];
         const int x = packedHexX(node.hex), y = packedHexY(node.hex);
+        // The hexes around the node likely to come next are fetched while this one is expanded.
+        if (const int32_t coming = openList.next(); coming >= 0) {
+            const uint32_t hex = ctx.nodes[size_t(coming)].hex;
+            const int cx = packedHexX(hex), cy = packedHexY(hex);
+            for (int row = std::max(cy - 1, 0); row <= std::min(cy + 1, height - 1); ++row) {
+                const size_t first = size_t(row) * size_t(width) + size_t(std::max(cx - 1, 0));
+                const size_t last = size_t(row) * size_t(width) + size_t(std::min(cx + 1, width - 1));
+                __builtin_prefetch(&marks[first]);
+                __builtin_prefetch(&marks[last]);
+                __builtin_prefetch(&world.hexes[first]);
+                __builtin_prefetch(&world.hexes[last]);
+            }
+        }
         // Only the start can lie off the map; no step leaves it then.
         const bool onMap = x >= 0 && y >= 0 && x < width && y < height;
         HexMark offMap{};
