@@ -577,6 +577,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
 
     const bool wrap = wraps(world);
     HexMark* const marks = ctx.marks.data();
+    const World::HexOccupancy& occupancy = world.hexOccupancy;
     // The mark of a hex for this search, taken fresh on first use.
     auto markOf = [&](size_t index) -> HexMark& {
         HexMark& m = marks[index];
@@ -614,6 +615,9 @@ int searchHexPath(World& world, HexSearchContext& ctx)
         if (const int32_t coming = openList.next(); coming >= 0) {
             const uint32_t hex = ctx.nodes[size_t(coming)].hex;
             const int cx = packedHexX(hex), cy = packedHexY(hex);
+            const size_t at = size_t(cy) * size_t(width) + size_t(cx);
+            if (occupancy.valid && at < occupancy.owners.size())
+                __builtin_prefetch(&occupancy.owners[at]);   // its base facility is asked first
             for (int row = std::max(cy - 1, 0); row <= std::min(cy + 1, height - 1); ++row) {
                 const size_t first = size_t(row) * size_t(width) + size_t(std::max(cx - 1, 0));
                 const size_t last = size_t(row) * size_t(width) + size_t(std::min(cx + 1, width - 1));
