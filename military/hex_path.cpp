@@ -300,7 +300,9 @@ constexpr uint8_t kMarkExpanded = 0x04;     // expandedCost and expandedBack are
 // what depends on the hex entered once per hex.
 class StepPricer {
 public:
-    StepPricer(World& world, const HexSearchContext& ctx) : world_(world), ctx_(ctx)
+    StepPricer(World& world, const HexSearchContext& ctx)
+        : world_(world), entryMask_(ctx.entryMask), moveClass_(ctx.moveClass), moverRegion_(ctx.moverRegion),
+          penaltyWeight_(ctx.ownerPenaltyWeight), useCap_(ctx.useTerrainCap != 0)
     {
         const int c = ctx.moveClass;
         kind_ = c == kMoveClassSea ? 2 : (c == kMoveClassAir || c == kMoveClassRocket) ? 1 : 0;
@@ -334,19 +336,19 @@ public:
 
     void prepareFrom(From& a, const Hex& A) const
     {
-        const int c = ctx_.moveClass;
+        const int c = moveClass_;
         a.hex = &A;
         const unsigned t = A.terrainType();
         a.penalty = 0;
-        if (ctx_.ownerPenaltyWeight != 0) {
+        if (penaltyWeight_ != 0) {
             int p = 5;
             if (c == kMoveClassAir && water_[t])
                 p = 5;
             else if (A.owner == 0 && water_[t])
                 p = 3;
-            else if (A.owner == ctx_.moverRegion || passageOpen(world_, ctx_.moverRegion, kind_, A.owner))
+            else if (A.owner == moverRegion_ || passageOpen(world_, moverRegion_, kind_, A.owner))
                 p = levelValue(A.supplyLevel);
-            a.penalty = ctx_.ownerPenaltyWeight * p;
+            a.penalty = penaltyWeight_ * p;
         }
         a.rawCost = raw_[t];
         int uncapped = std::max(raw_[t], 0), capped = std::max(capped_[t], 0);
@@ -387,7 +389,7 @@ public:
         if (!a.hex)
             return 0;
         const unsigned tb = b.terrain;
-        if (ctx_.entryMask && !ctx_.entryMask->has(b.owner) && !(kind_ == 1 && b.owner == 0 && water_[tb])) {
+        if (entryMask_ && !entryMask_->has(b.owner) && !(kind_ == 1 && b.owner == 0 && water_[tb])) {
             noteRefusedEntry(world_, *a.hex, B);
             return 0;
         }
@@ -397,7 +399,7 @@ public:
                 return 0;
             return (a.rawCost > 0 ? a.rawCost : 40) + a.penalty;
         }
-        const bool capped = ctx_.useTerrainCap && (a.rawCost != 0 || cbRaw != 0);
+        const bool capped = useCap_ && (a.rawCost != 0 || cbRaw != 0);
         int ca = capped ? a.costCapped : a.costUncapped;
         int cb = std::max(capped ? capped_[tb] : cbRaw, 0);
         for (int slot = 1; slot >= 0; --slot) {
@@ -432,7 +434,7 @@ private:
             if (const CUnitList* base = hexBaseFacility(world_, B)) {
                 const UnitType* t = unitTypeById(world_, base->unitType);
                 if (t && (!(base->simOrder.statusBits & kOrderStatusReserve) || (t->flags2 & 0x8)) &&
-                    (t->flags2 & (0x80 | 0x8)) && typeHexSpeed(*t, ctx_.moveClass) != 0)
+                    (t->flags2 & (0x80 | 0x8)) && typeHexSpeed(*t, moveClass_) != 0)
                     way = true;
             }
             if (!way && (B.flags & 0x08) && roadSpeed_ != 0)
@@ -443,7 +445,9 @@ private:
     }
 
     World& world_;
-    const HexSearchContext& ctx_;
+    const RegionSet* entryMask_;
+    int moveClass_, moverRegion_, penaltyWeight_;
+    bool useCap_;
     int kind_ = 0;
     int32_t raw_[32], capped_[32];
     bool water_[32];
@@ -597,6 +601,9 @@ int searchHexPath(World& world, HexSearchContext& ctx)
     bool alternate = true;
     const int goalX = packedHexX(ctx.goal), goalY = packedHexY(ctx.goal);
     int goalWay = -1;   // computed when first needed
+    const size_t goalIndex = goalX >= 0 && goalY >= 0 && goalX < width && goalY < height
+                                 ? size_t(goalY) * size_t(width) + size_t(goalX)
+                                 : SIZE_MAX;
     // While every cost met stays below 65536 the 16-bit best costs are exact and only ever
     // fall. A hex taken again at a higher cost than when it was last expanded then finds
     // every step it priced then already kept at no more than it would offer, so it prices
@@ -659,7 +666,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
             HexMark& there = markOf(hi);
             const Hex& B = world.hexes[hi];
             const int price = pricer.price(from, B, there, d);
-            if (nx == goalX && ny == goalY) {
+            if (hi == goalIndex) {
                 bool reached = price != 0;
                 if (!reached) {
                     if (goalWay < 0)
