@@ -302,7 +302,7 @@ class StepPricer {
 public:
     StepPricer(World& world, const HexSearchContext& ctx)
         : world_(world), entryMask_(ctx.entryMask), moveClass_(ctx.moveClass), moverRegion_(ctx.moverRegion),
-          penaltyWeight_(ctx.ownerPenaltyWeight), useCap_(ctx.useTerrainCap != 0)
+          penaltyWeight_(ctx.ownerPenaltyWeight), useCap_(ctx.useTerrainCap != 0), search_(ctx.search)
     {
         const int c = ctx.moveClass;
         kind_ = c == kMoveClassSea ? 2 : (c == kMoveClassAir || c == kMoveClassRocket) ? 1 : 0;
@@ -388,8 +388,8 @@ public:
     {
         if (!a.hex)
             return 0;
-        const unsigned tb = b.terrain;
-        if (entryMask_ && !entryMask_->has(b.owner) && !(kind_ == 1 && b.owner == 0 && water_[tb])) {
+        const unsigned tb = B.terrainType();
+        if (entryMask_ && !entryMask_->has(B.owner) && !(kind_ == 1 && B.owner == 0 && water_[tb])) {
             noteRefusedEntry(world_, *a.hex, B);
             return 0;
         }
@@ -429,6 +429,8 @@ private:
     // A hex whose terrain the mover cannot cross may still be entered through its base or road.
     bool wayIn(const Hex& B, HexMark& b) const
     {
+        if (b.search != search_)
+            b = HexMark{search_, 0, 0, 0, 0};
         if (!(b.flags & kMarkWayInKnown)) {
             bool way = false;
             if (const CUnitList* base = hexBaseFacility(world_, B)) {
@@ -448,6 +450,7 @@ private:
     const RegionSet* entryMask_;
     int moveClass_, moverRegion_, penaltyWeight_;
     bool useCap_;
+    uint16_t search_;
     int kind_ = 0;
     int32_t raw_[32], capped_[32];
     bool water_[32];
@@ -574,7 +577,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
         std::fill(ctx.marks.begin(), ctx.marks.end(), HexMark{});
         ctx.search = 1;
     }
-    const uint32_t search = ctx.search;
+    const uint16_t search = ctx.search;
     ctx.nodes.clear();
     OpenList openList(ctx);
     const StepPricer pricer(world, ctx);
@@ -585,10 +588,8 @@ int searchHexPath(World& world, HexSearchContext& ctx)
     // The mark of a hex for this search, taken fresh on first use.
     auto markOf = [&](size_t index) -> HexMark& {
         HexMark& m = marks[index];
-        if (m.search != search) {
-            const Hex& hex = world.hexes[index];
-            m = HexMark{search, 0, 0, 0, 0, hex.terrainType(), hex.owner};
-        }
+        if (m.search != search)
+            m = HexMark{search, 0, 0, 0, 0};
         return m;
     };
 
@@ -663,7 +664,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
             if (nx < 0 || nx >= width || ny < 0 || ny >= height || (nx == 0 && ny == 0))
                 continue;
             const size_t hi = size_t(ny) * size_t(width) + size_t(nx);
-            HexMark& there = markOf(hi);
+            HexMark& there = marks[hi];
             const Hex& B = world.hexes[hi];
             const int price = pricer.price(from, B, there, d);
             if (hi == goalIndex) {
@@ -685,9 +686,10 @@ int searchHexPath(World& world, HexSearchContext& ctx)
             const uint32_t cost = node.cost + uint32_t(price);
             if (cost >= 0x10000)
                 exact = false;
-            if (there.bestCost != 0 && there.bestCost <= uint16_t(cost))
+            const uint16_t seen = there.search == search ? there.bestCost : 0;
+            if (seen != 0 && seen <= uint16_t(cost))
                 continue;
-            there.bestCost = uint16_t(cost);
+            markOf(hi).bestCost = uint16_t(cost);
             const int32_t child = int32_t(ctx.nodes.size());
             ctx.nodes.push_back(Node{cost, id, 5 - d, packHex(nx, ny), -1});
             const int64_t h = int64_t(distanceEstimate(nx, ny, goalX, goalY, width, wrap)) * ctx.distanceWeight;

@@ -34,16 +34,14 @@ struct HexSearchContext {
     // One mark per hex (index y * width + x). A mark belongs to the search whose number it
     // carries; any other mark reads as untouched, so a search starts without clearing them.
     struct HexMark {
-        uint32_t search;
+        uint16_t search;
         uint16_t bestCost;       // low 16 bits of the cheapest cost so far; 0 = not reached
         uint16_t expandedCost;   // the cost of the node this hex was last fully expanded from
         uint8_t expandedBack;    // and that node's back direction
         uint8_t flags;
-        uint8_t terrain;         // copies of the hex's terrain type and owner
-        uint8_t owner;
     };
     std::vector<HexMark> marks;
-    uint32_t search = 0;
+    uint16_t search = 0;
     struct Node {
         uint32_t cost;
         int32_t parent;

@@ -493,6 +493,8 @@ TEST(HexPath, SameRoutesAsThePlainSearchOnRandomMaps)
             ctx.distanceWeight = std::array<int32_t, 4>{1, 10, 16, 0}[rng() % 4];
             ctx.moverRegion = int32_t(1 + rng() % 2);
             ctx.word0 = ctx.word1 = 0;
+            if (q % 50 == 49)
+                ctx.search = 0xFFFF;   // the search numbers go round at the next search
 
             auto runOne = [&](bool plain, std::vector<uint8_t>& steps, std::vector<RegionSet>& refused) {
                 for (int r = 1; r <= 3; ++r)
