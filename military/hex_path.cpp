@@ -514,7 +514,7 @@ public:
             for (int32_t at = ctx_.bucketFirst[lowest_]; at >= 0; at = ctx_.nodes[size_t(at)].next)
                 taking.push_back(keyOf(at));
             ctx_.bucketFirst[lowest_] = -1;
-            std::sort(taking.begin(), taking.end());
+            order(taking, lowest_);
             ++lowest_;   // every chain below is empty; the taken bucket now lives in `taking`
         }
         const int32_t id = int32_t(uint32_t(taking.back()));
@@ -524,6 +524,49 @@ public:
     }
 
 private:
+    // Orders a bucket's keys by (cost, node number), given in chain order. A chain holds its
+    // nodes of one cost newest first: nodes join at its head with ever higher numbers, and a
+    // bucket put back from `taking` is chained in falling order into an empty chain. A node's
+    // cost is its estimate less its distance times the weight, so with a positive weight the
+    // order is that of falling distance and, within one distance, of rising number: the chain
+    // read backwards, counted out by distance. Anything else is sorted.
+    void order(std::vector<uint64_t>& keys, uint32_t f)
+    {
+        const int64_t weight = ctx_.distanceWeight;
+        const size_t n = keys.size();
+        if (n > 8 && weight > 0) {
+            int64_t nearest = INT64_MAX, farthest = -1;
+            bool counted = true;
+            for (const uint64_t key : keys) {
+                const int64_t rest = int64_t(f) - int64_t(key >> 32);
+                if (rest < 0 || rest % weight != 0) {
+                    counted = false;
+                    break;
+                }
+                nearest = std::min(nearest, rest / weight);
+                farthest = std::max(farthest, rest / weight);
+            }
+            if (counted && farthest - nearest < int64_t(4 * n + 64)) {
+                const size_t span = size_t(farthest - nearest) + 1;
+                std::vector<uint32_t>& start = ctx_.counts;
+                start.assign(span + 1, 0);
+                for (const uint64_t key : keys)   // slot 0 is the farthest distance
+                    ++start[size_t(farthest - (int64_t(f) - int64_t(key >> 32)) / weight) + 1];
+                for (size_t i = 1; i <= span; ++i)
+                    start[i] += start[i - 1];
+                std::vector<uint64_t>& out = ctx_.sorting;
+                out.resize(n);
+                for (size_t i = n; i-- > 0;) {
+                    const uint64_t key = keys[i];
+                    out[start[size_t(farthest - (int64_t(f) - int64_t(key >> 32)) / weight)]++] = key;
+                }
+                keys.swap(out);
+                return;
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+    }
+
     uint64_t keyOf(int32_t id) const { return uint64_t(ctx_.nodes[size_t(id)].cost) << 32 | uint32_t(id); }
 
     void chain(int32_t id, uint32_t f)

@@ -56,6 +56,8 @@ struct HexSearchContext {
     std::vector<int32_t> bucketFirst;         // first node of the bucket of each estimate; -1 = none
     std::vector<uint32_t> usedBuckets;
     std::vector<uint64_t> taking;
+    std::vector<uint64_t> sorting;            // work space for ordering a bucket
+    std::vector<uint32_t> counts;
 };
 HexSearchContext& hexSearchContext();
 
