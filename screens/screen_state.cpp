@@ -89,7 +89,9 @@ void selectDepartmentPage(int department, bool reopen)
     // its page opens in the bottom bar (the tab strip's own change is not raised, so this does
     // not come back here). The department shown already keeps the page it is on.
     const int before = screenState().department;
-    const bool pageShown = departmentPageShown();
+    // Without the desktop (a game run with no window) no screen is looked at: looking one up
+    // would load it.
+    const bool pageShown = desktop().root == nullptr || departmentPageShown();
     Cobjects* tab = markDepartment(department);
     if (tab != nullptr && tab->owner != nullptr && (reopen || screenState().department != before || !pageShown))
         tab->owner->activateWidget(tab);
