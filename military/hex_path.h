@@ -18,7 +18,6 @@ struct HexSearchContext {
     uint32_t start = 0;
     uint32_t goal = 0;
     uint16_t word0 = 0, word1 = 0;            // cleared by the route before each search
-    std::vector<uint16_t> bestCost;           // one per hex: low 16 bits of the cheapest cost; 0 = not reached
     uint32_t resultFlags = 0;                 // 0x02: the steps run from the goal back to the start
     int32_t useTerrainCap = 0;
     int32_t ownerPenaltyWeight = 0;
@@ -31,6 +30,18 @@ struct HexSearchContext {
     uint8_t steps[kMaxPathSteps] = {};
 
     // Work storage of the search, kept between searches.
+    //
+    // One mark per hex (index y * width + x). A mark belongs to the search whose number it
+    // carries; any other mark reads as untouched, so a search starts without clearing them.
+    struct HexMark {
+        uint16_t search;
+        uint16_t bestCost;       // low 16 bits of the cheapest cost so far; 0 = not reached
+        uint16_t expandedCost;   // the cost of the node this hex was last fully expanded from
+        uint8_t expandedBack;    // and that node's back direction
+        uint8_t flags;
+    };
+    std::vector<HexMark> marks;
+    uint16_t search = 0;
     struct Node {
         uint32_t cost;
         int32_t parent;
@@ -39,12 +50,18 @@ struct HexSearchContext {
         int32_t next;
     };
     std::vector<Node> nodes;
+    // The open list: a bucket per estimate. A bucket is an unordered chain of nodes until it
+    // is the lowest; then its nodes move to `taking`, ordered by cost and age (the next node
+    // to take at the back).
     std::vector<int32_t> bucketFirst;         // first node of the bucket of each estimate; -1 = none
     std::vector<uint32_t> usedBuckets;
+    std::vector<uint64_t> taking;
+    std::vector<uint64_t> sorting;            // work space for ordering a bucket
+    std::vector<uint32_t> counts;
 };
 HexSearchContext& hexSearchContext();
 
-// Sizes the context's per-hex array for the world's map.
+// Sizes the context's per-hex marks for the world's map.
 void prepareHexSearch(World& world, HexSearchContext& context);
 // 1 with steps, stepCount and resultFlags filled, 0 when no step can be made.
 int searchHexPath(World& world, HexSearchContext& context);
