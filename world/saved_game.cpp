@@ -319,6 +319,7 @@ struct StagedGame {
     uint8_t localGovType = 0;
     std::vector<std::pair<uint16_t, uint8_t>> mergedIds;
     std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's place in `units`
+                                                           // (its id until the units are read)
     UnitIdIndex unitIds;                                   // the units' places by id
 };
 
@@ -394,42 +395,49 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
     return {end};
 }
 
-// The unit images at the start of block B, ids.size() of them: a big world's are read in
-// parallel ranges. The refusal names the first bad image, as a reading in order would.
-HRESULT readUnitImages(const uint8_t* images, const SaveIn& poolView, std::vector<StagedUnit>& units,
-                       std::vector<uint32_t>& ids)
-{
-    constexpr size_t kUnitsPerRange = 4096, kMostRanges = 3;
-    const size_t count = ids.size();
-    units.resize(count);
-    const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
-    std::vector<std::future<UnitRangeRead>> others;
-    for (size_t r = 1; r < ranges; ++r)
-        others.push_back(std::async(std::launch::async, readUnitRange, images, count * r / ranges,
-                                    count * (r + 1) / ranges, std::cref(poolView), std::ref(units), std::ref(ids)));
-    UnitRangeRead first = readUnitRange(images, 0, count / ranges, poolView, units, ids);
-    for (auto& other : others) {
-        const UnitRangeRead read = other.get();
-        if (!first.why)
-            first = read;
+// The unit images at the start of block B, ids.size() of them, read while the records
+// after them are: a big world's in a few ranges at once, a small one's on one more thread.
+// finish() waits for them and tells what was wrong with the first bad image, as a reading
+// in order would.
+class UnitImageReading {
+public:
+    UnitImageReading(const uint8_t* images, const SaveIn& poolView, std::vector<StagedUnit>& units,
+                     std::vector<uint32_t>& ids)
+    {
+        constexpr size_t kUnitsPerRange = 4096, kMostRanges = 3;
+        const size_t count = ids.size();
+        units.resize(count);
+        const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
+        for (size_t r = 0; r < ranges; ++r)
+            ranges_.push_back(std::async(std::launch::async, readUnitRange, images, count * r / ranges,
+                                         count * (r + 1) / ranges, poolView, std::ref(units), std::ref(ids)));
     }
-    return first.why ? refuse(first.why) : S_OK;
-}
+    UnitImageReading(const UnitImageReading&) = delete;
+    UnitImageReading& operator=(const UnitImageReading&) = delete;
+    ~UnitImageReading() { finish(); }
+
+    // Nothing when every image was good.
+    const char* finish()
+    {
+        for (auto& range : ranges_)
+            if (range.valid()) {
+                const UnitRangeRead read = range.get();
+                if (!why_)
+                    why_ = read.why;
+            }
+        return why_;
+    }
+
+private:
+    std::vector<std::future<UnitRangeRead>> ranges_;
+    const char* why_ = nullptr;
+};
 
 // Block B in the order the writer keeps (see saveGame).
-HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+// The records after the unit images. The hex unit lists and the schedule entries keep the
+// unit ids they name, checked once the units are read.
+HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
 {
-    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
-    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
-        return refuse("the unit count runs past the block");
-    const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
-    std::vector<uint32_t> ids(unitCount);
-    if (const HRESULT r = readUnitImages(images, in, game.units, ids); failed(r))
-        return r;
-    if (!game.unitIds.build(ids))
-        return refuse("two units have one id");
-    const UnitIdIndex& unitIds = game.unitIds;
-
     uint32_t count = get<uint32_t>(headBytes, head::kLoanCount);
     if (size_t(count) * kLoanImageSize > in.remaining())
         return refuse("the loan count runs past the block");
@@ -557,10 +565,9 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
         uint32_t hex = 0, id = 0;
         in.value(hex);
         in.value(id);
-        const uint32_t place = unitIds.find(id);
-        if (hex >= game.hexCount || place == UnitIdIndex::kNone)
+        if (hex >= game.hexCount)
             return refuse("a hex unit list names no hex or no unit");
-        game.hexHeads.emplace_back(hex, place);
+        game.hexHeads.emplace_back(hex, id);
     }
     if (!in.count(n, 4 + sizeof(RawProduction)))
         return refuse("the raw-production blocks run past the block");
@@ -597,19 +604,49 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
                 return refuse("a schedule array names no table");
             array.entries.resize(count);
             in.bytes(array.entries.data(), sizeof(UnitScheduleEntry) * count);
-            for (UnitScheduleEntry& e : array.entries) {
-                if (e.unit == 0)
-                    continue;
-                const uint32_t place = unitIds.find(e.unit);
-                if (place == UnitIdIndex::kNone)
-                    return refuse("a schedule entry names no unit");
-                e.unit = place + 1;
-            }
             game.schedules.push_back(std::move(array));
         }
     }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
+    return S_OK;
+}
+
+// Block B in the order the writer keeps (see saveGame): the unit images, then the records
+// after them, read at the same time.
+HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+{
+    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
+    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
+        return refuse("the unit count runs past the block");
+    const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
+    std::vector<uint32_t> ids(unitCount);
+    UnitImageReading units(images, in, game.units, ids);
+    const HRESULT records = readBlockBRecords(in, headBytes, game);
+    // A bad unit image comes first in the block, so its refusal is the one that counts.
+    if (const char* why = units.finish())
+        return refuse(why);
+    if (failed(records))
+        return records;
+    if (!game.unitIds.build(ids))
+        return refuse("two units have one id");
+
+    // The ids of the hex unit lists and the schedule entries become places in game.units.
+    const UnitIdIndex& unitIds = game.unitIds;
+    for (auto& [hex, unit] : game.hexHeads) {
+        unit = unitIds.find(unit);
+        if (unit == UnitIdIndex::kNone)
+            return refuse("a hex unit list names no hex or no unit");
+    }
+    for (StagedGame::StagedSchedule& array : game.schedules)
+        for (UnitScheduleEntry& e : array.entries) {
+            if (e.unit == 0)
+                continue;
+            const uint32_t place = unitIds.find(e.unit);
+            if (place == UnitIdIndex::kNone)
+                return refuse("a schedule entry names no unit");
+            e.unit = place + 1;
+        }
     return S_OK;
 }
 
@@ -810,7 +847,13 @@ void commitGame(World& world, StagedGame& game)
         } placed{{}, {}, &game.unitIds};
         placed.units.reserve(game.units.size());
         placed.handles.reserve(game.units.size());
-        for (StagedUnit& staged : game.units) {
+        // The records were made in a few ranges at once and lie scattered: each is fetched
+        // a few ahead of its turn in these two passes.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < game.units.size(); ++i) {
+            if (i + kAhead < game.units.size())
+                __builtin_prefetch(game.units[i + kAhead].unit.get(), 1);
+            StagedUnit& staged = game.units[i];
             CUnitList* unit = world.storeUnit(std::move(staged.unit));
             restoreText(unit->name, staged.name);
             unit->path = staged.path.release();
@@ -825,8 +868,11 @@ void commitGame(World& world, StagedGame& game)
             const uint32_t place = placed.ids->find(id);
             return place != UnitIdIndex::kNone ? placed.units[place] : nullptr;
         };
-        for (size_t i = 0; i < game.units.size(); ++i)
+        for (size_t i = 0; i < game.units.size(); ++i) {
+            if (i + kAhead < game.units.size())
+                __builtin_prefetch(placed.units[i + kAhead], 1);
             relinkUnitImage(world, *placed.units[i], game.units[i].links, find, &placed);
+        }
         const plat::Lock hexUnits(world.hexUnitLock);
         world.hexOccupancy.valid = false;
         world.unitsByOwner.valid = false;
