@@ -498,20 +498,30 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
         EXPECT_EQ(recordHashes(world), before);
         EXPECT_EQ(world.units.count, 20000);
 
-        // A unit near the end with a type no table has.
+        // A unit near the end with a type no table has, or with the id of the unit before it.
         CUnitList* late = world.findUnitById(id - 5 * idStep);
         ASSERT_NE(late, nullptr);
-        late->unitType = -1;
-        ASSERT_EQ(saveSessionAs("many-bad"), S_OK);
-        late->unitType = models[0]->unitType;
-        ASSERT_EQ(saveSessionAs("many-good"), S_OK);
+        const int16_t type = late->unitType;
+        const uint32_t lateId = late->id;
         const uint64_t hash = worldStateHash(world);
         const uint32_t texts = recordTextCount();
-        EXPECT_EQ(loadSavedGame(world, "many-bad-QV", "", 0), E_FAIL);
-        EXPECT_NE(savedGameLoadError().find("unknown type"), std::string::npos) << savedGameLoadError();
-        EXPECT_EQ(worldStateHash(world), hash);
-        EXPECT_EQ(recordTextCount(), texts);
-        EXPECT_EQ(world.units.count, 20000);
+        struct Damage {
+            const char* refusal;
+            std::function<void(CUnitList&)> damage;
+        };
+        const Damage damages[] = {{"unknown type", [](CUnitList& u) { u.unitType = -1; }},
+                                  {"one id", [idStep](CUnitList& u) { u.id -= idStep; }}};
+        for (const Damage& d : damages) {
+            d.damage(*late);
+            ASSERT_EQ(saveSessionAs("many-bad"), S_OK);
+            late->unitType = type;
+            late->id = lateId;
+            EXPECT_EQ(loadSavedGame(world, "many-bad-QV", "", 0), E_FAIL) << d.refusal;
+            EXPECT_NE(savedGameLoadError().find(d.refusal), std::string::npos) << savedGameLoadError();
+            EXPECT_EQ(worldStateHash(world), hash) << d.refusal;
+            EXPECT_EQ(recordTextCount(), texts) << d.refusal;
+            EXPECT_EQ(world.units.count, 20000);
+        }
         releaseWorldTables(world);
     }
 }
