@@ -421,7 +421,12 @@ public:
     {
         for (auto& range : ranges_)
             if (range.valid()) {
-                const UnitRangeRead read = range.get();
+                UnitRangeRead read{0};
+                try {
+                    read = range.get();
+                } catch (const std::exception&) {
+                    read.why = "out of memory";
+                }
                 if (!why_)
                     why_ = read.why;
             }
@@ -733,9 +738,13 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
     if (regionsOnly)
         return S_OK;
 
-    // While block B decompresses, the records of the units it holds are made.
+    // While block B decompresses, the records of the units it holds are made: as many as
+    // its recorded size has room for, and no more than it has compressed bytes (a saved
+    // world's unit images take tens of bytes each; a file that claims more units than that
+    // has them read, and their records made, only once block B has proved good).
     const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
-    if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded) {
+    if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded &&
+        unitCount <= lengthB) {
         game.units.resize(unitCount);
         for (StagedUnit& staged : game.units)
             staged.unit = std::make_unique<CUnitList>();
