@@ -379,7 +379,13 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
                             std::vector<StagedUnit>& units, std::vector<uint32_t>& ids)
 {
     SaveIn pool = poolView;
+    // Each record is fetched a few units ahead, every line of it: it was made a while ago.
+    constexpr size_t kAhead = 4;
     for (size_t i = first; i < end; ++i) {
+        if (i + kAhead < end)
+            if (const CUnitList* later = units[i + kAhead].unit.get())
+                for (size_t line = 0; line < sizeof(CUnitList); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(later) + line, 1);
         const auto& image = *reinterpret_cast<const uint8_t(*)[kUnitImageSize]>(images + i * kUnitImageSize);
         StagedUnit& staged = units[i];
         if (!staged.unit)
