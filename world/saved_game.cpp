@@ -444,7 +444,6 @@ private:
     const char* why_ = nullptr;
 };
 
-// Block B in the order the writer keeps (see saveGame).
 // The records after the unit images. The hex unit lists and the schedule entries keep the
 // unit ids they name, checked once the units are read.
 HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
@@ -862,8 +861,8 @@ void commitGame(World& world, StagedGame& game)
         } placed{{}, {}, &game.unitIds};
         placed.units.reserve(game.units.size());
         placed.handles.reserve(game.units.size());
-        // The records were made in a few ranges at once and lie scattered: each is fetched
-        // a few ahead of its turn in these two passes.
+        // The records lie scattered over the unit blocks (a freed record's place is taken
+        // first): each is fetched a few ahead of its turn in these two passes.
         constexpr size_t kAhead = 8;
         for (size_t i = 0; i < game.units.size(); ++i) {
             if (i + kAhead < game.units.size())
