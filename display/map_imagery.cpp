@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "core/app_window.h"
@@ -14,6 +16,58 @@
 
 namespace {
 constexpr int32_t kMinimapSize = 256;
+
+// A map may name a picture the folder does not hold; finding that out lists the folder (a
+// name is matched without case), so the last miss is remembered with the folder's time of
+// change, and the same name misses again without a listing until the folder changes.
+struct PictureMiss {
+    std::mutex lock;
+    std::string file;
+    std::filesystem::path folder;
+    std::filesystem::file_time_type changed;
+};
+
+PictureMiss& lastPictureMiss()
+{
+    static PictureMiss miss;
+    return miss;
+}
+
+// The folder's real path and time of change; false when it cannot be seen.
+bool folderChangeTime(const char* folderPath, std::filesystem::path& folder, std::filesystem::file_time_type& changed)
+{
+    const auto path = plat::resolvePath(folderPath);
+    if (!path)
+        return false;
+    std::error_code ec;
+    changed = std::filesystem::last_write_time(*path, ec);
+    folder = *path;
+    return !ec;
+}
+
+// True when the picture is known to be missing: the last miss, in an unchanged folder.
+// Otherwise looks the file up, and remembers a miss.
+bool pictureMissing(const char* folderPath, const std::string& file)
+{
+    std::filesystem::path folder;
+    std::filesystem::file_time_type changed;
+    const bool seen = folderChangeTime(folderPath, folder, changed);
+    PictureMiss& miss = lastPictureMiss();
+    {
+        const std::lock_guard<std::mutex> hold(miss.lock);
+        if (seen && miss.file == file && miss.folder == folder && miss.changed == changed)
+            return true;
+    }
+    if (plat::fileExists(file))
+        return false;
+    if (seen) {
+        const std::lock_guard<std::mutex> hold(miss.lock);
+        miss.file = file;
+        miss.folder = folder;
+        miss.changed = changed;
+    }
+    return true;
+}
 } // namespace
 
 MapImagery& mapImagery()
@@ -74,10 +128,11 @@ HRESULT loadMapImagery(const MapHeader& header)
         writeLog(gAppWindow, "Map imagery name refused: %s\n", name.c_str());
         return E_FAIL;
     }
-    const std::string file = "GRAPHICS\\Imagery\\" + name + ".PNG";
+    const char* const folder = "GRAPHICS\\Imagery";
+    const std::string file = std::string(folder) + "\\" + name + ".PNG";
     MapImagery& m = mapImagery();
-    std::string error;
-    if (!readPictureFile(file.c_str(), m.overview, error, plat::kMaxOverviewPixels)) {
+    std::string error = "cannot be read";
+    if (pictureMissing(folder, file) || !readPictureFile(file.c_str(), m.overview, error, plat::kMaxOverviewPixels)) {
         writeLog(gAppWindow, "Map imagery %s not loaded: %s\n", file.c_str(), error.c_str());
         m.overview = plat::Image{};
         return E_FAIL;

@@ -230,6 +230,54 @@ struct StagedRecord {
     std::array<std::string, Texts> texts;
 };
 
+// The staged units' places by id: a table over the id range when the ids are dense (as a
+// session gives them), else the ids in order, searched by halving.
+class UnitIdIndex {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // False when two units share an id.
+    bool build(const std::vector<uint32_t>& ids)
+    {
+        table_.clear();
+        sorted_.clear();
+        sorted_.reserve(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            sorted_.emplace_back(ids[i], uint32_t(i));
+        if (!std::is_sorted(sorted_.begin(), sorted_.end()))
+            std::sort(sorted_.begin(), sorted_.end());
+        for (size_t i = 1; i < sorted_.size(); ++i)
+            if (sorted_[i].first == sorted_[i - 1].first)
+                return false;
+        if (sorted_.empty())
+            return true;
+        first_ = sorted_.front().first;
+        const uint64_t range = uint64_t(sorted_.back().first) - first_ + 1;
+        if (range <= 4 * uint64_t(sorted_.size()) + 65536) {
+            table_.assign(size_t(range), kNone);
+            for (const auto& [id, place] : sorted_)
+                table_[id - first_] = place;
+            sorted_.clear();
+            sorted_.shrink_to_fit();
+        }
+        return true;
+    }
+    // The place of the unit with this id; kNone when no unit has it.
+    uint32_t find(uint32_t id) const
+    {
+        if (!table_.empty())
+            return id >= first_ && id - first_ < table_.size() ? table_[id - first_] : kNone;
+        const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                                         [](const auto& entry, uint32_t key) { return entry.first < key; });
+        return it != sorted_.end() && it->first == id ? it->second : kNone;
+    }
+
+private:
+    std::vector<uint32_t> table_;
+    uint32_t first_ = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> sorted_;
+};
+
 // Everything a saved game's game part holds, read and checked, not yet in the world.
 struct StagedGame {
     WorldState state{};
@@ -255,7 +303,7 @@ struct StagedGame {
 
     bool hasExtension = false;
     // The schedule arrays that held units: table, region, category and the entries with
-    // unit ids in place of handles.
+    // a unit's place in `units` plus one in place of its handle (0: none).
     struct StagedSchedule {
         uint8_t table = 0, region = 0, category = 0;
         std::vector<UnitScheduleEntry> entries;
@@ -270,7 +318,9 @@ struct StagedGame {
     std::vector<uint8_t> regionSettings;
     uint8_t localGovType = 0;
     std::vector<std::pair<uint16_t, uint8_t>> mergedIds;
-    std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's id
+    std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's place in `units`
+                                                           // (its id until the units are read)
+    UnitIdIndex unitIds;                                   // the units' places by id
 };
 
 // A region record of the first layout: its special programmes move to their own bytes;
@@ -319,34 +369,85 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
     return S_OK;
 }
 
-// Block B in the order the writer keeps (see saveGame).
-HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+// Reads the unit images [first, end) into their staged units (made here when not made
+// yet) and their ids; the place of the first bad image and what was wrong, else `end`.
+struct UnitRangeRead {
+    size_t at;
+    const char* why = nullptr;
+};
+UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, const SaveIn& poolView,
+                            std::vector<StagedUnit>& units, std::vector<uint32_t>& ids)
 {
-    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
-    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
-        return refuse("the unit count runs past the block");
-    std::vector<uint32_t> ids;
-    ids.reserve(unitCount);
-    game.units.reserve(unitCount);
-    for (uint32_t i = 0; i < unitCount; ++i) {
-        uint8_t image[kUnitImageSize];
-        if (!in.bytes(image, sizeof image))
-            return refuse("a unit record runs past the block");
-        StagedUnit staged;
-        staged.unit = std::make_unique<CUnitList>();
+    SaveIn pool = poolView;
+    // Each record is fetched a few units ahead, every line of it: it was made a while ago.
+    constexpr size_t kAhead = 4;
+    for (size_t i = first; i < end; ++i) {
+        if (i + kAhead < end)
+            if (const CUnitList* later = units[i + kAhead].unit.get())
+                for (size_t line = 0; line < sizeof(CUnitList); line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(later) + line, 1);
+        const auto& image = *reinterpret_cast<const uint8_t(*)[kUnitImageSize]>(images + i * kUnitImageSize);
+        StagedUnit& staged = units[i];
+        if (!staged.unit)
+            staged.unit = std::make_unique<CUnitList>();
         if (!readUnitImage(*staged.unit, image, staged.links))
-            return refuse("a unit has an unknown type");
-        if (!in.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
-            !readPath(in, get<uint32_t>(image, unit_image::kPath), staged.path) ||
-            !readPath(in, get<uint32_t>(image, unit_image::kPath2), staged.path2))
-            return refuse("a unit's name or route lies outside the text pool");
-        ids.push_back(staged.unit->id);
-        game.units.push_back(std::move(staged));
+            return {i, "a unit has an unknown type"};
+        if (!pool.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
+            !readPath(pool, get<uint32_t>(image, unit_image::kPath), staged.path) ||
+            !readPath(pool, get<uint32_t>(image, unit_image::kPath2), staged.path2))
+            return {i, "a unit's name or route lies outside the text pool"};
+        ids[i] = staged.unit->id;
     }
-    std::sort(ids.begin(), ids.end());
-    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
-        return refuse("two units have one id");
+    return {end};
+}
 
+// The unit images at the start of block B, ids.size() of them, read while the records
+// after them are: a big world's in a few ranges at once, a small one's on one more thread.
+// finish() waits for them and tells what was wrong with the first bad image, as a reading
+// in order would.
+class UnitImageReading {
+public:
+    UnitImageReading(const uint8_t* images, const SaveIn& poolView, std::vector<StagedUnit>& units,
+                     std::vector<uint32_t>& ids)
+    {
+        constexpr size_t kUnitsPerRange = 4096, kMostRanges = 3;
+        const size_t count = ids.size();
+        units.resize(count);
+        const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
+        for (size_t r = 0; r < ranges; ++r)
+            ranges_.push_back(std::async(std::launch::async, readUnitRange, images, count * r / ranges,
+                                         count * (r + 1) / ranges, poolView, std::ref(units), std::ref(ids)));
+    }
+    UnitImageReading(const UnitImageReading&) = delete;
+    UnitImageReading& operator=(const UnitImageReading&) = delete;
+    ~UnitImageReading() { finish(); }
+
+    // Nothing when every image was good.
+    const char* finish()
+    {
+        for (auto& range : ranges_)
+            if (range.valid()) {
+                UnitRangeRead read{0};
+                try {
+                    read = range.get();
+                } catch (const std::exception&) {
+                    read.why = "out of memory";
+                }
+                if (!why_)
+                    why_ = read.why;
+            }
+        return why_;
+    }
+
+private:
+    std::vector<std::future<UnitRangeRead>> ranges_;
+    const char* why_ = nullptr;
+};
+
+// The records after the unit images. The hex unit lists and the schedule entries keep the
+// unit ids they name, checked once the units are read.
+HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+{
     uint32_t count = get<uint32_t>(headBytes, head::kLoanCount);
     if (size_t(count) * kLoanImageSize > in.remaining())
         return refuse("the loan count runs past the block");
@@ -474,7 +575,7 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
         uint32_t hex = 0, id = 0;
         in.value(hex);
         in.value(id);
-        if (hex >= game.hexCount || !std::binary_search(ids.begin(), ids.end(), id))
+        if (hex >= game.hexCount)
             return refuse("a hex unit list names no hex or no unit");
         game.hexHeads.emplace_back(hex, id);
     }
@@ -513,14 +614,49 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
                 return refuse("a schedule array names no table");
             array.entries.resize(count);
             in.bytes(array.entries.data(), sizeof(UnitScheduleEntry) * count);
-            for (const UnitScheduleEntry& e : array.entries)
-                if (e.unit != 0 && !std::binary_search(ids.begin(), ids.end(), e.unit))
-                    return refuse("a schedule entry names no unit");
             game.schedules.push_back(std::move(array));
         }
     }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
+    return S_OK;
+}
+
+// Block B in the order the writer keeps (see saveGame): the unit images, then the records
+// after them, read at the same time.
+HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+{
+    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
+    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
+        return refuse("the unit count runs past the block");
+    const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
+    std::vector<uint32_t> ids(unitCount);
+    UnitImageReading units(images, in, game.units, ids);
+    const HRESULT records = readBlockBRecords(in, headBytes, game);
+    // A bad unit image comes first in the block, so its refusal is the one that counts.
+    if (const char* why = units.finish())
+        return refuse(why);
+    if (failed(records))
+        return records;
+    if (!game.unitIds.build(ids))
+        return refuse("two units have one id");
+
+    // The ids of the hex unit lists and the schedule entries become places in game.units.
+    const UnitIdIndex& unitIds = game.unitIds;
+    for (auto& [hex, unit] : game.hexHeads) {
+        unit = unitIds.find(unit);
+        if (unit == UnitIdIndex::kNone)
+            return refuse("a hex unit list names no hex or no unit");
+    }
+    for (StagedGame::StagedSchedule& array : game.schedules)
+        for (UnitScheduleEntry& e : array.entries) {
+            if (e.unit == 0)
+                continue;
+            const uint32_t place = unitIds.find(e.unit);
+            if (place == UnitIdIndex::kNone)
+                return refuse("a schedule entry names no unit");
+            e.unit = place + 1;
+        }
     return S_OK;
 }
 
@@ -607,6 +743,17 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
     if (regionsOnly)
         return S_OK;
 
+    // While block B decompresses, the records of the units it holds are made: as many as
+    // its recorded size has room for, and no more than it has compressed bytes (a saved
+    // world's unit images take tens of bytes each; a file that claims more units than that
+    // has them read, and their records made, only once block B has proved good).
+    const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
+    if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded &&
+        unitCount <= lengthB) {
+        game.units.resize(unitCount);
+        for (StagedUnit& staged : game.units)
+            staged.unit = std::make_unique<CUnitList>();
+    }
     if (!waitForBlockB())
         return refuse("block B does not decompress to its size");
     size_t limit = std::min<size_t>(kMaxBlockSize, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
@@ -706,39 +853,48 @@ void commitGame(World& world, StagedGame& game)
     // Units in their saved order (the list is sorted by id), then their links and hexes.
     {
         const plat::Lock units(world.unitLock);
-        std::vector<std::pair<CUnitList*, UnitImageLinks>> linked;
-        for (StagedUnit& staged : game.units) {
+        // Each unit's record and handle by its place in the file.
+        struct Placed {
+            std::vector<CUnitList*> units;
+            std::vector<uint32_t> handles;
+            const UnitIdIndex* ids;
+        } placed{{}, {}, &game.unitIds};
+        placed.units.reserve(game.units.size());
+        placed.handles.reserve(game.units.size());
+        // The records lie scattered over the unit blocks (a freed record's place is taken
+        // first): each is fetched a few ahead of its turn in these two passes.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < game.units.size(); ++i) {
+            if (i + kAhead < game.units.size())
+                __builtin_prefetch(game.units[i + kAhead].unit.get(), 1);
+            StagedUnit& staged = game.units[i];
             CUnitList* unit = world.storeUnit(std::move(staged.unit));
             restoreText(unit->name, staged.name);
             unit->path = staged.path.release();
             unit->path2 = staged.path2.release();
             CLListItem::addtail(world.units, unit);
-            linked.emplace_back(unit, staged.links);
+            placed.units.push_back(unit);
+            placed.handles.push_back(unit->handle);
         }
-        // Links are found through an index by id: the units sorted by id, searched by halving.
-        using IdIndex = std::vector<std::pair<uint32_t, CUnitList*>>;
-        IdIndex byId;
-        byId.reserve(linked.size());
-        for (auto& entry : linked)
-            byId.emplace_back(entry.first->id, entry.first);
-        if (!std::is_sorted(byId.begin(), byId.end()))
-            std::sort(byId.begin(), byId.end());
+        // Links are found through the index by id the reader built.
         const UnitLookup find = [](void* context, uint32_t id) -> CUnitList* {
-            const IdIndex& index = *static_cast<const IdIndex*>(context);
-            const auto it = std::lower_bound(index.begin(), index.end(), id,
-                                             [](const auto& entry, uint32_t key) { return entry.first < key; });
-            return it != index.end() && it->first == id ? it->second : nullptr;
+            const Placed& placed = *static_cast<const Placed*>(context);
+            const uint32_t place = placed.ids->find(id);
+            return place != UnitIdIndex::kNone ? placed.units[place] : nullptr;
         };
-        for (auto& [unit, links] : linked)
-            relinkUnitImage(world, *unit, links, find, &byId);
+        for (size_t i = 0; i < game.units.size(); ++i) {
+            if (i + kAhead < game.units.size())
+                __builtin_prefetch(placed.units[i + kAhead], 1);
+            relinkUnitImage(world, *placed.units[i], game.units[i].links, find, &placed);
+        }
         const plat::Lock hexUnits(world.hexUnitLock);
         world.hexOccupancy.valid = false;
         world.unitsByOwner.valid = false;
-        for (const auto& [hexIndex, id] : game.hexHeads) {
-            CUnitList* first = find(&byId, id);
-            if (!first || hexIndex >= world.hexes.size())
+        for (const auto& [hexIndex, place] : game.hexHeads) {
+            CUnitList* first = placed.units[place];
+            if (hexIndex >= world.hexes.size())
                 continue;
-            world.hexes[hexIndex].units = first->handle;
+            world.hexes[hexIndex].units = placed.handles[place];
             size_t steps = 0;
             for (CUnitList* at = first; at && steps <= world.storedUnitCount(); at = at->nextInHex, ++steps)
                 at->inHexList = true;
@@ -748,10 +904,8 @@ void commitGame(World& world, StagedGame& game)
             for (UnitScheduleTable* table : tables)
                 clearScheduleTable(world, *table, kScheduleRegions - 1);
             for (StagedGame::StagedSchedule& array : game.schedules) {
-                for (UnitScheduleEntry& e : array.entries) {
-                    const CUnitList* unit = e.unit != 0 ? find(&byId, e.unit) : nullptr;
-                    e.unit = unit ? unit->handle : 0;
-                }
+                for (UnitScheduleEntry& e : array.entries)
+                    e.unit = e.unit != 0 ? placed.handles[e.unit - 1] : 0;
                 restoreScheduleArray(world, tables[array.table]->arrays[array.region][array.category], array.entries.data(),
                                      uint32_t(array.entries.size()));
             }
@@ -851,6 +1005,17 @@ bool SaveIn::bytes(void* out, size_t size)
     std::memcpy(out, block_ + at_, size);
     at_ += size;
     return true;
+}
+
+const uint8_t* SaveIn::take(size_t size)
+{
+    if (!ok_ || size > blockSize_ - at_) {
+        ok_ = false;
+        return nullptr;
+    }
+    const uint8_t* at = block_ + at_;
+    at_ += size;
+    return at;
 }
 
 bool SaveIn::count(uint32_t& n, size_t recordSize)

@@ -81,6 +81,9 @@ public:
     bool bytes(void* out, size_t size);
     template <class T>
     bool value(T& v) { return bytes(&v, sizeof v); }
+    // The next size bytes of the block, passed over; none (and a failed reader) when they
+    // run past its end.
+    const uint8_t* take(size_t size);
     // A count that must leave room for count x recordSize more bytes of the block.
     bool count(uint32_t& n, size_t recordSize);
     // The text at a pool offset ("" for 0); false when it does not end inside the pool.

@@ -31,6 +31,19 @@ CUnitList* UnitStore::store(std::unique_ptr<CUnitList> unit)
 void UnitStore::clear()
 {
     const std::lock_guard<std::mutex> hold(writers_);
+    const uint32_t count = count_.load(std::memory_order_relaxed);
     count_.store(0, std::memory_order_release);
+    // Records are freed in handle order, each fetched a few ahead with its schedule entry
+    // (a freed unit leaves its entry): the records lie scattered over the unit blocks.
+    constexpr uint32_t kAhead = 8;
+    auto record = [this](uint32_t i) { return chunks_[i / kChunkSize][i % kChunkSize].get(); };
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            if (const CUnitList* later = record(i + 2 * kAhead)) __builtin_prefetch(later);
+        if (i + kAhead < count)
+            if (const CUnitList* soon = record(i + kAhead); soon && soon->scheduleEntry)
+                __builtin_prefetch(soon->scheduleEntry, 1);
+        chunks_[i / kChunkSize][i % kChunkSize].reset();
+    }
     for (uint32_t c = 0; c < kChunks && chunks_[c]; ++c) chunks_[c].reset();
 }

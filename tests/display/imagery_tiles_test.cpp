@@ -224,6 +224,13 @@ TEST_F(Imagery, TheMapOverviewAndItsMinimap)
         EXPECT_EQ(mapImagery().minimap, nullptr);
         EXPECT_TRUE(mapImagery().overview.empty());
     }
+    // A picture missing at one load and added before the next (in another case) is found.
+    std::strcpy(h.imageryName, "Later");
+    EXPECT_EQ(loadMapImagery(h), E_FAIL);
+    EXPECT_EQ(loadMapImagery(h), E_FAIL);
+    put("GRAPHICS/Imagery/LATER.png", std::string(png.begin(), png.end()));
+    EXPECT_EQ(loadMapImagery(h), S_OK);
+    EXPECT_EQ(mapImagery().width, 60);
     h.imageryName[0] = 0;
     EXPECT_EQ(loadMapImagery(h), S_OK);
     releaseMapImagery();

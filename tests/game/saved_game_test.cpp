@@ -20,6 +20,8 @@
 #include "game/headless_game.h"
 #include "game/session.h"
 #include "game/session_stop.h"
+#include "military/hex_units.h"
+#include "military/unit_operations.h"
 #include "nation/news.h"
 #include "nation/research_queue.h"
 #include "platform/files.h"
@@ -447,6 +449,81 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
                               world.setup.head.randomId;
     EXPECT_EQ(lastSaveDescriptor().sessionValue, expected != 0 ? expected : 1u);
     EXPECT_EQ(world.state.speed, 0u);
+}
+
+// A world of many more units than the bundled one (a big world's unit images are read in
+// parallel ranges), with ids close together and far apart: every record comes back as it
+// was, and one bad unit image far into the block refuses the file and leaves the world alone.
+TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
+{
+    for (const uint32_t idStep : {1u, 4096u}) {
+        SCOPED_TRACE("ids " + std::to_string(idStep) + " apart");
+        HeadlessOptions run;
+        run.days = 1;
+        ASSERT_TRUE(runHeadlessGame(run).ok);
+        World& world = theWorld();
+        std::vector<const CUnitList*> models;
+        uint32_t id = 0;
+        for (const CLListItem* item = world.units.first; item; item = item->next) {
+            const auto* unit = static_cast<const CUnitList*>(item);
+            if (unit->inHexList && !unit->carrier)
+                models.push_back(unit);
+            id = std::max(id, unit->id);
+        }
+        ASSERT_FALSE(models.empty());
+        // Copies of the units on the map, stacked on their hexes (the lists link across ranges).
+        std::vector<CUnitList*> copies;
+        while (world.units.count < 20000) {
+            CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
+            ASSERT_NE(copy, nullptr);
+            unitRecordCopy(*copy, *models[copies.size() % models.size()]);
+            copy->next = copy->prev = nullptr;
+            copy->nextInHex = copy->nextCarried = nullptr;
+            copy->inHexList = false;
+            copy->scheduleEntry = nullptr;
+            copy->scheduleArray = nullptr;
+            copy->path = copy->path2 = nullptr;
+            copy->name = newRecordText("copy " + std::to_string(copies.size()));
+            copy->combatCache = nullptr;
+            id += idStep;
+            copy->id = id;
+            CLListItem::addtail(world.units, copy);
+            linkUnitIntoHex(world, *copy);
+            copies.push_back(copy);
+        }
+        ASSERT_EQ(saveSessionAs("many"), S_OK);
+        const auto before = recordHashes(world);
+        releaseWorldTables(world);
+        ASSERT_EQ(loadSavedGame(world, "many-QV", "", 0), S_OK);
+        EXPECT_EQ(recordHashes(world), before);
+        EXPECT_EQ(world.units.count, 20000);
+
+        // A unit near the end with a type no table has, or with the id of the unit before it.
+        CUnitList* late = world.findUnitById(id - 5 * idStep);
+        ASSERT_NE(late, nullptr);
+        const int16_t type = late->unitType;
+        const uint32_t lateId = late->id;
+        const uint64_t hash = worldStateHash(world);
+        const uint32_t texts = recordTextCount();
+        struct Damage {
+            const char* refusal;
+            std::function<void(CUnitList&)> damage;
+        };
+        const Damage damages[] = {{"unknown type", [](CUnitList& u) { u.unitType = -1; }},
+                                  {"one id", [idStep](CUnitList& u) { u.id -= idStep; }}};
+        for (const Damage& d : damages) {
+            d.damage(*late);
+            ASSERT_EQ(saveSessionAs("many-bad"), S_OK);
+            late->unitType = type;
+            late->id = lateId;
+            EXPECT_EQ(loadSavedGame(world, "many-bad-QV", "", 0), E_FAIL) << d.refusal;
+            EXPECT_NE(savedGameLoadError().find(d.refusal), std::string::npos) << savedGameLoadError();
+            EXPECT_EQ(worldStateHash(world), hash) << d.refusal;
+            EXPECT_EQ(recordTextCount(), texts) << d.refusal;
+            EXPECT_EQ(world.units.count, 20000);
+        }
+        releaseWorldTables(world);
+    }
 }
 
 // Removed units are not saved; the save name gets its suffix once and stays a plain name.
