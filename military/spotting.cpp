@@ -243,7 +243,39 @@ void visitOccupied(const std::vector<uint64_t>& bits, size_t rowBase, int from, 
 }
 } // namespace
 
-bool spottingScan(World& world, CUnitList& u) { return spottingScan(world, u, spottingBounds(world)); }
+namespace {
+// The bounds of the present table and range curve. A unit that is set down outside the
+// minute's walk (or fires where it stands, every minute) is scanned without the walk's bounds;
+// they are worked out again only when the table, the curve or the map's scale changed.
+const SpottingBounds& presentSpottingBounds(const World& world)
+{
+    thread_local struct {
+        bool valid = false;
+        int32_t span = 0;
+        bool curve = false;
+        uint32_t curveA = 0, curveB = 0;   // the floats' bits
+        SpottingRecord table[kSpottingRecords]{};
+        SpottingBounds bounds;
+    } cached;
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, &world.state.spotCurveA, sizeof a);
+    std::memcpy(&b, &world.state.spotCurveB, sizeof b);
+    const bool curve = !(world.setup.head.ruleFlags & kRuleNoRangeMult);
+    if (!cached.valid || cached.span != world.header.mapScale || cached.curve != curve || cached.curveA != a ||
+        cached.curveB != b || std::memcmp(cached.table, gSpotting, sizeof cached.table) != 0) {
+        cached.bounds = spottingBounds(world);
+        cached.span = world.header.mapScale;
+        cached.curve = curve;
+        cached.curveA = a;
+        cached.curveB = b;
+        std::memcpy(cached.table, gSpotting, sizeof cached.table);
+        cached.valid = true;
+    }
+    return cached.bounds;
+}
+} // namespace
+
+bool spottingScan(World& world, CUnitList& u) { return spottingScan(world, u, presentSpottingBounds(world)); }
 
 bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
 {
