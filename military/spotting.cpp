@@ -244,9 +244,9 @@ void visitOccupied(const std::vector<uint64_t>& bits, size_t rowBase, int from, 
 } // namespace
 
 namespace {
-// The bounds of the present table and range curve. A unit that is set down outside the
-// minute's walk (or fires where it stands, every minute) is scanned without the walk's bounds;
-// they are worked out again only when the table, the curve or the map's scale changed.
+// The bounds of the present table and range curve for scans outside the minute's walk (a unit
+// set down by a command or the daily pass), worked out again only when the table, the curve or
+// the map's scale changed.
 const SpottingBounds& presentSpottingBounds(const World& world)
 {
     thread_local struct {
@@ -273,9 +273,32 @@ const SpottingBounds& presentSpottingBounds(const World& world)
     }
     return cached.bounds;
 }
+
+thread_local struct {
+    bool inWalk = false;
+    bool ready = false;
+    SpottingBounds bounds;
+} tWalkSpotting;
 } // namespace
 
-bool spottingScan(World& world, CUnitList& u) { return spottingScan(world, u, presentSpottingBounds(world)); }
+void beginSpottingWalk()
+{
+    tWalkSpotting.inWalk = true;
+    tWalkSpotting.ready = false;
+}
+
+void endSpottingWalk() { tWalkSpotting.inWalk = false; }
+
+bool spottingScan(World& world, CUnitList& u)
+{
+    if (!tWalkSpotting.inWalk)
+        return spottingScan(world, u, presentSpottingBounds(world));
+    if (!tWalkSpotting.ready) {
+        tWalkSpotting.bounds = spottingBounds(world);
+        tWalkSpotting.ready = true;
+    }
+    return spottingScan(world, u, tWalkSpotting.bounds);
+}
 
 bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
 {

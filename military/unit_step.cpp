@@ -20,25 +20,6 @@ namespace {
 constexpr uint32_t kUnchanged = 0x2000000;
 constexpr uint32_t kMoving = 0x800000;
 
-// The spotting table's bounds, taken at the first scan of a minute's walk (the table and the
-// world state's range curve do not change inside a walk); none outside stepUnits.
-struct MinuteSpotting {
-    bool inWalk = false;
-    bool ready = false;
-    SpottingBounds bounds;
-} gMinuteSpotting;
-
-bool scanUnit(World& world, CUnitList& u)
-{
-    if (!gMinuteSpotting.inWalk)
-        return spottingScan(world, u);
-    if (!gMinuteSpotting.ready) {
-        gMinuteSpotting.bounds = spottingBounds(world);
-        gMinuteSpotting.ready = true;
-    }
-    return spottingScan(world, u, gMinuteSpotting.bounds);
-}
-
 Hex* hexOfUnit(World& world, const CUnitList& unit)
 {
     const int width = world.header.width;
@@ -206,7 +187,7 @@ void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
     // Spotting.
     if (u.spotTimer == 0) {
         if ((world.setup.head.ruleFlags & kRuleFogOfWar) && !(u.stateFlags & kUnitPlaced)) {
-            if (scanUnit(world, u) && u.scheduleEntry)
+            if (spottingScan(world, u) && u.scheduleEntry)
                 std::memcpy(u.scheduleEntry->seenBy, u.scheduleWords, sizeof u.scheduleWords);
         }
         u.spotTimer = 1440;
@@ -245,8 +226,7 @@ uint32_t stepUnits(World& world, uint32_t minute)
     static constexpr int kActiveCategories[] = {0, 1, 2, 3, 4};
     static constexpr int kReserveCategories[] = {0, 1, 2, 3, 5};
     int r = first;
-    gMinuteSpotting.inWalk = true;
-    gMinuteSpotting.ready = false;
+    beginSpottingWalk();
     // The head of each array is fetched one region ahead of the walk.
     const auto fetchHeads = [&](int region) {
         for (int c : kActiveCategories)
@@ -284,7 +264,7 @@ uint32_t stepUnits(World& world, uint32_t minute)
         }
         r = next;
     } while (r != first);
-    gMinuteSpotting.inWalk = false;
+    endSpottingWalk();
     return walked;
 }
 

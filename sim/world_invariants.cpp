@@ -1,7 +1,7 @@
 // Consistency checks of the model between two minutes: every live unit filed exactly once
 // with valid back references, sound hex and carrier links, no negative pools or loads, no
-// stale schedule entries, and view copies equal to the simulated ones where no edit is in
-// flight.
+// stale schedule entries, kept copies and indexes that match what they copy, and view copies
+// equal to the simulated ones where no edit is in flight.
 #include "sim/world_invariants.h"
 
 #include <cmath>
@@ -127,6 +127,29 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
                             world.hexes[i].supplyLevel, supply.levels[i]);
                 break;
             }
+
+    // The owner index, while it is kept for the present list, lists every unit under its
+    // present owner in the list's order: code that changed an owner without marking the index
+    // stale shows here.
+    const World::UnitsByOwner& byOwner = world.unitsByOwner;
+    if (byOwner.valid && byOwner.listed == world.units.count) {
+        size_t at[256] = {};
+        bool same = true;
+        for (CLListItem* item = world.units.first; item && same; item = item->next) {
+            const CUnitList* u = static_cast<const CUnitList*>(item);
+            const std::vector<CUnitList*>& list = byOwner.lists[u->owner];
+            same = at[u->owner] < list.size() && list[at[u->owner]] == u;
+            ++at[u->owner];
+            if (!same)
+                check.fault("unit %08x: not in the owner index under its owner %u", u->id, u->owner);
+        }
+        for (int o = 0; o < 256 && same; ++o)
+            if (at[o] != byOwner.lists[o].size()) {
+                check.fault("owner %u: the owner index lists %u units, the unit list %u", unsigned(o),
+                            unsigned(byOwner.lists[o].size()), unsigned(at[o]));
+                same = false;
+            }
+    }
 
     // Region pools.
     const int last = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
