@@ -244,9 +244,8 @@ void visitOccupied(const std::vector<uint64_t>& bits, size_t rowBase, int from, 
 } // namespace
 
 namespace {
-// The bounds of the present table and range curve for scans outside the minute's walk (a unit
-// set down by a command or the daily pass), worked out again only when the table, the curve or
-// the map's scale changed.
+// The bounds of the present table and range curve, worked out again only when the table, the
+// curve or the map's scale changed (the minute's walk compares once, other scans each time).
 const SpottingBounds& presentSpottingBounds(const World& world)
 {
     thread_local struct {
@@ -294,7 +293,7 @@ bool spottingScan(World& world, CUnitList& u)
     if (!tWalkSpotting.inWalk)
         return spottingScan(world, u, presentSpottingBounds(world));
     if (!tWalkSpotting.ready) {
-        tWalkSpotting.bounds = spottingBounds(world);
+        tWalkSpotting.bounds = presentSpottingBounds(world);
         tWalkSpotting.ready = true;
     }
     return spottingScan(world, u, tWalkSpotting.bounds);
