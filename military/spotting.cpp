@@ -333,8 +333,17 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
     const int limit = sweepDistanceLimit(bounds, S);
     if (limit < 0)
         return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    // A hex's distance is at least its column distance (across the seam when the world
+    // wraps) and at least its row distance less one, so columns and rows farther than the
+    // limit hold nothing to see. The sweep's result does not depend on the order of the hexes
+    // (bits are only set), so leaving them out changes nothing. On a wrapping map of odd width
+    // the same column can lie at two distances, and every column of the square is walked.
+    const int columns = (!wraps || width % 2 == 0) ? std::min(radius, limit) : radius;
+    const int rows = std::min(radius, limit + 1);
+    const int xStart = cx - columns, xEnd = cx + columns;
+    const int startColumn = ((xStart % width) + width) % width;
     const std::vector<uint64_t>& occupied = hexOccupancyBits(world);
-    for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, height - 1); ++y) {
+    for (int y = std::max(cy - rows, 0); y <= std::min(cy + rows, height - 1); ++y) {
         const size_t rowBase = size_t(y) * size_t(width);
         Hex* row = world.hexes.data() + rowBase;
         const auto visit = [&](int x, int column) {
@@ -367,19 +376,18 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
                 }
             }
         };
-        // Columns cx - radius .. cx + radius, wrapped into the map when the world wraps, in
-        // that order; a stretch that stays inside the map is one run of bits.
-        int x = cx - radius;
-        const int xEnd = cx + radius;
+        // Columns xStart .. xEnd, wrapped into the map when the world wraps, in that order; a
+        // stretch that stays inside the map is one run of bits, and every run after the first
+        // starts at column 0.
         if (!wraps) {
-            x = std::max(x, 0);
+            const int from = std::max(xStart, 0);
             const int to = std::min(xEnd, width - 1);
-            if (x <= to)
-                visitOccupied(occupied, rowBase, x, to, [&](int column) { visit(column, column); });
+            if (from <= to)
+                visitOccupied(occupied, rowBase, from, to, [&](int column) { visit(column, column); });
             continue;
         }
-        while (x <= xEnd) {
-            const int column = ((x % width) + width) % width;
+        int column = startColumn;
+        for (int x = xStart; x <= xEnd; column = 0) {
             const int run = std::min(xEnd - x + 1, width - column);
             const int shift = x - column;
             visitOccupied(occupied, rowBase, column, column + run - 1,
