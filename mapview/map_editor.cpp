@@ -72,6 +72,7 @@ void editHexField(World& world)
         return;
     if (e.flags & editflag::kOwnerFields) {
         hex->owner = uint8_t(e.ownerValue);
+        world.hexOwnerChanged(*hex);
         hex->secondRegion = uint8_t(e.homeValue != 0 ? e.homeValue : hex->owner);
         hex->unitBits = uint8_t(e.byte6Value);
     }

@@ -181,22 +181,30 @@ uint32_t pacingDelay(uint32_t speed, uint32_t t0, uint32_t now, bool fastTurn)
     return delay > 4 ? uint32_t(delay) : 0;
 }
 
-void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
+namespace {
+// The visibility step of hex i whose owner is `owner`; the hex itself is read only when the
+// local side sees its owner's land.
+void visibilityStep(World& world, uint8_t* visibility, uint32_t i, int32_t bonus, uint32_t owner)
 {
-    const Hex& h = world.hexes[i];
     int32_t v = visibility[i];
     if (v != 0)
         v = v > 10 ? v - 10 : 0;
     int32_t c = bonus;
     const uint32_t local = world.state.localRegion;
-    if (h.owner != 0) {
+    if (owner != 0) {
         const Region* lr = world.region(int(local));
-        if (h.owner == local || (lr && lr->work.sharedSight.has(h.owner)))
-            c = kVisibilityByClass[h.flags & 3] + bonus;
+        if (owner == local || (lr && lr->work.sharedSight.has(owner)))
+            c = kVisibilityByClass[world.hexes[i].flags & 3] + bonus;
     }
     v = std::max(v, c);
     if (v != visibility[i])
         visibility[i] = uint8_t(std::min(v, 254));
+}
+} // namespace
+
+void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
+{
+    visibilityStep(world, visibility, i, bonus, world.hexes[i].owner);
 }
 
 namespace {
@@ -351,13 +359,17 @@ void runHexPass(World& world, uint8_t* visibility)
     if (state.shiftRegister == 0)
         state.shiftRegister = 1;   // a stuck generator would never draw a hex
     World::HexSupplyCopy& copy = world.hexSupplyCopy;
-    if (!copy.valid || copy.levels.size() != world.hexes.size()) {
+    if (!copy.valid || copy.levels.size() != world.hexes.size() || copy.owners.size() != world.hexes.size()) {
         copy.levels.resize(world.hexes.size());
-        for (size_t k = 0; k < world.hexes.size(); ++k)
+        copy.owners.resize(world.hexes.size());
+        for (size_t k = 0; k < world.hexes.size(); ++k) {
             copy.levels[k] = world.hexes[k].supplyLevel;
+            copy.owners[k] = world.hexes[k].owner;
+        }
         copy.valid = true;
     }
     const HexSupplyLevels levels{world.hexes.data(), copy.levels.data(), true};
+    const uint8_t* owners = copy.owners.data();
     int32_t visited = 0;
     while (visited < state.hexQuota) {
         state.shiftRegister = stepShiftRegister(state.shiftRegister);
@@ -365,21 +377,28 @@ void runHexPass(World& world, uint8_t* visibility)
         if (first >= hexCount)
             continue;
         for (uint32_t i = first; i < hexCount; i += 4095) {
-            // The hexes of a run lie far apart: fetch the one six steps on, with the rows
-            // around it that its supply reaches.
+            // The hexes of a run lie far apart: fetch the owner twelve steps on, and the hex
+            // six steps on, with the rows around it that its supply reaches, when it has an
+            // owner (an unowned hex is passed over on its owner byte).
+            if (const uint32_t j = i + 12 * 4095; j < hexCount)
+                __builtin_prefetch(owners + j);
             if (const uint32_t j = i + 6 * 4095; j < hexCount) {
-                const uint32_t width = uint32_t(world.header.width);
-                __builtin_prefetch(&world.hexes[j], 1);
-                if (j >= width)
-                    __builtin_prefetch(&world.hexes[j - width]);
-                if (j + width < hexCount)
-                    __builtin_prefetch(&world.hexes[j + width]);
+                if (owners[j] != 0) {
+                    const uint32_t width = uint32_t(world.header.width);
+                    __builtin_prefetch(&world.hexes[j], 1);
+                    if (j >= width)
+                        __builtin_prefetch(&world.hexes[j - width]);
+                    if (j + width < hexCount)
+                        __builtin_prefetch(&world.hexes[j + width]);
+                }
                 if (fog)
                     __builtin_prefetch(visibility + j, 1);
             }
+            const uint32_t owner = owners[i];
             if (fog)
-                hexVisibility(world, visibility, i, bonus);
-            spreadSupply(world, i, levels, true);
+                visibilityStep(world, visibility, i, bonus, owner);
+            if (owner != 0)
+                spreadSupply(world, i, levels, true);
             ++visited;
         }
     }

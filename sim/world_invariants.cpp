@@ -117,14 +117,21 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
         }
     }
 
-    // The hex pass's copy of the supply levels, while it is kept, holds every hex's level:
-    // code that changed a level without marking the copy stale shows here.
+    // The hex pass's copy of the supply levels and owners, while it is kept, holds every hex's
+    // level and owner: code that changed one without telling the copy shows here.
     const World::HexSupplyCopy& supply = world.hexSupplyCopy;
     if (supply.valid && supply.levels.size() == world.hexes.size())
         for (size_t i = 0; i < world.hexes.size(); ++i)
             if (supply.levels[i] != world.hexes[i].supplyLevel) {
                 check.fault("hex %u: supply level %u, the hex pass's copy %u", unsigned(i),
                             world.hexes[i].supplyLevel, supply.levels[i]);
+                break;
+            }
+    if (supply.valid && supply.owners.size() == world.hexes.size())
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+            if (supply.owners[i] != world.hexes[i].owner) {
+                check.fault("hex %u: owner %u, the hex pass's copy %u", unsigned(i), world.hexes[i].owner,
+                            supply.owners[i]);
                 break;
             }
 
