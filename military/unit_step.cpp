@@ -114,13 +114,25 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     for (uint32_t i = nextDueEntry(array); i != 0; i = nextDueEntry(array)) {
         // The walk is bound by memory: the record of the next unit due is fetched while this
         // one is stepped (the named fields: the stages read from all of them).
-        if (const uint32_t ahead = peekDueEntry(array, i))
+        if (const uint32_t ahead = peekDueEntry(array, i)) {
             if (const CUnitList* next = world.unitFromHandle(array.entries[ahead].unit)) {
                 const char* rec = reinterpret_cast<const char*>(next);
                 const char* end = reinterpret_cast<const char*>(next->rest);
                 for (; rec < end; rec += 64)
                     __builtin_prefetch(rec, 1);
             }
+            // And the hex it stands on with its owner summary, from the entry's hex (the
+            // stages start with both).
+            const uint32_t at = array.entries[ahead].hexPos;
+            const int x = packedHexX(at), y = packedHexY(at);
+            if (x >= 0 && x < world.header.width && y >= 0) {
+                const size_t k = size_t(y) * size_t(world.header.width) + size_t(x);
+                if (k < world.hexes.size())
+                    __builtin_prefetch(&world.hexes[k]);
+                if (k < world.hexOccupancy.owners.size())
+                    __builtin_prefetch(&world.hexOccupancy.owners[k]);
+            }
+        }
         // A stage may grow the array: take the block afresh for every entry.
         CUnitList* u = world.unitFromHandle(array.entries[i].unit);
         if (!u || (u->stateFlags & kUnitRemoved)) {
