@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "sim/minute_loop.h"
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -117,8 +118,8 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
         }
     }
 
-    // The hex pass's copy of the supply levels and owners, while it is kept, holds every hex's
-    // level and owner: code that changed one without telling the copy shows here.
+    // The hex pass's copy of the supply levels, owners and water bits, while it is kept,
+    // holds every hex's: code that changed one without telling the copy shows here.
     const World::HexSupplyCopy& supply = world.hexSupplyCopy;
     if (supply.valid && supply.levels.size() == world.hexes.size())
         for (size_t i = 0; i < world.hexes.size(); ++i)
@@ -132,6 +133,13 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
             if (supply.owners[i] != world.hexes[i].owner) {
                 check.fault("hex %u: owner %u, the hex pass's copy %u", unsigned(i), world.hexes[i].owner,
                             supply.owners[i]);
+                break;
+            }
+    if (supply.valid && supply.water.size() == world.hexes.size())
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+            if (supply.water[i] != hexPassWaterBits(world, world.hexes[i])) {
+                check.fault("hex %u: terrain %u, the hex pass's copy of its water bits %u", unsigned(i),
+                            world.hexes[i].terrain, supply.water[i]);
                 break;
             }
 

@@ -365,10 +365,13 @@ public:
     // whenever it is marked stale; code that changes supply levels while the minutes run
     // marks it (supplyLevelsChanged), and the pass writes both. Beside the levels it keeps
     // every hex's owner, so that the pass passes over unowned hexes (most of a map) without
-    // reaching their hexes; code that hands a hex over tells it (hexOwnerChanged).
+    // reaching their hexes; code that hands a hex over tells it (hexOwnerChanged). And what
+    // the pass asks of a neighbour's terrain (water, water access: sim/minute_loop), which
+    // changes only with the map or in the map editor, which marks the copy stale.
     struct HexSupplyCopy {
         std::vector<uint8_t> levels;
         std::vector<uint8_t> owners;
+        std::vector<uint8_t> water;
         bool valid = false;
     } hexSupplyCopy;
     void supplyLevelsChanged() { hexSupplyCopy.valid = false; }
