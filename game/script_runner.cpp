@@ -61,7 +61,7 @@ constexpr VerbRule kVerbs[] = {
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
-    {"print-hash", 0, 0},  {"hover-hex", 2, 2},
+    {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1},
 };
 
 // A zoom for the map: a plain decimal number above 0.
@@ -455,6 +455,19 @@ bool runStep(const ScriptStep& s, std::string& error)
             plat::postMessage(plat::WM_CHAR, ch, 0);
         return true;
     }
+    if (s.verb == "wait-text") {
+        // Until the widget's text, or one of a list's rows, shows the text: what the game does
+        // in its own time (an answer, a report) is waited for, however busy the machine.
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const std::string text = widgetText(w);
+        if (text.find(s.args[1]) != std::string::npos || rowWithText(w, s.args[1]) != nullptr)
+            return true;
+        if (waited >= kDaysWaitMs)
+            error = "no text of " + s.args[0] + " showed \"" + s.args[1] + "\" in time (it is \"" + text + "\")";
+        return false;
+    }
     if (s.verb == "expect-text" || s.verb == "print") {
         Cobjects* w = widgetNamed(s.args[0], error);
         if (w == nullptr)
@@ -552,13 +565,13 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         rest = from == std::string::npos ? std::string() : rest.substr(from);
         if (step.verb == "type") {
             step.args.push_back(rest);
-        } else if (step.verb == "expect-text" || step.verb == "choose") {
+        } else if (step.verb == "expect-text" || step.verb == "choose" || step.verb == "wait-text") {
             // The widget, then the rest of the line as the text.
             const size_t cut = rest.find_first_of(" \t");
             step.args.push_back(rest.substr(0, cut));
             const size_t textFrom = cut == std::string::npos ? std::string::npos : rest.find_first_not_of(" \t", cut);
             step.args.push_back(textFrom == std::string::npos ? std::string() : rest.substr(textFrom));
-            if (step.args[0].empty()) {
+            if (step.args[0].empty() || (step.verb == "wait-text" && step.args[1].empty())) {
                 error = "line " + std::to_string(number) + ": " + step.verb + " needs PANEL/WIDGET and a text";
                 return false;
             }
@@ -634,7 +647,7 @@ void runScriptSteps()
         r.waiting = false;
         ++r.next;
         // Posted input is handled before the next step looks at the screens.
-        if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days")
+        if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days" && step.verb != "wait-text")
             return;
     }
     if (r.active && r.next >= r.steps.size())

@@ -217,23 +217,28 @@ void conscriptionSwitch(HookCall& c)
     c.on = c.region != nullptr && (c.region->immediate.flags & kBlockConscription) != 0;
 }
 
-// The capital's name (the local region's as it sees it): the name of the hex at the region's
-// capital, empty when it has none or the hex no name.
+// The capital (the local region's as it sees it): the name of the hex at the region's capital,
+// its column and row when the hex has no name, "(none)" for a region without a capital.
 void capitalName(HookCall& c)
 {
     World& world = theWorld();
-    std::string name;
     const RegionBlock* block = c.region == nullptr                                ? nullptr
                                : c.region->index == int(world.state.localRegion) ? &c.region->immediate
                                                                                    : &c.region->simulated;
-    if (block != nullptr && (block->capitalx != 0 || block->capitaly != 0)) {
-        plat::Lock lock(world.hexNameLock);
-        const Hex* hex = world.hexAt(block->capitalx, block->capitaly);
-        const char* text = hex != nullptr && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
-        if (text != nullptr)
-            name = text;
+    if (block == nullptr) {
+        c.setText("");
+        return;
     }
-    c.setText(name);
+    if (block->capitalx == 0 && block->capitaly == 0) {
+        c.setText(LOCALIZED(localphrases, 51));
+        return;
+    }
+    int x = block->capitalx;
+    const int width = world.header.width;
+    if (width > 0)
+        x = ((x % width) + width) % width;
+    plat::Lock lock(world.hexNameLock);
+    c.setText(hexNameText(world.hexAt(x, block->capitaly), packHex(x, block->capitaly)));
 }
 
 void playerSlotName(HookCall& c)

@@ -10,7 +10,7 @@ void restoreGameScreen()
 {
     showScreenIn("TITLEBAR", kKeepShowValue, desktop().gameTitle);
     layoutMapScreen();
-    selectDepartment(screenState().department);
+    selectDepartmentPage(screenState().department, true);
 }
 
 ScreenInteraction& screenInteraction()

@@ -10,17 +10,11 @@ namespace {
 
 constexpr int kLandDepartment = 0, kOperationsDepartment = 5;
 
-// The department shown on its sub-page (its title-bar tab acted on, so that its page shows),
-// then the menu opened with the widget's value.
+// The department shown on its sub-page, then the menu opened with the widget's value.
 void openHexMenu(HookCall& c, int department, int subPage, const char* menu)
 {
     screenState().subDepartmentTab[department] = subPage;
     selectDepartment(department);
-    if (CHap* bar = findScreen("TITLEBAR"); bar != nullptr && bar->root != nullptr) {
-        const char name[] = {'D', 'E', 'P', 'T', char('0' + department), 0};
-        if (Cobjects* tab = findByName(bar->root, name, -1))
-            bar->activateWidget(tab);
-    }
     openScreenPopup(menu, c.widget.obUdef);
 }
 

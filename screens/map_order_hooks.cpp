@@ -50,17 +50,6 @@ const char* orderName(int32_t kind)
     return n != nullptr ? n : "";
 }
 
-// The text of a hex: its name, else its column and row.
-std::string hexName(const Hex* hex, uint32_t packed)
-{
-    if (hex != nullptr && (hex->flags & kHexHasText))
-        if (const char* t = recordText(hex->text); t != nullptr && *t != '\0')
-            return std::string(t).substr(0, 47);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "X:%03d Y:%03d", int(packedHexX(packed)), int(packedHexY(packed)));
-    return buf;
-}
-
 // The units on a hex that the player sees, in the hex's order; ownOnly keeps the player's own.
 std::vector<CUnitList*> hexUnitsShown(World& world, const Hex* hex, bool ownOnly)
 {
@@ -270,7 +259,7 @@ void hexTitle(HookCall& c)
                 classes[u->kind] = true;
     }
     const int n = int(std::count(std::begin(classes), std::end(classes), true));
-    std::string text = hexName(c.hex, packed);
+    std::string text = hexNameText(c.hex, packed);
     if (n > 0)
         text += " (" + std::to_string(n) + ")";
     c.setText(text);

@@ -21,6 +21,7 @@
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
 #include "screens/tutorial.h"
+#include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -315,6 +316,16 @@ std::string ordinalText(int32_t value)
     return std::to_string(value) + " " + suffix;
 }
 } // namespace
+
+std::string hexNameText(const Hex* hex, uint32_t packed)
+{
+    if (hex != nullptr && (hex->flags & kHexHasText))
+        if (const char* t = recordText(hex->text); t != nullptr && *t != '\0')
+            return std::string(t).substr(0, 47);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "X:%03d Y:%03d", int(packedHexX(packed)), int(packedHexY(packed)));
+    return buf;
+}
 
 void addScreenHook(HookKind kind, int code, ScreenHook handler) { tables().byKind[size_t(kind)][code] = handler; }
 

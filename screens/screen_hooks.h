@@ -89,6 +89,8 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 int32_t choiceValue(const Cobjects& w);
 // The widget as a slider, or none.
 Cobslidebar* sliderOf(Cobjects& w);
+// The text of a hex: its name (at most 47 characters), else its column and row ("X:001 Y:012").
+std::string hexNameText(const Hex* hex, uint32_t packed);
 // The width of a list's panel rows: the list's width less its scroll bar.
 int32_t rowWidth(const Coblistbox& list);
 // The value word of a list's group header rows.

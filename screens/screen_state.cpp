@@ -38,7 +38,10 @@ void resetSessionTables()
     resetMapOrders();
 }
 
-void selectDepartment(int department)
+namespace {
+// Marks the department chosen: its tab on, the others off. The tab that is on shows its on look
+// under the mouse too; only the others light up when hovered. Returns the chosen tab.
+Cobjects* markDepartment(int department)
 {
     ScreenState& s = screenState();
     if (department < 0 || department >= kDepartments)
@@ -47,14 +50,51 @@ void selectDepartment(int department)
         clearUnitSelection();
     s.department = department;
     if (desktop().root == nullptr)
-        return;
-    // The tab of the department on and the others off, in the title bar's tab strip.
+        return nullptr;
+    Cobjects* chosen = nullptr;
     if (CHap* bar = findScreen("TITLEBAR"); bar != nullptr && bar->root != nullptr) {
         for (int d = 0; d < kDepartments; ++d) {
             char name[8] = {'D', 'E', 'P', 'T', char('0' + d), 0};
-            if (Cobjects* tab = findByName(bar->root, name, -1))
-                setStateBits(tab, wstate::kOn, d == department);
+            Cobjects* tab = findByName(bar->root, name, -1);
+            if (tab == nullptr)
+                continue;
+            setStateBits(tab, wstate::kOn, d == department);
+            setFlagBits(tab, wflag::kHoverLook, d != department);
+            tab->obState |= wstate::kRedraw;
+            if (d == department) {
+                chosen = tab;
+                if (tab->parent != nullptr && (tab->parent->obFlags & wflag::kRadioGroup))
+                    tab->parent->groupValue = tab->obUdef;
+            }
         }
     }
     gGameApp.requestRefresh();
+    return chosen;
 }
+
+// Whether the bottom bar shows a department page (the first game screen shows none yet).
+bool departmentPageShown()
+{
+    CHap* bar = findScreen("GAM_MAIN");
+    Cobjects* host = bar != nullptr && bar->root != nullptr ? findByName(bar->root, "DEPTHOST", -1) : nullptr;
+    return host == nullptr || host->firstChild != nullptr;
+}
+} // namespace
+
+void selectDepartment(int department) { selectDepartmentPage(department, false); }
+
+void selectDepartmentPage(int department, bool reopen)
+{
+    // Another department, or none shown yet: the tab is acted on as a click acts on it, so that
+    // its page opens in the bottom bar (the tab strip's own change is not raised, so this does
+    // not come back here). The department shown already keeps the page it is on.
+    const int before = screenState().department;
+    // Without the desktop (a game run with no window) no screen is looked at: looking one up
+    // would load it.
+    const bool pageShown = desktop().root == nullptr || departmentPageShown();
+    Cobjects* tab = markDepartment(department);
+    if (tab != nullptr && tab->owner != nullptr && (reopen || screenState().department != before || !pageShown))
+        tab->owner->activateWidget(tab);
+}
+
+void departmentTabChosen(int department) { markDepartment(department); }

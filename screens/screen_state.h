@@ -67,6 +67,11 @@ int clampContextSlot(int k);
 void resetSelectionState();
 // The zeroed session tables of the screens: context slots, the department, the lobby values.
 void resetSessionTables();
-// Shows a department of the game screen: its tab on, the pages of the others off. The unit
-// selection is kept only for the units department. Out-of-range numbers fall back to 0.
+// Shows a department of the game screen: its tab on and its page open in the bottom bar. The
+// unit selection is kept only for the units department. Out-of-range numbers fall back to 0.
 void selectDepartment(int department);
+// The same, with reopen: the department's first page even when it is the department shown
+// (a game starting).
+void selectDepartmentPage(int department, bool reopen);
+// The same for a tab the person switched on, which has opened its page already.
+void departmentTabChosen(int department);

@@ -225,7 +225,7 @@ void pauseOrResume(HookCall&)
 }
 
 // A tab reports its number; the tab strip (a radio group) the number of the tab that is on.
-void department(HookCall& c) { selectDepartment(choiceValue(c.widget)); }
+void department(HookCall& c) { departmentTabChosen(choiceValue(c.widget)); }
 
 // The start or the menu screen with its frame, then the screen the widget names.
 void showMenuPage(HookCall& c)

@@ -218,7 +218,11 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
     region.treasury += std::min(region.gdp * 0.02f, 1e10f);
     convertLetterField(region.worldavail);
     convertLetterField(region.armsavail);
+    // The treaty integrity starts 0.2 above the world integrity (at most 1), and so does the
+    // diplomatic rating, which no scenario carries: it scales the credit limit, and left at 0
+    // a region could borrow nothing (outside the world market it would stay 0 for good).
     region.treatyintegrity = std::min(region.worldintegrity + 0.2f, 1.0f);
+    region.diplomaticRating = region.treatyintegrity;
     region.furtherRating = 0.9f;
     if (market)
         startProducts(world, region, *market);

@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x72379359596fca50ull;
-constexpr uint64_t kStressFiveDayHash = 0x798e395611dbdf3cull;
+constexpr uint64_t kBundledYearHash = 0xb08081336b2510f8ull;
+constexpr uint64_t kStressFiveDayHash = 0x680cc45a151373acull;
 
 class PinnedHash : public ::testing::Test {
 protected:

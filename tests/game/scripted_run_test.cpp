@@ -32,10 +32,11 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     std::string error;
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
                             "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
-                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nclick RES2/TECHLIST 3\nquit\n",
+                            "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nclick RES2/TECHLIST 3\n"
+                            "wait-text GAM_P3_MAIL/MAIL Offer refused\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
@@ -45,6 +46,7 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[5].args, (std::vector<std::string>{"LOB_SCN/SCENLIST", "Sixteen Realms"}));
     EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
     EXPECT_EQ(steps[7].args, (std::vector<std::string>{"RES2/TECHLIST", "3"}));
+    EXPECT_EQ(steps[8].args, (std::vector<std::string>{"GAM_P3_MAIL/MAIL", "Offer refused"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -62,6 +64,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"wait-screen A soon\n", "line 1: \"soon\" is not a number"},
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
+        {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
         {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
@@ -193,6 +196,11 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     // once left only the texts).
     for (const auto& [x, y] : {std::pair{38, 32}, {350, 32}, {730, 48}})
         EXPECT_NE(im.at(x, y) & 0xF0F0F0u, bar & 0xF0F0F0u) << x << "," << y;
+    // The research tab, just clicked and still under the mouse, shows its on look (gold), not
+    // the lit look of a tab the mouse is over; the land tab is off again (blue-grey).
+    const uint32_t research = im.at(426, 14), land = im.at(330, 14);
+    EXPECT_GT(channel(research, 16), channel(research, 0) + 40) << std::hex << research;
+    EXPECT_GT(channel(land, 0), channel(land, 16)) << std::hex << land;
     // The map between the bars shows the terrain: the land and sea of the hexes in several
     // colours, none of them the bar's.
     std::set<uint32_t> colours;
@@ -343,6 +351,8 @@ TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/designs.script", output), 0) << output;
     EXPECT_NE(output.find("20.89\n"), std::string::npos) << output;    // the Rifle Brigade's cost
     EXPECT_NE(output.find("240.89\n"), std::string::npos) << output;   // the Armoured Regiment's
+    // The capital's hex has no name: the forces row shows its column and row.
+    EXPECT_NE(output.find("\nX:001 Y:012\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "designs_missiles.png"));
 }
 
@@ -419,8 +429,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 }
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
-// days later the mail from that region shows its answer; a new mail is begun and the scores
-// are paged.
+// once the answer is listed, the mail from that region shows it; a new mail is begun and the
+// scores are paged.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;

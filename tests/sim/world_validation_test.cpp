@@ -141,6 +141,7 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     velmark->work.socialQuality[0] = 0.3f;
     velmark->simulated.taxRates[1] = 0.2f;
     velmark->worldintegrity = 0.9f;
+    velmark->creditrating = 0.5f;
     velmark->influence[0] = 3;
     velmark->influenceval[0] = 0.5f;
     velmark->treasury = 100.0f;
@@ -209,8 +210,14 @@ TEST_F(Validation, RegionStartingEconomyAndMissingGdpPerHead)
     EXPECT_FLOAT_EQ(velmark->simulated.researchSpending[2], 1.0f);
     EXPECT_EQ(velmark->simulated.unitSettings[0], 0x80021145u);
     EXPECT_EQ(velmark->simulated.unitSettings[1], 0x21145u);
+
+    // Standing: the treaty integrity and the diplomatic rating start 0.2 above the world
+    // integrity (at most 1), and the credit limit follows from them.
     EXPECT_FLOAT_EQ(velmark->treatyintegrity, 1.0f);
     EXPECT_FLOAT_EQ(ostra->treatyintegrity, 0.5f);
+    EXPECT_FLOAT_EQ(velmark->diplomaticRating, 1.0f);
+    EXPECT_FLOAT_EQ(ostra->diplomaticRating, 0.5f);
+    EXPECT_FLOAT_EQ(velmark->creditLimit(), 0.5f * 0.9f * 6e9f * 0.005f * 2.0f);   // no debt: 27 M
 
     // Shared influence kind 3: 0.5 x -0.8 moves the attitudes; Ostra's low integrity adds
     // grievance; the regard of -0.27 opens only the first passage set.
