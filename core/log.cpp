@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/trace.h"
 
@@ -20,6 +21,17 @@ constexpr size_t kLogLineSize = 256;
 std::mutex& logMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+// The open batches' lines (logMutex held).
+struct PendingLines {
+    AppWindow* app = nullptr;
+    int depth = 0;
+    std::string lines;
+};
+PendingLines& pendingLines() {
+    static PendingLines pending;
+    return pending;
 }
 
 void openLogFileLocked(AppWindow& app) {
@@ -74,6 +86,30 @@ void writeLog(AppWindow& app, const char* format, ...) {
     va_end(args);
     if (!length) return;
     const std::lock_guard<std::mutex> lock(logMutex());
+    PendingLines& pending = pendingLines();
+    if (pending.depth > 0 && pending.app == &app) {
+        pending.lines.append(line, *length);
+        return;
+    }
     openLogFileLocked(app);
     if (app.logFile.isOpen()) app.logFile.write(line, *length);
+}
+
+LogBatch::LogBatch(AppWindow& app) {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    PendingLines& pending = pendingLines();
+    if (pending.depth == 0) pending.app = &app;
+    ++pending.depth;
+}
+
+LogBatch::~LogBatch() {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    PendingLines& pending = pendingLines();
+    if (--pending.depth > 0) return;
+    if (!pending.lines.empty()) {
+        openLogFileLocked(*pending.app);
+        if (pending.app->logFile.isOpen()) pending.app->logFile.write(pending.lines.data(), pending.lines.size());
+        pending.lines.clear();
+    }
+    pending.app = nullptr;
 }

@@ -17,3 +17,14 @@ void closeLogFile(AppWindow& app);
 // threads: lines never interleave. Failures are ignored. The format must be the
 // program's own text.
 void writeLog(AppWindow& app, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// While a batch is open, the lines written to that record's log are gathered and written to
+// the file with one write call when the last open batch closes, in the order they came
+// (a report of a few hundred lines costs one write instead of one each).
+class LogBatch {
+public:
+    explicit LogBatch(AppWindow& app);
+    ~LogBatch();
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+};

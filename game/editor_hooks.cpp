@@ -493,7 +493,7 @@ void hexByteTyped(HookCall& c)
         return;
     MapEditorSettings& e = mapEditor();
     switch (c.widget.obAction) {
-    case 131: hex->owner = v; e.ownerValue = v; break;
+    case 131: hex->owner = v; world().hexOwnerChanged(*hex); e.ownerValue = v; break;
     case 132: hex->unitBits = v; e.byte6Value = v; break;
     case 133: hex->secondRegion = v; e.homeValue = v; break;
     default: break;

@@ -72,6 +72,7 @@ void editHexField(World& world)
         return;
     if (e.flags & editflag::kOwnerFields) {
         hex->owner = uint8_t(e.ownerValue);
+        world.hexOwnerChanged(*hex);
         hex->secondRegion = uint8_t(e.homeValue != 0 ? e.homeValue : hex->owner);
         hex->unitBits = uint8_t(e.byte6Value);
     }
@@ -120,6 +121,7 @@ void paintHexBrush(World& world, bool drag)
                     paintTerrain(*world.hexAt(nx, ny), e.selectedValue);
             }
         paintTerrain(*world.cursorHex, e.selectedValue);
+        world.supplyLevelsChanged();   // the hex pass's copy keeps the terrain's water bits
         e.shownTerrain = e.selectedValue;
     }
     if (e.flags & (editflag::kOwnerFields | editflag::kLevel)) {
@@ -183,8 +185,10 @@ uint32_t floodFillFrom(World& world, int x, int y)
         world.setCursorHex(hx, hy);
         if ((e.flags & (editflag::kOwnerFields | editflag::kLevel)) && cursorHexSet(world))
             editHexField(world);
-        if (e.flags & editflag::kTerrain)
+        if (e.flags & editflag::kTerrain) {
             paintTerrain(*world.cursorHex, target);
+            world.supplyLevelsChanged();   // the hex pass's copy keeps the terrain's water bits
+        }
         ++painted;
     }
     return painted;

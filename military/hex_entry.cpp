@@ -357,6 +357,7 @@ int unitHexEntry(World& world, Hex& hex, int region, int visitNeighbours, int re
         gainer->addLand(1, land);
     const int oldOwner = hex.owner;
     hex.owner = uint8_t(newOwner);
+    world.hexOwnerChanged(hex);
     ++runTally().hexesTaken;
     // The facilities serve their new owner.
     for (CUnitList* f : facilities)

@@ -104,6 +104,7 @@ int transferHexOwner(World& world, Hex& hex, int newOwner, bool full)
     if (full && hex.secondRegion == oldOwner)
         hex.secondRegion = uint8_t(newOwner);
     hex.owner = uint8_t(newOwner);
+    world.hexOwnerChanged(hex);
     ++runTally().hexesTaken;
     for (CUnitList* u = firstUnitInHex(world, hex); u; u = u->nextInHex) {
         if (!(u->stateFlags & kUnitPlaced) || (u->stateFlags & (kUnitRemoved | kUnitExcluded)) || u->unitType == 0)

@@ -243,7 +243,61 @@ void visitOccupied(const std::vector<uint64_t>& bits, size_t rowBase, int from, 
 }
 } // namespace
 
-bool spottingScan(World& world, CUnitList& u) { return spottingScan(world, u, spottingBounds(world)); }
+namespace {
+// The bounds of the present table and range curve, worked out again only when the table, the
+// curve or the map's scale changed (the minute's walk compares once, other scans each time).
+const SpottingBounds& presentSpottingBounds(const World& world)
+{
+    thread_local struct {
+        bool valid = false;
+        int32_t span = 0;
+        bool curve = false;
+        uint32_t curveA = 0, curveB = 0;   // the floats' bits
+        SpottingRecord table[kSpottingRecords]{};
+        SpottingBounds bounds;
+    } cached;
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, &world.state.spotCurveA, sizeof a);
+    std::memcpy(&b, &world.state.spotCurveB, sizeof b);
+    const bool curve = !(world.setup.head.ruleFlags & kRuleNoRangeMult);
+    if (!cached.valid || cached.span != world.header.mapScale || cached.curve != curve || cached.curveA != a ||
+        cached.curveB != b || std::memcmp(cached.table, gSpotting, sizeof cached.table) != 0) {
+        cached.bounds = spottingBounds(world);
+        cached.span = world.header.mapScale;
+        cached.curve = curve;
+        cached.curveA = a;
+        cached.curveB = b;
+        std::memcpy(cached.table, gSpotting, sizeof cached.table);
+        cached.valid = true;
+    }
+    return cached.bounds;
+}
+
+thread_local struct {
+    bool inWalk = false;
+    bool ready = false;
+    SpottingBounds bounds;
+} tWalkSpotting;
+} // namespace
+
+void beginSpottingWalk()
+{
+    tWalkSpotting.inWalk = true;
+    tWalkSpotting.ready = false;
+}
+
+void endSpottingWalk() { tWalkSpotting.inWalk = false; }
+
+bool spottingScan(World& world, CUnitList& u)
+{
+    if (!tWalkSpotting.inWalk)
+        return spottingScan(world, u, presentSpottingBounds(world));
+    if (!tWalkSpotting.ready) {
+        tWalkSpotting.bounds = presentSpottingBounds(world);
+        tWalkSpotting.ready = true;
+    }
+    return spottingScan(world, u, tWalkSpotting.bounds);
+}
 
 bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
 {
@@ -279,8 +333,17 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
     const int limit = sweepDistanceLimit(bounds, S);
     if (limit < 0)
         return std::memcmp(before, u.scheduleWords, sizeof before) != 0;
+    // A hex's distance is at least its column distance (across the seam when the world
+    // wraps) and at least its row distance less one, so columns and rows farther than the
+    // limit hold nothing to see. The sweep's result does not depend on the order of the hexes
+    // (bits are only set), so leaving them out changes nothing. On a wrapping map of odd width
+    // the same column can lie at two distances, and every column of the square is walked.
+    const int columns = (!wraps || width % 2 == 0) ? std::min(radius, limit) : radius;
+    const int rows = std::min(radius, limit + 1);
+    const int xStart = cx - columns, xEnd = cx + columns;
+    const int startColumn = ((xStart % width) + width) % width;
     const std::vector<uint64_t>& occupied = hexOccupancyBits(world);
-    for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, height - 1); ++y) {
+    for (int y = std::max(cy - rows, 0); y <= std::min(cy + rows, height - 1); ++y) {
         const size_t rowBase = size_t(y) * size_t(width);
         Hex* row = world.hexes.data() + rowBase;
         const auto visit = [&](int x, int column) {
@@ -313,19 +376,18 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
                 }
             }
         };
-        // Columns cx - radius .. cx + radius, wrapped into the map when the world wraps, in
-        // that order; a stretch that stays inside the map is one run of bits.
-        int x = cx - radius;
-        const int xEnd = cx + radius;
+        // Columns xStart .. xEnd, wrapped into the map when the world wraps, in that order; a
+        // stretch that stays inside the map is one run of bits, and every run after the first
+        // starts at column 0.
         if (!wraps) {
-            x = std::max(x, 0);
+            const int from = std::max(xStart, 0);
             const int to = std::min(xEnd, width - 1);
-            if (x <= to)
-                visitOccupied(occupied, rowBase, x, to, [&](int column) { visit(column, column); });
+            if (from <= to)
+                visitOccupied(occupied, rowBase, from, to, [&](int column) { visit(column, column); });
             continue;
         }
-        while (x <= xEnd) {
-            const int column = ((x % width) + width) % width;
+        int column = startColumn;
+        for (int x = xStart; x <= xEnd; column = 0) {
             const int run = std::min(xEnd - x + 1, width - column);
             const int shift = x - column;
             visitOccupied(occupied, rowBase, column, column + run - 1,

@@ -45,9 +45,15 @@ SpottingBounds spottingBounds(const World& world);
 
 // The fog-of-war spotting scan of a unit: which regions see it, by detection and by the
 // sensors of the units around it. True when its seen-by set changed. The bounds, when given,
-// must be the present table's (the unit step takes them once per minute).
+// must be the present table's; without them the scan takes the present table's bounds, kept
+// until the table, the range curve or the map scale changes.
 bool spottingScan(World& world, CUnitList& unit);
 bool spottingScan(World& world, CUnitList& unit, const SpottingBounds& bounds);
+// The minute's unit walk: the table and the range curve stand still inside it, so every scan
+// of the walk (a unit's own sweep or a unit set down on a hex) takes the bounds worked out at
+// the walk's first scan.
+void beginSpottingWalk();
+void endSpottingWalk();
 // After a unit is set down on a hex: its next scan time, the local player's spotting map,
 // who sees it and whom it sees.
 void updateUnitSpotting(World& world, CUnitList& unit);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "world/unit_record.h"
+#include "world/units_by_owner.h"
 #include "world/world.h"
 #include "military/unit_types.h"
 #include "platform/floatmode.h"
@@ -96,12 +97,11 @@ float worldRangeScale(const World& world)
 
 void updateRegionUnits(World& world, const CUnitList& unit)
 {
+    // Each unit's values depend on it alone, so the owner's units are taken from the owner index.
     const uint8_t owner = unit.owner;
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        CUnitList& u = *static_cast<CUnitList*>(item);
-        if (u.owner == owner && !u.carrier && !(u.stateFlags & (kUnitRemoved | kUnitPending)) && u.unitType != 0)
-            updateMovementValues(world, u, false);
-    }
+    for (CUnitList* u : unitsOwnedBy(world, owner))
+        if (u->owner == owner && !u->carrier && !(u->stateFlags & (kUnitRemoved | kUnitPending)) && u->unitType != 0)
+            updateMovementValues(world, *u, false);
 }
 
 void updateMovementValues(World& world, CUnitList& unit, bool fromSetting)

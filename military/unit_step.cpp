@@ -20,25 +20,6 @@ namespace {
 constexpr uint32_t kUnchanged = 0x2000000;
 constexpr uint32_t kMoving = 0x800000;
 
-// The spotting table's bounds, taken at the first scan of a minute's walk (the table and the
-// world state's range curve do not change inside a walk); none outside stepUnits.
-struct MinuteSpotting {
-    bool inWalk = false;
-    bool ready = false;
-    SpottingBounds bounds;
-} gMinuteSpotting;
-
-bool scanUnit(World& world, CUnitList& u)
-{
-    if (!gMinuteSpotting.inWalk)
-        return spottingScan(world, u);
-    if (!gMinuteSpotting.ready) {
-        gMinuteSpotting.bounds = spottingBounds(world);
-        gMinuteSpotting.ready = true;
-    }
-    return spottingScan(world, u, gMinuteSpotting.bounds);
-}
-
 Hex* hexOfUnit(World& world, const CUnitList& unit)
 {
     const int width = world.header.width;
@@ -133,13 +114,25 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     for (uint32_t i = nextDueEntry(array); i != 0; i = nextDueEntry(array)) {
         // The walk is bound by memory: the record of the next unit due is fetched while this
         // one is stepped (the named fields: the stages read from all of them).
-        if (const uint32_t ahead = peekDueEntry(array, i))
+        if (const uint32_t ahead = peekDueEntry(array, i)) {
             if (const CUnitList* next = world.unitFromHandle(array.entries[ahead].unit)) {
                 const char* rec = reinterpret_cast<const char*>(next);
                 const char* end = reinterpret_cast<const char*>(next->rest);
                 for (; rec < end; rec += 64)
                     __builtin_prefetch(rec, 1);
             }
+            // And the hex it stands on with its owner summary, from the entry's hex (the
+            // stages start with both).
+            const uint32_t at = array.entries[ahead].hexPos;
+            const int x = packedHexX(at), y = packedHexY(at);
+            if (x >= 0 && x < world.header.width && y >= 0) {
+                const size_t k = size_t(y) * size_t(world.header.width) + size_t(x);
+                if (k < world.hexes.size())
+                    __builtin_prefetch(&world.hexes[k]);
+                if (k < world.hexOccupancy.owners.size())
+                    __builtin_prefetch(&world.hexOccupancy.owners[k]);
+            }
+        }
         // A stage may grow the array: take the block afresh for every entry.
         CUnitList* u = world.unitFromHandle(array.entries[i].unit);
         if (!u || (u->stateFlags & kUnitRemoved)) {
@@ -206,7 +199,7 @@ void endFreeUnitStep(UnitStepFrame& f, bool spottingOnly)
     // Spotting.
     if (u.spotTimer == 0) {
         if ((world.setup.head.ruleFlags & kRuleFogOfWar) && !(u.stateFlags & kUnitPlaced)) {
-            if (scanUnit(world, u) && u.scheduleEntry)
+            if (spottingScan(world, u) && u.scheduleEntry)
                 std::memcpy(u.scheduleEntry->seenBy, u.scheduleWords, sizeof u.scheduleWords);
         }
         u.spotTimer = 1440;
@@ -245,8 +238,7 @@ uint32_t stepUnits(World& world, uint32_t minute)
     static constexpr int kActiveCategories[] = {0, 1, 2, 3, 4};
     static constexpr int kReserveCategories[] = {0, 1, 2, 3, 5};
     int r = first;
-    gMinuteSpotting.inWalk = true;
-    gMinuteSpotting.ready = false;
+    beginSpottingWalk();
     // The head of each array is fetched one region ahead of the walk.
     const auto fetchHeads = [&](int region) {
         for (int c : kActiveCategories)
@@ -284,7 +276,7 @@ uint32_t stepUnits(World& world, uint32_t minute)
         }
         r = next;
     } while (r != first);
-    gMinuteSpotting.inWalk = false;
+    endSpottingWalk();
     return walked;
 }
 

@@ -571,17 +571,20 @@ bool shownOnScreen(const CNewsList* item)
 }
 } // namespace
 
-void expireRegionNewsItems(World& world, int region)
+namespace {
+// The day the expiry counts from, read under the world lock: this runs on the user-interface
+// thread while the simulation holds the lock for each minute it steps.
+int64_t newsExpiryDay(World& world)
+{
+    plat::Lock worldLock(world.worldLock);
+    return world.state.currentDay;
+}
+
+void expireRegionNewsItemsOn(World& world, int region, int64_t today)
 {
     if (region < 0 || region >= kMaxRegions)
         return;
     const GameOptions& options = newsOptions();
-    int64_t today;
-    {
-        // Runs on the user-interface thread while the simulation advances the day.
-        plat::Lock worldLock(world.worldLock);
-        today = world.state.currentDay;
-    }
     plat::Lock lock(world.newsLock);
     ListIterator it(world.newsLists[region]);
     while (CLListItem* raw = it.next()) {
@@ -602,12 +605,22 @@ void expireRegionNewsItems(World& world, int region)
     }
 }
 
+} // namespace
+
+void expireRegionNewsItems(World& world, int region)
+{
+    if (region >= 0 && region < kMaxRegions)
+        expireRegionNewsItemsOn(world, region, newsExpiryDay(world));
+}
+
 void expireNewsItems(World& world)
 {
+    // The day is read once for every region (each read waits for the minute being stepped).
+    const int64_t today = newsExpiryDay(world);
     const int highest = int(world.state.highestRegionIndex);
     for (int r = 0; r <= highest && r < kMaxRegions; ++r)
         if (isLive(world.region(r)))
-            expireRegionNewsItems(world, r);
+            expireRegionNewsItemsOn(world, r, today);
 }
 
 void clearNewsLists(World& world)

@@ -9,6 +9,7 @@
 #include "ai/ai_state.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/log.h"
 #include "core/record_text.h"
 #include "world/world.h"
 #include "military/unit_step.h"
@@ -170,6 +171,7 @@ void endOfTurn(World& world, AppWindow& log)
     }
     if (log.logEnabled) {
         record("writeEndOfTurnLog", -1);
+        const LogBatch batch(log);   // the report's lines go to the file in one write
         writeEndOfTurnLog(world, log);
     }
     world.state.turnCounter += 1;

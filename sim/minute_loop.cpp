@@ -109,6 +109,9 @@ bool featurePoints(const Hex& hex, int slot, int d)
     return ((n & 1) && a == d) || ((n & 2) && b == d);
 }
 
+constexpr uint8_t kWaterTerrainBit = 0x1;
+constexpr uint8_t kWaterAccessBit = 0x2;
+
 bool isOpenWater(const World& world, const Hex& hex)
 {
     return isWater(terrainOf(world, hex)) && !installationOf(world, hex) && !featureActive(hex, 0) &&
@@ -181,22 +184,30 @@ uint32_t pacingDelay(uint32_t speed, uint32_t t0, uint32_t now, bool fastTurn)
     return delay > 4 ? uint32_t(delay) : 0;
 }
 
-void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
+namespace {
+// The visibility step of hex i whose owner is `owner`; the hex itself is read only when the
+// local side sees its owner's land.
+void visibilityStep(World& world, uint8_t* visibility, uint32_t i, int32_t bonus, uint32_t owner)
 {
-    const Hex& h = world.hexes[i];
     int32_t v = visibility[i];
     if (v != 0)
         v = v > 10 ? v - 10 : 0;
     int32_t c = bonus;
     const uint32_t local = world.state.localRegion;
-    if (h.owner != 0) {
+    if (owner != 0) {
         const Region* lr = world.region(int(local));
-        if (h.owner == local || (lr && lr->work.sharedSight.has(h.owner)))
-            c = kVisibilityByClass[h.flags & 3] + bonus;
+        if (owner == local || (lr && lr->work.sharedSight.has(owner)))
+            c = kVisibilityByClass[world.hexes[i].flags & 3] + bonus;
     }
     v = std::max(v, c);
     if (v != visibility[i])
         visibility[i] = uint8_t(std::min(v, 254));
+}
+} // namespace
+
+void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus)
+{
+    visibilityStep(world, visibility, i, bonus, world.hexes[i].owner);
 }
 
 namespace {
@@ -208,7 +219,14 @@ struct HexSupplyLevels {
     Hex* hexes;
     uint8_t* copy;      // the kept copy, or null
     bool readCopy;      // read the copy (the pass) or the hexes
+    const uint8_t* owners = nullptr;   // the copy's owners and water bits, read with readCopy
+    const uint8_t* water = nullptr;
     uint8_t at(uint32_t j) const { return readCopy ? copy[j] : hexes[j].supplyLevel; }
+    uint8_t ownerAt(uint32_t j) const { return readCopy ? owners[j] : hexes[j].owner; }
+    uint8_t waterAt(const World& world, uint32_t j) const
+    {
+        return readCopy ? water[j] : hexPassWaterBits(world, hexes[j]);
+    }
     void set(uint32_t j, uint8_t v) const
     {
         hexes[j].supplyLevel = v;
@@ -249,15 +267,18 @@ void spreadSupply(World& world, uint32_t i, const HexSupplyLevels& levels, bool 
         uint32_t around[6];
         passNeighbours(world, i, x, y, offsets, around);
         bool connected = false;
+        // A neighbour's owner and terrain come from the copy: its hex is read only when its
+        // terrain is water and an installation or feature could close it.
         for (int d = 0; d < 6 && !connected; ++d) {
-            if (levels.at(around[d]) <= S)
+            const uint32_t j = around[d];
+            if (levels.at(j) <= S)
                 continue;
-            const Hex& n = world.hexes[around[d]];
+            const uint8_t water = levels.waterAt(world, j);
             if (!hOpen)
-                connected = !isOpenWater(world, n) && passageSet(world, ho, 0).has(n.owner);
+                connected = passageSet(world, ho, 0).has(levels.ownerAt(j)) &&
+                            !((water & kWaterTerrainBit) && isOpenWater(world, world.hexes[j]));
             else
-                connected = (isWater(terrainOf(world, n)) || (n.terrain & kTerrainWaterAccess)) &&
-                            passageSet(world, ho, 1).has(n.owner);
+                connected = water != 0 && passageSet(world, ho, 1).has(levels.ownerAt(j));
         }
         if (!connected && !source) {
             S -= std::min(S, 60);
@@ -330,6 +351,12 @@ void spreadSupply(World& world, uint32_t i, const HexSupplyLevels& levels, bool 
 
 } // namespace
 
+uint8_t hexPassWaterBits(const World& world, const Hex& hex)
+{
+    return uint8_t((isWater(terrainOf(world, hex)) ? kWaterTerrainBit : 0) |
+                   ((hex.terrain & kTerrainWaterAccess) ? kWaterAccessBit : 0));
+}
+
 void hexSupply(World& world, uint32_t i)
 {
     World::HexSupplyCopy& copy = world.hexSupplyCopy;
@@ -351,13 +378,20 @@ void runHexPass(World& world, uint8_t* visibility)
     if (state.shiftRegister == 0)
         state.shiftRegister = 1;   // a stuck generator would never draw a hex
     World::HexSupplyCopy& copy = world.hexSupplyCopy;
-    if (!copy.valid || copy.levels.size() != world.hexes.size()) {
+    if (!copy.valid || copy.levels.size() != world.hexes.size() || copy.owners.size() != world.hexes.size() ||
+        copy.water.size() != world.hexes.size()) {
         copy.levels.resize(world.hexes.size());
-        for (size_t k = 0; k < world.hexes.size(); ++k)
+        copy.owners.resize(world.hexes.size());
+        copy.water.resize(world.hexes.size());
+        for (size_t k = 0; k < world.hexes.size(); ++k) {
             copy.levels[k] = world.hexes[k].supplyLevel;
+            copy.owners[k] = world.hexes[k].owner;
+            copy.water[k] = hexPassWaterBits(world, world.hexes[k]);
+        }
         copy.valid = true;
     }
-    const HexSupplyLevels levels{world.hexes.data(), copy.levels.data(), true};
+    const HexSupplyLevels levels{world.hexes.data(), copy.levels.data(), true, copy.owners.data(), copy.water.data()};
+    const uint8_t* owners = copy.owners.data();
     int32_t visited = 0;
     while (visited < state.hexQuota) {
         state.shiftRegister = stepShiftRegister(state.shiftRegister);
@@ -365,21 +399,28 @@ void runHexPass(World& world, uint8_t* visibility)
         if (first >= hexCount)
             continue;
         for (uint32_t i = first; i < hexCount; i += 4095) {
-            // The hexes of a run lie far apart: fetch the one six steps on, with the rows
-            // around it that its supply reaches.
+            // The hexes of a run lie far apart: fetch the owner twelve steps on, and the hex
+            // six steps on, with the rows around it that its supply reaches, when it has an
+            // owner (an unowned hex is passed over on its owner byte).
+            if (const uint32_t j = i + 12 * 4095; j < hexCount)
+                __builtin_prefetch(owners + j);
             if (const uint32_t j = i + 6 * 4095; j < hexCount) {
-                const uint32_t width = uint32_t(world.header.width);
-                __builtin_prefetch(&world.hexes[j], 1);
-                if (j >= width)
-                    __builtin_prefetch(&world.hexes[j - width]);
-                if (j + width < hexCount)
-                    __builtin_prefetch(&world.hexes[j + width]);
+                if (owners[j] != 0) {
+                    const uint32_t width = uint32_t(world.header.width);
+                    __builtin_prefetch(&world.hexes[j], 1);
+                    if (j >= width)
+                        __builtin_prefetch(&world.hexes[j - width]);
+                    if (j + width < hexCount)
+                        __builtin_prefetch(&world.hexes[j + width]);
+                }
                 if (fog)
                     __builtin_prefetch(visibility + j, 1);
             }
+            const uint32_t owner = owners[i];
             if (fog)
-                hexVisibility(world, visibility, i, bonus);
-            spreadSupply(world, i, levels, true);
+                visibilityStep(world, visibility, i, bonus, owner);
+            if (owner != 0)
+                spreadSupply(world, i, levels, true);
             ++visited;
         }
     }

@@ -37,6 +37,9 @@ void runHexPass(World& world, uint8_t* visibility);
 // the pass does the same through the world's packed copy of the levels.
 void hexVisibility(World& world, uint8_t* visibility, uint32_t i, int32_t bonus);
 void hexSupply(World& world, uint32_t i);
+// What the pass's copy keeps of a hex's terrain: bit 0 its terrain is water, bit 1 it gives
+// water access.
+uint8_t hexPassWaterBits(const World& world, const Hex& hex);
 
 // The minute acknowledgement sent to every peer.
 #pragma pack(push, 1)

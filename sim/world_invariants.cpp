@@ -1,7 +1,7 @@
 // Consistency checks of the model between two minutes: every live unit filed exactly once
 // with valid back references, sound hex and carrier links, no negative pools or loads, no
-// stale schedule entries, and view copies equal to the simulated ones where no edit is in
-// flight.
+// stale schedule entries, kept copies and indexes that match what they copy, and view copies
+// equal to the simulated ones where no edit is in flight.
 #include "sim/world_invariants.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "sim/minute_loop.h"
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -117,8 +118,8 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
         }
     }
 
-    // The hex pass's copy of the supply levels, while it is kept, holds every hex's level:
-    // code that changed a level without marking the copy stale shows here.
+    // The hex pass's copy of the supply levels, owners and water bits, while it is kept,
+    // holds every hex's: code that changed one without telling the copy shows here.
     const World::HexSupplyCopy& supply = world.hexSupplyCopy;
     if (supply.valid && supply.levels.size() == world.hexes.size())
         for (size_t i = 0; i < world.hexes.size(); ++i)
@@ -127,6 +128,43 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
                             world.hexes[i].supplyLevel, supply.levels[i]);
                 break;
             }
+    if (supply.valid && supply.owners.size() == world.hexes.size())
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+            if (supply.owners[i] != world.hexes[i].owner) {
+                check.fault("hex %u: owner %u, the hex pass's copy %u", unsigned(i), world.hexes[i].owner,
+                            supply.owners[i]);
+                break;
+            }
+    if (supply.valid && supply.water.size() == world.hexes.size())
+        for (size_t i = 0; i < world.hexes.size(); ++i)
+            if (supply.water[i] != hexPassWaterBits(world, world.hexes[i])) {
+                check.fault("hex %u: terrain %u, the hex pass's copy of its water bits %u", unsigned(i),
+                            world.hexes[i].terrain, supply.water[i]);
+                break;
+            }
+
+    // The owner index, while it is kept for the present list, lists every unit under its
+    // present owner in the list's order: code that changed an owner without marking the index
+    // stale shows here.
+    const World::UnitsByOwner& byOwner = world.unitsByOwner;
+    if (byOwner.valid && byOwner.listed == world.units.count) {
+        size_t at[256] = {};
+        bool same = true;
+        for (CLListItem* item = world.units.first; item && same; item = item->next) {
+            const CUnitList* u = static_cast<const CUnitList*>(item);
+            const std::vector<CUnitList*>& list = byOwner.lists[u->owner];
+            same = at[u->owner] < list.size() && list[at[u->owner]] == u;
+            ++at[u->owner];
+            if (!same)
+                check.fault("unit %08x: not in the owner index under its owner %u", u->id, u->owner);
+        }
+        for (int o = 0; o < 256 && same; ++o)
+            if (at[o] != byOwner.lists[o].size()) {
+                check.fault("owner %u: the owner index lists %u units, the unit list %u", unsigned(o),
+                            unsigned(byOwner.lists[o].size()), unsigned(at[o]));
+                same = false;
+            }
+    }
 
     // Region pools.
     const int last = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);

@@ -332,6 +332,7 @@ void hexPass(World& world, bool newGame)
                 hex.mapByte10 = hex.featureSlots;
             if (newGame) {
                 hex.owner = regionIndexOfNumber(world, hex.unitBits, hex.owner);
+                world.hexOwnerChanged(hex);
                 hex.secondRegion = regionIndexOfNumber(world, hex.unitBits, hex.secondRegion);
                 hex.unitBits = 0;
                 if (Region* owner = world.region(hex.owner)) {

@@ -363,12 +363,24 @@ public:
     // levels of the six hexes around each hex it visits: one byte a hex instead of a 24-byte
     // hex spread over the whole map. The pass takes it at the start of every game day and
     // whenever it is marked stale; code that changes supply levels while the minutes run
-    // marks it (supplyLevelsChanged), and the pass writes both.
+    // marks it (supplyLevelsChanged), and the pass writes both. Beside the levels it keeps
+    // every hex's owner, so that the pass passes over unowned hexes (most of a map) without
+    // reaching their hexes; code that hands a hex over tells it (hexOwnerChanged). And what
+    // the pass asks of a neighbour's terrain (water, water access: sim/minute_loop), which
+    // changes only with the map or in the map editor, which marks the copy stale.
     struct HexSupplyCopy {
         std::vector<uint8_t> levels;
+        std::vector<uint8_t> owners;
+        std::vector<uint8_t> water;
         bool valid = false;
     } hexSupplyCopy;
     void supplyLevelsChanged() { hexSupplyCopy.valid = false; }
+    void hexOwnerChanged(const Hex& hex)
+    {
+        const size_t i = size_t(&hex - hexes.data());
+        if (hexSupplyCopy.valid && i < hexSupplyCopy.owners.size())
+            hexSupplyCopy.owners[i] = hex.owner;
+    }
     // The unit list's units by owner, each in the list's order (by id), removed units
     // included as in the list (world/units_by_owner). Units only join the list during a
     // session, so a list that has grown since the index was built shows it stale; a change

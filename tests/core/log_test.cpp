@@ -104,3 +104,21 @@ TEST_F(LogFile, LinesFromTwoThreadsNeverInterleave) {
     EXPECT_EQ(counts[0], kLines);
     EXPECT_EQ(counts[1], kLines);
 }
+
+TEST_F(LogFile, BatchedLinesReachTheFileInOrderWhenTheLastBatchCloses) {
+    writeLog(app_, "before\n");
+    {
+        const LogBatch outer(app_);
+        writeLog(app_, "one\n");
+        {
+            const LogBatch inner(app_);
+            writeLog(app_, "two\n");
+        }
+        EXPECT_EQ(readText(path_), "DKLOG: before\n");   // held until the outer batch closes
+        writeLog(app_, "three\n");
+    }
+    EXPECT_EQ(readText(path_), "DKLOG: before\nDKLOG: one\nDKLOG: two\nDKLOG: three\n");
+    writeLog(app_, "after\n");
+    closeLogFile(app_);
+    EXPECT_EQ(readText(path_), "DKLOG: before\nDKLOG: one\nDKLOG: two\nDKLOG: three\nDKLOG: after\n");
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
+#include <random>
 
 #include "military/facilities.h"
 #include "military/spotting.h"
@@ -195,6 +197,62 @@ TEST(Spotting, StealthByClassAndStateAndWhoSeesTheUnit)
     spottingScan(w, u);
     EXPECT_FALSE(u.scheduleWords[0] & (1u << 2));
     gSpotting[7] = SpottingRecord{};
+}
+
+// The sweep visits only the columns and rows the table's bounds can reach; over random
+// worlds it must find the same watchers as a sweep of the whole square around the unit.
+TEST(Spotting, TheSweepWithinTheTablesBoundsFindsWhatTheWholeSquareFinds)
+{
+    struct Map {
+        int width;
+        bool wrap;
+    } maps[] = {{24, true}, {23, true}, {24, false}};
+    std::mt19937 rng(11);
+    int seen = 0, compared = 0;
+    for (const Map& m : maps) {
+        MilitaryWorld f(std::vector<std::string>(14, std::string(size_t(m.width), '.')), m.wrap);
+        World& w = *f.world;
+        w.setup.head.ruleFlags |= kRuleFogOfWar | kRuleNoRangeMult;
+        w.state.detectionRadius = 9;
+        for (int r = 1; r <= 3; ++r)
+            w.effects[r][124] = 1.0f;
+        for (int i = 0; i < m.width * 14; ++i)
+            if (rng() % 4 == 0)
+                w.hexes[size_t(i)].terrain |= 0x10;   // high ground
+        std::vector<CUnitList*> units;
+        for (uint32_t n = 1; n <= 90; ++n)
+            units.push_back(&f.placeUnit(0x01000000 + n, uint8_t(1 + rng() % 3), n % 2 ? kRifles : kCruiser,
+                                         int(rng() % uint32_t(m.width)), int(rng() % 14)));
+        for (int trial = 0; trial < 40; ++trial) {
+            for (int record : {7, 8})
+                gSpotting[record] = SpottingRecord{float(rng() % 60), int32_t(40 + rng() % 200)};
+            w.unitTypes[kRifles].col21[0] = 7;
+            w.unitTypes[kCruiser].col21[0] = 8;
+            w.unitTypes[kCruiser].col21[1] = 7;
+            w.unitTypes[kRifles].col90 = uint8_t(10 + rng() % 140);
+            w.unitTypes[kCruiser].col90 = uint8_t(10 + rng() % 140);
+            for (CUnitList* u : units) {
+                u->condition = float(rng() % 100) / 100.0f;
+                u->simOrder.orderFlags = rng() % 3 == 0 ? 0x800000u : 0u;   // moving units see less far
+            }
+            for (CUnitList* u : units) {
+                std::fill(std::begin(u->scheduleWords), std::end(u->scheduleWords), 0u);
+                spottingScan(w, *u);
+                uint32_t bounded[8];
+                std::copy(std::begin(u->scheduleWords), std::end(u->scheduleWords), bounded);
+                std::fill(std::begin(u->scheduleWords), std::end(u->scheduleWords), 0u);
+                spottingScan(w, *u, SpottingBounds{1e4f, 1 << 30});   // no cut: every hex of the square
+                ASSERT_TRUE(std::equal(std::begin(bounded), std::end(bounded), std::begin(u->scheduleWords)))
+                    << "width " << m.width << " trial " << trial << " unit " << std::hex << u->id;
+                seen += std::popcount(bounded[0]) - 1;
+                ++compared;
+            }
+        }
+    }
+    // The worlds must be such that watchers see some units and miss others.
+    EXPECT_GT(seen, compared / 10);
+    EXPECT_LT(seen, compared * 2 - compared / 10);
+    gSpotting[7] = gSpotting[8] = SpottingRecord{};
 }
 
 TEST(UnitRemoval, InstallationLossesGoToTheFacilityTotalAndRemovalRejoinsImprovementLinks)

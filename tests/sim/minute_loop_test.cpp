@@ -128,9 +128,10 @@ TEST(MinuteLoop, SupplyStopsAtClosedBorders) {
     EXPECT_TRUE(f.region(1).work.contact.has(2));
 }
 
-// The pass reads supply levels from the world's packed copy; the same visits made hex by hex
-// on the hexes themselves must leave every level and every contact as the pass does, at
-// the map's edges and corners (wrapping or not) and after levels changed behind the copy.
+// The pass reads supply levels and owners from the world's packed copy; the same visits made
+// hex by hex on the hexes themselves must leave every level, visibility and contact as the
+// pass does, at the map's edges and corners (wrapping or not) and after levels and owners
+// changed behind the copy.
 TEST(MinuteLoop, SupplyPassThroughTheCopyMatchesHexByHex) {
     for (const bool wraps : {false, true}) {
         plat::forceFloatMode();
@@ -163,25 +164,40 @@ TEST(MinuteLoop, SupplyPassThroughTheCopyMatchesHexByHex) {
             w->region(2)->work.passage[0].add(1);
             w->state.hexQuota = 60;
             w->state.shiftRegister = 1;
+            w->state.localRegion = 1;
+            w->setup.head.ruleFlags |= kRuleFogOfWar;
         }
         World& a = *worlds[0];
         World& b = *worlds[1];
+        std::vector<uint8_t> sightA(a.hexes.size(), 0), sightB(b.hexes.size(), 0);
         for (int minute = 0; minute < 300; ++minute) {
             if (minute == 150) {
                 // A level changed outside the pass, as a hand-over does, and marked.
                 for (World* w : worlds) w->hexes[41].supplyLevel = 250;
                 a.supplyLevelsChanged();
             }
-            runHexPass(a, nullptr);
+            if (minute == 100 || minute == 220) {
+                // Hand-overs while the copy is kept: owned hexes left empty, unowned ones taken.
+                for (size_t i = size_t(minute); i < a.hexes.size(); i += 37) {
+                    const uint8_t owner = a.hexes[i].owner == 0 ? uint8_t(1 + i % 2) : 0;
+                    for (World* w : worlds) w->hexes[i].owner = owner;
+                    a.hexOwnerChanged(a.hexes[i]);
+                }
+            }
+            runHexPass(a, sightA.data());
             int32_t visited = 0;
             while (visited < b.state.hexQuota) {
                 b.state.shiftRegister = stepShiftRegister(b.state.shiftRegister);
-                for (uint32_t i = b.state.shiftRegister - 1; i < b.hexes.size(); i += 4095, ++visited)
+                for (uint32_t i = b.state.shiftRegister - 1; i < b.hexes.size(); i += 4095, ++visited) {
+                    hexVisibility(b, sightB.data(), i, 0);
                     hexSupply(b, i);
+                }
             }
-            for (size_t i = 0; i < a.hexes.size(); ++i)
+            for (size_t i = 0; i < a.hexes.size(); ++i) {
                 ASSERT_EQ(a.hexes[i].supplyLevel, b.hexes[i].supplyLevel)
                     << "hex " << i << " minute " << minute << (wraps ? " wrapping" : "");
+                ASSERT_EQ(sightA[i], sightB[i]) << "hex " << i << " minute " << minute;
+            }
         }
         for (int r = 1; r <= 2; ++r)
             for (unsigned other = 0; other < 256; ++other)

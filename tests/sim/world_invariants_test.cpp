@@ -7,6 +7,7 @@
 #include "military/unit_schedule.h"
 #include "sim/world_invariants.h"
 #include "tests/command_fixture.h"
+#include "world/units_by_owner.h"
 
 TEST(WorldInvariants, FindsTheFaultsOfEachKind)
 {
@@ -22,6 +23,11 @@ TEST(WorldInvariants, FindsTheFaultsOfEachKind)
         {"negative pool", [](CommandWorld& f, CUnitList&) { f.region(1).popminreserve = -5.0f; }},
         {"rider outside its carrier's chain",
          [](CommandWorld& f, CUnitList& u) { u.carrier = &f.addUnit(0x01000009, 1); }},
+        {"owner changed behind the owner index",
+         [](CommandWorld& f, CUnitList& u) {
+             unitsOwnedBy(*f.world, 1);
+             u.owner = 2;
+         }},
     };
     for (const Case& c : cases) {
         CommandWorld f;
