@@ -131,7 +131,7 @@ HRESULT loadMapImagery(const MapHeader& header)
     const char* const folder = "GRAPHICS\\Imagery";
     const std::string file = std::string(folder) + "\\" + name + ".PNG";
     MapImagery& m = mapImagery();
-    std::string error = "cannot be read";
+    std::string error = "the folder does not hold it";
     if (pictureMissing(folder, file) || !readPictureFile(file.c_str(), m.overview, error, plat::kMaxOverviewPixels)) {
         writeLog(gAppWindow, "Map imagery %s not loaded: %s\n", file.c_str(), error.c_str());
         m.overview = plat::Image{};
