@@ -40,7 +40,7 @@ struct FieldDescriptor {
     int32_t count;
 };
 
-constexpr int kSectionCount = 71;
+constexpr int kSectionCount = 72;
 constexpr int kMaxSectionFields = 256;
 
 // Section indices in table order; 1, 4 and 70 are empty and never selected.
@@ -113,6 +113,8 @@ enum SectionIndex : int32_t {
     kSecTutorial = 67,
     kSecFileText = 68,
     kSecSEvents = 69,
+    kSecDefClasses = 70,
+    kSecUnitDefence = 71,
 };
 
 struct SectionContext;

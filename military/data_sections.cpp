@@ -166,6 +166,20 @@ constexpr FieldDescriptor kSpottingFields[] = {
     kFieldsEnd,
 };
 
+// DEFCLASSES: one row, the four defence class masks. UNITDEFENCE: a row per facility type
+// (its number first): its defence class bits, Z, A and D (column 107), then its defence mask
+// (column 101).
+constexpr FieldDescriptor kDefClassFields[] = {
+    {nullptr, kFieldHex, 0, 0, 4},
+    kFieldsEnd,
+};
+constexpr FieldDescriptor kUnitDefenceFields[] = {
+    {nullptr, kFieldByte, offsetof(UnitType, col107), 0, 4},
+    {nullptr, kFieldByte, offsetof(UnitType, col93to102) + 8, 0, 1},
+    kFieldsEnd,
+};
+uint32_t gDefClassRow[kDefenceClasses];
+
 
 
 HRESULT beginRow(SectionContext& ctx)
@@ -178,6 +192,16 @@ HRESULT beginRow(SectionContext& ctx)
         if (n < 0 || n >= kSpottingRecords)
             return refuseRow(ctx, "spotting number", n);
         return useRecord(ctx, &gSpotting[n]);
+    }
+    case kSecDefClasses:
+        // One row of four masks; a later row replaces an earlier one.
+        std::memset(gDefClassRow, 0, sizeof gDefClassRow);
+        return useRecord(ctx, gDefClassRow);
+    case kSecUnitDefence: {
+        const int32_t n = readInt(r);
+        if (!isUnitTypeNumber(n) || to.unitTypes == nullptr || to.unitTypes[n].name == 0)
+            return refuseRow(ctx, "unit type number", n);
+        return useRecord(ctx, &to.unitTypes[n]);
     }
     case kSecOob:
     case kSecOof: {
@@ -236,6 +260,13 @@ void endRow(SectionContext& ctx)
     case kSecPicNums:
         loadMeshRecordTextures(*reinterpret_cast<UnitMeshRecord*>(ctx.record));
         break;
+    case kSecDefClasses:
+        for (int k = 0; k < kDefenceClasses; ++k) {
+            if (gDefClassRow[k] > 0xFF)
+                refuseRow(ctx, "defence class mask above 0xFF; cut to its low byte", int32_t(gDefClassRow[k]));
+            gDefenceClassMasks[k] = uint8_t(gDefClassRow[k]);
+        }
+        break;
     case kSecTraining: {
         // A programme shorter than one day cannot be run (its daily gains divide by the whole
         // days): the row takes no unit class, so training on it is cancelled.
@@ -267,4 +298,6 @@ void registerMilitarySections()
     registerSection(kSecTraining, "TRAINING", kTrainingFields, handlers);
     registerSection(kSecTrainingText, "TRAININGTEXT", kTrainingTextFields, handlers);
     registerSection(kSecSpotting, "SPOTTING", kSpottingFields, handlers);
+    registerSection(kSecDefClasses, "DEFCLASSES", kDefClassFields, handlers);
+    registerSection(kSecUnitDefence, "UNITDEFENCE", kUnitDefenceFields, handlers);
 }

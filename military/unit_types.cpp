@@ -11,6 +11,8 @@
 #include "world/region.h"
 #include "nation/world_market.h"
 
+uint8_t gDefenceClassMasks[kDefenceClasses] = {};
+
 namespace {
 // The class group of each attack subclass: subclasses 0..3 are the four groups, the rest
 // (special weapons) count as ground.

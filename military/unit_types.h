@@ -71,6 +71,22 @@ inline uint8_t typeBuildSlots(const UnitType& t) { return t.col93to102[0]; }
 inline uint8_t typeLastLevel(const UnitType& t) { return t.col93to102[5]; }
 inline uint8_t typeRarity(const UnitType& t) { return t.col93to102[6]; }
 inline uint8_t typeOfferable(const UnitType& t) { return t.col93to102[7]; }
+// The defence fields of a facility type (column 107's four bytes and column 101), read by the
+// defence department's facility list: its defence class bits (bit 2: a defence facility), its
+// zone byte Z (0: it belongs to the region's defence network; otherwise it guards only its own
+// hex), its area cover A (the hexes around it that it covers), its point defence D (its own
+// strength against attack), and its defence mask: the defence classes its area cover works
+// against, matched against the world's four defence class masks (`gDefenceClassMasks`).
+inline uint8_t typeDefenceClassBits(const UnitType& t) { return t.col107[0]; }
+inline uint8_t typeDefenceZone(const UnitType& t) { return t.col107[1]; }
+inline uint8_t typeDefenceArea(const UnitType& t) { return t.col107[2]; }
+inline uint8_t typeDefencePoint(const UnitType& t) { return t.col107[3]; }
+inline uint8_t typeDefenceMask(const UnitType& t) { return t.col93to102[8]; }
+constexpr uint8_t kDefenceFacilityBit = 0x4;
+// The world's defence class masks, one per class 0 land, 1 air, 2 sea, 3 missiles (section
+// DEFCLASSES); 0 until the rules are read.
+constexpr int kDefenceClasses = 4;
+extern uint8_t gDefenceClassMasks[kDefenceClasses];
 // What a base builds (column 105, a bit per unit category), and the categories a carrier kind
 // takes in: ground, air and naval; category 8 (kind 3) is built at no base.
 inline uint32_t typeServiceMask(const UnitType& t) { return t.col105; }

@@ -701,17 +701,6 @@ void dealOpenEnded(HookCall& c)
     c.on = deal.count == 0;
 }
 
-// A radio group shows `chosen`: its value, and the one of its buttons that stands for it lit.
-void showChoice(Cobjects& w, int32_t chosen)
-{
-    if (!(w.obFlags & wflag::kRadioGroup))
-        return;
-    w.groupValue = chosen;
-    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
-        if (child->obFlags & wflag::kExclusive)
-            setStateBits(child, wstate::kOn, child->obUdef == chosen);
-}
-
 // 1136: the period choice of the deal (its buttons' values are the period kinds).
 void dealPeriodChoice(HookCall& c)
 {

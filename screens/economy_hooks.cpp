@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/interaction.h"
@@ -367,6 +368,123 @@ void civilApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->
 void militaryApproval(HookCall& c) { if (c.region != nullptr) c.number = c.region->milapproval; }
 void subsidyRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->domsubsidyrating; }
 
+// A quotient of two figures, or a dash when the denominator is 0 or either is not a number.
+void quotient(HookCall& c, float numerator, float denominator)
+{
+    if (denominator == 0.0f || !std::isfinite(numerator) || !std::isfinite(denominator))
+        c.setText("-");
+    else
+        c.number = numerator / denominator;
+}
+
+// 903: the programmes' cost as a share of the income.
+void programmeShare(HookCall& c)
+{
+    if (c.region != nullptr)
+        quotient(c, c.region->productValue(-1, 0), c.region->immediate.incomeTotal);
+}
+
+// 908: what intelligence costs a year: the intelligence figure and the agents.
+void intelligenceTotal(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->intelligenceCost(0) + c.region->agentCost());
+}
+
+// 960: military operations at their rate with the forces' preparedness.
+void operationsCost(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->costTimesRate(0) + c.region->immediate.preparednessCost);
+}
+
+// The day's trade and debt flows as yearly figures: 961 imports, 969 exports, 972 the
+// surplus goods' value, 984 the shortfall's, 970 the interest paid and the payments missed.
+void yearlyFlow(HookCall& c)
+{
+    const Region* r = c.region;
+    if (r == nullptr)
+        return;
+    float day = 0;
+    switch (c.widget.obData) {
+    case 961: day = r->dayImportValue; break;
+    case 969: day = r->dayExportValue; break;
+    case 972: day = r->daySurplusValue; break;
+    case 984: day = r->dayDeficitValue; break;
+    default: day = r->interestPaidToday + r->missedPaymentsToday; break;
+    }
+    c.number = perPeriod(day * 365.0f);
+}
+
+// 270: the income with the trade income; 271: what goes out (the day's budget items and the
+// forces' yearly costs); 272: what is left, on when nothing is short.
+float yearlyOutgoings(const Region& r)
+{
+    float day = 0.0f;
+    for (int i = 0; i < 6; ++i)
+        day += r.work.budget.money[i];
+    return day * 365.0f + r.unitCosts[0] + r.unitCosts[1] + r.unitCosts[2];
+}
+
+void incomeWithTrade(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->immediate.incomeTotal + c.region->immediate.tradeIncome);
+}
+
+void outgoings(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(yearlyOutgoings(*c.region));
+}
+
+void leftOver(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const float left = c.region->immediate.incomeTotal - yearlyOutgoings(*c.region);
+    c.number = perPeriod(left);
+    c.on = left >= 0.0f;
+}
+
+// 273: the treasury less the loans owed; 274 (322): the year's income item less its expense.
+void netWorth(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = c.region->treasury - c.region->loanDebt;
+}
+
+void yearBalance(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.number = perPeriod(c.region->yearlyIncomeItem - c.region->yearlyExpenseItem);
+}
+
+// 947: the loans the region has taken.
+void loansTaken(HookCall& c)
+{
+    if (c.region != nullptr)
+        c.integer = c.region->loanCounter;
+}
+
+// 950: today's date as the mail shows it.
+void todaysDate(HookCall& c)
+{
+    GameDate date{};
+    makeDate(date, theWorld().state.currentDay);
+    c.setText(formatDateLong(date));
+}
+
+// 996: the world entity's treasury.
+void worldTreasury(HookCall& c)
+{
+    if (const Region* w = theWorld().region(0))
+        c.number = w->treasury;
+}
+
+// 269: the money figures shown a day (on) or a year.
+void perDayShown(HookCall& c) { c.on = screenState().dayDivisor > 1.0f; }
+
 // A product's traded (bit 1) and produced (bit 0) marks.
 void productTradedName(HookCall& c)
 {
@@ -578,6 +696,21 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 157, resourceStrip);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
+    addScreenHook(HookKind::Content, 903, programmeShare);
+    addScreenHook(HookKind::Content, 908, intelligenceTotal);
+    addScreenHook(HookKind::Content, 960, operationsCost);
+    addScreenHooks(HookKind::Content, {961, 969, 970, 972, 984}, yearlyFlow);
+    addScreenHook(HookKind::Content, 270, incomeWithTrade);
+    addScreenHook(HookKind::Content, 271, outgoings);
+    addScreenHook(HookKind::Content, 272, leftOver);
+    addScreenHook(HookKind::Content, 273, netWorth);
+    addScreenHooks(HookKind::Content, {274, 322}, yearBalance);
+    addScreenHook(HookKind::Content, 947, loansTaken);
+    addScreenHook(HookKind::Content, 950, todaysDate);
+    addScreenHook(HookKind::Content, 996, worldTreasury);
+    addScreenHook(HookKind::Content, 269, perDayShown);
+    addScreenHook(HookKind::Content, 913, spendingRate);
+    addScreenHook(HookKind::Changed, 913, spendingRateChanged);
     for (const char* name : {"GAM_P3_RES1", "GAM_P3_RES2", "GAM_P3_RES3", "GAM_P3_RES4", "GAM_P3_RES5"})
         addHardWiredScreen(name);
 

@@ -212,6 +212,94 @@ void fillProductionCountList(World& world, Coblistbox& list, const Region& regio
         setPanelRows(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, row);
 }
 
+int defenceGroupOf(const UnitType& t, int k)
+{
+    if (!(typeDefenceClassBits(t) & kDefenceFacilityBit) || k < -1 || k >= kDefenceClasses)
+        return -1;
+    const bool keyStructure = (t.flags & 0x10) != 0;
+    const uint8_t zone = typeDefenceZone(t), area = typeDefenceArea(t), point = typeDefencePoint(t);
+    uint8_t masks = 0;
+    if (k < 0)
+        for (uint8_t m : gDefenceClassMasks)
+            masks |= m;
+    else
+        masks = gDefenceClassMasks[k];
+    if (keyStructure && zone == 0 && area != 0 && (typeDefenceMask(t) & masks) != 0)
+        return 0;
+    if (keyStructure && zone == 0 && point != 0) {
+        if (k < 0)
+            return 1;
+        const int subclass = (t.flags & 0x8) ? 2 : (t.flags2 & 0x100) ? 1 : 0;
+        if (subclass == k)
+            return 1;
+    }
+    if (k < 0)
+        return 2;
+    return area != 0 || point != 0 ? -1 : 2;
+}
+
+void fillDefenceFacilityList(World& world, Coblistbox& list, const Region& region, int k, CHap* header, CHap* allRow,
+                             CHap* entry)
+{
+    ListFilterState& filter = listFilterState();
+    int32_t* counts = filter.viewCounters();
+    for (int g = 0; g < 3; ++g)
+        counts[g] = 0;
+    const int openGroup = list.openGroupSet ? int(list.openGroup) - 1 : -1;
+    struct Entry {
+        std::string key;
+        uint32_t handle;
+        uint32_t position;
+    };
+    std::vector<Entry> entries;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        if (!isPlacedFacility(u) || (filter.facilityScope <= 0 && u.owner != region.index))
+            continue;
+        const UnitType* type = unitTypeById(world, u.unitType);
+        const int group = type != nullptr ? defenceGroupOf(*type, k) : -1;
+        if (group < 0)
+            continue;
+        ++counts[group];
+        if (group != openGroup)
+            continue;
+        const Hex* hex = world.hexAt(packedHexX(u.position), packedHexY(u.position));
+        const char* name = hex != nullptr ? hexName(*hex) : nullptr;
+        entries.push_back({name != nullptr && *name != '\0' ? name : "~~~", u.handle, u.position});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    const uint32_t cursor = packHex(world.state.cursorX, world.state.cursorY);
+    list.saveSelection();
+    list.clearRows(true);
+    bool chosen = false;
+    for (int g = 0; g < 3; ++g) {
+        if (header != nullptr)
+            if (Cobjects* row = list.addPanelRow(rowWidth(list), g, false, false, false, header))
+                row->obSysuse = g + 1;
+        if (g != openGroup || entry == nullptr)
+            continue;
+        if (g < 2 && allRow != nullptr)
+            list.addPanelRow(rowWidth(list), g, false, false, false, allRow);
+        for (const Entry& e : entries) {
+            Cobjects* row = list.addPanelRow(rowWidth(list), int32_t(e.handle), false, false, false, entry);
+            if (row != nullptr && !chosen && cursor != 0 && e.position == cursor) {
+                list.selectRow(row, false, false);
+                chosen = true;
+            }
+        }
+    }
+    list.layoutRows();
+    // The facility on the chosen hex keeps its place; else the row chosen before, by its id.
+    list.restoreSelection(chosen);
+    if ((openGroup == 0 || openGroup == 1) && list.selected == nullptr && list.rows != nullptr)
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (row->obSysuse == 0) {
+                list.selectRow(row, false, false);
+                break;
+            }
+}
+
 void fillFacilityTypeList(World& world, Coblistbox& list, const Region& region, bool gameRunning, uint32_t mask,
                           CHap* row)
 {

@@ -9,6 +9,7 @@
 class Coblistbox;
 class CHap;
 struct Region;
+struct UnitType;
 class World;
 
 // The panel that makes a list's entry rows: the one found when its screen was set up, or the
@@ -45,6 +46,22 @@ std::vector<std::string> productDetailRows(const Region& region, int chosen, flo
 // One panel row from `entry` per listed product (obUdef the product), then, with
 // kProductRowDetails in the mask, the chosen product's detail rows as text rows (id 11).
 void fillProductList(Coblistbox& list, const Region& region, uint32_t mask, int sortColumn, CHap* entry);
+
+// The group a facility type takes in the defence facility list for defence class k (0..3, or
+// -1 for every class): 0 area defences (key structure, zone 0, area cover, a defence mask
+// meeting class k's mask or any class mask), 1 point defences (key structure, zone 0, point
+// defence, its sub-class, land 0, air 1 or sea 2, equal to k), 2 other defence works (no
+// cover and no point defence); -1 when the type is left out (not a defence facility, or a
+// cover of another class).
+int defenceGroupOf(const UnitType& type, int k);
+// The region's defence facilities (any owner from scope 1 on) in three groups: a header row
+// from `header` per group (its group number 1..3), and the open group's facilities as panel
+// rows from `entry` carrying the facility's unit handle, keyed by their hex's name (unnamed hexes
+// last), under one row from `allRow` for groups 0 and 1. A facility on the chosen hex is chosen
+// as its row is added; else, with group 0 or 1 open, the first row. The group counts go to the
+// current view.
+void fillDefenceFacilityList(World& world, Coblistbox& list, const Region& region, int k, CHap* header, CHap* allRow,
+                             CHap* entry);
 
 // The facility types the region can build now (every type outside a game), one panel row
 // each from `row` (a text row with the type's name without one) with obUdef the type number, by name (sort column 0) or newest first. The

@@ -16,6 +16,7 @@
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_lists.h"
 #include "world/commands.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
@@ -226,6 +227,19 @@ void facilitySwitch(HookCall& c)
             issueRegionCommand(*r, row.type, cls, row.third < 0 ? 0u : uint32_t(row.third), packed);
 }
 
+// The facility of the picked class on the chosen hex put into service with its order released,
+// once the region's units on the hex have been reviewed (those ready to be called up first).
+void reviewAndRelease(HookCall& c)
+{
+    (void)c;
+    uint32_t packed = 0;
+    Region* r = localRegion();
+    if (r == nullptr || cursorHex(&packed) == nullptr)
+        return;
+    reviewHexUnits(theWorld(), packed);
+    issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(screenState().selection.pickedUnitClass), 1, packed);
+}
+
 // The order of the chosen hex's facility of the picked class (every class 0..5 when the
 // picked class is 6): released with the order flag when the widget is off, else without.
 void facilityOrder(HookCall& c)
@@ -286,6 +300,7 @@ void registerLandHooks()
     addScreenHooks(HookKind::Activate, {1210, 1211, 1212, 1213, 1214, 1215}, facilitySwitch);
     addScreenHooks(HookKind::Activate, {1884, 1885}, hexImprovements);
     addScreenHook(HookKind::Activate, 727, facilityOrder);
+    addScreenHook(HookKind::Activate, 1217, reviewAndRelease);
     // 978 serves the land page's and the defence page's "Base +"/"Base -" alike.
     addScreenHook(HookKind::Activate, 978, baseLevel);
 }

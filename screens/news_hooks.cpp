@@ -266,6 +266,126 @@ void answerShown(HookCall& c)
 
 void itemShown(HookCall& c) { c.shown = chosenItem() != nullptr; }
 
+// 202: the department the item comes from (its cabinet post, 1..9): the picture's frame and
+// the department's name as the tooltip; hidden for none.
+void itemDepartment(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    const int d = n != nullptr ? n->cabinetPost : 0;
+    c.shown = d >= 1 && d <= 9;
+    if (!c.shown)
+        return;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = d - 1;
+    setTooltip(&c.widget, 0, LOCALIZED(departments, d - 1));
+    if (c.text != nullptr)
+        c.setText(LOCALIZED(departments, d - 1));
+}
+
+// 204: the item's first figure, shown when it has one.
+void itemFigure(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && n->args[0] != 0;
+    if (c.shown)
+        c.integer = int32_t(n->args[0]);
+}
+
+// 205: the item's one-line text (its kind's status line), or the mail's own word for none.
+void itemLine(HookCall& c)
+{
+    const NewsTemplate* t = templateOf(chosenItem());
+    const char* line = t != nullptr ? recordText(t->statusText) : nullptr;
+    c.setText(line != nullptr && *line != '\0' ? line : LOCALIZED(emailcontrols, 7));
+}
+
+// 820: the body again for an item composed here; 999 shown for such an item; 880 shown for an
+// item about one or two regions.
+void ownItemBody(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && !incoming(*n);
+    if (c.shown && c.widget.type == 23)
+        static_cast<Cobwordlist&>(c.widget).setWordText(n->body ? n->body->c_str() : "", false);
+}
+
+void ownItemShown(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && !incoming(*n);
+}
+
+void aboutRegions(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    int first = 0, second = 0;
+    c.shown = n != nullptr && CNewsList::regionArguments(*n, first, second) > 0;
+}
+
+// 1003 hidden; 1004 shown for an item from another region; 1009 shown for an item received in
+// a network game; 1066 and 1198 shown for an item of a known kind.
+void alwaysHidden(HookCall& c) { c.shown = false; }
+
+void fromElsewhere(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && n->sender != theWorld().state.localRegion;
+}
+
+void receivedInNetworkGame(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && incoming(*n) && gGameApp.networkActive != 0;
+}
+
+void knownKind(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    c.shown = n != nullptr && n->templateId > 0;
+}
+
+// 1014: the item's category (the first of its kind's category bits): the frame and its name
+// as the tooltip; hidden without one.
+void itemCategory(HookCall& c)
+{
+    const NewsTemplate* t = templateOf(chosenItem());
+    int category = -1;
+    if (t != nullptr)
+        for (int i = 0; i < 8 && category < 0; ++i)
+            if (t->byte5 & (1u << i))
+                category = i;
+    c.shown = category >= 0;
+    if (!c.shown)
+        return;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = category;
+    setTooltip(&c.widget, 0, LOCALIZED(emailcategory, category));
+    if (c.text != nullptr)
+        c.setText(LOCALIZED(emailcategory, category));
+}
+
+// 1083: the importance as a frame (0..3) with its name as the tooltip.
+void importanceMark(HookCall& c)
+{
+    const CNewsList* n = chosenItem();
+    if (n == nullptr)
+        return;
+    const int level = std::min(n->importance / 11, 3);
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = level;
+    setTooltip(&c.widget, 0, LOCALIZED(ordimportance, level + 1));
+}
+
+// 1139: the tooltip of answer obUdef, from the item's kind.
+void answerTip(HookCall& c)
+{
+    const NewsTemplate* t = templateOf(chosenItem());
+    const int a = c.widget.obUdef;
+    if (t != nullptr && a >= 1 && a <= 3)
+        if (const char* tip = recordText(t->further[a]))
+            setTooltip(&c.widget, 0, tip);
+}
+
 void keptSwitch(HookCall& c)
 {
     if (const CNewsList* n = chosenItem())
@@ -361,6 +481,14 @@ void answerItem(HookCall& c)
         if (hex != 0)
             selectOwnUnitsAt(world, hex);
     }
+}
+
+// 202: the department the item comes from is shown.
+void toItemDepartment(HookCall&)
+{
+    const CNewsList* n = chosenItem();
+    if (n != nullptr && n->cabinetPost >= 1 && n->cabinetPost <= 7)
+        selectDepartment(n->cabinetPost - 1);
 }
 
 void deleteItem(HookCall&)
@@ -490,6 +618,20 @@ void registerNewsHooks()
     addScreenHook(HookKind::Content, 1012, answerText);
     addScreenHook(HookKind::Content, 1118, answerShown);
     addScreenHook(HookKind::Content, 1013, itemShown);
+    addScreenHook(HookKind::Content, 202, itemDepartment);
+    addScreenHook(HookKind::Content, 204, itemFigure);
+    addScreenHook(HookKind::Content, 205, itemLine);
+    addScreenHook(HookKind::Content, 820, ownItemBody);
+    addScreenHook(HookKind::Content, 999, ownItemShown);
+    addScreenHook(HookKind::Content, 880, aboutRegions);
+    addScreenHook(HookKind::Content, 1003, alwaysHidden);
+    addScreenHook(HookKind::Content, 1004, fromElsewhere);
+    addScreenHook(HookKind::Content, 1009, receivedInNetworkGame);
+    addScreenHooks(HookKind::Content, {1066, 1198}, knownKind);
+    addScreenHook(HookKind::Content, 1014, itemCategory);
+    addScreenHook(HookKind::Content, 1083, importanceMark);
+    addScreenHook(HookKind::Content, 1139, answerTip);
+    addScreenHook(HookKind::Activate, 202, toItemDepartment);
     addScreenHook(HookKind::Content, 1064, keptSwitch);
     addScreenHook(HookKind::Content, 1470, senderFlag);
 

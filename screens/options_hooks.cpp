@@ -19,6 +19,7 @@
 #include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
 #include "sound/sound_cues.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
@@ -90,6 +91,14 @@ void optionCheckBox(HookCall& c)
 void resourceOverlayShown(HookCall& c)
 {
     c.on = (gGameOptions.flags1 & optFlags1::ovshowresources) && theMapView().resourceOverlay == c.N + 1;
+}
+
+// The present-borders switch shows its option and is itself kept out of sight (a button
+// that toggles it shows the option by its bit number, code 1200).
+void currentBordersSwitch(HookCall& c)
+{
+    optionCheckBox(c);
+    c.shown = false;
 }
 
 void pauseOnEventShown(HookCall& c) { c.shown = (gGameOptions.flags3 & optFlags3::bpauseonevent) != 0; }
@@ -173,6 +182,14 @@ void toggleOption(HookCall& c)
     gGameOptions.*(b->word) ^= b->bit;
     if (b->code == 1165)
         gGameOptions.flags3 ^= optFlags3::devshowcodes;
+    keepOptionChanges();
+}
+
+// Money figures a day or a year: the option and the screens' divisor change together.
+void togglePerDay(HookCall&)
+{
+    gGameOptions.flags2 ^= optFlags2::dayannual;
+    screenState().dayDivisor = (gGameOptions.flags2 & optFlags2::dayannual) != 0 ? 365.0f : 1.0f;
     keepOptionChanges();
 }
 
@@ -383,6 +400,8 @@ void registerOptionsHooks()
         addScreenHook(HookKind::Activate, b.code, toggleOption);
     }
     addScreenHook(HookKind::Content, 1914, pauseOnEventShown);
+    addScreenHook(HookKind::Content, 861, optionCheckBox);
+    addScreenHook(HookKind::Content, 256, currentBordersSwitch);
     addScreenHook(HookKind::Content, 1153, resourceOverlayShown);
     addScreenHook(HookKind::Activate, 1153, showResourceOverlay);
     addScreenHook(HookKind::Activate, 1172, hideResourceOverlay);
@@ -401,6 +420,7 @@ void registerOptionsHooks()
     addScreenHook(HookKind::Content, 1266, optionsFileText);
 
     addScreenHook(HookKind::Activate, 1200, toggleOptionNumber);
+    addScreenHook(HookKind::Activate, 269, togglePerDay);
     addScreenHook(HookKind::Activate, 1179, muteAll);
     addScreenHook(HookKind::Activate, 1234, chooseDelay);
     addScreenHook(HookKind::Activate, 1824, chooseAutosave);

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr uint32_t kCmdMobilisation = 0x9E;
-constexpr int kMobilisationSwitches = 3;
+// Switches 0..2 are the mobilisation stages; switch 3 hands missile buying to the computer.
+constexpr int kMobilisationSwitches = 4;
 
 // The flag switches: the order flag bit each stands for.
 struct FlagSwitch {

@@ -423,6 +423,9 @@ void installScreenHooks()
         registerUnitHooks();
         registerUnitListHooks();
         registerHexMenuHooks();
+        registerRulesHooks();
+        registerDefenceListHooks();
+        registerStateHooks();
         return true;
     }();
     (void)installed;

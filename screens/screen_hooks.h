@@ -87,6 +87,9 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
 // The value a choice widget stands for: its number in a radio group (or of the radio group's
 // chosen child), else its own value.
 int32_t choiceValue(const Cobjects& w);
+// A radio group shows `chosen`: its value, and the one of its buttons that stands for it lit
+// (without notice). Other widgets are left as they are.
+void showChoice(Cobjects& w, int32_t chosen);
 // The widget as a slider, or none.
 Cobslidebar* sliderOf(Cobjects& w);
 // The text of a hex: its name (at most 47 characters), else its column and row ("X:001 Y:012").
@@ -113,3 +116,6 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerRulesHooks();
+void registerDefenceListHooks();
+void registerStateHooks();

@@ -271,6 +271,16 @@ int32_t choiceValue(const Cobjects& w)
     return w.getValue();
 }
 
+void showChoice(Cobjects& w, int32_t chosen)
+{
+    if (!(w.obFlags & wflag::kRadioGroup))
+        return;
+    w.groupValue = chosen;
+    for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
+        if (child->obFlags & wflag::kExclusive)
+            setStateBits(child, wstate::kOn, child->obUdef == chosen);
+}
+
 void registerShellHooks()
 {
     addScreenHook(HookKind::Content, 93, versionLabel);

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text_format.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "screens/economy_common.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "world/game_options.h"
 #include "world/commands.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -190,6 +193,132 @@ void daysOfStock(HookCall& c)
         c.setText("-");
 }
 
+// How many days until the stock runs out while production falls short of demand; nothing
+// while it does not.
+void daysOfShortfall(HookCall& c)
+{
+    const ProductRecord* r = record(c);
+    if (r == nullptr)
+        return;
+    const float gap = r->totalDemand - r->production;
+    c.shown = gap > 0.0f;
+    if (!c.shown)
+        return;
+    char number[kFormatNumberSize];
+    formatNumber(number, false, 0, nullptr, false, nullptr, false, false, double(r->stock / (gap * 0.00273973f)));
+    char text[96];
+    safeFormat(text, sizeof text, "%s: %s", {LOCALIZED(localphrases, 79), number});
+    c.setText(text);
+}
+
+// The figures of the product and of its settings the production figures page shows.
+void productFigure(HookCall& c)
+{
+    const ProductRecord* r = record(c);
+    const ProductPolicy* p = policy(c);
+    if (r == nullptr)
+        return;
+    const float divisor = std::max(screenState().dayDivisor, 1.0f);
+    switch (c.widget.obData) {
+    case 333: c.number = r->totalDemand * p->exportShare / divisor; break;   // demand the export share stands for
+    case 341: c.number = r->tradedValue; break;
+    case 342: c.number = r->tradedQuantity; c.on = r->tradedQuantity < 0.0f; break;
+    case 354: c.number = r->outputPotential; break;
+    case 349: c.number = r->importNeed / divisor; break;
+    case 364: c.number = r->domesticPrice * p->priceSetting; break;          // the home price as set
+    case 368: c.number = p->policyShareBase * p->policySwitch; break;
+    case 363: c.number = p->priceSetting - 1.0f; c.on = c.number < 0.0f; break;
+    default: break;
+    }
+}
+
+// 361: how far the buying limit stands above the home price; a dash without a price.
+void buyLimitAbovePrice(HookCall& c)
+{
+    const ProductRecord* r = record(c);
+    if (r == nullptr)
+        return;
+    if (r->domesticPrice == 0.0f) {
+        c.setText("-");
+        return;
+    }
+    c.number = policy(c)->purchaseOrderPriceLimit / r->domesticPrice - 1.0f;
+    c.on = c.number < 0.0f;
+}
+
+// 340 and 346: how easily the product is bought (340) or sold (346) on the world market.
+void marketEase(HookCall& c)
+{
+    const WorldMarketProduct* m = market(c.N);
+    if (m == nullptr)
+        return;
+    const bool buying = c.widget.obData == 340;
+    const int level = std::clamp(int((buying ? m->buyerFill : m->sellerFill) * 2.5f), 0, 2);
+    c.setText(buying ? LOCALIZED(prodimport, level) : LOCALIZED(prodexport, level));
+}
+
+// 374: shown for a product made from other products.
+void madeFromInputs(HookCall& c)
+{
+    const WorldMarketProduct* m = market(c.N);
+    c.shown = m != nullptr && std::any_of(std::begin(m->producefrom), std::end(m->producefrom) - 1,
+                                          [](float share) { return share != 0.0f; });
+}
+
+// 319 (359): the world's stock of the product.
+void worldStock(HookCall& c)
+{
+    const Region* w = theWorld().region(0);
+    if (w != nullptr && productIndex(c.N) >= 0)
+        c.number = w->products[c.N].stock;
+}
+
+// The production bars: production against demand (344), the stock against a year's demand
+// (348), and production a period of the chosen length (352: a year, a week, a month or a day
+// by the option).
+void productionBar(HookCall& c)
+{
+    const ProductRecord* r = record(c);
+    if (r == nullptr)
+        return;
+    switch (c.widget.obData) {
+    case 344: showFigure(c, r->production, std::max(r->production, r->totalDemand)); break;
+    case 348: showFigure(c, r->stock, std::max(r->stock, r->totalDemand)); break;
+    default: {
+        static constexpr float kPeriods[4] = {365.0f, 52.0f, 12.0f, 1.0f};
+        const int choice = std::clamp(int(gGameOptions.prodgraphstock) - 1, 0, 3);
+        const float periods = kPeriods[choice];
+        showFigure(c, r->production / periods, std::max(r->production, r->totalDemand) / periods);
+        break;
+    }
+    }
+}
+
+// The region's trade a year: 320 sales and 321 purchases on the world market, 327 the trade
+// receipts; 326 and 328 (965, 982) the trade income and expense of the budget.
+void regionTrade(HookCall& c)
+{
+    const Region* r = c.region;
+    if (r == nullptr)
+        return;
+    switch (c.widget.obData) {
+    case 320: c.number = perPeriod(r->dayMarketSales * 365.0f); break;
+    case 321: c.number = perPeriod(r->dayMarketPurchases * 365.0f); break;
+    case 327: c.number = perPeriod(r->dayTradeReceipts * 365.0f); break;
+    case 326: case 965: c.number = perPeriod(r->immediate.tradeIncome); break;
+    default: c.number = perPeriod(r->immediate.tradeExpense); break;
+    }
+}
+
+void techCategoryName(HookCall& c) { c.setText(LOCALIZED(techcategoryu, c.N)); }
+void productTabName(HookCall& c) { c.setText(LOCALIZED(prodtabsl, c.N)); }
+
+// 356: shown while automatic builds of kind N (0..3) are on.
+void autoBuildShown(HookCall& c)
+{
+    c.shown = c.region != nullptr && c.N >= 0 && c.N < 4 && (c.region->immediate.flags & (0x100u << c.N)) != 0;
+}
+
 void productUnits(HookCall& c)
 {
     if (productIndex(c.N) >= 0)
@@ -267,6 +396,17 @@ void registerTradeHooks()
     addScreenHook(HookKind::Content, 334, daysOfStock);
     addScreenHook(HookKind::Content, 375, productUnits);
     addScreenHook(HookKind::Content, 373, productLongName);
+    addScreenHook(HookKind::Content, 335, daysOfShortfall);
+    addScreenHooks(HookKind::Content, {333, 341, 342, 349, 354, 363, 364, 368}, productFigure);
+    addScreenHook(HookKind::Content, 361, buyLimitAbovePrice);
+    addScreenHooks(HookKind::Content, {340, 346}, marketEase);
+    addScreenHook(HookKind::Content, 374, madeFromInputs);
+    addScreenHooks(HookKind::Content, {319, 359}, worldStock);
+    addScreenHooks(HookKind::Content, {344, 348, 352}, productionBar);
+    addScreenHooks(HookKind::Content, {320, 321, 326, 327, 328, 965, 982}, regionTrade);
+    addScreenHook(HookKind::Content, 355, techCategoryName);
+    addScreenHook(HookKind::Content, 376, productTabName);
+    addScreenHook(HookKind::Content, 356, autoBuildShown);
     for (const char* name : {"PRO2_4A1", "PRO2_4A2"})
         addHardWiredScreen(name);
 

@@ -333,6 +333,9 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
             writeAt(&block, cabinetOffset(a0, 2), word);
         }
         break;
+    case kCmdDepartmentMask:
+        if (a0 < 7) block.departmentMask = a1 ? uint8_t(block.departmentMask | (1u << a0)) : uint8_t(block.departmentMask & ~(1u << a0));
+        break;
     case kCmdProduceUnit:
         if (a0 >= world.unitTypes.size() || !positionInMap(world, cmd.position)) break;
         if (sim)

@@ -1012,6 +1012,40 @@ inline std::string localTextFile(const World& g)
 // SCENARIOQV\<title>.Scenario; the bundled world also writes the map editor's scenario
 // "Gaiaworld - No Units", the same scenario for network games (MULTIPLAYERQV) and the
 // localised region texts.
+// INI\DEFENCE.CSV: the world's four defence class masks (land, air, sea, missiles) and the
+// defence fields of the facility types that defend a region, as the defence department's
+// facility list reads them. A row of UNITDEFENCE is the type number, its defence class bits
+// (bit 2: a defence facility), its zone byte Z (0: part of the region's defence network), its
+// area cover A (hexes), its point defence D and its defence mask (the classes its area cover
+// works against, as bits of the class masks). Nothing in the simulation reads these.
+inline std::string defenceSections()
+{
+    struct Defence {
+        int type;
+        int zone, area, point, mask;
+        const char* what;
+    };
+    // The seat of government holds its own hex; the main airfield covers the air and missile
+    // approaches around it and holds its hex; the naval dockyard holds its harbour.
+    constexpr Defence kDefences[] = {
+        {21800, 0, 0, 6, 0x0, "Seat of Government"},
+        {21801, 0, 3, 4, 0xA, "Strategic Airfield"},
+        {21802, 0, 0, 5, 0x0, "Naval Dockyard"},
+    };
+    std::string out = "// DEFENCE: written by tools/worldgen (defenceSections); do not edit by hand.\r\n"
+                      "// DEFCLASSES: the defence class masks of land, air, sea and missiles.\r\n"
+                      "// UNITDEFENCE: type, defence class bits, zone Z, area cover A, point defence D, defence mask.\r\n";
+    writeSectionHeaderLine(out, "DEFCLASSES", 0);
+    out += "0x1, 0x2, 0x4, 0x8, \r\n";
+    writeSectionHeaderLine(out, "END", 0);
+    writeSectionHeaderLine(out, "UNITDEFENCE", 0);
+    for (const Defence& d : kDefences)
+        out += std::to_string(d.type) + ", 4, " + std::to_string(d.zone) + ", " + std::to_string(d.area) + ", " +
+               std::to_string(d.point) + ", " + std::to_string(d.mask) + ", \r\n";
+    writeSectionHeaderLine(out, "END", 0);
+    return out;
+}
+
 inline bool writeWorldFiles(const World& g, const std::string& title, const std::string& mapName, bool bundled)
 {
     const NearestRounding rounding;
@@ -1028,6 +1062,8 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
     // The network games' scenario folder offers the same world.
     plat::makeFolder("MULTIPLAYERQV");
     if (!writeText("MULTIPLAYERQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
+        return false;
+    if (!writeText("INI\\DEFENCE.CSV", defenceSections()))
         return false;
     plat::makeFolder("Localize\\LOCALEN");
     return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));

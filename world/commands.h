@@ -164,6 +164,7 @@ enum GameCommandType : uint32_t {
     kCmdDefcon = 0x80,
     kCmdDeclareWar = 0xB1,
     kCmdBlockByteArray = 0x8E,
+    kCmdDepartmentMask = 0x106,
     kCmdProduceUnit = 0x110,
     kCmdDismantleUnit = 0x111,
     kCmdProduceStockUnit = 0x113,

@@ -120,7 +120,8 @@ struct RegionBlock {
     uint32_t flags;              // kBlock* bits
     int32_t defcon;
     uint8_t forcesplan;
-    uint8_t reserved0DD[3];
+    uint8_t departmentMask;      // command 0x106: a bit per department 1..7 (bit d - 1)
+    uint8_t reserved0DE[2];
     float milspendsalary;
     float milspendmaint;
     float milspendThird;
@@ -189,6 +190,7 @@ static_assert(offsetof(RegionBlock, policyFlags) == 0x0D0);
 static_assert(offsetof(RegionBlock, flags) == 0x0D4);
 static_assert(offsetof(RegionBlock, defcon) == 0x0D8);
 static_assert(offsetof(RegionBlock, forcesplan) == 0x0DC);
+static_assert(offsetof(RegionBlock, departmentMask) == 0x0DD);
 static_assert(offsetof(RegionBlock, milspendsalary) == 0x0E0);
 static_assert(offsetof(RegionBlock, preparednessCost) == 0x0EC);
 static_assert(offsetof(RegionBlock, researchSpending) == 0x0F4);

@@ -3,6 +3,8 @@
 // product, the facility types the region may build; the chosen row kept across a refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,3 +205,125 @@ TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
 }
 
 } // namespace
+
+namespace {
+
+// The defence fields of a type: class bits with the defence bit, Z, A, D and the mask.
+void defend(UnitType& t, uint32_t flags, uint32_t flags2, uint8_t zone, uint8_t area, uint8_t point, uint8_t mask)
+{
+    t.flags |= flags;
+    t.flags2 |= flags2;
+    t.col107[0] = kDefenceFacilityBit;
+    t.col107[1] = zone;
+    t.col107[2] = area;
+    t.col107[3] = point;
+    t.col93to102[8] = mask;
+}
+
+} // namespace
+
+// The group of a facility type for each defence class: area defences by their mask, point
+// defences by their sub-class (land, air by the airfield bit, sea by the port bit), other
+// works only with no cover at all; types without the defence bit never.
+TEST_F(EconomyLists, DefenceGroupsByClass)
+{
+    const uint8_t saved[kDefenceClasses] = {gDefenceClassMasks[0], gDefenceClassMasks[1], gDefenceClassMasks[2],
+                                            gDefenceClassMasks[3]};
+    const uint8_t masks[kDefenceClasses] = {0x1, 0x2, 0x4, 0x8};
+    std::copy(std::begin(masks), std::end(masks), gDefenceClassMasks);
+    struct Case {
+        const char* what;
+        uint32_t flags, flags2;
+        uint8_t zone, area, point, mask;
+        int groups[5];   // for every class (-1), then classes 0..3
+    };
+    const Case cases[] = {
+        {"air cover", 0x10, 0, 0, 3, 0, 0x2, {0, -1, 0, -1, -1}},
+        {"air cover with a point defence", 0x10, 0x100, 0, 3, 4, 0xA, {0, -1, 0, -1, 0}},
+        {"point defence at a port", 0x18, 0, 0, 0, 5, 0, {1, -1, -1, 1, -1}},
+        {"point defence at an airfield", 0x10, 0x100, 0, 0, 5, 0, {1, -1, 1, -1, -1}},
+        {"point defence on land", 0x10, 0, 0, 0, 5, 0, {1, 1, -1, -1, -1}},
+        {"a local work (zone 1)", 0x10, 0, 1, 3, 5, 0x1, {2, -1, -1, -1, -1}},
+        {"not a key structure", 0, 0, 0, 3, 5, 0x1, {2, -1, -1, -1, -1}},
+        {"no cover and no defence", 0x10, 0, 0, 0, 0, 0, {2, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        UnitType t{};
+        defend(t, c.flags, c.flags2, c.zone, c.area, c.point, c.mask);
+        for (int k = -1; k < kDefenceClasses; ++k)
+            EXPECT_EQ(defenceGroupOf(t, k), c.groups[k + 1]) << c.what << ", class " << k;
+    }
+    UnitType plain{};
+    plain.flags = 0x10;
+    plain.col107[3] = 5;
+    EXPECT_EQ(defenceGroupOf(plain, -1), -1);   // no defence bit
+    std::copy(std::begin(saved), std::end(saved), gDefenceClassMasks);
+}
+
+// The list: a header per group with the group's count, the open group's facilities under its
+// whole-group row, by their hex's name; the facility on the chosen hex is chosen, else the
+// first row of the open group; other regions' facilities are left out at scope 0.
+TEST_F(EconomyLists, DefenceFacilitiesByGroupAndHexName)
+{
+    const uint8_t saved[kDefenceClasses] = {gDefenceClassMasks[0], gDefenceClassMasks[1], gDefenceClassMasks[2],
+                                            gDefenceClassMasks[3]};
+    const uint8_t masks[kDefenceClasses] = {0x1, 0x2, 0x4, 0x8};
+    std::copy(std::begin(masks), std::end(masks), gDefenceClassMasks);
+    World& w = theWorld();
+    defend(type(40, "Radar", 0), 0x10, 0, 0, 3, 0, 0x2);
+    defend(type(41, "Fort", 0), 0x10, 0, 0, 0, 6, 0);
+    defend(type(42, "Wall", 0), 0x10, 0, 0, 0, 0, 0);
+    nameHex(3, 3, "Osk");
+    nameHex(4, 4, "Brel");
+    const CUnitList& osk = facility(0x01000001, 1, 40, 3, 3, 0);
+    const CUnitList& brel = facility(0x01000002, 1, 40, 4, 4, 0);
+    facility(0x01000003, 1, 41, 5, 5, 0);
+    facility(0x01000004, 1, 42, 6, 6, 0);
+    facility(0x02000001, 2, 40, 7, 7, 0);          // another region's
+    facility(0x01000005, 1, kFactory, 8, 8, 0);    // no defence
+
+    auto make = [](const char* name) {
+        auto p = std::make_unique<CHap>();
+        p->root = new Cobbox();
+        p->root->obRect[3] = 17;
+        (void)name;
+        return p;
+    };
+    const auto header = make("header"), all = make("all"), entry = make("entry");
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (Cobjects* r = list.rows->firstChild; r != nullptr; r = r->next) {
+            const CUnitList* u = r->obSysuse == 0 && r->obUdef > 0 ? w.unitFromHandle(uint32_t(r->obUdef)) : nullptr;
+            if (r->obSysuse != 0)
+                out.push_back(std::string("[").append(std::to_string(r->obSysuse)).append("]"));
+            else
+                out.push_back(u != nullptr ? std::string("unit ").append(std::to_string(u->id & 0xFF)) : "all");
+        }
+        return out;
+    };
+    list.setViewIndex(1);
+    fillDefenceFacilityList(w, list, region(1), -1, header.get(), all.get(), entry.get());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"[1]", "all", "unit 2", "unit 1", "[2]", "[3]"}));
+    const int32_t* counts = listFilterState().viewCounters();
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[2], 1);
+    // Nothing chosen and no chosen hex: the group's first row.
+    ASSERT_NE(list.selected, nullptr);
+    EXPECT_EQ(list.selected->obSysuse, 0);
+    EXPECT_EQ(list.selected->obUdef, 0);
+    // A facility on the chosen hex is chosen as its row is added.
+    list.clearRows(false);
+    list.selected = nullptr;
+    w.setCursorHex(3, 3);
+    fillDefenceFacilityList(w, list, region(1), -1, header.get(), all.get(), entry.get());
+    ASSERT_NE(list.selected, nullptr);
+    EXPECT_EQ(list.selected->obUdef, int32_t(osk.handle));
+    // Land (class 0) has no area defence: the radars are left out, the fort counts.
+    fillDefenceFacilityList(w, list, region(1), 0, header.get(), all.get(), entry.get());
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 1);
+    (void)brel;
+    list.clearRows(false);
+    std::copy(std::begin(saved), std::end(saved), gDefenceClassMasks);
+}

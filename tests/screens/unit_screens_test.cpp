@@ -228,8 +228,10 @@ TEST_F(UnitScreens, MobilisationSwitchesAreRegionCommandsAndShowTheImmediateBloc
     // A click turns the stage over, whatever the widget showed.
     press(281, 1, true);
     press(281, 2, true);
-    press(281, 3, true);   // there are three stages
-    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x9E, kLocal, 1, 0, 0}, {0x9E, kLocal, 2, 1, 0}}));
+    press(281, 3, true);   // the fourth switch hands missile buying to the computer
+    press(281, 4, true);   // and there is no fifth
+    EXPECT_EQ(queued(w),
+              (std::vector<Sent>{{0x9E, kLocal, 1, 0, 0}, {0x9E, kLocal, 2, 1, 0}, {0x9E, kLocal, 3, 1, 0}}));
     EXPECT_TRUE(shownOn(281, 2));
 }
 
