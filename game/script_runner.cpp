@@ -61,8 +61,29 @@ constexpr VerbRule kVerbs[] = {
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
-    {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1},
+    {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
 };
+
+// The settings of the player's region a script may read back from the world (the simulated
+// copy, which the game's commands reach at their minute).
+struct RegionField {
+    const char* name;
+    uint32_t (*read)(const RegionBlock& block);
+};
+constexpr RegionField kRegionFields[] = {
+    {"platforms", [](const RegionBlock& b) { return uint32_t(b.platformPermission); }},
+    {"targets", [](const RegionBlock& b) { return uint32_t(b.missilePermission); }},
+    {"permissions", [](const RegionBlock& b) { return b.regionFlags; }},
+    {"departments", [](const RegionBlock& b) { return uint32_t(b.departmentMask); }},
+};
+
+const RegionField* regionField(const std::string& name)
+{
+    for (const RegionField& f : kRegionFields)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
 
 // A zoom for the map: a plain decimal number above 0.
 bool isZoom(const std::string& s)
@@ -526,6 +547,18 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::fflush(stdout);
         return true;
     }
+    if (s.verb == "print-region") {
+        World& world = theWorld();
+        const plat::Lock lock(world.worldLock);
+        const Region* r = world.region(int(world.state.localRegion));
+        if (r == nullptr) {
+            error = "no region of the player";
+            return false;
+        }
+        std::printf("%s 0x%x\n", s.args[0].c_str(), unsigned(regionField(s.args[0])->read(r->simulated)));
+        std::fflush(stdout);
+        return true;
+    }
     if (s.verb == "quit") {
         finish(0);
         return true;
@@ -584,6 +617,10 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                         (rule->maxArgs != rule->minArgs ? " or " + std::to_string(rule->maxArgs) : "") + " argument(s)";
                 return false;
             }
+        }
+        if (step.verb == "print-region" && regionField(step.args[0]) == nullptr) {
+            error = "line " + std::to_string(number) + ": \"" + step.args[0] + "\" is not a region setting";
+            return false;
         }
         if (step.verb == "map-zoom" && !isZoom(step.args[0])) {
             error = "line " + std::to_string(number) + ": \"" + step.args[0] + "\" is not a zoom";

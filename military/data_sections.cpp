@@ -196,7 +196,7 @@ HRESULT beginRow(SectionContext& ctx)
     case kSecDefClasses:
         // One row of four masks; a later row replaces an earlier one.
         std::memset(gDefClassRow, 0, sizeof gDefClassRow);
-        return useRecord(ctx, gDefClassRow);
+        return useRecord(ctx, &gDefClassRow);
     case kSecUnitDefence: {
         const int32_t n = readInt(r);
         if (!isUnitTypeNumber(n) || to.unitTypes == nullptr || to.unitTypes[n].name == 0)

@@ -192,14 +192,15 @@ void casualtiesOfKind(HookCall& c)
         c.number = c.region->casualties[c.N];
 }
 
-// 1743..1746: the civilians, the people under arms, the reserve pool and everyone.
+// 1743..1746: the people living on the region's land, the people under arms, the reserve
+// pool and everyone.
 void populationFigure(HookCall& c)
 {
     const Region* r = c.region;
     if (r == nullptr)
         return;
     switch (c.widget.obData) {
-    case 1743: c.number = r->civilianPopulation; break;
+    case 1743: c.number = r->hexBasePopulation; break;
     case 1744: c.number = r->poptotalarmy; break;
     case 1745: c.number = r->popminreserve; break;
     default: c.number = r->totalPopulation; break;

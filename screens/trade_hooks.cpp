@@ -207,7 +207,7 @@ void daysOfShortfall(HookCall& c)
     char number[kFormatNumberSize];
     formatNumber(number, false, 0, nullptr, false, nullptr, false, false, double(r->stock / (gap * 0.00273973f)));
     char text[96];
-    safeFormat(text, sizeof text, "%s: %s", {LOCALIZED(localphrases, 79), number});
+    safeFormat(text, sizeof text, "%s in %s days", {LOCALIZED(localphrases, 79), number});
     c.setText(text);
 }
 

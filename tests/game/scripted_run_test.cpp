@@ -70,6 +70,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
         {"map-centre 4 x\n", "line 1: \"x\" is not a number"},
+        {"print-region treasury\n", "line 1: \"treasury\" is not a region setting"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -288,6 +289,24 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
     std::string output;
     EXPECT_EQ(run(script.string(), output), 1);
     EXPECT_NE(output.find("script line 2 (click): no widget MNU_MAIN/NOSUCHBUTTON"), std::string::npos) << output;
+}
+
+// The economy's and the state's pages: the selected region's government, the economy's head
+// figures with the programmes' share of the income, one product's figures, the defence
+// facilities (the main airfield among the area defences), and the missile settings: the ships'
+// platform switched on reaches the region on the world once a day has run.
+TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/economy_pages.script", output), 0) << output;
+    EXPECT_NE(output.find("platforms 0x0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("platforms 0x4\n"), std::string::npos) << output;
+    EXPECT_LT(output.find("platforms 0x0\n"), output.find("platforms 0x4\n")) << output;
+    // The government and leader of the player's region, and a share in percent.
+    EXPECT_NE(output.find("Principality\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(" %\n"), std::string::npos) << output;
+    for (const char* shot : {"state.png", "economy.png", "figures.png", "defences.png", "missiles.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day

@@ -206,3 +206,4 @@ TEST_F(CommandButtons, TheSwitchesShowWhatTheirCommandsSet)
 }
 
 } // namespace
+

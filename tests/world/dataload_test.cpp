@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "military/unit_types.h"
 #include "world/dataload.h"
 #include "world/user_files.h"
 #include "core/calendar.h"
@@ -129,6 +130,35 @@ TEST_F(DataLoad, UnitTypeNumbersOutsideTheTableAreRefused)
     EXPECT_EQ(units_[0].name, 0u);
     EXPECT_EQ(units_[5].name, 0u);
     EXPECT_EQ(units_[18].name, 0u);
+}
+
+// The defence rows: the four class masks, and each named facility type's class bits, Z, A and D
+// (column 107) and defence mask (column 101); a type that is not in the table, or a row
+// before its UNITS row, is refused, and a mask wider than a byte keeps its low byte.
+TEST_F(DataLoad, DefenceRowsFillTheClassMasksAndTheTypesDefenceColumns)
+{
+    ASSERT_EQ(load("&&UNITS\t0, \r\n"
+                   "21801, Airfield\r\n"
+                   "&&DEFCLASSES\t0, \r\n"
+                   "0x1, 0x2, 0x104, 0x8\r\n"
+                   "&&UNITDEFENCE\t0, \r\n"
+                   "21801, 4, 0, 3, 4, 10\r\n"
+                   "21900, 4, 0, 1, 1, 1\r\n"
+                   "22000, 4, 0, 1, 1, 1\r\n"
+                   "&&END\t0, \r\n"),
+              S_OK);
+    EXPECT_EQ(gDefenceClassMasks[0], 0x1);
+    EXPECT_EQ(gDefenceClassMasks[2], 0x4);
+    EXPECT_EQ(gDefenceClassMasks[3], 0x8);
+    const UnitType& t = units_[21801];
+    EXPECT_EQ(typeDefenceClassBits(t), kDefenceFacilityBit);
+    EXPECT_EQ(typeDefenceZone(t), 0);
+    EXPECT_EQ(typeDefenceArea(t), 3);
+    EXPECT_EQ(typeDefencePoint(t), 4);
+    EXPECT_EQ(typeDefenceMask(t), 10);
+    EXPECT_EQ(units_[21900].name, 0u);
+    EXPECT_EQ(typeDefencePoint(units_[21900]), 0);
+    std::fill(std::begin(gDefenceClassMasks), std::end(gDefenceClassMasks), uint8_t(0));
 }
 
 TEST_F(DataLoad, UnitsColumnsLandAtTheirOffsets)
