@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -190,7 +192,48 @@ void relationGauge(Cobjects& w, const Region& region, const Region& other, int w
 float rankingValue(World& world, const Region& region, int statistic, int compared)
 {
     const Region* other = world.region(compared);
+    const int product = std::clamp<int>(listFilterState().chosenProduct, 0, kProductCount - 1);
+    const ProductRecord& chosen = region.products[product];
     switch (statistic) {
+    // Regions in a relation with the compared region: allied (5) or at war (6); -1 otherwise.
+    case 5: return other != nullptr && other->immediate.allied.has(region.index) ? float(region.index) : -1.0f;
+    case 6: return other != nullptr && other->immediate.atWar.has(region.index) ? float(region.index) : -1.0f;
+    // The chosen product: its stock (10 least first, 11 most first), what industry uses of it
+    // a day (12) and what consumers use (13).
+    case 10: return -chosen.stock;
+    case 11: return chosen.stock;
+    case 12: return chosen.industrialUsePerDay;
+    case 13: return chosen.consumerDemand;
+    case 23: return region.otherDebt;
+    case 27: return float(region.immediate.defcon);
+    case 28: return float(region.ownedHexCount);
+    case 29: return float(region.landHexCount);
+    case 30: return region.wealthIndex;
+    case 31: return float(region.ownedHexCount - region.landHexCount);
+    case 33: return float(region.agentCount);
+    case 34: return float(region.govtype);
+    case 35: {
+        const float scale = float(world.header.mapScale);
+        return float(region.landHexCount) * scale * scale;
+    }
+    case 37: return (region.immediate.flags & kBlockWorldMarketMember) != 0 ? 1.0f : 0.0f;
+    case 40: return world.researchFactor[region.index];
+    case 41: return world.effects[region.index][0];
+    case 42: return world.effects[region.index][1];
+    case 43: return region.politic;
+    // Six ratings that stand together in the record: civil and military approval, the
+    // environment, the two subsidy ratings and the credit rating.
+    case 50: return region.civapproval;
+    case 51: return region.milapproval;
+    case 52: return region.envrating;
+    case 53: return region.domsubsidyrating;
+    case 54: return region.milsubsidyrating;
+    case 55: return region.creditrating;
+    case 57: {
+        float costs[8];
+        std::memcpy(costs, region.socialCosts, sizeof costs);
+        return std::any_of(std::begin(costs), std::end(costs), [](float v) { return v != 0.0f; }) ? 1.0f : 0.0f;
+    }
     case 20: return region.civapproval;
     case 21: return region.milapproval;
     case 22: return region.treasury;
@@ -340,7 +383,14 @@ void fillRanking(HookCall& c, int statistic, int compared, int select)
 
 // Content: the state department.
 
-void rankingList(HookCall& c) { fillRanking(c, c.widget.obUdef, c.regionIndex, 0); }
+// A ranking list ranks by its own statistic; one without (obUdef 0) by the statistic chosen on
+// its page (the slot's third value).
+constexpr int kRankingChoiceSlot = 48;
+void rankingList(HookCall& c)
+{
+    const int statistic = c.widget.obUdef != 0 ? c.widget.obUdef : screenState().slots[kRankingChoiceSlot].subject;
+    fillRanking(c, statistic != 0 ? statistic : 1, c.regionIndex, 0);
+}
 
 void regionChooser(HookCall& c) { fillRanking(c, c.widget.obUdef == 0 ? 1 : c.widget.obUdef, c.regionIndex, selectedRegion()); }
 
@@ -465,8 +515,10 @@ void agreementList(HookCall& c)
         return;
     World& world = theWorld();
     const int local = int(world.state.localRegion);
-    const int a = c.widget.obData == 547 ? c.regionIndex : local;
-    const int b = c.widget.obData == 547 ? local : c.regionIndex;
+    // 547 and 307 list the subject region's side; 546 the local region's.
+    const bool theirs = c.widget.obData == 547 || c.widget.obData == 307;
+    const int a = theirs ? c.regionIndex : local;
+    const int b = theirs ? local : c.regionIndex;
     const Region* region = world.region(a);
     Coblistbox& list = *c.list;
     list.saveSelection();
@@ -730,6 +782,164 @@ void dealCounted(HookCall& c)
     c.shown = c.shown && offerDeal(c.N).count > 0;
 }
 
+// The treaty catalogue the offer's treaty rows come from: an item number n names kind n mod
+// 1000 (n of 1000 and more ends a treaty in force). The short text is the kind's name; the
+// long text adds the kind it goes together with.
+const RegionalTreatyKind* catalogueEntry(int32_t n)
+{
+    const int k = n >= 0 ? int(n % 1000) : 0;
+    return k >= 1 && k < kTreatyKinds && gRegionalTreatyKinds[k].present ? &gRegionalTreatyKinds[k] : nullptr;
+}
+
+void catalogueShortText(HookCall& c)
+{
+    const RegionalTreatyKind* k = catalogueEntry(c.N);
+    const char* name = k != nullptr ? recordText(k->name) : nullptr;
+    if (c.widget.obData == 1276) {
+        c.shown = c.N > 0 && name != nullptr;
+        if (c.shown)
+            c.setText(name);
+        return;
+    }
+    // 1269: the prefix of a treaty to end, on for one.
+    c.on = c.N >= 1000;
+    c.setText(std::string(c.on ? LOCALIZED(localwords, 6) : "") + (name != nullptr ? name : ""));
+}
+
+void catalogueLongText(HookCall& c)
+{
+    const RegionalTreatyKind* k = catalogueEntry(c.N);
+    std::string text;
+    if (k != nullptr) {
+        const char* name = recordText(k->name);
+        text = name != nullptr ? name : "";
+        if (const RegionalTreatyKind* linked = catalogueEntry(k->linkedKind))
+            if (const char* other = recordText(linked->name))
+                text += std::string("\n") + LOCALIZED(localwords, 5) + " " + other;
+    }
+    if (c.widget.type == 23)
+        static_cast<Cobwordlist&>(c.widget).setWordText(text.c_str(), false);
+    else
+        c.setText(text);
+}
+
+void tradeItemName(HookCall& c) { c.setText(LOCALIZED(tradeitems, c.N)); }
+
+// 1128: shown for a deal paid at a period; 1130 the deal's value: its amount for each payment
+// (one for a deal without a count), at the world's price for goods.
+void dealPeriodic(HookCall& c)
+{
+    dealShown(c);
+    c.shown = c.shown && offerDeal(c.N).period != 0;
+}
+
+void dealValue(HookCall& c)
+{
+    dealShown(c);
+    if (!c.shown)
+        return;
+    const OfferDeal& deal = offerDeal(c.N);
+    float w = 1.0f;
+    if (c.N < kProductCount)
+        if (const Region* worldEntity = theWorld().region(0))
+            w = worldEntity->products[c.N].domesticPrice;
+    c.number = deal.amount * float(std::max<int>(1, deal.count)) * w;
+}
+
+// 1491: the deal's period as a frame, its name as the tooltip (and the text of a button).
+void dealPeriodMark(HookCall& c)
+{
+    dealShown(c);
+    if (!c.shown)
+        return;
+    const int period = std::clamp<int>(offerDeal(c.N).period, 0, 4);
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = period;
+    setTooltip(&c.widget, 0, LOCALIZED(payfrequency, period));
+    if (c.text != nullptr)
+        c.setText(LOCALIZED(payfrequency, period));
+}
+
+// 1287: the days an offer stays open for choice N.
+void durationOfChoice(HookCall& c) { c.integer = dipOfferValidityDays(std::clamp(c.N, 0, 2)); }
+
+// 1132: the add button, shown while a category is chosen and its list has a chosen row.
+void addShown(HookCall& c)
+{
+    const bool onPage = c.slot == kChoiceSlot || c.slot == kTheirChoiceSlot;
+    c.shown = screenState().slots[kCategorySlot].subject > 0 &&
+              screenState().slots[onPage ? c.slot : kChoiceSlot].hasSelection != 0;
+}
+
+// The deal quantities of the two sides (entry P, the side a page copy stands for): how much of
+// a reserve unit goes with the offer, 0 meaning all of it.
+int32_t& dealQuantity(int side)
+{
+    static int32_t quantities[2] = {0, 0};
+    return quantities[side != 0 ? 1 : 0];
+}
+
+bool otherArm() { return chosenArm() == 3; }
+
+// 1964: all of the unit goes (on) or a number of it; 1965 shown for a number; 1967 the
+// number; 1968 shown on our side's page.
+void wholeUnitSwitch(HookCall& c)
+{
+    c.shown = otherArm();
+    c.on = dealQuantity(c.panel.showValue) == 0;
+}
+
+void partShown(HookCall& c) { c.shown = otherArm() && dealQuantity(c.panel.showValue) > 0; }
+
+void partCount(HookCall& c) { c.integer = dealQuantity(c.panel.showValue); }
+
+void ourPageShown(HookCall& c) { c.shown = otherArm() && c.panel.showValue == 0; }
+
+// 827: shown while region N stands neither allied nor at war with the subject region.
+void neitherStance(HookCall& c)
+{
+    c.shown = c.region != nullptr && c.N > 0 && c.N < kMaxRegions && theWorld().region(c.N) != nullptr &&
+              stanceIndex(*c.region, c.N) == 2;
+}
+
+// 832: shown in a network game; 860 shown for a region a person leads, not the local one; 871
+// (obUdef not 0) shown while a region other than the local one is selected; 867 shown while
+// the slot's list has a chosen row.
+void networkShown(HookCall& c) { c.shown = gGameApp.networkActive != 0; }
+
+void personLedShown(HookCall& c)
+{
+    c.shown = c.region != nullptr && c.region->status == kRegionHuman && c.regionIndex != int(theWorld().state.localRegion);
+}
+
+void otherRegionShown(HookCall& c)
+{
+    const int s = selectedRegion();
+    if (c.widget.obUdef != 0)
+        c.shown = s > 0 && s != int(theWorld().state.localRegion) && theWorld().region(s) != nullptr;
+}
+
+void rowChosenShown(HookCall& c) { c.shown = screenState().slots[c.slot].hasSelection != 0; }
+
+// 859: a strip of the trade items, set to N without notice; its buttons' tooltips name the
+// items; a choice makes the item the slot's subject and lets both popup choices go.
+void tradeItemStrip(HookCall& c) { showChoice(c.widget, c.N); }
+
+void tradeItemTips(HookCall& c)
+{
+    int i = 0;
+    for (Cobjects* child = c.widget.firstChild; child != nullptr && i < 13; child = child->next, ++i)
+        setTooltip(child, 0, LOCALIZED(tradeitems, i));
+}
+
+void tradeItemChosen(HookCall& c)
+{
+    c.S = choiceValue(c.widget);
+    ScreenSelection& s = screenState().selection;
+    s.popupSubject = 0;
+    s.selectedListValue = 0;
+}
+
 void periodName(HookCall& c)
 {
     if (c.N >= 0 && c.N < 5)
@@ -884,8 +1094,12 @@ void addChosen(HookCall& c, int category, int32_t item)
         return;
     }
     const bool theirs = offerSide(c) != 0;
-    addOfferItem(world, theirs ? offer->requested : offer->offered, category, item, theirs ? other : local,
-                 theirs ? local : other, true);
+    DipOfferHalf& half = theirs ? offer->requested : offer->offered;
+    const size_t before = half.units.size();
+    addOfferItem(world, half, category, item, theirs ? other : local, theirs ? local : other, true);
+    // A unit goes whole, or a reserve unit in the part the side's count says.
+    if (category == kOfferItemUnit && half.units.size() > before && !half.unitCounts.empty())
+        half.unitCounts.back() = dealQuantity(theirs ? 1 : 0);
 }
 
 void choiceOpened(HookCall& c)
@@ -1019,6 +1233,32 @@ void markHalf(HookCall& c)
                                                           : (half->halfFlags & ~kHalfNothingMeant);
 }
 
+// 1964: on takes all of the unit, off a part of one.
+void wholeUnitChanged(HookCall& c) { dealQuantity(c.panel.showValue) = isOn(&c.widget) ? 0 : 1; }
+
+// 1966: one more (obUdef not 0) or one fewer, ten with Shift, within 1..999.
+void partStep(HookCall& c)
+{
+    int32_t& q = dealQuantity(c.panel.showValue);
+    const int step = gGameApp.keyHeld(16) ? 10 : 1;
+    q = c.widget.obUdef != 0 ? std::min(q + step, 999) : std::max(q - step, 1);
+}
+
+// 1967 and 1127: a number typed in: at least 1 (the deal's payments at most 999).
+int32_t typedNumber(const HookCall& c)
+{
+    const char* text = c.text != nullptr ? textOf(c.text) : nullptr;
+    return text != nullptr ? int32_t(std::strtol(text, nullptr, 10)) : 0;
+}
+
+void partTyped(HookCall& c) { dealQuantity(c.panel.showValue) = std::clamp(typedNumber(c), 1, 999); }
+
+void dealCountTyped(HookCall& c)
+{
+    if (c.N >= 0 && c.N < kOfferDealRecords)
+        offerDeal(c.N).count = int16_t(std::clamp(typedNumber(c), 1, 999));
+}
+
 void dealPeriodStep(HookCall& c)
 {
     if (c.N < 0 || c.N >= kOfferDealRecords)
@@ -1107,7 +1347,7 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 207, peaceButton);
     addScreenHooks(HookKind::Content, {1900, 1953}, offerButton);
     addScreenHook(HookKind::Content, 1643, standing);
-    addScreenHooks(HookKind::Content, {546, 547}, agreementList);
+    addScreenHooks(HookKind::Content, {546, 547, 307}, agreementList);
     addScreenHooks(HookKind::Content, {1048, 1656, 1657}, relationFlag);
 
     addScreenHooks(HookKind::Content, {1093, 1095, 1096, 1097, 1098, 1246, 1963}, choiceList);
@@ -1168,5 +1408,29 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Activate, 1655, thirdSetChanged);
     addScreenHook(HookKind::Activate, 1131, dealOpenEndedSwitch);
     addScreenHook(HookKind::Activate, 871, sendOffer);
+    addScreenHook(HookKind::Content, 1121, tradeItemName);
+    addScreenHooks(HookKind::Content, {1124, 1280}, catalogueLongText);
+    addScreenHooks(HookKind::Content, {1269, 1276}, catalogueShortText);
+    addScreenHook(HookKind::Content, 1128, dealPeriodic);
+    addScreenHook(HookKind::Content, 1130, dealValue);
+    addScreenHook(HookKind::Content, 1491, dealPeriodMark);
+    addScreenHook(HookKind::Content, 1287, durationOfChoice);
+    addScreenHook(HookKind::Content, 1132, addShown);
+    addScreenHook(HookKind::Content, 1964, wholeUnitSwitch);
+    addScreenHook(HookKind::Content, 1965, partShown);
+    addScreenHook(HookKind::Content, 1967, partCount);
+    addScreenHook(HookKind::Content, 1968, ourPageShown);
+    addScreenHook(HookKind::Activate, 1964, wholeUnitChanged);
+    addScreenHook(HookKind::Activate, 1966, partStep);
+    addScreenHook(HookKind::Changed, 1967, partTyped);
+    addScreenHook(HookKind::Changed, 1127, dealCountTyped);
+    addScreenHook(HookKind::Content, 827, neitherStance);
+    addScreenHook(HookKind::Content, 832, networkShown);
+    addScreenHook(HookKind::Content, 860, personLedShown);
+    addScreenHook(HookKind::Content, 871, otherRegionShown);
+    addScreenHook(HookKind::Content, 867, rowChosenShown);
+    addScreenHook(HookKind::Content, 859, tradeItemStrip);
+    addScreenHook(HookKind::State, 859, tradeItemTips);
+    addScreenHook(HookKind::Changed, 859, tradeItemChosen);
     addHardWiredScreen("POP_DIP");
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,11 @@ void productList(HookCall& c)
 void productionCountList(HookCall& c)
 {
     Region* r = localRegion();
-    if (c.list != nullptr && r != nullptr)
-        fillProductionCountList(theWorld(), *c.list, *r, findScreen("PRO1_LB1"));
+    if (c.list == nullptr || r == nullptr)
+        return;
+    // The list's own row panel when its screen names one, else the product row.
+    CHap* row = listEntryPanel(*c.list);
+    fillProductionCountList(theWorld(), *c.list, *r, row != nullptr ? row : findScreen("PRO1_LB1"));
 }
 
 // A tab strip of items (taxes or programmes): the tab of the slot's subject is lit.
@@ -282,7 +286,8 @@ void defenceCost(HookCall& c)
     c.number = perPeriod(atRate ? base * (pay ? b.milspendsalary : b.milspendmaint) : base);
 }
 
-// The readiness level as a picture; the panel's slot takes it as its value.
+// The readiness level as a picture or the lit button of a strip; the panel's slot takes it as
+// its value.
 void readinessPicture(HookCall& c)
 {
     if (c.region == nullptr)
@@ -290,6 +295,7 @@ void readinessPicture(HookCall& c)
     const int32_t level = c.region->immediate.defcon;
     if (c.widget.type == kPictureWidget)
         c.widget.u.picture.currframe = level;
+    showChoice(c.widget, level);
     screenState().slots[c.slot].third = level;
 }
 
@@ -572,6 +578,66 @@ void productChosen(HookCall& c)
     listFilterState().chosenProduct = c.S;
 }
 
+// State: the loans' slot starts with no loan chosen (940); the production count list starts
+// on the chosen product (873), which a row then chooses.
+void noLoanChosen(HookCall& c) { c.S = 0; screenState().slots[c.slot].subject = 0; }
+
+void countListOpened(HookCall& c) { screenState().slots[c.slot].subject = listFilterState().chosenProduct; }
+
+void countRowChosen(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || productIndex(c.list->selected->obUdef) < 0)
+        return;
+    if (c.list->selected->obUdef != listFilterState().chosenProduct) {
+        listFilterState().chosenProduct = c.list->selected->obUdef;
+        c.S = c.list->selected->obUdef;
+    }
+}
+
+// 809: a product's picture and name by the last digit of N; hidden from 11 on.
+void productByDigit(HookCall& c)
+{
+    c.shown = c.N >= 0 && c.N < 11;
+    if (!c.shown)
+        return;
+    const int p = c.N % 10;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = p;
+    c.setText(LOCALIZED(products, p));
+}
+
+// 812: the first word of player slot N.
+void playerSlotWord(HookCall& c)
+{
+    World& world = theWorld();
+    if (c.N < 0 || c.N >= kPlayerSlotCount)
+        return;
+    uint32_t word = 0;
+    std::memcpy(&word, &world.playerSlots[c.N], sizeof word);
+    c.integer = int32_t(word);
+}
+
+void zeroInteger(HookCall& c) { c.integer = 0; }
+void zeroFigure(HookCall& c) { c.number = 0.0f; }
+void hiddenWidget(HookCall& c) { c.shown = false; }
+
+// 828: a list whose rows come from a list attached to the screens; none is attached here, so
+// it stays empty. Opening it lets it choose several rows.
+void attachedList(HookCall& c)
+{
+    if (c.list != nullptr)
+        c.list->clearRows(true);
+}
+
+void attachedListOpened(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    c.list->obFlags |= wflag::kToggle;
+    c.list->clearRows(true);
+    c.list->layoutRows();
+}
+
 // Activate.
 
 void takeLoan(HookCall& c)
@@ -601,7 +667,8 @@ void readinessChosen(HookCall& c)
     Region* r = localRegion();
     if (r == nullptr)
         return;
-    issueRegionCommand(*r, kCmdDefcon, uint32_t(c.widget.getValue()), 0);
+    // The strip's value, or the level a button of the strip stands for.
+    issueRegionCommand(*r, kCmdDefcon, uint32_t(choiceValue(c.widget)), 0);
     r->updatePreparednessCost(0);
     r->computeIncome(theWorld(), 0);
 }
@@ -697,6 +764,16 @@ void registerEconomyHooks()
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
     addScreenHook(HookKind::Content, 903, programmeShare);
+    addScreenHook(HookKind::State, 940, noLoanChosen);
+    addScreenHook(HookKind::State, 873, countListOpened);
+    addScreenHook(HookKind::Changed, 873, countRowChosen);
+    addScreenHook(HookKind::Content, 809, productByDigit);
+    addScreenHook(HookKind::Content, 812, playerSlotWord);
+    addScreenHook(HookKind::Content, 881, zeroInteger);
+    addScreenHooks(HookKind::Content, {882, 885, 971, 981, 983}, zeroFigure);
+    addScreenHook(HookKind::Content, 248, hiddenWidget);
+    addScreenHook(HookKind::Content, 828, attachedList);
+    addScreenHook(HookKind::State, 828, attachedListOpened);
     addScreenHook(HookKind::Content, 908, intelligenceTotal);
     addScreenHook(HookKind::Content, 960, operationsCost);
     addScreenHooks(HookKind::Content, {961, 969, 970, 972, 984}, yearlyFlow);

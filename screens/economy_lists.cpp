@@ -208,6 +208,8 @@ void fillProductionCountList(World& world, Coblistbox& list, const Region& regio
             if (outputs[p] != 0.0f)
                 ++filter.productFacilities[p];
     }
+    // The count widgets read them from the current view too.
+    std::copy(std::begin(filter.productFacilities), std::end(filter.productFacilities), filter.viewCounters());
     if (row != nullptr)
         setPanelRows(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, row);
 }

@@ -28,7 +28,8 @@ void setPanelRows(Coblistbox& list, const std::vector<int32_t>& ids, CHap* entry
 void fillLandFacilityList(World& world, Coblistbox& list, const Region& region, int area, bool typeCondition,
                           bool textRows, CHap* header, CHap* const entries[4]);
 // Eleven panel rows from `row`, obUdef 0..10, after counting per product the region's
-// producing facilities (any owner from scope 1 on).
+// producing facilities (any owner from scope 1 on); the counts also go to the current view's
+// counters 0..10.
 void fillProductionCountList(World& world, Coblistbox& list, const Region& region, CHap* row);
 // The product list's kinds of row: every product (1), one the region holds (2), one the chosen
 // product needs or that needs the chosen product (4 and 8, asked by the mask), and the chosen

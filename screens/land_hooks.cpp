@@ -3,6 +3,7 @@
 // improvement marks), the facility types that can be built and the facility panel of each
 // department. Every change to the world goes out as a command of the local region.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/record_text.h"
@@ -12,16 +13,21 @@
 #include "military/facilities.h"
 #include "military/unit_types.h"
 #include "screens/economy_common.h"
+#include "mapview/map_orders.h"
+#include "mapview/map_view.h"
 #include "screens/economy_lists.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/map_orders.h"
 #include "screens/unit_lists.h"
 #include "world/commands.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/session_state.h"
+#include "world/technology.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 
 namespace {
@@ -154,6 +160,132 @@ void facilityPanel(HookCall& c)
     showScreen(names[d], c.N, &c.widget);
 }
 
+// The facilities and units on the chosen hex.
+
+// A live unit on the hex: placed (a facility) or not, not being removed, with a type.
+bool liveOn(const CUnitList& u, uint32_t packed) { return u.position == packed && !(u.stateFlags & kUnitRemoved) && u.unitType > 0; }
+
+// 309: the class button of the chosen hex's facilities: shown while one of ours of its class
+// (obUdef) stands there, on for the picked class.
+void facilityClassButton(HookCall& c)
+{
+    uint32_t packed = 0;
+    const int cls = std::clamp(c.widget.obUdef, 0, 6);
+    c.on = screenState().selection.pickedUnitClass == cls;
+    c.shown = false;
+    World& world = theWorld();
+    if (cursorHex(&packed) == nullptr)
+        return;
+    for (CLListItem* item = world.units.first; item != nullptr && !c.shown; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        c.shown = liveOn(u, packed) && (u.stateFlags & kUnitPlaced) && u.owner == world.state.localRegion &&
+                  (cls == 6 ? u.kind == 6 : u.unitClass == cls);
+    }
+}
+
+// 311: shown while the chosen hex belongs to the subject region.
+void hexOursShown(HookCall& c)
+{
+    const Hex* hex = cursorHex();
+    c.shown = hex != nullptr && c.region != nullptr && hex->owner == c.region->index;
+}
+
+// 977: the base facility on the chosen hex (class 6): its strength, rounded up from 0.2;
+// hidden without one.
+void hexBaseStrength(HookCall& c)
+{
+    uint32_t packed = 0;
+    c.shown = false;
+    World& world = theWorld();
+    if (cursorHex(&packed) == nullptr)
+        return;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        if (liveOn(u, packed) && (u.stateFlags & kUnitPlaced) && u.kind == 6) {
+            c.shown = true;
+            c.integer = int32_t(std::floor(u.effectiveStrength + 0.8f));
+            return;
+        }
+    }
+}
+
+// 957: the picked unit's strength as it stands (hidden without one).
+void pickedUnitStrength(HookCall& c)
+{
+    const CUnitList* u = c.unit;
+    c.shown = u != nullptr && !(u->stateFlags & kUnitRemoved);
+    if (c.shown)
+        c.number = u->effectiveStrength;
+}
+
+// 958: ordering a facility to a hex is offered with a chosen hex and a facility class picked.
+void hexOrderShown(HookCall& c) { c.shown = cursorHex() != nullptr && screenState().selection.pickedUnitClass != 6; }
+
+// The picked unit type: how many of it the region has (310, shown when above 0), its upkeep a year (315),
+// its class (285) and the technology its prerequisite obUdef names (209, hidden for none).
+void typeBuildCount(HookCall& c)
+{
+    c.shown = false;
+    if (c.unitType == nullptr)
+        return;
+    World& world = theWorld();
+    const int type = int(c.unitType - world.unitTypes.data());
+    int n = 0;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<const CUnitList*>(item);
+        n += u.unitType == type && u.owner == world.state.localRegion && !(u.stateFlags & kUnitRemoved) ? 1 : 0;
+    }
+    c.shown = n > 0;
+    c.integer = n;
+}
+
+void typeUpkeep(HookCall& c)
+{
+    const UnitType* t = c.unitType;
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    const int group = std::min<int>(typePriceGroup(*t), 3);
+    float yearly = typeBaseCost(*t) * kPriceGroupRunningFactor[group];
+    if (t->flags & 0x40)
+        yearly *= 365.0f;
+    c.number = perPeriod(yearly);
+}
+
+void typePrerequisite(HookCall& c)
+{
+    const UnitType* t = c.unitType;
+    const int slot = c.widget.obUdef;
+    const int tech = t != nullptr && slot >= 0 && slot < 2 ? t->prerequisiteTechs[slot] : 0;
+    World& world = theWorld();
+    const char* name = tech > 0 && size_t(tech) < world.technologies.size() ? recordText(world.technologies[size_t(tech)].name) : nullptr;
+    c.shown = name != nullptr && *name != '\0';
+    if (c.shown)
+        c.setText(name);
+}
+
+// 262: what the links on the chosen hex cost to keep: each road or railway layer present is
+// priced at its type's rate (its value over its range) for the map's scale and the owner's
+// costs.
+void linkCost(HookCall& c)
+{
+    const Hex* hex = cursorHex();
+    World& world = theWorld();
+    c.number = 0.0f;
+    if (hex == nullptr || hex->owner == 0)
+        return;
+    for (int shift : {0, 4}) {
+        const uint8_t nibble = uint8_t((hex->featureSlots >> shift) & 0xF);
+        if (!(nibble & 0x3) || (nibble & 0xC))
+            continue;
+        const UnitType* t = unitTypeById(world, shift == 0 ? kUnitTypeFeatureA : kUnitTypeFeatureB);
+        if (t == nullptr)
+            continue;
+        const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
+        c.number += typeValueMillions(*t) * 1e6f / range * float(world.header.mapScale);
+    }
+}
+
 // Value changed.
 
 // A facility's row makes its hex the chosen hex.
@@ -177,7 +309,43 @@ void facilityTypeChosen(HookCall& c)
     screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
 }
 
+// Double click: the facility's hex becomes the chosen hex and the map goes there.
+void facilityOpened(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->obSysuse != 0)
+        return;
+    const uint32_t packed = uint32_t(c.list->selected->obUdef);
+    if (packed == 0)
+        return;
+    setCursorHexPacked(packed);
+    screenState().selection.cursorHex = theWorld().cursorHex;
+    theMapView().centreOnHex(packed);
+}
+
 // Activate.
+
+// 309: the facility class picked (0..6); the picked type and unit are let go.
+void pickFacilityClass(HookCall& c)
+{
+    ScreenSelection& s = screenState().selection;
+    s.pickedUnitClass = std::clamp(c.widget.obUdef, 0, 6);
+    s.pickedUnitType = nullptr;
+    s.pickedUnit = nullptr;
+}
+
+// 958: the next click on the map orders the picked class's facility on the chosen hex toward
+// the clicked hex.
+void orderFacilityToHex(HookCall& c)
+{
+    (void)c;
+    uint32_t packed = 0;
+    if (cursorHex(&packed) == nullptr)
+        return;
+    setPendingMapAction(1);
+    MapOrderState& m = mapOrders();
+    m.actionValueA = int32_t(packed);
+    m.actionValueB = screenState().selection.pickedUnitClass;
+}
 
 // A click on a class's header row opens that class.
 void facilityGroupClicked(HookCall& c)
@@ -301,6 +469,18 @@ void registerLandHooks()
     addScreenHooks(HookKind::Activate, {1884, 1885}, hexImprovements);
     addScreenHook(HookKind::Activate, 727, facilityOrder);
     addScreenHook(HookKind::Activate, 1217, reviewAndRelease);
+    addScreenHook(HookKind::DoubleClick, 811, facilityOpened);
+    addScreenHook(HookKind::Content, 309, facilityClassButton);
+    addScreenHook(HookKind::Activate, 309, pickFacilityClass);
+    addScreenHook(HookKind::Content, 311, hexOursShown);
+    addScreenHook(HookKind::Content, 977, hexBaseStrength);
+    addScreenHooks(HookKind::Content, {957, 398}, pickedUnitStrength);
+    addScreenHook(HookKind::Content, 958, hexOrderShown);
+    addScreenHook(HookKind::Activate, 958, orderFacilityToHex);
+    addScreenHook(HookKind::Content, 310, typeBuildCount);
+    addScreenHook(HookKind::Content, 315, typeUpkeep);
+    addScreenHook(HookKind::Content, 209, typePrerequisite);
+    addScreenHook(HookKind::Content, 262, linkCost);
     // 978 serves the land page's and the defence page's "Base +"/"Base -" alike.
     addScreenHook(HookKind::Activate, 978, baseLevel);
 }

@@ -214,9 +214,14 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
     case kOfferItemUnit:
-        for (CUnitList* u : regionUnits(world, giver, false))
-            if (inArm(u->unitType) && std::find(half.units.begin(), half.units.end(), u) == half.units.end())
-                rows.push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+        // Units on active duty and in reserve (a reserve unit may go in part: the screen's
+        // count choice says how much of it).
+        for (const bool reserve : {false, true})
+            for (CUnitList* u : regionUnits(world, giver, reserve))
+                if (inArm(u->unitType) && std::find(half.units.begin(), half.units.end(), u) == half.units.end())
+                    rows.push_back({kOfferRowUnit, int32_t(u->id),
+                                    reserve ? unitListName(world, *u) + " (" + LOCALIZED(localwords, 22) + ")"
+                                            : unitListName(world, *u)});
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
     default: break;
@@ -272,13 +277,24 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (rows != nullptr)
             rows->push_back({kOfferRowDesign, d, ResearchItem::name(world, {d, kResearchDesign})});
     }
-    for (const CUnitList* u : half.units) {
+    for (size_t i = 0; i < half.units.size(); ++i) {
+        const CUnitList* u = half.units[i];
         empty = false;
         // A unit is worth its type's cost for its strength.
         if (u != nullptr && u->unitType > 0 && size_t(u->unitType) < world.unitTypes.size() && std::isfinite(u->strength))
             value += world.unitTypes[u->unitType].col23 * u->strength;
-        if (rows != nullptr && u != nullptr)
+        if (rows == nullptr || u == nullptr)
+            continue;
+        // Part of a reserve unit: how much of it of how much.
+        const int count = i < half.unitCounts.size() ? half.unitCounts[i] : 0;
+        if (count > 0 && (u->viewOrder.statusBits & kOrderStatusReserve)) {
+            char text[160];
+            safeFormat(text, sizeof text, "%d/%d %s",
+                       {count, int(std::lround(u->buildValue)), unitListName(world, *u).c_str()});
+            rows->push_back({kOfferRowUnit, int32_t(u->id), text});
+        } else {
             rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+        }
     }
     if (half.hexListMask != 0)
         empty = false;
@@ -330,9 +346,11 @@ void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int 
                 addTechnology(world, half, p, receiver, 0);
         break;
     case kOfferItemUnit: {
-        // Only a unit of the giver's on active duty; the whole unit goes.
+        // Only a unit of the giver's, on active duty or in reserve.
         CUnitList* u = world.findUnitById(uint32_t(item));
-        const std::vector<CUnitList*> own = regionUnits(world, giver, false);
+        std::vector<CUnitList*> own = regionUnits(world, giver, false);
+        const std::vector<CUnitList*> reserve = regionUnits(world, giver, true);
+        own.insert(own.end(), reserve.begin(), reserve.end());
         if (u == nullptr || std::find(own.begin(), own.end(), u) == own.end() ||
             std::find(half.units.begin(), half.units.end(), u) != half.units.end())
             return;

@@ -15,6 +15,7 @@
 #include "screens/economy_common.h"
 #include "screens/local_command.h"
 #include "screens/operations_hooks.h"
+#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/localized_texts.h"
@@ -32,6 +33,8 @@ constexpr uint32_t kUnitOperative = 0x20;
 // The slot whose subject is the group (0..3) of the operations list's chosen entry; the
 // page's entry panel is chosen by it.
 constexpr int kChosenGroupSlot = 28;
+// The slot whose subject is the operations list's chosen entry.
+constexpr int kChosenEntrySlot = 27;
 
 
 
@@ -267,6 +270,31 @@ void orderSatellite(HookCall& c)
 
 void launchSatellite(HookCall& c) { issueLocalCommand(kCmdLaunchProgramme, uint32_t(satelliteType(c.S)), 0); }
 
+// 1404: the satellite type the tab stands for becomes the entry the page shows (10 to 12);
+// opening the page gives each tab its programme's name.
+void chooseSatelliteTab(HookCall& c)
+{
+    // The page's entry and the operations list's chosen entry (what ordering and launching
+    // act on) both become the tab's programme.
+    c.V = 10 + satelliteType(c.widget.obUdef);
+    screenState().slots[kChosenEntrySlot].subject = c.V;
+}
+// Opening the page: each tab names its programme.
+void satelliteTabsOpened(HookCall& c) { setTooltip(&c.widget, 0, LOCALIZED(sattypes, satelliteType(c.widget.obUdef))); }
+
+// Double click: an operative's row takes the map to it and selects it alone.
+void operationsRowOpened(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue != 3)
+        return;
+    CUnitList* u = theWorld().findUnitById(uint32_t(c.list->selected->obUdef));
+    if (u == nullptr || (u->stateFlags & kUnitRemoved))
+        return;
+    centreOnUnit(u, false);
+    resetSelectionState();
+    selectUnit(u, true, false);
+}
+
 } // namespace
 
 void registerOperationsHooks()
@@ -301,6 +329,9 @@ void registerOperationsHooks()
     addScreenHook(HookKind::State, 1579, hideEntryPanel);
 
     addScreenHook(HookKind::Changed, 816, operationsRowChosen);
+    addScreenHook(HookKind::DoubleClick, 816, operationsRowOpened);
+    addScreenHook(HookKind::Activate, 1404, chooseSatelliteTab);
+    addScreenHook(HookKind::State, 1404, satelliteTabsOpened);
     addScreenHook(HookKind::Activate, 1415, orderSatellite);
     addScreenHook(HookKind::Activate, 1418, launchSatellite);
 }

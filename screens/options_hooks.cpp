@@ -17,6 +17,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "mapview/map_view.h"
+#include "screens/economy_common.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -183,6 +184,21 @@ void toggleOption(HookCall& c)
     if (b->code == 1165)
         gGameOptions.flags3 ^= optFlags3::devshowcodes;
     keepOptionChanges();
+}
+
+// 258: the map's zoom between its limits; moving the slider zooms the map.
+void zoomSlider(HookCall& c)
+{
+    const MapView& v = theMapView();
+    showFigure(c, v.zoom - v.minZoom, v.maxZoom - v.minZoom);
+}
+
+void zoomMoved(HookCall& c)
+{
+    MapView& v = theMapView();
+    float target = 0;
+    if (sliderTarget(c, v.maxZoom - v.minZoom, target))
+        v.setZoom(target + v.minZoom);
 }
 
 // Money figures a day or a year: the option and the screens' divisor change together.
@@ -421,6 +437,8 @@ void registerOptionsHooks()
 
     addScreenHook(HookKind::Activate, 1200, toggleOptionNumber);
     addScreenHook(HookKind::Activate, 269, togglePerDay);
+    addScreenHook(HookKind::Content, 258, zoomSlider);
+    addScreenHook(HookKind::Changed, 258, zoomMoved);
     addScreenHook(HookKind::Activate, 1179, muteAll);
     addScreenHook(HookKind::Activate, 1234, chooseDelay);
     addScreenHook(HookKind::Activate, 1824, chooseAutosave);

@@ -57,6 +57,7 @@ struct ScreenState {
     int32_t lobbyStage = 0;
     int32_t mapSetting = 0;         // the options' map setting, copied at game start
     int chosenSpeed = 1;            // the speed level the speed buttons chose (1..6)
+    uint32_t viewFlags = 0;         // bit 0: the department pages show their further figures
 };
 ScreenState& screenState();
 

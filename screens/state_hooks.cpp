@@ -307,6 +307,13 @@ void regionDescription(HookCall& c)
         c.setText(text);
 }
 
+// 1461 changed: the leaning chosen on a set-up screen (0..2) as the set-up's political value
+// (-1, 0 or +1), which the local region takes when the game starts.
+void leaningChosen(HookCall& c)
+{
+    theWorld().setupChoice.politic = float(std::clamp(choiceValue(c.widget), 0, 2) - 1);
+}
+
 } // namespace
 
 void registerStateHooks()
@@ -354,4 +361,5 @@ void registerStateHooks()
     addScreenHook(HookKind::Content, 208, unitUnitsName);
     addScreenHook(HookKind::Content, 285, typeClassName);
     addScreenHook(HookKind::Content, 1741, regionDescription);
+    addScreenHook(HookKind::Changed, 1461, leaningChosen);
 }

@@ -313,6 +313,15 @@ void regionTrade(HookCall& c)
 void techCategoryName(HookCall& c) { c.setText(LOCALIZED(techcategoryu, c.N)); }
 void productTabName(HookCall& c) { c.setText(LOCALIZED(prodtabsl, c.N)); }
 
+// 304 and 305: the pages' further figures, switched on (304) and shown while on (305).
+void furtherFiguresSwitch(HookCall& c) { c.on = (screenState().viewFlags & 1u) != 0; }
+void furtherFiguresShown(HookCall& c) { c.shown = (screenState().viewFlags & 1u) != 0; }
+void furtherFiguresChanged(HookCall& c)
+{
+    uint32_t& flags = screenState().viewFlags;
+    flags = isOn(&c.widget) ? (flags | 1u) : (flags & ~1u);
+}
+
 // 356: shown while automatic builds of kind N (0..3) are on.
 void autoBuildShown(HookCall& c)
 {
@@ -407,6 +416,9 @@ void registerTradeHooks()
     addScreenHook(HookKind::Content, 355, techCategoryName);
     addScreenHook(HookKind::Content, 376, productTabName);
     addScreenHook(HookKind::Content, 356, autoBuildShown);
+    addScreenHook(HookKind::Content, 304, furtherFiguresSwitch);
+    addScreenHook(HookKind::Content, 305, furtherFiguresShown);
+    addScreenHook(HookKind::Activate, 304, furtherFiguresChanged);
     for (const char* name : {"PRO2_4A1", "PRO2_4A2"})
         addHardWiredScreen(name);
 

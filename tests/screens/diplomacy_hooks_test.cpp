@@ -16,10 +16,12 @@
 #include "core/record_text.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
 #include "screens/news_hooks.h"
+#include "screens/list_filter.h"
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
@@ -29,6 +31,8 @@
 #include "world/loans.h"
 #include "world/region.h"
 #include "world/technology.h"
+#include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 
 namespace {
@@ -346,6 +350,126 @@ TEST_F(DiplomacyHooks, ItemsBelowTheImportanceOfTheirKindAreNotListed)
     for (const CNewsList* item : mailListItems(w, 0, 0))
         shown.push_back(item->importance);
     EXPECT_EQ(shown, (std::vector<int>{30, 25}));
+}
+
+// A reserve unit of another kind goes in the part the side's count gives: the page's switch
+// takes all of it or one, the steps and a number typed in change the count, and the offer
+// lists the unit as "count/total name".
+TEST_F(DiplomacyHooks, AReserveUnitGoesInThePartItsSideChooses)
+{
+    World& w = theWorld();
+    w.unitTypes.assign(2, UnitType{});
+    w.unitTypes[1].name = newRecordText("Missile Battery");
+    w.unitTypes[1].unitCategory = 9;   // another kind: the fourth arm
+    auto u = std::make_unique<CUnitList>();
+    u->id = 0x02000009;
+    u->owner = 2;
+    u->unitType = 1;
+    u->position = packHex(2, 2);
+    u->buildValue = 8.0f;
+    u->viewOrder.statusBits |= kOrderStatusReserve;
+    CUnitList* reserve = w.storeUnit(std::move(u));
+    CLListItem::addsorted(w.units, reserve);
+    listFilterState().buildBranch = 3;
+    screenState().selection.selectedRegion = 3;
+    DipOffer& offer = workingDipOffer(3);
+
+    // Listed among the units, as a reserve.
+    const std::vector<OfferRow> rows = offerChoices(w, offer.offered, kOfferItemUnit, 2, 3, 3);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text.rfind("Missile Battery (", 0), 0u) << rows[0].text;
+
+    // Our side's page: "all" on at first; off gives one, two steps up give three.
+    panel.showValue = 0;
+    auto make = [&](int32_t data, int32_t action, int32_t udef, uint32_t flags) {
+        auto* widget = new Cobstring();
+        widget->obData = data;
+        widget->obAction = action;
+        widget->obUdef = udef;
+        widget->obFlags |= flags;
+        widget->owner = &panel;
+        addChild(widget, root);
+        return widget;
+    };
+    auto* whole = make(1964, 1964, 0, wflag::kToggle | wflag::kClickToggles);
+    auto* part = make(1965, 0, 0, 0);
+    auto* count = make(1967, 1967, 0, 0);
+    auto* ours = make(1968, 0, 0, 0);
+    panel.refreshContent();
+    EXPECT_TRUE(isOn(whole));
+    EXPECT_TRUE(part->hidden());
+    EXPECT_FALSE(ours->hidden());
+    whole->setState(whole->obState & ~wstate::kOn, false, nullptr, wmsg::kLeftDown, 0, 0, 0, true);
+    panel.activateWidget(make(0, 1966, 1, wflag::kClickable));
+    panel.activateWidget(make(0, 1966, 1, wflag::kClickable));
+    panel.refreshContent();
+    EXPECT_FALSE(part->hidden());
+    EXPECT_STREQ(textOf(count), "3");
+    // A number typed in: at least one.
+    count->setText("0", false);
+    panel.onWidgetChanged(count);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(count), "1");
+    count->setText("5", false);
+    panel.onWidgetChanged(count);
+
+    // Added to our side with the count; the text says how much of how much.
+    ContextSlot& category = screenState().slots[15];
+    category.subject = kOfferItemUnit;
+    ContextSlot& chosen = screenState().slots[16];
+    chosen.subject = int32_t(reserve->id);
+    chosen.hasSelection = 1;
+    panel.activateWidget(make(0, 1132, 0, wflag::kClickable));
+    ASSERT_EQ(offer.offered.units.size(), 1u);
+    EXPECT_EQ(offer.offered.unitCounts, (std::vector<int32_t>{5}));
+    std::vector<OfferRow> described;
+    describeOfferHalf(w, offer.offered, &described);
+    ASSERT_EQ(described.size(), 1u);
+    EXPECT_EQ(described[0].text.rfind("5/8 ", 0), 0u) << described[0].text;
+
+    // Their side's page has no "we hand over" label.
+    panel.showValue = 1;
+    panel.refreshContent();
+    EXPECT_TRUE(ours->hidden());
+    offer.clear();
+    listFilterState() = ListFilterState{};
+    freeRecordText(w.unitTypes[1].name);
+    w.unitTypes.clear();
+    w.freeUnits();
+}
+
+// The mail's detail marks: the department an item comes from (none from 10 on), its category
+// by the first of its kind's category bits, and its importance in four steps.
+TEST_F(DiplomacyHooks, TheMailShowsItsDepartmentCategoryAndImportance)
+{
+    auto* item = new CNewsList();
+    item->templateId = 0;
+    gNewsScreen.selected = item;
+    auto picture = [&](int32_t data) {
+        auto* widget = new Cobddbitmap();
+        widget->obData = data;
+        widget->owner = &panel;
+        addChild(widget, root);
+        return widget;
+    };
+    auto* department = picture(202);
+    auto* importance = picture(1083);
+    struct Case {
+        uint8_t post, level;
+        bool shown;
+        int departmentFrame, importanceFrame;
+    };
+    for (const Case& c : {Case{1, 0, true, 0, 0}, Case{9, 44, true, 8, 3}, Case{10, 22, false, -1, 2}, Case{0, 11, false, -1, 1}}) {
+        item->cabinetPost = c.post;
+        item->importance = c.level;
+        department->u.picture.currframe = -1;
+        panel.refreshContent();
+        EXPECT_EQ(!department->hidden(), c.shown) << int(c.post);
+        EXPECT_EQ(department->u.picture.currframe, c.departmentFrame) << int(c.post);
+        EXPECT_EQ(importance->u.picture.currframe, c.importanceFrame) << int(c.level);
+    }
+    gNewsScreen.selected = nullptr;
+    delete item;
 }
 
 } // namespace

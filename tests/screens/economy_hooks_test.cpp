@@ -493,4 +493,70 @@ TEST_F(EconomyHooks, PanelsFollowTheirFigures)
     EXPECT_TRUE(queued(w).empty());
 }
 
+// The economy's head figures on a region whose values are set here: each row against the value
+// it shows (a share as a per cent, money with its sign, a count as it is), a quotient whose
+// denominator is 0 as a dash, and the day's moves as up, down or nothing.
+TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
+{
+    Region& r = local();
+    r.gdpc = 6000.0f;
+    r.refpopulation = 2.5f;
+    r.unemployment = 0.081f;
+    r.inflation = 0.023f;
+    r.creditrating = 0.6f;
+    r.treasury = 5000000.0f;
+    r.loanDebt = 1000000.0f;
+    r.work.counterA = 40;
+    r.work.counterB = 12;
+    r.immediate.incomeTotal = 0.0f;   // no income: the programmes' share has no denominator
+    r.immediate.socialSpending[0] = 1.0f;
+    r.socialCosts[0] = 100.0f;
+    r.work.snapshot.treasury = 6000000.0f;   // the treasury fell since the day began
+    r.work.snapshot.gdpc = 5000.0f;          // GDP per head rose
+    r.work.snapshot.refpopulation = 2.5f;    // the population did not move
+    r.products[3].stock = 100.0f;
+    r.products[3].domesticPrice = 0.0f;      // no home price: the buying limit has no denominator
+    struct Case {
+        int32_t data, fmt, udef;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {259, 20, 0, "$ 6,000"},
+        {1742, 0, 0, "2,500,000"},
+        {276, 11, 0, "8.1 %"},
+        {278, 11, 0, "2.3 %"},
+        {287, 11, 0, "60.0 %"},
+        {273, 21, 0, "$ 4.00 M"},
+        {232, 0, 0, "40"},
+        {234, 0, 0, "12"},
+        {903, 11, 0, "-"},
+        {361, 11, 3, "-"},
+    };
+    std::vector<Cobstring*> texts;
+    for (const Case& c : cases) {
+        auto* t = add<Cobstring>(c.data, 0, c.udef);
+        t->obDatafmt = c.fmt;
+        texts.push_back(t);
+    }
+    panel.refreshContent();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_STREQ(textOf(texts[i]), cases[i].text) << "code " << cases[i].data;
+
+    // With income the share is a figure again.
+    r.immediate.incomeTotal = 1000.0f;
+    panel.refreshContent();
+    EXPECT_STRNE(textOf(texts[8]), "-");
+
+    // The day's moves: the treasury is down (on), GDP per head up (off), the population hidden.
+    auto* treasury = add<Cobstring>(292);
+    auto* gdpc = add<Cobstring>(293);
+    auto* population = add<Cobstring>(294);
+    panel.refreshContent();
+    EXPECT_TRUE(isOn(treasury));
+    EXPECT_FALSE(treasury->hidden());
+    EXPECT_FALSE(isOn(gdpc));
+    EXPECT_FALSE(gdpc->hidden());
+    EXPECT_TRUE(population->hidden());
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
 #include "screens/diplomacy_hooks.h"
+#include "screens/list_filter.h"
 #include "screens/offer_lists.h"
 #include "tests/test_world.h"
 #include "world/loans.h"
@@ -318,6 +319,59 @@ TEST_F(OfferLists, TheRankingGroupsRegionsByTheContinentsNamed)
     EXPECT_EQ(rows({2, 5}, 3), (Rows{{2, false}, {2, true}, {3, false}, {1, false}, {5, true}}));
     for (int r = 1; r <= 3; ++r)
         w.region(r)->continentnum = 0;
+}
+
+// The ranking by each named figure: the chosen product's stock (11 most first, 10 least first)
+// and what industry (12) and consumers (13) use of it, readiness, government, membership of
+// the world market and leaning; relations with the compared region leave the others out.
+TEST_F(OfferLists, TheRankingRanksByEachNamedFigure)
+{
+    World& w = theWorld();
+    listFilterState().chosenProduct = 4;
+    struct Values {
+        float stock, industry, consumers;
+        int32_t defcon;
+        uint8_t govtype;
+        bool member;
+        float politic;
+    };
+    const Values values[3] = {{50, 3, 9, 2, 1, true, 0.2f}, {10, 7, 1, 4, 5, false, -0.6f}, {30, 5, 4, 3, 0, true, 0.9f}};
+    for (int r = 1; r <= 3; ++r) {
+        Region& region = *w.region(r);
+        const Values& v = values[r - 1];
+        region.products[4].stock = v.stock;
+        region.products[4].industrialUsePerDay = v.industry;
+        region.products[4].consumerDemand = v.consumers;
+        region.immediate.defcon = v.defcon;
+        region.govtype = v.govtype;
+        region.immediate.flags = v.member ? kBlockWorldMarketMember : 0;
+        region.politic = v.politic;
+    }
+    struct Case {
+        int statistic;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {11, {1, 3, 2}}, {10, {2, 3, 1}}, {12, {2, 3, 1}}, {13, {1, 3, 2}},
+        {27, {2, 3, 1}}, {34, {2, 1, 3}}, {37, {1, 3, 2}}, {43, {3, 1, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(regionRanking(w, c.statistic, 1, false, false), c.order) << "statistic " << c.statistic;
+    // Allied with region 1 (5) or at war with it (6): only those, with the positive-only flag.
+    w.region(1)->immediate.allied.add(3);
+    w.region(1)->immediate.atWar.add(2);
+    EXPECT_EQ(regionRanking(w, 5, 1, true, true), (std::vector<int>{3}));
+    EXPECT_EQ(regionRanking(w, 6, 1, true, true), (std::vector<int>{2}));
+    // A statistic the table does not list ranks by the region number, highest first.
+    EXPECT_EQ(regionRanking(w, 99, 1, false, false), (std::vector<int>{3, 2, 1}));
+    for (int r = 1; r <= 3; ++r) {
+        Region& region = *w.region(r);
+        region.products[4] = ProductRecord{};
+        region.immediate.allied.clear();
+        region.immediate.atWar.clear();
+        region.immediate.flags = 0;
+    }
+    listFilterState() = ListFilterState{};
 }
 
 TEST_F(OfferLists, TheRelationsBoxFollowsHowTheRegionsStand)
