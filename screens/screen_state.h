@@ -56,6 +56,7 @@ struct ScreenState {
     int32_t lobbyPage = 0;
     int32_t lobbyStage = 0;
     int32_t mapSetting = 0;         // the options' map setting, copied at game start
+    int32_t popupMenuOwner = 0;     // the show value of the panel that opened the popup menu
 };
 ScreenState& screenState();
 
