@@ -265,6 +265,14 @@ void scenarioRules(HookCall&)
     announce();
 }
 
+// Activate 1184: the pause on a sync error of a network game, on or off, said to everyone.
+void toggleSyncPause(HookCall&)
+{
+    gGameOptions.flags3 ^= optFlags3::syncpause;
+    keepOptionChanges();
+    sendChatLine(theWorld(), 5, (gGameOptions.flags3 & optFlags3::syncpause) ? "Sync Error Pause On" : "Sync Error Pause Off");
+}
+
 // Value-changed: the choice into the head, into the options where they keep it.
 
 void chosen(HookCall& c)
@@ -416,6 +424,7 @@ void registerSetupHooks()
     addScreenHook(HookKind::Content, 1080, counterTwoShown);
 
     addScreenHook(HookKind::Activate, 1785, scenarioRules);
+    addScreenHook(HookKind::Activate, 1184, toggleSyncPause);
 
     addScreenHook(HookKind::Changed, 1668, difficultyChosen);
     addScreenHook(HookKind::Changed, 1669, resourcesChosen);

@@ -587,6 +587,7 @@ void installScreenHooks()
         registerUnitListHooks();
         registerHexMenuHooks();
         registerDropDownHooks();
+        registerNavigationHooks();
         return true;
     }();
     (void)installed;
