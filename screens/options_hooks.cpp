@@ -229,6 +229,14 @@ void toggleOption(HookCall& c)
     gGameOptions.*(b->word) ^= b->bit;
     if (b->code == 1165)
         gGameOptions.flags3 ^= optFlags3::devshowcodes;
+    // The tilt that follows the zoom: turned off, the map lies flat; either way the zoom is
+    // set again, which tilts the map for its zoom when the option is on.
+    if (b->code == 1173) {
+        MapView& view = theMapView();
+        if (!(gGameOptions.flags1 & optFlags1::bautomappitch))
+            view.tilt = 0.0f;
+        view.setZoom(view.zoom);
+    }
     keepOptionChanges();
 }
 
