@@ -125,3 +125,4 @@ void registerHexMenuHooks();
 void registerRulesHooks();
 void registerDefenceListHooks();
 void registerStateHooks();
+void registerNavigationHooks();   // the navigation and state rows of no other concern
