@@ -1063,6 +1063,7 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
     plat::makeFolder("MULTIPLAYERQV");
     if (!writeText("MULTIPLAYERQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
         return false;
+    plat::makeFolder("INI");
     if (!writeText("INI\\DEFENCE.CSV", defenceSections()))
         return false;
     plat::makeFolder("Localize\\LOCALEN");
