@@ -1,17 +1,38 @@
 // The panels' notices the toolkit and the input send: Ctrl released over the unit menu, a
 // popup closed, a list's sort cleared.
 #include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
 #include "nation/news.h"
+#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
-#include "display/widget.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr int32_t kNotifyControlReleased = 1;
+constexpr int32_t kUnitMenuCode = 1926;   // the unit menu's value and its list's code
 constexpr int32_t kNewsPopupCode = 69;    // the data code of the news popup's first widget
 constexpr int32_t kRegionListCode = 815;  // the action code of the region lists
+
+// Ctrl released over the unit menu: the rows switched on while it was held are the choice;
+// the menu closes.
+void controlReleased(CHap& panel, int32_t kind, int32_t)
+{
+    if (kind != kNotifyControlReleased || panel.showValue != kUnitMenuCode || panel.root == nullptr)
+        return;
+    Cobjects* found = nullptr;
+    walkTree(panel.root, -1, [&](Cobjects* w) {
+        if (found == nullptr && w->owner == &panel && w->type == 19 && w->obAction == kUnitMenuCode)
+            found = w;
+    });
+    if (found != nullptr) {
+        const plat::Lock lock(theWorld().worldLock);
+        chooseUnitMenuRows(*static_cast<Coblistbox*>(found));
+    }
+    panel.closePopup(true);
+}
 
 // The news popup closed: a mail being written there, never sent, is put away, and the popup
 // shows no item when it opens again.
@@ -38,7 +59,7 @@ void regionSortCleared(CHap&, int32_t kind, int32_t value)
 
 void registerNotifyHooks()
 {
+    addNotifyHook(controlReleased);
     addNotifyHook(popupClosed);
     addNotifyHook(regionSortCleared);
-    (void)kNotifyControlReleased;
 }
