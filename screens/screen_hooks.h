@@ -131,3 +131,4 @@ void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
 void registerNotifyHooks();
+void registerNavigationHooks();   // the navigation and state rows of no other concern

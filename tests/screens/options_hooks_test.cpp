@@ -144,6 +144,27 @@ TEST_F(OptionsHooks, ResourceOverlayButtons)
     theMapView().resourceOverlay = 0;
 }
 
+// The tilt that follows the zoom: turned off, the map lies flat at once; turned on again, the
+// map tilts for its zoom.
+TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)
+{
+    MapView& v = theMapView();
+    const MapView saved = v;
+    gGameOptions.flags1 |= optFlags1::bautomappitch;
+    v.minZoom = 0.1f;
+    v.maxZoom = 10.0f;
+    v.setZoom(0.5f);
+    const float tilted = v.tilt;
+    ASSERT_GT(tilted, 0.0f);
+    click("OPT1173");
+    EXPECT_EQ(gGameOptions.flags1 & optFlags1::bautomappitch, 0u);
+    EXPECT_EQ(v.tilt, 0.0f);
+    EXPECT_EQ(v.zoom, 0.5f);
+    click("OPT1173");
+    EXPECT_EQ(v.tilt, tilted);
+    v = saved;
+}
+
 // Every widget of the popup can be seen and clicked: no two widgets shown side by side
 // cover each other, and each lies inside its parent.
 TEST_F(OptionsHooks, NoWidgetOfThePopupCoversAnother)
