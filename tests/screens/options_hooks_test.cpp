@@ -165,38 +165,43 @@ TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)
     v = saved;
 }
 
-// Every widget of the popup can be seen and clicked: no two widgets shown side by side
-// cover each other, and each lies inside its parent.
-TEST_F(OptionsHooks, NoWidgetOfThePopupCoversAnother)
+// Every widget of the options' pages, the set-up pages and the map's strip can be seen and
+// clicked: no two widgets shown side by side cover each other, each lies inside its parent,
+// and each page fits the smallest window the game opens.
+TEST_F(OptionsHooks, NoWidgetOfThePagesCoversAnother)
 {
-    CHap* p = findScreen("POP_SETTINGS");
-    ASSERT_NE(p, nullptr);
-    std::vector<Cobjects*> parents{p->root};
-    while (!parents.empty()) {
-        Cobjects* parent = parents.back();
-        parents.pop_back();
-        const plat::Rect outer = absoluteRect(parent);
-        for (Cobjects* a = parent->firstChild; a != nullptr; a = a->next) {
-            if (a->hidden())
-                continue;
-            parents.push_back(a);
-            const plat::Rect ra = absoluteRect(a);
-            const char* na = recordText(a->obName) ? recordText(a->obName) : "-";
-            EXPECT_TRUE(ra.left >= outer.left && ra.top >= outer.top && ra.right <= outer.right && ra.bottom <= outer.bottom)
-                << na << " lies outside its parent";
-            for (Cobjects* b = a->next; b != nullptr; b = b->next) {
-                if (b->hidden())
+    for (const char* name : {"POP_SETTINGS", "POP_DISPLAY", "LOB_SCN", "LOB_SETUP", "LOB_SETUPN", "POP_SETUP",
+                             "MAPTOOLS", "OPS2_3B1", "ESC_B1", "POPUPMENU"}) {
+        CHap* p = findScreen(name);
+        ASSERT_NE(p, nullptr) << name;
+        std::vector<Cobjects*> parents{p->root};
+        while (!parents.empty()) {
+            Cobjects* parent = parents.back();
+            parents.pop_back();
+            const plat::Rect outer = absoluteRect(parent);
+            for (Cobjects* a = parent->firstChild; a != nullptr; a = a->next) {
+                if (a->hidden())
                     continue;
-                const plat::Rect rb = absoluteRect(b);
-                const bool apart = ra.right <= rb.left || rb.right <= ra.left || ra.bottom <= rb.top || rb.bottom <= ra.top;
-                EXPECT_TRUE(apart) << na << " and " << (recordText(b->obName) ? recordText(b->obName) : "-") << " overlap";
+                parents.push_back(a);
+                const plat::Rect ra = absoluteRect(a);
+                const char* na = recordText(a->obName) ? recordText(a->obName) : "-";
+                EXPECT_TRUE(ra.left >= outer.left && ra.top >= outer.top && ra.right <= outer.right &&
+                            ra.bottom <= outer.bottom)
+                    << name << ": " << na << " lies outside its parent";
+                for (Cobjects* b = a->next; b != nullptr; b = b->next) {
+                    if (b->hidden())
+                        continue;
+                    const plat::Rect rb = absoluteRect(b);
+                    const bool apart = ra.right <= rb.left || rb.right <= ra.left || ra.bottom <= rb.top || rb.bottom <= ra.top;
+                    EXPECT_TRUE(apart) << name << ": " << na << " and "
+                                       << (recordText(b->obName) ? recordText(b->obName) : "-") << " overlap";
+                }
             }
         }
+        const plat::Rect whole = absoluteRect(p->root);
+        EXPECT_LE(whole.right - whole.left, 1024) << name;
+        EXPECT_LE(whole.bottom - whole.top, 768) << name;
     }
-    // The popup fits the smallest window the game opens.
-    const plat::Rect whole = absoluteRect(p->root);
-    EXPECT_LE(whole.right - whole.left, 1024);
-    EXPECT_LE(whole.bottom - whole.top, 768);
 }
 
 TEST(OptionValues, DelaysInSecondsAndSettingNames)
