@@ -279,7 +279,9 @@ std::vector<int> regionRanking(World& world, int statistic, int compared, bool l
             continue;
         }
         const float value = rankingValue(world, *region, statistic, compared);
-        if (positiveOnly && !(value > 0.0f))
+        // Statistic 10 ranks the amount negated (least first); the leave-out test is on the
+        // amount itself, so it keeps the regions that statistic 11 keeps.
+        if (positiveOnly && !((statistic == 10 ? -value : value) > 0.0f))
             continue;
         entries.push_back({std::isnan(value) ? INFINITY : -value, {}, r});
     }

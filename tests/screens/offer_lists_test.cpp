@@ -357,6 +357,10 @@ TEST_F(OfferLists, TheRankingRanksByEachNamedFigure)
     };
     for (const Case& c : cases)
         EXPECT_EQ(regionRanking(w, c.statistic, 1, false, false), c.order) << "statistic " << c.statistic;
+    // Leaving out the regions without any: both stock rankings keep the same regions.
+    w.region(2)->products[4].stock = 0;
+    EXPECT_EQ(regionRanking(w, 11, 1, false, true), (std::vector<int>{1, 3}));
+    EXPECT_EQ(regionRanking(w, 10, 1, false, true), (std::vector<int>{3, 1}));
     // Allied with region 1 (5) or at war with it (6): only those, with the positive-only flag.
     w.region(1)->immediate.allied.add(3);
     w.region(1)->immediate.atWar.add(2);
