@@ -423,6 +423,10 @@ void installScreenHooks()
         registerUnitHooks();
         registerUnitListHooks();
         registerHexMenuHooks();
+        registerUnitTypeHooks();
+        registerResearchFigureHooks();
+        registerDesignFigureHooks();
+        registerWorldTableHooks();
         return true;
     }();
     (void)installed;
