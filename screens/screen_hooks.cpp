@@ -589,6 +589,7 @@ void installScreenHooks()
         registerResearchFigureHooks();
         registerDesignFigureHooks();
         registerWorldTableHooks();
+        registerFormationHooks();
         return true;
     }();
     (void)installed;

@@ -177,6 +177,62 @@ void branchUnitList(HookCall& c)
     list.restoreSelection(false);
 }
 
+void unitRowChosen(HookCall& c);
+
+// 565, 566: the chosen arm's units on their way (in reserve and called up: order state bits 0
+// and 1 both set) in two groups, group 1 those coming on and group 0 those held back (state
+// bit 31); a header row (`deployunits` entry of the group) for each group with units and the
+// open group's units under it (group 1 until the player opens another).
+void armUnitList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    const int arm = std::clamp(listFilterState().buildBranch, 0, 3);
+    std::vector<CUnitList*> groups[2];
+    for (CUnitList* u : unitsOwnedBy(world, c.region->index)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (!unitLive(*u) || t == nullptr || (u->stateFlags & kUnitPlaced) || u->unitClass != arm ||
+            (u->viewOrder.statusBits & 0x3) != 0x3)
+            continue;
+        groups[(u->viewOrder.stateFlags & 0x80000000u) ? 0 : 1].push_back(u);
+    }
+    const int open = list.openGroupSet ? int(list.openGroup) - 1 : 1;
+    list.saveSelection();
+    list.clearRows(true);
+    for (int g : {1, 0}) {
+        if (groups[g].empty())
+            continue;
+        const char* title = LOCALIZED(deployunits, g);
+        list.addTextRowCopy(title != nullptr ? title : "", g, kHeaderRow, false);
+        if (g != open)
+            continue;
+        for (const CUnitList* u : sortedUnitRows(world, groups[g], list.sortColumns[0]))
+            list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// A header row of the arm list opens its group (or closes it); a unit row is chosen as in
+// the other lists.
+void armRowChosen(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->selected == nullptr)
+        return;
+    if (list->selected->groupValue == kHeaderRow) {
+        constexpr int kNoGroupOpen = 255;
+        const int group = list->selected->obUdef + 1;
+        const int open = list->openGroupSet ? int(list->openGroup) : 2;
+        list->setViewIndex(open == group ? kNoGroupOpen : group);
+        return;
+    }
+    unitRowChosen(c);
+}
+
 // Class n's name in form 0 (full), 1 (short) or 2 (abbreviated).
 std::string className(int form, int n)
 {
@@ -436,9 +492,13 @@ void unitListRowChosen(HookCall& c)
     unitRowChosen(c);
 }
 
-// A double click opens the unit's details.
+// A double click opens the unit's details (a formation's row its name page).
 void unitRowOpened(HookCall& c)
 {
+    if (c.list != nullptr && c.list->selected != nullptr && c.list->selected->groupValue == kFormationRow) {
+        openFormationName(c.list->selected->obUdef);
+        return;
+    }
     if (CUnitList* u = rowUnit(c)) {
         screenState().selection.pickedUnit = u;
         openScreenPopup("POP_UNIT", int32_t(u->handle));
@@ -534,6 +594,8 @@ void registerUnitHooks()
 {
     addScreenHook(HookKind::Content, 818, unitList);
     addScreenHook(HookKind::Content, 937, reserveList);
+    addScreenHooks(HookKind::Content, {565, 566}, armUnitList);
+    addScreenHook(HookKind::Activate, 565, armRowChosen);
     addScreenHooks(HookKind::Content, {976, 1015, 1056}, branchUnitList);
     addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);

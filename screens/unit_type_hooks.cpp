@@ -18,6 +18,9 @@
 #include "screens/economy_common.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_services.h"
+#include "screens/unit_build.h"
+#include "screens/list_filter.h"
 #include "screens/screen_state.h"
 #include "screens/unit_figures.h"
 #include "screens/unit_lists.h"
@@ -294,6 +297,43 @@ void optionShown(HookCall& c)
     }
 }
 
+// 428: the type's picture with its name as tooltip.
+void typePicture(HookCall& c)
+{
+    const UnitType* t = figureSubject(c).type;
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    setUnitTypePicture(c.widget, t);
+    setTooltip(&c.widget, 0, recordText(t->name));
+}
+
+// 708: the picture of entry N of the build list's types (the region's designs of the chosen
+// branch, by name); 775 the agent's picture (type 21100) with its name.
+void listedTypePicture(HookCall& c)
+{
+    World& world = theWorld();
+    const std::vector<int32_t> types =
+        c.region != nullptr ? buildableTypes(world, c.region->index, std::clamp(listFilterState().buildBranch, 0, 2), 0)
+                            : std::vector<int32_t>{};
+    const UnitType* t = c.N >= 0 && size_t(c.N) < types.size() ? unitTypeById(world, types[size_t(c.N)]) : nullptr;
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    setUnitTypePicture(c.widget, t);
+    setTooltip(&c.widget, 0, recordText(t->name));
+}
+void agentPicture(HookCall& c)
+{
+    constexpr int kAgentType = 21100;
+    const UnitType* t = unitTypeById(theWorld(), kAgentType);
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    setUnitTypePicture(c.widget, t, kAgentType);
+    setTooltip(&c.widget, 0, recordText(t->name));
+}
+
 } // namespace
 
 void registerUnitTypeHooks()
@@ -317,6 +357,9 @@ void registerUnitTypeHooks()
     addScreenHook(HookKind::Content, 462, typeKindPicture);
     addScreenHook(HookKind::Content, 497, statisticTip);
     addScreenHook(HookKind::Content, 498, branchFigures);
+    addScreenHook(HookKind::Content, 428, typePicture);
+    addScreenHook(HookKind::Content, 708, listedTypePicture);
+    addScreenHook(HookKind::Content, 775, agentPicture);
     for (const char* name : {"USTAT3A", "USTAT3B", "USTAT3C"})
         addHardWiredScreen(name);
     addScreenHooks(HookKind::Content, {456, 457, 718, 719}, optionShown);

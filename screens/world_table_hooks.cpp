@@ -121,7 +121,7 @@ void classPicture(HookCall& c)
     setTooltip(&c.widget, 0, LOCALIZED(milclass, t->classByte));
 }
 
-// 778, 797, 798: frame N; 793, 794 the units department's words (794 as a picture's tip).
+// 797, 798: frame N; 793, 794 the units department's words (794 as a picture's tip).
 void frameN(HookCall& c) { setFrame(c.widget, c.N); }
 void departmentWord(HookCall& c)
 {
@@ -390,7 +390,7 @@ void registerWorldTableHooks()
     addScreenHook(HookKind::State, 737, markAtOnce);
     addScreenHook(HookKind::Content, 795, unitLongForm);
     addScreenHook(HookKind::Content, 796, classPicture);
-    addScreenHooks(HookKind::Content, {778, 797, 798}, frameN);
+    addScreenHooks(HookKind::Content, {797, 798}, frameN);
     addScreenHooks(HookKind::Content, {793, 794}, departmentWord);
     addScreenHooks(HookKind::Content, {721, 728}, listWord);
     addScreenHooks(HookKind::Content, {709, 710}, hexName);

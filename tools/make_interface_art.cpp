@@ -548,7 +548,7 @@ Image iconSheet(int kind) {
 // sheet 8 the missile strike and size classes, the branches and the unit classes; sheet 9
 // the unit attributes, weapon kinds and the units department's pages; sheet 7 the type
 // kinds, the order pictures, player-slot states, intelligence kinds and research items;
-// sheet 6 the products. Each is a tinted tile with a drawn sign or a short word.
+// sheet 6 the products and stances. Each is a tinted tile with a drawn sign or a short word.
 
 const uint32_t kLandTint = argb(255, 78, 104, 62), kAirTint = argb(255, 62, 92, 132), kSeaTint = argb(255, 40, 74, 110),
                kMissileTint = argb(255, 122, 62, 52), kPlainTint = argb(255, 86, 86, 96);
@@ -739,6 +739,25 @@ void forcePictures(Image& im, int sheet, Face& f) {
             const Point o = cellOrigin(0, 64, 8, i);
             tile(im, o, i < 3 ? kLandTint : i < 7 ? argb(255, 110, 92, 60) : i < 10 ? kPlainTint : kAirTint);
             word(im, f, o, kProducts[i]);
+        }
+        // Bitmap 313: the stances (ourselves, allied, neutral, at war).
+        const uint32_t stanceTints[4] = {kLandTint, kAirTint, kPlainTint, kMissileTint};
+        for (int i = 0; i < 4; ++i) {
+            const Point o = cellOrigin(0, 128, 8, i);
+            tile(im, o, stanceTints[i]);
+            const float cx = o.x + 15, cy = o.y + 15;
+            switch (i) {
+            case 0: polygon(im, star(cx, cy, 11, 5, 5), kInk); break;
+            case 1:
+                disc(im, cx - 5, cy, 7, kInk, 2);
+                disc(im, cx + 5, cy, 7, kInk, 2);
+                break;
+            case 2: fill(im, int(cx) - 10, int(cy) - 2, int(cx) + 10, int(cy) + 2, kInk); break;
+            default:
+                line(im, {cx - 10, cy - 10}, {cx + 10, cy + 10}, 3, kInk);
+                line(im, {cx - 10, cy + 10}, {cx + 10, cy - 10}, 3, kInk);
+                break;
+            }
         }
     }
 }
