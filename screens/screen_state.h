@@ -56,7 +56,6 @@ struct ScreenState {
     int32_t lobbyPage = 0;
     int32_t lobbyStage = 0;
     int32_t mapSetting = 0;         // the options' map setting, copied at game start
-    int chosenSpeed = 1;            // the speed level the speed buttons chose (1..6)
     int32_t screenView = 0;         // the game screen's view number: the score list's order (0 by rank, 1 by name)
 };
 ScreenState& screenState();
