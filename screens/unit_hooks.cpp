@@ -67,7 +67,7 @@ void fillRows(Coblistbox& list, World& world, bool reserve)
 
 // Content.
 
-constexpr int32_t kFormationRow = -2;
+constexpr int32_t kFormationRow = kFormationRowValue;
 
 // The region's active units in their groups: a header row (`forcecontents` entry of the
 // group) for each group with units, the open group's units, or for the formations group one
@@ -105,6 +105,13 @@ void unitList(HookCall& c)
         } else {
             for (const CUnitList* u : groups.open)
                 list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+            // A list asking for it (filter bit 0x10 of its value) adds to its first group the
+            // units aboard the picked unit that it does not list already.
+            const CUnitList* picked = screenState().selection.pickedUnit;
+            if (g == 1 && (list.obUdef & 0x10) && picked != nullptr && unitLive(*picked) && picked->owner == region)
+                for (const CUnitList* r = picked->nextCarried; r != nullptr && picked->carrier == nullptr; r = r->nextCarried)
+                    if (unitLive(*r) && std::find(groups.open.begin(), groups.open.end(), r) == groups.open.end())
+                        list.addTextRowCopy(unitListName(world, *r).c_str(), int32_t(r->handle), 0, false);
         }
     }
     list.layoutRows();

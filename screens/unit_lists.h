@@ -57,6 +57,8 @@ struct UnitListGroups {
     std::vector<Formation> formations;
 };
 UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn);
+// The value word of a formation's row in the unit lists (its id is the formation's number).
+constexpr int32_t kFormationRowValue = -2;
 // A formation's row text: "[ n] name", its name from the world's kind table, the word for a
 // formation when it has none.
 std::string formationRowText(int number);
