@@ -128,3 +128,4 @@ void registerFormationHooks();      // formation names, the selection by design,
 // The flag badge of a region on a picture widget (its flag's cell on the sheet that holds
 // it) with its name (and its leader's, for a region a person leads) as the tooltip.
 void showRegionBadge(HookCall& c, const Region& region);
+void registerNavigationHooks();   // the navigation and state rows of no other concern
