@@ -209,6 +209,25 @@ void savePanelLeft(HookCall&) { saveList().panelState = 2; }
 
 void shownOutsideNetworkGames(HookCall& c) { c.shown = !networkGame(); }
 
+// State 1424: the save name's edit takes the keyboard when its panel opens.
+void saveNameFocus(HookCall& c)
+{
+    if (c.widget.type == 17 && !(c.widget.obState & wstate::kFocus))
+        focusWidget(static_cast<Cobedit*>(&c.widget), 0, 0, 0);
+}
+
+// State 1427: the escape menu opens with its save panel closed.
+void escapeMenuOpened(HookCall&) { saveList().panelState = 0; }
+
+// Value-changed 739: the picked row's name becomes the name the game is saved under.
+void saveNamePicked(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->type != 3)
+        return;
+    const char* text = textOf(static_cast<const Cobstring*>(c.list->selected));
+    setSessionName(std::string(text != nullptr ? text : "").substr(0, 98));
+}
+
 void closePopups(HookCall&) { closeTransientPopups(); }
 void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
 
@@ -254,6 +273,9 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
     addScreenHook(HookKind::Changed, 1523, savedGamePicked);
     addScreenHook(HookKind::Changed, 1424, saveNameTyped);
+    addScreenHook(HookKind::State, 1424, saveNameFocus);
+    addScreenHook(HookKind::State, 1427, escapeMenuOpened);
+    addScreenHook(HookKind::Changed, 739, saveNamePicked);
     addScreenHook(HookKind::DoubleClick, 1523, startByName);
     addScreenHooks(HookKind::Activate, {588, 1424}, saveTyped);
     addScreenHook(HookKind::Activate, 1521, loadChosen);

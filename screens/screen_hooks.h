@@ -132,3 +132,4 @@ void registerUnitDetailHooks();
 void registerHexMenuHooks();
 void registerNotifyHooks();
 void registerNavigationHooks();   // the navigation and state rows of no other concern
+void registerSharedRows();        // the small rows many screens share (flags, hidden, disabled)
