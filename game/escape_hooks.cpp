@@ -219,13 +219,14 @@ void saveNameFocus(HookCall& c)
 // State 1427: the escape menu opens with its save panel closed.
 void escapeMenuOpened(HookCall&) { saveList().panelState = 0; }
 
-// Value-changed 739: the picked row's name becomes the name the game is saved under.
+// Value-changed 739: the picked saved game's name becomes the name the game is saved under
+// (its file name, not the display text a file-text table may give it).
 void saveNamePicked(HookCall& c)
 {
-    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->type != 3)
-        return;
-    const char* text = textOf(static_cast<const Cobstring*>(c.list->selected));
-    setSessionName(std::string(text != nullptr ? text : "").substr(0, 98));
+    const SaveListState& s = saveList();
+    const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
+    if (value >= 1 && size_t(value) <= s.rows.size())
+        setSessionName(s.rows[size_t(value) - 1].data.substr(0, kSessionNameMax));
 }
 
 void closePopups(HookCall&) { closeTransientPopups(); }
