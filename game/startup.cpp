@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "core/app_window.h"
@@ -17,6 +18,7 @@
 #include "world/dataload.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/textdb.h"
 #include "game/session.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
@@ -127,11 +129,34 @@ HRESULT initShell(const RegistrySettings& settings) {
     openDataFile(".CSV", "Styles");
     openDataFile(".CSV", "Hotkeys");
     openDataFile(".CSV", "MenuMap");
-    openDataFile(".CSV", "LocalText-GUI", true);
     openDataFile(".CSV", "Tipofday", true);
-    openDataFile(".CSV", "LocalText-START", true);
+    readScreenTranslations();
     applySoundSettings();
     return S_OK;
+}
+
+int readScreenTranslations() {
+    int read = 0;
+    for (const char* name : {"LocalText-GUI", "LocalText-START"}) {
+        const std::string folder = "Localize\\" + textDbLanguage() + "\\";
+        TextDbReader reader;
+        if (failed(openTextDb(reader, name, folder.c_str(), ".CSV"))) {
+            writeLog(gAppWindow, "Texts: %s%s.CSV could not be read; the screens keep their own texts\n",
+                     folder.c_str(), name);
+            continue;
+        }
+        // A file without its section header is not the translation file it should be: none
+        // of it is taken.
+        if (std::string_view(reader.buffer.get(), reader.size - 1).find("&&GUITRANS") == std::string_view::npos) {
+            writeLog(gAppWindow, "Texts: %s%s.CSV has no GUITRANS section; the screens keep their own texts\n",
+                     folder.c_str(), name);
+            continue;
+        }
+        reader.conditionMask = 0;
+        readDataSections(reader, 0);
+        ++read;
+    }
+    return read;
 }
 
 void loadFontTable() {
