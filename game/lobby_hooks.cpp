@@ -61,6 +61,8 @@ void humanSlotList(HookCall& c)
     if (list.selected == nullptr && gNetStage.isHost && list.rows != nullptr && list.rows->firstChild != nullptr)
         list.selectRowById(list.rows->firstChild->obUdef, false, true, false);
     chosenSlot() = list.getValue();
+    // The lobby's player page reads the picked slot from the list's context slot.
+    screenState().slots[c.slot].subject = chosenSlot();
 }
 
 // The picked player's slot is also the subject of the lobby's player page.
