@@ -26,6 +26,7 @@
 #include "world/region.h"
 #include "nation/scenario_events.h"
 #include "platform/files.h"
+#include "tools/unit_rows.h"
 
 namespace worldgen {
 
@@ -1030,7 +1031,11 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
     if (!writeText("MULTIPLAYERQV\\" + title + ".Scenario", scenarioText(g, title, mapName, true)))
         return false;
     plat::makeFolder("Localize\\LOCALEN");
-    return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));
+    if (!writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g)))
+        return false;
+    // The rules' rows the bundled world's games read.
+    plat::makeFolder("INI");
+    return writeText("INI\\UNITS.CSV", unitsFileText(bundledUnitSections()));
 }
 
 } // namespace worldgen
