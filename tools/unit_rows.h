@@ -184,13 +184,6 @@ inline std::vector<UnitSection> handKeptUnitSections()
     return sections;
 }
 
-// Every section of the bundled UNITS file, in file order.
-inline std::vector<UnitSection> bundledUnitSections()
-{
-    std::vector<UnitSection> sections = handKeptUnitSections();
-    return sections;
-}
-
 inline std::string unitsFileText(const std::vector<UnitSection>& sections)
 {
     std::string text = unitsFileHeader();
