@@ -125,8 +125,9 @@ void chooseRegion(int index)
         world.state.localRegion = uint32_t(index);
 }
 
-// Content 1520 and 1676: the regions of the scenario; the first is chosen until the player
-// picks one.
+// Content 1520 and 1676: the regions of the scenario, by name; until the player picks one the
+// region the game would give the local player is chosen (the local region, else the first
+// region in play by number).
 void regionList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -134,9 +135,14 @@ void regionList(HookCall& c)
     World& world = theWorld();
     showRegionLeaderList(world, *c.list, c.widget.obData == 1520);
     if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr) {
-        const int32_t local = int32_t(world.state.localRegion);
-        if (local == 0 || c.list->selectRowById(local, false, true, false) == nullptr)
-            c.list->selectRowById(c.list->rows->firstChild->obUdef, false, true, false);
+        int32_t chosen = int32_t(world.state.localRegion);
+        if (chosen == 0 || c.list->selectRowById(chosen, false, true, false) == nullptr) {
+            chosen = 0;
+            for (Cobjects* row = c.list->rows->firstChild; row != nullptr; row = row->next)
+                if (row->obUdef > 0 && (chosen == 0 || row->obUdef < chosen))
+                    chosen = row->obUdef;
+            c.list->selectRowById(chosen, false, true, false);
+        }
         chooseRegion(c.list->getValue());
     }
 }

@@ -94,9 +94,9 @@ inline UnitSection baseSection()
 inline UnitSection facilitySection()
 {
     UnitSection s;
-    s.comment = "// Facilities ordered beside bases: 21210 and 21211 beside a production facility (21211\n"
-                "// is a research institute: 79), and the industry of each product (43: its upkeep is\n"
-                "// industrial).\n";
+    s.comment = "// Facilities ordered beside bases: 21210 and 21211 beside a production facility, and the\n"
+                "// industry of each product (43: its upkeep is industrial). The research institute (21211)\n"
+                "// and the services' research centres (21060) are research facilities (79).\n";
     s.rows.push_back(installation(21210, "Supply Depot", 9, 20, 10, 10, 250)
                          .set(col::kIndustrial, 1).set(col::kLowLevel, 1).at(col::kBaseCategory, 0, kCategoryGeneral));
     s.rows.push_back(installation(21211, "Research Institute", 9, 40, 10, 20, 800)
@@ -108,17 +108,19 @@ inline UnitSection facilitySection()
     } industry[] = {{21010, "Grain Farms"},      {21013, "Stock Farms"},       {21014, "Sawmills"},
                     {21017, "Ore Mines"},        {21025, "Coal Mines"},        {21028, "Oil Wells"},
                     {21032, "Mineral Works"},    {21038, "Power Station"},     {21050, "Factories"},
-                    {21055, "Arms Works"},       {21060, "Service Centres"}};
+                    {21055, "Arms Works"},       {21060, "Research Centres"}};
     for (const auto& f : industry)
         s.rows.push_back(installation(f.id, f.name, 9, 25, 15, 5, 300)
                              .set(col::kIndustrial, 1).set(col::kLowLevel, 1)
                              .at(col::kBaseCategory, 0, kCategoryIndustry));
+    // The services' industry is research: its centres give research slots and points.
+    s.rows.back().set(col::kResearch, 1);
     return s;
 }
 
 // Missiles (stock items of category 8, bought by platform kind and target kind) and the
-// platforms that launch them: launchers on land (platform kind 0) and silos (kind 4, the
-// kind every region may buy for).
+// platforms that launch them: launchers on land (platform kind 0, a design that needs
+// Rocketry) and silos (kind 4, the kind every region may buy for).
 inline UnitSection missileSection()
 {
     UnitSection s;
@@ -139,11 +141,11 @@ inline UnitSection missileSection()
                          .set(col::kSize, 2).at(col::kAttack, 2, 15).at(col::kAttack, 3, 10)
                          .at(col::kWeaponRange, 2, 1).set(col::kMissile, 1).set(col::kEra, 35));
     s.rows.push_back(UnitRow(620, "Rocket Artillery Brigade", "A")
-                         .set(col::kCategory, 1).set(col::kMesh, 1).set(col::kPlatforms, 0x1).set(col::kElements, 60)
+                         .set(col::kCategory, 2).set(col::kMesh, 2).set(col::kMoveClass, 2).set(col::kPlatforms, 0x1).set(col::kElements, 60)
                          .set(col::kManpower, 10).set(col::kSpeed, 40).set(col::kStrength, 5).set(col::kMaterial, 80)
                          .set(col::kFireStock, 4).set(col::kResponse, 200).set(col::kFuel, 1)
                          .at(col::kAttack, 0, 8).at(col::kAttack, 8, 4).at(col::kWeaponRange, 0, 2)
-                         .set(col::kEntrenchment, 10).set(col::kEra, 30));
+                         .set(col::kEntrenchment, 10).set(col::kEra, 30).at(104, 0, 41).at(104, 1, 7));
     s.rows.push_back(installation(21230, "Missile Silo", 9, 30, 30, 10, 700)
                          .set(col::kPlatforms, 0x10).set(col::kLowLevel, 1)
                          .at(col::kBaseCategory, 0, kCategoryFortified));
@@ -162,7 +164,7 @@ inline void makeDesignsOfferable(std::vector<UnitSection>& sections)
 
 // The field forces that need no research are known to every region from the start
 // (column 86 with level 0): the computer players build them to replace their losses.
-constexpr int kStartingDesigns[] = {100, 110, 200, 300, 400, 410, 600, 610, 620};
+constexpr int kStartingDesigns[] = {100, 110, 200, 300, 400, 410, 600, 610};
 
 inline void makeStartingDesignsAvailable(std::vector<UnitSection>& sections)
 {
@@ -177,10 +179,10 @@ inline void makeStartingDesignsAvailable(std::vector<UnitSection>& sections)
 inline void addMechanismUnitRows(std::vector<UnitSection>& sections)
 {
     makeSettlementsBases(sections);
-    makeDesignsOfferable(sections);
     sections.push_back(baseSection());
     sections.push_back(facilitySection());
     sections.push_back(missileSection());
+    makeDesignsOfferable(sections);
     makeStartingDesignsAvailable(sections);
 }
 
@@ -200,7 +202,7 @@ inline std::string mechanismOrderRows()
 // The world community (the world entity, whose technology level the scenario sets high)
 // knows at the start the technologies the offered designs rest on: their rows carry the
 // start-known flag (0x2). They all lie above the eras any region knows at the start.
-constexpr int kWorldKnownTechnologies[] = {9, 10, 11, 14, 21, 28, 29, 42, 43};
+constexpr int kWorldKnownTechnologies[] = {9, 10, 11, 14, 21, 28, 29, 41, 42, 43};
 
 // A TTR row ("index, ..., flags") with the start-known flag set when the world community
 // knows the technology; other rows as they are.
