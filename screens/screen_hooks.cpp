@@ -22,6 +22,7 @@
 #include "military/unit_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "screens/drop_down.h"
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
@@ -585,6 +586,8 @@ void installScreenHooks()
         registerUnitHooks();
         registerUnitListHooks();
         registerHexMenuHooks();
+        registerDropDownHooks();
+        registerNavigationHooks();
         return true;
     }();
     (void)installed;
