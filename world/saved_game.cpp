@@ -53,8 +53,10 @@ constexpr size_t kMark = 1360, kStateBytes = 1364, kStateFrom = 4, kStateTo = 12
 constexpr uint32_t kMarkValue = 0x31584B44;   // "DKX1"
 // The layout of the region records. 0 (files written before it was recorded): the special
 // programmes' ordered counts and request bits stood in the policy block's bytes 0x108 and
-// 0x110, which the missile settings share; 1: they have bytes of their own.
-constexpr uint32_t kRegionLayoutNow = 1;
+// 0x110, which the missile settings share; 1: they had bytes of their own (0x2BD4, 0x2BD8);
+// 2: they stand in the per-category bytes 0x114..0x117, where the operations page's
+// commands write them.
+constexpr uint32_t kRegionLayoutNow = 2;
 } // namespace head
 static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::kDayFlags);
 
@@ -339,13 +341,20 @@ struct StagedGame {
     UnitIdIndex unitIds;                                   // the units' places by id
 };
 
-// A region record of the first layout: its special programmes move to their own bytes;
-// the bytes they shared keep what the missile settings' commands wrote there.
-void upgradeRegionLayout(Region& region)
+// A region record of an earlier layout: its special programmes' orders and requests join
+// what the operations page's commands put in the per-category bytes (the days' passes read
+// them there); layout 0 kept them in the bytes the missile settings share, which keep what
+// the missile settings' commands wrote there.
+void upgradeRegionLayout(Region& region, uint32_t layout)
 {
     for (RegionBlock* block : {&region.immediate, &region.simulated}) {
-        std::memcpy(block->programmeOrders, block->autoBuildLevels, sizeof block->programmeOrders);
-        block->programmeRequests = block->platformPermission;
+        const uint8_t* orders = layout == 0 ? block->autoBuildLevels : block->formerProgrammeOrders;
+        const uint8_t requests = layout == 0 ? block->platformPermission : block->formerProgrammeRequests;
+        for (int i = 0; i < 3; ++i)
+            block->categoryBytes[i] = uint8_t(std::min(int(block->categoryBytes[i]) + int(orders[i]), 255));
+        block->categoryBytes[kProgrammeRequestEntry] |= uint8_t(requests & 0x7);
+        std::memset(block->formerProgrammeOrders, 0, sizeof block->formerProgrammeOrders);
+        block->formerProgrammeRequests = 0;
     }
 }
 
@@ -369,8 +378,8 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
             return refuse("a region id is out of range or used twice");
         if (region->index != i)
             return refuse("a region record does not carry its index");
-        if (layout == 0)
-            upgradeRegionLayout(*region);
+        if (layout < head::kRegionLayoutNow)
+            upgradeRegionLayout(*region, layout);
         seen[region->id] = 1;
         auto& texts = game.regionTexts[i];
         if (!pool.text(region->regionname, texts[0]))

@@ -336,10 +336,12 @@ TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
     plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
-// Files written before the special programmes had bytes of their own kept them where the
-// missile settings stand: such a file still loads with its programmes, and with the missile
-// settings as the commands left them. A file of a later layout is refused.
-TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
+// The special programmes stand in the per-category bytes the operations page's commands
+// write. Files of the two earlier layouts kept them elsewhere: where the missile settings
+// stand (layout 0) or in bytes of their own (layout 1); such a file still loads with its
+// programmes added to what the commands wrote, and with the missile settings as the commands
+// left them. A file of a later layout is refused.
+TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
 {
     HeadlessOptions run;
     run.days = 1;
@@ -349,13 +351,15 @@ TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
     RegionBlock& block = world.region(1)->simulated;
     block.autoBuildLevels[0] = 3;   // as the first layout held one programme ordered three times
     block.platformPermission = 0x1F;
-    block.programmeOrders[1] = 1;
-    block.programmeRequests = 0;
+    block.formerProgrammeOrders[2] = 4;   // as the second layout held one ordered four times
+    block.formerProgrammeRequests = 0x2;
+    block.categoryBytes[1] = 1;            // ordered on the operations page
+    block.categoryBytes[kProgrammeRequestEntry] = 0;
     ASSERT_EQ(saveGameFile(world, "part"), S_OK);
     std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     constexpr size_t kLayoutWord = 1556;
-    ASSERT_EQ(get32(bytes, kLayoutWord), 1u);
+    ASSERT_EQ(get32(bytes, kLayoutWord), 2u);
     const auto write = [&](uint32_t layout) {
         std::vector<uint8_t> copy = bytes;
         poke<uint32_t>(copy, kLayoutWord, layout);
@@ -363,20 +367,26 @@ TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
             .write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
     };
 
+    const auto programmes = [](const RegionBlock& b) {
+        return std::array<uint8_t, 4>{b.categoryBytes[0], b.categoryBytes[1], b.categoryBytes[2],
+                                      b.categoryBytes[kProgrammeRequestEntry]};
+    };
     ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
-    const RegionBlock& now = world.region(1)->simulated;
-    EXPECT_EQ(std::to_array(now.programmeOrders), (std::array<uint8_t, 4>{0, 1, 0, 0}));
-    EXPECT_EQ(now.programmeRequests, 0);
+    EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 0, 0}));
+
+    write(1);
+    ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
+    EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 4, 0x2}));
+    EXPECT_EQ(world.region(1)->simulated.formerProgrammeOrders[2], 0);
 
     write(0);
     ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
     const RegionBlock& old = world.region(1)->simulated;
-    EXPECT_EQ(std::to_array(old.programmeOrders), (std::array<uint8_t, 4>{3, 0, 0, 0}));
-    EXPECT_EQ(old.programmeRequests, 0x1F);
+    EXPECT_EQ(programmes(old), (std::array<uint8_t, 4>{3, 1, 0, 0x7}));
     EXPECT_EQ(old.autoBuildLevels[0], 3);
     EXPECT_EQ(old.platformPermission, 0x1F);
 
-    write(2);
+    write(3);
     const uint64_t hash = worldStateHash(world);
     EXPECT_EQ(loadGameFile(world, "old", false), E_FAIL);
     EXPECT_EQ(worldStateHash(world), hash);

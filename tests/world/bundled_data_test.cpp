@@ -351,7 +351,8 @@ TEST(WorldGenerator, WritesTheCommittedFilesAgain)
     ASSERT_TRUE(worldgen::writeWorldFiles(worldgen::generate(worldgen::bundledParams()), "Sixteen Realms",
                                           "SixteenRealms", true));
     for (const char* file : {"MAPS/SixteenRealms.MAPX", "SCENARIOQV/Sixteen Realms.Scenario",
-                             "SCENARIOQV/Gaiaworld - No Units.Scenario", "Localize/LOCALEN/LocalText.CSV"}) {
+                             "SCENARIOQV/Gaiaworld - No Units.Scenario", "Localize/LOCALEN/LocalText.CSV",
+                             "INI/UNITS.CSV", "INI/ORDERS.CSV", "INI/TTR.CSV"}) {
         SCOPED_TRACE(file);
         const std::string made = fileBytes(folder / file);
         ASSERT_FALSE(made.empty());
