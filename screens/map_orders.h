@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "mapview/map_orders.h"
+#include "world/unit_record.h"
 
+class Coblistbox;
 class CUnitList;
 class World;
 struct Hex;
@@ -70,6 +72,9 @@ void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();
 void showMapPopupMenu();
+// The unit menu's rows switched on (several, with Ctrl held) become the selection: their
+// kinds are marked in the world's kind table and their units selected.
+void chooseUnitMenuRows(Coblistbox& list);
 
 // Selection operations and numbered groups (1..97). A group is in use while a live unit of
 // the local player carries its number.
@@ -90,7 +95,7 @@ std::string unitListName(const World& world, const CUnitList& u);
 void resetUnitGroups();
 // Everything of the map orders back to its start (a game session starts or ends).
 void resetMapOrders();
-constexpr int32_t kLastGroup = 97;
+constexpr int32_t kLastGroup = kLastFormation;
 
 // The cursor hex from a packed position; the cursor on a unit's hex (or its destination) with
 // the view centred there; the first placed unit of a kind on the cursor hex picked; the next

@@ -86,6 +86,17 @@ void installScreenHooks();
 bool screenDataCodeHandled(int code);     // content, state or owner-draw handler, or handled with no action
 bool screenActionCodeHandled(int code);   // activate handler (or another action hook), or handled with no action
 const std::vector<std::string>& hardWiredScreenNames();
+// Every row of the tables as the checker prints it: the kind's name (Content, State, Activate,
+// Changed, DoubleClick, OwnerDraw, Released, QuietData, QuietAction) and the code, by kind
+// and then by code.
+struct ScreenHookRow {
+    const char* kind;
+    int code;
+};
+std::vector<ScreenHookRow> screenHookRows();
+// Whether a code's rows are keyed by the widget's data code (content, state, owner draw,
+// quiet data) rather than its action code.
+bool dataSideHookKind(const char* kind);
 
 // Writes a number or a text into a text widget by its number format (obDatafmt).
 void writeWidgetValue(int32_t integer, float number, const char* text, bool clearEdit, Cobjects& widget);
@@ -119,4 +130,14 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerUnitTypeHooks();       // a unit type's words, pictures and statistics
+void registerResearchFigureHooks(); // the research fields' spending and a research row's figures
+void registerDesignFigureHooks();   // the design pages' products, branch, platforms and counts
+void registerWorldTableHooks();     // order kinds, player slots, the subject hex, the outcome
+void registerFormationHooks();      // formation names, the selection by design, the list choosers
+
+// The flag badge of a region on a picture widget (its flag's cell on the sheet that holds
+// it) with its name (and its leader's, for a region a person leads) as the tooltip.
+void showRegionBadge(HookCall& c, const Region& region);
+void registerNotifyHooks();
 void registerNavigationHooks();   // the navigation and state rows of no other concern
