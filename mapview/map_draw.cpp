@@ -77,13 +77,19 @@ void MapView::draw()
     static RouteFrame routes;
     captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, sessionState().mode == kAppMapEditor, routes);
     const bool squaresInGround = routes.lines.empty() && routes.squares.empty();
-    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols, squaresInGround)) {
+    const auto drawGround = [&](const MapFrame::HexWindow& window) {
+        frame.groundWindow = window;
         // The map's imagery where it has some, else the terrain sheet.
         if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
             drawTerrainLayer(d, frame, gPictures.terrain);
         drawHexGrid(d, frame, symbols, zoom, o);
         if (squaresInGround)
             drawHexSquares(d, frame, symbols, zoom, o);
+        frame.groundWindow = MapFrame::HexWindow{};
+    };
+    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols, squaresInGround) &&
+        !groundCache.scrolled(d, *this, frame, drawGround)) {
+        drawGround(MapFrame::HexWindow{});
         groundCache.kept(d);
     }
     drawRouteLines(d, *this, routes, symbols, gPictures.line);

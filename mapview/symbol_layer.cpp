@@ -254,8 +254,11 @@ void drawHexSquares(Display& d, const MapFrame& frame, Texture* sheet, float z, 
     Texture::restore(sheet);
     if (sheet->texture == 0)
         return;
+    const MapFrame::HexWindow& w = frame.groundWindow;
     for (const MapFrame::Square& s : frame.squares)
-        if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
+        if (s.column < w.firstColumn || s.column >= w.lastColumn || s.row < w.firstRow || s.row >= w.lastRow)
+            continue;
+        else if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
             square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
 }
 
