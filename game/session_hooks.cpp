@@ -213,6 +213,8 @@ void tutorialOpened(HookCall& c)
 
 void leaveGame() { endGameAndRestart(theWorld(), gGameApp, false); }
 
+void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
+
 } // namespace
 
 void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
@@ -271,6 +273,7 @@ void registerSessionHooks()
     addScreenHook(HookKind::Activate, 1606, newScenario);
     addScreenHook(HookKind::DoubleClick, 1605, tutorialOpened);
     setLeaveGameOutlet(leaveGame);
+    setLeaveMenuSessionOutlet(leaveNetwork);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
 }

@@ -17,6 +17,7 @@
 #include "display/interface_pictures.h"
 #include "display/widget_types.h"
 #include "screens/game_app.h"
+#include "screens/game_screen.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/shell_screens.h"
@@ -230,6 +231,9 @@ void department(HookCall& c) { departmentTabChosen(choiceValue(c.widget)); }
 // The start or the menu screen with its frame, then the screen the widget names.
 void showMenuPage(HookCall& c)
 {
+    // Back from the lobby or the multiplayer page leaves the network session first.
+    if (gGameApp.mode == kAppMenus)
+        leaveMenuSession();
     DesktopBoxes& d = desktop();
     Cobjects* box = d.start;
     if (c.widget.obUdef == 0) {
