@@ -81,6 +81,10 @@ HRESULT loadInterfaceTextures() {
         const std::string name = "GRAPHICS\\FLAGBITS" + std::to_string(i) + ".PNG";
         makeOrRestore(gPictures.flags[i], name.c_str(), formatFor(sf::DKBitshires));
     }
+    for (int i = 0; i < kUnitPictureSheets; ++i) {
+        const std::string name = "GRAPHICS\\UNITPIC" + std::to_string(i + 1) + ".PNG";
+        makeOrRestore(gPictures.unitPictures[i], name.c_str(), formatFor(sf::Ubitshires));
+    }
     makeOrRestore(gPictures.cabinet, "GRAPHICS\\CABINET.PNG", plat::kFormatUnknown);
     makeOrRestore(gPictures.avatar, "GRAPHICS\\AVATAR.PNG", plat::kFormatUnknown);
     makeOrRestore(gPictures.background, "GRAPHICS\\BKGND.PNG", formatFor(sf::Loadingbitshires));
@@ -124,6 +128,10 @@ void releasePictures() {
         t = nullptr;
     }
     for (Texture*& t : gPictures.flags) {
+        delete t;
+        t = nullptr;
+    }
+    for (Texture*& t : gPictures.unitPictures) {
         delete t;
         t = nullptr;
     }

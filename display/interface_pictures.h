@@ -12,10 +12,13 @@ struct RegistrySettings;
 constexpr int kInterfaceSheets = 11;
 constexpr int kFlagSheets = 10;
 constexpr int kUnitGroupSheets = 3;
+constexpr int kUnitPictureSheets = 2;
 
 struct InterfacePictures {
     Texture* sheets[kInterfaceSheets] = {};
     Texture* flags[kFlagSheets] = {};
+    // The unit type pictures: page 1 and page 2 ("GRAPHICS\\UNITPIC1.PNG", "UNITPIC2.PNG").
+    Texture* unitPictures[kUnitPictureSheets] = {};
     Texture* cabinet = nullptr;
     Texture* avatar = nullptr;
     Texture* background = nullptr;

@@ -129,6 +129,7 @@ void releaseGameTables(World& world) {
     world.offerLoanCounter = 0;
     std::fill(std::begin(world.sentOffers), std::end(world.sentOffers), SentOffer{});
     world.sentOfferNext = 0;
+    world.freeKindNames();
     // Regions, market, units, news, research, events, queued commands, lookup caches and
     // the world state.
     world.freeSlots();

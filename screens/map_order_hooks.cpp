@@ -23,6 +23,7 @@
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_selection.h"
 #include "world/localized_texts.h"
 #include "world/player_slots.h"
 #include "world/region.h"
@@ -213,6 +214,14 @@ void targetList(HookCall& c)
 }
 
 // The unit menu: the player's units on the cursor hex, and "all" first when there are several.
+// Its rows stand for kinds of the world's kind table: row k is the menu's k-th unit, kept
+// here by handle, so that a choice of several rows selects them through the kind list.
+std::vector<uint32_t>& unitMenuUnits()
+{
+    static std::vector<uint32_t> units;
+    return units;
+}
+
 void ownUnitList(HookCall& c)
 {
     Coblistbox* rows = beginRows(c);
@@ -220,16 +229,41 @@ void ownUnitList(HookCall& c)
         return;
     World& world = theWorld();
     Coblistbox& list = *rows;
-    const std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, true);
+    std::vector<CUnitList*> units = hexUnitsShown(world, world.cursorHex, true);
+    if (units.size() > size_t(kKindEntries))
+        units.resize(size_t(kKindEntries));
     const int32_t width = std::max(list.obRect[2] - list.obRect[0], 200);
     if (units.size() > 1) {
-        static CHap* all = findScreen("POPUPMENUMAPU_A");
-        if (all != nullptr)
+        if (CHap* all = findScreen("POPUPMENUMAPU_A"); all != nullptr)
             list.addPanelRow(width, kAllUnitsRow, false, false, true, all);
     }
-    fillUnitRows(list, world, units, false);
+    std::vector<uint32_t>& kept = unitMenuUnits();
+    kept.clear();
+    for (CUnitList* u : units) {
+        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(kept.size()), 0, false);
+        kept.push_back(u->handle);
+    }
     list.restoreSelection(false);
     list.stackRows(width, c.panel.root, false);
+}
+
+void unitMenuReady(HookCall& c)
+{
+    c.panel.showValue = 1926;
+    c.widget.obFlags &= ~0x10u;
+    if (c.list != nullptr)
+        c.list->rowFlags &= ~0x10u;
+}
+
+// The unit menu's per-kind step: the unit its row k stands for.
+void addMenuUnit(World& world, int kind)
+{
+    const std::vector<uint32_t>& kept = unitMenuUnits();
+    if (kind < 0 || size_t(kind) >= kept.size())
+        return;
+    CUnitList* u = world.unitFromHandle(kept[size_t(kind)]);
+    if (u != nullptr && unitLive(*u) && u->owner == world.state.localRegion)
+        addUnitToSelection(*u);
 }
 
 // The hex panel's unit list.
@@ -428,25 +462,26 @@ void targetChosen(HookCall& c)
     clearUnitSelection();
 }
 
-// The unit menu's choice: one unit, or every own unit of the hex; Ctrl keeps the menu open
-// for more choices.
+// The unit menu's choice: "all" takes every row; with Ctrl held the menu stays open for more
+// rows; otherwise the rows switched on are selected and the menu closes.
 void unitChosen(HookCall& c)
 {
     bool has = false;
     const int32_t row = chosenRow(c, has);
-    if (!has)
+    if (!has || c.list == nullptr)
         return;
-    World& world = theWorld();
+    c.keepOpen = true;
     if (row == kAllUnitsRow) {
+        c.list->selected->obState &= ~wstate::kOn;
         clearUnitSelection();
-        for (CUnitList* u : hexUnitsShown(world, world.cursorHex, true))
-            selectUnit(u, false, false);
-        applySelection(true);
+        selectTypesFromList(1, *c.list, &addMenuUnit);
+    } else if (gGameApp.keyHeld(17)) {
         return;
+    } else {
+        clearUnitSelection();
+        selectTypesFromList(0, *c.list, &addMenuUnit);
     }
-    selectUnit(world.unitFromHandle(uint32_t(row)), false, true);
-    if (gGameApp.keyHeld(17))
-        c.keepOpen = true;
+    c.panel.closePopup(false);
 }
 
 void cancelOrders(HookCall&)
@@ -703,6 +738,7 @@ void registerMapOrderHooks()
     addScreenHook(HookKind::Content, 1358, underWorldLock<freeOrderKindList>);
     addScreenHook(HookKind::Content, 1927, underWorldLock<targetList>);
     addScreenHook(HookKind::Content, 1926, underWorldLock<ownUnitList>);
+    addScreenHook(HookKind::State, 1926, unitMenuReady);
     addScreenHook(HookKind::Content, 1298, underWorldLock<hexUnitList>);
     addScreenHook(HookKind::Content, 1022, underWorldLock<hexTitle>);
     addScreenHook(HookKind::Content, 1297, underWorldLock<hexPanelShown>);

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/log.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
@@ -17,13 +19,19 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "military/unit_types.h"
+#include "nation/news.h"
+#include "nation/offers.h"
+#include "screens/drop_down.h"
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
+#include "screens/map_orders.h"
 #include "screens/screen_state.h"
 #include "screens/tutorial.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 
 namespace {
@@ -72,15 +80,78 @@ Region* ownerOf(World& world, const Hex* hex, bool second)
     return hex != nullptr ? world.region(second ? hex->secondRegion : hex->owner) : nullptr;
 }
 
-// The number, hex and region selectors of the content hook.
-void chooseSubjects(HookCall& c)
+// A selector value the frame does not know is logged once per selector and value, and
+// selects nothing (a region selector falls back as a missing region does).
+void unknownSelector(int which, int32_t value)
+{
+    static std::set<std::pair<int, int32_t>> logged;
+    if (logged.insert({which, value}).second)
+        writeLog(gAppWindow, "Screens: %s selector %d is not known; it selects nothing\n",
+                 which == 0 ? "region" : which == 1 ? "number" : "hex", int(value));
+}
+
+// A number standing for a unit (a slot subject, the popup subject, a panel's value): the
+// handle of a unit record, none for 0 or a handle that names no unit.
+CUnitList* unitOfNumber(World& world, int32_t number)
+{
+    return number > 0 ? world.unitFromHandle(uint32_t(number)) : nullptr;
+}
+
+// A number standing for a hex: a packed position (column low, row high), none for 0 or off
+// the map.
+Hex* hexOfNumber(World& world, int32_t number)
+{
+    return number != 0 ? world.hexAt(packedHexX(uint32_t(number)), packedHexY(uint32_t(number))) : nullptr;
+}
+
+// The first placed unit of class `cls` on the cursor hex that the local player may see there.
+CUnitList* placedUnitOfClass(World& world, int32_t cls, const UnitType*& type)
+{
+    type = nullptr;
+    const Hex* hex = world.cursorHex;
+    if (hex == nullptr)
+        return nullptr;
+    const bool own = hex->owner == world.state.localRegion;
+    plat::Lock lock(world.hexUnitLock);
+    for (CUnitList* u = world.unitFromHandle(hex->units); u != nullptr; u = u->nextInHex) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if ((u->stateFlags & (kUnitPlaced | kUnitRemoved)) != kUnitPlaced || t == nullptr || u->kind != cls)
+            continue;
+        if (!own && (u->stateFlags & kUnitPending))
+            continue;
+        type = t;
+        return u;
+    }
+    return nullptr;
+}
+
+// The packed hex a unit stands on (its carrier's when carried), x wrapped to the map.
+uint32_t unitHexWrapped(const World& world, const CUnitList& u)
+{
+    const CUnitList* at = u.carrier != nullptr ? u.carrier : &u;
+    int x = packedHexX(at->position);
+    if (world.header.width > 0)
+        x = ((x % world.header.width) + world.header.width) % world.header.width;
+    return at->position != 0 ? packHex(x, packedHexY(at->position)) : 0;
+}
+
+Region* ownerOfPacked(World& world, uint32_t packed)
+{
+    const Hex* hex = packed != 0 ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
+    return hex != nullptr ? world.region(hex->owner) : nullptr;
+}
+
+// The number, hex and region selectors of the content hook, and with `action` those of the
+// action hooks, which differ in a few values (7.131's table).
+void chooseSubjects(HookCall& c, bool action)
 {
     World& world = theWorld();
     ScreenState& s = screenState();
     const ScreenSelection& sel = s.selection;
     const Cobjects& w = c.widget;
     const ContextSlot& slot = s.slots[c.slot];
-    switch (selectorByte(w, 1)) {
+    const int32_t number = selectorByte(w, 1);
+    switch (number) {
     case 0: c.N = w.obUdef; break;
     case 1: c.N = slot.subject; break;
     case 4: c.unitType = sel.pickedUnitType; break;
@@ -91,20 +162,57 @@ void chooseSubjects(HookCall& c)
     case 10: c.N = int32_t(world.state.localRegion); break;
     case 11: c.N = sel.selectedRegion; break;
     case 12: c.N = sel.secondRegion; break;
+    case 13:
+    case 14:
+        // The news screen keeps one chosen item, news or mail.
+        c.news = gNewsScreen.selected;
+        break;
+    case 15: c.unit = unitOfNumber(world, slot.subject); break;
     case 16: c.N = sel.selectedListValue; break;
+    case 88: c.unit = unitOfNumber(world, sel.popupSubject); break;
+    case 89: c.unit = unitOfNumber(world, c.panel.showValue); break;
+    case 96:
+        if (!action) {
+            const UnitType* type = nullptr;
+            placedUnitOfClass(world, sel.popupSubject, type);
+            c.unitType = type;
+        }
+        c.N = sel.popupSubject;
+        break;
     case 97:
     case 98: c.N = sel.popupSubject; break;
     case 99: c.N = c.panel.showValue; break;
-    default: break;
+    default: unknownSelector(1, number); break;
     }
-    switch (selectorByte(w, 2)) {
-    case 0: c.hex = world.cursorHex; break;
-    case 1: c.hex = world.hoverHex; break;
-    default: break;
+    if (c.unit != nullptr && !unitLive(*c.unit))
+        c.unit = nullptr;   // a unit removed since it was chosen is no subject
+    if (!action) {
+        const int32_t hex = selectorByte(w, 2);
+        switch (hex) {
+        case 0: c.hex = world.cursorHex; break;
+        case 1: c.hex = world.hoverHex; break;
+        case 98: c.hex = hexOfNumber(world, sel.popupSubject); break;
+        case 99: c.hex = hexOfNumber(world, c.panel.showValue); break;
+        default: unknownSelector(2, hex); break;
+        }
+        // Derived subjects: the unit's type, else type N. (A code that reads a news item by
+        // its number reads N itself: items are records here, not numbers.)
+        if (c.unit != nullptr)
+            c.unitType = unitTypeById(world, c.unit->unitType);
+        if (c.unitType == nullptr && c.N != 0)
+            c.unitType = unitTypeById(world, c.N);
     }
+    // The region selectors' unit: the subject unit, for the action hooks the slot's subject.
+    const CUnitList* regionUnit = c.unit;
+    if (action && regionUnit == nullptr)
+        regionUnit = unitOfNumber(world, slot.subject);
+    if (regionUnit != nullptr && !unitLive(*regionUnit))
+        regionUnit = nullptr;
     Region* r = nullptr;
     const int highest = int(world.state.highestRegionIndex);
-    switch (selectorByte(w, 0)) {
+    const int32_t regionSelector = selectorByte(w, 0);
+    int first = 0, second = 0;
+    switch (regionSelector) {
     case 0: r = world.region(int(world.state.localRegion)); break;
     case 1: r = world.region(sel.selectedRegion); break;
     case 2: r = world.region(sel.secondRegion); break;
@@ -112,18 +220,62 @@ void chooseSubjects(HookCall& c)
     case 4: r = ownerOf(world, world.hoverHex, false); break;
     case 5: r = ownerOf(world, world.cursorHex, true); break;
     case 6: r = ownerOf(world, world.hoverHex, true); break;
-    case 18: r = ownerOf(world, c.hex, false); break;
+    case 7: break;   // the highlight mark of the state hook: the current region
+    case 11:
+        if (regionUnit != nullptr)
+            r = ownerOfPacked(world, unitHexWrapped(world, *regionUnit));
+        if (r == nullptr && regionUnit != nullptr)
+            r = world.region(0);
+        break;
+    case 12:
+        if (regionUnit != nullptr)
+            r = world.region(regionUnit->owner);
+        break;
+    case 13:
+        if (c.news != nullptr)
+            r = world.region(c.news->holder);
+        break;
+    case 14:
+        if (c.news != nullptr)
+            r = world.region(c.news->sender);
+        break;
+    case 15:
+    case 16:
+        if (c.news != nullptr && CNewsList::regionArguments(*c.news, first, second) >= (regionSelector == 15 ? 1 : 2))
+            r = world.region(regionSelector == 15 ? first : second);
+        break;
+    case 17:
+        if (regionUnit != nullptr) {
+            const uint32_t dest = regionUnit->viewOrder.destHex;
+            r = ownerOfPacked(world, dest != 0 ? dest : unitHexWrapped(world, *regionUnit));
+        }
+        break;
+    case 18:
+        if (!action)
+            r = ownerOf(world, c.hex, false);
+        break;
     case 98: r = world.region(sel.popupSubject); break;
     case 99:
         if (c.panel.showValue <= highest)
             r = world.region(c.panel.showValue);
         break;
-    default: break;
+    default:
+        if (!action || regionSelector < 7)
+            unknownSelector(0, regionSelector);
+        break;
     }
     // world.region() refuses indices outside the table: a selector never reads past it.
     c.region = regionOrFallback(world, r, c.regionIndex);
     s.subjectRegion = c.regionIndex;
     s.panelValue = c.panel.showValue;
+    // The other region of a relation, and the working offer's half toward the selected region
+    // (the half it is asked for while the panel holds a value).
+    const int local = int(world.state.localRegion);
+    c.counterpart = c.regionIndex != local ? local : sel.selectedRegion;
+    if (sel.selectedRegion > 0 && sel.selectedRegion < kMaxRegions) {
+        DipOffer& offer = workingDipOffer(sel.selectedRegion);
+        c.relation = c.panel.showValue != 0 ? &offer.requested : &offer.offered;
+    }
 }
 
 // The content hook: subjects, the code's handler, then the value and the state bits written.
@@ -146,7 +298,7 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     s.currentSlot = k;
     const int32_t subjectBefore = s.slots[k].subject;
     const int32_t selectionBefore = s.slots[k].hasSelection;
-    chooseSubjects(c);
+    chooseSubjects(c, false);
     if (w.obData >= 0 && w.obData <= 2000)
         if (ScreenHook h = findHook(HookKind::Content, w.obData))
             h(c);
@@ -193,8 +345,13 @@ void initWidgetHook(CHap& panel, Cobjects& w)
     if (w.obData >= 0 && w.obData <= 2000)
         if (ScreenHook h = findHook(HookKind::State, w.obData))
             h(c);
-    if (c.text != nullptr && c.result != nullptr)
+    if (c.text != nullptr && c.result != nullptr) {
         writeWidgetValue(kNoInteger, kNoFloat, c.result, false, w);
+        // A widget whose code gives it a text is pressed (an edit takes the keyboard focus)
+        // unless it has the keyboard already.
+        if (!(w.obFlags & (1u << 26)) && !(w.obState & wstate::kFocus))
+            pressWidget(&w, 0, 0, 0);
+    }
     if (c.list != nullptr) {
         if (c.list->headerScreen == nullptr && hasScreenName && w.type == 19)
             c.list->headerScreen = findScreen(recordText(w.obUdefxp));
@@ -237,7 +394,7 @@ void prepareAction(HookCall& c)
     c.slot = k;
     c.S = s.slots[k].subject;
     c.V = s.slots[k].third;
-    chooseSubjects(c);
+    chooseSubjects(c, true);
     if (selectorByte(w, 1) == 1)
         c.N = c.S;
 }
@@ -359,6 +516,12 @@ void writeWidgetValue(int32_t integer, float number, const char* text, bool clea
         case 26: w->setText(formatDuration(float(integer)).c_str(), true); return;
         case 27: w->setText(ordinalText(integer).c_str(), true); return;
         case 30: makeDate(date, uint32_t(integer)); w->setText(formatDateLong(date), true); return;
+        case 31: {
+            makeDate(date, uint32_t(integer));
+            const char* month = date.month >= 1 && date.month <= 12 ? LOCALIZED(monthsinyearsh, date.month - 1) : nullptr;
+            w->setText((std::string(month != nullptr ? month : "") + " " + std::to_string(date.day)).c_str(), true);
+            return;
+        }
         case 32: makeDate(date, uint32_t(integer)); w->setText(formatDateShort(date), true); return;
         case 33: makeDate(date, uint32_t(integer)); w->setText(formatDateNumeric(date), true); return;
         case 34: setNumberText(w, integer, false, 0, nullptr, false, " km/h"); return;
@@ -423,6 +586,8 @@ void installScreenHooks()
         registerUnitHooks();
         registerUnitListHooks();
         registerHexMenuHooks();
+        registerDropDownHooks();
+        registerNavigationHooks();
         return true;
     }();
     (void)installed;

@@ -13,6 +13,8 @@ class Coblistbox;
 class Cobslidebar;
 class Cobstring;
 class CUnitList;
+class CNewsList;
+struct DipOfferHalf;
 struct Hex;
 struct Region;
 struct UnitType;
@@ -40,6 +42,10 @@ struct HookCall {
     Hex* hex = nullptr;
     Region* region = nullptr;       // the subject region (never none during a game)
     int regionIndex = 0;
+    CNewsList* news = nullptr;      // the subject news or mail item
+    int counterpart = 0;            // the other region of a relation: the selected region, or
+                                    // the local player's when the subject region is another's
+    DipOfferHalf* relation = nullptr;   // the working offer's half toward the selected region
 
     // Results.
     int32_t integer = kNoInteger;
@@ -113,3 +119,4 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerNavigationHooks();   // the navigation and state rows of no other concern

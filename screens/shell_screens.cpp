@@ -98,6 +98,8 @@ void buildScreenCache()
         d.gameMap = host("GAME_MAP", d.game);
         d.gameBar = host("GAME_BAR", d.game);
         d.gameTitle = host("GAME_TITLE", d.game);
+        d.gameTools = host("GAME_TOOLS", d.game);
+        d.gameTools->obFlags |= wflag::kNotHit;
         d.gameTutorial = host("GAME_TUTORIAL", d.game);
         d.gameTutorial->obFlags |= wflag::kNotHit;
         d.editorMap = host("EDITOR_MAP", d.editor);
@@ -170,6 +172,7 @@ void showGameScreen()
     showScreenIn("GAM_MAIN", 0, d.gameBar);
     showScreenIn("TITLEBAR", 0, d.gameTitle);
     showGameTitleWidgets(true);
+    showScreenIn("MAPTOOLS", 0, d.gameTools);
     showScreenIn("CHAT", 0, nullptr);
     layoutMapScreen();
 }
@@ -190,6 +193,7 @@ void placeHost(Cobjects* host, const plat::Rect& r)
     host->obState |= wstate::kRedraw;
 }
 
+int32_t rootWidth(const Cobjects* host) { return host->firstChild ? host->firstChild->obRect[2] - host->firstChild->obRect[0] : 0; }
 int32_t rootHeight(const Cobjects* host) { return host->firstChild ? host->firstChild->obRect[3] - host->firstChild->obRect[1] : 0; }
 } // namespace
 
@@ -233,6 +237,9 @@ void layoutMapScreen()
     const int32_t titleHeight = rootHeight(title);
     fitBarToWidth(title->firstChild, w);
     placeHost(title, plat::Rect{0, 0, w, titleHeight});
+    // The map's camera and turn buttons sit over the map's top left corner, under the title.
+    if (!editor && d.gameTools != nullptr)
+        placeHost(d.gameTools, plat::Rect{8, titleHeight + 6, 8 + rootWidth(d.gameTools), titleHeight + 6 + rootHeight(d.gameTools)});
     // The map area lies between the bars.
     placeHost(map, plat::Rect{0, 0, w, h});
     if (gGameApp.mode == kAppGameRunning || editor)
@@ -267,7 +274,7 @@ void clearDesktop()
 {
     DesktopBoxes& d = desktop();
     releaseMapAreaWidget();
-    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.gameTutorial, d.editorMap,
+    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.gameTools, d.gameTutorial, d.editorMap,
                           d.editorBar, d.editorTitle})
         if (box != nullptr)
             while (box->firstChild != nullptr)

@@ -8,6 +8,7 @@
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_services.h"
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
 #include "world/world.h"
@@ -60,16 +61,6 @@ bool selectable(const World& world, const CUnitList& u)
 {
     return unitLive(u) && u.owner == world.state.localRegion && !(u.stateFlags & kUnitPending) &&
            !(u.viewOrder.statusBits & kOrderStatusArriving) && u.carrier == nullptr;
-}
-
-bool inView(const CUnitList& u)
-{
-    const MapView& v = theMapView();
-    const uint32_t hex = unitMapHex(u);
-    if (hex == 0)
-        return false;
-    const float x = hexCentreX(packedHexX(hex)), y = hexCentreY(packedHexX(hex), packedHexY(hex));
-    return x >= v.visibleLeft && x <= v.visibleRight && y >= v.visibleTop && y <= v.visibleBottom;
 }
 
 // Adds a unit to the selection lists: the gathered list always, the selection when the unit
@@ -161,7 +152,7 @@ void selectUnitsBy(int criterion)
             const bool match = criterion <= kAddTypesInView   ? types.test(size_t(u->unitType))
                                : criterion <= kAddClassesInView ? cls >= 0 && classes.test(size_t(cls))
                                                                 : g > 0 && g <= kLastGroup && groups.test(size_t(g));
-            if (!match || ((criterion == kAddTypesInView || criterion == kAddClassesInView) && !inView(*u)))
+            if (!match || ((criterion == kAddTypesInView || criterion == kAddClassesInView) && !unitInMapView(*u)))
                 continue;
             addToSelection(*u);
         }
@@ -169,23 +160,40 @@ void selectUnitsBy(int criterion)
     markSelectedUnits();
 }
 
-void selectTypesFromList(int mode, Coblistbox& list)
+void addUnitsOfKind(World& world, int kind)
+{
+    for (CUnitList* u : unitsOwnedBy(world, int(world.state.localRegion)))
+        if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && selectable(world, *u) && t->classByte == kind)
+            addToSelection(*u);
+}
+
+void addUnitToSelection(CUnitList& unit)
+{
+    if (selectable(theWorld(), unit))
+        addToSelection(unit);
+}
+
+void selectTypesFromList(int mode, Coblistbox& list, KindStep step)
 {
     World& world = theWorld();
-    std::bitset<256> chosen;
+    for (KindEntry& k : world.kinds)
+        k.flags &= ~kKindMarked;
     std::vector<Cobjects*> rows;
-    for (Cobjects* row = list.nextSelectedRow(nullptr); row != nullptr; row = list.nextSelectedRow(row)) {
-        if (row->groupValue == kHeaderRow || row->obUdef < 0 || row->obUdef >= 256)
+    // Mode 1 takes every row of the list; mode 0 the rows switched on, switching them off.
+    for (Cobjects* row = list.rows != nullptr ? list.rows->firstChild : nullptr; row != nullptr; row = row->next) {
+        if (row->obSysuse != 0 || (mode != 1 && !row->on()) || row->groupValue == kHeaderRow || row->obUdef < 0 || row->obUdef >= kKindEntries)
             continue;
-        chosen.set(size_t(row->obUdef));
+        world.kinds[row->obUdef].flags |= kKindMarked;
         rows.push_back(row);
     }
     if (mode == 0)
         for (Cobjects* row : rows)
             list.selectRow(row, false, true);
-    for (CUnitList* u : unitsOwnedBy(world, int(world.state.localRegion)))
-        if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && selectable(world, *u) && chosen.test(t->classByte))
-            addToSelection(*u);
+    if (step == nullptr)
+        step = &addUnitsOfKind;
+    for (int kind = 0; kind < kKindEntries; ++kind)
+        if (world.kinds[kind].flags & kKindMarked)
+            step(world, kind);
     if (!mapOrders().selection.empty()) {
         markSelectedUnits();
         applySelection(true);

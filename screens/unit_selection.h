@@ -9,6 +9,7 @@
 #include "mapview/map_orders.h"
 
 class Coblistbox;
+class CUnitList;
 class World;
 
 // What the selected units share. Each common value is kMixed when the units differ and kNone
@@ -54,7 +55,15 @@ void markSelectedUnits();
 // Drops from a selection list the units that are gone or, for a filter of 0 or more, whose
 // class group differs from it.
 void pruneSelection(std::vector<SelectedUnit>& list, int filter);
-// Chooses units by class from a list whose rows are classes (values below 256; headers and
-// rows not switched on take no part): every own unit of a chosen class is added, and the
-// selection is applied on the units department. Mode 0 also switches the rows off.
-void selectTypesFromList(int mode, Coblistbox& list);
+// The step a kind list runs for each kind chosen: it adds that kind's units to the selection.
+using KindStep = void (*)(World& world, int kind);
+// The default step: every own unit whose type is of the class `kind`.
+void addUnitsOfKind(World& world, int kind);
+// Adds one unit of the local region to the selection (a unit being built or aboard another
+// is not added).
+void addUnitToSelection(CUnitList& unit);
+// Chooses units by kind from a list whose rows stand for kinds (values below 256; headers
+// take no part): the world's kind table marks the kinds of the rows switched on (mode 0,
+// which also switches them off) or of every row (mode 1), the step adds each marked kind's
+// units, and a selection that results is applied on the units department.
+void selectTypesFromList(int mode, Coblistbox& list, KindStep step = nullptr);

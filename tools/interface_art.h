@@ -73,4 +73,8 @@ constexpr int kCursorFrames = 8;
 // flag number n is on sheet n / 40, cell n % 40.
 constexpr int kFlagWidth = 64, kFlagHeight = 48, kFlagColumns = 8, kFlagsPerSheet = 40;
 
+// Unit picture pages GRAPHICS\UNITPIC1.PNG and UNITPIC2.PNG: 256 cells a page, 16 columns
+// x 16 rows of 64 x 48, each picture 62 x 46 inside its cell (bitmap record 10).
+constexpr int kUnitPictureWidth = 64, kUnitPictureHeight = 48, kUnitPictureColumns = 16;
+
 } // namespace interface_art

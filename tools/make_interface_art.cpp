@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/images.h"
 #include "tools/interface_art.h"
+#include "world/unit_types.h"
 
 namespace {
 
@@ -599,6 +600,111 @@ Image flagSheet(int sheet) {
     return im;
 }
 
+// Unit pictures: a frame coloured by where the type fights with a symbol of what it is, one
+// cell per picture number of the bundled unit types (UNITS column 3: the high byte the page,
+// the low byte the cell); the first type of a number chooses its picture.
+enum class UnitGlyph { Link, Settlement, Government, Airfield, Port, Headquarters, Infantry, Motorised, Armour, Aircraft, Ship, Submarine };
+
+UnitGlyph glyphOf(const UnitType& t) {
+    if (t.unitCategory == 9) return UnitGlyph::Link;
+    if ((t.flags2 & 0x40) || t.unitCategory == 8) return UnitGlyph::Settlement;
+    if ((t.flags & 0x8) || (t.flags2 & 0x8)) return UnitGlyph::Port;
+    if ((t.flags2 & 0x100) || (t.flags & 0x100)) return UnitGlyph::Airfield;
+    if (t.flags & 0x1) return UnitGlyph::Government;
+    if (t.col7 == 1) return UnitGlyph::Aircraft;
+    if (t.col7 == 2) return UnitGlyph::Ship;
+    if (t.col7 == 3) return UnitGlyph::Submarine;
+    if (t.col13 <= 1) return UnitGlyph::Headquarters;
+    if (t.unitCategory == 2) return UnitGlyph::Armour;
+    return t.col19 >= 50 ? UnitGlyph::Motorised : UnitGlyph::Infantry;
+}
+
+void unitPicture(Image& im, int l, int t, UnitGlyph g) {
+    const int w = art::kUnitPictureWidth - 2, h = art::kUnitPictureHeight - 2, x0 = l + 1, y0 = t + 1;
+    uint32_t face = argb(255, 86, 104, 62);   // land: olive
+    switch (g) {
+    case UnitGlyph::Aircraft: face = argb(255, 70, 112, 160); break;
+    case UnitGlyph::Ship: face = argb(255, 44, 70, 116); break;
+    case UnitGlyph::Submarine: face = argb(255, 34, 72, 80); break;
+    case UnitGlyph::Link: face = argb(255, 90, 90, 90); break;
+    case UnitGlyph::Settlement: case UnitGlyph::Government: case UnitGlyph::Airfield: case UnitGlyph::Port:
+        face = argb(255, 122, 112, 96); break;
+    default: break;
+    }
+    bevelBox(im, x0, y0, x0 + w, y0 + h, face, 2, true);
+    const uint32_t ink = argb(255, 240, 236, 224), dark = argb(255, 28, 30, 34);
+    const float cx = float(x0) + float(w) / 2, cy = float(y0) + float(h) / 2;
+    const float bl = cx - 18, br = cx + 18, bt = cy - 12, bb = cy + 12;   // the symbol's box
+    auto box = [&] {
+        line(im, {bl, bt}, {br, bt}, 2, ink); line(im, {bl, bb}, {br, bb}, 2, ink);
+        line(im, {bl, bt}, {bl, bb}, 2, ink); line(im, {br, bt}, {br, bb}, 2, ink);
+    };
+    switch (g) {
+    case UnitGlyph::Infantry:
+        box(); line(im, {bl, bt}, {br, bb}, 2, ink); line(im, {bl, bb}, {br, bt}, 2, ink); break;
+    case UnitGlyph::Motorised:
+        box(); line(im, {bl, bt}, {br, bb}, 2, ink); line(im, {bl, bb}, {br, bt}, 2, ink);
+        disc(im, cx - 9, bb + 5, 3.5f, ink); disc(im, cx + 9, bb + 5, 3.5f, ink); break;
+    case UnitGlyph::Armour:
+        box(); disc(im, cx, cy, 8, ink, 2); line(im, {cx - 8, cy - 8}, {cx + 8, cy - 8}, 2, ink);
+        line(im, {cx - 8, cy + 8}, {cx + 8, cy + 8}, 2, ink); break;
+    case UnitGlyph::Headquarters:
+        box(); line(im, {bl, bb}, {bl, bb + 6}, 2, ink); fill(im, int(bl) + 4, int(bt) + 4, int(br) - 4, int(cy), ink);
+        break;
+    case UnitGlyph::Aircraft:
+        polygon(im, {{cx, cy - 16}, {cx + 3, cy - 4}, {cx + 20, cy + 4}, {cx + 3, cy + 2}, {cx + 2, cy + 12}, {cx + 8, cy + 16},
+                     {cx - 8, cy + 16}, {cx - 2, cy + 12}, {cx - 3, cy + 2}, {cx - 20, cy + 4}, {cx - 3, cy - 4}}, ink);
+        break;
+    case UnitGlyph::Ship:
+        polygon(im, {{cx - 24, cy + 2}, {cx + 24, cy + 2}, {cx + 18, cy + 11}, {cx - 20, cy + 11}}, ink);
+        fill(im, int(cx) - 10, int(cy) - 6, int(cx) + 8, int(cy) + 2, ink);
+        fill(im, int(cx) - 3, int(cy) - 14, int(cx) + 1, int(cy) - 6, ink); break;
+    case UnitGlyph::Submarine:
+        polygon(im, {{cx - 24, cy + 4}, {cx - 18, cy - 2}, {cx + 18, cy - 2}, {cx + 24, cy + 4}, {cx + 18, cy + 10},
+                     {cx - 18, cy + 10}}, ink);
+        fill(im, int(cx) - 4, int(cy) - 10, int(cx) + 4, int(cy) - 2, ink);
+        line(im, {cx - 26, cy + 13}, {cx + 26, cy + 13}, 1.5f, lighter(face)); break;
+    case UnitGlyph::Settlement:
+        for (int i = 0; i < 3; ++i) {
+            const float hx = cx - 16 + float(i) * 12, top = cy - 2 - float(i % 2) * 6;
+            fill(im, int(hx) - 5, int(top), int(hx) + 5, int(cy) + 12, ink);
+            polygon(im, {{hx - 7, top + 0.5f}, {hx, top - 7}, {hx + 7, top + 0.5f}}, argb(255, 168, 64, 46));
+        }
+        break;
+    case UnitGlyph::Government:
+        polygon(im, {{cx - 20, cy - 4}, {cx, cy - 16}, {cx + 20, cy - 4}}, ink);
+        for (int i = 0; i < 5; ++i) fill(im, int(cx) - 17 + i * 8, int(cy) - 2, int(cx) - 13 + i * 8, int(cy) + 10, ink);
+        fill(im, int(cx) - 20, int(cy) + 11, int(cx) + 21, int(cy) + 14, ink); break;
+    case UnitGlyph::Airfield:
+        polygon(im, {{cx - 24, cy + 10}, {cx + 14, cy - 14}, {cx + 22, cy - 8}, {cx - 16, cy + 16}}, dark);
+        for (int i = 0; i < 4; ++i) line(im, {cx - 14 + float(i) * 9, cy + 7 - float(i) * 6}, {cx - 10 + float(i) * 9, cy + 5 - float(i) * 6}, 1.5f, ink);
+        break;
+    case UnitGlyph::Port:
+        disc(im, cx, cy - 12, 3.5f, ink, 1.5f); line(im, {cx, cy - 8}, {cx, cy + 13}, 2.5f, ink);
+        line(im, {cx - 8, cy - 4}, {cx + 8, cy - 4}, 2, ink);
+        polygon(im, {{cx - 15, cy + 3}, {cx - 11, cy + 3}, {cx, cy + 11}, {cx + 11, cy + 3}, {cx + 15, cy + 3}, {cx, cy + 15}}, ink);
+        break;
+    case UnitGlyph::Link:
+        polygon(im, {{cx - 8, cy - 16}, {cx + 8, cy - 16}, {cx + 18, cy + 16}, {cx - 18, cy + 16}}, dark);
+        for (int i = 0; i < 3; ++i) fill(im, int(cx) - 1, int(cy) - 13 + i * 11, int(cx) + 2, int(cy) - 7 + i * 11, argb(255, 240, 210, 60));
+        break;
+    }
+}
+
+Image unitPicturePage(int page, const std::vector<UnitType>& types) {
+    Image im = canvas(art::kUnitPictureWidth * art::kUnitPictureColumns, art::kUnitPictureHeight * (256 / art::kUnitPictureColumns));
+    bool drawn[256] = {};
+    for (const UnitType& t : types) {
+        if (t.name == 0) continue;
+        const int onPage = (t.col3 >> 8) == 0 ? 1 : 2, frame = t.col3 & 0xFF;
+        if (onPage != page || drawn[frame]) continue;
+        drawn[frame] = true;
+        unitPicture(im, (frame % art::kUnitPictureColumns) * art::kUnitPictureWidth,
+                    (frame / art::kUnitPictureColumns) * art::kUnitPictureHeight, glyphOf(t));
+    }
+    return im;
+}
+
 // A screen-sized picture: a sky-to-sea gradient over a faint hex grid, with a title.
 Image screenPicture(Face& title, Face& small, bool menu) {
     Image im = canvas(1024, 768);
@@ -795,6 +901,22 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) ok = ok && save(iconSheet(k), "GRAPHICS\\DKBITS" + std::to_string(6 + k) + ".PNG");
     ok = ok && save(backdropTile(), "GRAPHICS\\DKBITSA.PNG");
     for (int s = 0; s < 10; ++s) ok = ok && save(flagSheet(s), "GRAPHICS\\FLAGBITS" + std::to_string(s) + ".PNG");
+    {
+        // The unit types of the bundled rules, read as the game reads them from the source
+        // tree's game folder (the folder written to may hold no rules).
+        std::vector<UnitType> types(kUnitTypeSlots);
+        gLoaderTargets.unitTypes = types.data();
+        plat::setGameFolder(DUNMARK_SOURCE_DIR "/data");
+        const HRESULT read = openDataFile(".CSV", "UNITS");
+        plat::setGameFolder(gameFolder);
+        if (failed(read)) {
+            std::fprintf(stderr, "make_interface_art: INI\\UNITS.CSV cannot be read\n");
+            ok = false;
+        }
+        gLoaderTargets.unitTypes = nullptr;
+        for (int page = 1; page <= 2; ++page)
+            ok = ok && save(unitPicturePage(page, types), "GRAPHICS\\UNITPIC" + std::to_string(page) + ".PNG");
+    }
     ok = ok && save(screenPicture(big, title, false), "GRAPHICS\\BKGND.PNG");
     ok = ok && save(screenPicture(big, title, true), "GRAPHICS\\MENUNEWQV.PNG");
     ok = ok && save(emblemCard(title), "GRAPHICS\\PUBSPLASH.PNG");

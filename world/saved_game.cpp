@@ -59,7 +59,8 @@ static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::k
 constexpr size_t kWorldStateSize = sizeof(WorldState);
 constexpr uint32_t kCellListCounts = 2560;
 constexpr uint32_t kListEntries = 256;
-constexpr size_t kListEntrySize = 32;
+constexpr size_t kListEntrySize = 32;     // the kind table's entries: name (pool offset), flag word, 24 zero bytes
+static_assert(kListEntries == uint32_t(kKindEntries));
 constexpr uint32_t kMaxSavedUnits = 4u << 20;
 static_assert(kMaxSavedUnits <= UnitStore::kCapacity);
 constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
@@ -317,6 +318,8 @@ struct StagedGame {
     std::vector<float> researchFactor;
     std::vector<uint8_t> regionSettings;
     uint8_t localGovType = 0;
+    std::array<std::string, kKindEntries> kindNames;
+    std::array<uint32_t, kKindEntries> kindFlags{};
     std::vector<std::pair<uint16_t, uint8_t>> mergedIds;
     std::vector<std::pair<uint32_t, uint32_t>> hexHeads;   // hex index, first unit's place in `units`
                                                            // (its id until the units are read)
@@ -531,8 +534,15 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     const uint32_t listRecords = get<uint32_t>(headBytes, head::kListRecordCount);
     if (listRecords > (1u << 20) || size_t(listRecords + kListEntries) * kListEntrySize > in.remaining())
         return refuse("the list records run past the block");
-    std::vector<uint8_t> skipped((listRecords + kListEntries) * kListEntrySize);
+    std::vector<uint8_t> skipped(listRecords * kListEntrySize);
     in.bytes(skipped.data(), skipped.size());
+    for (int i = 0; i < kKindEntries; ++i) {
+        uint8_t entry[kListEntrySize];
+        in.bytes(entry, sizeof entry);
+        if (!in.text(get<uint32_t>(entry, 0), game.kindNames[size_t(i)]))
+            return refuse("a kind name lies outside the text pool");
+        game.kindFlags[size_t(i)] = get<uint32_t>(entry, 4);
+    }
 
     if (gSections[kSaveScenarioEvents].reader && !gSections[kSaveScenarioEvents].reader(in, game.commits))
         return refuse("the scheduled events do not fit");
@@ -927,6 +937,11 @@ void commitGame(World& world, StagedGame& game)
     }
     for (const SaveCommit& commit : game.commits)
         commit(world);
+    world.freeKindNames();
+    for (int i = 0; i < kKindEntries; ++i) {
+        world.setKindName(i, game.kindNames[size_t(i)].c_str());
+        world.kinds[i].flags = game.kindFlags[size_t(i)];
+    }
 
     if (game.hasExtension) {
         std::memcpy(world.sentOffers, game.sentOffers.get(), sizeof world.sentOffers);
@@ -1177,8 +1192,14 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     const uint32_t templateCount = b.block.size() > templatesAt ? get<uint32_t>(b.block.data(), templatesAt) : 0;
     if (gSections[kSaveTreatyTables].writer)
         gSections[kSaveTreatyTables].writer(world, b);
-    // 11: the list records (none) and the 256 entries.
-    b.block.resize(b.block.size() + kListEntries * kListEntrySize, 0);
+    // 11: the list records (none) and the 256 entries: the kind table.
+    for (const KindEntry& kind : world.kinds) {
+        uint8_t entry[kListEntrySize] = {};
+        const uint32_t name = b.text(recordText(kind.name));
+        std::memcpy(entry, &name, 4);
+        std::memcpy(entry + 4, &kind.flags, 4);
+        b.bytes(entry, sizeof entry);
+    }
     // 12: the scheduled events.
     const size_t eventsAt = b.block.size();
     if (gSections[kSaveScenarioEvents].writer)

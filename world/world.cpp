@@ -140,6 +140,27 @@ World::~World()
     freeRegions();
     freeTileTable();
     freePersons();
+    freeKindNames();
+}
+
+void World::setKindName(int i, const char* name)
+{
+    if (i < 0 || i >= kKindEntries)
+        return;
+    KindEntry& e = kinds[i];
+    const std::string_view text = name != nullptr ? std::string_view(name) : std::string_view();
+    if (text.empty())
+        freeRecordText(e.name);
+    else
+        replaceRecordText(e.name, text.substr(0, kKindNameMax));
+}
+
+void World::freeKindNames()
+{
+    for (KindEntry& e : kinds) {
+        freeRecordText(e.name);
+        e.flags = 0;
+    }
 }
 
 void World::freeUnits()

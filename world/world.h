@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include "core/calendar.h"
+#include "core/record_text.h"
 #include "world/game_outcome.h"
 #include "world/game_setup.h"
 #include "world/hex.h"
@@ -233,6 +234,15 @@ void resetWorldState(WorldState& state);
 // The first speed level 0..5 whose rate (doubled with the double-speed option) is at or
 // above the current speed; 6 when none is.
 int speedLevelFor(const WorldState& state, const GameOptions& options);
+
+// One entry of the world's kind table: an owned name (0 = none) and a flag word.
+struct KindEntry {
+    TextHandle name = 0;
+    uint32_t flags = 0;
+};
+constexpr int kKindEntries = 256;
+constexpr size_t kKindNameMax = 31;
+constexpr uint32_t kKindMarked = 0x2;      // chosen by the last choice from a kind list
 
 class World;
 // Sets the game speed from a level 0..6 (above 6 counts as 6). Nothing changes while the
@@ -488,6 +498,14 @@ public:
         float politic = 0.0f;
     } setupChoice;
     uint8_t localGovType = 0;              // the local region's government type at the start
+
+    // The kind table: 256 entries the unit screens name and mark (the formations' names, the
+    // kinds a unit menu's choice marks); kept in saved games.
+    KindEntry kinds[kKindEntries]{};
+    // Gives entry i a copy of the name (at most kKindNameMax characters; empty or none
+    // takes the name away). Nothing for an entry outside the table.
+    void setKindName(int i, const char* name);
+    void freeKindNames();
 
     // Fingerprints compared between peers.
     uint32_t terrainFingerprint = 0, technologyFingerprint = 0, unitTypeFingerprint = 0,

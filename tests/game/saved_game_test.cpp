@@ -561,6 +561,36 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
     EXPECT_EQ(loadSavedGame(theWorld(), "ai-good-QV", "", 0), S_OK);
 }
 
+// The kind table's names and flags travel in the game part's 256 entries; a file whose
+// entries are empty, as every file written before the table was kept, loads with none.
+TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    plat::setGameFolder(folder_);
+    ASSERT_EQ(saveGameFile(world, "plain"), S_OK);
+    world.setKindName(3, "Northern Group");
+    world.setKindName(255, std::string(40, 'x').c_str());   // names are kept to 31 characters
+    world.kinds[3].flags = kKindMarked;
+    ASSERT_EQ(saveGameFile(world, "named"), S_OK);
+
+    world.freeKindNames();
+    ASSERT_EQ(loadGameFile(world, "named", false), S_OK);
+    EXPECT_STREQ(recordText(world.kinds[3].name), "Northern Group");
+    EXPECT_EQ(world.kinds[3].flags, kKindMarked);
+    EXPECT_EQ(std::string(recordText(world.kinds[255].name)), std::string(31, 'x'));
+    EXPECT_EQ(world.kinds[4].name, 0u);
+
+    ASSERT_EQ(loadGameFile(world, "plain", false), S_OK);
+    for (const KindEntry& k : world.kinds) {
+        EXPECT_EQ(k.name, 0u);
+        EXPECT_EQ(k.flags, 0u);
+    }
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+}
+
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
 {
     HeadlessOptions run;

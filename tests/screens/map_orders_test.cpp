@@ -20,6 +20,7 @@
 #include "military/hex_units.h"
 #include "military/order_types.h"
 #include "nation/news.h"
+#include "platform/files.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/link_planning.h"
@@ -638,6 +639,64 @@ TEST_F(MapOrders, TheEditorLaysALinkStraightOnTheHexes)
         for (const bool simulated : {false, true})
             EXPECT_NE(improvementNibble(*h, 0, simulated) | improvementNibble(*h, 1, simulated), 0);
     EXPECT_EQ(improvementNibble(*w.hexAt(3, 5), 0, false) | improvementNibble(*w.hexAt(3, 5), 1, false), 0);
+}
+
+// The unit menu's rows stand for kinds of the world's kind table: Ctrl keeps the menu open
+// while rows are chosen, a plain click selects the chosen rows' units and closes it, and
+// "all" takes every row.
+TEST_F(MapOrders, TheUnitMenuSelectsTheChosenRowsThroughTheKindTable)
+{
+    World& w = theWorld();
+    unit(11, kLocal, 2, 2);
+    unit(12, kLocal, 2, 2);
+    unit(13, kLocal, 2, 2);
+    unit(21, kEnemy, 2, 2);
+    w.setCursorHex(2, 2);
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);   // the "all units" row's panel
+    CHap menu;
+    menu.flags |= pflag::kPopupMenu;
+    menu.root = new Cobbox();
+    menu.root->owner = &menu;
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 1926;
+    list->obRect[2] = 200;
+    list->owner = &menu;
+    addChild(list, menu.root);
+    list->buildParts();
+    menu.initWidget(list);
+    EXPECT_EQ(menu.showValue, 1926);
+    menu.fillWidget(list);
+    std::vector<int32_t> rowIds;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+        rowIds.push_back(row->obUdef);
+    ASSERT_EQ(rowIds, (std::vector<int32_t>{-1, 0, 1, 2}));   // "all", then the own units
+    auto rowAt = [&](int i) {
+        Cobjects* row = list->rows->firstChild;
+        while (i-- > 0)
+            row = row->next;
+        return row;
+    };
+
+    gCtrl = true;
+    list->selectRow(rowAt(1), false, true);
+    menu.activateWidget(list);
+    EXPECT_TRUE(selectedUnits().empty());
+    gCtrl = false;
+    list->selectRow(rowAt(3), false, true);
+    menu.activateWidget(list);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 13}));
+    EXPECT_TRUE(w.kinds[0].flags & kKindMarked);
+    EXPECT_FALSE(w.kinds[1].flags & kKindMarked);
+    EXPECT_EQ(list->nextSelectedRow(nullptr), nullptr);
+
+    menu.fillWidget(list);
+    list->selectRow(rowAt(0), false, false);
+    menu.activateWidget(list);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 12, 13}));
+    for (KindEntry& k : w.kinds)
+        k.flags = 0;
+    plat::setGameFolder(previous);
 }
 
 } // namespace

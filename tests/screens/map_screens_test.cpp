@@ -1,0 +1,166 @@
+// The map's panels on a small world: the unit pictures, the units the lists count and show,
+// a type's units counted by what they do, the hex panel's figures against the world's values,
+// and the order panels chosen for the picked unit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/interface_pictures.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
+#include "mapview/map_view.h"
+#include "military/hex_units.h"
+#include "screens/game_app.h"
+#include "screens/game_screen.h"
+#include "screens/list_filter.h"
+#include "screens/map_orders.h"
+#include "screens/screen_hooks.h"
+#include "screens/screen_services.h"
+#include "screens/screen_state.h"
+#include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int kLocal = 1, kOther = 2;
+
+class MapScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installScreenHooks();
+        World& w = theWorld();
+        giveEmptyMap(w, 12, 10);
+        giveComputerRegions(w, 3, kLocal);
+        w.unitTypes.assign(4, UnitType{});
+        w.unitTypes[1].name = newRecordText("Rifles");
+        w.unitTypes[1].col3 = 7;
+        w.unitTypes[2].name = newRecordText("Tanks");
+        w.unitTypes[2].col3 = 0x0105;
+        w.unitTypes[3].name = newRecordText("Depot");
+        resetSessionTables();
+        resetSelectionState();
+        clearCommandQueue(w);
+        gGameApp.mode = kAppGameRunning;
+        panel.root = root = new Cobbox();
+        root->owner = &panel;
+        MapView& v = theMapView();
+        v.visibleLeft = 0.0f;
+        v.visibleTop = 0.0f;
+        v.visibleRight = 80.0f;    // columns 0..3
+        v.visibleBottom = 1000.0f;
+    }
+    void TearDown() override
+    {
+        World& w = theWorld();
+        clearUnitSelection();
+        clearCommandQueue(w);
+        resetSessionTables();
+        gGameApp.mode = kAppMenus;
+        for (UnitType& t : w.unitTypes)
+            freeRecordText(t.name);
+        w.state.localRegion = 0;
+        w.state.highestRegionIndex = 0;
+        w.freeUnits();
+        w.freeSlots();
+        w.freeHexes();
+    }
+    CUnitList& unit(uint32_t id, int owner, int x, int y, int16_t type = 1)
+    {
+        World& w = theWorld();
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = uint8_t(owner);
+        u->unitType = type;
+        u->position = packHex(x, y);
+        CUnitList* stored = w.storeUnit(std::move(u));
+        CLListItem::addsorted(w.units, stored);
+        linkUnitIntoHex(w, *stored);
+        return *stored;
+    }
+    template <class W>
+    W* add(int32_t data, int32_t udef = 0)
+    {
+        auto* w = new W();
+        w->obData = w->obAction = data;
+        w->obUdef = udef;
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    }
+    CHap panel;
+    Cobjects* root = nullptr;
+};
+
+TEST_F(MapScreens, AUnitTypesPictureComesFromItsPageAndFrame)
+{
+    Texture* const pages[2] = {gPictures.unitPictures[0], gPictures.unitPictures[1]};
+    // Stand-ins for the two pages: only their identity is looked at.
+    gPictures.unitPictures[0] = reinterpret_cast<Texture*>(uintptr_t(0x10));
+    gPictures.unitPictures[1] = reinterpret_cast<Texture*>(uintptr_t(0x20));
+    auto* picture = add<Cobddbitmap>(0);
+    setUnitTypePicture(*picture, &theWorld().unitTypes[1]);
+    EXPECT_EQ(picture->u.picture.bitmapstyles[0], kUnitPictureBitmap);
+    EXPECT_EQ(picture->textureOverride[0], gPictures.unitPictures[0]);
+    EXPECT_EQ(picture->u.picture.currframe, 7);
+    setUnitTypePicture(*picture, nullptr, 2);   // by number: the high byte picks page 2
+    EXPECT_EQ(picture->textureOverride[0], gPictures.unitPictures[1]);
+    EXPECT_EQ(picture->u.picture.currframe, 5);
+    setUnitTypePicture(*picture, nullptr, 9);   // no such type: the picture stays
+    EXPECT_EQ(picture->u.picture.currframe, 5);
+    auto* text = add<Cobstring>(0);
+    const uint32_t stateBefore = text->obState;
+    setUnitTypePicture(*text, &theWorld().unitTypes[1]);
+    EXPECT_EQ(text->obState, stateBefore);
+    gPictures.unitPictures[0] = pages[0];
+    gPictures.unitPictures[1] = pages[1];
+}
+
+// The lists count units with a type that are neither removed, placed nor held back; the n-th
+// of them is given only while it stands in the map's view.
+TEST_F(MapScreens, TheNthListedUnitCountsListedUnitsAndShowsThoseInView)
+{
+    World& w = theWorld();
+    unit(10, kLocal, 1, 1).stateFlags |= kUnitRemoved;
+    CUnitList& first = unit(11, kLocal, 1, 1);
+    unit(12, kLocal, 2, 1).stateFlags |= kUnitPlaced;
+    unit(13, kLocal, 2, 1).stateFlags |= kUnitTypeFlag800;
+    unit(14, kLocal, 9, 1);   // out of view
+    CUnitList& third = unit(15, kOther, 3, 1);
+    EXPECT_EQ(nthListedUnit(w, 0), &first);
+    EXPECT_EQ(nthListedUnit(w, 1), nullptr);
+    EXPECT_EQ(nthListedUnit(w, 2), &third);
+    EXPECT_EQ(nthListedUnit(w, 3), nullptr);
+    EXPECT_EQ(nthListedUnit(w, -1), nullptr);
+}
+
+TEST_F(MapScreens, ATypesUnitsOnARegionsHexesAreCountedByWhatTheyDo)
+{
+    World& w = theWorld();
+    w.hexAt(1, 1)->owner = kLocal;
+    w.hexAt(2, 1)->owner = kLocal;
+    w.hexAt(3, 1)->owner = kOther;
+    unit(11, kLocal, 1, 1);                                                  // active
+    unit(12, kOther, 2, 1).viewOrder.statusBits = kOrderStatusReserve;      // in reserve, on the region's hex
+    CUnitList& deployed = unit(13, kLocal, 1, 1);
+    deployed.viewOrder.statusBits = kOrderStatusArriving;
+    deployed.viewOrder.orderFlags = 0x80000000u;
+    unit(14, kLocal, 1, 1).viewOrder.orderFlags = 1u << 29;                 // held
+    unit(15, kLocal, 3, 1);                                                  // another region's hex
+    unit(16, kLocal, 1, 1, 2);                                               // another type
+    unit(17, kLocal, 1, 1).stateFlags |= kUnitRemoved;
+    unit(18, kLocal, 0, 0);                                                  // off the map
+    countUnitsOfTypeByOwner(w, 1, kLocal);
+    const int32_t* n = listFilterState().typeCounts;
+    EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{1, 2, 1, 1}));
+}
+
+} // namespace
