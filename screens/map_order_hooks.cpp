@@ -23,6 +23,7 @@
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_lists.h"
 #include "screens/unit_selection.h"
 #include "world/localized_texts.h"
 #include "world/player_slots.h"
@@ -272,7 +273,19 @@ void hexUnitList(HookCall& c)
     if (beginRows(c) == nullptr)
         return;
     World& world = theWorld();
-    fillUnitRows(*c.list, world, hexUnitsShown(world, c.hex, false), false);
+    const std::vector<CUnitList*> units = hexUnitsShown(world, c.hex, false);
+    // A list asking for them (filter bit 0x4000 of its value) first gets a row for every
+    // formation of the player's units on the hex.
+    if (c.list->obUdef & 0x4000) {
+        bool marked[kLastGroup + 1] = {};
+        for (const CUnitList* u : units)
+            if (u->owner == world.state.localRegion && unitGroup(*u) > 0)
+                marked[unitGroup(*u)] = true;
+        for (int g = 1; g <= kLastGroup; ++g)
+            if (marked[g])
+                c.list->addTextRowCopy(formationRowText(g).c_str(), g, kFormationRowValue, false);
+    }
+    fillUnitRows(*c.list, world, units, false);
     c.list->restoreSelection(false);
     c.list->layoutRows();
 }
