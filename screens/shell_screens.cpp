@@ -143,13 +143,14 @@ void showStartScreen()
 namespace {
 // The title bar's widgets that belong to a running game: the department tabs, the pause and
 // speed buttons and the two-hour clock. The map editor has no departments and no clock.
-void showGameTitleWidgets(bool shown)
+void showGameTitleWidgets(const Cobjects* host, bool shown)
 {
-    CHap* title = findScreen("TITLEBAR");
-    if (title == nullptr || title->root == nullptr)
+    // The title bar placed in the host, never a copy read for the purpose (a run with no
+    // desktop, as the headless game, has none).
+    if (host == nullptr || host->firstChild == nullptr)
         return;
     for (const char* name : {"MAINDEPT", "SPEED0", "SPEEDS", "CLOCK"})
-        if (Cobjects* w = findByName(title->root, name, -1))
+        if (Cobjects* w = findByName(host->firstChild, name, -1))
             setStateBits(w, wstate::kHidden, !shown);
 }
 } // namespace
@@ -158,7 +159,7 @@ void showMainMenu()
 {
     showScreenIn("ME_MAIN", 0, desktop().editorBar);
     showScreenIn("TITLEBAR", 0, desktop().editorTitle);
-    showGameTitleWidgets(false);
+    showGameTitleWidgets(desktop().editorTitle, false);
     gGameOptions.flags3 &= ~optFlags3::brepeatplace;
     layoutMapScreen();
 }
@@ -171,7 +172,7 @@ void showGameScreen()
     DesktopBoxes& d = desktop();
     showScreenIn("GAM_MAIN", 0, d.gameBar);
     showScreenIn("TITLEBAR", 0, d.gameTitle);
-    showGameTitleWidgets(true);
+    showGameTitleWidgets(d.gameTitle, true);
     showScreenIn("MAPTOOLS", 0, d.gameTools);
     showScreenIn("CHAT", 0, nullptr);
     layoutMapScreen();
