@@ -408,11 +408,14 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "days") {
         if (theWorld().state.currentDay >= r.untilDay)
             return true;
-        // A paused game passes no day: said at once (once a speed set by the step before
-        // has had time to arrive), with the popup that keeps it so.
+        // A game a popup keeps paused passes no day: said at once (once a speed set by the
+        // step before has had time to arrive), naming the popup. A game paused otherwise (by
+        // the host of a network game, say) is waited for.
         if (speedWord(theWorld().state) == 0 && waited >= kPausedGraceMs) {
-            error = "the game is paused, no day can pass" + popupsOpen();
-            return false;
+            if (const std::string open = popupsOpen(); !open.empty()) {
+                error = "the game is paused, no day can pass" + open;
+                return false;
+            }
         }
         if (waited >= kDaysWaitMs)
             error = "the days did not pass in time (is the game paused?)";
