@@ -225,6 +225,8 @@ void tutorialOpened(HookCall& c)
 
 void leaveGame() { endGameAndRestart(theWorld(), gGameApp, false); }
 
+void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
+
 } // namespace
 
 void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
@@ -286,6 +288,7 @@ void registerSessionHooks()
     addScreenHook(HookKind::Activate, 1606, newScenario);
     addScreenHook(HookKind::DoubleClick, 1605, tutorialOpened);
     setLeaveGameOutlet(leaveGame);
+    setLeaveMenuSessionOutlet(leaveNetwork);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
 }

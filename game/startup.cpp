@@ -405,6 +405,12 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         }
         break;
     case plat::WM_ACTIVATE:
+        // No frames are drawn while the window is inactive: a tip shown now would stay on
+        // the window until it is active again, so it goes first.
+        if ((wParam & 0xFFFF) == 0 && gGameApp.tooltipShowing) {
+            gGameApp.hideTooltip();
+            gGameApp.runFrame();
+        }
         app.active = 0;
         gDisplay.cursorRun.reset();
         if ((wParam & 0xFFFF) != 0 && gDisplay.resetDevice() >= 0) {

@@ -50,6 +50,9 @@ void MapView::draw()
     const Cobjects* hover = gAppWindow.hoverWidget;
     const bool overMap = hover != nullptr && hover == ui.mapAreaWidget;
     stepZoom(dt, keys.control, overMap, ui.lastMouseX, ui.lastMouseY);
+    // The minimap's rectangle follows the view wherever it moved since the last frame
+    // (scrolling by key, edge or drag, the zoom, a jump to a hex).
+    updateMinimapRect();
 
     if (d.device == nullptr || mapRect.width() <= 0 || mapRect.height() <= 0)
         return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
@@ -27,6 +28,7 @@
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/loans.h"
@@ -1087,9 +1089,14 @@ void sendOffer(HookCall& c)
     offer.fromRegion = uint8_t(local->index);
     offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
     offer.spare = 0;
+    const uint32_t expiry = offer.expiryDay;
     sendDipOffer(world, offer);
     offer.clear();
     gGameApp.closeTransientPopups(0);
+    GameDate date{};
+    makeDate(date, expiry);
+    postScreenStatusLine(std::string("Offer sent to ") + world.region(other)->displayName() + ": the answer comes as mail (it stands until " +
+                         formatDateShort(date) + ")");
 }
 
 // Breaking relations both ways: each side ends its treaties (kind 246) and cancels its loans

@@ -509,6 +509,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
         order.more[0] = 0xFF;
         order.more[1] = 0;
         issueOrderCommand(world, order);
+        ++mapOrders().ordersGiven;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "nation/news.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
@@ -603,8 +604,18 @@ void researchDesign(HookCall& c)
 
 void researchChosenTechnology(HookCall& c)
 {
-    if (c.S > 0)
-        researchTechnology(theWorld(), c.S);
+    if (c.S <= 0)
+        return;
+    World& world = theWorld();
+    const Technology* tech = technologyAt(world, c.S);
+    const Region* r = localRegion();
+    if (tech == nullptr || r == nullptr || tech->knownBy.has(r->index))
+        return;
+    researchTechnology(world, c.S);
+    // The player's status line: the research begun (or taken up again).
+    constexpr int kStatusResearchBegun = 457;
+    const uint32_t args[4] = {uint32_t(c.S), 0, 0, 0};
+    postStatusLine(world, int(world.state.localRegion), kStatusResearchBegun, args, 0);
 }
 
 } // namespace
