@@ -145,7 +145,6 @@ void landListChosen(HookCall& c)
     hexPanelState().landListSwitch = c.widget.getValue() != 0;
 }
 void secondListOn(HookCall& c) { c.on = hexPanelState().secondListSwitch; }
-void secondListChosen(HookCall&) { hexPanelState().secondListSwitch = !hexPanelState().secondListSwitch; }
 
 // Opening a news item marks it read, unless it is one the screens made for the moment.
 void markNewsRead(HookCall& c)
@@ -408,20 +407,6 @@ void supportValue(HookCall& c)
     const uint8_t s = typeBaseCategory(*c.unitType);
     const UnitType* support = unitTypeById(w, (s & 0x8) ? 21004 : 21006);
     c.number = support != nullptr ? typeBuildWorkPerItem(*support) : 0.0f;
-}
-
-// The brush values of the map editor follow the cursor hex's bytes.
-void editorBrushByte(HookCall& c)
-{
-    if (c.hex == nullptr)
-        return;
-    HexPanelState& s = hexPanelState();
-    switch (c.widget.obData) {
-    case 131: c.integer = s.brushOwner = c.hex->owner; break;
-    case 132: c.integer = s.brushLayer = c.hex->unitBits; break;
-    case 133: c.integer = s.brushSecond = c.hex->secondRegion; break;
-    default: break;
-    }
 }
 
 // --- 7.103: readiness -------------------------------------------------------------------------
@@ -706,7 +691,6 @@ void registerHexPanelHooks()
     addScreenHook(HookKind::Content, 51, landListOn);
     addScreenHook(HookKind::Changed, 51, landListChosen);
     addScreenHook(HookKind::Content, 56, secondListOn);
-    addScreenHook(HookKind::Changed, 56, secondListChosen);
     addScreenHook(HookKind::Content, 69, markNewsRead);
     addScreenHooks(HookKind::Content, {81, 83, 87, 91, 92}, overlaySwitch);
     addScreenHook(HookKind::Content, 86, landFacilityRows);
@@ -734,7 +718,6 @@ void registerHexPanelHooks()
     addScreenHooks(HookKind::Content, {128, 129}, combatValueShown);
     addScreenHook(HookKind::Content, 130, facilityCombatValue);
     addScreenHook(HookKind::Content, 178, supportValue);
-    addScreenHooks(HookKind::Content, {131, 132, 133}, editorBrushByte);
 
     addScreenHook(HookKind::Content, 139, readinessButton);
     addScreenHook(HookKind::State, 139, readinessTip);

@@ -13,8 +13,6 @@ struct HexPanelState {
     bool secondListSwitch = false;
     bool spyTargetMode = false;       // the department head names the spy target instead
     uint32_t departmentViewFlags = 0; // bit 1: the department page's second view
-    int32_t brushOwner = 0, brushLayer = 0, brushSecond = 0;   // the editor's brush values the panel set
-    uint32_t rememberedTarget = 0;    // a target hex the order panels remember (packed; 0 none)
     int32_t rallyValue = 0;           // the value the rally-point button sends
     int32_t unitFilter = 0;           // the unit screen's two-state view byte
     int32_t classModes[4] = {};       // the class switch's choice per build branch

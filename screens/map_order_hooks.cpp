@@ -176,6 +176,7 @@ void orderKindList(HookCall& c)
             return;
         }
         list.stackRows(width, c.panel.root, false);
+        sizePanelToList(list, std::min<int>(int(kinds.size()), 11), width);
     } else {
         list.layoutRows();
     }
@@ -600,8 +601,9 @@ void centreSubjectHex(HookCall& c)
 
 void centreSubjectUnit(HookCall& c)
 {
-    if (c.S != 0)
-        centreOnUnit(theWorld().unitFromHandle(uint32_t(c.S)), c.widget.obUdef != 0);
+    CUnitList* u = c.S != 0 ? theWorld().unitFromHandle(uint32_t(c.S)) : c.unit;
+    if (u != nullptr && unitLive(*u))
+        centreOnUnit(u, c.widget.obUdef != 0);
 }
 
 void centreCursor(HookCall&)

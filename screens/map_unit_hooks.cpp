@@ -31,6 +31,7 @@
 #include "screens/shared_values.h"
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
+#include "screens/unit_lists.h"
 #include "screens/unit_presentation.h"
 #include "screens/unit_selection.h"
 #include "world/game_setup.h"
@@ -230,6 +231,8 @@ const CUnitList* firstFacility(World& w, const Hex* hex)
 }
 
 bool slotHasSelection(const HookCall& c) { return screenState().slots[c.slot].hasSelection != 0; }
+// The widget's context: a chosen row in its slot's list, or a unit its selector names.
+bool hasContext(const HookCall& c) { return slotHasSelection(c) || c.unit != nullptr; }
 
 void setFrame(Cobjects& w, int32_t frame)
 {
@@ -286,22 +289,6 @@ void deploymentShown(HookCall& c)
     case 1215: c.shown = (f & 0x20000000u) != 0; break;
     default: break;
     }
-}
-
-// The facility orders of the cursor hex for the picked slot.
-void facilityOrderB(HookCall&)
-{
-    Region* r = localRegion();
-    const uint32_t hex = cursorHexPacked(world());
-    if (r != nullptr && hex != 0)
-        issueRegionCommand(*r, 0x123, uint32_t(selection().pickedUnitClass), 0, hex);
-}
-void facilityOrderA(HookCall&)
-{
-    Region* r = localRegion();
-    const uint32_t hex = cursorHexPacked(world());
-    if (r != nullptr && hex != 0)
-        issueRegionCommand(*r, 0x124, uint32_t(selection().pickedUnitClass), 0, hex);
 }
 
 void fieldableType(HookCall& c)
@@ -422,7 +409,7 @@ void optionBitShown(HookCall& c, uint32_t bit)
 
 void holdWithSelection(HookCall& c)
 {
-    c.shown = slotHasSelection(c);
+    c.shown = hasContext(c);
     c.on = c.unit != nullptr && (c.unit->viewOrder.optionFlags & 0x2000) != 0;
 }
 
@@ -458,9 +445,10 @@ void facilityPriceFigure(HookCall& c)
     World& w = world();
     const UnitType* t = unitTypeById(w, kFacilityPriceType);
     const CUnitList* f = firstFacility(w, c.hex);
-    c.shown = t != nullptr;
-    if (t == nullptr)
+    if (t == nullptr) {
+        c.setText("-");   // no price type in the rules: no price
         return;
+    }
     const float p = facilityPrice(w);
     if (c.widget.obData == 1611) {
         c.integer = int32_t(p * float(typeManpowerPerItem(*t)));
@@ -496,6 +484,7 @@ void cargoIndicator(HookCall& c)
         left += 22;
     if (u->load0 + u->load1 + u->load2 > 0.0f)
         left += 22;
+    c.shown = left != c.widget.obUdef;   // no cargo: no mark
     const int32_t width = c.widget.obRect[2] - c.widget.obRect[0];
     c.widget.obRect[0] = left;
     c.widget.obRect[2] = left + width;
@@ -604,7 +593,11 @@ void productEstimate(HookCall& c)
         c.number = perPeriod(hexProductEstimate(world(), *c.hex, c.widget.obUdef));
 }
 
-void secondListChosenShown(HookCall& c) { c.shown = slotHasSelection(c) && screenState().slots[c.slot].third != 0; }
+void secondListChosenShown(HookCall& c)
+{
+    const Coblistbox* second = registeredUnitList(UnitListRole::Second, c.panel.root);
+    c.shown = slotHasSelection(c) && second != nullptr && second->selected != nullptr && second->selected->groupValue >= 0;
+}
 
 // The rally point of the current build branch: the region's (its immediate block's) table.
 uint32_t rallyPoint(const Region* r)
@@ -670,16 +663,19 @@ void facilityOrFlagShown(HookCall& c)
               }());
 }
 
+// The target hex chosen for the order that waits (the clicked hex once the player asked to
+// pick one); none while no target was asked for.
+uint32_t rememberedTargetHex(World& w) { return mapOrders().targetHexChosen ? cursorHexPacked(w) : 0; }
+
 void rememberedTarget(HookCall& c)
 {
     World& w = world();
-    const uint32_t p = hexPanelState().rememberedTarget;
+    const uint32_t p = rememberedTargetHex(w);
     const Hex* hex = p != 0 ? w.hexAt(packedHexX(p), packedHexY(p)) : nullptr;
     c.on = hex == nullptr;
-    if (hex != nullptr)
-        c.setText(hexNameText(hex, p));
+    c.setText(hex != nullptr ? hexNameText(hex, p) : std::string());
 }
-void rememberedTargetShown(HookCall& c) { c.shown = hexPanelState().rememberedTarget != 0; }
+void rememberedTargetShown(HookCall& c) { c.shown = rememberedTargetHex(world()) != 0; }
 
 void ownedHexShown(HookCall& c)
 {
@@ -717,14 +713,14 @@ void bit16Switched(HookCall& c) { issueUnitFlag(c.unit, 0x15C, 0x10000, c.widget
 void byte3Shown(HookCall& c)
 {
     c.on = false;
-    c.disabled = !slotHasSelection(c);
+    c.disabled = !hasContext(c);
     if (!c.disabled && c.unit != nullptr)
         c.on = (c.unit->viewOrder.targetClassMask & 0x80) != 0;
 }
 void bit16Shown(HookCall& c)
 {
     c.on = false;
-    c.disabled = !slotHasSelection(c);
+    c.disabled = !hasContext(c);
     if (!c.disabled && c.unit != nullptr)
         c.on = (c.unit->viewOrder.optionFlags & 0x10000) != 0;
 }
@@ -746,7 +742,7 @@ void cancelFocusOrder(HookCall& c)
 {
     resetSelectionState();
     World& w = world();
-    const CUnitList* u = c.S > 0 ? w.unitFromHandle(uint32_t(c.S)) : nullptr;
+    const CUnitList* u = c.S > 0 ? w.unitFromHandle(uint32_t(c.S)) : c.unit;
     if (u != nullptr && unitLive(*u))
         issueUnitFlag(u, 0x150, 0, 0);
 }
@@ -861,7 +857,7 @@ void unitFigureSlider(HookCall& c)
     const CUnitList* u = c.unit != nullptr ? c.unit : pickedUnit();
     showFigure(c, u != nullptr ? u->condition : 0.0f, 1.2f);
 }
-void shownWithNumber(HookCall& c) { c.shown = c.N != 0; }
+void shownWithNumber(HookCall& c) { c.shown = c.N != 0 || c.unit != nullptr; }
 
 void initiativePicture(HookCall& c)
 {
@@ -871,10 +867,11 @@ void initiativePicture(HookCall& c)
 }
 void initiativeWord(HookCall& c) { c.setText(LOCALIZED(ordinitiative, std::clamp(c.N + 2, 0, 4))); }
 
+// The unit's count of units destroyed, on a scale of 100.
 void unitWordSlider(HookCall& c)
 {
     const CUnitList* u = c.unit;
-    showFigure(c, u != nullptr ? float(u->serial) : 0.0f, 100.0f);
+    showFigure(c, u != nullptr ? float(u->killCount) : 0.0f, 100.0f);
 }
 
 void statusIcons(HookCall& c)
@@ -890,8 +887,6 @@ void registerMapUnitHooks()
     addScreenHook(HookKind::Content, 1210, notFreeMarker);
     addScreenHook(HookKind::Content, 1211, freeUnitButton);
     addScreenHooks(HookKind::Content, {1212, 1213, 1214, 1215}, deploymentShown);
-    addScreenHook(HookKind::Activate, 1214, facilityOrderB);
-    addScreenHook(HookKind::Activate, 1215, facilityOrderA);
     addScreenHook(HookKind::Content, 1218, fieldableType);
     addScreenHook(HookKind::Content, 1221, hexCrewShown);
     addScreenHook(HookKind::Content, 1222, hexServiceUnitShown);

@@ -31,7 +31,9 @@ std::string formatNumberedName(int32_t number, const char* name)
 
 int politicalClass(float value) { return value < -0.4f ? 0 : value > 0.4f ? 2 : 1; }
 
-float unitRunningCost(World& world, const CUnitList& unit) { return 365.0f * unitDailyUpkeep(world, unit); }
+// The charge the daily military pass books for the unit is a year's figure (the region's
+// upkeep cost sums them), a fifth of it while the unit is in reserve.
+float unitRunningCost(World& world, const CUnitList& unit) { return unitDailyUpkeep(world, unit); }
 
 bool networkSessionIdle()
 {

@@ -18,7 +18,8 @@ std::string ordinalText(int32_t number);
 std::string formatNumberedName(int32_t number, const char* name);
 // 0 below -0.4, 2 above 0.4, else 1.
 int politicalClass(float value);
-// What a unit costs its owner in a year to run (its daily upkeep, a fifth of it in reserve).
+// What a unit costs its owner in a year to run (the upkeep charge the daily military pass books
+// for it, a fifth of it in reserve).
 float unitRunningCost(World& world, const CUnitList& unit);
 // True while the peer session is neither joining a host nor searching for one.
 bool networkSessionIdle();

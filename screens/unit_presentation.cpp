@@ -6,6 +6,7 @@
 #include "screens/duration_text.h"
 #include "military/order_types.h"
 #include "display/widget_list.h"
+#include "display/widget_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
 #include "military/unit_types.h"
@@ -148,10 +149,14 @@ namespace {
 // A status row: the row screen's picture shows the id's icon; its tooltip names it.
 void statusRow(Coblistbox& list, int32_t id)
 {
+    const char* name = LOCALIZED(unitorders, 23 + id);
     Cobjects* row = list.headerScreen != nullptr ? list.addPanelRow(rowWidth(list), id, false, false, true, list.headerScreen)
-                                                 : list.addTextRowCopy(LOCALIZED(unitorders, 23 + id), id, 0, false);
-    if (row != nullptr)
-        setTooltip(row, 0, LOCALIZED(unitorders, 23 + id));
+                                                 : list.addTextRowCopy(name, id, 0, false);
+    if (row == nullptr)
+        return;
+    setTooltip(row, 0, name);
+    if (Cobjects* text = findByName(row, "NAME", -1); text != nullptr && (text->type == 3 || text->type == 17))
+        static_cast<Cobstring*>(text)->setText(name != nullptr ? name : "", false);
 }
 
 void statusText(Coblistbox& list, const std::string& text, int32_t id)
