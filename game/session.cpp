@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "ai/ai_thread.h"
@@ -301,6 +302,27 @@ HRESULT startSessionThreads(World& world, GameApp& app) {
 
 } // namespace
 
+void drawRegionLeaders(World& world) {
+    // A region's draw depends on the people the regions before it took: always in index order.
+    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
+    for (int i = 1; i <= highest; ++i)
+        if (Region* r = world.region(i); r != nullptr && liveStatus(r->status)) initLeaderTable(world, *r);
+}
+
+void previewRegionLeaders(World& world, bool networkGame) {
+    // A scenario read from its file starts as a new world (its region tables are finished by
+    // the merge, not by the load): the session start draws once for it, and once more outside
+    // a network game. The people those draws mark taken are put back for the real draws.
+    const int draws = networkGame ? 1 : 2;
+    const int persons = std::min(world.personCount, kPersonRecords);
+    std::vector<uint8_t> kept(size_t(std::max(persons, 0)) * kPersonRecordSize);
+    for (int p = 0; p < persons; ++p)
+        if (const uint8_t* person = world.person(p)) std::memcpy(&kept[size_t(p) * kPersonRecordSize], person, kPersonRecordSize);
+    for (int d = 0; d < draws; ++d) drawRegionLeaders(world);
+    for (int p = 0; p < persons; ++p)
+        if (uint8_t* person = world.person(p)) std::memcpy(person, &kept[size_t(p) * kPersonRecordSize], kPersonRecordSize);
+}
+
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
     // A host search the multiplayer page started ends with the game.
     gNetStage.stopHostEnumeration();
@@ -349,8 +371,8 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
             static const float kPostTableStart[4] = {0.0f, 0.5f, 0.5f, 0.0f};
             for (int t = 0; t < 4; ++t)
                 for (float& value : r->postTables[t]) value = kPostTableStart[t];
-            if (liveStatus(r->status)) initLeaderTable(world, *r);
         }
+        drawRegionLeaders(world);
     }
 
     if (!fromSave) {
@@ -366,12 +388,12 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
                 std::memset(person + offsetof(PersonRecord, work), 0, sizeof(PersonRecord::work));
             }
         }
+        if (!network) drawRegionLeaders(world);
         // Every peer draws the same party names: the generator is seeded from the set-up.
         SetupRandom random(setup.randomId);
         for (int i = 1; i <= highest; ++i) {
             Region* r = world.region(i);
             if (r == nullptr || !liveStatus(r->status)) continue;
-            if (!network) initLeaderTable(world, *r);
             for (int party = 1; party <= 3; ++party) r->partyNameChoice[party] = static_cast<uint8_t>(random.next() % 5);
             if (r->status == kRegionHuman) r->leader = 0;
         }

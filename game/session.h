@@ -21,6 +21,13 @@ HRESULT loadAndStartGame(World& world, const char* folder);
 // could not be started (the rest of the session is started all the same).
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave);
 
+// Draws the leader and ministers of every live region, in index order (the session start of
+// a new game does it; each draw marks the people it takes).
+void drawRegionLeaders(World& world);
+// Gives every region of the set-up's world the leader the start of a new game will draw for
+// it, so that the set-up pages show each region's own; the people's marks stay as loaded.
+void previewRegionLeaders(World& world, bool networkGame);
+
 // Merges every region whose id carries the merge mark with the members it lists.
 void mergeRegionGroups(World& world);
 void mergeRegionInto(World& world, int id);

@@ -70,6 +70,8 @@ void chooseScenario(const ScenarioRow& row)
     }
     if (failed(applyGameSetup(world, options, row.name.c_str(), false, row.source)))
         writeLog(gAppWindow, "Scenario %s could not be read\n", row.name.c_str());
+    else
+        previewRegionLeaders(world, world.networkSession);
     screenState().selection.selectedRegion = int32_t(world.state.localRegion);
 }
 
@@ -94,6 +96,9 @@ void scenarioList(HookCall& c)
     const int source = app.gameType == 0 ? std::clamp<int>(theWorld().sessionOptions.source, 0, 2) : 0;
     std::vector<FileListRow> files;
     fillFileList(scenarioFolder(app.gameType, source), files, "", ".SCENARIO", true);
+    // The worlds made to be played first, the map editor's empty world (nothing in it is
+    // ever built or fought) last: the first row is the one a new game starts on.
+    std::stable_partition(files.begin(), files.end(), [](const FileListRow& f) { return f.data != kEditorScenario; });
     for (const FileListRow& f : files) {
         rows.push_back(ScenarioRow{f.data, uint8_t(source)});
         list.addTextRowCopy(f.text.c_str(), int32_t(rows.size()), int32_t(rows.size()), false);

@@ -5,12 +5,33 @@
 #include "screens/screen_state.h"
 #include "screens/shell_screens.h"
 #include "screens/tutorial.h"
+#include "world/game_options.h"
+#include "world/session_files.h"
+#include "world/world.h"
 
 void restoreGameScreen()
 {
     showScreenIn("TITLEBAR", kKeepShowValue, desktop().gameTitle);
     layoutMapScreen();
     selectDepartmentPage(screenState().department, true);
+}
+
+bool continueTurn(World& world)
+{
+    WorldState& state = world.state;
+    if (state.gameState != 1 || (state.stateFlags & kStateFlagRunning))
+        return false;
+    // A failed save is logged by the save; the turn runs all the same.
+    saveSessionAs("TurnSave");
+    // A turn of no minutes would never end (the countdown is tested for reaching 0): such a
+    // set-up plays turns of the options' default length, a day.
+    const int32_t length = world.setup.head.turnlength;
+    state.turnCountdown = length > 0 ? length : 1440;
+    state.stateFlags |= kStateFlagRunning;
+    if (state.savedSpeedLevel == 0)
+        state.savedSpeedLevel = 2;
+    setGameSpeed(world, state.savedSpeedLevel, false, gGameOptions);
+    return true;
 }
 
 ScreenInteraction& screenInteraction()

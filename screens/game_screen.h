@@ -9,6 +9,13 @@ class TutorialStep;
 // Shows the title bar, lays out the map screen and selects the current department again.
 void restoreGameScreen();
 
+class World;
+// The next turn of a game played in turns, while none runs: the game is saved as
+// "TurnSave", the turn's countdown starts from the set-up's turn length, the turn is marked
+// running and the game goes on at the chosen speed level (2 when none was chosen). Returns
+// false when it does nothing (not a turn game, or a turn runs).
+bool continueTurn(World& world);
+
 // The game screens' interaction state; the map interaction and the unit panels set it.
 struct ScreenInteraction {
     bool unitSelection = false;    // units are selected

@@ -56,7 +56,6 @@ struct ScreenState {
     int32_t lobbyPage = 0;
     int32_t lobbyStage = 0;
     int32_t mapSetting = 0;         // the options' map setting, copied at game start
-    int chosenSpeed = 1;            // the speed level the speed buttons chose (1..6)
 };
 ScreenState& screenState();
 

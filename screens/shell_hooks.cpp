@@ -16,7 +16,9 @@
 #include "display/interaction.h"
 #include "display/interface_pictures.h"
 #include "display/widget_types.h"
+#include "platform/threads.h"
 #include "screens/game_app.h"
+#include "screens/game_screen.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/shell_screens.h"
@@ -102,11 +104,18 @@ void periodClock(HookCall& c)
 
 void regionName(HookCall& c) { c.setText(c.region != nullptr ? c.region->displayName() : ""); }
 
+// The chosen speed level lives in the world state (a turn that runs out keeps its level
+// there too); the speed widget raises it to at least 1.
+int chosenSpeedLevel()
+{
+    WorldState& state = theWorld().state;
+    state.savedSpeedLevel = uint8_t(std::clamp<int>(state.savedSpeedLevel, 1, 6));
+    return state.savedSpeedLevel;
+}
+
 void speedLevel(HookCall& c)
 {
-    ScreenState& s = screenState();
-    s.chosenSpeed = std::max(1, std::min(6, s.chosenSpeed));
-    const int level = s.chosenSpeed;
+    const int level = chosenSpeedLevel();
     Cobjects& w = c.widget;
     if (w.obFlags & wflag::kRadioGroup) {
         w.groupValue = level - 1;
@@ -212,7 +221,7 @@ void fastest(HookCall&) { setSpeed(6); }
 void chooseSpeed(HookCall& c)
 {
     const int level = std::clamp(choiceValue(c.widget) + 1, 1, 6);
-    screenState().chosenSpeed = level;
+    theWorld().state.savedSpeedLevel = uint8_t(level);
     setSpeed(level);
 }
 
@@ -221,7 +230,32 @@ void pauseOrResume(HookCall&)
     if (theWorld().state.speed != 0)
         setSpeed(0);
     else
-        setSpeed(std::max(1, screenState().chosenSpeed));
+        setSpeed(chosenSpeedLevel());
+}
+
+// The next turn of a turn game; the button shows while the game is played in turns, with
+// the time the running turn has left.
+void nextTurn(HookCall&)
+{
+    World& world = theWorld();
+    const plat::Lock lock(world.worldLock);
+    continueTurn(world);
+}
+
+void turnState(HookCall& c)
+{
+    const WorldState& state = theWorld().state;
+    c.shown = state.gameState == 1;
+    const bool running = (state.stateFlags & kStateFlagRunning) != 0;
+    c.disabled = running;
+    if (running) {
+        const int32_t left = std::max<int32_t>(state.turnCountdown, 0);
+        char text[48];
+        std::snprintf(text, sizeof text, "Turn runs: %d:%02d left", int(left / 60), int(left % 60));
+        c.setText(text);
+    } else {
+        c.setText("Next turn");
+    }
 }
 
 // A tab reports its number; the tab strip (a radio group) the number of the tab that is on.
@@ -297,12 +331,14 @@ void registerShellHooks()
     addScreenHook(HookKind::Activate, 1144, fastest);
     addScreenHook(HookKind::Activate, 1301, chooseSpeed);
     addScreenHook(HookKind::Activate, 1302, pauseOrResume);
+    addScreenHook(HookKind::Activate, 1140, nextTurn);
+    addScreenHook(HookKind::Content, 1140, turnState);
     addScreenHook(HookKind::Activate, 680, department);
     addScreenHook(HookKind::Changed, 680, department);
     addScreenHook(HookKind::Activate, 1261, showMenuPage);
     addScreenHook(HookKind::Activate, 1602, showLobbyPage);
 
     for (const char* name : {"HAPCACHE", "TOOLTIP", "FRAME", "MNU_MAIN", "LOB", "GAM_MAIN", "TITLEBAR", "CHAT",
-                             "ME_MAIN", "MULTIWAIT1", "LOB_SCN", "LOB_MUL1"})
+                             "ME_MAIN", "MULTIWAIT1", "LOB_SCN", "LOB_MUL1", "MAPTOOLS"})
         addHardWiredScreen(name);
 }

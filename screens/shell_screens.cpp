@@ -96,6 +96,8 @@ void buildScreenCache()
         d.gameMap = host("GAME_MAP", d.game);
         d.gameBar = host("GAME_BAR", d.game);
         d.gameTitle = host("GAME_TITLE", d.game);
+        d.gameTools = host("GAME_TOOLS", d.game);
+        d.gameTools->obFlags |= wflag::kNotHit;
         d.gameTutorial = host("GAME_TUTORIAL", d.game);
         d.gameTutorial->obFlags |= wflag::kNotHit;
         d.editorMap = host("EDITOR_MAP", d.editor);
@@ -152,6 +154,7 @@ void showGameScreen()
     DesktopBoxes& d = desktop();
     showScreenIn("GAM_MAIN", 0, d.gameBar);
     showScreenIn("TITLEBAR", 0, d.gameTitle);
+    showScreenIn("MAPTOOLS", 0, d.gameTools);
     showScreenIn("CHAT", 0, nullptr);
     layoutMapScreen();
 }
@@ -194,6 +197,9 @@ void layoutMapScreen()
     // The title bar keeps its root widget's size, centred at the top.
     const int32_t titleWidth = rootWidth(title), titleHeight = rootHeight(title);
     placeHost(title, plat::Rect{(w - titleWidth) / 2, 0, (w - titleWidth) / 2 + titleWidth, titleHeight});
+    // The map's camera and turn buttons sit over the map's top left corner, under the title.
+    if (!editor && d.gameTools != nullptr)
+        placeHost(d.gameTools, plat::Rect{8, titleHeight + 6, 8 + rootWidth(d.gameTools), titleHeight + 6 + rootHeight(d.gameTools)});
     // The map area lies between the bars.
     placeHost(map, plat::Rect{0, 0, w, h});
     if (gGameApp.mode == kAppGameRunning || editor)
@@ -227,7 +233,7 @@ void clearDesktop()
 {
     DesktopBoxes& d = desktop();
     releaseMapAreaWidget();
-    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.gameTutorial, d.editorMap,
+    for (Cobjects* box : {d.start, d.menu, d.lobby, d.gameMap, d.gameBar, d.gameTitle, d.gameTools, d.gameTutorial, d.editorMap,
                           d.editorBar, d.editorTitle})
         if (box != nullptr)
             while (box->firstChild != nullptr)

@@ -23,6 +23,7 @@ struct DesktopBoxes {
     Cobjects* gameMap = nullptr;
     Cobjects* gameBar = nullptr;
     Cobjects* gameTitle = nullptr;
+    Cobjects* gameTools = nullptr;      // the map's camera and turn buttons, at the map's top left
     Cobjects* gameTutorial = nullptr;   // the tutorial's panel, over the rest (clicks pass beside it)
     Cobjects* editorMap = nullptr;
     Cobjects* editorBar = nullptr;

@@ -80,6 +80,8 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
         state.lastEventHex = 0;
         state.speed = 0;
         state.lastSpeed = 0;
+        // The speed level this machine's speed buttons chose.
+        state.savedSpeedLevel = 0;
     }
     hasher.add(&state, sizeof state);
     const int highest = static_cast<int>(world.state.highestRegionIndex);

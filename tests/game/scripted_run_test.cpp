@@ -215,6 +215,25 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
 }
 
+// A game played in turns: it waits on its first date until the player asks for the next turn;
+// each turn runs the options' turn length (a day) and stops, three times, saving the game as
+// "TurnSave" at the start of each.
+TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
+{
+    std::ofstream(personalOptions(), std::ios::binary) << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\nopdef_turntype:\t1, \r\n";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/turns.script", output), 0) << output;
+    std::vector<long> minutes;
+    for (size_t at = output.find(" at minute "); at != std::string::npos; at = output.find(" at minute ", at + 1))
+        minutes.push_back(std::stol(output.substr(at + 11)));
+    ASSERT_EQ(minutes.size(), 4u) << output;
+    for (size_t i = 1; i < minutes.size(); ++i)
+        EXPECT_EQ(minutes[i] - minutes[i - 1], 1440) << output;
+    EXPECT_NE(output.find("Mar 2, 2031\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Mar 4, 2031\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "TurnSave-QV.SAV"));
+}
+
 // The first tutorial from the main menu on the bundled tutorial game: each step waits for
 // its own click (the script checks the titles, a wrong click changes nothing), the next
 // tutorial follows, Escape leaves for the main menu. The panel stands in the middle of the

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ai/ai_thread.h"
 #include "game/headless_game.h"
 #include "core/record_text.h"
+#include "game/game_start.h"
 #include "game/session.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
@@ -489,6 +491,33 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 // The started world produces: every region counts its hexes and land, its supply network
 // reaches hexes, the wealth index compares with the world's base, and the hexes it supplies
 // yield goods on the first day.
+// The set-up page shows each region with the leader the game then gives it: the leaders
+// differ between regions, and the started game has the same ones.
+TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.networkMode = kNetworkNone;
+    initSessionOptions(world.sessionOptions);
+    ASSERT_EQ(applyGameSetup(world, world.sessionOptions, HeadlessOptions{}.scenario.c_str(), false, 0), S_OK);
+    previewRegionLeaders(world, false);
+    std::vector<int> shown;
+    std::set<int> different;
+    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+        const Region* r = world.region(i);
+        shown.push_back(r != nullptr ? r->leader : -1);
+        if (r != nullptr) different.insert(r->leader);
+    }
+    EXPECT_GT(different.size(), shown.size() / 2);
+    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+        const Region* r = world.region(i);
+        ASSERT_NE(r, nullptr);
+        if (r->status != kRegionHuman) EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i;
+    }
+}
+
 TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {
     World& world = theWorld();
     ASSERT_EQ(startBundled(), S_OK);

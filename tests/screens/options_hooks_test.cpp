@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/record_text.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "mapview/map_view.h"
@@ -140,6 +142,40 @@ TEST_F(OptionsHooks, ResourceOverlayButtons)
     EXPECT_FALSE(none->on());
     EXPECT_FALSE(shownOn("RESOV3"));
     theMapView().resourceOverlay = 0;
+}
+
+// Every widget of the popup can be seen and clicked: no two widgets shown side by side
+// cover each other, and each lies inside its parent.
+TEST_F(OptionsHooks, NoWidgetOfThePopupCoversAnother)
+{
+    CHap* p = findScreen("POP_SETTINGS");
+    ASSERT_NE(p, nullptr);
+    std::vector<Cobjects*> parents{p->root};
+    while (!parents.empty()) {
+        Cobjects* parent = parents.back();
+        parents.pop_back();
+        const plat::Rect outer = absoluteRect(parent);
+        for (Cobjects* a = parent->firstChild; a != nullptr; a = a->next) {
+            if (a->hidden())
+                continue;
+            parents.push_back(a);
+            const plat::Rect ra = absoluteRect(a);
+            const char* na = recordText(a->obName) ? recordText(a->obName) : "-";
+            EXPECT_TRUE(ra.left >= outer.left && ra.top >= outer.top && ra.right <= outer.right && ra.bottom <= outer.bottom)
+                << na << " lies outside its parent";
+            for (Cobjects* b = a->next; b != nullptr; b = b->next) {
+                if (b->hidden())
+                    continue;
+                const plat::Rect rb = absoluteRect(b);
+                const bool apart = ra.right <= rb.left || rb.right <= ra.left || ra.bottom <= rb.top || rb.bottom <= ra.top;
+                EXPECT_TRUE(apart) << na << " and " << (recordText(b->obName) ? recordText(b->obName) : "-") << " overlap";
+            }
+        }
+    }
+    // The popup fits the smallest window the game opens.
+    const plat::Rect whole = absoluteRect(p->root);
+    EXPECT_LE(whole.right - whole.left, 1024);
+    EXPECT_LE(whole.bottom - whole.top, 768);
 }
 
 TEST(OptionValues, DelaysInSecondsAndSettingNames)
