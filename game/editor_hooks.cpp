@@ -508,7 +508,7 @@ void hexByteTyped(HookCall& c)
 void markerStyle(HookCall& c)
 {
     const int index = c.widget.obAction == 663 ? 4 : c.widget.obAction - 1347;
-    markerStyles()[index] = uint8_t(c.widget.getValue());
+    markerStyles()[index] = uint8_t(choiceValue(c.widget));
     World& w = world();
     if (w.cursorHex == nullptr)
         return;

@@ -8,6 +8,7 @@
 #include "core/record_text.h"
 #include "game/sys_commands.h"
 #include "game/session.h"
+#include "game/setup_hooks.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
@@ -124,6 +125,9 @@ HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, 
     const HRESULT result = startScenarioOrGame(world, options);
     if (failed(result))
         return result;
+    // The person's own choices stand over the scenario's before the peers take the set-up.
+    if (!savedGame)
+        applyChosenSetup(world.setup.head);
 
     if (world.networkSession && gNetStage.sessionActive) {
         // The peers take the set-up, then the name of the game, then the order to load it.

@@ -20,6 +20,7 @@
 #include "game/escape_hooks.h"
 #include "game/chat_hooks.h"
 #include "game/lobby_hooks.h"
+#include "game/setup_hooks.h"
 #include "game/map_hooks.h"
 #include "game/player_sets.h"
 #include "game/session_hooks.h"
@@ -63,6 +64,7 @@ void wireSubsystems()
         registerEscapeHooks();
         registerChatHooks();
         registerLobbyHooks();
+        registerSetupHooks();
         registerEditorHooks();
         registerPlayerSetHooks();
         // A military cue's volume is the shots category's, which the sound system applies.

@@ -529,7 +529,7 @@ void registerEconomyHooks()
     addScreenHooks(HookKind::Content, {505, 877}, productList);
     addScreenHook(HookKind::Content, 873, productionCountList);
 
-    addScreenHook(HookKind::Content, 909, itemTabs);
+    addScreenHooks(HookKind::Content, {901, 909}, itemTabs);
     addScreenHook(HookKind::Changed, 909, itemChosen);
     addScreenHook(HookKind::Changed, 912, taxBurdenChanged);
     addScreenHook(HookKind::Changed, 904, spendingMeanChanged);

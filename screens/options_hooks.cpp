@@ -12,17 +12,21 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "display/panel.h"
+#include "display/display.h"
 #include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
 #include "sound/sound_cues.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
+#include "world/map_markers.h"
 #include "world/peer_session.h"
 #include "world/settings.h"
 #include "world/world.h"
@@ -163,6 +167,58 @@ void saveFolderText(HookCall& c)
 }
 void optionsFileText(HookCall& c) { c.setText(gRegistrySettings.optionsFile); }
 
+// The display's frame-rate counter and the map pictures' detail (a machine setting).
+void frameRateShown(HookCall& c) { c.on = gDisplay.frameRateSwitch != 0; }
+void pictureDetailWord(HookCall& c) { c.setText(LOCALIZED(satres, c.N)); }
+void pictureDetailNow(HookCall& c) { c.setText(LOCALIZED(satres, gRegistrySettings.has(settings_flag::Maptilehires) ? 1 : 0)); }
+// The picture choice that is in force: the display runs in 32-bit colour.
+void colourWord(HookCall& c) { c.setText(LOCALIZED(colordepth, c.N)); }
+void colourNow(HookCall& c) { c.setText(LOCALIZED(colordepth, 1)); }
+void lossWord(HookCall& c) { c.setText(LOCALIZED(ordlosstol, c.N + 2)); }
+void lossAny(HookCall& c) { c.setText(LOCALIZED(ordlosstol, 4)); }
+void unitChoiceWord(HookCall& c) { c.setText(LOCALIZED(milselect, c.N)); }
+void productUnitWord(HookCall& c) { c.setText(LOCALIZED(productsl, c.N)); }
+
+// The settings page's four stored numbers and the order panel's three stored values.
+void settingsNumber(HookCall& c)
+{
+    const int i = c.widget.obData == 1247 ? 0 : c.widget.obData == 1248 ? 1 : c.widget.obData == 1251 ? 2 : 3;
+    c.integer = screenState().settingsValues[i];
+}
+void orderPanelValue(HookCall& c) { c.number = screenState().orderPanelValues[std::clamp(c.widget.obData - 1476, 0, 2)]; }
+void selectedUnitCount(HookCall& c) { c.integer = int32_t(mapOrders().selection.size()); }
+
+// A map marker's settings, the ones a new marker takes (the marker on the clicked hex takes a
+// change too): the buttons show the setting chosen, its word as the tooltip.
+void markerSetting(HookCall& c)
+{
+    const int index = std::clamp(c.widget.obData - 1347, 0, 3);
+    const int32_t value = markerStyles()[index];
+    Cobjects& w = c.widget;
+    w.groupValue = value;
+    if (w.obFlags & wflag::kRadioGroup)
+        for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
+            if (child->obFlags & wflag::kExclusive)
+                setStateBits(child, wstate::kOn, child->obUdef == value);
+    if (w.type == kPictureWidget)
+        w.u.picture.currframe = value;
+    const char* word = index == 0 ? LOCALIZED(selmaxunits, value)
+                       : index == 1 ? LOCALIZED(selairsupport, value)
+                       : index == 2 ? LOCALIZED(autobuild1, value)
+                                    : LOCALIZED(hotspotreq, value);
+    setTooltip(&w, 0, word);
+}
+void markerWord(HookCall& c)
+{
+    switch (c.widget.obData) {
+    case 1351: c.setText(LOCALIZED(selmaxunits, c.N)); break;
+    case 1352: c.setText(LOCALIZED(selairsupport, c.N)); break;
+    case 1353: case 1382: c.setText(LOCALIZED(autobuild1, c.N)); break;
+    case 1383: c.setText(LOCALIZED(autobuild2, c.N)); break;
+    default: c.setText(LOCALIZED(hotspotreq, c.N)); break;
+    }
+}
+
 // Activate.
 
 void toggleOption(HookCall& c)
@@ -173,6 +229,14 @@ void toggleOption(HookCall& c)
     gGameOptions.*(b->word) ^= b->bit;
     if (b->code == 1165)
         gGameOptions.flags3 ^= optFlags3::devshowcodes;
+    // The tilt that follows the zoom: turned off, the map lies flat; either way the zoom is
+    // set again, which tilts the map for its zoom when the option is on.
+    if (b->code == 1173) {
+        MapView& view = theMapView();
+        if (!(gGameOptions.flags1 & optFlags1::bautomappitch))
+            view.tilt = 0.0f;
+        view.setZoom(view.zoom);
+    }
     keepOptionChanges();
 }
 
@@ -262,6 +326,30 @@ void toggleVideoFix(HookCall&)
 {
     gRegistrySettings.set(settings_flag::UseVideofix, !gRegistrySettings.has(settings_flag::UseVideofix));
 }
+
+// The frame-rate counter on or off.
+void toggleFrameRate(HookCall&) { gDisplay.frameRateSwitch = gDisplay.frameRateSwitch != 0 ? 0 : 1; }
+
+// The unit display pair steps (off, off), (on, off), (on, on), (off, on) and back.
+void stepUnitDisplay(HookCall&)
+{
+    const uint32_t on = optFlags0::bunithudon, disc = optFlags0::bunitdiscon;
+    const uint32_t now = gGameOptions.flags0 & (on | disc);
+    const uint32_t next = now == 0 ? on : now == on ? (on | disc) : now == (on | disc) ? disc : 0;
+    gGameOptions.flags0 = (gGameOptions.flags0 & ~(on | disc)) | next;
+    keepOptionChanges();
+}
+
+// The units' size on the map: 1.0, 0.75, 0.5 in turn.
+void stepUnitScale(HookCall&)
+{
+    float& scale = gGameOptions.unitscaleadj;
+    scale = scale <= 0.6f ? 1.0f : scale <= 0.8f ? 0.5f : 0.75f;
+    keepOptionChanges();
+}
+
+// The map pictures' detail, from the next start.
+void choosePictureDetail(HookCall& c) { gRegistrySettings.set(settings_flag::Maptilehires, choiceValue(c.widget) != 0); }
 
 void openSettings(HookCall&)
 {
@@ -412,6 +500,24 @@ void registerOptionsHooks()
     addScreenHook(HookKind::Activate, 1115, openSettings);
     addScreenHook(HookKind::Activate, 1649, openHotkeys);
 
+    addScreenHook(HookKind::Content, 1164, frameRateShown);
+    addScreenHook(HookKind::Activate, 1164, toggleFrameRate);
+    addScreenHook(HookKind::Activate, 1162, stepUnitDisplay);
+    addScreenHook(HookKind::Activate, 1937, stepUnitScale);
+    addScreenHook(HookKind::Activate, 1793, choosePictureDetail);
+    addScreenHook(HookKind::Content, 1794, pictureDetailWord);
+    addScreenHook(HookKind::Content, 1795, pictureDetailNow);
+    addScreenHooks(HookKind::Content, {1805, 1808}, colourWord);
+    addScreenHooks(HookKind::Content, {1806, 1809}, colourNow);
+    addScreenHook(HookKind::Content, 1811, lossWord);
+    addScreenHook(HookKind::Content, 1812, lossAny);
+    addScreenHook(HookKind::Content, 1187, unitChoiceWord);
+    addScreenHook(HookKind::Content, 1271, productUnitWord);
+    addScreenHooks(HookKind::Content, {1247, 1248, 1251, 1252}, settingsNumber);
+    addScreenHooks(HookKind::Content, {1476, 1477, 1478}, orderPanelValue);
+    addScreenHook(HookKind::Content, 1475, selectedUnitCount);
+    addScreenHooks(HookKind::Content, {1347, 1348, 1349, 1350}, markerSetting);
+    addScreenHooks(HookKind::Content, {1351, 1352, 1353, 1354, 1382, 1383}, markerWord);
     addScreenHook(HookKind::Changed, 1201, volumeMoved);
     addScreenHook(HookKind::Changed, 1253, newsLevelMoved);
     addScreenHooks(HookKind::Changed, {1264, 1266}, settingTyped);

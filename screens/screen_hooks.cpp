@@ -22,6 +22,7 @@
 #include "military/unit_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "screens/drop_down.h"
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
 #include "screens/hex_panel_hooks.h"
@@ -581,6 +582,8 @@ void installScreenHooks()
         registerHexMenuHooks();
         registerHexPanelHooks();
         registerMapUnitHooks();
+        registerDropDownHooks();
+        registerNavigationHooks();
         return true;
     }();
     (void)installed;

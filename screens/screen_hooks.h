@@ -119,3 +119,4 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerNavigationHooks();   // the navigation and state rows of no other concern

@@ -35,6 +35,8 @@ TEST(FormatNumber, EveryBandAndFlag) {
         {0, 0, true, true, " - "},
         {500, 1, true, false, "500.0"},
         {1000000000, 0, false, false, "1,000,000,000"},
+        // From a thousand million up every digit shows (the last group too).
+        {1234567890, 0, false, false, "1,234,567,890"},
         {1000000000, 0, true, false, "1,000 M"},
         {1500000000, 0, true, false, "1,500 M"},
         {1500000000, 0, true, true, "1,500 M"},

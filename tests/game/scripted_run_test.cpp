@@ -580,6 +580,9 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
         return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
     };
     ASSERT_FALSE(hashLine(host).empty()) << host;
+    // The difficulty the host chose in the lobby reached the joiner (both play it: the hashes).
+    EXPECT_NE(host.find("Very Hard\n"), std::string::npos) << host;
+    EXPECT_NE(join.find("Very Hard\n"), std::string::npos) << join;
     EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }

@@ -144,38 +144,64 @@ TEST_F(OptionsHooks, ResourceOverlayButtons)
     theMapView().resourceOverlay = 0;
 }
 
-// Every widget of the popup can be seen and clicked: no two widgets shown side by side
-// cover each other, and each lies inside its parent.
-TEST_F(OptionsHooks, NoWidgetOfThePopupCoversAnother)
+// The tilt that follows the zoom: turned off, the map lies flat at once; turned on again, the
+// map tilts for its zoom.
+TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)
 {
-    CHap* p = findScreen("POP_SETTINGS");
-    ASSERT_NE(p, nullptr);
-    std::vector<Cobjects*> parents{p->root};
-    while (!parents.empty()) {
-        Cobjects* parent = parents.back();
-        parents.pop_back();
-        const plat::Rect outer = absoluteRect(parent);
-        for (Cobjects* a = parent->firstChild; a != nullptr; a = a->next) {
-            if (a->hidden())
-                continue;
-            parents.push_back(a);
-            const plat::Rect ra = absoluteRect(a);
-            const char* na = recordText(a->obName) ? recordText(a->obName) : "-";
-            EXPECT_TRUE(ra.left >= outer.left && ra.top >= outer.top && ra.right <= outer.right && ra.bottom <= outer.bottom)
-                << na << " lies outside its parent";
-            for (Cobjects* b = a->next; b != nullptr; b = b->next) {
-                if (b->hidden())
+    MapView& v = theMapView();
+    const MapView saved = v;
+    gGameOptions.flags1 |= optFlags1::bautomappitch;
+    v.minZoom = 0.1f;
+    v.maxZoom = 10.0f;
+    v.setZoom(0.5f);
+    const float tilted = v.tilt;
+    ASSERT_GT(tilted, 0.0f);
+    click("OPT1173");
+    EXPECT_EQ(gGameOptions.flags1 & optFlags1::bautomappitch, 0u);
+    EXPECT_EQ(v.tilt, 0.0f);
+    EXPECT_EQ(v.zoom, 0.5f);
+    click("OPT1173");
+    EXPECT_EQ(v.tilt, tilted);
+    v = saved;
+}
+
+// Every widget of the options' pages, the set-up pages and the map's strip can be seen and
+// clicked: no two widgets shown side by side cover each other, each lies inside its parent,
+// and each page fits the smallest window the game opens.
+TEST_F(OptionsHooks, NoWidgetOfThePagesCoversAnother)
+{
+    for (const char* name : {"POP_SETTINGS", "POP_DISPLAY", "LOB_SCN", "LOB_SETUP", "LOB_SETUPN", "POP_SETUP",
+                             "MAPTOOLS", "OPS2_3B1", "ESC_B1", "POPUPMENU"}) {
+        CHap* p = findScreen(name);
+        ASSERT_NE(p, nullptr) << name;
+        std::vector<Cobjects*> parents{p->root};
+        while (!parents.empty()) {
+            Cobjects* parent = parents.back();
+            parents.pop_back();
+            const plat::Rect outer = absoluteRect(parent);
+            for (Cobjects* a = parent->firstChild; a != nullptr; a = a->next) {
+                if (a->hidden())
                     continue;
-                const plat::Rect rb = absoluteRect(b);
-                const bool apart = ra.right <= rb.left || rb.right <= ra.left || ra.bottom <= rb.top || rb.bottom <= ra.top;
-                EXPECT_TRUE(apart) << na << " and " << (recordText(b->obName) ? recordText(b->obName) : "-") << " overlap";
+                parents.push_back(a);
+                const plat::Rect ra = absoluteRect(a);
+                const char* na = recordText(a->obName) ? recordText(a->obName) : "-";
+                EXPECT_TRUE(ra.left >= outer.left && ra.top >= outer.top && ra.right <= outer.right &&
+                            ra.bottom <= outer.bottom)
+                    << name << ": " << na << " lies outside its parent";
+                for (Cobjects* b = a->next; b != nullptr; b = b->next) {
+                    if (b->hidden())
+                        continue;
+                    const plat::Rect rb = absoluteRect(b);
+                    const bool apart = ra.right <= rb.left || rb.right <= ra.left || ra.bottom <= rb.top || rb.bottom <= ra.top;
+                    EXPECT_TRUE(apart) << name << ": " << na << " and "
+                                       << (recordText(b->obName) ? recordText(b->obName) : "-") << " overlap";
+                }
             }
         }
+        const plat::Rect whole = absoluteRect(p->root);
+        EXPECT_LE(whole.right - whole.left, 1024) << name;
+        EXPECT_LE(whole.bottom - whole.top, 768) << name;
     }
-    // The popup fits the smallest window the game opens.
-    const plat::Rect whole = absoluteRect(p->root);
-    EXPECT_LE(whole.right - whole.left, 1024);
-    EXPECT_LE(whole.bottom - whole.top, 768);
 }
 
 TEST(OptionValues, DelaysInSecondsAndSettingNames)
