@@ -217,8 +217,10 @@ void applySessionDates(World& world) {
     GameSetup& setup = world.setup;
     if ((setup.head.ruleFlags & kRuleKeepDates) == 0) {
         if (setup.startDayNumber != 0) {
-            // The second day field moves with the current day.
-            state.secondDay += setup.startDayNumber - state.currentDay;
+            // The second day field moves with the current day, but only once it holds a day:
+            // shifting a 0 would store "start date minus the local clock's today", which makes
+            // the world depend on the date and time zone of the machine that starts it.
+            if (state.secondDay != 0) state.secondDay += setup.startDayNumber - state.currentDay;
             state.currentDay = setup.startDayNumber;
         }
         state.victoryDay = setup.victoryDayNumber;

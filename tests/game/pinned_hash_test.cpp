@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0xb08081336b2510f8ull;
-constexpr uint64_t kStressFiveDayHash = 0x680cc45a151373acull;
+constexpr uint64_t kBundledYearHash = 0xaeaf5d6494b93447ull;
+constexpr uint64_t kStressFiveDayHash = 0xdc2ca8d22d6a9b43ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
