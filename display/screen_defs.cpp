@@ -496,6 +496,59 @@ std::vector<std::string> screenFilePanelNames(const std::string& text)
     return names;
 }
 
+namespace {
+
+// What a player sees of a widget as its definition stands: not hidden, with an area, and not
+// a null widget that holds nothing.
+bool visibleWidget(const Cobjects& w)
+{
+    if (w.hidden() || w.obRect[2] <= w.obRect[0] || w.obRect[3] <= w.obRect[1])
+        return false;
+    return w.type != 0 || w.firstChild != nullptr;
+}
+
+std::string overlapText(const Cobjects& a, const Cobjects& b)
+{
+    const int32_t left = std::max(a.obRect[0], b.obRect[0]), top = std::max(a.obRect[1], b.obRect[1]);
+    const int32_t right = std::min(a.obRect[2], b.obRect[2]), bottom = std::min(a.obRect[3], b.obRect[3]);
+    if (right <= left || bottom <= top)
+        return "";
+    return widgetLabel(a) + " and " + widgetLabel(b) + " overlap at " + std::to_string(left) + "," +
+           std::to_string(top) + " " + std::to_string(right - left) + "x" + std::to_string(bottom - top);
+}
+
+// The flags as the file holds them (a list box keeps fewer of its own once built).
+bool intendedOverlay(const Cobjects& w) { return (w.persistedFlags() & kIntendedOverlay) != 0; }
+
+} // namespace
+
+std::vector<std::string> panelOverlaps(const CHap& panel)
+{
+    std::vector<std::string> out;
+    if (panel.root == nullptr)
+        return out;
+    auto children = [](const Cobjects& parent, const CHap* owner) {
+        std::vector<const Cobjects*> list;
+        for (const Cobjects* c = parent.firstChild; c != nullptr; c = c->next)
+            if (c->owner == owner && visibleWidget(*c))
+                list.push_back(c);
+        return list;
+    };
+    walkTree(panel.root, -1, [&](Cobjects* w) {
+        if (w->owner != &panel)
+            return;
+        const std::vector<const Cobjects*> list = children(*w, &panel);
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                if (intendedOverlay(*list[i]) || intendedOverlay(*list[j]))
+                    continue;
+                if (std::string t = overlapText(*list[i], *list[j]); !t.empty())
+                    out.push_back(t);
+            }
+    });
+    return out;
+}
+
 std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context)
 {
     std::vector<std::string> out;
@@ -592,6 +645,9 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
             const std::string host = textOf(panel->defaultparhap);
             if (!host.empty() && host != name && !resolves(host))
                 out.push_back(where + "host screen " + host + " is not found by name");
+            if (context.reportOverlaps)
+                for (const std::string& overlap : panelOverlaps(*panel))
+                    out.push_back(where + overlap);
             walkTree(panel->root, -1, [&](Cobjects* w) {
                 if (w->owner != panel)
                     return;   // another panel's tree shown inside this one
@@ -601,6 +657,10 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
                         out.push_back(label + "screen " + ref + " is not found by name");
                 if (ownCodes)
                     return;
+                if (context.dataCodesPlaced != nullptr && w->obData != 0)
+                    context.dataCodesPlaced->insert(w->obData);
+                if (context.actionCodesPlaced != nullptr && w->obAction != 0)
+                    context.actionCodesPlaced->insert(w->obAction);
                 if (w->obData != 0 && context.dataCodeHandled && !context.dataCodeHandled(w->obData))
                     unhandled(label + "data code ", w->obData);
                 if (w->obAction != 0 && context.actionCodeHandled && !context.actionCodeHandled(w->obAction))

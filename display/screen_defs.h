@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/record_text.h"
+
+class CHap;
 
 #pragma pack(push, 1)
 
@@ -115,6 +118,10 @@ constexpr int kScreenNameLength = 12;     // only this many characters take part
 // reach 15 characters ("POPUPMENUMAPU_A").
 constexpr int kPanelNameLength = 15;
 constexpr int32_t kMaxTextCapacity = 4096;
+// A flags bit the toolkit gives no behaviour: the screen's author laid this widget over (or
+// under) its siblings on purpose (alternatives shown one at a time, a label on a picture). The
+// checker's overlap report passes every pair it is part of.
+constexpr uint32_t kIntendedOverlay = 0x2;
 constexpr int32_t kMaxScreenCoordinate = 16384;
 
 struct ScreenProblem {
@@ -156,11 +163,24 @@ struct ScreenCheckContext {
     std::vector<std::string> waitingScreens;
     std::vector<int> waitingCodes;
     std::vector<std::string>* waiting = nullptr;  // where the waiting lines go, when given
+    // Two visible sibling widgets of one panel that overlap (neither marked kIntendedOverlay)
+    // are problems. (A panel shown in a host widget takes the host's children off first.)
+    bool reportOverlaps = true;
+    // Where the codes the checked widgets carry go, when given (the screens with codes of
+    // their own left out).
+    std::set<int>* dataCodesPlaced = nullptr;
+    std::set<int>* actionCodesPlaced = nullptr;
 };
 // Checks every screen file in the screen folder (game form, "HAPSQV\\"): the syntax, the
 // loader's record rules, parents and owners, names past 12 characters, style and bitmap
 // rows, that every screen named by a widget, a panel's host or the code resolves by the
-// find rule (its own file, or the screen cache "HAPCACHE"), and that every data and action
-// code has a handler. Returns "FILE: problem" lines; empty when all is well. Loads the
+// find rule (its own file, or the screen cache "HAPCACHE"), that every data and action
+// code has a handler, and (unless told not to) that no two visible siblings overlap. Returns "FILE: problem" lines; empty when all is well. Loads the
 // screens into the registry and releases them again.
 std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context);
+
+// The overlaps of one panel as the checker reports them ("A and B overlap at X,Y WxH"): pairs
+// of visible children of one parent, both of the panel, neither marked kIntendedOverlay. A
+// widget is visible unless its definition hides it, it has no area or it is an empty null
+// widget.
+std::vector<std::string> panelOverlaps(const CHap& panel);

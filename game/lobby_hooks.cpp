@@ -108,15 +108,20 @@ void shownUnlessClient(HookCall& c) { c.shown = !clientOnly(); }
 
 void sayReady(HookCall&) { gNetStage.setLocalReady(); }
 
-// Activate 1535: the chosen slot takes the chosen region (the host gives it, a client asks).
+// Activate 1535: the chosen slot takes the chosen region (the host gives it, a client asks
+// the host for it for its own slot).
 void takeRegion(HookCall&)
 {
     World& world = theWorld();
     const int region = screenState().selection.selectedRegion;
-    int32_t slot = chosenSlot();
-    if (clientOnly())
-        slot = int32_t(gNetStage.localSlot);
-    if (slot < 1 || slot >= kPlayerSlotCount || world.region(region) == nullptr || region == 0)
+    if (region <= 0 || region > 255 || world.region(region) == nullptr)
+        return;
+    if (clientOnly()) {
+        gNetStage.askForRegion(uint8_t(region));
+        return;
+    }
+    const int32_t slot = chosenSlot();
+    if (slot < 1 || slot >= kPlayerSlotCount)
         return;
     assignRegionToSlot(world, uint32_t(slot), uint8_t(region));
 }

@@ -54,6 +54,8 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
     }
     if (code == kAppChatArrived) onChatArrived(app);
     if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, app, value);
+    if (code == kAppRegionAsked && app.mode.load() == kAppMenus)
+        grantRegionToSlot(world, uint32_t(value >> 8) & 0xFFu, uint8_t(value & 0xFF));
     if (code == kAppSetupArrived && world.setup.head.version != kProgramVersion) showVersionNotice(world);
     app.requestRefresh();
 }

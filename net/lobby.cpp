@@ -90,6 +90,19 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         }
         post(kAppSlotsChanged);
         return S_OK;
+    case kLobbyTakeRegion: {
+        // Only for the sender's own slot; the interface thread answers it (the regions'
+        // slot links are the world's, and the host's own choices are made there too).
+        if (!isHost) return E_FAIL;
+        if (size != sizeof(LobbyWord)) return S_OK;
+        const uint32_t region = messageWord(data, 2);
+        if (sender.slot <= 0 || sender.slot >= kPlayerSlotCount || region == 0 || region > 255) {
+            writeLog(gAppWindow, "NetStage: region %u refused for slot %d\n", region, sender.slot);
+            return E_FAIL;
+        }
+        post(kAppRegionAsked, intptr_t(uint32_t(sender.slot) << 8 | region));
+        return S_OK;
+    }
     case kLobbyReady:
     case kLobbyNotReady: {
         if (!isHost) return E_FAIL;
@@ -207,6 +220,13 @@ HRESULT NetStage::setLocalReady()
     return S_OK;
 }
 
+HRESULT NetStage::askForRegion(uint8_t region)
+{
+    if (isHost || !sessionActive || region == 0) return E_FAIL;
+    const LobbyWord message{kLobbyTakeRegion, sizeof(LobbyWord), region};
+    return sendTo(&message, hostPlayer, true, 0, nullptr);
+}
+
 HRESULT NetStage::setSlotRegion(uint32_t slot, uint8_t region)
 {
     if (!isHost || slot >= uint32_t(kPlayerSlotCount)) return E_FAIL;
@@ -285,4 +305,25 @@ void assignRegionToSlot(World& world, uint32_t slot, uint8_t region)
     }
     chosen->playerSlot = slot;
     net.setSlotRegion(slot, region);
+}
+
+bool grantRegionToSlot(World& world, uint32_t slot, uint8_t region)
+{
+    NetStage& net = gNetStage;
+    if (!net.isHost || slot == 0 || slot >= uint32_t(kPlayerSlotCount)) return false;
+    const Region* chosen = world.region(region);
+    bool person = false, heldByAnother = false;
+    {
+        const plat::Lock hold(net.tableLock());
+        person = world.playerSlots[slot].state == kSlotPerson;
+        for (uint32_t s = 1; s < uint32_t(kPlayerSlotCount); ++s)
+            heldByAnother = heldByAnother ||
+                            (s != slot && world.playerSlots[s].state == kSlotPerson && world.playerSlots[s].region == region);
+    }
+    if (!person || region == 0 || chosen == nullptr || heldByAnother) {
+        writeLog(gAppWindow, "Lobby: slot %u may not take region %u\n", slot, unsigned(region));
+        return false;
+    }
+    assignRegionToSlot(world, slot, region);
+    return true;
 }

@@ -28,6 +28,7 @@ class World;
 // Lobby messages (kind, size, argument; the slot table and the chat packet are longer).
 constexpr uint32_t kLobbySlot = 0x12001;        // host to a joiner: its slot
 constexpr uint32_t kLobbySlotTable = 0x12002;   // host to all: the 32 slot rows
+constexpr uint32_t kLobbyTakeRegion = 0x12003;  // client to host: the sender's slot asks for a region
 constexpr uint32_t kLobbyReady = 0x12004;       // to the host: the sender's slot is ready
 constexpr uint32_t kLobbyNotReady = 0x12005;    // to the host: a slot is not ready
 constexpr uint32_t kLobbyClosed = 0x12006;      // host to all: no more joiners
@@ -132,6 +133,8 @@ public:
     HRESULT removeRemotePlayer(uint32_t id);   // host: the leaving player's slot is free
     HRESULT broadcastSlots();                  // host: the table to everybody
     HRESULT setLocalReady();
+    // A client asks the host for a region for its own slot (the host answers with the table).
+    HRESULT askForRegion(uint8_t region);
     HRESULT setSlotRegion(uint32_t slot, uint8_t region);   // host
     void clearAllReady();                      // host: every slot's choice cleared
     HRESULT closeSession();                    // host: no more joiners
@@ -203,3 +206,7 @@ std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, 
 std::string playerSlotName(const PlayerSlot& row);
 // The lobby's region choice for a slot, keeping regions and slots tied both ways.
 void assignRegionToSlot(World& world, uint32_t slot, uint8_t region);
+// The host's answer to a player who asked for a region for its own slot: the slot must be a
+// person's, the region must exist and no other person may lead it (the host alone takes a
+// region from a person). False when refused, with a log line.
+bool grantRegionToSlot(World& world, uint32_t slot, uint8_t region);

@@ -718,6 +718,12 @@ void underWorldLock(HookCall& c)
 
 } // namespace
 
+void chooseUnitMenuRows(Coblistbox& list)
+{
+    clearUnitSelection();
+    selectTypesFromList(0, list, &addMenuUnit);
+}
+
 // A unit's name in the lists: its custom name, else "3rd Infantry" from its number in its
 // class and its type's name; "[g] " before it for the player's own grouped units.
 std::string unitListName(const World& world, const CUnitList& u)

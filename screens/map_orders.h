@@ -10,6 +10,7 @@
 
 #include "mapview/map_orders.h"
 
+class Coblistbox;
 class CUnitList;
 class World;
 struct Hex;
@@ -70,6 +71,9 @@ void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();
 void showMapPopupMenu();
+// The unit menu's rows switched on (several, with Ctrl held) become the selection: their
+// kinds are marked in the world's kind table and their units selected.
+void chooseUnitMenuRows(Coblistbox& list);
 
 // Selection operations and numbered groups (1..97). A group is in use while a live unit of
 // the local player carries its number.

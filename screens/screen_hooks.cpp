@@ -582,6 +582,7 @@ void installScreenHooks()
         registerHexMenuHooks();
         registerHexPanelHooks();
         registerMapUnitHooks();
+        registerNotifyHooks();
         registerDropDownHooks();
         registerNavigationHooks();
         return true;
@@ -608,3 +609,30 @@ bool screenActionCodeHandled(int code)
 }
 
 const std::vector<std::string>& hardWiredScreenNames() { return tables().screens; }
+
+std::vector<ScreenHookRow> screenHookRows()
+{
+    static const char* const kNames[] = {"Content", "State", "Activate", "Changed", "DoubleClick", "OwnerDraw", "Released"};
+    static_assert(std::size(kNames) == size_t(HookKind::Count));
+    const auto& t = tables();
+    std::vector<ScreenHookRow> rows;
+    for (size_t k = 0; k < size_t(HookKind::Count); ++k) {
+        std::vector<int> codes;
+        for (const auto& [code, handler] : t.byKind[k])
+            codes.push_back(code);
+        std::sort(codes.begin(), codes.end());
+        for (int code : codes)
+            rows.push_back({kNames[k], code});
+    }
+    for (int code : t.quietData)
+        rows.push_back({"QuietData", code});
+    for (int code : t.quietActions)
+        rows.push_back({"QuietAction", code});
+    return rows;
+}
+
+bool dataSideHookKind(const char* kind)
+{
+    const std::string_view k(kind);
+    return k == "Content" || k == "State" || k == "OwnerDraw" || k == "QuietData";
+}

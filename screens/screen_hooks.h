@@ -86,6 +86,17 @@ void installScreenHooks();
 bool screenDataCodeHandled(int code);     // content, state or owner-draw handler, or handled with no action
 bool screenActionCodeHandled(int code);   // activate handler (or another action hook), or handled with no action
 const std::vector<std::string>& hardWiredScreenNames();
+// Every row of the tables as the checker prints it: the kind's name (Content, State, Activate,
+// Changed, DoubleClick, OwnerDraw, Released, QuietData, QuietAction) and the code, by kind
+// and then by code.
+struct ScreenHookRow {
+    const char* kind;
+    int code;
+};
+std::vector<ScreenHookRow> screenHookRows();
+// Whether a code's rows are keyed by the widget's data code (content, state, owner draw,
+// quiet data) rather than its action code.
+bool dataSideHookKind(const char* kind);
 
 // Writes a number or a text into a text widget by its number format (obDatafmt).
 void writeWidgetValue(int32_t integer, float number, const char* text, bool clearEdit, Cobjects& widget);
@@ -119,4 +130,5 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerNotifyHooks();
 void registerNavigationHooks();   // the navigation and state rows of no other concern

@@ -1,37 +1,31 @@
 // check_screens: checks every screen file of a game folder against the rules the screen
 // loader enforces and against the game screens' tables: records that do not parse, parents
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
-// empty, screens named by widgets, hosts and the code that the find rule cannot reach, and
-// data and action codes without a handler. Prints one line per problem (and the known gaps it
+// empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
+// and action codes without a handler, and visible sibling widgets that overlap (unless one
+// is marked as an intended overlay). Prints one line per problem (and the known gaps it
 // waits on); exits 1 when there is any problem, 0 when the folder is clean.
-//   check_screens [--data DIR]
+//   check_screens [--data DIR]              the check
+//   check_screens [--data DIR] --rows       every hook row the game registers, "Kind code" a line
+//   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key
+//                                           or map-menu row reaches, "Kind code" a line
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "display/hotkeys.h"
 #include "display/screen_defs.h"
 #include "game/wiring.h"
 #include "platform/files.h"
+#include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "world/dataload.h"
 
-int main(int argc, char** argv)
+namespace {
+
+ScreenCheckContext gameContext()
 {
-    std::string data = DUNMARK_SOURCE_DIR "/data";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: check_screens [--data DIR]\n");
-            return 2;
-        }
-    }
-    wireSubsystems();
-    plat::setGameFolder(data);
-    if (failed(openDataFile(".CSV", "Styles"))) {
-        std::fprintf(stderr, "check_screens: INI\\Styles.CSV cannot be read\n");
-        return 1;
-    }
     ScreenCheckContext context;
     context.dataCodeHandled = screenDataCodeHandled;
     context.actionCodeHandled = screenActionCodeHandled;
@@ -42,6 +36,78 @@ int main(int argc, char** argv)
     // check fails once one is filled, so the list cannot outlive its gaps.
     context.waitingScreens = {};
     context.waitingCodes = {};
+    return context;
+}
+
+// The action codes a hot key or a row of the map's menus runs.
+std::set<int> keyAndMenuCodes()
+{
+    std::set<int> codes;
+    openDataFile(".CSV", "Hotkeys");
+    openDataFile(".CSV", "MenuMap");
+    for (const auto& mode : gHotkeys)
+        for (const auto& modifier : mode)
+            for (const HotkeyRecord& key : modifier)
+                if (key.action != 0)
+                    codes.insert(key.action);
+    for (const MenuMapEntry& entry : gMenuMap)
+        if (entry.action != 0)
+            codes.insert(entry.action);
+    return codes;
+}
+
+int listUnplaced()
+{
+    ScreenCheckContext context = gameContext();
+    context.reportOverlaps = false;
+    std::set<int> data, actions = keyAndMenuCodes();
+    context.dataCodesPlaced = &data;
+    context.actionCodesPlaced = &actions;
+    checkScreenFolder("HAPSQV\\", context);
+    size_t count = 0;
+    for (const ScreenHookRow& row : screenHookRows()) {
+        const std::set<int>& placed = dataSideHookKind(row.kind) ? data : actions;
+        if (placed.count(row.code) == 0) {
+            std::printf("%s %d\n", row.kind, row.code);
+            ++count;
+        }
+    }
+    std::fprintf(stderr, "check_screens: %zu registered row%s that nothing reaches\n", count, count == 1 ? "" : "s");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data = DUNMARK_SOURCE_DIR "/data";
+    bool rows = false, unplaced = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+            data = argv[++i];
+        } else if (std::strcmp(argv[i], "--rows") == 0) {
+            rows = true;
+        } else if (std::strcmp(argv[i], "--unplaced") == 0) {
+            unplaced = true;
+        } else {
+            std::fprintf(stderr, "usage: check_screens [--data DIR] [--rows | --unplaced]\n");
+            return 2;
+        }
+    }
+    wireSubsystems();
+    if (rows) {
+        for (const ScreenHookRow& row : screenHookRows())
+            std::printf("%s %d\n", row.kind, row.code);
+        return 0;
+    }
+    plat::setGameFolder(data);
+    if (failed(openDataFile(".CSV", "Styles"))) {
+        std::fprintf(stderr, "check_screens: INI\\Styles.CSV cannot be read\n");
+        return 1;
+    }
+    if (unplaced)
+        return listUnplaced();
+    ScreenCheckContext context = gameContext();
     std::vector<std::string> waiting;
     context.waiting = &waiting;
     const std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);

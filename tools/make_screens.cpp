@@ -7,7 +7,7 @@
 //
 // The source, one line each (blank lines and lines starting with '#' are comments):
 //   panel NAME [host=SCREEN/WIDGET] [autorefresh] [popupmenu] [notes="..."]
-//   TYPE NAME X,Y WxH [key=value ...]
+//   TYPE NAME X,Y WxH [key=value ...] [overlay]
 // The first widget after a panel line is its root; indentation (two spaces a level) places
 // every other widget under the last widget one level out. NAME "-" leaves a widget unnamed.
 // Types: null box text edit picture list scroll slider words, and button (a text widget
@@ -19,6 +19,8 @@
 //   bitmap=A[,B] frame=N                                             (picture)
 //   rowstyle=N header=NAME                                           (list)
 //   red=LOW,HIGH stops=F thumb=F exp=F max=N                         (slider)
+// The word overlay marks a widget laid over its siblings on purpose (kIntendedOverlay): the
+// screen checker does not report its overlaps.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -269,8 +271,10 @@ bool SourceFile::widgetLine(const std::vector<std::string>& words, int depth, st
     bool ok = true;
     for (size_t i = 4; ok && i < words.size(); ++i) {
         const size_t eq = words[i].find('=');
-        if (eq == std::string::npos) {
-            error = "expected key=value, found " + words[i];
+        if (words[i] == "overlay") {
+            w->obFlags |= kIntendedOverlay;
+        } else if (eq == std::string::npos) {
+            error = "expected key=value or overlay, found " + words[i];
             ok = false;
         } else {
             ok = applyKey(*w, words[i].substr(0, eq), words[i].substr(eq + 1), error);

@@ -70,5 +70,6 @@ constexpr uintptr_t kAppSetupArrived = 5;
 constexpr uintptr_t kAppSlotsChanged = 6;
 constexpr uintptr_t kAppHostFound = 7;
 constexpr uintptr_t kAppConnected = 8;
+constexpr uintptr_t kAppRegionAsked = 9;   // host: a player asks for a region (value: slot << 8 | region)
 constexpr uintptr_t kAppPlayerLeft = 0x8001;
 constexpr uintptr_t kAppSessionEnded = 0x8002;

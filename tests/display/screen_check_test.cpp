@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,11 +27,15 @@ namespace {
 const std::string kPanel = "&&HAPS\t0, \r\nhapname\t\"T\", \r\nautorefresh\t0, \r\nbpopupmenu\t0, \r\n"
                            "defaultparhap\t, \r\ndefaultparob\t, \r\nbuildnotes\t, \r\n";
 
+// Widgets 1 and 2 stand at the top; each further one a row of 20 pixels lower (siblings do
+// not overlap).
 std::string widget(int type, int number, int parent, const std::string& name, const std::string& fields)
 {
+    const std::string top = std::to_string(std::max(0, number - 2) * 20);
+    const std::string bottom = std::to_string(std::max(0, number - 2) * 20 + 20);
     return "\r\n&&HAPOB\t" + std::to_string(type) + ", \r\nobName\t\"" + name + "\", \r\nobSysuse\t" +
            std::to_string(number) + ", \r\nobSyspar\t" + std::to_string(parent) +
-           ", \r\nhapname\t\"T\", \r\nobRect\t0, 0, 100, 20, \r\n" + fields;
+           ", \r\nhapname\t\"T\", \r\nobRect\t0, " + top + ", 100, " + bottom + ", \r\n" + fields;
 }
 
 const std::string kClean =
@@ -109,15 +114,15 @@ TEST_F(ScreenCheck, EachBrokenFileGivesItsOwnMessage)
     const BrokenCase cases[] = {
         {"unknown key", "obStyle\t34, ", "obStyel\t34, ", "unknown key obStyel"},
         {"wrong kind of value", "teLen\t10, ", "teLen\tten, ", "teLen wants a whole number, found ten"},
-        {"value count", "obRect\t0, 0, 100, 20, \r\nobStyle\t34", "obRect\t0, 0, 100, \r\nobStyle\t34",
+        {"value count", "obRect\t0, 20, 100, 40, \r\nobStyle\t34", "obRect\t0, 20, 100, \r\nobStyle\t34",
          "obRect takes 4 values, found 3"},
         {"field of another type", "obStyle\t34, ", "obStyle\t34, \r\nteText\t\"x\", ",
          "teText belongs to widget type 3, not 6"},
         {"classless widget type", "&&HAPOB\t6, ", "&&HAPOB\t2, ", "widget type 2 has no class"},
         {"unknown section", "&&HAPOB\t6, ", "&&HAPOBX\t6, ", "unknown section"},
         {"unclosed quote", "\"Hello\", ", "\"Hello, ", "teText: the values do not parse"},
-        {"parent missing", "obSyspar\t1, \r\nhapname\t\"T\", \r\nobRect\t0, 0, 100, 20, \r\nobStyle\t34",
-         "obSyspar\t7, \r\nhapname\t\"T\", \r\nobRect\t0, 0, 100, 20, \r\nobStyle\t34", "PIC: parent #7 is missing"},
+        {"parent missing", "obSyspar\t1, \r\nhapname\t\"T\", \r\nobRect\t0, 20, 100, 40, \r\nobStyle\t34",
+         "obSyspar\t7, \r\nhapname\t\"T\", \r\nobRect\t0, 20, 100, 40, \r\nobStyle\t34", "PIC: parent #7 is missing"},
         {"long name", "\"LABEL\"", "\"LABEL_TOO_LONG\"", "name \"LABEL_TOO_LONG\" is longer than 12 characters"},
         {"style out of range", "obStyle\t3, ", "obStyle\t300, ", "style 300 is outside the style table"},
         {"empty style row", "obStyle\t3, ", "obStyle\t200, ", "style 200 is an empty row of the style table"},
@@ -149,6 +154,30 @@ TEST_F(ScreenCheck, EachBrokenFileGivesItsOwnMessage)
             all += "\n  " + p;
         EXPECT_TRUE(found) << c.what << ": expected \"" << c.message << "\" among:" << all;
     }
+}
+
+// Two visible siblings that overlap are reported once, with where they meet; a widget marked
+// as laid over on purpose, a hidden one or one of another parent is not.
+TEST_F(ScreenCheck, OverlappingSiblingsAreReportedUnlessMarked)
+{
+    const std::string button = "obStyle\t29, \r\nobFlags\t0x260, \r\nteText\t\"Go\", \r\nteLen\t10, \r\n";
+    const std::string two = kPanel + widget(1, 1, 0, "T", "obStyle\t1, \r\nobData\t94, \r\n") +
+                            widget(3, 2, 1, "OK", button + "obAction\t3, \r\n") +
+                            widget(3, 3, 1, "CANCEL", button + "obAction\t3, \r\n");
+    const std::string overlapping = replaced(two, "obRect\t0, 20, 100, 40, ", "obRect\t60, 10, 160, 30, ");
+    EXPECT_EQ(check(two), std::vector<std::string>{});
+    EXPECT_EQ(check(overlapping),
+              std::vector<std::string>{"T.HAPX: T: widget OK and widget CANCEL overlap at 60,10 40x10"});
+    EXPECT_EQ(check(replaced(overlapping, "0x260", "0x262")), std::vector<std::string>{}) << "marked as an overlay";
+    EXPECT_EQ(check(replaced(overlapping, "obAction\t3, \r\n\r\n", "obAction\t3, \r\nobState\t0x10000, \r\n\r\n")),
+              std::vector<std::string>{})
+        << "hidden";
+    // A widget inside another is its child, not its sibling; touching edges do not overlap.
+    EXPECT_EQ(check(replaced(two, "obSyspar\t1, \r\nhapname\t\"T\", \r\nobRect\t0, 20, 100, 40, ",
+                             "obSyspar\t2, \r\nhapname\t\"T\", \r\nobRect\t0, 0, 50, 10, ")),
+              std::vector<std::string>{});
+    context_.reportOverlaps = false;
+    EXPECT_EQ(check(overlapping), std::vector<std::string>{});
 }
 
 TEST_F(ScreenCheck, ScreensTheCodeOpensMustBeFound)

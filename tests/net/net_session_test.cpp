@@ -179,6 +179,46 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
     EXPECT_EQ(c.slotGiven(), 3);
 }
 
+// A joiner asks the host for a region for its own slot: the window hears slot and region, the
+// host's answer ties them and every peer's table shows it; a region another person leads
+// stays theirs, and a request without a region never reaches the window.
+TEST_F(NetSession, AJoinerTakesARegionThroughTheHost)
+{
+    Joiner a, b;
+    join(a, "Anna");   // slot 2
+    join(b, "Bo");     // slot 3
+    World& w = theWorld();
+    assignRegionToSlot(w, 3, 1);
+    plat::clearMessages();
+    auto asked = [](intptr_t& value) {
+        return eventually([&] {
+            plat::Message msg;
+            while (plat::peekMessage(msg, true))
+                if (msg.message == plat::WM_APP && msg.wParam == kAppRegionAsked) {
+                    value = msg.lParam;
+                    return true;
+                }
+            return false;
+        });
+    };
+    intptr_t value = 0;
+    a.sendWords({kLobbyTakeRegion, 12, 0});
+    a.sendWords({kLobbyTakeRegion, 12, 300});
+    a.sendWords({kLobbyTakeRegion, 12, 2});
+    ASSERT_TRUE(asked(value));
+    EXPECT_EQ(value, intptr_t(2 << 8 | 2)) << "the refused requests came first and posted nothing";
+    EXPECT_TRUE(grantRegionToSlot(w, uint32_t(value >> 8), uint8_t(value & 0xFF)));
+    PlayerSlot table[kPlayerSlotCount];
+    EXPECT_TRUE(eventually([&] { return b.lastTable(table) && table[2].region == 2; }));
+    EXPECT_EQ(w.region(2)->playerSlot, 2u);
+
+    a.sendWords({kLobbyTakeRegion, 12, 1});
+    ASSERT_TRUE(asked(value));
+    EXPECT_FALSE(grantRegionToSlot(w, uint32_t(value >> 8), uint8_t(value & 0xFF)));
+    EXPECT_EQ(row(3).region, 1);
+    EXPECT_EQ(row(2).region, 2);
+}
+
 TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
 {
     Joiner a;

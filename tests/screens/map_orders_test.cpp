@@ -699,4 +699,56 @@ TEST_F(MapOrders, TheUnitMenuSelectsTheChosenRowsThroughTheKindTable)
     plat::setGameFolder(previous);
 }
 
+// Ctrl released after rows of the unit menu were chosen with it held: the key's release
+// reaches the menu on top of the screen, which takes the chosen rows (their kinds marked,
+// their units selected) and closes.
+TEST_F(MapOrders, ReleasingCtrlOverTheUnitMenuTakesTheRowsChosenAndClosesIt)
+{
+    World& w = theWorld();
+    unit(11, kLocal, 2, 2);
+    unit(12, kLocal, 2, 2);
+    unit(13, kLocal, 2, 2);
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    auto* desktop = new Cobbox();
+    desktop->obRect[2] = 1024;
+    desktop->obRect[3] = 768;
+    gGameApp.currentScreen = desktop;
+    gShift = true;
+    click(2, 2);
+    gShift = false;
+    ASSERT_FALSE(openPopups().empty());
+    ASSERT_EQ(openPopups().back(), "POPUPMENUMAPU");
+    CHap* menu = findScreen("POPUPMENUMAPU");
+    ASSERT_NE(menu, nullptr);
+    menu->refreshContent();
+    Coblistbox* list = static_cast<Coblistbox*>(findByName(menu->root, "UNITS", -1));
+    ASSERT_NE(list, nullptr);
+    auto rowAt = [&](int i) {
+        Cobjects* row = list->rows->firstChild;
+        while (i-- > 0)
+            row = row->next;
+        return row;
+    };
+    gCtrl = true;
+    for (int i : {1, 3}) {
+        list->selectRow(rowAt(i), false, true);
+        menu->activateWidget(list);
+    }
+    EXPECT_TRUE(selectedUnits().empty());
+    EXPECT_EQ(menu->root->parent != nullptr, true) << "Ctrl keeps the menu open";
+    gCtrl = false;
+    gGameApp.onKeyUp(17);
+    EXPECT_EQ(menu->root->parent, nullptr) << "closed";
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 13}));
+    EXPECT_TRUE(w.kinds[0].flags & kKindMarked);
+    EXPECT_FALSE(w.kinds[1].flags & kKindMarked);
+    EXPECT_TRUE(w.kinds[2].flags & kKindMarked);
+    for (KindEntry& k : w.kinds)
+        k.flags = 0;
+    gGameApp.currentScreen = nullptr;
+    destroyWidget(desktop);
+    plat::setGameFolder(previous);
+}
+
 } // namespace
