@@ -377,6 +377,24 @@ void pickedUnitPanel(HookCall& c)
     showScreen(pickedUnitOrderPanel(world, u), u != nullptr ? int32_t(u->handle) : 0, &c.widget);
 }
 
+// State.
+
+// 532: the branch tabs inside the widget take the branches' names as tooltips.
+void branchTabTips(HookCall& c)
+{
+    for (int i = 0; i < kBuildBranches; ++i)
+        if (Cobjects* child = findById(&c.widget, i, 1, true))
+            setTooltip(child, 0, LOCALIZED(buildmilbranch, i));
+}
+
+// 535: the design list's headers are the class rows; the department opens on its first page.
+void designListLaidOut(HookCall& c)
+{
+    if (c.list != nullptr && c.list->headerScreen == nullptr)
+        c.list->headerScreen = findScreen("DEF2_5_LB0");
+    screenState().departmentPage = 1;
+}
+
 // Value changed.
 
 void designChosen(HookCall& c)
@@ -461,6 +479,8 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Activate, 442, buildChosen);
     addScreenHook(HookKind::Content, 1758, typePrerequisite);
     addScreenHook(HookKind::Content, 535, classDesignList);
+    addScreenHook(HookKind::State, 532, branchTabTips);
+    addScreenHook(HookKind::State, 535, designListLaidOut);
     addScreenHook(HookKind::Content, 501, missileDesignList);
     addHardWiredScreen("DEF2_5_LB0");
     addHardWiredScreen("DEF2_5_LB1");

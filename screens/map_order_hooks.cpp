@@ -25,6 +25,7 @@
 #include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_lists.h"
 #include "screens/unit_selection.h"
 #include "world/localized_texts.h"
 #include "world/player_slots.h"
@@ -276,7 +277,19 @@ void hexUnitRows(HookCall& c, bool stacked)
     if (beginRows(c) == nullptr)
         return;
     World& world = theWorld();
-    fillUnitRows(*c.list, world, hexUnitsShown(world, c.hex, hexPanelState().landListSwitch), false);
+    const std::vector<CUnitList*> units = hexUnitsShown(world, c.hex, hexPanelState().landListSwitch);
+    // A list asking for them (filter bit 0x4000 of its value) first gets a row for every
+    // formation of the player's units on the hex.
+    if (c.list->obUdef & 0x4000) {
+        bool marked[kLastGroup + 1] = {};
+        for (const CUnitList* u : units)
+            if (u->owner == world.state.localRegion && unitGroup(*u) > 0)
+                marked[unitGroup(*u)] = true;
+        for (int g = 1; g <= kLastGroup; ++g)
+            if (marked[g])
+                c.list->addTextRowCopy(formationRowText(g).c_str(), g, kFormationRowValue, false);
+    }
+    fillUnitRows(*c.list, world, units, false);
     c.list->restoreSelection(false);
     if (stacked && c.panel.root != nullptr && c.panel.root->firstChild != nullptr)
         c.list->stackRows(rowWidth(*c.list), c.panel.root->firstChild, false);

@@ -76,19 +76,10 @@ GameCommand unitCommand(World& world, uint32_t type, const CUnitList& unit)
     return cmd;
 }
 
-// Group numbers by unit handle: what the player grouped on this machine.
-std::unordered_map<uint32_t, int32_t>& unitGroupTable()
-{
-    static std::unordered_map<uint32_t, int32_t> table;
-    return table;
-}
-
+// A unit's group number is its formation byte (kept with the unit, saved with the game).
 void setGroup(const CUnitList& u, int32_t group)
 {
-    if (group == 0)
-        unitGroupTable().erase(u.handle);
-    else
-        unitGroupTable()[u.handle] = group;
+    const_cast<CUnitList&>(u).formation = uint8_t(group >= 0 && group <= kLastGroup ? group : 0);
 }
 
 // The local player's live units, in the world's list order.
@@ -627,13 +618,14 @@ void showMapPopupMenu() { openScreenPopup("POPUPMENUMAP", 1); }
 
 // --- groups -----------------------------------------------------------------------------
 
-int32_t unitGroup(const CUnitList& unit)
-{
-    const auto it = unitGroupTable().find(unit.handle);
-    return it != unitGroupTable().end() ? it->second : 0;
-}
+int32_t unitGroup(const CUnitList& unit) { return unit.formation; }
 
-void resetUnitGroups() { unitGroupTable().clear(); }
+void resetUnitGroups()
+{
+    World& world = theWorld();
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next)
+        static_cast<CUnitList*>(i)->formation = 0;
+}
 
 void resetMapOrders()
 {
@@ -688,12 +680,12 @@ void selectOwnGroup(int32_t group)
 
 void clearGroupNumber(int32_t group)
 {
-    if (group == 0) {
-        unitGroupTable().clear();
-        return;
+    World& world = theWorld();
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
+        auto* u = static_cast<CUnitList*>(i);
+        if (group == 0 || u->formation == group)
+            u->formation = 0;
     }
-    for (auto it = unitGroupTable().begin(); it != unitGroupTable().end();)
-        it = it->second == group ? unitGroupTable().erase(it) : std::next(it);
 }
 
 void assignSelectionToGroup(int32_t group, bool clearGroupFirst)

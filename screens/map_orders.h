@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mapview/map_orders.h"
+#include "world/unit_record.h"
 
 class Coblistbox;
 class CUnitList;
@@ -94,7 +95,7 @@ std::string unitListName(const World& world, const CUnitList& u);
 void resetUnitGroups();
 // Everything of the map orders back to its start (a game session starts or ends).
 void resetMapOrders();
-constexpr int32_t kLastGroup = 97;
+constexpr int32_t kLastGroup = kLastFormation;
 
 // The cursor hex from a packed position; the cursor on a unit's hex (or its destination) with
 // the view centred there; the first placed unit of a kind on the cursor hex picked; the next

@@ -16,6 +16,7 @@
 #include "screens/local_command.h"
 #include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
+#include "world/map_markers.h"
 #include "screens/screen_state.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -92,10 +93,13 @@ void frameN(HookCall& c) { c.widget.u.picture.currframe = std::max(c.N, 0); }
 
 void operationsText(HookCall& c) { c.setText(LOCALIZED(opsdept, c.N)); }
 
+// The marker on the subject hex: its kind byte (the first of its styles); hidden without one.
 void hotspotKind(HookCall& c)
 {
     CHotspot* spot = c.hex != nullptr ? findHotspotAtHex(theWorld(), *c.hex) : nullptr;
     c.shown = spot != nullptr;
+    if (spot != nullptr)
+        c.integer = spot->style[0];
 }
 
 // The operations list: a header for hotspots, operatives and programmes, and the entries of

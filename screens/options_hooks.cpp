@@ -44,6 +44,7 @@ constexpr OptionBit kOptionBits[] = {
     {87, &GameOptions::flags1, optFlags1::ovshowloyalty},      {91, &GameOptions::flags1, optFlags1::ovshowunits},
     {92, &GameOptions::flags1, optFlags1::ovshowupgrades},     {256, &GameOptions::flags1, optFlags1::ovshowcurrbord},
     {718, &GameOptions::flags0, optFlags0::bdistancehexes},    {719, &GameOptions::flags0, optFlags0::bshowmixedinlists},
+    {456, &GameOptions::flags2, optFlags2::bautodeployset},    {457, &GameOptions::flags2, optFlags2::bcontinuousset},
     {861, &GameOptions::flags3, optFlags3::bpauseonevent},     {1160, &GameOptions::flags1, optFlags1::ovshowrangecircle},
     {1161, &GameOptions::flags0, optFlags0::bshowequipulistob}, {1163, &GameOptions::flags0, optFlags0::bunithudmulti},
     {1165, &GameOptions::flags1, optFlags1::ovshowgrid},       {1166, &GameOptions::flags1, optFlags1::ovshowhighground},

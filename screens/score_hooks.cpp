@@ -64,7 +64,9 @@ void scoreList(HookCall& c)
     list.saveSelection();
     list.clearRows(true);
     const int32_t width = list.obRect[2] - list.obRect[0] - 16;
-    for (int r : regionRanking(world, kPageStatistic[scorePage()], int(world.state.localRegion), false, false))
+    // By the page's statistic, or by name when the view asks for it (statistic 1).
+    const int statistic = screenState().screenView == 1 ? 1 : kPageStatistic[scorePage()];
+    for (int r : regionRanking(world, statistic, int(world.state.localRegion), false, false))
         if (entry != nullptr)
             list.addPanelRow(width, r, false, false, false, entry);
     list.restoreSelection(true);
@@ -118,6 +120,15 @@ void worldStandingText(HookCall& c)
 
 void openScores(HookCall&) { openScreenPopup("POP_SCO", kPopupCentred); }
 
+// 400: a sort switch of the score list: its order's name as tooltip, on for the order shown;
+// choosing it makes it the game screen's view.
+void sortSwitch(HookCall& c)
+{
+    setTooltip(&c.widget, 0, LOCALIZED(scorelistsort, c.widget.obUdef));
+    c.on = c.widget.obUdef == screenState().screenView;
+}
+void sortChosen(HookCall& c) { screenState().screenView = c.widget.obUdef; }
+
 void endMessage(HookCall& c)
 {
     const std::string text = endOfGameText(theWorld(), gGameApp.networkActive != 0);
@@ -163,6 +174,8 @@ void registerScoreHooks()
     addScreenHooks(HookKind::Content, {160, 242}, regionForces);
     addScreenHook(HookKind::Content, 992, worldStandingText);
     addScreenHook(HookKind::Activate, 1390, openScores);
+    addScreenHook(HookKind::Content, 400, sortSwitch);
+    addScreenHook(HookKind::Activate, 400, sortChosen);
     addHardWiredScreen("POP_SCO");
     addScreenHook(HookKind::Content, 173, endMessage);
     addScreenHook(HookKind::Content, 1393, playOnShown);

@@ -585,6 +585,11 @@ void installScreenHooks()
         registerNotifyHooks();
         registerDropDownHooks();
         registerNavigationHooks();
+        registerUnitTypeHooks();
+        registerResearchFigureHooks();
+        registerDesignFigureHooks();
+        registerWorldTableHooks();
+        registerFormationHooks();
         return true;
     }();
     (void)installed;

@@ -130,5 +130,14 @@ void registerUnitHooks();
 void registerUnitListHooks();   // also the unit details' further rows
 void registerUnitDetailHooks();
 void registerHexMenuHooks();
+void registerUnitTypeHooks();       // a unit type's words, pictures and statistics
+void registerResearchFigureHooks(); // the research fields' spending and a research row's figures
+void registerDesignFigureHooks();   // the design pages' products, branch, platforms and counts
+void registerWorldTableHooks();     // order kinds, player slots, the subject hex, the outcome
+void registerFormationHooks();      // formation names, the selection by design, the list choosers
+
+// The flag badge of a region on a picture widget (its flag's cell on the sheet that holds
+// it) with its name (and its leader's, for a region a person leads) as the tooltip.
+void showRegionBadge(HookCall& c, const Region& region);
 void registerNotifyHooks();
 void registerNavigationHooks();   // the navigation and state rows of no other concern

@@ -56,6 +56,7 @@ struct ScreenState {
     int32_t lobbyPage = 0;
     int32_t lobbyStage = 0;
     int32_t mapSetting = 0;         // the options' map setting, copied at game start
+    int32_t screenView = 0;         // the game screen's view number: the score list's order (0 by rank, 1 by name)
     int32_t popupMenuOwner = 0;     // the show value of the panel that opened the popup menu
     int32_t settingsValues[4] = {}; // the settings page's four stored numbers
     float orderPanelValues[3] = {}; // the order panel's three stored values

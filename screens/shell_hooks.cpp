@@ -53,20 +53,8 @@ void versionLabel(HookCall& c)
 // sheet, 400 at most), and its name (with the leader's for a region a person leads).
 void regionFlag(HookCall& c)
 {
-    if (c.region == nullptr)
-        return;
-    std::string tip = c.region->displayName();
-    if (c.region->status == kRegionHuman)
-        tip += std::string(" (") + c.region->leaderName(theWorld()) + ")";
-    setTooltip(&c.widget, 0, tip.c_str());
-    if (c.widget.type != 6)
-        return;
-    const int flag = std::clamp<int>(c.region->flagnum, 0, kFlagSheets * 40 - 1);
-    auto& picture = static_cast<Cobddbitmap&>(c.widget);
-    picture.u.picture.bitmapstyles[0] = kFlagCellBitmap;
-    picture.textureOverride[0] = gPictures.flags[flag / 40];
-    picture.u.picture.currframe = flag % 40;
-    picture.obState |= wstate::kRedraw;
+    if (c.region != nullptr)
+        showRegionBadge(c, *c.region);
 }
 
 void currentDate(HookCall& c)
@@ -341,4 +329,20 @@ void registerShellHooks()
     for (const char* name : {"HAPCACHE", "TOOLTIP", "FRAME", "MNU_MAIN", "LOB", "GAM_MAIN", "TITLEBAR", "CHAT",
                              "ME_MAIN", "MULTIWAIT1", "LOB_SCN", "LOB_MUL1", "MAPTOOLS"})
         addHardWiredScreen(name);
+}
+
+void showRegionBadge(HookCall& c, const Region& region)
+{
+    std::string tip = region.displayName();
+    if (region.status == kRegionHuman)
+        tip += std::string(" (") + region.leaderName(theWorld()) + ")";
+    setTooltip(&c.widget, 0, tip.c_str());
+    if (c.widget.type != 6)
+        return;
+    const int flag = std::clamp<int>(region.flagnum, 0, kFlagSheets * 40 - 1);
+    auto& picture = static_cast<Cobddbitmap&>(c.widget);
+    picture.u.picture.bitmapstyles[0] = kFlagCellBitmap;
+    picture.textureOverride[0] = gPictures.flags[flag / 40];
+    picture.u.picture.currframe = flag % 40;
+    picture.obState |= wstate::kRedraw;
 }

@@ -26,7 +26,11 @@ const UnitType* subjectType(const HookCall& c)
 {
     if (const CUnitList* u = panelUnit(c))
         return unitTypeById(theWorld(), u->unitType);
-    return c.unitType;
+    if (c.unitType != nullptr)
+        return c.unitType;
+    // Details opened for a design: the panel holds no unit, the picked type is shown.
+    const bool panelValue = int8_t(c.widget.obUdefxc[1]) == 99;
+    return panelValue && c.panel.showValue == 0 ? screenState().selection.pickedUnitType : nullptr;
 }
 
 void longName(HookCall& c)

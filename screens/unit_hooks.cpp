@@ -67,7 +67,7 @@ void fillRows(Coblistbox& list, World& world, bool reserve)
 
 // Content.
 
-constexpr int32_t kFormationRow = -2;
+constexpr int32_t kFormationRow = kFormationRowValue;
 
 // The region's active units in their groups: a header row (`forcecontents` entry of the
 // group) for each group with units, the open group's units, or for the formations group one
@@ -105,6 +105,13 @@ void unitList(HookCall& c)
         } else {
             for (const CUnitList* u : groups.open)
                 list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+            // A list asking for it (filter bit 0x10 of its value) adds to its first group the
+            // units aboard the picked unit that it does not list already.
+            const CUnitList* picked = screenState().selection.pickedUnit;
+            if (g == 1 && (list.obUdef & 0x10) && picked != nullptr && unitLive(*picked) && picked->owner == region)
+                for (const CUnitList* r = picked->nextCarried; r != nullptr && picked->carrier == nullptr; r = r->nextCarried)
+                    if (unitLive(*r) && std::find(groups.open.begin(), groups.open.end(), r) == groups.open.end())
+                        list.addTextRowCopy(unitListName(world, *r).c_str(), int32_t(r->handle), 0, false);
         }
     }
     list.layoutRows();
@@ -137,6 +144,7 @@ void branchUnitList(HookCall& c)
     plat::Lock lock(world.worldLock);
     Coblistbox& list = *c.list;
     CHap* const header = findScreen("UNI1_LB0");
+    CHap* const entry = findScreen("UNI1_LB1");
     const int region = int(world.state.localRegion);
     const int branch = std::clamp(listFilterState().buildBranch, 0, 2);
     int open = header == nullptr ? kEveryClass : list.openGroupSet ? int(list.openGroup) - 1 : -1;
@@ -164,11 +172,72 @@ void branchUnitList(HookCall& c)
                 row->groupValue = kHeaderRow;
         if (cls == open || open == kEveryClass)
             for (const CUnitList* u : groups.open)
-                if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && t->classByte == cls)
-                    list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+                if (const UnitType* t = unitTypeById(world, u->unitType); t != nullptr && t->classByte == cls) {
+                    // A unit's row: its name and its class in short (UNI1_LB1), else its name.
+                    if (entry != nullptr)
+                        list.addPanelRow(rowWidth(list), int32_t(u->handle), false, false, false, entry);
+                    else
+                        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+                }
     }
     list.layoutRows();
     list.restoreSelection(false);
+}
+
+void unitRowChosen(HookCall& c);
+
+// 565, 566: the chosen arm's units on their way (in reserve and called up: order state bits 0
+// and 1 both set) in two groups, group 1 those coming on and group 0 those held back (state
+// bit 31); a header row (`deployunits` entry of the group) for each group with units and the
+// open group's units under it (group 1 until the player opens another).
+void armUnitList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    Coblistbox& list = *c.list;
+    const int arm = std::clamp(listFilterState().buildBranch, 0, 3);
+    std::vector<CUnitList*> groups[2];
+    for (CUnitList* u : unitsOwnedBy(world, c.region->index)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (!unitLive(*u) || t == nullptr || (u->stateFlags & kUnitPlaced) || u->unitClass != arm ||
+            (u->viewOrder.statusBits & 0x3) != 0x3)
+            continue;
+        groups[(u->viewOrder.stateFlags & 0x80000000u) ? 0 : 1].push_back(u);
+    }
+    const int open = list.openGroupSet ? int(list.openGroup) - 1 : 1;
+    list.saveSelection();
+    list.clearRows(true);
+    for (int g : {1, 0}) {
+        if (groups[g].empty())
+            continue;
+        const char* title = LOCALIZED(deployunits, g);
+        list.addTextRowCopy(title != nullptr ? title : "", g, kHeaderRow, false);
+        if (g != open)
+            continue;
+        for (const CUnitList* u : sortedUnitRows(world, groups[g], list.sortColumns[0]))
+            list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+    }
+    list.layoutRows();
+    list.restoreSelection(false);
+}
+
+// A header row of the arm list opens its group (or closes it); a unit row is chosen as in
+// the other lists.
+void armRowChosen(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->selected == nullptr)
+        return;
+    if (list->selected->groupValue == kHeaderRow) {
+        constexpr int kNoGroupOpen = 255;
+        const int group = list->selected->obUdef + 1;
+        const int open = list->openGroupSet ? int(list->openGroup) : 2;
+        list->setViewIndex(open == group ? kNoGroupOpen : group);
+        return;
+    }
+    unitRowChosen(c);
 }
 
 // Class n's name in form 0 (full), 1 (short) or 2 (abbreviated).
@@ -193,8 +262,13 @@ void unitName(HookCall& c)
 void unitTypeName(HookCall& c)
 {
     World& world = theWorld();
-    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
-    const UnitType* t = unitTypeById(world, u != nullptr ? u->unitType : c.N);
+    const bool panelValue = int8_t(c.widget.obUdefxc[1]) == 99;
+    const CUnitList* u = panelValue ? subjectUnit(c) : c.unit;
+    const UnitType* t = u != nullptr ? unitTypeById(world, u->unitType) : c.unitType;
+    // Details opened for a design (the panel holds no unit) name the picked type.
+    if (u == nullptr && t == nullptr)
+        t = panelValue ? (c.panel.showValue == 0 ? screenState().selection.pickedUnitType : nullptr)
+                       : unitTypeById(world, c.N);
     const char* name = t != nullptr ? recordText(t->name) : nullptr;
     c.setText(name != nullptr ? name : "");
 }
@@ -233,8 +307,11 @@ void unitShown(HookCall& c) { c.shown = subjectUnit(c) != nullptr; }
 void unitClassName(HookCall& c)
 {
     World& world = theWorld();
-    const CUnitList* u = int8_t(c.widget.obUdefxc[1]) == 99 ? subjectUnit(c) : c.unit;
+    const bool panelValue = int8_t(c.widget.obUdefxc[1]) == 99;
+    const CUnitList* u = panelValue ? subjectUnit(c) : c.unit;
     const UnitType* t = u != nullptr ? unitTypeById(world, u->unitType) : c.unitType;
+    if (u == nullptr && t == nullptr && panelValue && c.panel.showValue == 0)
+        t = screenState().selection.pickedUnitType;
     if (t == nullptr) {
         c.setText("");
         return;
@@ -292,8 +369,13 @@ void nameFieldOpened(HookCall& c)
     }
 }
 
-// Content: the name as typed so far (the refresh writes it back rather than clearing it).
-void nameField(HookCall& c) { c.setText(typedUnitName()); }
+// Content: the name as typed so far (the refresh writes it back rather than clearing it);
+// hidden while the panel has no unit (a design's details, or a unit that is gone).
+void nameField(HookCall& c)
+{
+    c.shown = subjectUnit(c) != nullptr;
+    c.setText(typedUnitName());
+}
 
 // Value changed: the name as typed.
 void nameTyped(HookCall& c)
@@ -361,15 +443,19 @@ void carriedUnitList(HookCall& c)
 }
 
 // A page of the unit's details inside the widget: `obUdef` 0 the summary, 1 what it carries,
-// 2 its record (the missile pages for a missile type).
+// 2 its record (the missile pages for a missile type). Details opened for a design (the
+// panel holds no unit) show the picked type's summary and record.
 void unitDetailPage(HookCall& c)
 {
     static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
     const CUnitList* u = subjectUnit(c);
     const UnitType* t = u != nullptr ? unitTypeById(theWorld(), u->unitType) : nullptr;
+    if (u == nullptr && c.panel.showValue == 0 && c.widget.obUdef != 1)
+        t = screenState().selection.pickedUnitType;
     c.shown = t != nullptr && c.widget.obUdef >= 0 && c.widget.obUdef <= 2;
     if (c.shown)
-        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], int32_t(u->handle), &c.widget);
+        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], u != nullptr ? int32_t(u->handle) : 0,
+                   &c.widget);
 }
 
 // A header row of the branch list opens its class (or closes it when open); a unit row is
@@ -396,6 +482,8 @@ void unitListRowChosen(HookCall& c)
     if (list == nullptr || list->selected == nullptr)
         return;
     const Cobjects& row = *list->selected;
+    // The slot's subject is the chosen formation (what Release dissolves), else none.
+    c.S = row.groupValue == kFormationRow ? row.obUdef : 0;
     if (row.groupValue == kHeaderRow) {
         // A closed list keeps a group number no row has, so that group 1 does not open again.
         constexpr int kNoGroupOpen = 255;
@@ -411,13 +499,30 @@ void unitListRowChosen(HookCall& c)
     unitRowChosen(c);
 }
 
-// A double click opens the unit's details.
+// A double click opens the unit's details (a formation's row its name page).
 void unitRowOpened(HookCall& c)
 {
+    if (c.list != nullptr && c.list->selected != nullptr && c.list->selected->groupValue == kFormationRow) {
+        openFormationName(c.list->selected->obUdef);
+        return;
+    }
     if (CUnitList* u = rowUnit(c)) {
         screenState().selection.pickedUnit = u;
         openScreenPopup("POP_UNIT", int32_t(u->handle));
     }
+}
+
+// A design list's row (its value the type) opens the details for the design: the panel holds
+// no unit, and its pages show the type.
+void designRowOpened(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue < 0)
+        return;
+    const UnitType* t = unitTypeById(theWorld(), c.list->selected->obUdef);
+    if (t == nullptr)
+        return;
+    screenState().selection.pickedUnitType = t;
+    openScreenPopup("POP_UNIT", 0);
 }
 
 // From a branch list or the map's hex panel the map is centred on the unit first.
@@ -470,7 +575,8 @@ void assignReserves(HookCall& c)
     Coblistbox* list = listInPanel(c.panel.root, 937);
     if (list == nullptr)
         return;
-    CUnitList* carrier = code == 1195 || code == 1196 ? c.unit : nullptr;
+    // The carrier is the details' unit; one that is gone takes no one aboard.
+    CUnitList* carrier = code == 1195 || code == 1196 ? subjectUnit(c) : nullptr;
     if ((code == 1195 || code == 1196) && carrier == nullptr)
         return;
     assignListUnits(world, *list, code == 1194, carrier, true, code == 1192 || code == 1195);
@@ -495,6 +601,8 @@ void registerUnitHooks()
 {
     addScreenHook(HookKind::Content, 818, unitList);
     addScreenHook(HookKind::Content, 937, reserveList);
+    addScreenHooks(HookKind::Content, {565, 566}, armUnitList);
+    addScreenHook(HookKind::Activate, 565, armRowChosen);
     addScreenHooks(HookKind::Content, {976, 1015, 1056}, branchUnitList);
     addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);
@@ -515,12 +623,14 @@ void registerUnitHooks()
     addScreenHook(HookKind::Activate, 937, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
     addScreenHooks(HookKind::DoubleClick, {818, 937, 1015, 1056, 1094}, unitRowOpened);
-    addScreenHooks(HookKind::DoubleClick, {976, 1581}, unitRowOpenedCentred);
+    addScreenHooks(HookKind::DoubleClick, {976, 1581, 565}, unitRowOpenedCentred);
+    addScreenHooks(HookKind::DoubleClick, {502, 535}, designRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);
     addHardWiredScreen("POP_UNIT");
-    for (const char* name : {"POP_UNIT2", "POP_MIS2", "USTAT1B_LB1", "USTAT1B_LB2"})
+    addHardWiredScreen("UNI1_LB1");
+    for (const char* name : {"POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3", "USTAT1B_LB1", "USTAT1B_LB2"})
         addHardWiredScreen(name);
     registerOrderSettingsHooks();
 }

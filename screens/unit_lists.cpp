@@ -138,7 +138,9 @@ UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortC
 
 std::string formationRowText(int number)
 {
-    const char* name = LOCALIZED(expwords, 0);
+    const World& world = theWorld();
+    const char* own = number > 0 && number < kKindEntries ? recordText(world.kinds[number].name) : nullptr;
+    const char* name = own != nullptr && *own != '\0' ? own : LOCALIZED(expwords, 0);
     char text[48];
     std::snprintf(text, sizeof text, "[%2d] %.40s", number, name != nullptr ? name : "");
     return text;

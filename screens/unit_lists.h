@@ -57,8 +57,13 @@ struct UnitListGroups {
     std::vector<Formation> formations;
 };
 UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortColumn);
-// A formation's row text: "[ n] name", the name being the region's word for a formation.
+// The value word of a formation's row in the unit lists (its id is the formation's number).
+constexpr int32_t kFormationRowValue = -2;
+// A formation's row text: "[ n] name", its name from the world's kind table, the word for a
+// formation when it has none.
 std::string formationRowText(int number);
+// Opens the name page of a formation (POP_FORM).
+void openFormationName(int32_t number);
 
 // The units of a list's rows (row ids are unit handles): the chosen rows, or with `marked` the
 // marked ones; header rows and units that are gone are left out.

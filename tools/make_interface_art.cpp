@@ -543,10 +543,10 @@ Image iconSheet(int kind) {
     return im;
 }
 
-// The status marks drawn under the news-kind icons of sheet 9: a unit's status rows (bitmap 14:
-// ids 0..12, 8 a row, 22 pixels apart from (0, 64)), the readiness levels (bitmap 15: frames
-// 0..5 from (0, 110)) and the order status of a picked unit (bitmap 16: frames 0..4 from
-// (0, 132)); each mark is 20 x 20.
+// The status marks drawn in the free lower rows of sheet 6: a unit's status rows (bitmap 14:
+// ids 0..12, 8 a row, 22 pixels apart from (0, 160)), the readiness levels (bitmap 15: frames
+// 0..5 from (0, 204)) and the order status of a picked unit (bitmap 16: frames 0..4 from
+// (0, 226)); each mark is 20 x 20.
 void statusMark(Image& im, int l, int t, int id) {
     const float cx = float(l) + 10, cy = float(t) + 10;
     const uint32_t ink = kInk, dark = argb(255, 30, 34, 40);
@@ -588,12 +588,229 @@ void orderStatusMark(Image& im, int l, int t, int frame) {
     }
 }
 
-Image newsKindSheet() {
-    Image im = iconSheet(3);
-    for (int id = 0; id <= 12; ++id) statusMark(im, 22 * (id % 8), 64 + 22 * (id / 8), id);
-    for (int level = 0; level <= 5; ++level) readinessMark(im, 22 * level, 110, level);
-    for (int frame = 0; frame <= 4; ++frame) orderStatusMark(im, 22 * frame, 132, frame);
-    return im;
+void statusMarks(Image& im) {
+    for (int id = 0; id <= 12; ++id) statusMark(im, 22 * (id % 8), 160 + 22 * (id / 8), id);
+    for (int level = 0; level <= 5; ++level) readinessMark(im, 22 * level, 204, level);
+    for (int frame = 0; frame <= 4; ++frame) orderStatusMark(im, 22 * frame, 226, frame);
+}
+
+// ---- the force pictures (free rows of sheets 6 to 9) ----
+// Cells of 30 x 30 at a pitch of 32, as the bitmap records cut them (frames two pixels apart):
+// sheet 8 the missile strike and size classes, the branches and the unit classes; sheet 9
+// the unit attributes, weapon kinds and the units department's pages; sheet 7 the type
+// kinds, the order pictures, player-slot states, intelligence kinds and research items;
+// sheet 6 the products and stances. Each is a tinted tile with a drawn sign or a short word.
+
+const uint32_t kLandTint = argb(255, 78, 104, 62), kAirTint = argb(255, 62, 92, 132), kSeaTint = argb(255, 40, 74, 110),
+               kMissileTint = argb(255, 122, 62, 52), kPlainTint = argb(255, 86, 86, 96);
+
+// One cell's tile: frame i of a record whose first cell is at (l, t) with `cols` columns.
+Point cellOrigin(int l, int t, int cols, int i) { return {float(l + 32 * (i % cols)), float(t + 32 * (i / cols))}; }
+
+void tile(Image& im, Point o, uint32_t tint) { bevelBox(im, int(o.x), int(o.y), int(o.x) + 30, int(o.y) + 30, tint, 2, true); }
+
+void word(Image& im, Face& f, Point o, const std::string& s) {
+    centredText(im, f, s, int(o.x) + 1, int(o.y) + 1, int(o.x) + 29, int(o.y) + 29, kInk);
+}
+
+// Branch signs: a tank for land, an aircraft for air, a hull for sea, a rocket for missiles.
+void branchSign(Image& im, Point o, int branch) {
+    const float cx = o.x + 15, cy = o.y + 15;
+    switch (branch) {
+    case 0:
+        polygon(im, {{cx - 11, cy + 2}, {cx + 11, cy + 2}, {cx + 8, cy + 8}, {cx - 8, cy + 8}}, kInk);
+        fill(im, int(cx) - 6, int(cy) - 4, int(cx) + 5, int(cy) + 2, kInk);
+        line(im, {cx + 4, cy - 2}, {cx + 12, cy - 5}, 2, kInk);
+        break;
+    case 1:
+        polygon(im, {{cx, cy - 11}, {cx + 2, cy - 3}, {cx + 12, cy + 2}, {cx + 2, cy + 1}, {cx + 1, cy + 8},
+                     {cx + 5, cy + 11}, {cx - 5, cy + 11}, {cx - 1, cy + 8}, {cx - 2, cy + 1}, {cx - 12, cy + 2},
+                     {cx - 2, cy - 3}},
+                kInk);
+        break;
+    case 2:
+        polygon(im, {{cx - 12, cy + 1}, {cx + 12, cy + 1}, {cx + 8, cy + 8}, {cx - 9, cy + 8}}, kInk);
+        fill(im, int(cx) - 4, int(cy) - 6, int(cx) + 4, int(cy) + 1, kInk);
+        line(im, {cx, cy - 6}, {cx, cy - 11}, 1.5f, kInk);
+        break;
+    default:
+        polygon(im, {{cx, cy - 12}, {cx + 4, cy - 5}, {cx + 4, cy + 6}, {cx + 8, cy + 11}, {cx - 8, cy + 11},
+                     {cx - 4, cy + 6}, {cx - 4, cy - 5}},
+                kInk);
+        break;
+    }
+}
+
+// The signs of a missile's strike classes: carries units, blast, fragments, guided,
+// conventional, area weapon, special.
+void strikeSign(Image& im, Point o, int k) {
+    const float cx = o.x + 15, cy = o.y + 15;
+    switch (k) {
+    case 0:
+        for (int i = 0; i < 3; ++i) fill(im, int(cx) - 10 + 7 * i, int(cy) - 3, int(cx) - 5 + 7 * i, int(cy) + 3, kInk);
+        break;
+    case 1: polygon(im, star(cx, cy, 12, 5, 8), kInk); break;
+    case 2:
+        for (int i = 0; i < 7; ++i) disc(im, cx + 9 * std::cos(float(i) * 0.9f), cy + 9 * std::sin(float(i) * 0.9f), 2, kInk);
+        break;
+    case 3:
+        disc(im, cx, cy, 10, kInk, 2);
+        disc(im, cx, cy, 3, kInk);
+        line(im, {cx - 12, cy}, {cx + 12, cy}, 1.5f, kInk);
+        line(im, {cx, cy - 12}, {cx, cy + 12}, 1.5f, kInk);
+        break;
+    case 4: disc(im, cx, cy + 2, 8, kInk); line(im, {cx + 4, cy - 4}, {cx + 9, cy - 11}, 2, kInk); break;
+    case 5:
+        disc(im, cx, cy, 12, kInk, 2);
+        disc(im, cx, cy, 7, kInk, 2);
+        disc(im, cx, cy, 2.5f, kInk);
+        break;
+    default: polygon(im, {{cx, cy - 12}, {cx + 10, cy}, {cx, cy + 12}, {cx - 10, cy}}, kInk); break;
+    }
+}
+
+// The size classes: long range, cruise, heavy, light.
+void sizeSign(Image& im, Point o, int k) {
+    const float cx = o.x + 15, cy = o.y + 15;
+    switch (k) {
+    case 0:
+        line(im, {cx - 12, cy + 6}, {cx + 8, cy - 8}, 2.5f, kInk);
+        polygon(im, {{cx + 12, cy - 11}, {cx + 4, cy - 10}, {cx + 10, cy - 3}}, kInk);
+        break;
+    case 1:
+        fill(im, int(cx) - 12, int(cy) - 2, int(cx) + 12, int(cy) + 2, kInk);
+        polygon(im, {{cx - 2, cy - 9}, {cx + 3, cy - 9}, {cx + 3, cy + 9}, {cx - 2, cy + 9}}, kInk);
+        break;
+    case 2: disc(im, cx, cy, 11, kInk); break;
+    default: disc(im, cx, cy, 5, kInk); break;
+    }
+}
+
+void forcePictures(Image& im, int sheet, Face& f) {
+    const uint32_t branchTints[4] = {kLandTint, kAirTint, kSeaTint, kMissileTint};
+    if (sheet == 8) {
+        for (int i = 0; i < 7; ++i) {   // bitmap 300: strike classes
+            const Point o = cellOrigin(0, 64, 8, i);
+            tile(im, o, kMissileTint);
+            strikeSign(im, o, i);
+        }
+        for (int i = 0; i < 4; ++i) {   // bitmap 301: size classes; 302: branches
+            Point o = cellOrigin(0, 96, 4, i);
+            tile(im, o, kMissileTint);
+            sizeSign(im, o, i);
+            o = cellOrigin(128, 96, 4, i);
+            tile(im, o, branchTints[i]);
+            branchSign(im, o, i);
+        }
+        // Bitmap 303: the 22 unit classes by their abbreviations, tinted by branch.
+        static const char* kClasses[22] = {"Inf", "Mot", "Arm", "Art", "AD", "Eng", "Rec", "HQ", "Ftr", "Bmb", "Tpt",
+                                           "Hel", "Frg", "Dst", "Crs", "Cvr", "Sub", "Lnd", "Sup", "Msl", "Ins", "Stl"};
+        for (int i = 0; i < 22; ++i) {
+            const Point o = cellOrigin(0, 128, 8, i);
+            const uint32_t tint = i < 8 ? kLandTint : i < 12 ? kAirTint : i < 19 ? kSeaTint : i == 19 ? kMissileTint : kPlainTint;
+            tile(im, o, tint);
+            word(im, f, o, kClasses[i]);
+        }
+    } else if (sheet == 9) {
+        // Bitmap 304: the attributes by their number (speed, range, sight, the attacks by
+        // target, the defences by kind, capacity, value, room aboard).
+        for (int i = 0; i < 35; ++i) {
+            const Point o = cellOrigin(0, 64, 8, i);
+            static const char* kAttacks[9] = {"Inf", "Arm", "Gun", "Air", "Hel", "Msl", "Shp", "Sub", "Shr"};
+            static const char* kDefences[4] = {"dL", "dA", "dS", "dU"};
+            uint32_t tint = kPlainTint;
+            std::string label = "-";
+            if (i == 2) label = "Spd";
+            else if (i == 3) label = "Rng";
+            else if (i == 5) label = "Eye";
+            else if (i >= 8 && i <= 16) tint = kMissileTint, label = kAttacks[i - 8];
+            else if (i >= 17 && i <= 20) tint = kSeaTint, label = kDefences[i - 17];
+            else if (i == 28) label = "Cap";
+            else if (i == 29) label = "Val";
+            else if (i == 34) label = "Rm";
+            tile(im, o, tint);
+            word(im, f, o, label);
+        }
+        static const char* kWeapons[4] = {"Are", "Res", "Stk", "Std"};
+        static const char* kPages[4] = {"U", "O", "F", "R"};
+        for (int i = 0; i < 4; ++i) {   // bitmap 305: weapon kinds; 306: the units department's pages
+            Point o = cellOrigin(0, 224, 4, i);
+            tile(im, o, kMissileTint);
+            word(im, f, o, kWeapons[i]);
+            o = cellOrigin(128, 224, 4, i);
+            tile(im, o, kLandTint);
+            word(im, f, o, kPages[i]);
+        }
+    } else if (sheet == 7) {
+        static const char* kKinds[10] = {"Fac", "Inf", "Arm", "Sup", "Air", "Hel", "Shp", "Sub", "Stl", "Lnk"};
+        for (int i = 0; i < 10; ++i) {   // bitmap 307: type kinds
+            const Point o = cellOrigin(0, 64, 8, i);
+            tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : kLandTint);
+            word(im, f, o, kKinds[i]);
+        }
+        for (int i = 0; i < 16; ++i) {   // bitmap 308: order pictures (0 none)
+            const Point o = cellOrigin(0, 128, 8, i);
+            tile(im, o, kPlainTint);
+            const float cx = o.x + 15, cy = o.y + 15;
+            switch (i) {
+            case 0: line(im, {cx - 7, cy}, {cx + 7, cy}, 2, kInk); break;
+            case 1:
+                line(im, {cx - 11, cy}, {cx + 5, cy}, 2.5f, kInk);
+                polygon(im, {{cx + 12, cy}, {cx + 4, cy - 6}, {cx + 4, cy + 6}}, kInk);
+                break;
+            case 2: disc(im, cx, cy, 10, kInk, 2.5f); polygon(im, {{cx + 10, cy - 2}, {cx + 6, cy + 5}, {cx + 14, cy + 5}}, kInk); break;
+            case 3:
+                line(im, {cx - 10, cy - 10}, {cx + 10, cy + 10}, 2.5f, kInk);
+                line(im, {cx - 10, cy + 10}, {cx + 10, cy - 10}, 2.5f, kInk);
+                break;
+            case 4: polygon(im, {{cx - 9, cy - 10}, {cx + 9, cy - 10}, {cx + 9, cy}, {cx, cy + 11}, {cx - 9, cy}}, kInk); break;
+            case 5: fill(im, int(cx) - 9, int(cy) - 9, int(cx) - 3, int(cy) + 9, kInk); fill(im, int(cx) + 3, int(cy) - 9, int(cx) + 9, int(cy) + 9, kInk); break;
+            default: word(im, f, o, std::to_string(i)); break;
+            }
+        }
+        static const char* kSlots[6] = {"-", "P", "C", "3", "4", "X"};
+        for (int i = 0; i < 6; ++i) {   // bitmap 309: player-slot states (free, person, computer, .., closed)
+            const Point o = cellOrigin(0, 192, 8, i);
+            tile(im, o, i == 1 ? kLandTint : i == 2 ? kAirTint : kPlainTint);
+            word(im, f, o, kSlots[i]);
+        }
+        static const char* kIntel[3] = {"Obs", "Com", "Nav"};
+        static const char* kItems[3] = {"R", "R!", "R+"};
+        for (int i = 0; i < 3; ++i) {   // bitmap 310: intelligence kinds; 311: research items
+            Point o = cellOrigin(0, 224, 8, i);
+            tile(im, o, kAirTint);
+            word(im, f, o, kIntel[i]);
+            o = cellOrigin(96, 224, 8, i);
+            tile(im, o, kPlainTint);
+            word(im, f, o, kItems[i]);
+        }
+    } else if (sheet == 6) {
+        static const char* kProducts[11] = {"Gr", "Lv", "Tb", "Or", "Co", "Oil", "RM", "Pw", "Mf", "Ar", "Sv"};
+        for (int i = 0; i < 11; ++i) {   // bitmap 312: the products
+            const Point o = cellOrigin(0, 64, 8, i);
+            tile(im, o, i < 3 ? kLandTint : i < 7 ? argb(255, 110, 92, 60) : i < 10 ? kPlainTint : kAirTint);
+            word(im, f, o, kProducts[i]);
+        }
+        // Bitmap 313: the stances (ourselves, allied, neutral, at war).
+        const uint32_t stanceTints[4] = {kLandTint, kAirTint, kPlainTint, kMissileTint};
+        for (int i = 0; i < 4; ++i) {
+            const Point o = cellOrigin(0, 128, 8, i);
+            tile(im, o, stanceTints[i]);
+            const float cx = o.x + 15, cy = o.y + 15;
+            switch (i) {
+            case 0: polygon(im, star(cx, cy, 11, 5, 5), kInk); break;
+            case 1:
+                disc(im, cx - 5, cy, 7, kInk, 2);
+                disc(im, cx + 5, cy, 7, kInk, 2);
+                break;
+            case 2: fill(im, int(cx) - 10, int(cy) - 2, int(cx) + 10, int(cy) + 2, kInk); break;
+            default:
+                line(im, {cx - 10, cy - 10}, {cx + 10, cy + 10}, 3, kInk);
+                line(im, {cx - 10, cy + 10}, {cx + 10, cy - 10}, 3, kInk);
+                break;
+            }
+        }
+    }
 }
 
 Image backdropTile() {
@@ -951,8 +1168,14 @@ int main(int argc, char** argv) {
                     local + "\\GRAPHICS\\DKBITS3.PNG");
     ok = ok && save(sheet4(), "GRAPHICS\\DKBITS4.PNG");
     ok = ok && save(menuTitles(title), local + "\\GRAPHICS\\DKBITS5.PNG");
-    for (int k = 0; k < 3; ++k) ok = ok && save(iconSheet(k), "GRAPHICS\\DKBITS" + std::to_string(6 + k) + ".PNG");
-    ok = ok && save(newsKindSheet(), "GRAPHICS\\DKBITS9.PNG");
+    Face small;
+    if (!openFace(small, "DejaVuSans-Bold.ttf", 10)) return 1;
+    for (int k = 0; k < 4; ++k) {
+        Image sheet = iconSheet(k);
+        forcePictures(sheet, 6 + k, small);
+        if (k == 0) statusMarks(sheet);
+        ok = ok && save(sheet, "GRAPHICS\\DKBITS" + std::to_string(6 + k) + ".PNG");
+    }
     ok = ok && save(backdropTile(), "GRAPHICS\\DKBITSA.PNG");
     for (int s = 0; s < 10; ++s) ok = ok && save(flagSheet(s), "GRAPHICS\\FLAGBITS" + std::to_string(s) + ".PNG");
     {

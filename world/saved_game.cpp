@@ -66,6 +66,7 @@ static_assert(kMaxSavedUnits <= UnitStore::kCapacity);
 constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block a file may declare
 constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
 constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule tables after them
+constexpr uint32_t kFormationMark = 0x34584B44;   // "DKX4": the units' formations after them
 constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
 constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
 static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
@@ -311,6 +312,7 @@ struct StagedGame {
     };
     std::vector<StagedSchedule> schedules;
     bool hasSchedules = false;
+    std::vector<std::pair<uint32_t, uint8_t>> formations;   // unit id, formation number
     std::unique_ptr<SentOffer[]> sentOffers;
     uint32_t sentOfferNext = 0, offerLoanCounter = 0;
     std::unique_ptr<float[]> effects;
@@ -627,6 +629,22 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             game.schedules.push_back(std::move(array));
         }
     }
+    // The units' formations, absent from older files (their units then belong to none).
+    if (in.ok() && in.remaining() != 0) {
+        if (!in.value(mark) || mark != kFormationMark)
+            return refuse("block B carries unknown records at its end");
+        if (!in.count(n, 5))
+            return refuse("the formations run past the block");
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t id = 0;
+            uint8_t formation = 0;
+            in.value(id);
+            in.value(formation);
+            if (formation == 0 || formation > kLastFormation)
+                return refuse("a unit's formation number is out of range");
+            game.formations.emplace_back(id, formation);
+        }
+    }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
     return S_OK;
@@ -897,6 +915,9 @@ void commitGame(World& world, StagedGame& game)
                 __builtin_prefetch(placed.units[i + kAhead], 1);
             relinkUnitImage(world, *placed.units[i], game.units[i].links, find, &placed);
         }
+        for (const auto& [id, formation] : game.formations)
+            if (CUnitList* unit = find(&placed, id))
+                unit->formation = formation;
         const plat::Lock hexUnits(world.hexUnitLock);
         world.hexOccupancy.valid = false;
         world.unitsByOwner.valid = false;
@@ -1262,6 +1283,20 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
                     b.value(e);
                 }
             }
+    // The units' formations, by id.
+    b.value(kFormationMark);
+    const size_t formationCountAt = b.block.size();
+    b.value(uint32_t(0));
+    uint32_t formations = 0;
+    for (const CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& unit = *static_cast<const CUnitList*>(item);
+        if (unit.formation == 0 || (unit.stateFlags & kUnitRemoved))
+            continue;
+        b.value(unit.id);
+        b.value(unit.formation);
+        ++formations;
+    }
+    std::memcpy(b.block.data() + formationCountAt, &formations, sizeof formations);
 
     // The head: the world state as it stands, then the writer's fields.
     out.assign(kGamePartHeaderSize, 0);

@@ -76,6 +76,8 @@ constexpr size_t kType = 12, kName = 16, kSecondOwnerByte = 20, kClass = 21, kOw
                  kFireDelay = 364, kDefenceBonus = 365, kSearchMinutes = 412, kVelocityY = 416;
 } // namespace unit_image
 constexpr uint8_t kUnitKindStructure = 6;
+// The highest formation number a unit may carry.
+constexpr uint8_t kLastFormation = 97;
 
 class World;
 
@@ -120,6 +122,10 @@ struct CUnitFields {
     uint16_t serial = 0;         // serial number within the owner's class
     uint16_t mergedTally = 0;    // summed when units merge
     uint16_t mergedBits = 0;     // ORed when units merge
+    // The player's numbered formation (group 1..97, 0 none). Not part of the stored image (each
+    // machine groups its own player's units, so the peers' state hashes leave it out): a saved
+    // game keeps it in a record of its own.
+    uint8_t formation = 0;
 
     // The military values. Several fields above serve them under older names:
     // simOrder is the simulated order, editsInFlight the order edits in flight, stateFlags

@@ -591,6 +591,46 @@ TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
     plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
+// The units' formations travel in a record of their own after the schedule tables, by unit
+// id, with the formations' names in the kind table: both come back after a load, and a file
+// saved with none loads with none.
+TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    plat::setGameFolder(folder_);
+    ASSERT_EQ(saveGameFile(world, "unformed"), S_OK);
+    std::vector<uint32_t> formed;
+    for (CLListItem* i = world.units.first; i != nullptr && formed.size() < 3; i = i->next) {
+        auto* u = static_cast<CUnitList*>(i);
+        if (u->stateFlags & kUnitRemoved)
+            continue;
+        u->formation = formed.size() < 2 ? 4 : 97;
+        formed.push_back(u->id);
+    }
+    ASSERT_EQ(formed.size(), 3u);
+    world.setKindName(4, "Northern Group");
+    ASSERT_EQ(saveGameFile(world, "formed"), S_OK);
+
+    ASSERT_EQ(loadGameFile(world, "unformed", false), S_OK);
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next)
+        EXPECT_EQ(static_cast<CUnitList*>(i)->formation, 0);
+    ASSERT_EQ(loadGameFile(world, "formed", false), S_OK);
+    int inFormations = 0;
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
+        const auto* u = static_cast<const CUnitList*>(i);
+        if (u->formation == 0)
+            continue;
+        ++inFormations;
+        EXPECT_EQ(u->formation, u->id == formed[2] ? 97 : 4) << "unit " << u->id;
+    }
+    EXPECT_EQ(inFormations, 3);
+    EXPECT_STREQ(recordText(world.kinds[4].name), "Northern Group");
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+}
+
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
 {
     HeadlessOptions run;

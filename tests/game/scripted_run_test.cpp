@@ -413,15 +413,18 @@ TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
 }
 
 // The units department's Forces page: a unit of the class list made a formation, the
-// formation chosen from the unit list, a unit's details with its long name and attributes,
-// and a marker placed from the map menu's marker entry.
+// formation chosen from the unit list, a unit's details with its long name, attributes and
+// record, the formation released again (its unit's name loses the group), and a marker placed
+// from the map menu's marker entry.
 TEST_F(ScriptedRun, TheForcesPageMakesAFormationAndTheDetailsShowTheLongName)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/units.script", output), 0) << output;
     EXPECT_NE(output.find("Strategic Airfield\n"), std::string::npos) << output;
     EXPECT_NE(output.find("[1] 1st Inf. Rifle\n"), std::string::npos) << output;
-    for (const char* png : {"marker_menu.png", "forces_formed.png", "unit_summary.png"})
+    // The details' type words and record: a rifle brigade moves on foot; its crew is counted.
+    EXPECT_NE(output.find("On foot\n"), std::string::npos) << output;
+    for (const char* png : {"marker_menu.png", "forces_formed.png", "unit_summary.png", "forces_released.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
 }
 

@@ -944,3 +944,92 @@ TEST_F(UnitScreens, TheListButtonsShowByTheChosenUnits)
 }
 
 } // namespace
+
+// A formation is named through its page (the panel holds the formation's number): only a
+// formation of the local player's live units takes a name, of at most 31 characters; "No
+// name" takes it away; the Forces page's Release dissolves the chosen formation, leaving other
+// formations and other regions' units alone; Ungroup takes the selected units out of theirs.
+TEST_F(UnitScreens, FormationsAreNamedReleasedAndUngroupedOnTheWorld)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal);
+    CUnitList& b = unit(12, kLocal);
+    CUnitList& c = unit(13, kLocal);
+    CUnitList& foreign = unit(14, kOther);
+    a.formation = b.formation = 4;
+    c.formation = 5;
+    foreign.formation = 6;   // another region's formation number the local player may not name
+
+    auto* edit = new Cobedit();
+    edit->obData = edit->obAction = 1898;
+    edit->owner = &panel;
+    addChild(edit, root);
+    const auto nameAs = [&](int32_t formation, const std::string& text, int32_t code, int32_t udef) {
+        panel.showValue = formation;
+        panel.initWidget(edit);
+        edit->setText(text.c_str(), true);
+        panel.onWidgetChanged(edit);
+        press(code, udef);
+    };
+    nameAs(4, "Northern Group", 1899, 0);
+    EXPECT_STREQ(recordText(w.kinds[4].name), "Northern Group");
+    EXPECT_EQ(formationRowText(4), "[ 4] Northern Group");
+    nameAs(4, std::string(40, 'x'), 1899, 0);
+    EXPECT_EQ(std::string(recordText(w.kinds[4].name)), std::string(31, 'x'));
+    nameAs(6, "Theirs", 1899, 0);   // no unit of ours carries it
+    nameAs(0, "Nobody", 1899, 0);
+    nameAs(98, "Past the table", 1899, 0);
+    EXPECT_EQ(w.kinds[6].name, 0u);
+    EXPECT_EQ(w.kinds[0].name, 0u);
+    EXPECT_EQ(w.kinds[98].name, 0u);
+    nameAs(4, "ignored", 1899, 1);
+    EXPECT_EQ(w.kinds[4].name, 0u);
+    EXPECT_EQ(formationRowText(4).find('x'), std::string::npos);   // back to the word for a formation
+
+    // Release: the slot's subject is the chosen formation.
+    screenState().slots[43].subject = 4;
+    auto* release = widget(0);
+    release->obAction = 1893;
+    release->obUdefxc[3] = 43;
+    panel.activateWidget(release);
+    EXPECT_EQ(a.formation, 0);
+    EXPECT_EQ(b.formation, 0);
+    EXPECT_EQ(c.formation, 5);
+    EXPECT_EQ(foreign.formation, 6);
+
+    selectUnit(&c, true, false);
+    press(1896);
+    EXPECT_EQ(c.formation, 0);
+    w.freeKindNames();
+}
+
+// The details of a unit that is gone show nothing and order nothing: its figures are empty,
+// its name field hidden, and the board buttons issue no command for it.
+TEST_F(UnitScreens, DetailsOfAUnitThatIsGoneShowAndOrderNothing)
+{
+    World& w = theWorld();
+    CUnitList& carrier = unit(11, kLocal);
+    CUnitList& reserve = unit(12, kLocal);
+    reserve.viewOrder.statusBits |= kOrderStatusReserve;
+    carrier.strength = 3.0f;
+    panel.showValue = int32_t(carrier.handle);
+    auto* strength = new Cobstring();
+    strength->obData = 440;
+    strength->obDatafmt = 10;
+    strength->obUdefxc[1] = 99;
+    strength->owner = &panel;
+    addChild(strength, root);
+    panel.fillWidget(strength);
+    EXPECT_EQ(std::string(strength->text()), "3.0");
+
+    Coblistbox* reserves = unitRows(937, {&reserve});
+    chooseAll(*reserves);
+    carrier.stateFlags |= kUnitRemoved;
+    panel.fillWidget(strength);
+    EXPECT_TRUE(strength->hidden());
+    auto* board = widget(0);
+    board->obAction = 1196;
+    board->obUdefxc[1] = 99;
+    panel.activateWidget(board);
+    EXPECT_TRUE(queued(w).empty());
+}
