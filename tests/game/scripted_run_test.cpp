@@ -363,7 +363,8 @@ TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
 }
 
 // The defence department's design page: the land designs by class, a design's prices, another
-// class opened by its header, the missiles branch and back to the build page.
+// class opened by its header, the chosen design's figures and its branch's designs in pictures,
+// the missiles branch and back to the build page.
 TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
 {
     std::string output;
