@@ -185,6 +185,12 @@ void GameApp::refreshScreensOnTimer(Cobjects* root, bool force)
         fullRefresh = false;
         return;
     }
+    // The whole pass (list panels first, then the rest) runs under the world lock, taken
+    // once here (PanelPassScope; a panel's own refresh takes it too): every content and
+    // state row reads the model directly and sees one moment of it. A row may take leaf
+    // locks (they come after the world lock) and issue commands, but never waits for a
+    // thread that takes the world lock (stopping a session, joining a thread).
+    const PanelPassScope pass;
     refreshScreenTree(root, force, 19, 0);
     refreshScreenTree(root, force, 0, 19);
     fullRefresh = false;

@@ -561,6 +561,8 @@ void installScreenHooks()
     h.ownerDraw = &plainActionHook<HookKind::OwnerDraw>;
     h.released = &plainActionHook<HookKind::Released>;
     h.notify = &notifyHook;
+    // Content and state rows read the model: their passes run under the world lock.
+    h.passLock = &theWorld().worldLock;
     static const bool installed = [] {
         // Codes with no action of their own: the widget runs its screen list only.
         for (int code : {154, 520, 1046, 1114, 1126, 1182, 1391, 1394, 1419, 1879})

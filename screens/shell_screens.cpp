@@ -216,7 +216,7 @@ void releaseScreenGraphics()
 
 void resetScreenState()
 {
-    theWorld().state.speed = 0;
+    theWorld().setSpeed(0);
     resetSelectionState();
     clearUnitSelection();
     clearMapClickState();

@@ -63,7 +63,8 @@ void loadTutorials()
     if (screenInteraction().tutorialRunning)
         return;
     releaseTutorial();
-    openDataFile(".INI", "Tutorials", false, "Tutorials\\");
+    // The tutorials' file carries their steps and texts and nothing else.
+    openDataFile(".INI", "Tutorials", false, "Tutorials\\", 0, {kSecTutorial, kSecTutorialText});
 }
 
 bool tutorialExists(int choice) { return firstStep(choice) != nullptr; }
