@@ -32,6 +32,7 @@
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget_types.h"
+#include "mapview/effects_layer.h"
 #include "display/textures.h"
 #include "platform/window.h"
 #include "net/game_messages.h"
@@ -115,6 +116,9 @@ HRESULT initShell(const RegistrySettings& settings) {
     app.displayHeight = static_cast<int32_t>(settings.gamerezY);
     plat::setWindowProc(mainWndProc);
     if (gDisplay.startup(!settings.has(settings_flag::UseWindowed)) < 0) return E_FAIL;
+    // The map view keeps the simulation's map effects from now on, whether or not a map has
+    // been drawn yet.
+    installMapViewEffects();
     app.deviceCursor = settings.has(settings_flag::UseHWCursor) ? 0 : 1;
     if (!settings.has(settings_flag::Nosoundinit)) gSoundSystem.init();
     loadFontTable();

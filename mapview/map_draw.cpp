@@ -98,9 +98,6 @@ void MapView::draw()
     drawRouteLines(d, *this, routes, symbols, gPictures.line);
     drawHexSymbols(d, frame, *this, symbols, zoom, o, !squaresInGround);
     drawUnitLayer(d, frame, o);
-    // The simulation's effects reach the view once it draws.
-    static const bool effectsInstalled = (installMapViewEffects(), true);
-    (void)effectsInstalled;
     drawMapEffects(d, *this, gPictures.effects, (o.flags0 & optFlags0::buniteffecton) != 0, now);
     drawBuildPreview(d, frame, gPictures.unitGroups[0], gPictures.terrain, keys.shift, zoom, o);
 

@@ -229,6 +229,12 @@ HRESULT NetStage::connect(const HostEntry& entry)
     return S_OK;
 }
 
+bool NetStage::connecting()
+{
+    const plat::Lock hold(hostLock_);
+    return connecting_;
+}
+
 // --- the host search --------------------------------------------------------------------
 
 HRESULT NetStage::startHostEnumeration()

@@ -103,6 +103,7 @@ public:
     std::vector<HostEntry> hostList();
     bool hasPeerOrSession() const { return peerCreated || sessionActive; }
     bool enumerating() const { return peer_ && peer_->searching(); }
+    bool connecting();   // joining a host, not answered yet
     bool sessionLost() const { return sessionLost_; }
     uint32_t playerCount() const;
     plat::ConnectRefusal lastRefusal() const { return lastRefusal_; }

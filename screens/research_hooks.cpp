@@ -565,6 +565,12 @@ void rowChosen(HookCall& c)
 }
 
 void listModeChosen(HookCall& c) { researchScreen().listModeA = c.widget.getValue(); }
+
+// The list mode's and the chosen items' marks of the technology lists page.
+void shownInModeTwo(HookCall& c) { c.shown = researchScreen().listModeA == 2; }
+void shownPastModeZero(HookCall& c) { c.shown = researchScreen().listModeA > 0; }
+void shownWithTechnology(HookCall& c) { c.shown = researchScreen().chosenTechnology > 0; }
+void shownWithListValue(HookCall& c) { c.shown = screenState().selection.selectedListValue > 0; }
 void categoryChosen(HookCall& c) { researchScreen().categoryMode = c.widget.getValue(); }
 
 // Activate.
@@ -652,7 +658,11 @@ void registerResearchHooks()
     addScreenHook(HookKind::Content, 1641, technologyEffect);
     addScreenHooks(HookKind::Content, {1658, 1731}, technologyAvailability);
     addScreenHook(HookKind::Content, 1661, notAvailable);
-    addScreenHook(HookKind::Content, 813, researchQueue);
+    addScreenHooks(HookKind::Content, {613, 813}, researchQueue);
+    addScreenHook(HookKind::Content, 650, shownInModeTwo);
+    addScreenHook(HookKind::Content, 651, shownPastModeZero);
+    addScreenHook(HookKind::Content, 626, shownWithTechnology);
+    addScreenHook(HookKind::Content, 627, shownWithListValue);
     addScreenHook(HookKind::Content, 604, knownTechnologies);
     addScreenHook(HookKind::Content, 605, openTechnologies);
     addScreenHook(HookKind::Content, 648, unitTypePrerequisites);

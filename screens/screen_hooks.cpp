@@ -25,7 +25,9 @@
 #include "screens/drop_down.h"
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
+#include "screens/hex_panel_hooks.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_state.h"
 #include "screens/tutorial.h"
 #include "world/hex.h"
@@ -464,14 +466,6 @@ void notifyHook(CHap& panel, int32_t kind, int32_t value)
         h(panel, kind, value);
 }
 
-// "%d %s" with the English ordinal suffix of the last digit (th for 4 to 9).
-std::string ordinalText(int32_t value)
-{
-    const int last = std::abs(value) % 10;
-    const int teen = std::abs(value) % 100;
-    const char* suffix = (teen >= 11 && teen <= 13) || last > 3 || last == 0 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : "rd";
-    return std::to_string(value) + " " + suffix;
-}
 } // namespace
 
 std::string hexNameText(const Hex* hex, uint32_t packed)
@@ -588,6 +582,8 @@ void installScreenHooks()
         registerUnitHooks();
         registerUnitListHooks();
         registerHexMenuHooks();
+        registerHexPanelHooks();
+        registerMapUnitHooks();
         registerNotifyHooks();
         registerDropDownHooks();
         registerNavigationHooks();

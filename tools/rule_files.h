@@ -12,9 +12,9 @@ inline const char* handKeptOrders()
 {
     return
         "// ORDERS: the order kinds a unit can be given. One row per kind (0..255): the kind, its name,\r\n"
-        "// the menus that offer it (hexadecimal, bit 0 the map menu), whether each unit subclass 0..3\r\n"
-        "// may take it, what it asks for (hexadecimal, bit 31 a target on the hex), twelve relation\r\n"
-        "// bytes (owner, facility and unit: own, allied, other, at war), the order flags and the type\r\n"
+        "// the menus that offer it (hexadecimal, bit 0 the map menu, bit 1 the hex panel's order\r\n"
+        "// list), whether each unit subclass 0..3 may take it, what it asks for (hexadecimal, bit 31\r\n"
+        "// a target on the hex), twelve relation bytes (owner, facility and unit: own, allied, other, at war), the order flags and the type\r\n"
         "// bits it adds to a unit's order (hexadecimal), then its value and picture.\r\n"
         "// Order flags: 0x00040000 the order moves the unit to the hex and ends when it arrives (the\r\n"
         "// unit is free for new orders); 0x00010000 it moves the unit and stays in force at the hex;\r\n"
@@ -22,11 +22,11 @@ inline const char* handKeptOrders()
         "// hex is a target;\r\n"
         "// 0x00080000 the unit follows the target unit.\r\n"
         "&&ORDERS\t0, \r\n"
-        "1, \"Move\", 0x1, 1, 1, 1, 1, 0x0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0x40000, 0x0, 1, 1, \r\n"
-        "2, \"Patrol\", 0x1, 1, 1, 1, 1, 0x0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0x110000, 0x0, 2, 2, \r\n"
-        "3, \"Attack\", 0x1, 1, 1, 1, 1, 0x80000000, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0x10100, 0x0, 3, 3, \r\n"
-        "4, \"Escort\", 0x1, 1, 1, 1, 1, 0x80000000, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0x90000, 0x0, 4, 4, \r\n"
-        "5, \"Hold\", 0x1, 1, 1, 1, 1, 0x0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x0, 0x0, 5, 5, \r\n"
+        "1, \"Move\", 0x3, 1, 1, 1, 1, 0x0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0x40000, 0x0, 1, 1, \r\n"
+        "2, \"Patrol\", 0x3, 1, 1, 1, 1, 0x0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0x110000, 0x0, 2, 2, \r\n"
+        "3, \"Attack\", 0x3, 1, 1, 1, 1, 0x80000000, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0x10100, 0x0, 3, 3, \r\n"
+        "4, \"Escort\", 0x3, 1, 1, 1, 1, 0x80000000, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0x90000, 0x0, 4, 4, \r\n"
+        "5, \"Hold\", 0x3, 1, 1, 1, 1, 0x0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x0, 0x0, 5, 5, \r\n"
         "&&END\t0, \r\n";
 }
 

@@ -478,6 +478,20 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
 }
 
+// The hex panel: the clicked hex's figures as the page shows them, the units and map pages,
+// Move chosen on the orders page and the target hex clicked: a day later the unit stands
+// there; the hex details and the forces open from their keys.
+TEST_F(ScriptedRun, TheHexPanelShowsTheHexAndItsOrdersPageMovesTheUnit)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/hex_panel.script", output), 0) << output;
+    // Terrain, people, loyalty and supply of the capital's hex.
+    EXPECT_NE(output.find("Urban\n1.04 M\n100 %\n100 %\n"), std::string::npos) << output;
+    for (const char* png : {"hex_page.png", "units_page.png", "map_page.png", "orders_page.png", "hex_details.png",
+                            "forces.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
+}
+
 // A road laid from the hex panel's switch with two clicks on the map: its start, then its end.
 TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
 {
