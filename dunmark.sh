@@ -23,23 +23,35 @@ install_missing() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  echo "dunmark.sh: installing the missing Debian packages: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-# Configures once, then builds the given targets (none: everything).
+# Configures once, then builds the given targets (none: everything), saying first what it
+# builds and in how many steps (a first build of the game takes many minutes), and showing
+# each step as it goes.
 configure_and_build() {
   if [ ! -f "$build/build.ninja" ]; then
+    echo "dunmark.sh: configuring the build in $build"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DUNMARK_BUILD_TYPE:-Release}" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   fi
+  local what="${*:-everything}" steps
+  steps=$(ninja -C "$build" -n "$@" 2>/dev/null | grep -c '^\[' || true)
+  if [ "${steps:-0}" -gt 0 ]; then
+    echo "dunmark.sh: building $what: $steps steps on $(nproc) cores (a first build takes a while)"
+  fi
+  local started=$SECONDS
   if [ $# -gt 0 ]; then
-    cmake --build "$build" --parallel "$(nproc)" --target "$@"
+    NINJA_STATUS="[%f/%t %es] " cmake --build "$build" --parallel "$(nproc)" --target "$@"
   else
-    cmake --build "$build" --parallel "$(nproc)"
+    NINJA_STATUS="[%f/%t %es] " cmake --build "$build" --parallel "$(nproc)"
+  fi
+  if [ "${steps:-0}" -gt 0 ]; then
+    echo "dunmark.sh: built $what in $((SECONDS - started)) s"
   fi
 }
 

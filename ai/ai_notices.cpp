@@ -104,14 +104,18 @@ bool territoryAllows(World& world, const Region& region, const AiRegionState& st
     const int owner = hexP ? hexP->owner : 0;
     if (owner == region.index || k == 3)
         return true;
+    // The region's own permissions: its policy word's entry bits, the passages granted to its
+    // units of that kind and the owners it keeps them out of.
+    const uint32_t rules = region.immediate.regionFlags;
     if (owner == 0) {
         const bool water = hexP && hexP->terrainType() < world.terrainTypes.size() &&
                            (world.terrainTypes[hexP->terrainType()].terrainFlags & 1u);
-        return water ? !(state.rulesFlags & kAiRulesNoUnownedWater) : (state.rulesFlags & kAiRulesUnowned) != 0;
+        return water ? !(rules & kAiRulesNoUnownedWater) : (rules & kAiRulesUnowned) != 0;
     }
     (void)target;
-    return (state.rulesFlags & kAiRulesForeign) && state.classRegionSets[k].has(unsigned(owner)) &&
-           !state.excludedRegions.has(unsigned(owner));
+    (void)state;
+    return (rules & kAiRulesForeign) && passageSetOf(region, std::min(k, 2)).has(unsigned(owner)) &&
+           !region.accessBlocked.has(unsigned(owner));
 }
 
 } // namespace

@@ -72,7 +72,6 @@ void releaseAiState()
         std::fill(std::begin(s.classCounts), std::end(s.classCounts), uint16_t(0));
         s.dayFlags.store(0);
         s.listsBuilt = false;
-        s.rulesFlags = 0;
         s.chance = 0;
         s.chanceSeeded = false;
         std::fill(std::begin(s.buildCursors), std::end(s.buildCursors), uint8_t(0));
@@ -118,9 +117,10 @@ struct SavedAiState {
         uint32_t dayFlags;
         uint8_t listsBuilt;
         uint16_t classCounts[kAiUnitClasses];
-        uint32_t rulesFlags;
-        RegionSet classRegionSets[kAiUnitClasses];
-        RegionSet excludedRegions;
+        // Once copies of the territory rules, which the passes read from the region now.
+        // Written as 0, not read.
+        uint32_t unusedRules;
+        RegionSet unusedRegionSets[kAiUnitClasses + 1];
         uint32_t chance;
         uint8_t chanceSeeded;
         uint8_t buildCursors[3];
@@ -178,9 +178,6 @@ void writeAiState(World&, SaveOut& out)
         f.dayFlags = s.dayFlags.load();
         f.listsBuilt = s.listsBuilt;
         std::copy(std::begin(s.classCounts), std::end(s.classCounts), f.classCounts);
-        f.rulesFlags = s.rulesFlags;
-        std::copy(std::begin(s.classRegionSets), std::end(s.classRegionSets), f.classRegionSets);
-        f.excludedRegions = s.excludedRegions;
         f.chance = s.chance;
         f.chanceSeeded = s.chanceSeeded;
         std::copy(std::begin(s.buildCursors), std::end(s.buildCursors), f.buildCursors);
@@ -287,9 +284,6 @@ bool readAiState(SaveIn& in, std::vector<SaveCommit>& commits)
             s.dayFlags = f.dayFlags;
             s.listsBuilt = f.listsBuilt != 0;
             std::copy(std::begin(f.classCounts), std::end(f.classCounts), s.classCounts);
-            s.rulesFlags = f.rulesFlags;
-            std::copy(std::begin(f.classRegionSets), std::end(f.classRegionSets), s.classRegionSets);
-            s.excludedRegions = f.excludedRegions;
             s.chance = f.chance;
             s.chanceSeeded = f.chanceSeeded != 0;
             std::copy(std::begin(f.buildCursors), std::end(f.buildCursors), s.buildCursors);

@@ -22,7 +22,8 @@ constexpr uint32_t kAiStepResearch = 0x4;
 // AI bit of a unit (in its second flag word): not for the computer player.
 constexpr uint32_t kAiUnitReserved = 0x200;
 
-// Territory rules (AiRegionState::rulesFlags).
+// Territory rules: bits of the region's entry, basing and strike permissions (the word
+// commands 0x90 to 0xA2 set, RegionBlock::regionFlags), read from its immediate block.
 constexpr uint32_t kAiRulesForeign = 0x20;      // may act in foreign hexes
 constexpr uint32_t kAiRulesUnowned = 0x100;     // may act in unowned hexes of other terrain
 constexpr uint32_t kAiRulesNoUnownedWater = 0x400;
@@ -44,9 +45,6 @@ struct AiRegionState {
 
     void markSentOut(uint32_t id);
     bool takeSentOut(uint32_t id);       // true when the unit was marked (the mark is cleared)
-    uint32_t rulesFlags = 0;
-    RegionSet classRegionSets[kAiUnitClasses] = {};
-    RegionSet excludedRegions = {};
 
     // Chance for the base review and the politics pass: a generator of the region's own,
     // seeded from the set-up's random identifier on first use, stepped only by its passes.

@@ -26,6 +26,7 @@
 #include "world/unit_types.h"
 #include "world/world.h"
 #include "world/world_market.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void orderFacility(World& world, Region& region, uint32_t position, int typeId)
     GameCommand cmd = aiCommand(world, region.index, kCmdPlaceFacility, uint32_t(typeId), floatWord(1.0f));
     cmd.position = position;
     issueAiCommand(world, cmd);
+    ++runTally().facilitiesOrdered;
 }
 
 // Units of the region or its allies on the hex that would hold it (class 0, not facilities).
@@ -310,8 +312,10 @@ void planAiConstruction(World& world, Region& region)
             const int c0 = state.classCounts[0];
             if (c0 > 50 && W < 7)
                 W = std::min(c0 * W / 50, 7);
-            if (P < W && V - 1000 * P > 0)
+            if (P < W && V - 1000 * P > 0) {
                 pushNotice(world, region, 0, std::min(V - 1000 * P, 10000), W - P, base->position, uint16_t(P));
+                ++runTally().garrisonsSet;
+            }
             if (!(foreign && P <= 1 && !(P == 1 && !(hex->flags & kHexUrban))))
                 continue;
         }

@@ -217,7 +217,7 @@ int scoreUnitType(World& world, const Region& region, int g, float p, bool flagA
                 continue;
             if (!(typePlatforms(t) & platforms) || int(typeLevel(t)) > levelLimit)
                 continue;
-            const uint32_t rules = aiRegionState(r).rulesFlags;
+            const uint32_t rules = region.immediate.regionFlags;   // the region's strike permissions
             if (((t.flags2 & 0x10000) && !(rules & 0x4)) || ((t.flags2 & 0x40000) && !(rules & 0x2)) ||
                 ((t.flags2 & 0x20000) && !(rules & 0x1000)))
                 continue;

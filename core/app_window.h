@@ -37,6 +37,9 @@ struct AppWindow {
     Cobjects* pressedWidget = nullptr;
     Cobjects* hoverWidget = nullptr;
     Cobjects* focusWidget = nullptr;
+    // The widget each mouse button's press went to (left, right, middle, side), until that
+    // button's release, which goes back to it wherever the pointer is then.
+    Cobjects* pressTargets[4] = {};
 
     // Scratch space of the data readers and the file formats.
     std::unique_ptr<uint8_t[]> workBufferA;

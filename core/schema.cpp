@@ -2,6 +2,7 @@
 // the schema, and records written back as sections.
 #include "core/schema.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
 #include "core/textdb.h"
@@ -312,6 +314,12 @@ void parseSections(SectionContext& ctx)
         ctx.headerValue = nextInt(r);
         const int index = findSectionKeyword(keyword->c_str());
         ctx.section = index > 0 && (r.onlySection == 0 || index == r.onlySection) ? index : 0;
+        if (ctx.section != 0 && ctx.section != kSecEnd && !r.ownSections.empty() &&
+            std::find(r.ownSections.begin(), r.ownSections.end(), index) == r.ownSections.end()) {
+            writeLog(gAppWindow, "DataLoad: section %.40s of %s%s is not read: the file holds only its own sections\n",
+                     keyword->c_str(), r.name.c_str(), r.extension.c_str());
+            ctx.section = 0;
+        }
         skipToNextLine(r, false);
     }
 }

@@ -235,6 +235,10 @@ void runInclude(TextDbReader& r)
     const bool localised = readBool(r);
     if (!name)
         return;
+    if (!r.ownSections.empty()) {
+        refuseInclude("this file holds only its own sections", *name);
+        return;
+    }
     if (!plat::isPlainFileName(*name)) {
         refuseInclude("not a plain file name", *name);
         return;

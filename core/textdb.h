@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -27,6 +28,9 @@ struct TextDbReader {
     int includesRun = 0;        // on the outermost file: includes opened during its load
     int onlySection = 0;        // not 0: the rows of every other section are read past (and so
                                 // in the files it includes)
+    // Not empty: a file that may hold only these sections (a person's own files): another
+    // section is read past with a log line, and an "include" is refused.
+    std::vector<int> ownSections;
 };
 
 // Opens folder + name + extension (a game path; folder default "INI\\", extension default

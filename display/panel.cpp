@@ -37,6 +37,18 @@ PanelHooks& panelHooks()
     return hooks;
 }
 
+PanelPassScope::PanelPassScope() : lock_(panelHooks().passLock)
+{
+    if (lock_ != nullptr)
+        lock_->lock();
+}
+
+PanelPassScope::~PanelPassScope()
+{
+    if (lock_ != nullptr)
+        lock_->unlock();
+}
+
 CHap::CHap()
 {
     hapname = 0;
@@ -104,6 +116,7 @@ int CHap::refreshState()
 {
     if (root == nullptr)
         return 0;
+    const PanelPassScope pass;
     walkTree(root, -1, [this](Cobjects* w) { initWidget(w); });
     return 1;
 }
@@ -129,6 +142,7 @@ int CHap::refreshContent()
 {
     if (root == nullptr)
         return 0;
+    const PanelPassScope pass;
     fillTree(*this, root);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/screen_defs.h"
+#include "platform/threads.h"
 #include "platform/types.h"
 
 class Cobjects;
@@ -92,8 +93,24 @@ struct PanelHooks {
     void (*ownerDraw)(CHap&, Cobjects&) = nullptr;
     void (*released)(CHap&, Cobjects&) = nullptr;
     void (*notify)(CHap&, int32_t kind, int32_t value) = nullptr;
+    // The lock the content and state passes run under (the game screens name the world
+    // lock): every row of a pass reads the model as one moment while the simulation waits.
+    plat::CriticalSection* passLock = nullptr;
 };
 PanelHooks& panelHooks();
+
+// Holds the pass lock, when one is named, for as long as it lives; re-entrant, so a pass
+// may run inside another (a row that shows a screen).
+class PanelPassScope {
+public:
+    PanelPassScope();
+    ~PanelPassScope();
+    PanelPassScope(const PanelPassScope&) = delete;
+    PanelPassScope& operator=(const PanelPassScope&) = delete;
+
+private:
+    plat::CriticalSection* lock_;
+};
 
 // Screen files.
 CHap* findScreen(const char* name);

@@ -42,6 +42,9 @@ Cobjects::~Cobjects()
         gAppWindow.hoverWidget = nullptr;
     if (gAppWindow.focusWidget == this)
         gAppWindow.focusWidget = nullptr;
+    for (Cobjects*& target : gAppWindow.pressTargets)
+        if (target == this)
+            target = nullptr;
     // Every text handle is private to its widget (clones copy them), so all are freed here.
     for (TextHandle* h : {&obName, &obUdefxp, &toolTip, &toolTipSel, &toolTipGrid, &hapname})
         freeRecordText(*h);

@@ -32,6 +32,7 @@
 #include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_services.h"
 #include "sim/world_validation.h"
 #include "world/forces_file.h"
 #include "world/game_options.h"
@@ -333,6 +334,8 @@ void classSlot(HookCall& c)
     const UnitType* t = classSlots()[size_t(slot)] != 0 ? unitTypeById(world(), classSlots()[size_t(slot)]) : nullptr;
     const char* name = t != nullptr ? recordText(t->name) : nullptr;
     c.setText(name != nullptr && *name != '\0' ? name : "--");
+    if (t != nullptr)
+        setUnitTypePicture(c.widget, t);   // a picture widget shows the type's picture
     const CUnitList* u = chosenUnit();
     c.on = u != nullptr && std::min<int>(u->unitClass, kClassSlots - 1) == slot;
 }

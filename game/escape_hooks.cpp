@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
+#include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/game_outcome.h"
@@ -43,6 +44,7 @@ struct SaveListState {
     std::string chosen;        // the picked saved game (empty: none)
     std::string remembered;    // the name to select at the next fill (the one just saved)
     int panelState = 0;        // 1 after a multiplayer save, 2 after the page was left
+    std::string notice;        // why Load did nothing (shown in the picked name's place)
 };
 SaveListState& saveList()
 {
@@ -115,12 +117,17 @@ void savedGameList(HookCall& c)
 void savedGamePicked(HookCall& c)
 {
     SaveListState& s = saveList();
+    s.notice.clear();
     const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
 
 // Content 1507: the picked file's display name; 1070: the loaded scenario file's.
-void chosenFileName(HookCall& c) { c.setText(lookupFileListName(saveList().chosen)); }
+void chosenFileName(HookCall& c)
+{
+    const SaveListState& s = saveList();
+    c.setText(s.chosen.empty() && !s.notice.empty() ? s.notice : lookupFileListName(s.chosen));
+}
 void scenarioFileName(HookCall& c) { c.setText(lookupFileListName(scenarioTables().name)); }
 
 // Value-changed 1424: the typed save name.
@@ -149,6 +156,7 @@ void saveTyped(HookCall& c)
     }
     saveList().remembered = sessionSaveName(name.c_str());
     addChatLine("Game saved as %s", {saveList().remembered.c_str()});
+    postScreenStatusLine("Game saved as " + saveList().remembered);
     if (c.widget.obAction == 1424)
         closeTransientPopups();
 }
@@ -170,9 +178,18 @@ void loadNamed(const std::string& name)
         addChatLine("%s", {savedGameLoadError().c_str()});
 }
 
-// Activate 1521: loads the picked saved game (an empty name fails and says so).
-void loadChosen(HookCall&)
+// Activate 1521: loads the picked saved game. With none picked the page stays open and says
+// so (loading an empty name would only fail after closing it).
+void loadChosen(HookCall& c)
 {
+    if (saveList().chosen.empty()) {
+        saveList().notice = "Pick a saved game in the list first";
+        addChatLine("%s", {saveList().notice.c_str()});
+        postScreenStatusLine(saveList().notice);
+        c.keepOpen = true;
+        return;
+    }
+    saveList().notice.clear();
     closeTransientPopups();
     loadNamed(saveList().chosen);
 }
@@ -208,6 +225,26 @@ void multiplayerSave(HookCall&)
 void savePanelLeft(HookCall&) { saveList().panelState = 2; }
 
 void shownOutsideNetworkGames(HookCall& c) { c.shown = !networkGame(); }
+
+// State 1424: the save name's edit takes the keyboard when its panel opens.
+void saveNameFocus(HookCall& c)
+{
+    if (c.widget.type == 17 && !(c.widget.obState & wstate::kFocus))
+        focusWidget(static_cast<Cobedit*>(&c.widget), 0, 0, 0);
+}
+
+// State 1427: the escape menu opens with its save panel closed.
+void escapeMenuOpened(HookCall&) { saveList().panelState = 0; }
+
+// Value-changed 739: the picked saved game's name becomes the name the game is saved under
+// (its file name, not the display text a file-text table may give it).
+void saveNamePicked(HookCall& c)
+{
+    const SaveListState& s = saveList();
+    const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
+    if (value >= 1 && size_t(value) <= s.rows.size())
+        setSessionName(s.rows[size_t(value) - 1].data.substr(0, kSessionNameMax));
+}
 
 void closePopups(HookCall&) { closeTransientPopups(); }
 void closeOwnPanel(HookCall& c) { c.panel.closePopup(false); }
@@ -254,6 +291,9 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
     addScreenHook(HookKind::Changed, 1523, savedGamePicked);
     addScreenHook(HookKind::Changed, 1424, saveNameTyped);
+    addScreenHook(HookKind::State, 1424, saveNameFocus);
+    addScreenHook(HookKind::State, 1427, escapeMenuOpened);
+    addScreenHook(HookKind::Changed, 739, saveNamePicked);
     addScreenHook(HookKind::DoubleClick, 1523, startByName);
     addScreenHooks(HookKind::Activate, {588, 1424}, saveTyped);
     addScreenHook(HookKind::Activate, 1521, loadChosen);

@@ -24,6 +24,7 @@
 #include "world/session_files.h"
 #include "world/settings.h"
 #include "world/world.h"
+#include "screens/screen_state.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ HRESULT loadGame(World& world, const char* name, const char* folder)
     const std::string kept = std::string(name ? name : "").substr(0, kSessionNameMax);
     GameApp& app = gGameApp;
     if (app.mode == kAppGameRunning) {
+        resetSelectionState();
         setGameSpeed(world, 0, true, gGameOptions);
         stopSession(world, app);
         releaseWorldTables(world);
+        writeOptionsFiles(gGameOptions, gRegistrySettings.optionsFile.c_str());
     }
     if (kept.empty())
         return E_FAIL;
@@ -197,7 +200,8 @@ bool runConsoleCommand(World& world, const char* line)
                 local->programmeReady[i] = uint16_t(local->programmeReady[i] + 1);
                 local->programmeBuilt[i] = uint16_t(local->programmeBuilt[i] + 1);
                 for (RegionBlock* block : {&local->immediate, &local->simulated})
-                    block->programmeOrders[i] = uint8_t(block->programmeOrders[i] + 1);
+                    if (block->categoryBytes[i] < 255)
+                        block->categoryBytes[i] = uint8_t(block->categoryBytes[i] + 1);
                 local->programmeLevel[i] = 1.0f;
             }
         break;

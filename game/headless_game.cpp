@@ -44,11 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The closing figures of every live region, and the date, of the world as the run left it.
-void summarise(const World& world, HeadlessResult& result) {
-    GameDate date{};
-    makeDate(date, world.state.currentDay);
-    result.date = formatDateShort(date);
+// The figures of every live region that the closing table shows.
+std::vector<RegionSummary> regionFigures(const World& world) {
+    std::vector<RegionSummary> lines;
     for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i) {
         const Region* region = world.region(i);
         if (!isPlaying(region)) continue;
@@ -58,8 +56,28 @@ void summarise(const World& world, HeadlessResult& result) {
         line.population = region->totalPopulation;
         line.treasury = region->treasury;
         line.gdp = region->gdp;
-        result.regions.push_back(line);
+        line.gdpc = region->gdpc;
+        line.unemployment = region->unemployment;
+        line.food[0] = region->products[0].stock;
+        line.food[1] = region->products[1].stock;
+        line.status = region->status;
+        lines.push_back(line);
     }
+    return lines;
+}
+
+// The closing figures of every live region, and the date, of the world as the run left it.
+void summarise(const World& world, HeadlessResult& result) {
+    GameDate date{};
+    makeDate(date, world.state.currentDay);
+    result.date = formatDateShort(date);
+    result.regions = regionFigures(world);
+    for (RegionSummary& line : result.regions)
+        for (const RegionSummary& start : result.startRegions)
+            if (start.index == line.index) {
+                line.startGdpc = start.gdpc;
+                line.startUnemployment = start.unemployment;
+            }
     // Land is counted on the map: the hexes a region owns that are not water.
     for (const Hex& hex : world.hexes) {
         const size_t terrain = hex.terrainType();
@@ -85,6 +103,22 @@ void summarisePlay(const World& world, HeadlessResult& result) {
     play.unitsLost = tally.unitsLost;
     play.hexesTaken = tally.hexesTaken;
     for (int p = 0; p < 11; ++p) play.produced[p] = tally.produced[p];
+    play.basesRaised = tally.basesRaised;
+    play.garrisonsSet = tally.garrisonsSet;
+    play.facilitiesOrdered = tally.facilitiesOrdered;
+    play.missilesBought = tally.missilesBought;
+    play.designsOffered = tally.designsOffered;
+    play.satellitesLaunched = tally.satellitesLaunched;
+    play.loansTaken = tally.loansTaken;
+    play.treatiesMade = tally.treatiesMade;
+    play.facilityResearch = tally.facilityResearch;
+    play.goodsUsed = tally.goodsUsed;
+    play.tradeReceipts = tally.tradeReceipts;
+    // The last (partial) year's engagements: the total less the whole years counted before.
+    uint64_t counted = 0;
+    for (const uint64_t n : play.engagementsByYear) counted += n;
+    if (play.engagements > counted || play.engagementsByYear.empty())
+        play.engagementsByYear.push_back(play.engagements - counted);
     play.producedBy.assign(256, 0.0);
     for (int r = 0; r < 256; ++r) play.producedBy[size_t(r)] = tally.producedBy[r];
     if (result.endings > 0 && world.state.winningRegion != 0) {
@@ -384,9 +418,11 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     if (!fromSave) takeScenarioSetup(world, options.scenario);
     // A scenario started for the first time writes its cached copy and goes back to the
-    // menus; the second start runs it.
-    for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt)
+    // menus; the second start runs it. The local player's region is the one a person leads.
+    for (int attempt = 0; !fromSave && attempt < 2 && app.mode != kAppGameRunning; ++attempt) {
+        if (options.personRegion > 0) world.state.localRegion = uint32_t(options.personRegion);
         loadAndStartGame(world, "CacheQV\\");
+    }
     if (app.mode != kAppGameRunning) {
         result.error = startFailureText(options, fromSave);
         return result;
@@ -396,10 +432,25 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         // its computer player too (it takes part in the rounds already, as every local region does).
         plat::Lock lock(world.worldLock);
         for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
-            if (Region* region = world.region(i); region && region->status == kRegionHuman)
+            if (Region* region = world.region(i); region && region->status == kRegionHuman && i != options.personRegion)
                 region->status = kRegionComputer;
         if (options.victoryDays > 0) world.state.victoryDay = world.state.currentDay + uint32_t(options.victoryDays);
         if (options.victoryCondition >= 0) world.setup.head.svictorycond = uint8_t(options.victoryCondition);
+    }
+    if (options.personRegion > 0) {
+        const Region* person = world.region(options.personRegion);
+        if (person == nullptr || person->status != kRegionHuman || int(world.state.localRegion) != options.personRegion) {
+            stopSession(world, app);
+            result.error = "region " + std::to_string(options.personRegion) + " cannot be led by a person in this game";
+            return result;
+        }
+        // The person hands missile buying to the computer, as the defence page's switch does.
+        GameCommand command;
+        initCommandHeader(world, command, 0x9E);
+        command.region = uint8_t(options.personRegion);
+        command.a0 = 3;
+        command.a1 = 1;
+        issueCommand(world, command, true);
     }
     if (!options.computerPlayers) withdrawComputerPlayers();
     const int startTurn = world.state.turnCounter;
@@ -438,6 +489,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     SimulationTimings& timings = simulationTimings();
     timings.reset();
     runTally().reset();
+    {
+        const plat::Lock lock(world.worldLock);
+        result.startRegions = regionFigures(world);
+    }
     const uint64_t aiPassStart = aiPassNanoseconds();
     const Clock::time_point started = Clock::now();
     Clock::time_point lastProgress = started;
@@ -460,6 +515,12 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             if (ordering && daysDone == 1) orderedFacility = issueScriptedOrder(world, true);
+            if (daysDone % 365 == 0) {
+                // The engagements of the year just ended.
+                uint64_t counted = 0;
+                for (const uint64_t n : result.play.engagementsByYear) counted += n;
+                result.play.engagementsByYear.push_back(runTally().engagements - counted);
+            }
             lastProgress = Clock::now();
             if (options.checkInvariants) {
                 // Between two minutes: the simulation thread holds the world lock for each.

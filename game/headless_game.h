@@ -38,6 +38,9 @@ struct HeadlessOptions {
     bool resumeAfterPause = true;
     // Checks the model's invariants after every game day (sim/world_invariants.h).
     bool checkInvariants = false;
+    // > 0: this region is led by a person who gives no orders (the local player's region);
+    // like a person it hands missile buying to the computer (policy bit 0x800).
+    int personRegion = 0;
     // Called on this thread after each game day with the days done so far (progress).
     std::function<void(int daysDone, int days)> onDay;
     // Called on this thread once every player of a network game with scripted orders leads a
@@ -54,6 +57,12 @@ struct RegionSummary {
     float gdp = 0.0f;
     int32_t land = 0;        // hexes owned on the map that are not water
     int32_t units = 0;       // units in play (not removed)
+    float gdpc = 0.0f;       // GDP per head
+    float startGdpc = 0.0f;  // GDP per head when the run started
+    float unemployment = 0.0f;       // the jobless share
+    float startUnemployment = 0.0f;  // the jobless share when the run started
+    float food[2] = {};      // stocks of the two foods (products 0 and 1)
+    uint32_t status = 0;     // 2 led by a person, 3 by a computer player
 };
 
 // What happened in play during the run: the military line and the goods produced.
@@ -65,6 +74,19 @@ struct PlayCounts {
     uint64_t hexesTaken = 0;
     double produced[11] = {};
     std::vector<double> producedBy;   // per region index
+    std::vector<uint64_t> engagementsByYear;   // engagements in each year of the run (365 days)
+    // The mechanisms line: how often each further mechanism of the simulation acted.
+    uint64_t basesRaised = 0;
+    uint64_t garrisonsSet = 0;
+    uint64_t facilitiesOrdered = 0;
+    uint64_t missilesBought = 0;
+    uint64_t designsOffered = 0;
+    uint64_t satellitesLaunched = 0;
+    uint64_t loansTaken = 0;
+    uint64_t treatiesMade = 0;
+    double facilityResearch = 0.0;
+    double goodsUsed = 0.0;
+    double tradeReceipts = 0.0;
 };
 
 struct HeadlessResult {
@@ -83,6 +105,7 @@ struct HeadlessResult {
     double computerPlayerSeconds = 0.0;   // wall time of the computer players' passes
     std::string date;                     // the game date the run ended on
     std::vector<RegionSummary> regions;   // the live regions in index order
+    std::vector<RegionSummary> startRegions;   // the same when the run started
     // The end of the game: its outcome code (0 while it goes on), the turn on which the
     // interface was told, and how often it was told.
     uint32_t outcome = 0;

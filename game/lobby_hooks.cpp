@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
+#include "display/panel.h"
+#include "display/textures.h"
 #include "display/widget.h"
+#include "display/widget_types.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "net/net_stage.h"
@@ -57,9 +61,156 @@ void humanSlotList(HookCall& c)
     if (list.selected == nullptr && gNetStage.isHost && list.rows != nullptr && list.rows->firstChild != nullptr)
         list.selectRowById(list.rows->firstChild->obUdef, false, true, false);
     chosenSlot() = list.getValue();
+    // The lobby's player page reads the picked slot from the list's context slot.
+    screenState().slots[c.slot].subject = chosenSlot();
 }
 
-void slotPicked(HookCall& c) { chosenSlot() = c.list != nullptr ? c.list->getValue() : 0; }
+// The picked player's slot is also the subject of the lobby's player page.
+void slotPicked(HookCall& c)
+{
+    chosenSlot() = c.list != nullptr ? c.list->getValue() : 0;
+    c.S = chosenSlot();
+}
+
+// The player slot a widget is about (the subject number), or none.
+const PlayerSlot* slotOf(int32_t n)
+{
+    return n >= 0 && n < kPlayerSlotCount ? &theWorld().playerSlots[n] : nullptr;
+}
+
+// 1452, 1453: whether the player has answered a game minute yet (the alternatives lie on one
+// place).
+void slotWaiting(HookCall& c)
+{
+    const PlayerSlot* s = slotOf(c.N);
+    const bool answered = s != nullptr && s->ackMinute != 0;
+    c.shown = s != nullptr && (c.widget.obData == 1452 ? !answered : answered);
+}
+
+void slotIsPerson(HookCall& c)
+{
+    const PlayerSlot* s = slotOf(c.N);
+    c.shown = s != nullptr && s->state == kSlotPerson;
+}
+
+void slotReady(HookCall& c)
+{
+    const PlayerSlot* s = slotOf(c.N);
+    c.on = s != nullptr && s->ready != 0;
+}
+
+// 1457: the name of a chat choice.
+void chatChoiceName(HookCall& c) { c.setText(LOCALIZED(chatopt, c.N)); }
+
+// 1500: the hosts found, with the search's state, once there are any.
+void hostsFound(HookCall& c);
+
+// 1509, 1913: the game's type (0 scenario, 1 campaign, 2 hosting, 3 joined).
+void shownUnlessJoined(HookCall& c) { c.shown = gGameApp.gameType != 3; }
+void onForCampaign(HookCall& c) { c.on = gGameApp.gameType == 1; }
+
+// 1911: the lobby's first stage (the game being started).
+void shownWhileStarting(HookCall& c) { c.shown = screenState().lobbyStage == 1; }
+
+// The lobby's pages, chosen by its tabs (1511); a client keeps the first.
+constexpr const char* kLobbyPages[4] = {"LOB_MUL1B1", "LOB_MUL1B2", "LOB_MUL1B3", "LOB_MUL1B4"};
+
+// Content 1510: the chosen page inside the widget.
+void lobbyPage(HookCall& c)
+{
+    const char* name = kLobbyPages[std::clamp(screenState().lobbyPage, 0, 3)];
+    CHap* page = findScreen(name);
+    if (page != nullptr && page->root != nullptr && page->root->parent == &c.widget)
+        return;
+    showScreen(name, 0, &c.widget);
+}
+
+// Content 1511: the tabs, which show the page chosen (a client sees the first page only).
+void lobbyTabs(HookCall& c)
+{
+    c.shown = !clientOnly();
+    if (!c.shown)
+        screenState().lobbyPage = 0;
+    if (choiceValue(c.widget) != screenState().lobbyPage)
+        c.widget.setIntValue(screenState().lobbyPage, false);
+}
+
+// Changed 1511: the page chosen.
+void lobbyTabChosen(HookCall& c) { screenState().lobbyPage = std::clamp(choiceValue(c.widget), 0, 3); }
+
+// 1514: a widget lit while this machine hosts, with no text of its own.
+void hostingMark(HookCall& c)
+{
+    if (gNetStage.isHost)
+        c.widget.obFlags |= wflag::kPush;
+    else
+        c.widget.obFlags &= ~wflag::kPush;
+    c.setText("");
+}
+
+// 1570: the name the other players see.
+void playerNameText(HookCall& c) { c.setText(gNetworkSettings.playerName); }
+
+// Changed 1570: a typed player name, at most 15 printable characters (it travels in the
+// player slot's 16 bytes).
+void playerNameTyped(HookCall& c)
+{
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    std::string name = typed != nullptr ? typed : "";
+    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch < ' ' || ch == 127; }), name.end());
+    if (!name.empty())
+        gNetworkSettings.playerName = name.substr(0, 15);
+}
+
+// 1571: the person's own picture, loaded once and restored on later uses.
+void peoplePicture(HookCall& c)
+{
+    if (c.widget.type != kPictureWidget)
+        return;
+    static Texture* picture = nullptr;
+    if (picture == nullptr)
+        picture = Texture::constructScaled(gDisplay, "Graphics\\People\\pic20000.png", plat::kFormatA8R8G8B8, 1.0f);
+    else
+        Texture::restore(picture);
+    auto& bitmap = static_cast<Cobddbitmap&>(c.widget);
+    c.shown = picture != nullptr;
+    bitmap.textureOverride[0] = picture;
+    bitmap.sourceOverride[0] =
+        picture != nullptr ? plat::Rect{0, 0, picture->imageInfo.width, picture->imageInfo.height} : plat::Rect{};
+}
+
+// 1578: a name of the player slots' table: the name of slot N.
+void slotName(HookCall& c)
+{
+    const PlayerSlot* s = slotOf(c.N);
+    c.setText(s != nullptr ? playerSlotName(*s) : std::string());
+}
+
+// State rows: the tabs start at the first page when the lobby opens; the search's state; the
+// chat follows its newest line; the region lists start with no owner picked.
+void lobbyOpened(HookCall&) { screenState().lobbyPage = 0; }
+void playersOpened(HookCall&) { chosenSlot() = 0; }
+void chatToEnd(HookCall& c)
+{
+    if (c.list != nullptr && c.list->scrollBar != nullptr)
+        c.list->scrollBar->setFloat(1.0f, false);
+}
+
+// Double-click 1520: in a network game, the region picked is given to the player picked.
+void regionOpened(HookCall&)
+{
+    if (gGameApp.networkActive == 0)
+        return;
+    const int region = screenState().selection.selectedRegion;
+    const int32_t slot = clientOnly() ? int32_t(gNetStage.localSlot) : chosenSlot();
+    World& world = theWorld();
+    if (region <= 0 || region > 255 || world.region(region) == nullptr || slot < 1 || slot >= kPlayerSlotCount)
+        return;
+    if (clientOnly())
+        gNetStage.askForRegion(uint8_t(region));
+    else
+        assignRegionToSlot(world, uint32_t(slot), uint8_t(region));
+}
 
 void sessionName(HookCall& c) { c.setText(gNetworkSettings.sessionName); }
 
@@ -197,6 +348,13 @@ void searchStatus(HookCall& c)
     c.setText(hostSearch().status);
 }
 
+void hostsFound(HookCall& c)
+{
+    const HostSearch& h = hostSearch();
+    c.shown = !h.hosts.empty();
+    c.setText(std::to_string(h.hosts.size()) + (h.hosts.size() == 1 ? " host found. " : " hosts found. ") + h.status);
+}
+
 // Changed 1512: a typed host address; the search asks there only.
 void addressTyped(HookCall& c)
 {
@@ -296,5 +454,31 @@ void registerLobbyHooks()
     addScreenHook(HookKind::Content, 1535, takeRegionState);
     addScreenHooks(HookKind::Content, {1511, 1929}, shownUnlessClient);
     addScreenHook(HookKind::Activate, 1517, sayReady);
+    addScreenHooks(HookKind::Content, {1452, 1453}, slotWaiting);
+    addScreenHook(HookKind::Content, 1456, slotIsPerson);
+    addScreenHook(HookKind::Content, 1547, slotReady);
+    addScreenHook(HookKind::Content, 1457, chatChoiceName);
+    addScreenHook(HookKind::Content, 1500, hostsFound);
+    addScreenHook(HookKind::Content, 1509, shownUnlessJoined);
+    addScreenHook(HookKind::Content, 1913, onForCampaign);
+    addScreenHook(HookKind::Content, 1911, shownWhileStarting);
+    addScreenHook(HookKind::Content, 1510, lobbyPage);
+    addScreenHook(HookKind::Content, 1511, lobbyTabs);
+    addScreenHook(HookKind::Changed, 1511, lobbyTabChosen);
+    addScreenHook(HookKind::State, 1511, lobbyOpened);
+    addScreenHook(HookKind::Content, 1514, hostingMark);
+    addScreenHook(HookKind::Content, 1570, playerNameText);
+    addScreenHook(HookKind::Changed, 1570, playerNameTyped);
+    addScreenHook(HookKind::Content, 1571, peoplePicture);
+    addScreenHook(HookKind::Content, 1578, slotName);
+    addScreenHook(HookKind::State, 1512, searchStatus);
+    addScreenHook(HookKind::State, 1516, chatToEnd);
+    addScreenHook(HookKind::State, 1519, playersOpened);
+    addScreenHook(HookKind::DoubleClick, 1520, regionOpened);
+    // The address and the session name take effect when their edit lets go as well.
+    addScreenHook(HookKind::Released, 1512, addressTyped);
+    addScreenHook(HookKind::Released, 1513, sessionNameTyped);
+    for (const char* name : kLobbyPages)
+        addHardWiredScreen(name);
     addScreenHook(HookKind::Activate, 1535, takeRegion);
 }

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/record_text.h"
+#include "display/fonts.h"
 #include "display/panel.h"
+#include "display/popups.h"
+#include "display/styles.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -41,6 +45,9 @@ struct ScriptRun {
     // The unit click-unit chose (its handle) and the hex it stood on then.
     uint32_t unit = 0;
     uint32_t unitHex = 0;
+    // A drag under way: where it goes and the moves left.
+    int32_t dragToX = 0, dragToY = 0;
+    int dragMovesLeft = 0;
 };
 ScriptRun& run()
 {
@@ -50,6 +57,7 @@ ScriptRun& run()
 
 constexpr uint32_t kDefaultWaitMs = 30000;
 constexpr uint32_t kDaysWaitMs = 300000;
+constexpr uint32_t kPausedGraceMs = 3000;   // a speed just set reaches the game within this
 
 struct VerbRule {
     const char* verb;
@@ -62,7 +70,9 @@ constexpr VerbRule kVerbs[] = {
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
+    {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
 };
+constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
 // The settings of the player's region a script may read back from the world (the simulated
 // copy, which the game's commands reach at their minute).
@@ -209,6 +219,62 @@ std::string widgetText(Cobjects* w)
     return {};
 }
 
+// The first text under the widget (a list's rows included) that its widget cuts: wider, in
+// the widget's font, than the widget; empty when every shown text is whole. Texts that wrap
+// are whole by their wrapping.
+std::string cutText(Cobjects* w)
+{
+    if (w == nullptr || w->hidden())
+        return {};
+    if ((w->type == 3 || w->type == 17) && !(w->obFlags & wflag::kWrap)) {
+        const char* text = textOf(static_cast<Cobstring*>(w));
+        const StyleRecord& style = gStyles[w->obStyle & 0xFF];
+        const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
+        int32_t width = 0, height = 0;
+        if (text != nullptr && *text != '\0' && font != nullptr && succeeded(measureText(text, font, width, height)) &&
+            width > w->obRect[2] - w->obRect[0]) {
+            std::string cut = "\"";
+            cut.append(text).append("\" (").append(std::to_string(width)).append(" pixels in ");
+            cut.append(std::to_string(w->obRect[2] - w->obRect[0])).append(")");
+            return cut;
+        }
+    }
+    for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (std::string cut = cutText(c); !cut.empty())
+            return cut;
+    if (w->type == 19 || w->type == 23)
+        if (Cobjects* rows = static_cast<Coblistbox*>(w)->rows; rows != nullptr && rows->parent != w)
+            return cutText(rows);
+    return {};
+}
+
+// The name of the popup whose blocker box lies at the window point; empty when none.
+std::string popupOver(int32_t x, int32_t y)
+{
+    Cobjects* hit = hitTest(gGameApp.currentScreen, x, y, -1, false);
+    if (hit == nullptr || hit->owner != &popupBlockerPanel())
+        return {};
+    for (Cobjects* c = hit->firstChild; c != nullptr; c = c->next)
+        if (c->owner != nullptr && c->owner->name() != nullptr)
+            return c->owner->name();
+    return "(unnamed)";
+}
+
+// ": the popup(s) A, B are open" for the popups open now, else nothing.
+std::string popupsOpen()
+{
+    std::string names;
+    Cobjects* screen = gGameApp.currentScreen;
+    for (Cobjects* box = screen != nullptr ? screen->firstChild : nullptr; box != nullptr; box = box->next) {
+        if (box->owner != &popupBlockerPanel() || box->hidden())
+            continue;
+        for (Cobjects* c = box->firstChild; c != nullptr; c = c->next)
+            if (c->owner != nullptr && c->owner->name() != nullptr)
+                names += (names.empty() ? "" : ", ") + std::string(c->owner->name());
+    }
+    return names.empty() ? std::string() : " (open: " + names + ")";
+}
+
 intptr_t pointParam(int32_t x, int32_t y) { return intptr_t((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
 
 void scriptMouse(int32_t& x, int32_t& y, uint32_t& buttons)
@@ -218,9 +284,21 @@ void scriptMouse(int32_t& x, int32_t& y, uint32_t& buttons)
     buttons = run().buttons;
 }
 
+// The pointer cannot leave the rectangle it is confined to (a widget holding the mouse
+// confines it), here as with a real window system.
+void confine(int32_t& x, int32_t& y)
+{
+    plat::Rect clip{};
+    if (!plat::cursorClip(clip) || clip.width() <= 0 || clip.height() <= 0)
+        return;
+    x = std::clamp(x, clip.left, clip.right - 1);
+    y = std::clamp(y, clip.top, clip.bottom - 1);
+}
+
 void clickAt(int32_t x, int32_t y, const std::string& verb)
 {
     ScriptRun& r = run();
+    confine(x, y);
     r.mouseX = x;
     r.mouseY = y;
     const intptr_t at = pointParam(x, y);
@@ -351,6 +429,15 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "days") {
         if (theWorld().state.currentDay >= r.untilDay)
             return true;
+        // A game a popup keeps paused passes no day: said at once (once a speed set by the
+        // step before has had time to arrive), naming the popup. A game paused otherwise (by
+        // the host of a network game, say) is waited for.
+        if (speedWord(theWorld().state) == 0 && waited >= kPausedGraceMs) {
+            if (const std::string open = popupsOpen(); !open.empty()) {
+                error = "the game is paused, no day can pass" + open;
+                return false;
+            }
+        }
         if (waited >= kDaysWaitMs)
             error = "the days did not pass in time (is the game paused?)";
         return false;
@@ -361,7 +448,14 @@ bool runStep(const ScriptStep& s, std::string& error)
         plat::Rect box{};
         if (!windowRect(target, box, error))
             return false;
-        clickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2, s.verb);
+        const int32_t x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+        // A popup's blocker over the widget would take the click (and close the popup): the
+        // step fails at once, naming the popup.
+        if (const std::string popup = popupOver(x, y); !popup.empty()) {
+            error = target + " lies under the popup " + popup + ", which takes the click";
+            return false;
+        }
+        clickAt(x, y, s.verb);
         return true;
     }
     if (s.verb == "click-hex" || s.verb == "rclick-hex") {
@@ -380,9 +474,43 @@ bool runStep(const ScriptStep& s, std::string& error)
             error = "the hex is not on the map area";
             return false;
         }
+        confine(x, y);
         r.mouseX = x;
         r.mouseY = y;
         plat::postMessage(plat::WM_MOUSEMOVE, 0, pointParam(x, y));
+        return true;
+    }
+    if (s.verb == "press") {
+        // The left button goes down over the widget and stays down.
+        plat::Rect box{};
+        if (!windowRect(s.args[0], box, error))
+            return false;
+        int32_t x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+        confine(x, y);
+        r.mouseX = x;
+        r.mouseY = y;
+        r.buttons = 1;
+        plat::postMessage(plat::WM_LBUTTONDOWN, 1, pointParam(x, y));
+        return true;
+    }
+    if (s.verb == "drag") {
+        // The pointer moves by (DX, DY) pixels over a few frames, the buttons as they are.
+        if (r.dragMovesLeft == 0) {
+            r.dragToX = r.mouseX + std::stoi(s.args[0]);
+            r.dragToY = r.mouseY + std::stoi(s.args[1]);
+            r.dragMovesLeft = kDragMoves;
+        }
+        int32_t x = r.mouseX + (r.dragToX - r.mouseX) / r.dragMovesLeft;
+        int32_t y = r.mouseY + (r.dragToY - r.mouseY) / r.dragMovesLeft;
+        confine(x, y);
+        r.mouseX = x;
+        r.mouseY = y;
+        plat::postMessage(plat::WM_MOUSEMOVE, r.buttons, pointParam(x, y));
+        return --r.dragMovesLeft == 0;
+    }
+    if (s.verb == "release") {
+        r.buttons = 0;
+        plat::postMessage(plat::WM_LBUTTONUP, 0, pointParam(r.mouseX, r.mouseY));
         return true;
     }
     if (s.verb == "choose") {
@@ -489,6 +617,18 @@ bool runStep(const ScriptStep& s, std::string& error)
             error = "no text of " + s.args[0] + " showed \"" + s.args[1] + "\" in time (it is \"" + text + "\")";
         return false;
     }
+    if (s.verb == "expect-whole") {
+        // Every text under the widget shows whole (none is cut by its widget's width).
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const std::string cut = cutText(w);
+        if (cut.empty())
+            return true;
+        if (waited >= 2000)
+            error = "a text of " + s.args[0] + " is cut: " + cut;
+        return false;
+    }
     if (s.verb == "expect-text" || s.verb == "print") {
         Cobjects* w = widgetNamed(s.args[0], error);
         if (w == nullptr)
@@ -508,11 +648,19 @@ bool runStep(const ScriptStep& s, std::string& error)
         return false;
     }
     if (s.verb == "screenshot") {
+        // A relative name goes into the folder SHOTS names, when set (created if need be),
+        // else into the folder the program runs in.
+        std::filesystem::path path = s.args[0];
+        if (const char* shots = std::getenv("SHOTS"); shots != nullptr && *shots != '\0' && path.is_relative()) {
+            std::error_code ec;
+            std::filesystem::create_directories(shots, ec);
+            path = std::filesystem::path(shots) / path;
+        }
         plat::Image image;
         gGameApp.capture = &image;
         gGameApp.runFrame();
         gGameApp.capture = nullptr;
-        return savePng(image, s.args[0], error);
+        return savePng(image, path.string(), error);
     }
     if (s.verb == "map-zoom" || s.verb == "map-centre" || s.verb == "map-capital") {
         // The map's camera as the wheel and the minimap would leave it.
@@ -627,7 +775,7 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             return false;
         }
         const bool numeric = step.verb == "frames" || step.verb == "days" || step.verb == "click-hex" ||
-                             step.verb == "hover-hex" ||
+                             step.verb == "hover-hex" || step.verb == "drag" ||
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
                              step.verb == "expect-unit" ||
@@ -635,7 +783,7 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
-                                                step.verb == "hover-hex" ||
+                                                step.verb == "hover-hex" || step.verb == "drag" ||
                                                 step.verb == "rclick-unit" || step.verb == "expect-unit")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;

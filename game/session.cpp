@@ -564,7 +564,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     if (savedGame) {
         // Nothing of an earlier game may reach this one.
         releaseGameTables(world);
-        if (failed(loadSavedGame(world, options.name, folder, 0))) {
+        if (failed(loadGame(world, options.name, folder))) {
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }

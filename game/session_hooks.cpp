@@ -30,6 +30,7 @@
 #include "world/region.h"
 #include "world/sys_commands.h"
 #include "world/world.h"
+#include "nation/region_ops.h"
 
 namespace {
 
@@ -129,18 +130,24 @@ void chooseRegion(int index)
         world.state.localRegion = uint32_t(index);
 }
 
-// Content 1520 and 1676: the regions of the scenario; the first is chosen until the player
-// picks one.
+// Content 1520 and 1676: the regions of the scenario, by name; until the player picks one the
+// region the game would give the local player is chosen (the local region, else the first
+// region in play by number).
 void regionList(HookCall& c)
 {
     if (c.list == nullptr)
         return;
     World& world = theWorld();
-    fillRegionLeaderList(world, *c.list, c.widget.obData == 1520);
+    showRegionLeaderList(world, *c.list, c.widget.obData == 1520);
     if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr) {
-        const int32_t local = int32_t(world.state.localRegion);
-        if (local == 0 || c.list->selectRowById(local, false, true, false) == nullptr)
-            c.list->selectRowById(c.list->rows->firstChild->obUdef, false, true, false);
+        int32_t chosen = int32_t(world.state.localRegion);
+        if (chosen == 0 || c.list->selectRowById(chosen, false, true, false) == nullptr) {
+            chosen = 0;
+            for (Cobjects* row = c.list->rows->firstChild; row != nullptr; row = row->next)
+                if (row->obUdef > 0 && (chosen == 0 || row->obUdef < chosen))
+                    chosen = row->obUdef;
+            c.list->selectRowById(chosen, false, true, false);
+        }
         chooseRegion(c.list->getValue());
     }
 }
@@ -218,17 +225,22 @@ void tutorialOpened(HookCall& c)
 
 void leaveGame() { endGameAndRestart(theWorld(), gGameApp, false); }
 
+void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
+
 } // namespace
 
-void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
+void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
 {
     list.saveSelection();
     list.clearRows(true);
-    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
-    for (int i = 1; i <= highest; ++i) {
-        const Region* r = world.region(i);
-        if (r == nullptr || r->status == kRegionEmpty || r->status == kRegionEliminated)
+    // The regions a person may lead, by name: the region picker's rows.
+    RegionList regions;
+    fillRegionLeaderList(world, RegionListState{kRegionListPlayableOnly, 0, RegionSortKey::Name, 0}, regions);
+    for (const RegionListRow& row : regions.rows) {
+        const Region* r = row.header ? nullptr : world.region(row.region);
+        if (r == nullptr)
             continue;
+        const int i = row.region;
         std::string text = r->displayName();
         if (withLeader) {
             const char* leader = r->leaderName(world);
@@ -276,6 +288,7 @@ void registerSessionHooks()
     addScreenHook(HookKind::Activate, 1606, newScenario);
     addScreenHook(HookKind::DoubleClick, 1605, tutorialOpened);
     setLeaveGameOutlet(leaveGame);
+    setLeaveMenuSessionOutlet(leaveNetwork);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
 }

@@ -8,9 +8,10 @@ class World;
 // Registers the session's rows in the screens' hook tables (from wireSubsystems).
 void registerSessionHooks();
 
-// One row per region in play (1 to the highest index) with its display name and its index
-// as the row's value; `withLeader` adds the ruler's name.
-void fillRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
+// The region picker: one row per region a person may lead (by name, from the picker's own
+// list of the region operations) with its display name and its index as the row's value;
+// `withLeader` adds the ruler's name.
+void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
 
 // The saved game the tutorials are played on, in the game folder's CacheQV.
 constexpr const char* kTutorialGame = "Gaiaworld";

@@ -199,11 +199,40 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
         return;
     }
     releaseWorldTables(world);
+    // A network game ends for the main menu like any other ("Main menu" shows it, whether
+    // the game was hosted or joined from the menus or from the command line); the menus
+    // are a single player's again. Only the map editor's run ends with its map.
+    app.networkMode = kNetworkNone;
+    app.gameType = 0;
+    world.networkSessionValue = false;
+    world.networkSession = false;
+    gNetStage.stateFlags = 0;
     showStartScreen();
-    // A run started to host, to join or to edit maps ends with its game.
-    if (app.networkMode != kNetworkNone || app.mapEditor) {
+    if (app.mapEditor) {
         closeMusicStream();
         plat::postMessage(plat::WM_CLOSE);
+    }
+}
+
+void leaveMenuNetworkSession(World& world, GameApp& app) {
+    NetStage& net = gNetStage;
+    if (app.mode != kAppMenus) return;
+    if (app.networkActive == 0 && app.networkMode == kNetworkNone && !net.sessionActive && !net.enumerating()) return;
+    writeLog(gAppWindow, "Left the network session for the main menu\n");
+    net.stopHostEnumeration();
+    net.close();
+    net.init(0);
+    net.stateFlags = 0;
+    net.resetPlayerSlots(world.playerSlots, 0);
+    app.networkActive = 0;
+    app.networkMode = kNetworkNone;
+    app.gameType = 0;
+    world.networkSessionValue = false;
+    world.networkSession = false;
+    resetGameSetup(world.setup, gGameOptions, false);
+    {
+        const plat::Lock hold(world.chatLock);
+        CChatMsg::clearList();
     }
 }
 

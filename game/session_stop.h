@@ -32,3 +32,9 @@ void clearTimerSubscribers(GameApp& app);
 // The menus or the lobby for a game type (0 scenario, 1 campaign, 2 host, 3 client): the
 // set-up and the lobby's choices start empty and the menu music plays.
 void showMenuScreens(World& world, GameApp& app, uint32_t state);
+
+// Leaves the network session of the menus (the lobby's or the multiplayer page's Back, Escape
+// there): a host search stops, the peer session closes (the other players see this one
+// leave), the network object is made afresh and the menus are a single player's again.
+// Nothing happens while no network session or search runs.
+void leaveMenuNetworkSession(World& world, GameApp& app);

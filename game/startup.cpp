@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "core/app_window.h"
@@ -17,6 +18,7 @@
 #include "world/dataload.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/textdb.h"
 #include "game/session.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
@@ -30,6 +32,7 @@
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget_types.h"
+#include "mapview/effects_layer.h"
 #include "display/textures.h"
 #include "platform/window.h"
 #include "net/game_messages.h"
@@ -113,6 +116,9 @@ HRESULT initShell(const RegistrySettings& settings) {
     app.displayHeight = static_cast<int32_t>(settings.gamerezY);
     plat::setWindowProc(mainWndProc);
     if (gDisplay.startup(!settings.has(settings_flag::UseWindowed)) < 0) return E_FAIL;
+    // The map view keeps the simulation's map effects from now on, whether or not a map has
+    // been drawn yet.
+    installMapViewEffects();
     app.deviceCursor = settings.has(settings_flag::UseHWCursor) ? 0 : 1;
     if (!settings.has(settings_flag::Nosoundinit)) gSoundSystem.init();
     loadFontTable();
@@ -127,11 +133,34 @@ HRESULT initShell(const RegistrySettings& settings) {
     openDataFile(".CSV", "Styles");
     openDataFile(".CSV", "Hotkeys");
     openDataFile(".CSV", "MenuMap");
-    openDataFile(".CSV", "LocalText-GUI", true);
     openDataFile(".CSV", "Tipofday", true);
-    openDataFile(".CSV", "LocalText-START", true);
+    readScreenTranslations();
     applySoundSettings();
     return S_OK;
+}
+
+int readScreenTranslations() {
+    int read = 0;
+    for (const char* name : {"LocalText-GUI", "LocalText-START"}) {
+        const std::string folder = "Localize\\" + textDbLanguage() + "\\";
+        TextDbReader reader;
+        if (failed(openTextDb(reader, name, folder.c_str(), ".CSV"))) {
+            writeLog(gAppWindow, "Texts: %s%s.CSV could not be read; the screens keep their own texts\n",
+                     folder.c_str(), name);
+            continue;
+        }
+        // A file without its section header is not the translation file it should be: none
+        // of it is taken.
+        if (std::string_view(reader.buffer.get(), reader.size - 1).find("&&GUITRANS") == std::string_view::npos) {
+            writeLog(gAppWindow, "Texts: %s%s.CSV has no GUITRANS section; the screens keep their own texts\n",
+                     folder.c_str(), name);
+            continue;
+        }
+        reader.conditionMask = 0;
+        readDataSections(reader, 0);
+        ++read;
+    }
+    return read;
 }
 
 void loadFontTable() {
@@ -380,6 +409,12 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         }
         break;
     case plat::WM_ACTIVATE:
+        // No frames are drawn while the window is inactive: a tip shown now would stay on
+        // the window until it is active again, so it goes first.
+        if ((wParam & 0xFFFF) == 0 && gGameApp.tooltipShowing) {
+            gGameApp.hideTooltip();
+            gGameApp.runFrame();
+        }
         app.active = 0;
         gDisplay.cursorRun.reset();
         if ((wParam & 0xFFFF) != 0 && gDisplay.resetDevice() >= 0) {

@@ -35,6 +35,10 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch);
 // Stops the services in their order.
 void shutdownShell(const RegistrySettings& settings);
 
+// Reads the screens' translations of the language (LocalText-GUI and LocalText-START, each
+// a GUITRANS section of text pairs); a missing file, or one without that section, is logged
+// and the screens keep their own texts. Returns how many files were read.
+int readScreenTranslations();
 // Builds the font table from the localised font database.
 void loadFontTable();
 // The start-up pictures; always 0.

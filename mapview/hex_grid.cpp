@@ -115,8 +115,9 @@ void drawHexGrid(Display& d, const MapFrame& frame, Texture* sheet, float z, con
     const int32_t borderAlpha = z > zv[5] ? int32_t(255.0f * fade(z, zv[5], zv[4])) : 255;
     const bool drawBorders = borders && z < zv[4] && borderAlpha > 0;
     const uint32_t gridColour = withAlpha(o.optioncolors[18], gridAlpha);
-    for (int32_t row = frame.firstRow; row < frame.lastRow; ++row)
-        for (int32_t column = frame.firstColumn; column < frame.lastColumn; ++column) {
+    const int32_t lastColumn = frame.groundLastColumn(), lastRow = frame.groundLastRow();
+    for (int32_t row = frame.groundFirstRow(); row < lastRow; ++row)
+        for (int32_t column = frame.groundFirstColumn(); column < lastColumn; ++column) {
             if (frame.terrainAt(column, row) == MapFrame::kNoHex)
                 continue;
             if (drawGrid && (frame.unseen.empty() || !frame.unseen[frame.cellIndex(column, row)]))

@@ -50,6 +50,9 @@ void MapView::draw()
     const Cobjects* hover = gAppWindow.hoverWidget;
     const bool overMap = hover != nullptr && hover == ui.mapAreaWidget;
     stepZoom(dt, keys.control, overMap, ui.lastMouseX, ui.lastMouseY);
+    // The minimap's rectangle follows the view wherever it moved since the last frame
+    // (scrolling by key, edge or drag, the zoom, a jump to a hex).
+    updateMinimapRect();
 
     if (d.device == nullptr || mapRect.width() <= 0 || mapRect.height() <= 0)
         return;
@@ -77,21 +80,24 @@ void MapView::draw()
     static RouteFrame routes;
     captureRouteLines(*this, theWorld(), mapOrders(), o, keys.shift, sessionState().mode == kAppMapEditor, routes);
     const bool squaresInGround = routes.lines.empty() && routes.squares.empty();
-    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols, squaresInGround)) {
+    const auto drawGround = [&](const MapFrame::HexWindow& window) {
+        frame.groundWindow = window;
         // The map's imagery where it has some, else the terrain sheet.
         if (!frame.imagery || !drawImageryLayer(d, *this, imageryTiles(), now, gRegistrySettings))
             drawTerrainLayer(d, frame, gPictures.terrain);
         drawHexGrid(d, frame, symbols, zoom, o);
         if (squaresInGround)
             drawHexSquares(d, frame, symbols, zoom, o);
+        frame.groundWindow = MapFrame::HexWindow{};
+    };
+    if (!groundCache.restore(d, *this, frame, o, ground, gPictures.terrain, symbols, squaresInGround) &&
+        !groundCache.scrolled(d, *this, frame, drawGround)) {
+        drawGround(MapFrame::HexWindow{});
         groundCache.kept(d);
     }
     drawRouteLines(d, *this, routes, symbols, gPictures.line);
     drawHexSymbols(d, frame, *this, symbols, zoom, o, !squaresInGround);
     drawUnitLayer(d, frame, o);
-    // The simulation's effects reach the view once it draws.
-    static const bool effectsInstalled = (installMapViewEffects(), true);
-    (void)effectsInstalled;
     drawMapEffects(d, *this, gPictures.effects, (o.flags0 & optFlags0::buniteffecton) != 0, now);
     drawBuildPreview(d, frame, gPictures.unitGroups[0], gPictures.terrain, keys.shift, zoom, o);
 

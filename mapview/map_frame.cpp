@@ -31,11 +31,42 @@ uint8_t relationClass(const World& world, int region)
 
 namespace {
 
-// The bar of one unit: readiness from its strain and two condition values, times the share
-// of its authorised elements it holds.
-float unitReadiness(const CUnitList& u)
+// The bar of one unit: readiness from its strain and two condition values, lowered while
+// either of its two stocks (fuel, then ammunition) is below a fifth of what its elements
+// hold; a carrier that carries more than it can takes the excess off its first stock's room.
+// Times the share of its authorised elements it holds.
+float unitReadiness(const World& world, const CUnitList& u)
 {
-    const float readiness = (1.1f - u.wear) * u.condition * u.condition2 * 1.5f;
+    float readiness = (1.1f - u.wear) * u.condition * u.condition2 * 1.5f;
+    const size_t type = size_t(uint16_t(u.unitType));
+    if (type < world.unitTypes.size()) {
+        // The type's room per element: first stock (UNITS column 32), second stock (28), the
+        // load it carries (25); and a rider's weight per element (26).
+        const UnitType& t = world.unitTypes[type];
+        const float strength = u.itemCount;
+        float firstRoom = t.col32 * strength;
+        if (u.carrier == nullptr && u.nextCarried != nullptr && u.load2 == 0.0f) {
+            float load = 0.0f;
+            size_t steps = 0;
+            for (const CUnitList* r = u.nextCarried; r != nullptr && r != &u && steps <= world.storedUnitCount();
+                 r = r->nextCarried, ++steps) {
+                const size_t rt = size_t(uint16_t(r->unitType));
+                if (rt >= world.unitTypes.size() || !(r->itemCount > 0.0f))
+                    continue;
+                load += world.unitTypes[rt].col26 * r->itemCount;
+                if (!(r->stateFlags & kUnitTypeFlag800))
+                    load += r->load0 + r->load1;
+            }
+            const float excess = t.col25 * strength - load;
+            if (excess < 0.0f)
+                firstRoom = std::max(firstRoom + excess, 0.0f);
+        }
+        if (firstRoom > 0.0f && u.load0 < 0.2f * firstRoom)
+            readiness *= std::max(u.load0, 0.0f) / (0.2f * firstRoom);
+        const float secondRoom = t.col28 * strength;
+        if (secondRoom > 0.0f && u.load1 < 0.2f * secondRoom)
+            readiness *= std::max(u.load1, 0.0f) / (0.2f * secondRoom);
+    }
     return std::clamp(readiness, 0.0f, 1.0f);
 }
 float strengthRatio(const CUnitList& u)
@@ -56,7 +87,7 @@ bool captureHud(const World& world, const Hex& hex, MapFrame::UnitHud& hud)
         const UnitOrder& order = uint32_t(hex.owner) == local ? u->viewOrder : u->simOrder;
         if ((order.statusBits & 1) || !isVisibleToLocalPlayer(world, *u))
             continue;
-        const float readiness = unitReadiness(*u);
+        const float readiness = unitReadiness(world, *u);
         if (counted < 8) {
             hud.value[counted] = readiness * strengthRatio(*u);
         } else {

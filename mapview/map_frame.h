@@ -2,6 +2,7 @@
 // layers draw without holding it: the hexes in view with the fields the layers read, and
 // the terrain sheet's cells.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,17 @@ struct MapFrame {
     std::vector<uint8_t> unseen;
     static constexpr uint8_t kOwnTextures = 0xFF;
     std::vector<MeshDraw> meshes;
+
+    // The hexes the ground layers (terrain, grid and borders, overlay squares) draw: a strip
+    // of a scrolled view draws only those that reach it; every hex of the frame unless set.
+    struct HexWindow {
+        int32_t firstColumn = INT32_MIN, firstRow = INT32_MIN, lastColumn = INT32_MAX, lastRow = INT32_MAX;
+    };
+    HexWindow groundWindow;
+    int32_t groundFirstColumn() const { return std::max(firstColumn, groundWindow.firstColumn); }
+    int32_t groundLastColumn() const { return std::min(lastColumn, groundWindow.lastColumn); }
+    int32_t groundFirstRow() const { return std::max(firstRow, groundWindow.firstRow); }
+    int32_t groundLastRow() const { return std::min(lastRow, groundWindow.lastRow); }
 
     int32_t columns() const { return lastColumn - firstColumn; }
     int32_t rows() const { return lastRow - firstRow; }

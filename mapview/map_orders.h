@@ -53,6 +53,7 @@ struct MapOrderState {
     int32_t chosenType = 0;          // the unit type being placed
     int32_t placementColumn = 0;     // its preferred terrain column + 1 (0 none)
     PathPreview path;                // the link being laid
+    uint32_t ordersGiven = 0;        // unit orders issued so far (a tutorial step waits for one)
     std::vector<SelectedUnit> gathered, selection, hover;
 };
 MapOrderState& mapOrders();

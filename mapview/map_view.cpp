@@ -368,17 +368,36 @@ void MapView::stepZoom(uint32_t dt, bool ctrl, bool mouseOverMap, int32_t mouseX
     if (previousZoom < 0.0f)
         previousZoom = zoom;
     if (zoom != previousZoom) {
+        // The point kept in place: the middle of the map area, or the point under the mouse;
+        // both in pixels from the map area's corner, which the view's origin is reckoned
+        // from (the map area lies between the bars, so its middle is the view's middle).
         const float dz = zoom - previousZoom;
-        float fx = float(mapRect.width()) * 0.5f, fy = float(mapRect.height() - 190) * 0.5f;
+        float fx = float(mapRect.width()) * 0.5f, fy = float(mapRect.height()) * 0.5f;
         const bool atMouse = ((o.flags1 & optFlags1::bmouseptzoom) != 0) != ctrl;
         if (mouseOverMap && atMouse) {
-            fx = float(mouseX);
-            fy = float(mouseY);
+            fx = float(mouseX - mapRect.left);
+            fy = float(mouseY - mapRect.top);
         }
+        // The map point under the fixed point at the previous zoom, as the camera showed it.
+        const float zoomNow = zoom;
+        const int32_t px = mapRect.left + int32_t(fx), py = mapRect.top + int32_t(fy);
+        float beforeX = 0.0f, beforeY = 0.0f;
+        zoom = previousZoom;
+        clampCamera();
+        const bool before = pickMapPoint(px, py, beforeX, beforeY);
+        zoom = zoomNow;
         cameraX -= dz * fx;
         cameraY -= dz * fy;
         previousZoom = zoom;
         clampCamera();
+        // The camera's perspective and margins make a pixel a little more than `zoom` map
+        // units: the point is put back exactly where it was.
+        float afterX = 0.0f, afterY = 0.0f;
+        if (before && pickMapPoint(px, py, afterX, afterY)) {
+            cameraX += beforeX - afterX;
+            cameraY += beforeY - afterY;
+            clampCamera();
+        }
         redrawRequests[0] = 1;
     } else {
         clampCamera();

@@ -99,7 +99,8 @@ struct MapView {
     // A map was loaded: the world's extent from its size in hexes (and the wrap flag of the
     // world's map header), the view centred, the zoom back to 1 within its limits.
     void updateWorldExtent(int32_t width, int32_t height);
-    // Per-hex value arrays of the map layers (sized for the map's hex count).
+    // Per-hex value arrays of the map layers, made again after every map load. No layer reads
+    // such arrays, so none is kept: the call is where a layer that needs them would size them.
     void hexValueArrays(uint32_t hexCount);
     // Zoom limits from the options and the map's size against the map rectangle.
     void updateZoomLimits();

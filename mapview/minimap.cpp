@@ -161,6 +161,16 @@ int CHminimap::onMessage(uint32_t state, uint32_t state2, int32_t id, int32_t me
         if (gMinimapRect != nullptr)
             gMinimapRect->onMessage(state, state2, id, kLeftDown, wParam, x, y, gFrame, 0);
         return 1;
+    case kMouseMove:
+    case kLeftUp:
+    case kRightUp:
+    case kMiddleUp:
+    case kReleased:
+        // The press went on to the rectangle: so do the moves of its drag and the release
+        // that ends it (the picture holds the pointer while the button is down).
+        if (view.minimapDragging && gMinimapRect != nullptr)
+            return gMinimapRect->onMessage(state, state2, id, message, wParam, x, y, gFrame, 0);
+        return 0;
     case kWheel:
         return passWheel(state, state2, id, wParam, x, y);
     default:
@@ -200,10 +210,12 @@ int CHminimaprect::onMessage(uint32_t state, uint32_t state2, int32_t id, int32_
     case kLeftUp:
     case kRightUp:
     case kMiddleUp:
-        if (plat::windowExists())
+    case kReleased:
+        // The release, or the rectangle let go of (another press, the screen changing).
+        if (view.minimapDragging && plat::windowExists())
             plat::clipCursor(nullptr);
         view.minimapDragging = false;
-        return 1;
+        return message != kReleased ? 1 : 0;
     case kWheel:
         return passWheel(state, state2, id, wParam, x, y);
     default:

@@ -254,8 +254,11 @@ void drawHexSquares(Display& d, const MapFrame& frame, Texture* sheet, float z, 
     Texture::restore(sheet);
     if (sheet->texture == 0)
         return;
+    const MapFrame::HexWindow& w = frame.groundWindow;
     for (const MapFrame::Square& s : frame.squares)
-        if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
+        if (s.column < w.firstColumn || s.column >= w.lastColumn || s.row < w.firstRow || s.row >= w.lastRow)
+            continue;
+        else if (const int32_t a = squareAlpha(s.colour, z, o); a > 0)
             square(d, frame, sheet, s.column, s.row, s.cell, withAlpha(s.colour, uint32_t(a)));
 }
 
@@ -282,14 +285,24 @@ void drawHexSymbols(Display& d, const MapFrame& frame, const MapView& view, Text
         }
     }
     // The band of a band selection: a dark shadow, then the green outline, 2 z thick.
-    const float bw = view.bandX - view.pressX, bh = view.bandY - view.pressY;
-    if (view.banding && bw != 0.0f && bh != 0.0f) {
+    if (float x0, y0, x1, y1; bandRectangle(view, x0, y0, x1, y1)) {
         const float t = 2.0f * z, H = frame.worldHeight;
-        const float x0 = std::min(view.pressX, view.bandX), y0 = std::min(view.pressY, view.bandY);
-        const float x1 = x0 + std::fabs(bw), y1 = y0 + std::fabs(bh);
         outline(d, H, x0 + z, y0 + z, x1 + z, y1 + z, t, 0xAF000000u);
         outline(d, H, x0, y0, x1, y1, t, 0xAF00FF00u);
     }
+}
+
+bool bandRectangle(const MapView& view, float& x0, float& y0, float& x1, float& y1)
+{
+    // The map box keeps the band as its press point and its extent from there.
+    const float w = view.bandX, h = view.bandY;
+    if (!view.banding || w == 0.0f || h == 0.0f)
+        return false;
+    x0 = w < 0.0f ? view.pressX + w : view.pressX;
+    y0 = h < 0.0f ? view.pressY + h : view.pressY;
+    x1 = x0 + std::fabs(w);
+    y1 = y0 + std::fabs(h);
+    return true;
 }
 
 void drawBuildPreview(Display& d, const MapFrame& frame, Texture* sheet, Texture* terrainSheet, bool shift, float z,

@@ -51,6 +51,9 @@ void drawHexSquares(Display& display, const MapFrame& frame, Texture* sheet, flo
 // cursor hex's mark and the view's band.
 void drawHexSymbols(Display& display, const MapFrame& frame, const MapView& view, Texture* sheet, float zoom,
                     const GameOptions& options, bool withSquares = true);
+// The band of a band selection in map units: from the press point over the extent the map
+// box keeps (negative to the left or up); false while no band is drawn.
+bool bandRectangle(const MapView& view, float& x0, float& y0, float& x1, float& y1);
 // Drawn over everything else: in the map editor with Shift held the cursor hex's terrain
 // again (a look under what stands there); the hover hex's mark while a unit type is placed
 // (green: it may be placed there, red: it may not) or while a map action waits for its hex.

@@ -51,8 +51,9 @@ void drawTerrainLayer(Display& d, const MapFrame& frame, Texture* sheet)
     Texture::restore(sheet);
     if (sheet->texture == 0)
         return;
-    for (int32_t row = frame.firstRow; row < frame.lastRow; ++row)
-        for (int32_t column = frame.firstColumn; column < frame.lastColumn; ++column) {
+    const int32_t lastColumn = frame.groundLastColumn(), lastRow = frame.groundLastRow();
+    for (int32_t row = frame.groundFirstRow(); row < lastRow; ++row)
+        for (int32_t column = frame.groundFirstColumn(); column < lastColumn; ++column) {
             const uint8_t t = frame.terrainAt(column, row);
             if (t != MapFrame::kNoHex)
                 drawTerrainHex(d, frame, sheet, column, row, t);

@@ -29,6 +29,7 @@
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
 #include "world/world.h"
+#include "world/run_tally.h"
 
 namespace {
 constexpr uint32_t kStockType = 0x2;              // type flag: a stock item
@@ -282,9 +283,9 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
         ProductRecord& p10 = r.products[kSupplies];
         ProductRecord& p9 = r.products[kMaterialB];
         ProductRecord& p6 = r.products[kMaterialA];
-        p10.dailyValues[0] += supplies;
-        p9.dailyValues[0] += matB;
-        p6.dailyValues[0] += matA;
+        p10.industrialDemandPerDay += supplies;
+        p9.industrialDemandPerDay += matB;
+        p6.industrialDemandPerDay += matA;
         if (p10.stock >= supplies && p9.stock >= matB && p6.stock >= matA) {
             if (r.treasury < money) {
                 m.unpaidConstruction += money;
@@ -292,9 +293,10 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
                 p10.stock -= supplies;
                 p9.stock -= matB;
                 p6.stock -= matA;
-                p10.dailyValues[1] += supplies;
-                p9.dailyValues[1] += matB;
-                p6.dailyValues[1] += matA;
+                p10.industrialUsePerDay += supplies;
+                p9.industrialUsePerDay += matB;
+                p6.industrialUsePerDay += matA;
+                RunTally::add(runTally().goodsUsed, double(supplies) + double(matB) + double(matA));
                 r.treasury -= money;
                 m.constructionSpending += money;
                 const int kind = typeClassGroup(t) == 3 ? 2 : t.unitCategory == 8 ? 3 : typeClassGroup(t) & 3;

@@ -6,6 +6,7 @@
 
 #include "military/hex_units.h"
 #include "military/unit_orders.h"
+#include "military/unit_schedule.h"
 #include "military/unit_spawn.h"
 #include "military/unit_types.h"
 #include "nation/production_queue.h"
@@ -357,6 +358,10 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
         }
     }
     linkUnitIntoHex(world, *unit, hex);
+    // The placed facility takes its place in the schedule tables now, as every live unit has
+    // one (a game loaded from a save or started again would file it so).
+    if (simulated && !unit->scheduleEntry)
+        fileUnit(world, scheduleTableOf(*unit), *unit);
     countOrderEdit(*unit, flag);
     return 1;
 }

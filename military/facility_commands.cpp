@@ -11,6 +11,7 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -171,8 +172,11 @@ void commandAdjustBaseLevel(World& world, Region& region, Hex& hex, int flag, ui
     const uint8_t level = orderCopy(*base, flag).level;
     if (raise == 0 && level > 0)
         adjustOrderLevel(world, *base, flag, -1);
-    else if (raise != 0 && level < 7)
+    else if (raise != 0 && level < 7) {
         adjustOrderLevel(world, *base, flag, 1);
+        if (flag == 1)
+            ++runTally().basesRaised;
+    }
 }
 
 void renameHex(World& world, Hex& hex, const char* name)

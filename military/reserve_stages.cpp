@@ -193,6 +193,10 @@ StageResult embarkedReserveStage(UnitStepFrame& f)
         if (f.owner && f.owner->status != kRegionHuman && !automatic && f.type && !(f.type->flags2 & 0x70000)) {
             o.stateFlags |= kMobilisationPending;
             o.optionFlags |= 0x2000;
+            // The change reaches the view copy as every change of the simulated order does
+            // while no edit is in flight.
+            if (u.editsInFlight == 0)
+                u.viewOrder = o;
         }
     }
     if (u.timerList == 0)

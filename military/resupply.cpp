@@ -19,6 +19,7 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/run_tally.h"
 
 namespace {
 constexpr uint32_t kServiced = 0x4000000;      // nothing left to fill
@@ -113,7 +114,7 @@ bool servingBaseIn(World& world, const Hex& hex, const UnitType& type)
 float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float amount)
 {
     ProductRecord& own = stockRecord(owner, stock);
-    own.dailyValues[0] += amount;   // asked for
+    own.industrialDemandPerDay += amount;   // asked for
     float taken = 0.0f;
     if (amount <= own.stock) {
         own.stock -= amount;
@@ -122,7 +123,8 @@ float drawRegionStock(Region& owner, Region* hexOwner, RegionStock stock, float 
         stockRecord(*hexOwner, stock).stock -= amount;
         taken = amount;
     }
-    own.dailyValues[1] += taken;    // delivered
+    own.industrialUsePerDay += taken;       // delivered
+    RunTally::add(runTally().goodsUsed, double(taken));
     return taken;
 }
 

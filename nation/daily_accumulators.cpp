@@ -28,6 +28,10 @@ void Region::clearDailyAccumulators()
     work.dayBudget = RegionBudgetItems{};
     loansLentToday = debtRepaidAtEnd = debtRollingOver = 0;
     interestPaidToday = interestReceivedToday = missedPaymentsToday = 0;
+    // The day's trade: the world market's sales and purchases, the import and export values.
+    dayMarketSales = dayMarketPurchases = 0;
+    dayTradeReceipts = dayTradePayments = 0;
+    dayImportValue = dayExportValue = 0;
     for (ProductRecord& p : products) {
         p.tradedQuantity = 0;
         p.tradedValue = 0;
@@ -183,8 +187,10 @@ void Region::economyAccounting(World& world)
     work.forceSizeIndex = std::sqrt(1.0f + float(n) / float(cap + 1));
     immediate.flags &= ~kBlockLoanTakenToday;
     simulated.flags &= ~kBlockLoanTakenToday;
+    // The day's industrial demand and use (the builders' and the forces' materials) start
+    // again for the next day.
     for (ProductRecord& p : products)
-        p.dailyValues[0] = p.dailyValues[1] = 0;
+        p.industrialUsePerDay = p.industrialDemandPerDay = 0;
     work.dayMilitaryLosses = 0;
     work.dayCasualties = 0;
     work.dayFurtherLoss = 0;

@@ -25,6 +25,7 @@
 #include "nation/region_commands.h"
 #include "world/game_options.h"
 #include "platform/floatmode.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ constexpr uint32_t kTypeKeyStructure = 0x10;         // maintenance from the mil
 constexpr uint32_t kTypeIndustrial = 0x20;           // maintenance from the industrial tally
 constexpr uint32_t kTypeWholeScale = 0x80;           // with 0x40 clear: the integer cost scale
 constexpr uint32_t kType2Settlement = 0x40;          // second word: a city, sized by its hex
+constexpr uint32_t kType2Research = 0x2000;          // second word: a research facility
+constexpr float kResearchPointsPerItem = 0.4f;       // a day's points of a research facility's item
 constexpr uint32_t kOneDayBuilding = 1u << 28;       // option word 3: flagged builds finish at once
 
 // The world's cost scales, integer and float. The world record keeps no such values, so
@@ -218,9 +221,10 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
     const float M = costScaleOf(t);
     ProductRecord& p9 = R->products[9];
     ProductRecord& p10 = R->products[10];
-    // The day's demand of the builders' materials, met or not (the day's use follows below).
-    p9.dailyValues[0] += X;
-    p10.dailyValues[0] += Y;
+    // The builders' materials: the day's industrial demand, met or not (the day's use follows
+    // below); the product passes read both.
+    p9.industrialDemandPerDay += X;
+    p10.industrialDemandPerDay += Y;
     if (R->treasury < 0.0f) {
         // What the day's building would have cost is owed, not paid.
         R->military.unpaidConstruction += typeCost(t) / days * R->wealthIndex * M * rate;
@@ -235,8 +239,9 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
     R->work.dayBudget.runOfFive[2] += pay;   // the builders' output
     p9.stock -= X;
     p10.stock -= Y;
-    p9.dailyValues[1] += X;
-    p10.dailyValues[1] += Y;
+    p9.industrialUsePerDay += X;
+    p10.industrialUsePerDay += Y;
+    RunTally::add(runTally().goodsUsed, double(X) + double(Y));
     u.itemCount = std::min(u.itemCount + rate / days, std::max(1.0f, u.fullCount));
     if (flagged && (newsOptions().flags3 & kOneDayBuilding))
         u.itemCount = u.fullCount;
@@ -262,11 +267,23 @@ void payMaintenance(World& world, CUnitList& u, const UnitType& t)
 }
 
 // The build points a finished base gives its region, by the service it offers: ground,
-// air (an airfield) or naval (a port), and the count of such bases.
+// air (an airfield) or naval (a port), and the count of such bases. A finished research
+// facility gives its region a research slot and research points for the day (its items at
+// the points of one a day), and research build points.
 void countBuildPoints(World& world, const CUnitList& u, const UnitType& t)
 {
     Region* R = world.region(u.owner);
-    if (!R || !(t.flags2 & kType2Base) || !completed(u))
+    if (!R || !completed(u))
+        return;
+    if (t.flags2 & kType2Research) {
+        const float points = u.itemCount * kResearchPointsPerItem;
+        R->researchSlots = uint16_t(std::min(int(R->researchSlots) + 1, 0xFFFF));
+        R->researchPoints += points;
+        const int built = std::max(plat::floatToInt(u.buildValue != 0.0f ? u.buildValue : u.itemCount), 0);
+        R->work.baseBuildPoints[3] = uint16_t(std::min(int(R->work.baseBuildPoints[3]) + built, 0xFFFF));
+        RunTally::add(runTally().facilityResearch, double(points));
+    }
+    if (!(t.flags2 & kType2Base))
         return;
     const int kind = (t.flags & kTypeAirfield) ? 1 : (t.flags2 & kType2Port) ? 2 : 0;
     const int points = std::max(plat::floatToInt(u.buildValue != 0.0f ? u.buildValue : u.itemCount), 0);

@@ -10,6 +10,7 @@
 #include "world/region.h"
 #include "nation/world_market.h"
 #include "world/session_state.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void Region::takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMont
         }
         treasury += principal;
         loanDebt += principal;
+        ++runTally().loansTaken;
         creditrating = creditrating * 0.99f;
         const uint32_t numbers[4] = {years, index, floatWord(principal), 0};
         const int templates[4] = {kNewsLoanTaken, kNewsLoanTaken, kNewsLoanTaken, kNewsLoanTaken};

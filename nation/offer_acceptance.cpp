@@ -253,8 +253,15 @@ void executeDipOfferCommand(World& world, Region& a, uint32_t commandId, uint32_
     if (!a.isLive() || !o || !o->isLive())
         return;
     // Only an offer that the offering region sent to this region, word for word, can be taken up.
-    if (!wellFormed || offer.fromRegion != offering || offer.toRegion != a.index ||
-        !claimSentOffer(world, int(offering), a.index, dipOfferTextHash(text))) {
+    const bool addressed = wellFormed && offer.fromRegion == offering && offer.toRegion == a.index;
+    if (!addressed || !claimSentOffer(world, int(offering), a.index, dipOfferTextHash(text))) {
+        // An expired offer's record may have made room for later offers: its acceptance is
+        // answered as expired all the same, never dropped without a word.
+        if (addressed && world.state.currentDay > offer.expiryDay) {
+            const uint32_t numbers[4] = {offering, 0, 0, 0};
+            postNewsToRegion(world, a.index, a.index, kNewsOfferExpired, nullptr, numbers, 0, false);
+            return;
+        }
         ++gRefusedOffers;
         debugTrace("DK: offer from region %u to region %u refused: not an offer that was sent\n", offering,
                    unsigned(a.index));

@@ -21,6 +21,7 @@
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
 #include "world/game_options.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -202,8 +203,11 @@ void produceUnitWrapper(World& world, Region& region, const GameCommand& command
 
 void scheduleUnit(World& world, Region&, const GameCommand& command)
 {
-    if (CUnitList* unit = confirmUnit(world, command.id))
+    if (CUnitList* unit = confirmUnit(world, command.id)) {
         finishOrderEdit(*unit);
+        if (const UnitType* type = typeOf(world, unit->unitType); type && (type->flags & kTypeStockItem))
+            ++runTally().missilesBought;
+    }
 }
 
 CUnitList* createUnitNow(World& world, Region& region, int unitType, float buildValue, uint32_t flags, bool placeNow)

@@ -15,6 +15,7 @@
 #include "nation/technology_tree.h"
 #include "platform/floatmode.h"
 #include "platform/threads.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -177,13 +178,18 @@ void researchLevel(World& world, Region& region, float& facilityCost, float& bas
     region.treasury -= researchCost;
 }
 
+// The programmes' orders and build requests stand in the block's per-category bytes, where
+// the operations page's commands put them (0x115 orders, 0x114 requests a build).
+uint8_t& ordered(RegionBlock& block, int i) { return block.categoryBytes[i]; }
+uint8_t& requests(RegionBlock& block) { return block.categoryBytes[kProgrammeRequestEntry]; }
+
 // Step 6: at most one build request a day, the lowest programme first.
 void programmeBuild(World& world, Region& region)
 {
-    if (region.simulated.programmeRequests == 0 || region.programmeEnabled == 0)
+    if (requests(region.simulated) == 0 || region.programmeEnabled == 0)
         return;
     int i = 0;
-    while (i < kProgrammes && !(region.simulated.programmeRequests & (1u << i)))
+    while (i < kProgrammes && !(requests(region.simulated) & (1u << i)))
         ++i;
     if (i == kProgrammes)
         return;
@@ -193,6 +199,7 @@ void programmeBuild(World& world, Region& region)
             region.programmeBuilt[i] = uint16_t(region.programmeBuilt[i] + 1);
             region.programmeReady[i] = uint16_t(region.programmeReady[i] - 1);
             region.treasury -= cost;
+            ++runTally().satellitesLaunched;
             post(world, region, kNewsProgrammeBuilt, uint32_t(i));
             broadcast(world, region,
                       {kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad});
@@ -201,8 +208,8 @@ void programmeBuild(World& world, Region& region)
         }
     }
     const uint8_t keep = uint8_t(~(1u << i));
-    region.simulated.programmeRequests &= keep;
-    region.immediate.programmeRequests &= keep;
+    requests(region.simulated) &= keep;
+    requests(region.immediate) &= keep;
 }
 
 // Step 7: development of the ordered programmes, 90, 110 and 130 days.
@@ -210,7 +217,7 @@ void programmeDevelopment(World& world, Region& region)
 {
     for (int i = 0; i < kProgrammes; ++i) {
         float& countdown = region.programmeCountdown[i];
-        if (region.simulated.programmeOrders[i] == 0) {
+        if (ordered(region.simulated, i) == 0) {
             countdown = 0.0f;
             continue;
         }
@@ -226,9 +233,9 @@ void programmeDevelopment(World& world, Region& region)
         region.treasury -= cost;
         region.programmeSpending += cost;
         if (countdown < 1.0f) {
-            region.simulated.programmeOrders[i] = uint8_t(region.simulated.programmeOrders[i] - 1);
-            if (region.immediate.programmeOrders[i] > 0)
-                region.immediate.programmeOrders[i] = uint8_t(region.immediate.programmeOrders[i] - 1);
+            ordered(region.simulated, i) = uint8_t(ordered(region.simulated, i) - 1);
+            if (ordered(region.immediate, i) > 0)
+                ordered(region.immediate, i) = uint8_t(ordered(region.immediate, i) - 1);
             region.programmeReady[i] = uint16_t(region.programmeReady[i] + 1);
             countdown = 0.0f;
             post(world, region, kNewsProgrammeReady, uint32_t(i));

@@ -6,6 +6,7 @@
 
 #include "world/world.h"
 #include "nation/economy.h"
+#include "nation/government.h"
 #include "world/region.h"
 #include "nation/world_market.h"
 
@@ -47,10 +48,21 @@ void Region::treasuryPass(World& world)
 
     computeIncome(world, 1);
 
-    // Sales abroad add to the day's output, purchases abroad take from it.
+    // Sales abroad add to the day's output, purchases abroad take from it. The world market
+    // settled them in the treasury as it traded: only the day's budget is booked here.
     work.dayBudget.runOfFive[3] += dayTradeReceipts;
     work.dayBudget.runOfFive[4] -= dayTradePayments;
-    treasury = (dayTradeReceipts - dayTradePayments) + simulated.budgetBalance * (1.0f / 365.0f) + treasury;
+    treasury = simulated.budgetBalance * (1.0f / 365.0f) + treasury;
+    // The military budget of the year: pay, operations, intelligence and preparedness, as the
+    // budget charges them.
+    work.militaryBudget = govTypeFactor(govtype, 0) * simulated.milspendsalary * unitCosts[0] +
+                          simulated.milspendmaint * unitCosts[1] +
+                          (work.intelligenceRate * unitCosts[2] + float(work.intelligenceCount) * gdpc * 3650.0f +
+                           work.intelligenceDailyItem * 365.0f) +
+                          simulated.preparednessCost;
+    // The budget's two further lines: the block's trade income and expense of the year.
+    work.furtherBudgetA = simulated.tradeIncome;
+    work.furtherBudgetB = simulated.tradeExpense;
     const WorldMarket* market = worldMarketOf(world);
     const float prime = market ? market->primerate : 0.0f;
     if (treasury < 0.0f) {

@@ -7,6 +7,7 @@
 #include "world/region.h"
 #include "nation/relations.h"
 #include "nation/treaty_kinds.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void changeTreaty(World& world, Region& region, int simulated, int kind, int wan
     setMember(block.treaties[kind], other, on);
     if (sim)
         region.immediate.treaties[kind] = block.treaties[kind];
+    if (sim && on)
+        ++runTally().treatiesMade;
 
     // Opinion and ratings move once, on the simulated run.
     const bool rate = sim && withRatings;

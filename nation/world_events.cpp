@@ -17,6 +17,7 @@
 #include "world/region.h"
 #include "nation/world_market.h"
 #include "platform/floatmode.h"
+#include "world/run_tally.h"
 
 namespace {
 
@@ -426,6 +427,8 @@ void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int ne
     uint32_t expiryDay = 0;
     const std::string text = writeGeneratedOffer(world, from, to, g, expiryDay);
     registerSentOffer(world, from, to, dipOfferTextHash(text.c_str()), expiryDay);
+    if (g.unitDesign != 0)
+        ++runTally().designsOffered;
     // Every machine makes this offer: each files the mail only for the regions it decides.
     const uint32_t numbers[4] = {g.number, 0, 0, 0};
     createNewsItem(world, to, true, newsTemplate, from, text.c_str(), numbers, 0, 0);

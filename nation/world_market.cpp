@@ -6,6 +6,7 @@
 
 #include "world/world.h"
 #include "world/region.h"
+#include "world/run_tally.h"
 
 void worldMarketPass(World& world)
 {
@@ -67,7 +68,9 @@ void worldMarketPass(World& world)
                 const float q = rec.exportOffer * wm.sellerFill;
                 const float v = price * q;
                 R->dayMarketSales += v;
+                R->dayTradeReceipts += v;
                 R->treasury += v;
+                RunTally::add(runTally().tradeReceipts, double(v));
                 rec.exportOffer -= q;
                 if (rec.exportOffer < 10.0f)
                     rec.exportOffer = 0;
@@ -101,6 +104,7 @@ void worldMarketPass(World& world)
                 const float q = q1 + q2, c = c1 + c2;
                 B.purchaseOrderQuantity -= q2;
                 R->dayMarketPurchases += c;
+                R->dayTradePayments += c;
                 rec.stock += q;
                 rec.tradedQuantity -= q;
                 rec.tradedValue -= c;

@@ -18,6 +18,9 @@ constexpr uint32_t kStateRequestMessage = 0x20004;
 constexpr uint32_t kMinuteAckMessage = 0x20005;
 constexpr uint32_t kSessionOptionsMessage = 0x20006;
 
+// Whether onGameMessage has a use for a game message of this kind.
+constexpr bool knownGameMessage(uint32_t kind) { return kind >= kGameCommandMessage && kind <= kSessionOptionsMessage; }
+
 // Handles one message from a known player; refused messages change nothing (E_FAIL).
 HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, const uint8_t* data, size_t size);
 

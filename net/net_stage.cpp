@@ -52,7 +52,9 @@ void NetStage::startInbound()
             if (inboundStop_) return;
             Inbound message = std::move(inbound_.front());
             inbound_.pop_front();
-            inboundBytes_ -= message.bytes.size();
+            InboundShare& share = inboundShares_[message.sender.id];
+            share.bytes -= message.bytes.size();
+            share.messages -= 1;
             hold.unlock();
             onGameMessage(*this, theWorld(), message.sender, message.bytes.data(), message.bytes.size());
             hold.lock();
@@ -66,7 +68,7 @@ void NetStage::stopInbound()
         std::lock_guard<std::mutex> hold(inboundLock_);
         inboundStop_ = true;
         inbound_.clear();   // the session is over: what has not run is dropped
-        inboundBytes_ = 0;
+        inboundShares_.clear();
     }
     inboundReady_.notify_all();
     if (!inboundWorker_.joinable()) return;
@@ -225,6 +227,12 @@ HRESULT NetStage::connect(const HostEntry& entry)
     }
     post(kAppConnected);
     return S_OK;
+}
+
+bool NetStage::connecting()
+{
+    const plat::Lock hold(hostLock_);
+    return connecting_;
 }
 
 // --- the host search --------------------------------------------------------------------
@@ -392,24 +400,53 @@ void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
     const bool known = contextOf(from, sender);
     if (kind >= 0x20000 && kind <= 0x2FFFF) {
         if (!known) return;
-        if (inboundWorker_.joinable()) {
-            {
-                std::lock_guard<std::mutex> hold(inboundLock_);
-                if (inboundBytes_ + size > kMaxInboundBytes) {
-                    writeLog(gAppWindow, "NetStage: game message of slot %d dropped: %zu bytes wait already\n",
-                             int(sender.slot), inboundBytes_);
-                    return;
-                }
-                inboundBytes_ += size;
-                inbound_.push_back(Inbound{sender, std::vector<uint8_t>(data, data + size)});
-            }
-            inboundReady_.notify_one();
-        } else {
+        if (inboundWorker_.joinable())
+            queueInbound(sender, data, size);
+        else
             onGameMessage(*this, theWorld(), sender, data, size);
-        }
         return;
     }
     if (sessionActive) onSessionMessage(from, data, size);
+}
+
+bool NetStage::queueInbound(const PlayerContext& sender, const uint8_t* data, size_t size)
+{
+    const uint32_t kind = messageWord(data, 0);
+    const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
+    bool cutOffNow = false;
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        InboundShare& share = inboundShares_[sender.id];
+        if (share.cutOff)
+            return false;
+        if (!knownGameMessage(kind)) {
+            // Nothing would run it: it takes no room. One line per sender, not one per message.
+            if (!share.unknownLogged)
+                writeLog(gAppWindow, "NetStage: game messages of unknown kind 0x%X from slot %d dropped\n", kind,
+                         int(sender.slot));
+            share.unknownLogged = true;
+            return false;
+        }
+        const size_t bytes = fromHost ? kInboundHostBytes : kInboundPeerBytes;
+        const uint32_t messages = fromHost ? kInboundHostMessages : kInboundPeerMessages;
+        if (share.bytes + size > bytes || share.messages + 1 > messages) {
+            share.cutOff = cutOffNow = true;
+        } else {
+            share.bytes += size;
+            share.messages += 1;
+            inbound_.push_back(Inbound{sender, std::vector<uint8_t>(data, data + size)});
+        }
+    }
+    if (!cutOffNow) {
+        inboundReady_.notify_one();
+        return true;
+    }
+    writeLog(gAppWindow, "NetStage: slot %d (%s) sends faster than its messages can run: it is cut off\n",
+             int(sender.slot), sender.name.c_str());
+    // A sender that lost a message would drift from the others: the host ends its part in the
+    // session (its region passes to a computer player when it is gone).
+    if (isHost && peer_ && !fromHost) peer_->dropPlayer(sender.id);
+    return false;
 }
 
 void NetStage::onTerminateSession()
@@ -419,8 +456,9 @@ void NetStage::onTerminateSession()
         sessionActive = false;
         if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
         // Nobody is left to keep in step with, this machine's own slot included (its minute
-        // acknowledgements went through the session): the lag wait holds on no row.
-        const plat::Lock hold(tableLock_);
+        // acknowledgements went through the session): the lag wait holds on no row. The
+        // simulation reads the rows under the world lock, so both locks are held.
+        const SlotTableWrite hold(*this);
         for (PlayerSlot& row : slots())
             if (row.state == kSlotPerson) row.state = 0;
     }

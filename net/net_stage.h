@@ -103,6 +103,7 @@ public:
     std::vector<HostEntry> hostList();
     bool hasPeerOrSession() const { return peerCreated || sessionActive; }
     bool enumerating() const { return peer_ && peer_->searching(); }
+    bool connecting();   // joining a host, not answered yet
     bool sessionLost() const { return sessionLost_; }
     uint32_t playerCount() const;
     plat::ConnectRefusal lastRefusal() const { return lastRefusal_; }
@@ -165,15 +166,33 @@ private:
     // Game messages leave the network thread through this queue, taken in arrival order by
     // one worker: a received command takes the world lock, which the simulation holds for a
     // whole minute or day, and the network thread keeps the connections served meanwhile.
+    // Only the kinds the worker knows are queued. Each sender has a share of the queue
+    // (bytes and messages waiting), the host a larger one (it speaks for every computer
+    // player), and all shares together fit the queue's limit: a sender that overflows its
+    // share is cut off (its message and every later one dropped; the host drops the player),
+    // so that one peer's flood never costs another's messages.
     struct Inbound {
         PlayerContext sender;
         std::vector<uint8_t> bytes;
     };
+    struct InboundShare {
+        size_t bytes = 0;
+        uint32_t messages = 0;
+        bool cutOff = false;
+        bool unknownLogged = false;
+    };
+    // Queues a game message (on the network thread); false when it is dropped.
+    bool queueInbound(const PlayerContext& sender, const uint8_t* data, size_t size);
     std::mutex inboundLock_;
     std::condition_variable inboundReady_;
     std::deque<Inbound> inbound_;
-    size_t inboundBytes_ = 0;
+    std::map<uint32_t, InboundShare> inboundShares_;   // by player id
+    static constexpr size_t kInboundPeerBytes = size_t(3) << 20;
+    static constexpr uint32_t kInboundPeerMessages = 4096;
+    static constexpr size_t kInboundHostBytes = size_t(16) << 20;
+    static constexpr uint32_t kInboundHostMessages = 16384;
     static constexpr size_t kMaxInboundBytes = size_t(64) << 20;   // beyond every peer's queue share
+    static_assert(kInboundHostBytes + (kSessionMaxPlayers - 1) * kInboundPeerBytes <= kMaxInboundBytes);
     bool inboundStop_ = false;
     std::thread inboundWorker_;
 

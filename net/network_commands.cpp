@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 std::mutex gTablesLock;
 std::vector<uint8_t> gSyncTables[kSyncTableTypes];
 std::set<uint32_t> gSavedCommands;   // multiplayer saves already written, by command id
+std::map<uint32_t, uint32_t> gSaveMinutes;   // the minute of each region's last save
 std::atomic<uint32_t> gSyncErrors{0};
 
 void applySpeed(World& world, uint32_t speed)
@@ -90,6 +92,16 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
         // command's minute, the simulated run must not write it again.
         std::lock_guard<std::mutex> hold(gTablesLock);
         if (!gSavedCommands.insert(command.id).second) return;
+        // Every machine writes a whole save for each of these: a peer gets one per game
+        // minute (a paused game stays in one minute), the rest are dropped for good.
+        const uint32_t minute = world.minuteNow();
+        const auto [last, first] = gSaveMinutes.try_emplace(command.region, minute);
+        if (!first && last->second == minute) {
+            writeLog(gAppWindow, "Save of region %u dropped: it saved in this minute already (%u)\n",
+                     unsigned(command.region), unsigned(minute));
+            return;
+        }
+        last->second = minute;
     }
     char name[160];
     std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.sessionOptions.name,
@@ -123,6 +135,7 @@ void resetNetworkCommands()
     std::lock_guard<std::mutex> hold(gTablesLock);
     for (auto& table : gSyncTables) table.clear();
     gSavedCommands.clear();
+    gSaveMinutes.clear();
     gSyncErrors = 0;
 }
 

@@ -272,6 +272,10 @@ public:
     }
 
     void setViewport(const Viewport& viewport) override { viewport_ = viewport; }
+    void setScissor(const Rect* rect) override {
+        scissored_ = rect != nullptr;
+        if (rect != nullptr) scissor_ = *rect;
+    }
     Viewport viewport() const override { return viewport_; }
 
     void clear(uint32_t colour) override {
@@ -391,6 +395,12 @@ private:
         const Viewport& v = viewport_;
         glViewport(v.x, height_ - v.y - v.height, v.width, v.height);
         glDepthRange(v.minZ, v.maxZ);
+        if (scissored_) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(scissor_.left, height_ - scissor_.bottom, scissor_.width(), scissor_.height());
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -525,6 +535,8 @@ private:
     TextureId stageTexture_[kStageCount] = {};
     TextureId bound_[kStageCount] = {};
     Viewport viewport_;
+    Rect scissor_;
+    bool scissored_ = false;
     // World, view and projection, row after row; set once any of them is not identity.
     float transforms_[3][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},

@@ -160,6 +160,9 @@ public:
     }
 
     virtual void setViewport(const Viewport& viewport) = 0;
+    // Limits drawing to a rectangle of the back buffer (x, y from its top left) until called
+    // with nullptr; clears keep to the viewport as before.
+    virtual void setScissor(const Rect* rect) {}
     virtual Viewport viewport() const = 0;
     virtual void clear(uint32_t colour) = 0;
     virtual void beginScene() = 0;

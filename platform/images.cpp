@@ -48,10 +48,60 @@ void jpegSilent(j_common_ptr, int) {}
 
 // Warnings are dropped, but a file whose data ends before the rows its header claims (the
 // file itself ends, or its end marker comes early) is refused: libjpeg would make up the
-// missing rows.
+// missing rows. So is a progressive file whose scans do not follow on from each other (a
+// scan refining bits never sent): each scan costs a pass over every coefficient of the
+// picture, and a small file can send one thousands of times.
 void jpegWarning(j_common_ptr info, int level) {
-    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER ||
+                      info->err->msg_code == JWRN_BOGUS_PROGRESSION))
         jpegErrorExit(info);
+}
+
+// The scans of a progressive file as they arrive, checked from libjpeg's progress hook
+// (called before each piece of input it takes, so every scan is seen once its header is
+// read): at most kMaxJpegScans of them, and each must add to what the scans before it sent
+// for its coefficients. A first scan of a coefficient comes once; a refinement takes the
+// bit below the last one sent. libjpeg itself only warns about a scan that does not follow
+// on (and not at all about one sent again whole), and each costs a pass over the picture.
+struct JpegScanCheck {
+    jpeg_progress_mgr progress;   // first: libjpeg hands this address back
+    int lastScan = 0;
+    int8_t sent[MAX_COMPONENTS][DCTSIZE2];   // the lowest bit sent so far; -1 none yet
+};
+
+// Ends the decode with the message written into the error record.
+[[noreturn]] void jpegRefuse(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->back, 1); }
+char* jpegMessage(j_common_ptr info) { return reinterpret_cast<JpegError*>(info->err)->message; }
+
+void jpegScanLimit(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    const auto d = reinterpret_cast<j_decompress_ptr>(info);
+    auto* check = reinterpret_cast<JpegScanCheck*>(d->progress);
+    const int scan = d->input_scan_number;
+    if (scan == check->lastScan) return;
+    check->lastScan = scan;
+    if (scan > kMaxJpegScans) {
+        std::snprintf(jpegMessage(info), JMSG_LENGTH_MAX, "more than %d scans", kMaxJpegScans);
+        jpegRefuse(info);
+    }
+    if (!d->progressive_mode) return;
+    for (int c = 0; c < d->comps_in_scan; ++c) {
+        const int component = d->cur_comp_info[c]->component_index;
+        if (component < 0 || component >= MAX_COMPONENTS) {
+            std::snprintf(jpegMessage(info), JMSG_LENGTH_MAX, "scan %d names no component", scan);
+            jpegRefuse(info);
+        }
+        for (int k = d->Ss; k <= d->Se && k < DCTSIZE2; ++k) {
+            int8_t& sent = check->sent[component][k];
+            const bool follows = d->Ah == 0 ? sent < 0 : sent == d->Ah && d->Al == d->Ah - 1;
+            if (!follows) {
+                std::snprintf(jpegMessage(info), JMSG_LENGTH_MAX, "scan %d repeats or skips bits of the scans before it",
+                              scan);
+                jpegRefuse(info);
+            }
+            sent = int8_t(d->Al);
+        }
+    }
 }
 
 // A decode in two steps, each a plain C frame where only trivial locals live across
@@ -60,6 +110,7 @@ void jpegWarning(j_common_ptr info, int level) {
 struct JpegDecoder {
     jpeg_decompress_struct info;
     JpegError err;
+    JpegScanCheck scans;
 };
 
 bool jpegReadHeader(JpegDecoder& d, const uint8_t* data, size_t size, int64_t maxPixels, char* message,
@@ -74,6 +125,11 @@ bool jpegReadHeader(JpegDecoder& d, const uint8_t* data, size_t size, int64_t ma
         return false;
     }
     jpeg_create_decompress(&d.info);
+    d.scans.progress = {};
+    d.scans.progress.progress_monitor = jpegScanLimit;
+    d.scans.lastScan = 0;
+    std::memset(d.scans.sent, -1, sizeof d.scans.sent);
+    d.info.progress = &d.scans.progress;
     // What libjpeg may take for itself (progressive files keep every coefficient of the
     // picture): a few times the pixels the caller allows.
     d.info.mem->max_memory_to_use = long(std::min<int64_t>(maxPixels * 8 + (8 << 20), LONG_MAX));

@@ -19,6 +19,10 @@ constexpr int32_t kMaxImageSide = 8192;
 constexpr int64_t kMaxImageryTilePixels = int64_t(2048) * 2048;
 constexpr int64_t kMaxInterfacePixels = int64_t(2048) * 2048;
 constexpr int64_t kMaxOverviewPixels = int64_t(4096) * 4096;
+// The most scans a progressive JPEG may have (encoders use about ten): each scan is a pass
+// over the whole picture. Scans that do not follow on from the ones before (a scan sent
+// twice) are refused too.
+constexpr int kMaxJpegScans = 64;
 
 // Decodes a PNG or JPEG (told apart by their signatures) into 0xAARRGGBB pixels. A picture
 // of more than maxPixels pixels, or one that ends before all its rows, is refused.

@@ -268,6 +268,14 @@ void clipCursor(const Rect* screenRect) {
     SDL_SetWindowMouseRect(gWindow, &r);
 }
 
+bool cursorClip(Rect& clientRect) {
+    if (gWindow == nullptr) return false;
+    const SDL_Rect* r = SDL_GetWindowMouseRect(gWindow);
+    if (r == nullptr) return false;
+    clientRect = Rect{r->x, r->y, r->x + r->w, r->y + r->h};
+    return true;
+}
+
 void setSystemCursorVisible(bool visible) {
     if (gVideo) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -72,6 +72,8 @@ void cursorPosition(int32_t& x, int32_t& y);
 uint32_t virtualKeyFromName(const char* name);
 // Confines the system cursor to a screen rectangle; none releases it.
 void clipCursor(const Rect* screenRect);
+// The rectangle the pointer is confined to now, in client coordinates; false when it is free.
+bool cursorClip(Rect& clientRect);
 // Puts the cursor at a point of the client area.
 void moveCursorTo(int32_t x, int32_t y);
 // The system cursor: shown or hidden, or back to the arrow.

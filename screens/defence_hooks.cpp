@@ -22,6 +22,7 @@
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "screens/unit_build.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
@@ -433,8 +434,12 @@ void buildChosen(HookCall& c)
 {
     World& world = theWorld();
     const UnitType* t = unitTypeById(world, c.S);
-    if (t == nullptr || localRegion() == nullptr)
+    if (localRegion() == nullptr)
         return;
+    if (t == nullptr) {
+        postScreenStatusLine("Pick the type to build in the list first");
+        return;
+    }
     const char* name = recordText(t->name);
     if (issueBuildOrder(world, c.S, std::max<int32_t>(c.widget.obUdef, 1)) == 0)
         addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
@@ -29,6 +30,7 @@
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/loans.h"
@@ -1073,6 +1075,34 @@ void regionOpened(HookCall& c)
         openScreenPopup("POP_DIP", kPopupCentred);
 }
 
+// Content 1275: the agreements between the local region and the subject region; bit 3 of
+// the screens' flag word says whether there are any.
+void agreementsShown(HookCall& c)
+{
+    constexpr uint32_t kListEmptyBit = 0x8;
+    agreementList(c);
+    const bool rows = c.list != nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr;
+    if (rows)
+        gGameApp.screenFlags.fetch_or(kListEmptyBit);
+    else
+        gGameApp.screenFlags.fetch_and(~kListEmptyBit);
+}
+
+// Double-click 1752: as 815; the diplomacy popup opens for another region when the widget
+// asks for it always (obUdef 2) or as the option says (obUdef 1).
+void regionOpenedAsAsked(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || c.list->selected->groupValue == kHeaderRow)
+        return;
+    const int32_t r = c.list->selected->obUdef;
+    screenState().selection.selectedRegion = r;
+    centreMapOnCapital(r);
+    const bool asked = c.widget.obUdef == 2 ||
+                       (c.widget.obUdef >= 1 && (gGameOptions.flags3 & optFlags3::bdippopdclick));
+    if (asked && r != int32_t(theWorld().state.localRegion))
+        openScreenPopup("POP_DIP", kPopupCentred);
+}
+
 void offerRowChosen(HookCall& c)
 {
     if (c.list != nullptr && c.list->selected != nullptr) {
@@ -1102,6 +1132,14 @@ void addChosen(HookCall& c, int category, int32_t item)
     // A unit goes whole, or a reserve unit in the part the side's count says.
     if (category == kOfferItemUnit && half.units.size() > before && !half.unitCounts.empty())
         half.unitCounts.back() = dealQuantity(theirs ? 1 : 0);
+}
+
+// Double-click 1275: a treaty in force goes into the offer as its ending (the loans listed
+// after the treaties are not offer items).
+void agreementOpened(HookCall& c)
+{
+    if (c.list != nullptr && c.list->selected != nullptr && c.list->selected->obUdef > 0 && c.list->selected->obUdef < 128)
+        addChosen(c, kOfferItemTreaty, c.list->selected->obUdef + 1000);
 }
 
 void choiceOpened(HookCall& c)
@@ -1282,9 +1320,14 @@ void sendOffer(HookCall& c)
     offer.fromRegion = uint8_t(local->index);
     offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
     offer.spare = 0;
+    const uint32_t expiry = offer.expiryDay;
     sendDipOffer(world, offer);
     offer.clear();
     gGameApp.closeTransientPopups(0);
+    GameDate date{};
+    makeDate(date, expiry);
+    postScreenStatusLine(std::string("Offer sent to ") + world.region(other)->displayName() + ": the answer comes as mail (it stands until " +
+                         formatDateShort(date) + ")");
 }
 
 // Breaking relations both ways: each side ends its treaties (kind 246) and cancels its loans
@@ -1385,6 +1428,9 @@ void registerDiplomacyHooks()
 
     addScreenHook(HookKind::Changed, 815, regionChosen);
     addScreenHook(HookKind::DoubleClick, 815, regionOpened);
+    addScreenHook(HookKind::DoubleClick, 1752, regionOpenedAsAsked);
+    addScreenHook(HookKind::Content, 1275, agreementsShown);
+    addScreenHook(HookKind::DoubleClick, 1275, agreementOpened);
     addScreenHooks(HookKind::Changed, {1093, 1095, 1096, 1097, 1098, 1246, 1963, 865}, offerRowChosen);
     addScreenHooks(HookKind::DoubleClick, {1093, 1095, 1096, 1097, 1098, 1246, 1963}, choiceOpened);
     addScreenHook(HookKind::DoubleClick, 865, descriptionOpened);

@@ -160,7 +160,8 @@ std::vector<std::string> productDetailRows(const Region& region, int chosen, flo
     char number[kFormatNumberSize];
     char text[256];
     // Ore and services are drawn on rather than used up, and say so.
-    const float used = rec.industrialUsePerDay / timeDivisor * 365.0f;
+    // The last full day's use (the day's own figure is still being summed).
+    const float used = rec.industrialUseCopy / timeDivisor * 365.0f;
     if (used > 0.0f) {
         formatNumber(number, false, 0, nullptr, false, nullptr, false, false, used);
         const char* label = chosen == 3 || chosen == 10 ? LOCALIZED(localwords, 17) : LOCALIZED(localwords, 18);

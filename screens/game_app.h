@@ -58,6 +58,8 @@ struct GameApp : SessionState, InteractionState {
     intptr_t onChar(uint32_t character);
     int updateMouse(uint32_t buttons, int32_t x, int32_t y);
     void resetHover();
+    // Takes the tooltip off the screen (what it covered is drawn again).
+    void hideTooltip();
     void drawFrameOverlays();
     // Two content passes over the tree under root: list boxes (type 19) first, then the rest;
     // ends the full-refresh request.
@@ -73,6 +75,12 @@ struct GameApp : SessionState, InteractionState {
 };
 
 extern GameApp gGameApp;
+
+// A plain-text tooltip's box sized to its label's text (one line, no wider than maxWidth).
+void fitTooltipToText(Cobjects& root, Cobjects& label, int32_t maxWidth);
+// The tooltip's box placed below the widget it describes (above when there is no room), from
+// the pointer's column, inside the client area; a tall widget is kept clear around the pointer.
+void placeTooltip(Cobjects& root, const plat::Rect& widget, int32_t mouseX, int32_t mouseY, const plat::Rect& client);
 
 // Mode index of the hot-key table for a program mode: 0 a game, 1 the map editor, 2 menus.
 int hotkeyModeIndex(uint32_t mode);

@@ -15,7 +15,10 @@
 #include "platform/window.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
+#include "screens/status_lines.h"
+#include "screens/tutorial.h"
 #include "world/settings.h"
+#include "world/world.h"
 
 namespace {
 
@@ -83,8 +86,10 @@ void GameApp::runFrame()
     }
     reapPopupBoxes();
     // A unit removed since it was selected leaves the selection before anything reads it.
-    if (mode == kAppGameRunning)
+    if (mode == kAppGameRunning) {
         pruneStaleSelection();
+        advanceTutorialOnMap();
+    }
     if (fullRefresh) {
         refreshScreensOnTimer(currentScreen, false);
         fullRefresh = false;
@@ -149,6 +154,8 @@ void GameApp::runFrame()
 void GameApp::drawFrameOverlays()
 {
     Display& d = gDisplay;
+    if (mode == kAppGameRunning && d.device != nullptr)
+        drawStatusLines(d, theWorld(), theMapView().mapRect, now);
     if (tooltipShowing && d.device != nullptr) {
         flushAllText();
         if (tooltipRoot != nullptr)
@@ -185,6 +192,12 @@ void GameApp::refreshScreensOnTimer(Cobjects* root, bool force)
         fullRefresh = false;
         return;
     }
+    // The whole pass (list panels first, then the rest) runs under the world lock, taken
+    // once here (PanelPassScope; a panel's own refresh takes it too): every content and
+    // state row reads the model directly and sees one moment of it. A row may take leaf
+    // locks (they come after the world lock) and issue commands, but never waits for a
+    // thread that takes the world lock (stopping a session, joining a thread).
+    const PanelPassScope pass;
     refreshScreenTree(root, force, 19, 0);
     refreshScreenTree(root, force, 0, 19);
     fullRefresh = false;

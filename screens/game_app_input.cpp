@@ -1,12 +1,15 @@
 // Keyboard and mouse input of the game application object: keys, Tab and the Escape chain,
 // hot keys, characters, buttons with the capture rule and the tutorial gate, the wheel, and
 // the per-frame mouse step with edge scrolling, hover and press, auto-repeat and tooltips.
+#include <algorithm>
 #include <cstring>
 
 #include "core/app_window.h"
+#include "display/fonts.h"
 #include "display/hotkeys.h"
 #include "display/panel.h"
 #include "display/popups.h"
+#include "display/styles.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -29,6 +32,28 @@ constexpr uint8_t kTutorialFree = 98;                     // byte 3 of obUdefxc:
 constexpr int kCueToggle = 5;
 
 bool isButtonUp(uint32_t message) { return message == 514 || message == 517 || message == 520 || message == 524; }
+
+// The button a press, double click or release belongs to: 0 left, 1 right, 2 middle, 3 side;
+// -1 for other messages.
+int buttonOf(uint32_t message)
+{
+    switch (message) {
+    case wmsg::kLeftDown: case wmsg::kLeftUp: case wmsg::kLeftDouble: return 0;
+    case wmsg::kRightDown: case wmsg::kRightUp: case wmsg::kRightDouble: return 1;
+    case wmsg::kMiddleDown: case wmsg::kMiddleUp: case wmsg::kMiddleDouble: return 2;
+    case wmsg::kXDown: case wmsg::kXUp: case wmsg::kXDouble: return 3;
+    default: return -1;
+    }
+}
+
+// Whether the widget belongs to an open popup (a map menu) or its blocker box.
+bool insidePopup(const Cobjects* w)
+{
+    for (; w != nullptr; w = w->parent)
+        if (w->owner == &popupBlockerPanel())
+            return true;
+    return false;
+}
 
 // Later than `base` plus `interval` on the wrapping tick count.
 bool later(uint32_t now, uint32_t base, uint32_t interval) { return int32_t(now - (base + interval)) > 0; }
@@ -162,8 +187,30 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
 {
     AppWindow& app = gAppWindow;
     resetHover();
-    if (isButtonUp(message) && app.pressedWidget != nullptr)
-        return app.pressedWidget->onMouse(int32_t(message), uint32_t(wParam), x, y);
+    const int button = buttonOf(message);
+    if (isButtonUp(message)) {
+        // A release ends where its press began: the widget that took the press hears it,
+        // wherever the pointer is now (a drag it started ends, its capture is let go). The
+        // pressed widget hears it as before; either may be gone after the other's call (the
+        // records clear themselves when a widget is destroyed).
+        intptr_t result = 0;
+        bool delivered = false;
+        if (Cobjects* pressed = app.pressedWidget) {
+            delivered = true;
+            const bool same = button >= 0 && app.pressTargets[button] == pressed;
+            if (same)
+                app.pressTargets[button] = nullptr;
+            result = pressed->onMouse(int32_t(message), uint32_t(wParam), x, y);
+        }
+        if (button >= 0 && app.pressTargets[button] != nullptr) {
+            Cobjects* target = app.pressTargets[button];
+            app.pressTargets[button] = nullptr;
+            delivered = true;
+            result = target->onMouse(int32_t(message), uint32_t(wParam), x, y);
+        }
+        if (delivered)
+            return result;
+    }
     if ((message == wmsg::kLeftDown || message == wmsg::kLeftDouble) && app.focusWidget != nullptr)
         releaseKeyboardFocus();
     Cobjects* w = hitTest(currentScreen, x, y, -1, false);
@@ -173,12 +220,20 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
     TutorialStep* step = screens.tutorialRunning ? screens.tutorialStep : nullptr;
     bool tutorialPassed = false;
     if (step != nullptr && w->obUdefxc[3] != kTutorialFree) {
-        const int32_t action = w->obAction;
-        const bool matches = action != 0 && action == step->values[10] && w->obUdef == step->values[11] &&
-                             (action != 16 || w->obData == step->values[4]);
-        if (!matches)
-            return 0;
-        tutorialPassed = true;
+        if (tutorialStepOnMap()) {
+            // A step waiting for something done on the map lets the map and its menus have
+            // their clicks; it moves on once that is done (advanceTutorialOnMap).
+            if (w != mapAreaWidget && !insidePopup(w))
+                return 0;
+        } else {
+            const int32_t action = w->obAction;
+            const bool matches = action != 0 && action == step->values[10] && w->obUdef == step->values[11] &&
+                                 (action != 16 || w->obData == step->values[4]);
+            // A step marked free lets the other clicks through while it waits for its own.
+            if (!matches && step->values[kTutorialFreeValue] == 0)
+                return 0;
+            tutorialPassed = matches;
+        }
     }
     if (w->obState & kInactive) {
         releasePressedWidget();
@@ -186,6 +241,8 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
     }
     if ((w->obFlags & wflag::kToggle) && (message == wmsg::kLeftDown || message == wmsg::kLeftDouble))
         playInterfaceCue(kCueToggle, -1.0f);
+    if (button >= 0 && !isButtonUp(message))
+        app.pressTargets[button] = w;
     // The widget may be deleted by its own click (a popup's blocker box): nothing of it is
     // read after the call.
     const intptr_t result = w->onMouse(int32_t(message), uint32_t(wParam), x, y);
@@ -236,6 +293,7 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     Cobjects* w = pressed != nullptr && (pressed->obState & wstate::kHeld) ? pressed
                                                                             : hitTest(currentScreen, x, y, -1, false);
     if (w == nullptr) {
+        hideTooltip();
         if (pressed != nullptr) {
             pressed->obState &= ~wstate::kHovered;
             pressed->update();
@@ -284,8 +342,10 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
         w->onMessage(wmsg::kMouseMove, buttons, x, y);
     else
         releasePressedWidget();
-    if (leftDown || view.dragging)
+    if (leftDown || view.dragging) {
+        hideTooltip();
         return 1;
+    }
 
     // Tooltips.
     w->obState &= ~wstate::kHeld;
@@ -308,6 +368,10 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
                 hoveredValue = r1->parent->obUdef;
         }
     }
+    // A tip shown for another widget than the one under the pointer goes at once (the
+    // screen changed under a resting pointer, or the widget went).
+    if (tooltipShowing && tooltipWidget != tip)
+        hideTooltip();
     const bool screens = (tip->obFlags & wflag::kTooltipScreens) != 0;
     int index = 0;
     if ((tip->obState & wstate::kMarker) && tip->toolTipGrid != 0)
@@ -321,6 +385,8 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     const uint32_t rest = gGameOptions.opdelaysms[screens ? 3 : 2];
     if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest))
         return 1;
+    if (tooltipShowing && tooltipWidget == tip)
+        return 1;   // shown already, sized and placed
     tooltipWidget = tip;
     if (screens) {
         // The screen's value would carry the widget; a 32-bit value cannot hold it here, so
@@ -337,27 +403,70 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
             if (label == nullptr && c->type == 3)
                 label = c;
         });
-        if (label != nullptr)
+        if (label != nullptr) {
             label->setText(text, false);
+            fitTooltipToText(*tooltipRoot, *label, clientArea().width());
+        }
     }
     if (tooltipRoot == nullptr)
         return 1;
-    int32_t* r = tooltipRoot->obRect;
+    placeTooltip(*tooltipRoot, absoluteRect(w), lastMouseX, lastMouseY, clientArea());
+    tooltipShowing = true;
+    return 1;
+}
+
+void GameApp::hideTooltip()
+{
+    if (!tooltipShowing && tooltipRoot == nullptr)
+        return;
+    tooltipShowing = false;
+    tooltipWidget = nullptr;
+    tooltipRoot = nullptr;
+    // What the tip covered is drawn again.
+    if (currentScreen != nullptr)
+        currentScreen->obState |= wstate::kRedraw;
+}
+
+void fitTooltipToText(Cobjects& root, Cobjects& label, int32_t maxWidth)
+{
+    const char* text = label.type == 3 || label.type == 17 ? textOf(static_cast<Cobstring*>(&label)) : nullptr;
+    const FontRecord* font = gStyles[label.obStyle & 0xFF].font != 0 ? fontForSlot(int(gStyles[label.obStyle & 0xFF].font) - 1) : nullptr;
+    int32_t width = 0, height = 0;
+    if (text == nullptr || font == nullptr || failed(measureText(*text != '\0' ? text : " ", font, width, height)))
+        return;
+    width += 1;
+    // The label keeps its place in the box, with the same margin on the right and below.
+    const int32_t marginX = label.obRect[0], marginY = label.obRect[1];
+    const int32_t boxWidth = std::min(width + 2 * marginX, std::max(maxWidth, 2 * marginX + 1));
+    const int32_t boxHeight = std::max(height, label.obRect[3] - label.obRect[1]) + 2 * marginY;
+    label.obRect[2] = label.obRect[0] + boxWidth - 2 * marginX;
+    label.obRect[3] = label.obRect[1] + boxHeight - 2 * marginY;
+    root.obRect[2] = root.obRect[0] + boxWidth;
+    root.obRect[3] = root.obRect[1] + boxHeight;
+}
+
+void placeTooltip(Cobjects& root, const plat::Rect& widget, int32_t mouseX, int32_t mouseY, const plat::Rect& client)
+{
+    // Below the widget it describes, from the pointer's column; above it when there is no
+    // room below. A tall widget (a list, the map) is not covered around the pointer: the tip
+    // goes under the pointer's own height instead.
+    constexpr int32_t kPointerHeight = 22, kGap = 2, kTallWidget = 64;
+    plat::Rect anchor = widget;
+    if (anchor.height() > kTallWidget || anchor.height() <= 0)
+        anchor = plat::Rect{mouseX, mouseY - kPointerHeight / 2, mouseX + 1, mouseY + kPointerHeight};
+    int32_t* r = root.obRect;
     const int32_t width = r[2] - r[0], height = r[3] - r[1];
-    int32_t left = lastMouseX, top = lastMouseY - height;
-    const plat::Rect client = clientArea();
+    int32_t left = mouseX, top = anchor.bottom + kGap;
+    if (top + height > client.bottom)
+        top = anchor.top - kGap - height;
+    if (left + width > client.right)
+        left = client.right - width;
     if (left < client.left)
         left = client.left;
-    else if (left + width > client.right)
-        left = client.right - width;
     if (top < client.top)
         top = client.top;
-    else if (top + height > client.bottom)
-        top = client.bottom - height;
     r[0] = left;
     r[1] = top;
     r[2] = left + width;
     r[3] = top + height;
-    tooltipShowing = true;
-    return 1;
 }

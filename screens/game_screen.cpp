@@ -44,6 +44,20 @@ ScreenInteraction& screenInteraction()
 
 namespace {
 LeaveGameOutlet gLeaveGame = nullptr;
+LeaveMenuSessionOutlet gLeaveMenuSession = nullptr;
+}
+
+LeaveMenuSessionOutlet setLeaveMenuSessionOutlet(LeaveMenuSessionOutlet leave)
+{
+    const LeaveMenuSessionOutlet before = gLeaveMenuSession;
+    gLeaveMenuSession = leave;
+    return before;
+}
+
+void leaveMenuSession()
+{
+    if (gLeaveMenuSession != nullptr)
+        gLeaveMenuSession();
 }
 
 LeaveGameOutlet setLeaveGameOutlet(LeaveGameOutlet leave)

@@ -38,3 +38,8 @@ void returnToMenu(int next = 0);
 // the outlet it replaces.
 using LeaveGameOutlet = void (*)();
 LeaveGameOutlet setLeaveGameOutlet(LeaveGameOutlet leave);
+// How the menus leave a network session or host search before showing another page (filled
+// by the session, which owns the network session); returns the outlet it replaces.
+using LeaveMenuSessionOutlet = void (*)();
+LeaveMenuSessionOutlet setLeaveMenuSessionOutlet(LeaveMenuSessionOutlet leave);
+void leaveMenuSession();

@@ -152,6 +152,16 @@ void facilityTypeList(HookCall& c)
     fillFacilityTypeList(world, *c.list, *c.region, running, 0, row);
 }
 
+// 1607: the facility types of one group (the panel's context slot: 0 land, 1 air, 2 sea,
+// 3 the rest).
+void facilityGroupList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr || c.slot > 3)
+        return;
+    const bool running = sessionState().mode.load() == kAppGameRunning;
+    fillFacilityTypeList(theWorld(), *c.list, *c.region, running, 0x100u << c.slot, listEntryPanel(*c.list));
+}
+
 // The facility panel of the department shown: FAC2_B1 for land up to FAC2_B5.
 void facilityPanel(HookCall& c)
 {
@@ -455,6 +465,7 @@ void registerLandHooks()
     addScreenHook(HookKind::Content, 857, buildHere);
     addScreenHook(HookKind::Content, 264, hexLinks);
     addScreenHooks(HookKind::Content, {195, 808}, facilityTypeList);
+    addScreenHook(HookKind::Content, 1607, facilityGroupList);
     addScreenHook(HookKind::Content, 196, facilityPanel);
     for (const char* name : {"LAN1_LB0", "LAN1_LB1", "LAN1_LB2", "LAN1_LB3", "LAN1_LB4", "FAC2_B1", "FAC2_B2",
                              "FAC2_B3", "FAC2_B4", "FAC2_B5"})

@@ -15,6 +15,7 @@ struct ListFilterState {
     float timeDivisor = 1.0f;        // the product screen's period (1: per year)
     int32_t productFacilities[11] = {};
     int32_t buildBranch = 0;         // the defence pages' build branch: 0 land, 1 air, 2 sea, 3 designs
+    int32_t selectionFilter = 0;     // the selection keeps: 0 every unit, else units of class group filter - 1
     int32_t typeCounts[4] = {};      // countUnitsOfTypeByOwner: active, all but held or deployed, deployed, held
 
     int32_t* viewCounters() { return counters[view >= 0 && view < kListViews ? view : 0]; }

@@ -5,6 +5,7 @@
 
 #include "display/widget.h"
 #include "mapview/map_view.h"
+#include "nation/news.h"
 #include "military/facilities.h"
 #include "military/unit_types.h"
 #include "screens/game_app.h"
@@ -55,6 +56,14 @@ int rightClickDepartment(World& world)
     return facility && !unit ? 0 : 1;
 }
 
+// The player's status line for a placement ordered (a facility, a road or railway laid).
+void postPlacementLine(World& world, int32_t type)
+{
+    constexpr int kStatusPlacementOrdered = 133;
+    const uint32_t args[4] = {uint32_t(type), 0, 0, 0};
+    postStatusLine(world, int(world.state.localRegion), kStatusPlacementOrdered, args, 0);
+}
+
 // A click while a unit type is being placed: when the type may stand on the hex, a running
 // game asks for it with a command. A link improvement takes two clicks: the first sets its
 // start, the second lays it hex by hex to the clicked hex.
@@ -73,6 +82,7 @@ void applyChosenUnitType()
         traceWaypointHexes(m.chosenType, false, false);
         m.linkSecondStep = false;
         m.path = PathPreview{};
+        postPlacementLine(world, m.chosenType);
     } else {
         if (cursor == 0 || world.cursorHex == nullptr || unitTypeById(world, m.chosenType) == nullptr ||
             !placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
@@ -83,6 +93,7 @@ void applyChosenUnitType()
         c.a0 = uint32_t(m.chosenType);
         c.a1 = floatWord(1.0f);
         issueCommand(world, c, true);
+        postPlacementLine(world, m.chosenType);
     }
     if (!(gGameOptions.flags3 & optFlags3::brepeatplace))
         clearMapClickState();

@@ -19,8 +19,10 @@
 #include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/hex_panel_hooks.h"
 #include "screens/map_orders.h"
 #include "screens/menu_map.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_lists.h"
@@ -175,6 +177,7 @@ void orderKindList(HookCall& c)
             return;
         }
         list.stackRows(width, c.panel.root, false);
+        sizePanelToList(list, std::min<int>(int(kinds.size()), 11), width);
     } else {
         list.layoutRows();
     }
@@ -267,13 +270,14 @@ void addMenuUnit(World& world, int kind)
         addUnitToSelection(*u);
 }
 
-// The hex panel's unit list.
-void hexUnitList(HookCall& c)
+// The hex panel's unit lists: the units on the subject hex the player sees (with the
+// land-list switch only the player's own), laid out or stacked under the panel's first widget.
+void hexUnitRows(HookCall& c, bool stacked)
 {
     if (beginRows(c) == nullptr)
         return;
     World& world = theWorld();
-    const std::vector<CUnitList*> units = hexUnitsShown(world, c.hex, false);
+    const std::vector<CUnitList*> units = hexUnitsShown(world, c.hex, hexPanelState().landListSwitch);
     // A list asking for them (filter bit 0x4000 of its value) first gets a row for every
     // formation of the player's units on the hex.
     if (c.list->obUdef & 0x4000) {
@@ -287,8 +291,17 @@ void hexUnitList(HookCall& c)
     }
     fillUnitRows(*c.list, world, units, false);
     c.list->restoreSelection(false);
-    c.list->layoutRows();
+    if (stacked && c.panel.root != nullptr && c.panel.root->firstChild != nullptr)
+        c.list->stackRows(rowWidth(*c.list), c.panel.root->firstChild, false);
+    else
+        c.list->layoutRows();
 }
+void hexUnitList(HookCall& c)
+{
+    c.list != nullptr ? (void)(c.list->listKind = 0x8001) : (void)0;
+    hexUnitRows(c, false);
+}
+void hexUnitStack(HookCall& c) { hexUnitRows(c, true); }
 
 void hexTitle(HookCall& c)
 {
@@ -601,8 +614,9 @@ void centreSubjectHex(HookCall& c)
 
 void centreSubjectUnit(HookCall& c)
 {
-    if (c.S != 0)
-        centreOnUnit(theWorld().unitFromHandle(uint32_t(c.S)), c.widget.obUdef != 0);
+    CUnitList* u = c.S != 0 ? theWorld().unitFromHandle(uint32_t(c.S)) : c.unit;
+    if (u != nullptr && unitLive(*u))
+        centreOnUnit(u, c.widget.obUdef != 0);
 }
 
 void centreCursor(HookCall&)
@@ -736,10 +750,7 @@ std::string unitListName(const World& world, const CUnitList& u)
         // Other regions' units go by their type's name; own and allied ones by number.
         const int relation = relationOf(world, u.owner);
         const int n = relation == kRelOwn || relation == kRelAllied ? u.serial : 0;
-        const int last = n % 10, teen = n % 100;
-        const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
-                                                                                  : LOCALIZED(numsuffix, last - 1);
-        name = n > 0 ? std::to_string(n) + suffix + " " : std::string();
+        name = n > 0 ? std::to_string(n) + ordinalSuffix(n) + " " : std::string();
         name += typeName != nullptr ? typeName : "?";
     }
     const int32_t g = unitGroup(u);
@@ -758,7 +769,8 @@ void registerMapOrderHooks()
     addScreenHook(HookKind::Content, 1927, underWorldLock<targetList>);
     addScreenHook(HookKind::Content, 1926, underWorldLock<ownUnitList>);
     addScreenHook(HookKind::State, 1926, unitMenuReady);
-    addScreenHook(HookKind::Content, 1298, underWorldLock<hexUnitList>);
+    addScreenHooks(HookKind::Content, {177, 1298, 1299, 1581}, underWorldLock<hexUnitList>);
+    addScreenHook(HookKind::Content, 1608, underWorldLock<hexUnitStack>);
     addScreenHook(HookKind::Content, 1022, underWorldLock<hexTitle>);
     addScreenHook(HookKind::Content, 1297, underWorldLock<hexPanelShown>);
     addScreenHook(HookKind::Content, 1524, underWorldLock<unitStatusFrame>);

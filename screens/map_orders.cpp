@@ -13,7 +13,9 @@
 #include "platform/clock.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/list_filter.h"
 #include "screens/screen_state.h"
+#include "screens/unit_selection.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/game_setup.h"
@@ -270,6 +272,7 @@ void clearUnitSelection()
 void applySelection(bool switchTab)
 {
     MapOrderState& m = mapOrders();
+    pruneSelection(m.selection, listFilterState().selectionFilter - 1);
     if (listedUnits(m.selection).empty())
         return;
     m.pendingOrderKind = gGameOptions.unitorderdefault;
@@ -509,6 +512,7 @@ void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUni
         order.more[0] = 0xFF;
         order.more[1] = 0;
         issueOrderCommand(world, order);
+        ++mapOrders().ordersGiven;
     }
 }
 

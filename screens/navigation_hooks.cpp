@@ -151,4 +151,5 @@ void registerNavigationHooks()
     addScreenHook(HookKind::State, 1430, alwaysShown);
     addScreenHook(HookKind::State, 1678, openingEffect);
     addScreenHook(HookKind::State, 1680, pauseForPage);
+    registerSharedRows();
 }

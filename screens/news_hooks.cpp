@@ -609,7 +609,7 @@ void pauseForNoKind(HookCall&) { clearKindFlag(kNewsTemplatePause2); }
 
 void registerNewsHooks()
 {
-    addScreenHook(HookKind::Content, 159, mailList);
+    addScreenHooks(HookKind::Content, {159, 1057}, mailList);
     addScreenHook(HookKind::Content, 1005, senderText);
     addScreenHooks(HookKind::Content, {1006, 1007}, recipientsText);
     addScreenHook(HookKind::Content, 1008, headingText);

@@ -5,9 +5,11 @@
 
 #include "display/widget.h"
 #include "screens/game_screen.h"
+#include "screens/map_orders.h"
 #include "screens/local_command.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
+#include "screens/unit_selection.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -86,7 +88,10 @@ void levelShown(HookCall& c)
     if (row == nullptr)
         return;
     const int32_t level = c.widget.obUdef;
-    c.on = orderSettingsPanel().levels[row->setting] == level;
+    // With units selected the page shows the levels they have in common (none lit where
+    // they differ), else its own.
+    const bool selection = mapOrders().unitsSelected && !selectedUnits().empty();
+    c.on = (selection ? selectionSummary().levels[row->setting] : orderSettingsPanel().levels[row->setting]) == level;
     if (level >= 0 && level <= 3)
         c.setText(levelName(row->names, level + 1));
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "nation/news.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
@@ -564,6 +565,12 @@ void rowChosen(HookCall& c)
 }
 
 void listModeChosen(HookCall& c) { researchScreen().listModeA = c.widget.getValue(); }
+
+// The list mode's and the chosen items' marks of the technology lists page.
+void shownInModeTwo(HookCall& c) { c.shown = researchScreen().listModeA == 2; }
+void shownPastModeZero(HookCall& c) { c.shown = researchScreen().listModeA > 0; }
+void shownWithTechnology(HookCall& c) { c.shown = researchScreen().chosenTechnology > 0; }
+void shownWithListValue(HookCall& c) { c.shown = screenState().selection.selectedListValue > 0; }
 void categoryChosen(HookCall& c) { researchScreen().categoryMode = c.widget.getValue(); }
 
 // Activate.
@@ -603,8 +610,18 @@ void researchDesign(HookCall& c)
 
 void researchChosenTechnology(HookCall& c)
 {
-    if (c.S > 0)
-        researchTechnology(theWorld(), c.S);
+    if (c.S <= 0)
+        return;
+    World& world = theWorld();
+    const Technology* tech = technologyAt(world, c.S);
+    const Region* r = localRegion();
+    if (tech == nullptr || r == nullptr || tech->knownBy.has(r->index))
+        return;
+    researchTechnology(world, c.S);
+    // The player's status line: the research begun (or taken up again).
+    constexpr int kStatusResearchBegun = 457;
+    const uint32_t args[4] = {uint32_t(c.S), 0, 0, 0};
+    postStatusLine(world, int(world.state.localRegion), kStatusResearchBegun, args, 0);
 }
 
 } // namespace
@@ -641,7 +658,11 @@ void registerResearchHooks()
     addScreenHook(HookKind::Content, 1641, technologyEffect);
     addScreenHooks(HookKind::Content, {1658, 1731}, technologyAvailability);
     addScreenHook(HookKind::Content, 1661, notAvailable);
-    addScreenHook(HookKind::Content, 813, researchQueue);
+    addScreenHooks(HookKind::Content, {613, 813}, researchQueue);
+    addScreenHook(HookKind::Content, 650, shownInModeTwo);
+    addScreenHook(HookKind::Content, 651, shownPastModeZero);
+    addScreenHook(HookKind::Content, 626, shownWithTechnology);
+    addScreenHook(HookKind::Content, 627, shownWithListValue);
     addScreenHook(HookKind::Content, 604, knownTechnologies);
     addScreenHook(HookKind::Content, 605, openTechnologies);
     addScreenHook(HookKind::Content, 648, unitTypePrerequisites);

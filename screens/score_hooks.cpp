@@ -97,6 +97,12 @@ void scoreHeader(HookCall& c)
 }
 
 void firstPage(HookCall& c) { c.on = scorePage() == 0; }
+// The first-page switch: switched on, the scores go back to their first page.
+void firstPageChosen(HookCall& c)
+{
+    if (c.widget.getValue() != 0)
+        screenState().slots[kScorePageSlot].subject = 0;
+}
 
 void pageTitle(HookCall& c) { c.setText(LOCALIZED(scorelisttitle, std::clamp(c.N, 0, 3))); }
 
@@ -163,6 +169,7 @@ void registerScoreHooks()
     addScreenHook(HookKind::Content, 156, ownScoreRow);
     addScreenHook(HookKind::Content, 137, scoreHeader);
     addScreenHook(HookKind::Content, 136, firstPage);
+    addScreenHook(HookKind::Changed, 136, firstPageChosen);
     addScreenHook(HookKind::Content, 153, pageTitle);
     addScreenHooks(HookKind::Content, {160, 242}, regionForces);
     addScreenHook(HookKind::Content, 992, worldStandingText);

@@ -25,7 +25,9 @@
 #include "screens/drop_down.h"
 #include "screens/duration_text.h"
 #include "screens/game_app.h"
+#include "screens/hex_panel_hooks.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_state.h"
 #include "screens/tutorial.h"
 #include "world/hex.h"
@@ -464,14 +466,6 @@ void notifyHook(CHap& panel, int32_t kind, int32_t value)
         h(panel, kind, value);
 }
 
-// "%d %s" with the English ordinal suffix of the last digit (th for 4 to 9).
-std::string ordinalText(int32_t value)
-{
-    const int last = std::abs(value) % 10;
-    const int teen = std::abs(value) % 100;
-    const char* suffix = (teen >= 11 && teen <= 13) || last > 3 || last == 0 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : "rd";
-    return std::to_string(value) + " " + suffix;
-}
 } // namespace
 
 std::string hexNameText(const Hex* hex, uint32_t packed)
@@ -567,6 +561,8 @@ void installScreenHooks()
     h.ownerDraw = &plainActionHook<HookKind::OwnerDraw>;
     h.released = &plainActionHook<HookKind::Released>;
     h.notify = &notifyHook;
+    // Content and state rows read the model: their passes run under the world lock.
+    h.passLock = &theWorld().worldLock;
     static const bool installed = [] {
         // Codes with no action of their own: the widget runs its screen list only.
         for (int code : {154, 520, 1046, 1114, 1126, 1182, 1391, 1394, 1419, 1879})
@@ -589,6 +585,8 @@ void installScreenHooks()
         registerRulesHooks();
         registerDefenceListHooks();
         registerStateHooks();
+        registerHexPanelHooks();
+        registerMapUnitHooks();
         registerNotifyHooks();
         registerDropDownHooks();
         registerNavigationHooks();

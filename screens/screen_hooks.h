@@ -147,3 +147,4 @@ void registerFormationHooks();      // formation names, the selection by design,
 void showRegionBadge(HookCall& c, const Region& region);
 void registerNotifyHooks();
 void registerNavigationHooks();   // the navigation and state rows of no other concern
+void registerSharedRows();        // the small rows many screens share (flags, hidden, disabled)

@@ -8,7 +8,9 @@
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/shell_screens.h"
+#include "world/world.h"
 
 ScreenState& screenState()
 {
@@ -97,4 +99,10 @@ void selectDepartmentPage(int department, bool reopen)
         tab->owner->activateWidget(tab);
 }
 
-void departmentTabChosen(int department) { markDepartment(department); }
+void departmentTabChosen(int department)
+{
+    const int before = screenState().department;
+    markDepartment(department);
+    if (screenState().department != before)
+        playDepartmentCue(theWorld());
+}

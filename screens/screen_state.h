@@ -63,6 +63,8 @@ struct ScreenState {
     int32_t settingsValues[4] = {}; // the settings page's four stored numbers
     float orderPanelValues[3] = {}; // the order panel's three stored values
     int32_t viewSelector = 0;       // the five-way view selector, 0 to 4
+    int32_t mapPanelMode = 0;
+    int32_t quickMenuPage = 0;      // the department quick menu's page, 0 to 3       // 0 the map's own panel, else a list in its place
 };
 ScreenState& screenState();
 

@@ -252,6 +252,9 @@ void department(HookCall& c) { departmentTabChosen(choiceValue(c.widget)); }
 // The start or the menu screen with its frame, then the screen the widget names.
 void showMenuPage(HookCall& c)
 {
+    // Back from the lobby or the multiplayer page leaves the network session first.
+    if (gGameApp.mode == kAppMenus)
+        leaveMenuSession();
     DesktopBoxes& d = desktop();
     Cobjects* box = d.start;
     if (c.widget.obUdef == 0) {

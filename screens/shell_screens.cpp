@@ -2,6 +2,7 @@
 #include "screens/shell_screens.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/record_text.h"
 #include "display/display.h"
@@ -16,6 +17,7 @@
 #include "screens/game_screen.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "screens/tutorial.h"
 #include "world/game_options.h"
 #include "world/world.h"
@@ -138,10 +140,26 @@ void showStartScreen()
         showScreenIn("MNU_MAIN", 0, d.start);
 }
 
+namespace {
+// The title bar's widgets that belong to a running game: the department tabs, the pause and
+// speed buttons and the two-hour clock. The map editor has no departments and no clock.
+void showGameTitleWidgets(const Cobjects* host, bool shown)
+{
+    // The title bar placed in the host, never a copy read for the purpose (a run with no
+    // desktop, as the headless game, has none).
+    if (host == nullptr || host->firstChild == nullptr)
+        return;
+    for (const char* name : {"MAINDEPT", "SPEED0", "SPEEDS", "CLOCK"})
+        if (Cobjects* w = findByName(host->firstChild, name, -1))
+            setStateBits(w, wstate::kHidden, !shown);
+}
+} // namespace
+
 void showMainMenu()
 {
     showScreenIn("ME_MAIN", 0, desktop().editorBar);
     showScreenIn("TITLEBAR", 0, desktop().editorTitle);
+    showGameTitleWidgets(desktop().editorTitle, false);
     gGameOptions.flags3 &= ~optFlags3::brepeatplace;
     layoutMapScreen();
 }
@@ -154,6 +172,7 @@ void showGameScreen()
     DesktopBoxes& d = desktop();
     showScreenIn("GAM_MAIN", 0, d.gameBar);
     showScreenIn("TITLEBAR", 0, d.gameTitle);
+    showGameTitleWidgets(d.gameTitle, true);
     showScreenIn("MAPTOOLS", 0, d.gameTools);
     showScreenIn("CHAT", 0, nullptr);
     layoutMapScreen();
@@ -179,6 +198,28 @@ int32_t rootWidth(const Cobjects* host) { return host->firstChild ? host->firstC
 int32_t rootHeight(const Cobjects* host) { return host->firstChild ? host->firstChild->obRect[3] - host->firstChild->obRect[1] : 0; }
 } // namespace
 
+void fitBarToWidth(Cobjects* root, int32_t width)
+{
+    if (root == nullptr || width <= 0)
+        return;
+    const int32_t old = root->obRect[2] - root->obRect[0];
+    const int32_t dw = width - old;
+    root->obRect[2] = root->obRect[0] + width;
+    root->obState |= wstate::kRedraw;
+    Cobjects* bar = root->firstChild;
+    if (dw == 0 || bar == nullptr || bar->obRect[2] - bar->obRect[0] != old)
+        return;
+    bar->obRect[2] += dw;
+    bar->obState |= wstate::kRedraw;
+    const int32_t middle = old / 2, near = old / 16;
+    for (Cobjects* c = bar->firstChild; c != nullptr; c = c->next) {
+        const int32_t centre = (c->obRect[0] + c->obRect[2]) / 2;
+        const int32_t shift = std::abs(centre - middle) <= near ? dw / 2 : centre > middle ? dw : 0;
+        c->obRect[0] += shift;
+        c->obRect[2] += shift;
+    }
+}
+
 void layoutMapScreen()
 {
     DesktopBoxes& d = desktop();
@@ -189,14 +230,14 @@ void layoutMapScreen()
     Cobjects* bar = editor ? d.editorBar : d.gameBar;
     Cobjects* title = editor ? d.editorTitle : d.gameTitle;
     Cobjects* map = editor ? d.editorMap : d.gameMap;
-    // The bottom bar spans the window and ends at its bottom, as high as its root widget.
+    // The bottom bar spans the window and ends at its bottom, as high as its root widget;
+    // the title bar spans the top. Both are fitted to the window's width.
     const int32_t barHeight = rootHeight(bar);
-    if (bar->firstChild != nullptr)
-        bar->firstChild->obRect[2] = bar->firstChild->obRect[0] + w;
+    fitBarToWidth(bar->firstChild, w);
     placeHost(bar, plat::Rect{0, h - barHeight, w, h});
-    // The title bar keeps its root widget's size, centred at the top.
-    const int32_t titleWidth = rootWidth(title), titleHeight = rootHeight(title);
-    placeHost(title, plat::Rect{(w - titleWidth) / 2, 0, (w - titleWidth) / 2 + titleWidth, titleHeight});
+    const int32_t titleHeight = rootHeight(title);
+    fitBarToWidth(title->firstChild, w);
+    placeHost(title, plat::Rect{0, 0, w, titleHeight});
     // The map's camera and turn buttons sit over the map's top left corner, under the title.
     if (!editor && d.gameTools != nullptr)
         placeHost(d.gameTools, plat::Rect{8, titleHeight + 6, 8 + rootWidth(d.gameTools), titleHeight + 6 + rootHeight(d.gameTools)});
@@ -216,13 +257,14 @@ void releaseScreenGraphics()
 
 void resetScreenState()
 {
-    theWorld().state.speed = 0;
+    theWorld().setSpeed(0);
     resetSelectionState();
     clearUnitSelection();
     clearMapClickState();
     clearPendingOrder();
     screenInteraction().popupBar = 0;
     screenInteraction().hoverItem = 0;
+    clearShownStatusLines();
     endTutorial();
     if (gGameApp.currentScreen != nullptr)
         gGameApp.currentScreen->obState |= wstate::kRedraw;

@@ -48,6 +48,11 @@ void showMainMenu();
 void showGameScreen();
 // Fits the bottom bar and the title bar to the window and the map area between them.
 void layoutMapScreen();
+// Fits a bar screen (a clear root holding its bar) to a width: the root and the bar take the
+// width, and each of the bar's widgets keeps its side: one on the left half stays, one on the
+// right half moves with the right edge, one about the middle stays centred. Again for the
+// same width it changes nothing.
+void fitBarToWidth(Cobjects* root, int32_t width);
 // Pictures of the game screens that belong to one game (the background, the overview tiles).
 void releaseScreenGraphics();
 // Pauses without notice and clears the selection and popup state of the screens.

@@ -17,6 +17,7 @@
 #include "world/region.h"
 #include "world/world.h"
 #include "world/world_market.h"
+#include "nation/region_ops.h"
 
 namespace {
 
@@ -50,12 +51,8 @@ const WorldMarketProduct* market(int product)
     return m != nullptr && productIndex(product) >= 0 ? &m->products[product] : nullptr;
 }
 
-// The world's reference price of a product: twice the larger of its full cost and its price.
-float referencePrice(int product)
-{
-    const WorldMarketProduct* m = market(product);
-    return m != nullptr ? 2.0f * std::max(m->wmfullcost, m->worldPrice) : 0.0f;
-}
+// The world's reference price of a product (the scale of its price figures).
+float referencePrice(int product) { return worldRecordValue(theWorld(), product); }
 
 // Content.
 
@@ -136,7 +133,7 @@ void shareBase(HookCall& c)
 void usedAndOrdered(HookCall& c)
 {
     if (const ProductRecord* r = record(c))
-        c.number = r->industrialUsePerDay + policy(c)->purchaseOrderQuantity;
+        c.number = r->industrialUseCopy + policy(c)->purchaseOrderQuantity;
 }
 
 // The day's traded quantity: sold (above 0) or bought (below 0, on).

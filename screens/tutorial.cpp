@@ -2,12 +2,15 @@
 // and the menus' tutorial list.
 #include "screens/tutorial.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "mapview/map_orders.h"
+#include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/shell_screens.h"
@@ -23,6 +26,10 @@ constexpr const char* kPanel = "POP_TUT";
 constexpr const char* kMarkName = "TUTMARK";
 Cobjects* gMark = nullptr;
 int gChoice = 0;   // the tutorial being played
+// The unit orders given before the running step began (a step waiting for an order passes
+// once there are more).
+const TutorialStep* gOrdersCountedFor = nullptr;
+uint32_t gOrdersAtStep = 0;
 
 TutorialStep* firstStep(int choice)
 {
@@ -63,7 +70,8 @@ void loadTutorials()
     if (screenInteraction().tutorialRunning)
         return;
     releaseTutorial();
-    openDataFile(".INI", "Tutorials", false, "Tutorials\\");
+    // The tutorials' file carries their steps and texts and nothing else.
+    openDataFile(".INI", "Tutorials", false, "Tutorials\\", 0, {kSecTutorial, kSecTutorialText});
 }
 
 bool tutorialExists(int choice) { return firstStep(choice) != nullptr; }
@@ -98,20 +106,41 @@ bool startTutorial(int choice)
     if (d.gameTutorial != nullptr) {
         setStateBits(d.gameTutorial, wstate::kHidden, false);
         if (CHap* panel = showScreenIn(kPanel, 0, d.gameTutorial); panel != nullptr && panel->root != nullptr) {
-            // Centred in the display.
-            Cobjects* root = panel->root;
-            const int32_t w = root->obRect[2] - root->obRect[0], h = root->obRect[3] - root->obRect[1];
-            const plat::Rect area = absoluteRect(d.gameTutorial);
-            root->obRect[0] = (area.width() - w) / 2;
-            root->obRect[1] = (area.height() - h) / 2;
-            root->obRect[2] = root->obRect[0] + w;
-            root->obRect[3] = root->obRect[1] + h;
-            gMark = findByName(root, kMarkName, -1);
+            gMark = findByName(panel->root, kMarkName, -1);
             hideMark();
         }
     }
+    placeTutorialPanel();
     gGameApp.requestRefresh();
     return true;
+}
+
+void placeTutorialPanel()
+{
+    DesktopBoxes& d = desktop();
+    CHap* panel = d.gameTutorial != nullptr ? findScreen(kPanel) : nullptr;
+    if (panel == nullptr || panel->root == nullptr || panel->root->parent != d.gameTutorial)
+        return;
+    // Centred in the display; while a step waits for something done on the map, in the map's
+    // top right corner, clear of the units the player is to click.
+    Cobjects* root = panel->root;
+    const int32_t w = root->obRect[2] - root->obRect[0], h = root->obRect[3] - root->obRect[1];
+    const plat::Rect area = absoluteRect(d.gameTutorial);
+    int32_t left = (area.width() - w) / 2, top = (area.height() - h) / 2;
+    if (tutorialStepOnMap()) {
+        const plat::Rect map = theMapView().mapRect;
+        constexpr int32_t kMargin = 8;
+        left = std::max(0, map.right - area.left - w - kMargin);
+        top = std::max(0, map.top - area.top + kMargin);
+    }
+    if (root->obRect[0] == left && root->obRect[1] == top)
+        return;
+    root->obRect[0] = left;
+    root->obRect[1] = top;
+    root->obRect[2] = left + w;
+    root->obRect[3] = top + h;
+    if (gGameApp.currentScreen != nullptr)
+        gGameApp.currentScreen->obState |= wstate::kRedraw;
 }
 
 void endTutorial()
@@ -159,7 +188,7 @@ void markTutorialWidget(const Cobjects& w)
     if (!s.tutorialRunning || s.tutorialStep == nullptr || gMark == nullptr || &w == gMark)
         return;
     const int32_t* v = s.tutorialStep->values;
-    if (v[4] == 0 && v[10] == 0) {
+    if ((v[4] == 0 && v[10] == 0) || tutorialStepOnMap()) {
         hideMark();
         return;
     }
@@ -177,6 +206,36 @@ void markTutorialWidget(const Cobjects& w)
     changeStateBits(gMark, wstate::kHidden, false, 0, 0, 0, 0, false);
     setStateBits(gMark, wstate::kPulse, v[10] != 0 && v[10] == w.obAction);
     gMark->obState |= wstate::kRedraw;
+}
+
+bool tutorialStepOnMap()
+{
+    const ScreenInteraction& s = screenInteraction();
+    if (!s.tutorialRunning || s.tutorialStep == nullptr)
+        return false;
+    const int32_t action = s.tutorialStep->values[10];
+    return action == kTutorialMapSelect || action == kTutorialMapOrder;
+}
+
+void advanceTutorialOnMap()
+{
+    ScreenInteraction& s = screenInteraction();
+    if (s.tutorialRunning)
+        placeTutorialPanel();
+    if (!tutorialStepOnMap())
+        return;
+    TutorialStep* step = s.tutorialStep;
+    const MapOrderState& m = mapOrders();
+    if (gOrdersCountedFor != step) {
+        gOrdersCountedFor = step;
+        gOrdersAtStep = m.ordersGiven;
+    }
+    const bool done = step->values[10] == kTutorialMapSelect ? m.unitsSelected && !m.selection.empty()
+                                                             : m.ordersGiven != gOrdersAtStep;
+    if (!done || step->next == nullptr)
+        return;
+    s.tutorialStep = static_cast<TutorialStep*>(step->next);
+    gGameApp.requestRefresh();
 }
 
 void nextTutorial()

@@ -20,6 +20,8 @@ class Cobjects;
 //   values[10]  the action code of the awaited click; 0 ends the tutorial at this step,
 //               kTutorialContinue waits for the panel's Continue button
 //   values[11]  the id of the widget the awaited click must hit
+//   values[12]  not 0: the other clicks pass while the step waits (the player works on the
+//               page meanwhile: picks from lists, fills in an offer)
 class TutorialStep : public CLListItem {
 public:
     int32_t step = 0;            // the tutorial it belongs to, 1..29
@@ -40,6 +42,13 @@ constexpr int kTutorialChoices = 30;
 constexpr int kTutorialSteps = kTutorialChoices - 1;
 // The action code of the tutorial panel's Continue button.
 constexpr int32_t kTutorialContinue = 1916;
+// Steps that wait for something done on the map rather than for one widget's click (their
+// action code, values[10]): the player's units selected there, an order given to them (by a
+// click on a hex or a map menu). Clicks on the map and in its menus pass while they wait.
+constexpr int32_t kTutorialMapSelect = -1;
+constexpr int32_t kTutorialMapOrder = -2;
+// The value that marks a step free (values[12]).
+constexpr int kTutorialFreeValue = 12;
 extern CLListHead gTutorialLists[kTutorialChoices];
 extern TutorialText gTutorialTexts[kTutorialTexts];
 
@@ -69,6 +78,15 @@ const char* tutorialBody();
 // Moves the mark around `w` when the running step points at it (the content pass of every
 // widget calls it).
 void markTutorialWidget(const Cobjects& w);
+// Whether the running step waits for something done on the map (kTutorialMapSelect,
+// kTutorialMapOrder).
+bool tutorialStepOnMap();
+// Moves a step that waits for something done on the map on once it has been done (run by
+// every frame of a game), and keeps the panel in its place for the step.
+void advanceTutorialOnMap();
+// The tutorial's panel: centred in the display, or in the map's top right corner while the
+// step waits for something done on the map.
+void placeTutorialPanel();
 // The next tutorial after the running one, in number order, wrapping; none found (within
 // 29 steps) changes nothing.
 void nextTutorial();

@@ -9,6 +9,7 @@
 #include "military/facilities.h"
 #include "military/spotting.h"
 #include "military/unit_types.h"
+#include "nation/news.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/hex.h"
@@ -119,6 +120,16 @@ uint32_t findBestBuildBase(World& world, int region, int category)
     return best;
 }
 
+namespace {
+// The player's status line for units ordered: the type and how many.
+void postBuildOrderLine(World& world, int unitType, int count)
+{
+    constexpr int kStatusUnitsOrdered = 458;
+    const uint32_t args[4] = {uint32_t(unitType), uint32_t(count), 0, 0};
+    postStatusLine(world, int(world.state.localRegion), kStatusUnitsOrdered, args, 0);
+}
+} // namespace
+
 int issueBuildOrder(World& world, int unitType, int count)
 {
     const UnitType* t = unitTypeById(world, unitType);
@@ -138,6 +149,7 @@ int issueBuildOrder(World& world, int unitType, int count)
         command.a1 = uint32_t(count);
         command.a2 = deploy | ((t->flags2 & kExtraDeploy2) ? 4u : 0u);
         issueCommand(world, command, true);
+        postBuildOrderLine(world, unitType, count);
         return 1;
     }
     const float factor = (t->flags & kFixedBuildFactor) ? 1.0f : standardSizeOf(world, *t);
@@ -158,6 +170,7 @@ int issueBuildOrder(World& world, int unitType, int count)
         command.a2 = deploy;
         issueCommand(world, command, true);
     }
+    postBuildOrderLine(world, unitType, count);
     return count;
 }
 

@@ -533,6 +533,15 @@ void unitRowOpenedCentred(HookCall& c)
     unitRowOpened(c);
 }
 
+// Double-click 1756: the map on the unit, and the unit alone selected.
+void unitRowSelected(HookCall& c)
+{
+    if (CUnitList* u = rowUnit(c)) {
+        centreOnUnit(u, false);
+        selectUnit(u, true, false);
+    }
+}
+
 // The name field of a details panel (the text widget that answers code 170).
 const char* typedNameIn(Cobjects* w)
 {
@@ -622,8 +631,9 @@ void registerUnitHooks()
     addScreenHook(HookKind::Activate, 818, unitListRowChosen);
     addScreenHook(HookKind::Activate, 937, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
-    addScreenHooks(HookKind::DoubleClick, {818, 937, 1015, 1056, 1094}, unitRowOpened);
-    addScreenHooks(HookKind::DoubleClick, {976, 1581, 565}, unitRowOpenedCentred);
+    addScreenHooks(HookKind::DoubleClick, {818, 934, 935, 937, 1015, 1056, 1094, 1636, 1692}, unitRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {976, 1581, 565, 1693}, unitRowOpenedCentred);
+    addScreenHook(HookKind::DoubleClick, 1756, unitRowSelected);
     addScreenHooks(HookKind::DoubleClick, {502, 535}, designRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);

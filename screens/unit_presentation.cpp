@@ -3,9 +3,15 @@
 #include <cstdio>
 
 #include "core/record_text.h"
+#include "screens/duration_text.h"
+#include "military/order_types.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "core/text_format.h"
 #include "display/panel.h"
 #include "military/unit_types.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "world/localized_texts.h"
 #include "world/unit_record.h"
@@ -14,15 +20,6 @@
 namespace {
 
 constexpr uint32_t kFacilityType = 0x2;   // flag word A bit 1
-
-// "st", "nd", "rd" or the general suffix for a number.
-const char* ordinalSuffix(int n)
-{
-    const int last = n % 10, teen = n % 100;
-    const char* s = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
-                                                                       : LOCALIZED(numsuffix, last - 1);
-    return s != nullptr ? s : "";
-}
 
 // The text up to its n-th blank.
 std::string cutAtBlank(std::string text, int n)
@@ -145,4 +142,104 @@ CUnitList* panelUnit(const HookCall& c)
         return c.unit;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(c.panel.showValue));
     return u != nullptr && unitLive(*u) ? u : nullptr;
+}
+
+namespace {
+
+// A status row: the row screen's picture shows the id's icon; its tooltip names it.
+void statusRow(Coblistbox& list, int32_t id)
+{
+    const char* name = LOCALIZED(unitorders, 23 + id);
+    Cobjects* row = list.headerScreen != nullptr ? list.addPanelRow(rowWidth(list), id, false, false, true, list.headerScreen)
+                                                 : list.addTextRowCopy(name, id, 0, false);
+    if (row == nullptr)
+        return;
+    setTooltip(row, 0, name);
+    if (Cobjects* text = findByName(row, "NAME", -1); text != nullptr && (text->type == 3 || text->type == 17))
+        static_cast<Cobstring*>(text)->setText(name != nullptr ? name : "", false);
+}
+
+void statusText(Coblistbox& list, const std::string& text, int32_t id)
+{
+    if (Cobjects* row = list.addTextRowCopy(text.c_str(), id, 0, false))
+        row->obFlags |= 0x200001u;
+}
+
+// A row format filled with a hex's name (its column and row when it has none).
+std::string hexRowText(World& world, int entry, uint32_t packed)
+{
+    const Hex* hex = world.hexAt(packedHexX(packed), packedHexY(packed));
+    const std::string name = hexNameText(hex, packed);
+    char text[96];
+    safeFormat(text, sizeof text, LOCALIZED(unitorders, entry), {FormatArg(name.c_str())});
+    return text;
+}
+
+} // namespace
+
+void drawUnitStatusIcons(Coblistbox& list, const CUnitList* unit)
+{
+    World& world = theWorld();
+    list.saveSelection();
+    list.clearRows(true);
+    if (unit == nullptr) {
+        list.restoreSelection(false);
+        list.layoutRows();
+        return;
+    }
+    const UnitOrder& o = unit->viewOrder;
+    const UnitOrder& sim = unit->simOrder;
+    const uint32_t s = unit->stateFlags;
+    if (s & kUnitRemoved) {
+        statusRow(list, 1);
+    } else if (!(o.statusBits & kOrderStatusReserve)) {
+        statusRow(list, 1);
+        if (s & ((1u << 18) | (1u << 22)))
+            statusRow(list, 2);
+        if (unit->load2 > 0.05f)
+            statusRow(list, 12);
+        if (sim.stateFlags & 0x6)
+            statusRow(list, 5);
+        if (sim.stateFlags & 0x8)
+            statusRow(list, 6);
+        if (sim.stateFlags & 0x1)
+            statusRow(list, 7);
+        for (const auto& [bit, id] : {std::pair{16, 8}, std::pair{17, 9}, std::pair{21, 10}})
+            if (s & (1u << bit))
+                statusRow(list, id);
+        const UnitType* t = unitTypeById(world, unit->unitType);
+        const bool grounded = unit->unitClass == 1 && !(sim.orderFlags & (1u << 15)) && !(s & (1u << 8)) &&
+                              (t == nullptr || t->classByte != 13 || (s & (1u << 20)));
+        if (grounded || ((s & (1u << 20)) && unit->carrierKind == 0))
+            statusRow(list, 3);
+        if (s & (1u << 19))
+            statusRow(list, 11);
+        if (o.destHex != 0)
+            statusText(list, hexRowText(world, 21, o.destHex), 21);
+        if (o.targetHex != 0)
+            statusText(list, hexRowText(world, 22, o.targetHex), 22);
+    } else if (!(o.statusBits & kOrderStatusArriving)) {
+        if ((o.stateFlags & (1u << 26)) || (o.orderFlags & (1u << 25)) || !(o.typeBits & (1u << 24))) {
+            statusRow(list, 1);
+        } else {
+            char text[96];
+            const char* level = o.level < kOrderTypeCount ? recordText(gOrderTypes[o.level].name) : nullptr;
+            safeFormat(text, sizeof text, LOCALIZED(unitorders, 36), {FormatArg(level != nullptr ? level : "")});
+            statusText(list, text, 36);
+            if (unit->pendingCount > 0.0f) {
+                safeFormat(text, sizeof text, LOCALIZED(unitorders, 37), {FormatArg(int(unit->pendingCount))});
+                statusText(list, text, 37);
+            }
+        }
+    } else {
+        statusRow(list, 1);
+        if (o.stateFlags & (1u << 30))
+            statusRow(list, 2);
+        char text[96];
+        safeFormat(text, sizeof text, LOCALIZED(unitorders, 3),
+                   {FormatArg(formatDuration(float(unit->actionTimers[0]) / 1440.0f).c_str())});
+        statusText(list, text, 3);
+    }
+    list.restoreSelection(false);
+    list.layoutRows();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+class Coblistbox;
 class CUnitList;
 class World;
 struct HookCall;
@@ -24,3 +25,8 @@ bool unitTypeAttributeValue(const UnitType& type, int attribute, float& value, i
 
 // The unit a panel is about: the hook's unit, else the panel's value as a live unit's handle.
 CUnitList* panelUnit(const HookCall& c);
+
+// The status rows of a unit in the list (its row screen gives each row id its picture): on
+// active duty its state's marks and where it goes; in reserve its orders' level and the
+// units called up; arriving, its time to come. No unit: no rows.
+void drawUnitStatusIcons(Coblistbox& list, const CUnitList* unit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "display/panel.h"
 #include "display/widget_list.h"
 #include "mapview/map_view.h"
 #include "military/unit_types.h"
@@ -197,5 +198,20 @@ void selectTypesFromList(int mode, Coblistbox& list, KindStep step)
     if (!mapOrders().selection.empty()) {
         markSelectedUnits();
         applySelection(true);
+    }
+}
+
+void sizePanelToList(Coblistbox& list, int rows, int width)
+{
+    const Cobjects* first = list.rows != nullptr ? list.rows->firstChild : nullptr;
+    const int32_t rowHeight = first != nullptr && first->obRect[3] > first->obRect[1] ? first->obRect[3] - first->obRect[1] : 18;
+    list.obRect[2] = list.obRect[0] + width;
+    list.obRect[3] = list.obRect[1] + rows * rowHeight;
+    list.obState |= wstate::kRedraw;
+    if (list.owner != nullptr && list.owner->root != nullptr && list.owner->root != &list) {
+        Cobjects* root = list.owner->root;
+        root->obRect[2] = std::max(root->obRect[2], root->obRect[0] + list.obRect[2]);
+        root->obRect[3] = root->obRect[1] + list.obRect[3];
+        root->obState |= wstate::kRedraw;
     }
 }

@@ -67,3 +67,7 @@ void addUnitToSelection(CUnitList& unit);
 // which also switches them off) or of every row (mode 1), the step adds each marked kind's
 // units, and a selection that results is applied on the units department.
 void selectTypesFromList(int mode, Coblistbox& list, KindStep step = nullptr);
+
+// Sizes the list box to `rows` rows of its own row height (its first row's, else 18) and
+// `width`, and its panel's root around it.
+void sizePanelToList(Coblistbox& list, int rows, int width);

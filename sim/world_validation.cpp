@@ -32,6 +32,7 @@ namespace {
 
 constexpr uint32_t kSetupBitsClearedAtStart = 0x40;
 constexpr uint32_t kOptionBitsClearedAtStart = 0x8 | 0x10 | 0x20 | 0x8000000;
+constexpr float kStartGeneralRating = 0.75f;
 constexpr uint32_t kBlockMarketStateMask = 0x700;
 constexpr uint32_t kBlockMarketStateStart = 0x800;
 constexpr uint8_t kHexCoastal = 0x20;
@@ -224,6 +225,11 @@ void startRegion(World& world, Region& region, int index, bool newGame, const st
     region.treatyintegrity = std::min(region.worldintegrity + 0.2f, 1.0f);
     region.diplomaticRating = region.treatyintegrity;
     region.furtherRating = 0.9f;
+    // The two general ratings (the nation's standing that productivity, contentment and its
+    // soldiers' loyalty read, lowered by lost key hexes and raised by taken ones) start at a
+    // sound level: left at 0 every unit that had fought would go over to the enemy.
+    for (float& rating : region.generalRatings)
+        setZero(rating, kStartGeneralRating);
     if (market)
         startProducts(world, region, *market);
     startPolicyRates(region);

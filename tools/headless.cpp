@@ -10,6 +10,7 @@
 //            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
 //            [--load NAME] [--save NAME]   (saved games in the save folder, the suffix "-QV" appended)
 //            [--check]   (the model's invariants after every game day)
+//            [--person N]   (region N led by a person who gives no orders)
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ namespace {
 int usage(const std::string& bad = std::string(), const char* why = "is not an option") {
     if (!bad.empty()) std::fprintf(stderr, "headless: \"%s\" %s\n", bad.c_str(), why);
     std::fprintf(stderr,
-                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check] "
+                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check] [--person N] "
                  "[--data FOLDER]\n"
                  "                [--victory-days N] [--victory-condition C]\n"
                  "  --days N         game days to run (default 10)\n"
@@ -63,7 +64,8 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
                  "                   facility at the start; the run lists the players' units at the end\n"
                  "  --load NAME      start from the saved game NAME (in the save folder); --days N runs N more days\n"
-                 "  --save NAME      save the game as NAME at the end of the run\n");
+                 "  --save NAME      save the game as NAME at the end of the run\n"
+                 "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n");
     return 2;
 }
 
@@ -85,12 +87,27 @@ void copyFile(const char* path, std::FILE* out) {
     }
 }
 
+// One line per live region; "GDP/c" is GDP per head with its ratio to the run's start, and
+// "jobless" the jobless share now and at the start.
 void printRegionTable(const HeadlessResult& result) {
-    std::printf("%-4s %-28s %14s %14s %14s %6s %6s\n", "no.", "region", "population", "treasury", "GDP", "land",
-                "units");
+    std::printf("%-4s %-28s %14s %14s %14s %6s %6s %9s %7s %15s\n", "no.", "region", "population", "treasury", "GDP",
+                "land", "units", "GDP/c", "x start", "jobless %");
     for (const RegionSummary& r : result.regions)
-        std::printf("%-4d %-28.28s %14.0f %14.0f %14.0f %6d %6d\n", r.index, r.name.c_str(), double(r.population),
-                    double(r.treasury), double(r.gdp), r.land, r.units);
+        std::printf("%-4d %-28.28s %14.0f %14.0f %14.0f %6d %6d %9.0f %7.2f %6.1f (%5.1f)%s\n", r.index, r.name.c_str(),
+                    double(r.population), double(r.treasury), double(r.gdp), r.land, r.units, double(r.gdpc),
+                    r.startGdpc > 0.0f ? double(r.gdpc / r.startGdpc) : 0.0, 100.0 * double(r.unemployment),
+                    100.0 * double(r.startUnemployment), r.status == kRegionHuman ? " person" : "");
+}
+
+// The region a person leads: its food stocks and jobless share against the start.
+void printPersonRegion(const HeadlessResult& result, int person) {
+    for (const RegionSummary& r : result.regions)
+        if (r.index == person)
+            std::printf("person: region %d %s, food stocks %.0f and %.0f, jobless %.1f %% (%.1f %% at the start), "
+                        "GDP per head %.0f (%.2f x the start)\n",
+                        r.index, r.name.c_str(), double(r.food[0]), double(r.food[1]), 100.0 * double(r.unemployment),
+                        100.0 * double(r.startUnemployment), double(r.gdpc),
+                        r.startGdpc > 0.0f ? double(r.gdpc / r.startGdpc) : 0.0);
 }
 
 int members(const RegionSet& set) {
@@ -141,12 +158,24 @@ void printGameOver(const HeadlessResult& result) {
     std::printf("\n");
 }
 
-// The closing lines of play: what the armies did and the goods the regions made.
+// The closing lines of play: what the armies did, the goods the regions made and how often
+// each further mechanism of the simulation acted.
 void printPlayCounts(const PlayCounts& play) {
-    std::printf("military: unit orders %llu, hex entries %llu, engagements %llu, units lost %llu, hexes taken %llu\n",
+    std::string years;
+    for (const uint64_t n : play.engagementsByYear) years += (years.empty() ? "" : ", ") + std::to_string(n);
+    std::printf("military: unit orders %llu, hex entries %llu, engagements %llu (by year: %s), units lost %llu, "
+                "hexes taken %llu\n",
                 static_cast<unsigned long long>(play.unitOrders), static_cast<unsigned long long>(play.hexEntries),
-                static_cast<unsigned long long>(play.engagements), static_cast<unsigned long long>(play.unitsLost),
-                static_cast<unsigned long long>(play.hexesTaken));
+                static_cast<unsigned long long>(play.engagements), years.c_str(),
+                static_cast<unsigned long long>(play.unitsLost), static_cast<unsigned long long>(play.hexesTaken));
+    const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+    std::printf("mechanisms: bases raised %llu, garrisons set %llu, facilities ordered %llu, missiles bought %llu, "
+                "designs offered %llu, satellites launched %llu, loans taken %llu, treaties made %llu, "
+                "research points from facilities %.1f, goods used by builders and forces %.0f, trade receipts %.0f\n",
+                count(play.basesRaised), count(play.garrisonsSet), count(play.facilitiesOrdered),
+                count(play.missilesBought), count(play.designsOffered), count(play.satellitesLaunched),
+                count(play.loansTaken), count(play.treatiesMade), play.facilityResearch, play.goodsUsed,
+                play.tradeReceipts);
     double total = 0.0;
     for (const double p : play.produced) total += p;
     std::printf("production: %.0f goods", total);
@@ -190,7 +219,7 @@ void printPlayersLeft(World& world, const HeadlessResult& result) {
 bool takesValue(const std::string& arg) {
     static const char* const kWithValue[] = {"--scenario", "--days", "--speed", "--data", "--victory-days",
                                              "--victory-condition", "--load", "--save", "--join", "--port",
-                                             "--password", "--players", "--name"};
+                                             "--password", "--players", "--name", "--person"};
     for (const char* name : kWithValue)
         if (arg == name) return true;
     return false;
@@ -284,6 +313,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--players" && hasValue) {
             if (!positive(argv[++i], options.players) || options.players > 16)
                 return usage("--players " + std::string(argv[i]), "needs a number of players from 1 to 16");
+        } else if (arg == "--person" && hasValue) {
+            if (!positive(argv[++i], options.personRegion) || options.personRegion > 255)
+                return usage("--person " + std::string(argv[i]), "needs a region number from 1 to 255");
         } else if (arg == "--name" && hasValue) {
             options.playerName = argv[++i];
         } else if (arg == "--paced") {
@@ -356,6 +388,7 @@ int main(int argc, char** argv) {
     printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);
+    if (options.personRegion > 0) printPersonRegion(result, options.personRegion);
     printComputerCommands();
     printPlayCounts(result.play);
     if (!result.savedAs.empty())

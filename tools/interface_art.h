@@ -61,6 +61,9 @@ inline constexpr Cell kCells[] = {
     {"advisers", 7, 0, 0, 32, 32, 8},
     {"unit classes", 8, 0, 0, 32, 32, 8},
     {"news kinds", 9, 0, 0, 32, 32, 8},
+    {"unit status marks", 9, 0, 64, 20, 84, 13},  // bitmap 14: row ids 0..12, 8 a row, 22 apart
+    {"readiness levels", 9, 0, 110, 20, 130, 6},  // bitmap 15: levels 1..5 (frame 0 empty)
+    {"order status", 9, 0, 132, 20, 152, 5},      // bitmap 16: ready, held, deployed, held back, dug in
     // Sheet A: the tiled backdrop of dialogs.
     {"dialog backdrop", 10, 0, 0, 256, 256, 1},
 };

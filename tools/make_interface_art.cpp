@@ -543,6 +543,57 @@ Image iconSheet(int kind) {
     return im;
 }
 
+// The status marks drawn in the free lower rows of sheet 6: a unit's status rows (bitmap 14:
+// ids 0..12, 8 a row, 22 pixels apart from (0, 160)), the readiness levels (bitmap 15: frames
+// 0..5 from (0, 204)) and the order status of a picked unit (bitmap 16: frames 0..4 from
+// (0, 226)); each mark is 20 x 20.
+void statusMark(Image& im, int l, int t, int id) {
+    const float cx = float(l) + 10, cy = float(t) + 10;
+    const uint32_t ink = kInk, dark = argb(255, 30, 34, 40);
+    if (id == 0) return;
+    disc(im, cx, cy, 9.5f, argb(255, 52, 60, 74));
+    switch (id) {
+    case 1: fill(im, l + 5, t + 6, l + 15, t + 14, ink); break;                                       // on the map
+    case 2: polygon(im, star(cx, cy, 8, 3.5f, 6), argb(255, 240, 120, 60)); break;                    // hit
+    case 3: line(im, {cx - 7, cy + 4}, {cx + 7, cy + 4}, 2, ink); polygon(im, {{cx - 6, cy + 2}, {cx + 6, cy + 2}, {cx, cy - 7}}, ink); break;  // grounded
+    case 5: polygon(im, {{cx - 7, cy - 3}, {cx + 2, cy - 3}, {cx + 2, cy - 7}, {cx + 8, cy}, {cx + 2, cy + 7}, {cx + 2, cy + 3}, {cx - 7, cy + 3}}, ink); break;  // moving
+    case 6: disc(im, cx, cy, 6, ink, 1.5f); line(im, {cx - 8, cy}, {cx + 8, cy}, 1.2f, ink); line(im, {cx, cy - 8}, {cx, cy + 8}, 1.2f, ink); break;  // firing
+    case 7: disc(im, cx, cy, 6, ink, 2); break;                                                        // on station
+    case 8: polygon(im, {{cx - 8, cy + 5}, {cx, cy - 3}, {cx + 8, cy + 5}}, argb(255, 170, 120, 60)); break;  // dug in
+    case 9: fill(im, l + 5, t + 7, l + 15, t + 15, argb(255, 200, 170, 90)); line(im, {cx - 5, cy - 1}, {cx + 5, cy - 1}, 1, dark); break;  // taking supplies
+    case 10: line(im, {cx - 6, cy - 6}, {cx + 6, cy + 6}, 3, ink); line(im, {cx - 6, cy + 6}, {cx + 6, cy - 6}, 3, ink); break;  // under repair
+    case 11: polygon(im, {{cx, cy - 8}, {cx + 8, cy + 4}, {cx, cy + 1}, {cx - 8, cy + 4}}, argb(255, 140, 190, 240)); break;  // in the air
+    case 12: polygon(im, {{cx, cy - 8}, {cx + 6, cy + 2}, {cx, cy + 8}, {cx - 6, cy + 2}}, argb(255, 90, 200, 120)); break;  // carries supplies
+    default: fill(im, l + 7, t + 7, l + 13, t + 13, ink); break;
+    }
+}
+
+void readinessMark(Image& im, int l, int t, int level) {
+    static const uint32_t colours[6] = {argb(0, 0, 0, 0), argb(255, 200, 40, 40), argb(255, 220, 110, 30),
+                                        argb(255, 220, 190, 40), argb(255, 60, 130, 200), argb(255, 50, 150, 70)};
+    if (level == 0) return;
+    disc(im, float(l) + 10, float(t) + 10, 9.5f, colours[level]);
+    disc(im, float(l) + 10, float(t) + 10, 9.5f, argb(255, 20, 20, 20), 1.2f);
+    for (int i = 0; i < 6 - level; ++i) fill(im, l + 5 + i * 2, t + 13 - i * 2, l + 6 + i * 2, t + 15, kInk);
+}
+
+void orderStatusMark(Image& im, int l, int t, int frame) {
+    const float cx = float(l) + 10, cy = float(t) + 10;
+    switch (frame) {
+    case 0: disc(im, cx, cy, 7, argb(255, 90, 200, 110)); break;                                       // ready
+    case 1: fill(im, l + 3, t + 7, l + 17, t + 13, argb(255, 230, 170, 40)); break;                     // held
+    case 2: polygon(im, {{cx, cy - 8}, {cx + 8, cy + 7}, {cx - 8, cy + 7}}, argb(255, 90, 150, 230)); break;  // deployed
+    case 3: fill(im, l + 4, t + 4, l + 16, t + 16, argb(255, 150, 150, 150)); break;                   // held back
+    default: polygon(im, {{cx - 8, cy + 6}, {cx, cy - 4}, {cx + 8, cy + 6}}, argb(255, 180, 130, 70)); break;  // dug in
+    }
+}
+
+void statusMarks(Image& im) {
+    for (int id = 0; id <= 12; ++id) statusMark(im, 22 * (id % 8), 160 + 22 * (id / 8), id);
+    for (int level = 0; level <= 5; ++level) readinessMark(im, 22 * level, 204, level);
+    for (int frame = 0; frame <= 4; ++frame) orderStatusMark(im, 22 * frame, 226, frame);
+}
+
 // ---- the force pictures (free rows of sheets 6 to 9) ----
 // Cells of 30 x 30 at a pitch of 32, as the bitmap records cut them (frames two pixels apart):
 // sheet 8 the missile strike and size classes, the branches and the unit classes; sheet 9
@@ -1122,6 +1173,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k) {
         Image sheet = iconSheet(k);
         forcePictures(sheet, 6 + k, small);
+        if (k == 0) statusMarks(sheet);
         ok = ok && save(sheet, "GRAPHICS\\DKBITS" + std::to_string(6 + k) + ".PNG");
     }
     ok = ok && save(backdropTile(), "GRAPHICS\\DKBITSA.PNG");

@@ -3,6 +3,7 @@
 //   mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]
 //                 [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N] [--bench N]
 //                 [--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] [--place TYPE X Y]
+//                 [--scroll N DX DY]
 // --fill-units N adds N units spread over the map's hexes (a stress load for the unit layer).
 // Every map layer is on: grid, borders, units and facilities with their status bars, effects;
 // --terrain-only leaves out all but the terrain; --imagery draws the ground from the map's
@@ -15,7 +16,9 @@
 // --region R plays as region R (its units and borders as the local player sees them) and,
 // without --hex, centres the view on its capital.
 // --screenshot saves the last frame as PNG (of N frames drawn alike with --frames N: from the
-// third on the ground is the kept copy); --bench N draws N frames at the zoom asked for and
+// third on the ground is the kept copy); --scroll N DX DY first draws N frames moving the view
+// DX, DY pixels each (the ground moved on from the frame before), and --frames 0 then keeps
+// the last of them for the screenshot; --bench N draws N frames at the zoom asked for and
 // at the largest zoom (the map's whole height in view) and prints the median time of a whole
 // frame, drawn, presented and finished by the device, standing still and scrolling.
 #include <algorithm>
@@ -128,6 +131,7 @@ int main(int argc, char** argv)
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0, frames = 1;
     bool terrainOnly = false, imagery = false, overlays = false, fog = false;
     int placeType = 0, placeX = 0, placeY = 0;
+    int scrollFrames = 0, scrollX = 0, scrollY = 0;
     int hdLevel = 0;
     float zoom = 1.0f, tilt = -1.0f;
     for (int i = 1; i < argc; ++i) {
@@ -145,7 +149,12 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
         else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::clamp(std::atoi(argv[++i]), 1, 100);
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::clamp(std::atoi(argv[++i]), 0, 100);
+        else if (std::strcmp(argv[i], "--scroll") == 0 && i + 3 < argc) {
+            scrollFrames = std::clamp(std::atoi(argv[++i]), 0, 1000);
+            scrollX = std::atoi(argv[++i]);
+            scrollY = std::atoi(argv[++i]);
+        }
         else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
         else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
         else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
@@ -160,7 +169,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
                                  "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N] [--bench N] "
                                  "[--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] "
-                                 "[--place TYPE X Y]\n");
+                                 "[--place TYPE X Y] [--scroll N DX DY]\n");
             return 2;
         }
     }
@@ -259,6 +268,14 @@ int main(int argc, char** argv)
         imageryTiles().loadImageryTiles();
         imageryTiles().uploadDecodedTiles(d);
     }
+    for (int f = 0; f < scrollFrames; ++f) {
+        view.cameraX += view.zoom * float(scrollX);
+        view.cameraY += view.zoom * float(scrollY);
+        view.clampCamera();
+        drawFrame(d, false);
+    }
+    if (scrollFrames == 0)
+        frames = std::max(frames, 1);
     for (int f = 0; f < frames; ++f)
         drawFrame(d, false);
     if (screenshot != nullptr && !plat::savePngFile(d.device->readBackBuffer(), screenshot)) {

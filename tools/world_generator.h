@@ -26,6 +26,9 @@
 #include "world/region.h"
 #include "nation/scenario_events.h"
 #include "platform/files.h"
+#include "tools/mechanism_rows.h"
+#include "tools/rule_files.h"
+#include "tools/unit_rows.h"
 
 namespace worldgen {
 
@@ -605,7 +608,9 @@ inline void fillRegion(Region& r, const RegionPlan& rp)
 }
 
 // The world entity, region 0: a name and the world's mean income per head, which stands in
-// for any region that lacks its own; it holds no land and no people.
+// for any region that lacks its own; it holds no land and no people. It stands for the world
+// community, which knows at the start every technology flagged for it (its technology level
+// lies above every era).
 inline void fillWorldRegion(Region& r, const World& w)
 {
     float gdpc = 0;
@@ -620,6 +625,7 @@ inline void fillWorldRegion(Region& r, const World& w)
     r.gdpc = gdpc;
     r.loyalty = 1.0f;
     r.prodefficiency = 0.8f;
+    r.techlevel = 100.0f;
 }
 
 inline void freeRegionTexts(Region& r)
@@ -719,6 +725,15 @@ inline std::string regionSections(const World& w)
         }
     }
     return out;
+}
+
+// Every section of the bundled UNITS file, in file order: the hand-kept types, then each
+// group the generator adds.
+inline std::vector<UnitSection> bundledUnitSections()
+{
+    std::vector<UnitSection> sections = handKeptUnitSections();
+    addMechanismUnitRows(sections);
+    return sections;
 }
 
 // Unit type numbers of the starting forces (data/INI/UNITS.CSV).
@@ -1067,7 +1082,12 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
     if (!writeText("INI\\DEFENCE.CSV", defenceSections()))
         return false;
     plat::makeFolder("Localize\\LOCALEN");
-    return writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g));
+    if (!writeText("Localize\\LOCALEN\\LocalText.CSV", localTextFile(g)))
+        return false;
+    // The rules' rows the bundled world's games read.
+    plat::makeFolder("INI");
+    return writeText("INI\\UNITS.CSV", unitsFileText(bundledUnitSections())) &&
+           writeText("INI\\ORDERS.CSV", ordersFileText()) && writeText("INI\\TTR.CSV", technologiesFileText());
 }
 
 } // namespace worldgen

@@ -442,7 +442,7 @@ void readDataSections(TextDbReader& reader, int startSection)
 }
 
 HRESULT openDataFile(const char* extension, const char* name, bool localised, const char* folder,
-                     int startSection)
+                     int startSection, std::vector<int> ownSections)
 {
     if (name == nullptr || !plat::isPlainFileName(name)) {
         writeLog(gAppWindow, "DataLoad: data file name refused: %s\n", name != nullptr ? name : "");
@@ -454,6 +454,7 @@ HRESULT openDataFile(const char* extension, const char* name, bool localised, co
     if (failed(openTextDb(reader, name, path.c_str(), extension != nullptr ? extension : ".CSV")))
         return E_FAIL;
     reader.conditionMask = 0;
+    reader.ownSections = std::move(ownSections);
     readDataSections(reader, startSection);
     return S_OK;
 }
@@ -488,6 +489,7 @@ HRESULT readOptionsIni(GameOptions& options, const char* name, const char* folde
     if (failed(openTextDb(reader, name, folder, ".INI")))
         return E_FAIL;
     reader.conditionMask = 0;
+    reader.ownSections = {kSecOptions};   // a player set carries options and nothing else
     GameOptions read = options;
     GameOptions* const before = gLoaderTargets.options;
     gLoaderTargets.options = &read;
@@ -520,6 +522,7 @@ HRESULT readOptionsFiles(GameOptions& options, const char* name)
         const std::string folder = (personalConfigFolder() / "").string();
         if (succeeded(openTextDb(reader, name, folder.c_str(), ".INI"))) {
             reader.conditionMask = 0;
+            reader.ownSections = {kSecOptions};   // the person's copy carries options only
             readDataSections(reader, kSecOptions);
         } else {
             writeLog(gAppWindow, "Options: %s cannot be read; it will not be written over\n", personal.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/record_text.h"
 #include "core/schema.h"
@@ -64,10 +65,11 @@ Region* existingRegion(int32_t id);
 
 // Reads INI\<folder><name><extension>, or Localize\<language>\<folder><name><extension>
 // when localised (extension default ".CSV", folder default none), starting inside the
-// given section (0 = wait for a header). E_FAIL when it cannot be opened or the name is
-// not a plain file name.
+// given section (0 = wait for a header). With ownSections the file may hold only those
+// sections and no includes (TextDbReader::ownSections). E_FAIL when it cannot be opened or
+// the name is not a plain file name.
 HRESULT openDataFile(const char* extension, const char* name, bool localised = false,
-                     const char* folder = nullptr, int startSection = 0);
+                     const char* folder = nullptr, int startSection = 0, std::vector<int> ownSections = {});
 
 // Reads the sections of an open reader to its end through the record dispatcher, starting
 // inside the given section (0 = wait for a header); includes are read the same way.
@@ -78,14 +80,16 @@ void readDataSections(TextDbReader& reader, int startSection);
 // not plain or the file cannot be written.
 HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char* folder);
 // Reads section OPTIONS of <folder><name>.INI (a game path or an absolute folder) over the
-// record's present values: options the file does not name keep theirs. The record changes
-// only when the file was read; E_FAIL when the name is not plain or the file cannot be opened.
+// record's present values: options the file does not name keep theirs. The file holds only
+// that section: any other is read past, an include refused. The record changes only when
+// the file was read; E_FAIL when the name is not plain or the file cannot be opened.
 HRESULT readOptionsIni(GameOptions& options, const char* name, const char* folder);
 
 // The options the person plays with: the defaults, then the game folder's INI\<name>.INI
 // (the game's own defaults, never written), then the person's copy <name>.INI in the
-// personal config folder. The record counts as read whole unless the person's copy exists
-// and cannot be read (E_FAIL then; the record holds the game's defaults).
+// personal config folder (section OPTIONS only, no includes). The record counts as read
+// whole unless the person's copy exists and cannot be read (E_FAIL then; the record holds
+// the game's defaults).
 HRESULT readOptionsFiles(GameOptions& options, const char* name);
 // Writes the person's copy, only from a record read whole by readOptionsFiles and not reset
 // since; E_FAIL (with a log line) otherwise or when the file cannot be written.

@@ -76,8 +76,8 @@ struct ProductRecord {
     float exportOffer;
     float importNeed;
     float salesSettingCopy;
-    float industrialUsePerDay;
-    float industrialDemandPerDay;
+    float industrialUsePerDay;   // the day's materials the builders and the forces took, and
+    float industrialDemandPerDay;// asked for; the economy accounting clears both
     float regionProducts[3];     // the three columns of the region's product rows
     uint32_t flags;              // bit 2: shortage today
     float tradedQuantity;        // the day's traded quantity (sale +, purchase -)
@@ -91,12 +91,11 @@ struct ProductRecord {
     float urbanBase;
     float resourceBase;
     float furtherBases[2];       // the bases of the two further per-year amounts
-    float dailyValues[2];        // cleared by the daily accounting
-    uint8_t reserved[44];
+    uint8_t reserved[52];
 };
 static_assert(sizeof(ProductRecord) == 212);
 static_assert(offsetof(ProductRecord, outputPotential) == 76);
-static_assert(offsetof(ProductRecord, reserved) == 168);
+static_assert(offsetof(ProductRecord, reserved) == 160);
 constexpr uint32_t kProductShortage = 0x4;
 constexpr int kProductCount = 11;
 
@@ -134,7 +133,9 @@ struct RegionBlock {
     uint8_t platformPermission;  // command 0xA0: missile platform kinds (bits 0..4) and
     uint8_t missilePermission;   // target kinds (bits 0..3) missiles are bought for
     uint8_t reserved112[2];
-    uint8_t categoryBytes[11];   // command 0x115; entry kReligionStateEntry is religionstate
+    uint8_t categoryBytes[11];   // command 0x115 (0x114 sets bits of entry 3): entries 0..2 the
+                                 // special programmes (satellites) ordered, entry 3 their build
+                                 // requests, entry kReligionStateEntry religionstate
     uint8_t surrenderedTo;       // 0 = none
     ProductPolicy products[kProductCount];
     float relationFactor;
@@ -153,8 +154,8 @@ struct RegionBlock {
     RelationRecord relations[256];
     RegionSet treaties[128];     // regions with which treaty kind k is in force
     CabinetPost cabinet[6];      // posts 2..7
-    uint8_t programmeOrders[4];  // special programmes ordered, one count per programme
-    uint8_t programmeRequests;   // build request bit i for special programme i
+    uint8_t formerProgrammeOrders[4];  // where a saved game of layout 1 kept the special
+    uint8_t formerProgrammeRequests;   // programmes; only its upgrade reads them
     uint8_t reserved2BD9[0x7B];
     RegionSet peace;             // changed with treaty kind 3
     RegionSet clearedByWar;
@@ -174,6 +175,7 @@ constexpr uint32_t kBlockConscription = 0x40;       // bconscript
 constexpr uint32_t kPolicyNewGame = 0xA0;
 constexpr uint32_t kPolicyStarted = 0x100;
 constexpr int kReligionStateEntry = 8;
+constexpr int kProgrammeRequestEntry = 3;   // categoryBytes entry of the programmes' build requests
 // The caps of the first eight tax rates, also their shares when every rate is 0.
 constexpr float kTaxRateCaps[8] = {0.65f, 0.65f, 0.65f, 0.65f, 0.5f, 0.099f, 0.08f, 0.099f};
 
@@ -199,8 +201,8 @@ static_assert(offsetof(RegionBlock, autoBuildLevels) == 0x108);
 static_assert(offsetof(RegionBlock, autoBuildLevels2) == 0x10C);
 static_assert(offsetof(RegionBlock, platformPermission) == 0x110);
 static_assert(offsetof(RegionBlock, missilePermission) == 0x111);
-static_assert(offsetof(RegionBlock, programmeOrders) == 0x2BD4);
-static_assert(offsetof(RegionBlock, programmeRequests) == 0x2BD8);
+static_assert(offsetof(RegionBlock, formerProgrammeOrders) == 0x2BD4);
+static_assert(offsetof(RegionBlock, formerProgrammeRequests) == 0x2BD8);
 static_assert(offsetof(RegionBlock, categoryBytes) == 0x114);
 static_assert(offsetof(RegionBlock, surrenderedTo) == 0x11F);
 static_assert(offsetof(RegionBlock, products) == 0x120);

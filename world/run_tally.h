@@ -1,6 +1,7 @@
 // Counts of what happened in play since the last reset: unit orders, hex entries,
-// engagements, losses, hexes taken and goods produced. Measurements only: they are neither
-// saved nor hashed and steer nothing (the headless runner prints them).
+// engagements, losses, hexes taken, goods produced, and how often each of the simulation's
+// further mechanisms acted. Measurements only: they are neither saved nor hashed and steer
+// nothing (the headless runner prints them).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,11 +14,32 @@ struct RunTally {
     std::atomic<uint64_t> hexesTaken{0};      // hexes that changed hands
     std::atomic<double> produced[11];         // goods produced, per product
     std::atomic<double> producedBy[256];      // goods produced, per region
+    // The mechanisms: base levels raised, garrisons asked for by the base reviews,
+    // facilities the computer players ordered, missiles bought, unit designs the world
+    // community offered, satellites launched, loans taken, treaties made, research points the
+    // research facilities gave, goods the builders and the forces used, and trade receipts.
+    std::atomic<uint64_t> basesRaised{0};
+    std::atomic<uint64_t> garrisonsSet{0};
+    std::atomic<uint64_t> facilitiesOrdered{0};
+    std::atomic<uint64_t> missilesBought{0};
+    std::atomic<uint64_t> designsOffered{0};
+    std::atomic<uint64_t> satellitesLaunched{0};
+    std::atomic<uint64_t> loansTaken{0};
+    std::atomic<uint64_t> treatiesMade{0};
+    std::atomic<double> facilityResearch{0.0};
+    std::atomic<double> goodsUsed{0.0};
+    std::atomic<double> tradeReceipts{0.0};
     RunTally() { reset(); }
     void reset() {
         unitOrders = hexEntries = engagements = unitsLost = hexesTaken = 0;
         for (auto& p : produced) p = 0.0;
         for (auto& p : producedBy) p = 0.0;
+        basesRaised = garrisonsSet = facilitiesOrdered = missilesBought = designsOffered = satellitesLaunched = 0;
+        loansTaken = treatiesMade = 0;
+        facilityResearch = goodsUsed = tradeReceipts = 0.0;
+    }
+    static void add(std::atomic<double>& total, double amount) {
+        if (amount > 0.0) total.store(total.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
     }
     void addProduced(int region, int product, double amount) {
         if (product < 0 || product >= 11 || region < 0 || region >= 256 || !(amount > 0.0))

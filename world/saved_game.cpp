@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <system_error>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <lzo/lzo1x.h>
 
 #include "core/app_window.h"
@@ -51,8 +53,10 @@ constexpr size_t kMark = 1360, kStateBytes = 1364, kStateFrom = 4, kStateTo = 12
 constexpr uint32_t kMarkValue = 0x31584B44;   // "DKX1"
 // The layout of the region records. 0 (files written before it was recorded): the special
 // programmes' ordered counts and request bits stood in the policy block's bytes 0x108 and
-// 0x110, which the missile settings share; 1: they have bytes of their own.
-constexpr uint32_t kRegionLayoutNow = 1;
+// 0x110, which the missile settings share; 1: they had bytes of their own (0x2BD4, 0x2BD8);
+// 2: they stand in the per-category bytes 0x114..0x117, where the operations page's
+// commands write them.
+constexpr uint32_t kRegionLayoutNow = 2;
 } // namespace head
 static_assert(head::kStateBytes + (head::kStateTo - head::kStateFrom) <= head::kDayFlags);
 
@@ -93,6 +97,8 @@ bool lzoReady()
 // Why the last load was refused, and whether the file was cut short rather than damaged.
 std::string gLoadWhy;
 bool gLoadShort = false;
+bool gLoadMemory = false;   // it asked for more memory than this machine could give
+constexpr const char* kOutOfMemory = "out of memory";
 std::string gLoadError;
 
 HRESULT refuse(const char* why)
@@ -100,6 +106,7 @@ HRESULT refuse(const char* why)
     writeLog(gAppWindow, "Saved game not loaded: %s\n", why);
     gLoadWhy = why;
     gLoadShort = false;
+    gLoadMemory = false;
     return E_FAIL;
 }
 
@@ -108,6 +115,14 @@ HRESULT refuseShort(const char* why)
 {
     refuse(why);
     gLoadShort = true;
+    return E_FAIL;
+}
+
+// The file claims more than this machine can hold while it is read.
+HRESULT refuseMemory()
+{
+    refuse(kOutOfMemory);
+    gLoadMemory = true;
     return E_FAIL;
 }
 
@@ -156,14 +171,11 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using RawBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
-// Decompresses exactly `expected` bytes; false for any other outcome.
+// Decompresses exactly `expected` bytes; false for any other outcome (std::bad_alloc when
+// the buffer cannot be had).
 bool decompress(const uint8_t* src, size_t srcLength, RawBytes& out, size_t expected)
 {
-    try {
-        out.resize(expected);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    out.resize(expected);
     lzo_uint length = expected;
     const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
     return result == LZO_E_OK && length == expected;
@@ -207,11 +219,12 @@ bool readPath(SaveIn& in, uint32_t offset, std::unique_ptr<HexPath>& path)
         made->waypointIndex < 0 || made->waypointIndex >= kPathWaypoints)
         return false;
     if (made->stepCount > 0) {
-        const uint8_t* steps = in.data(offset, kHexPathImageSize + size_t(made->stepCount));
+        const uint64_t at = uint64_t(offset) + kHexPathImageSize;
+        const uint8_t* steps = at <= UINT32_MAX ? in.data(uint32_t(at), size_t(made->stepCount)) : nullptr;
         if (!steps)
             return false;
         made->steps = new uint8_t[size_t(made->stepCount)];
-        std::memcpy(made->steps, steps + kHexPathImageSize, size_t(made->stepCount));
+        std::memcpy(made->steps, steps, size_t(made->stepCount));
     }
     path = std::move(made);
     return true;
@@ -328,13 +341,20 @@ struct StagedGame {
     UnitIdIndex unitIds;                                   // the units' places by id
 };
 
-// A region record of the first layout: its special programmes move to their own bytes;
-// the bytes they shared keep what the missile settings' commands wrote there.
-void upgradeRegionLayout(Region& region)
+// A region record of an earlier layout: its special programmes' orders and requests join
+// what the operations page's commands put in the per-category bytes (the days' passes read
+// them there); layout 0 kept them in the bytes the missile settings share, which keep what
+// the missile settings' commands wrote there.
+void upgradeRegionLayout(Region& region, uint32_t layout)
 {
     for (RegionBlock* block : {&region.immediate, &region.simulated}) {
-        std::memcpy(block->programmeOrders, block->autoBuildLevels, sizeof block->programmeOrders);
-        block->programmeRequests = block->platformPermission;
+        const uint8_t* orders = layout == 0 ? block->autoBuildLevels : block->formerProgrammeOrders;
+        const uint8_t requests = layout == 0 ? block->platformPermission : block->formerProgrammeRequests;
+        for (int i = 0; i < 3; ++i)
+            block->categoryBytes[i] = uint8_t(std::min(int(block->categoryBytes[i]) + int(orders[i]), 255));
+        block->categoryBytes[kProgrammeRequestEntry] |= uint8_t(requests & 0x7);
+        std::memset(block->formerProgrammeOrders, 0, sizeof block->formerProgrammeOrders);
+        block->formerProgrammeRequests = 0;
     }
 }
 
@@ -358,8 +378,8 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
             return refuse("a region id is out of range or used twice");
         if (region->index != i)
             return refuse("a region record does not carry its index");
-        if (layout == 0)
-            upgradeRegionLayout(*region);
+        if (layout < head::kRegionLayoutNow)
+            upgradeRegionLayout(*region, layout);
         seen[region->id] = 1;
         auto& texts = game.regionTexts[i];
         if (!pool.text(region->regionname, texts[0]))
@@ -375,33 +395,59 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
 }
 
 // Reads the unit images [first, end) into their staged units (made here when not made
-// yet) and their ids; the place of the first bad image and what was wrong, else `end`.
+// yet) and their ids; the place of the first bad image and what was wrong, else `end`. A
+// range stops early once a range before it has found a bad image (`firstBad`, the lowest
+// place found bad so far), so that the refusal still names the first bad image in the
+// block.
 struct UnitRangeRead {
     size_t at;
     const char* why = nullptr;
 };
 UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, const SaveIn& poolView,
-                            std::vector<StagedUnit>& units, std::vector<uint32_t>& ids)
+                            std::vector<StagedUnit>& units, std::vector<uint32_t>& ids,
+                            std::atomic<size_t>& firstBad)
 {
     SaveIn pool = poolView;
+    const auto bad = [&firstBad](size_t at, const char* why) {
+        size_t known = firstBad.load();
+        while (at < known && !firstBad.compare_exchange_weak(known, at)) {
+        }
+        return UnitRangeRead{at, why};
+    };
+    // A writer gives its units in id order, so ids that climb cannot repeat; from the first
+    // one that does not climb on, the range keeps the ids it has read in a set. A file of
+    // one unit image repeated is refused at its second unit, not after the last.
+    bool climbing = true;
+    std::unordered_set<uint32_t> seen;
     // Each record is fetched a few units ahead, every line of it: it was made a while ago.
     constexpr size_t kAhead = 4;
     for (size_t i = first; i < end; ++i) {
+        if (i > firstBad.load(std::memory_order_relaxed))
+            return {i};   // a range before this one was refused: what follows does not count
         if (i + kAhead < end)
             if (const CUnitList* later = units[i + kAhead].unit.get())
                 for (size_t line = 0; line < sizeof(CUnitList); line += 64)
                     __builtin_prefetch(reinterpret_cast<const char*>(later) + line, 1);
         const auto& image = *reinterpret_cast<const uint8_t(*)[kUnitImageSize]>(images + i * kUnitImageSize);
+        const uint32_t id = get<uint32_t>(image, unit_image::kId);
+        if (climbing && i > first && id <= ids[i - 1]) {
+            if (id == ids[i - 1])
+                return bad(i, "two units have one id");
+            climbing = false;
+            seen.insert(ids.begin() + ptrdiff_t(first), ids.begin() + ptrdiff_t(i));
+        }
+        if (!climbing && !seen.insert(id).second)
+            return bad(i, "two units have one id");
+        ids[i] = id;
         StagedUnit& staged = units[i];
         if (!staged.unit)
             staged.unit = std::make_unique<CUnitList>();
         if (!readUnitImage(*staged.unit, image, staged.links))
-            return {i, "a unit has an unknown type"};
+            return bad(i, "a unit has an unknown type");
         if (!pool.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
             !readPath(pool, get<uint32_t>(image, unit_image::kPath), staged.path) ||
             !readPath(pool, get<uint32_t>(image, unit_image::kPath2), staged.path2))
-            return {i, "a unit's name or route lies outside the text pool"};
-        ids[i] = staged.unit->id;
+            return bad(i, "a unit's name or route lies outside the text pool");
     }
     return {end};
 }
@@ -409,7 +455,7 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
 // The unit images at the start of block B, ids.size() of them, read while the records
 // after them are: a big world's in a few ranges at once, a small one's on one more thread.
 // finish() waits for them and tells what was wrong with the first bad image, as a reading
-// in order would.
+// in order would. A range that runs out of memory counts as a bad image.
 class UnitImageReading {
 public:
     UnitImageReading(const uint8_t* images, const SaveIn& poolView, std::vector<StagedUnit>& units,
@@ -419,9 +465,16 @@ public:
         const size_t count = ids.size();
         units.resize(count);
         const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
-        for (size_t r = 0; r < ranges; ++r)
-            ranges_.push_back(std::async(std::launch::async, readUnitRange, images, count * r / ranges,
-                                         count * (r + 1) / ranges, poolView, std::ref(units), std::ref(ids)));
+        for (size_t r = 0; r < ranges; ++r) {
+            const size_t first = count * r / ranges, end = count * (r + 1) / ranges;
+            ranges_.push_back(std::async(std::launch::async, [=, this, &units, &ids] {
+                try {
+                    return readUnitRange(images, first, end, poolView, units, ids, firstBad_);
+                } catch (const std::bad_alloc&) {
+                    return UnitRangeRead{first, kOutOfMemory};
+                }
+            }));
+        }
     }
     UnitImageReading(const UnitImageReading&) = delete;
     UnitImageReading& operator=(const UnitImageReading&) = delete;
@@ -436,7 +489,7 @@ public:
                 try {
                     read = range.get();
                 } catch (const std::exception&) {
-                    read.why = "out of memory";
+                    read.why = kOutOfMemory;
                 }
                 if (!why_)
                     why_ = read.why;
@@ -446,6 +499,7 @@ public:
 
 private:
     std::vector<std::future<UnitRangeRead>> ranges_;
+    std::atomic<size_t> firstBad_{SIZE_MAX};
     const char* why_ = nullptr;
 };
 
@@ -663,7 +717,7 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
     const HRESULT records = readBlockBRecords(in, headBytes, game);
     // A bad unit image comes first in the block, so its refusal is the one that counts.
     if (const char* why = units.finish())
-        return refuse(why);
+        return why == kOutOfMemory ? refuseMemory() : refuse(why);
     if (failed(records))
         return records;
     if (!game.unitIds.build(ids))
@@ -688,8 +742,29 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
     return S_OK;
 }
 
+// The most block B can hold for the counts in the game part's head: the unit images with
+// their hex list heads and schedule entries, the loans, commands and type tables at the
+// sizes their counts give, and everything the head does not count (news, research,
+// treaties, events, the computer players' records, the closing records) at most
+// kUncountedRecords, far beyond a long game of the largest world.
+constexpr uint64_t kUncountedRecords = uint64_t(256) << 20;
+uint64_t blockBBound(const uint8_t* part)
+{
+    const auto count = [part](size_t offset, uint64_t most) { return std::min<uint64_t>(get<uint32_t>(part, offset), most); };
+    return count(head::kUnitCount, kMaxSavedUnits) * (kUnitImageSize + 8 + sizeof(UnitScheduleEntry)) +
+           count(head::kLoanCount, UINT32_MAX) * kLoanImageSize + count(head::kCommandCount, UINT32_MAX) * kGameCommandSize +
+           kCellListCounts * 4 + count(head::kPersonCount, kPersonRecords) * sizeof(PersonRecord) +
+           count(head::kUnitTypeCount, kUnitTypeSlots) * (sizeof(UnitType) + 4 + sizeof(RawProduction)) +
+           count(head::kTechCount, 65536) * sizeof(Technology) + count(head::kTerrainCount, kTerrainTypeSlots) * sizeof(TerrainType) +
+           (count(head::kListRecordCount, 1u << 20) + kListEntries) * kListEntrySize + kUncountedRecords;
+}
+
+// Below this many compressed bytes of block B per unit its head claims, the unit records
+// are made only once the block has proved good: a saved world's unit images take more.
+constexpr uint64_t kFewestPackedUnitBytes = 16;
+
 // Reads and checks a game part; nothing of the world changes.
-HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game)
+HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game, SavePoolBudget& budget)
 {
     if (!lzoReady())
         return refuse("the decompressor did not start");
@@ -733,9 +808,11 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
     // Block B's size: as our writer records it, which the block must fill exactly; a file
     // without it is decompressed with a growing limit and must end inside it. A run of
     // output costs at least one byte of input per 255 bytes, and a little more at its
-    // start: a recorded size beyond that cannot be right.
+    // start: a recorded size beyond that cannot be right, nor one beyond what the counts in
+    // the head can fill.
     const uint32_t recorded = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kBlockBSize) : 0;
-    if (recorded > kMaxBlockSize || recorded > uint64_t(lengthB) * 256 + 1024)
+    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part));
+    if (recorded > largestB || recorded > uint64_t(lengthB) * 256 + 1024)
         return refuse("block B's recorded size is out of range");
     // A known block B decompresses on a second thread while the pool and block A are read.
     RawBytes pool, a, out;
@@ -748,7 +825,7 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
         waitForBlockB();
         return refuse("the text pool does not decompress to its size");
     }
-    SaveIn poolView(nullptr, 0, pool.data(), pool.size());
+    SaveIn poolView(nullptr, 0, pool.data(), pool.size(), &budget);
     for (size_t t = 0; t < game.setupTexts.size() && game.hasSetupTail; ++t)
         if (!poolView.text(get<uint32_t>(part, head::kSetupTexts + 4 * t), game.setupTexts[t])) {
             waitForBlockB();
@@ -772,37 +849,54 @@ HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedG
         return S_OK;
 
     // While block B decompresses, the records of the units it holds are made: as many as
-    // its recorded size has room for, and no more than it has compressed bytes (a saved
-    // world's unit images take tens of bytes each; a file that claims more units than that
-    // has them read, and their records made, only once block B has proved good).
+    // its recorded size has room for, and no more than its compressed bytes can hold (a
+    // saved world's unit images take tens of bytes each; a file that claims more units than
+    // that has them read, and their records made, one by one once block B has proved good,
+    // and stops at the first bad one).
     const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
     if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded &&
-        unitCount <= lengthB) {
+        unitCount * kFewestPackedUnitBytes <= lengthB) {
         game.units.resize(unitCount);
         for (StagedUnit& staged : game.units)
             staged.unit = std::make_unique<CUnitList>();
     }
     if (!waitForBlockB())
         return refuse("block B does not decompress to its size");
-    size_t limit = std::min<size_t>(kMaxBlockSize, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
+    size_t limit = std::min<size_t>(largestB, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
     for (; recorded == 0;) {
-        try {
-            out.resize(limit);
-        } catch (const std::bad_alloc&) {
-            return refuse("out of memory");
-        }
+        out.resize(limit);
         lzo_uint length = limit;
         const int result = lzo1x_decompress_safe(blockB, lengthB, out.data(), &length, nullptr);
         if (result == LZO_E_OK) {
             out.resize(length);
             break;
         }
-        if (result != LZO_E_OUTPUT_OVERRUN || limit >= kMaxBlockSize)
+        if (result != LZO_E_OUTPUT_OVERRUN || limit >= largestB)
             return refuse("block B does not decompress");
-        limit = std::min(kMaxBlockSize, limit * 4);
+        limit = std::min<size_t>(largestB, limit * 4);
     }
-    SaveIn in(out.data(), out.size(), pool.data(), pool.size());
+    SaveIn in(out.data(), out.size(), pool.data(), pool.size(), &budget);
     return readBlockB(in, part, game);
+}
+
+// Reads and checks a game part; nothing of the world changes. Running out of memory on the
+// way refuses the file, as does a file whose records take more from its text pool than it
+// holds (twice over, for writers that share a text between records).
+HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game)
+{
+    const uint32_t poolSize = size >= kGamePartHeaderSize ? get<uint32_t>(part, head::kPoolSize) : 0;
+    SavePoolBudget budget(2 * uint64_t(poolSize) + (1u << 20));
+    HRESULT result;
+    try {
+        result = readGamePartWithin(part, size, regionsOnly, game, budget);
+    } catch (const std::bad_alloc&) {
+        return refuseMemory();
+    } catch (const std::system_error&) {
+        return refuseMemory();   // no thread could be started for the reading
+    }
+    if (failed(result) && budget.overdrawn)
+        return refuse("its records take more from the text pool than it holds");
+    return result;
 }
 
 void restoreText(TextHandle& slot, const std::string& text)
@@ -1063,6 +1157,18 @@ bool SaveIn::count(uint32_t& n, size_t recordSize)
     return true;
 }
 
+bool SavePoolBudget::take(uint64_t size)
+{
+    uint64_t now = left.load(std::memory_order_relaxed);
+    do {
+        if (size > now) {
+            overdrawn = true;
+            return false;
+        }
+    } while (!left.compare_exchange_weak(now, now - size, std::memory_order_relaxed));
+    return true;
+}
+
 bool SaveIn::text(uint32_t offset, std::string& out)
 {
     out.clear();
@@ -1073,6 +1179,8 @@ bool SaveIn::text(uint32_t offset, std::string& out)
     const void* end = std::memchr(pool_ + offset, 0, poolSize_ - offset);
     if (!end)
         return false;
+    if (budget_ && !budget_->take(static_cast<const uint8_t*>(end) - (pool_ + offset) + 1))
+        return false;
     out.assign(reinterpret_cast<const char*>(pool_ + offset), static_cast<const uint8_t*>(end) - (pool_ + offset));
     return true;
 }
@@ -1080,6 +1188,8 @@ bool SaveIn::text(uint32_t offset, std::string& out)
 const uint8_t* SaveIn::data(uint32_t offset, size_t size)
 {
     if (offset == 0 || offset > poolSize_ || size > poolSize_ - offset)
+        return nullptr;
+    if (budget_ && !budget_->take(size))
         return nullptr;
     return pool_ + offset;
 }
@@ -1456,15 +1566,27 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
     // changes only when both are good.
     const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
     DecodedMap map;
-    std::future<HRESULT> mapRead = std::async(std::launch::async, [&] {
-        return decodeMapImage(nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset, map);
-    });
     StagedGame game;
-    const HRESULT gameResult =
-        readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game);
-    const HRESULT mapResult = mapRead.get();
+    HRESULT gameResult = E_FAIL, mapResult = E_FAIL;
+    bool mapMemory = false;
+    try {
+        std::future<HRESULT> mapRead = std::async(std::launch::async, [&] {
+            try {
+                return decodeMapImage(nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset, map);
+            } catch (const std::bad_alloc&) {
+                mapMemory = true;
+                return E_FAIL;
+            }
+        });
+        gameResult = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game);
+        mapResult = mapRead.get();
+    } catch (const std::system_error&) {
+        return refuseMemory();   // no thread for the map part
+    }
     if (failed(gameResult))
         return gameResult;
+    if (mapMemory)
+        return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
     adoptDecodedMap(world, map);
@@ -1488,7 +1610,7 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
                      world.state.minuteCounter + world.setup.head.randomId;
     lastSaveDescriptor().sessionValue = value != 0 ? value : 1;
     world.sessionFingerprint = lastSaveDescriptor().sessionValue;
-    world.state.speed = 0;
+    world.setSpeed(0);
     return S_OK;
 }
 
@@ -1519,7 +1641,9 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
     }
     gLoadWhy.clear();
     const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
-    if (failed(result))
+    if (failed(result) && gLoadMemory)
+        gLoadError = "the saved game " + real->string() + " asks for more memory than this machine can give";
+    else if (failed(result))
         gLoadError = "the saved game " + real->string() + (gLoadShort ? " is cut short (" : " is damaged (") +
                      (gLoadWhy.empty() ? std::string("it does not read") : gLoadWhy) + ")";
     return result;

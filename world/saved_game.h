@@ -1,6 +1,7 @@
 // Saved games (".SAV"): the 1024-byte header with the save descriptor and the game set-up
 // head, the game part (the world's records, three compressed blocks) and the map part.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,12 +73,26 @@ public:
     std::vector<uint8_t> pool = std::vector<uint8_t>(1, 0);
 };
 
+// What the readers of one file may take out of its text pool together: every text and
+// data block a writer puts in the pool has a place of its own there, so the records that
+// refer to it take it about once. A file whose records all name one long text would
+// otherwise make a copy of it per record.
+struct SavePoolBudget {
+    explicit SavePoolBudget(uint64_t bytes) : left(bytes) {}
+    // Takes size bytes; false (and overdrawn set) when the budget does not hold them.
+    bool take(uint64_t size);
+    std::atomic<uint64_t> left;
+    std::atomic<bool> overdrawn{false};
+};
+
 // Reads block B records in order; every read is checked against the block's end and
-// every pool reference against the pool. Once a read fails, every later one fails too.
+// every pool reference against the pool (and, with a budget, against what the file's
+// readers may take from it). Once a read fails, every later one fails too.
 class SaveIn {
 public:
-    SaveIn(const uint8_t* block, size_t blockSize, const uint8_t* pool, size_t poolSize)
-        : block_(block), blockSize_(blockSize), pool_(pool), poolSize_(poolSize) {}
+    SaveIn(const uint8_t* block, size_t blockSize, const uint8_t* pool, size_t poolSize,
+           SavePoolBudget* budget = nullptr)
+        : block_(block), blockSize_(blockSize), pool_(pool), poolSize_(poolSize), budget_(budget) {}
     bool bytes(void* out, size_t size);
     template <class T>
     bool value(T& v) { return bytes(&v, sizeof v); }
@@ -100,6 +115,7 @@ private:
     size_t at_ = 0;
     const uint8_t* pool_;
     size_t poolSize_;
+    SavePoolBudget* budget_;
     bool ok_ = true;
 };
 

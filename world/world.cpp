@@ -602,6 +602,9 @@ void World::applyTechnologyEffects()
                     effects[r][code] *= 1.0f + tech.effectValues[e];
             }
         }
+        // Effects 210 to 212 open the satellite types 0 to 2: the special programmes are built
+        // only while at least one is open.
+        region->programmeEnabled = uint16_t(__builtin_popcount(region->technologyFlags & kSatelliteTechnologyFlags));
     }
 }
 

@@ -222,6 +222,7 @@ constexpr int kRegionIds = 12900;          // region ids 0 .. 12899
 constexpr int kPersonRecords = 1024;
 constexpr size_t kPersonRecordSize = 196;
 constexpr int kEffectMultipliers = 128;
+constexpr uint32_t kSatelliteTechnologyFlags = 0x7u << 10;   // technology effects 210..212: satellite types 0..2 open
 constexpr int kPlainLists = 30;
 constexpr size_t kWorldMarketSize = 1476;
 

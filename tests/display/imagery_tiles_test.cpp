@@ -14,7 +14,9 @@
 #include "world/world.h"
 #include "platform/images.h"
 #include "tests/display/recording_device.h"
+#include "platform/trace.h"
 #include "tests/eventually.h"
+#include "tests/progressive_jpeg.h"
 #include "tests/temp_game_folder.h"
 #include "world/settings.h"
 
@@ -92,6 +94,25 @@ TEST_F(Imagery, LoadedAndFailedBits)
     const uint32_t px = t.pixels[1000 * 1024 + 1000];
     EXPECT_NEAR(int((px >> 16) & 0xFF), 0x20, 3);
     EXPECT_NEAR(int(px & 0xFF), 0x80, 3);
+}
+
+// A tile that sends one scan thousands of times (a few hundred kilobytes that took seconds
+// to decode) fails at once, and the trace names the tile and why.
+TEST_F(Imagery, ATileWithARepeatedScanFailsNamingTheFile)
+{
+    const std::vector<uint8_t> jpeg =
+        test_jpeg::withFirstScanRepeated(test_jpeg::progressive(test_jpeg::twoScans()), 20000);
+    ASSERT_FALSE(jpeg.empty());
+    put("GRAPHICS/Imagery/W005006.JPG", std::string(jpeg.begin(), jpeg.end()));
+    static std::string traced;
+    traced.clear();
+    plat::setTraceSink([](const char* text) { traced += text; });
+    ASSERT_TRUE(cache_->markWanted(5, 6));
+    EXPECT_EQ(cache_->loadImageryTiles(), 0);
+    plat::setTraceSink(nullptr);
+    EXPECT_EQ(cache_->cell(5, 6).state & 0xF, tilebit::kFailed);
+    EXPECT_NE(traced.find("Imagery tile GRAPHICS\\Imagery\\W005006.JPG not loaded: scan 2 repeats"), std::string::npos)
+        << traced;
 }
 
 TEST_F(Imagery, ReleasesTheTileOutOfViewLongest)

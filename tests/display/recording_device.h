@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -13,6 +14,7 @@ public:
         plat::BufferId buffer;
         uint32_t fvf, stride, firstVertex, triangles;
         plat::TextureId texture0;
+        std::optional<plat::Rect> scissor;
     };
     struct LockCall {
         plat::BufferId buffer;
@@ -88,7 +90,7 @@ public:
     }
 
     void drawTriangles(plat::BufferId buffer, uint32_t fvf, uint32_t stride, uint32_t first, uint32_t triangles) override {
-        draws.push_back({buffer, fvf, stride, first, triangles, bound[0]});
+        draws.push_back({buffer, fvf, stride, first, triangles, bound[0], scissor});
     }
     void setTransform(plat::TransformState which, const float* m) override {
         std::copy(m, m + 16, transforms[which]);
@@ -99,6 +101,11 @@ public:
         viewports.push_back(v);
     }
     plat::Viewport viewport() const override { return view; }
+    // The scissor rectangle each draw was limited to (empty: none).
+    std::optional<plat::Rect> scissor;
+    void setScissor(const plat::Rect* rect) override {
+        scissor = rect != nullptr ? std::optional<plat::Rect>(*rect) : std::nullopt;
+    }
     void clear(uint32_t) override { ++clears; }
     void beginScene() override {}
     void endScene() override {}

@@ -82,19 +82,30 @@ mapfile -t sounds < <(smallest "$root"/data/SOUNDS/**/*.WAV "$root"/data/Sounds/
 seed fuzz_wave "${sounds[@]}"
 seed fuzz_net_message "$root"/tests/fuzz/seeds/game_command/*   # game commands arrive as messages too
 seed fuzz_mesh "$root"/tests/fixtures/meshes/*
+seed fuzz_player_set "$root"/data/INI/Options.INI
+seed fuzz_tutorials "$root"/data/INI/Tutorials/*.INI
 for h in "${harnesses[@]}"; do
   seed "$h" "$root"/tests/fuzz/seeds/"${h#fuzz_}"/*
 done
+# Saved games past the decompressor start from a small world's block B, which the harness
+# writes itself (the input's layout follows the saved-game format).
+if printf '%s\n' "${harnesses[@]}" | grep -qx fuzz_saved_blocks; then
+  mkdir -p "$build/fuzz-corpus/fuzz_saved_blocks"
+  ASAN_OPTIONS=detect_leaks=0 FUZZ_WRITE_SEED="$build/fuzz-corpus/fuzz_saved_blocks/seed-small-world" \
+    "$build/fuzz_saved_blocks" >/dev/null 2>&1 || echo "fuzz: fuzz_saved_blocks wrote no seed" >&2
+fi
 
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 run_one() {   # harness
-  local name=$1
+  local name=$1 max_len=262144
+  # A small world's block B is about 500 KB (mostly zeros): longer inputs for its harness.
+  [ "$name" = fuzz_saved_blocks ] && max_len=1048576
   (cd "$work" && mkdir -p "$name" && cd "$name" &&
    ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-   "$build/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=262144 \
+   "$build/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len="$max_len" \
      -artifact_prefix="$build/fuzz-findings/$name-" -print_final_stats=1 \
      "$build/fuzz-corpus/$name" >"$build/fuzz-logs/$name.log" 2>&1)
 }

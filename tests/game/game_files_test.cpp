@@ -132,8 +132,8 @@ TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)
     EXPECT_TRUE(runConsoleCommand(w, "drpis gmukkjkoz"));
     EXPECT_EQ(local.programmeBuilt[2], 5);
     EXPECT_EQ(local.programmeReady[0], 1);
-    EXPECT_EQ(local.simulated.programmeOrders[1], 1);
-    EXPECT_EQ(local.immediate.programmeOrders[1], 1);
+    EXPECT_EQ(local.simulated.categoryBytes[1], 1);
+    EXPECT_EQ(local.immediate.categoryBytes[1], 1);
     EXPECT_EQ(local.programmeLevel[0], 1.0f);
     // Another region declares war on the local player, through a command in its own name.
     clearCommandQueue(w);

@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0xaeaf5d6494b93447ull;
-constexpr uint64_t kStressFiveDayHash = 0xdc2ca8d22d6a9b43ull;
+constexpr uint64_t kBundledYearHash = 0x2d81f56465a1e7c1ull;
+constexpr uint64_t kStressFiveDayHash = 0x2abe080bd779350bull;
 
 class PinnedHash : public ::testing::Test {
 protected:

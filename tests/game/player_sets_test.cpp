@@ -1,17 +1,23 @@
 // Player settings: saved and read back whole; a file of the game folder with only some
 // options changes only those; names that would leave the folder are refused and change
-// nothing.
+// nothing. A player set, the person's options file and the tutorials' file each read their
+// own sections only: a computer players' table in one (or in a file it includes) is left
+// alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "ai/ai_tables.h"
 #include "game/player_sets.h"
 #include "platform/files.h"
+#include "screens/tutorial.h"
 #include "tests/temp_path.h"
+#include "world/dataload.h"
 #include "world/game_options.h"
 
 namespace {
@@ -73,6 +79,51 @@ TEST_F(PlayerSets, NamesOutsideTheFolderAndMissingSetsChangeNothing)
     EXPECT_EQ(loadPlayerSet(options, "Nobody"), E_FAIL);
     EXPECT_EQ(std::memcmp(&options, &before, sizeof options), 0);
     EXPECT_FALSE(std::filesystem::exists(root_ / "config" / "Ravelstone" / "Dunmark QV" / "Options.INI"));
+}
+
+// Each file with a computer players' weighting row and an include of a file that holds
+// another, then its own section: the own value is read, the table stays as it was.
+TEST_F(PlayerSets, PersonalFilesReadOnlyTheirOwnSections)
+{
+    const std::string foreign = "&&UNITWEIGHTING\t0, \r\n9.50, 9.50, 9.50, \r\n#include Evil.CSV INI\\ 0\r\n";
+    std::ofstream(root_ / "game" / "INI" / "Evil.CSV", std::ios::binary) << "&&UNITWEIGHTING\t0, \r\n7.25, 7.25, \r\n";
+    const std::filesystem::path personal = root_ / "config" / "Ravelstone" / "Dunmark QV";
+    std::filesystem::create_directories(personal / "PlayerSet");
+    std::filesystem::create_directories(root_ / "game" / "INI" / "Tutorials");
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::string own;                        // the file's own section
+        std::function<bool()> readsOwnValue;   // reads the file; true when its own value came in
+    };
+    const Case cases[] = {
+        {"a player set", personal / "PlayerSet" / "Foreign.INI", "&&OPTIONS\t0, \r\nautosaveturns:\t41, \r\n",
+         [] {
+             GameOptions options;
+             options.setDefaults();
+             return loadPlayerSet(options, "Foreign") == S_OK && options.autosaveturns == 41;
+         }},
+        {"the person's options", personal / "Options.INI", "&&OPTIONS\t0, \r\nautosaveturns:\t42, \r\n",
+         [] {
+             GameOptions options;
+             return readOptionsFiles(options, "Options") == S_OK && options.autosaveturns == 42;
+         }},
+        {"the tutorials", root_ / "game" / "INI" / "Tutorials" / "Tutorials.INI",
+         "&&TUTORIAL\t3, \r\n0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1916, 0, 0, 0\r\n",
+         [] {
+             loadTutorials();
+             const bool read = tutorialExists(3);
+             releaseTutorial();
+             return read;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.file, std::ios::binary) << foreign << c.own;
+        WeightingRow before[kWeightingRows];
+        std::memcpy(before, gUnitWeighting, sizeof before);
+        EXPECT_TRUE(c.readsOwnValue()) << c.what;
+        EXPECT_EQ(std::memcmp(before, gUnitWeighting, sizeof before), 0) << c.what;
+    }
 }
 
 } // namespace

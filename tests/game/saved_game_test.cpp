@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <map>
@@ -41,6 +43,8 @@
 #include "world/state_hash.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+
+#include <lzo/lzo1x.h>
 
 namespace {
 
@@ -332,10 +336,12 @@ TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
     plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
-// Files written before the special programmes had bytes of their own kept them where the
-// missile settings stand: such a file still loads with its programmes, and with the missile
-// settings as the commands left them. A file of a later layout is refused.
-TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
+// The special programmes stand in the per-category bytes the operations page's commands
+// write. Files of the two earlier layouts kept them elsewhere: where the missile settings
+// stand (layout 0) or in bytes of their own (layout 1); such a file still loads with its
+// programmes added to what the commands wrote, and with the missile settings as the commands
+// left them. A file of a later layout is refused.
+TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
 {
     HeadlessOptions run;
     run.days = 1;
@@ -345,13 +351,15 @@ TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
     RegionBlock& block = world.region(1)->simulated;
     block.autoBuildLevels[0] = 3;   // as the first layout held one programme ordered three times
     block.platformPermission = 0x1F;
-    block.programmeOrders[1] = 1;
-    block.programmeRequests = 0;
+    block.formerProgrammeOrders[2] = 4;   // as the second layout held one ordered four times
+    block.formerProgrammeRequests = 0x2;
+    block.categoryBytes[1] = 1;            // ordered on the operations page
+    block.categoryBytes[kProgrammeRequestEntry] = 0;
     ASSERT_EQ(saveGameFile(world, "part"), S_OK);
     std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     constexpr size_t kLayoutWord = 1556;
-    ASSERT_EQ(get32(bytes, kLayoutWord), 1u);
+    ASSERT_EQ(get32(bytes, kLayoutWord), 2u);
     const auto write = [&](uint32_t layout) {
         std::vector<uint8_t> copy = bytes;
         poke<uint32_t>(copy, kLayoutWord, layout);
@@ -359,20 +367,26 @@ TEST_F(SavedGameRun, RegionRecordsOfTheFirstLayoutKeepTheirProgrammes)
             .write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
     };
 
+    const auto programmes = [](const RegionBlock& b) {
+        return std::array<uint8_t, 4>{b.categoryBytes[0], b.categoryBytes[1], b.categoryBytes[2],
+                                      b.categoryBytes[kProgrammeRequestEntry]};
+    };
     ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
-    const RegionBlock& now = world.region(1)->simulated;
-    EXPECT_EQ(std::to_array(now.programmeOrders), (std::array<uint8_t, 4>{0, 1, 0, 0}));
-    EXPECT_EQ(now.programmeRequests, 0);
+    EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 0, 0}));
+
+    write(1);
+    ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
+    EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 4, 0x2}));
+    EXPECT_EQ(world.region(1)->simulated.formerProgrammeOrders[2], 0);
 
     write(0);
     ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
     const RegionBlock& old = world.region(1)->simulated;
-    EXPECT_EQ(std::to_array(old.programmeOrders), (std::array<uint8_t, 4>{3, 0, 0, 0}));
-    EXPECT_EQ(old.programmeRequests, 0x1F);
+    EXPECT_EQ(programmes(old), (std::array<uint8_t, 4>{3, 1, 0, 0x7}));
     EXPECT_EQ(old.autoBuildLevels[0], 3);
     EXPECT_EQ(old.platformPermission, 0x1F);
 
-    write(2);
+    write(3);
     const uint64_t hash = worldStateHash(world);
     EXPECT_EQ(loadGameFile(world, "old", false), E_FAIL);
     EXPECT_EQ(worldStateHash(world), hash);
@@ -655,6 +669,173 @@ TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
     EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
     EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
+}
+
+// A saved file's game part with its three blocks decompressed, to build hostile files from
+// a good one: the head, the region block, block B and the text pool.
+struct UnpackedGamePart {
+    std::vector<uint8_t> head, a, b, pool;
+};
+
+std::vector<uint8_t> inflate(const uint8_t* data, size_t size, size_t expected)
+{
+    std::vector<uint8_t> out(expected);
+    lzo_uint length = expected;
+    EXPECT_EQ(lzo1x_decompress_safe(data, size, out.data(), &length, nullptr), LZO_E_OK);
+    EXPECT_EQ(length, expected);
+    return out;
+}
+
+std::vector<uint8_t> deflate(const std::vector<uint8_t>& in)
+{
+    std::vector<uint8_t> out(in.size() + in.size() / 16 + 64 + 3), work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint length = 0;
+    EXPECT_EQ(lzo1x_1_compress(in.data(), in.size(), out.data(), &length, work.data()), LZO_E_OK);
+    out.resize(length);
+    return out;
+}
+
+UnpackedGamePart unpack(const std::vector<uint8_t>& file)
+{
+    EXPECT_EQ(lzo_init(), LZO_E_OK);
+    const size_t game = get32(file, 80);
+    const uint8_t* part = file.data() + game;
+    UnpackedGamePart u;
+    u.head.assign(part, part + 2048);
+    const uint32_t lengthA = get32(u.head, 56), lengthB = get32(u.head, 60), lengthP = get32(u.head, 64);
+    const uint32_t highest = get32(u.head, 1052);
+    u.a = inflate(part + 2048, lengthA, kWorldMarketSize + size_t(highest + 1) * sizeof(Region));
+    u.b = inflate(part + 2048 + lengthA, lengthB, get32(u.head, 2040));
+    u.pool = inflate(part + 2048 + lengthA + lengthB, lengthP, get32(u.head, 68));
+    return u;
+}
+
+// The file again with the game part made from `u`: blocks compressed, lengths, block B's
+// size and the pool's size written into the head; the map part moves along.
+std::vector<uint8_t> repack(const std::vector<uint8_t>& file, const UnpackedGamePart& u)
+{
+    const size_t game = get32(file, 80), map = get32(file, 88);
+    const std::vector<uint8_t> a = deflate(u.a), b = deflate(u.b), pool = deflate(u.pool);
+    std::vector<uint8_t> head = u.head;
+    poke<uint32_t>(head, 56, uint32_t(a.size()));
+    poke<uint32_t>(head, 60, uint32_t(b.size()));
+    poke<uint32_t>(head, 64, uint32_t(pool.size()));
+    poke<uint32_t>(head, 68, uint32_t(u.pool.size()));
+    poke<uint32_t>(head, 2040, uint32_t(u.b.size()));
+    std::vector<uint8_t> out(file.begin(), file.begin() + std::ptrdiff_t(game));
+    for (const std::vector<uint8_t>* piece : std::initializer_list<const std::vector<uint8_t>*>{&head, &a, &b, &pool})
+        out.insert(out.end(), piece->begin(), piece->end());
+    const size_t newMap = out.size();
+    out.insert(out.end(), file.begin() + std::ptrdiff_t(map), file.end());
+    poke<uint32_t>(out, 88, uint32_t(newMap));
+    return out;
+}
+
+// Block B with its unit images replaced by `count` made from the first one by `make`.
+void replaceUnits(UnpackedGamePart& u, uint32_t count, const std::function<void(uint8_t*, uint32_t)>& make)
+{
+    const uint32_t had = get32(u.head, 96);
+    ASSERT_GT(had, 0u);
+    std::vector<uint8_t> first(u.b.begin(), u.b.begin() + kUnitImageSize);
+    poke<uint32_t>(first, unit_image::kNextInHex, 0u);
+    std::vector<uint8_t> b(size_t(count) * kUnitImageSize);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::memcpy(b.data() + size_t(i) * kUnitImageSize, first.data(), kUnitImageSize);
+        make(b.data() + size_t(i) * kUnitImageSize, i);
+    }
+    b.insert(b.end(), u.b.begin() + std::ptrdiff_t(size_t(had) * kUnitImageSize), u.b.end());
+    u.b = std::move(b);
+    poke<uint32_t>(u.head, 96, count);
+}
+
+// Small files that claimed gigabytes before they were refused, made from a good save: a
+// hundred thousand copies of one unit (ids and all), and twenty thousand units that all
+// name one long route in the text pool. Each is refused at once, with the file named and
+// the reason given, and the world is left alone.
+TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    ASSERT_EQ(saveSessionAs("small"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("small-QV");
+    struct Case {
+        const char* what;
+        std::function<void(UnpackedGamePart&)> make;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"one unit 100,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 100000, [](uint8_t*, uint32_t) {}); },
+         "is damaged (two units have one id)"},
+        {"20,000 units on one route of a megabyte",
+         [](UnpackedGamePart& u) {
+             const uint32_t route = uint32_t(u.pool.size());
+             std::vector<uint8_t> image(kHexPathImageSize + (1u << 20), 0);
+             poke<int32_t>(image, 48, int32_t(1u << 20));   // the step count
+             u.pool.insert(u.pool.end(), image.begin(), image.end());
+             u.pool.resize((u.pool.size() + 256) & ~size_t(255), 0);
+             replaceUnits(u, 20000, [route](uint8_t* unit, uint32_t i) {
+                 const uint32_t id = 0x01000000u + i;
+                 std::memcpy(unit + unit_image::kId, &id, 4);
+                 std::memcpy(unit + unit_image::kPath, &route, 4);
+             });
+         },
+         "is damaged (its records take more from the text pool than it holds)"},
+    };
+    World& world = theWorld();
+    const uint64_t hash = worldStateHash(world);
+    for (const Case& c : cases) {
+        UnpackedGamePart u = unpack(good);
+        c.make(u);
+        const std::vector<uint8_t> bytes = repack(good, u);
+        EXPECT_LT(bytes.size(), 1500000u) << c.what;
+        writeBytes("huge", bytes);
+        EXPECT_EQ(loadSavedGame(world, "huge", "", 0), E_FAIL) << c.what;
+        EXPECT_NE(savedGameLoadError().find((folder_ / "huge.SAV").string() + " " + c.refusal), std::string::npos)
+            << c.what << ": " << savedGameLoadError();
+        EXPECT_EQ(worldStateHash(world), hash) << c.what;
+    }
+}
+
+// Under an address-space limit (as a person may set one, or as a small machine has), a
+// file that needs more memory than is left is refused with its name: the program goes on.
+TEST_F(SavedGameRun, AFileNeedingMoreMemoryThanIsLeftIsRefusedNotFatal)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    ASSERT_EQ(saveSessionAs("roomy"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("roomy-QV");
+    UnpackedGamePart u = unpack(good);
+    // 400,000 units with ids of their own: block B decompresses to about 170 MB.
+    replaceUnits(u, 400000, [](uint8_t* unit, uint32_t i) {
+        const uint32_t id = 0x01000000u + i;
+        std::memcpy(unit + unit_image::kId, &id, 4);
+    });
+    writeBytes("roomy", repack(good, u));
+    u = UnpackedGamePart{};
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(96) << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        const bool refused = loadSavedGame(theWorld(), "roomy", "", 0) == E_FAIL &&
+                             savedGameLoadError().find("roomy.SAV asks for more memory than this machine can give") !=
+                                 std::string::npos;
+        _exit(refused ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load ended the program (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: loaded, or refused for another reason";
 }
 
 } // namespace

@@ -71,6 +71,9 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
         {"map-centre 4 x\n", "line 1: \"x\" is not a number"},
         {"print-region treasury\n", "line 1: \"treasury\" is not a region setting"},
+        {"drag 4\n", "line 1: drag takes 2 argument(s)"},
+        {"drag 4 down\n", "line 1: \"down\" is not a number"},
+        {"release now\n", "line 1: release takes 0 argument(s)"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -172,8 +175,11 @@ TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_link_laid.png"));
 }
 
+// The README's example, as on a fresh folder: the tip of the day opens with the game (the
+// person's options are not there), the script closes it.
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
 {
+    std::filesystem::remove(personalOptions());
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/new_game.script", output), 0) << output;
     // The first region of the first scenario was chosen; the date went on by two days.
@@ -261,6 +267,16 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_left.png"));
 }
 
+// The tutorials that give orders: a step waiting for a selection on the map and one waiting for
+// an order pass when the player has done them (clicks elsewhere are dropped meanwhile); a
+// free step lets the player pick a type in the list before the Build one it waits for.
+TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_orders.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_built.png"));
+}
+
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
 // again, and loading "Evening" from the chooser's list turns it off in the person's options.
 TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)
@@ -299,6 +315,78 @@ TEST_F(ScriptedRun, TheMapZoomsInAndOutOnTheCapital)
         for (int x = 10; x < 1010; x += 20, ++sampled)
             differ += (shots[0].at(x, y) & 0xE0E0E0u) != (shots[1].at(x, y) & 0xE0E0E0u);
     EXPECT_GT(differ * 2, sampled);
+}
+
+// A press on the minimap, a drag and the release leave nothing held: the game menu and its
+// save page open as before and a click on the map chooses the hex (the drag used to keep the
+// pointer confined to the minimap, so every later click landed there).
+TEST_F(ScriptedRun, AMinimapDragEndsAndTheMenusAndMapAnswerAfterIt)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/minimap_drag.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "minimap_then_save.png"));
+}
+
+// A step that a popup blocks fails at once, naming the popup: a click on a widget under the
+// tip of the day, and days asked of a game the tip keeps paused.
+TEST_F(ScriptedRun, AStepAPopupBlocksFailsAtOnceNamingThePopup)
+{
+    std::filesystem::remove(personalOptions());   // the tip of the day opens with the game
+    const std::string start = "wait-screen MNU_MAIN\nclick MNU_MAIN/NEWGAME\nwait-screen LOB_SCN\nframes 3\n"
+                              "click LOB_SCN/START\nwait-screen GAM_MAIN 60\nwait-screen POP_TIP\nframes 3\n";
+    struct Case {
+        const char* steps;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"click TITLEBAR/SPEED6\n", "script line 9 (click): TITLEBAR/SPEED6 lies under the popup POP_TIP"},
+        {"days 1\n", "script line 9 (days): the game is paused, no day can pass (open: POP_TIP)"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path script = root_ / "blocked.script";
+        std::ofstream(script) << start << c.steps << "quit\n";
+        std::string output;
+        EXPECT_EQ(run(script.string(), output), 1) << c.steps;
+        EXPECT_NE(output.find(c.error), std::string::npos) << output;
+    }
+}
+
+// A host leaves the network lobby by Leave and by Escape for the main menu, and a game it
+// hosts alone ends with the quit popup's Main menu on the main menu (the program goes on to
+// the script's end).
+TEST_F(ScriptedRun, TheLobbyIsLeftAndANetworkGameEndsOnTheMainMenu)
+{
+    std::string output;
+    const std::string port = std::to_string(46000 + getpid() % 1000);
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lobby_leave.script", output, "-host Test -player Hosty -port " + port), 0)
+        << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "network_game_to_menu.png"));
+}
+
+// The game screen at 1024 x 768 and at 1280 x 800: the title bar and the bottom bar reach
+// both edges of the window (the bar colour at the far left and right, where a bar kept at
+// 1024 left the map showing), and every name in the state department's region list is whole
+// (the script's expect-whole).
+TEST_F(ScriptedRun, TheBarsFillTheWindowAndTheStateListShowsWholeNames)
+{
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 800}}) {
+        std::ofstream(root_ / "config" / "Ravelstone" / "Dunmark QV.ini")
+            << "Gamerezx=n:" << width << "\nGamerezy=n:" << height << "\n";
+        std::string output;
+        ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/layout.script", output), 0) << width << "\n" << output;
+        const auto bytes = plat::readFile((root_ / "data" / "layout_state.png").string());
+        ASSERT_TRUE(bytes.has_value());
+        plat::Image im;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+        ASSERT_EQ(im.width, width);
+        ASSERT_EQ(im.height, height);
+        const uint32_t bar = im.at(width / 2 - 140, 58) & 0xF0F0F0u;   // the title bar between its groups
+        for (int x : {2, width - 3}) {
+            EXPECT_EQ(im.at(x, 58) & 0xF0F0F0u, bar) << width << ": title bar at x " << x;
+            EXPECT_EQ(im.at(x, height - 3) & 0xF0F0F0u, bar) << width << ": bottom bar at x " << x;
+        }
+    }
 }
 
 TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
@@ -382,7 +470,8 @@ TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
 }
 
 // The defence department's design page: the land designs by class, a design's prices, another
-// class opened by its header, the missiles branch and back to the build page.
+// class opened by its header, the chosen design's figures and its branch's designs in pictures,
+// the missiles branch and back to the build page.
 TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
 {
     std::string output;
@@ -406,6 +495,20 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+}
+
+// The hex panel: the clicked hex's figures as the page shows them, the units and map pages,
+// Move chosen on the orders page and the target hex clicked: a day later the unit stands
+// there; the hex details and the forces open from their keys.
+TEST_F(ScriptedRun, TheHexPanelShowsTheHexAndItsOrdersPageMovesTheUnit)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/hex_panel.script", output), 0) << output;
+    // Terrain, people, loyalty and supply of the capital's hex.
+    EXPECT_NE(output.find("Urban\n1.04 M\n100 %\n100 %\n"), std::string::npos) << output;
+    for (const char* png : {"hex_page.png", "units_page.png", "map_page.png", "orders_page.png", "hex_details.png",
+                            "forces.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
 }
 
 // A road laid from the hex panel's switch with two clicks on the map: its start, then its end.

@@ -18,6 +18,15 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "display/panel.h"
+#include "display/widget.h"
+#include "display/widget_text.h"
+#include "tests/temp_game_folder.h"
+#include "world/dataload.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -199,3 +208,61 @@ TEST_F(ShellMessages, PlayerLeftRegionGetsAComputerPlayer) {
     world.playerSlots[3] = PlayerSlot{};
     clearCommandQueue(world);
 }
+
+namespace {
+
+// The screens' translation files: a pair read from the language's file replaces the text of
+// a screen loaded afterwards; a missing file or one without its section header is passed
+// over (and logged), and the screens keep their texts.
+class ScreenTranslations : public TempGameFolder {
+protected:
+    void SetUp() override {
+        TempGameFolder::SetUp();
+        savedFolder_ = gRegistrySettings.hapsDirectory;
+        gRegistrySettings.hapsDirectory = "HAPSQV\\";
+        std::ifstream in(std::string(DUNMARK_DATA_DIR) + "/HAPSQV/LOB_TUT.HAPX", std::ios::binary);
+        put("HAPSQV/LOB_TUT.HAPX", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    void TearDown() override {
+        releasePanels();
+        releaseGuiTranslations();
+        gRegistrySettings.hapsDirectory = savedFolder_;
+        TempGameFolder::TearDown();
+    }
+    std::string savedFolder_;
+};
+
+TEST_F(ScreenTranslations, PairsReplaceScreenTextsAndBadFilesArePassedOver) {
+    const std::string header = "&&GUITRANS\t0, \r\n";
+    struct Case {
+        const char* gui;     // nullptr: no file
+        const char* start;
+        int read;
+        const char* startButton;
+    };
+    const Case cases[] = {
+        {"Start, Begin\r\n", "", 2, "Begin"},
+        {nullptr, nullptr, 0, "Start"},
+        {"damaged: Start, Begin\r\n", "", 1, "Start"},
+    };
+    for (const Case& c : cases) {
+        releasePanels();
+        releaseGuiTranslations();
+        std::error_code ec;
+        std::filesystem::remove_all(root_ / "Localize", ec);
+        if (c.gui != nullptr)
+            put("Localize/LOCALEN/LocalText-GUI.CSV",
+                std::string_view(c.gui).starts_with("damaged: ") ? std::string(c.gui + 9) : header + c.gui);
+        if (c.start != nullptr)
+            put("Localize/LOCALEN/LocalText-START.CSV", header + c.start);
+        EXPECT_EQ(readScreenTranslations(), c.read) << (c.gui != nullptr ? c.gui : "none");
+        CHap* screen = findScreen("LOB_TUT");
+        ASSERT_NE(screen, nullptr);
+        Cobjects* button = findByName(screen->root, "START", -1);
+        ASSERT_NE(button, nullptr);
+        const char* text = textOf(static_cast<Cobstring*>(button));
+        EXPECT_STREQ(text != nullptr ? text : "", c.startButton) << (c.gui != nullptr ? c.gui : "none");
+    }
+}
+
+} // namespace

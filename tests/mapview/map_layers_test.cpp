@@ -881,4 +881,55 @@ TEST(MapSheets, TheBundledModelsAreWhatTheirToolMakes)
     fs::remove_all(root);
 }
 
+// The band the player drags: the map box keeps its press point and its extent, and the band
+// drawn is the area dragged, whichever way.
+TEST_F(Layers, TheBandIsTheAreaDraggedWhicheverWay)
+{
+    struct Case {
+        float pressX, pressY, extentX, extentY;
+    };
+    for (const Case& c : {Case{500, 300, 20, 10}, Case{520, 310, -20, -10}, Case{520, 300, -20, 10}}) {
+        view_.banding = true;
+        view_.pressX = c.pressX;
+        view_.pressY = c.pressY;
+        view_.bandX = c.extentX;
+        view_.bandY = c.extentY;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_TRUE(bandRectangle(view_, x0, y0, x1, y1));
+        EXPECT_FLOAT_EQ(x0, 500.0f);
+        EXPECT_FLOAT_EQ(y0, 300.0f);
+        EXPECT_FLOAT_EQ(x1, 520.0f);
+        EXPECT_FLOAT_EQ(y1, 310.0f);
+    }
+    view_.bandY = 0.0f;   // a band with no height: none
+    float x0, y0, x1, y1;
+    EXPECT_FALSE(bandRectangle(view_, x0, y0, x1, y1));
+    view_.banding = false;
+}
+
+// A unit short of fuel or ammunition shows a shorter status bar than one with full stocks;
+// a carrier loaded beyond its room has less room left for its fuel.
+TEST_F(Layers, AStatusBarIsShorterForAUnitShortOfFuelOrAmmunition)
+{
+    world_.unitTypes[1].col32 = 1.0f;   // fuel per element
+    world_.unitTypes[1].col28 = 2.0f;   // ammunition per element
+    CUnitList& full = unit(1, 1, 1);
+    full.load0 = 10.0f;
+    full.load1 = 20.0f;
+    CUnitList& dry = unit(1, 2, 1);
+    dry.load0 = 0.0f;
+    dry.load1 = 20.0f;
+    CUnitList& low = unit(1, 3, 1);
+    low.load0 = 1.0f;                   // half of the fifth of its room
+    low.load1 = 2.0f;                   // half of the fifth of its room
+    captureMapFrame(view_, world_, frame_, options_);
+    ASSERT_NE(hudAt(1, 1), nullptr);
+    ASSERT_NE(hudAt(2, 1), nullptr);
+    ASSERT_NE(hudAt(3, 1), nullptr);
+    EXPECT_FLOAT_EQ(hudAt(1, 1)->value[0], 1.0f);
+    EXPECT_FLOAT_EQ(hudAt(2, 1)->value[0], 0.0f);
+    // Readiness (1.1 - 0) x 1.5 = 1.65, halved for each stock: 0.4125.
+    EXPECT_NEAR(hudAt(3, 1)->value[0], 0.4125f, 1e-5f);
+}
+
 } // namespace

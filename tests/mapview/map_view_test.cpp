@@ -275,20 +275,36 @@ TEST_F(MapGeometry, ZoomStepsOfTheWheelAndTheTarget)
     EXPECT_EQ(view_.zoomTarget, 0.0f);
 }
 
-TEST_F(MapGeometry, ZoomKeepsTheMouseHexUnderTheMouse)
+// The zoom keeps its fixed point where it was: the map point under the mouse when the mouse
+// is over the map (point zoom on), else the middle of the map area, which lies between the
+// bars (its top at 64 as in the game screen).
+TEST_F(MapGeometry, ZoomKeepsItsFixedPointInPlace)
 {
-    showMap(256, 128, false);
-    gGameOptions.flags1 &= ~optFlags1::bautomappitch;
-    view_.setZoom(1.0f);
-    view_.previousZoom = 1.0f;
-    view_.centreOnHex(packHex(100, 60));
-    float before = 0.0f, unused = 0.0f;
-    ASSERT_TRUE(view_.pickMapPoint(200, 150, before, unused));
-    view_.zoomTarget = 1.5f;
-    view_.stepZoom(300, false, true, 200, 150);   // the mouse over the map, point zoom on
-    float after = 0.0f;
-    ASSERT_TRUE(view_.pickMapPoint(200, 150, after, unused));
-    EXPECT_NEAR(after, before, 6.0f);
+    struct Case {
+        bool overMap;
+        int32_t mouseX, mouseY;   // window pixels
+        float target;
+    };
+    const Case cases[] = {{true, 200, 150, 1.5f}, {true, 900, 600, 0.6f}, {false, 0, 0, 1.5f}};
+    for (const Case& c : cases) {
+        theWorld().header.flags = 0;
+        view_ = MapView{};
+        view_.setViewport(plat::Rect{0, 64, 1280, 600});
+        view_.updateWorldExtent(256, 128);
+        view_.setViewport(plat::Rect{0, 64, 1280, 600});
+        gGameOptions.flags1 &= ~optFlags1::bautomappitch;
+        view_.setZoom(1.0f);
+        view_.previousZoom = 1.0f;
+        view_.centreOnHex(packHex(100, 60));
+        const int32_t px = c.overMap ? c.mouseX : 640, py = c.overMap ? c.mouseY : 64 + 268;
+        float bx = 0.0f, by = 0.0f, ax = 0.0f, ay = 0.0f;
+        ASSERT_TRUE(view_.pickMapPoint(px, py, bx, by));
+        view_.zoomTarget = c.target;
+        view_.stepZoom(300, false, c.overMap, c.mouseX, c.mouseY);
+        ASSERT_TRUE(view_.pickMapPoint(px, py, ax, ay));
+        EXPECT_NEAR(ax, bx, 1.0f) << c.mouseX << "," << c.mouseY;
+        EXPECT_NEAR(ay, by, 1.0f) << c.mouseX << "," << c.mouseY;
+    }
 }
 
 TEST_F(MapGeometry, ArrowKeysScrollByAStepAndStopAtTheEdge)

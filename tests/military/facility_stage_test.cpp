@@ -209,7 +209,7 @@ TEST(FacilityStage, RestockRatesByHexLevel)
     facilityService(*f.world, u, 3);
     EXPECT_NEAR(u.load0, 0.08f, 1e-5f);
     EXPECT_NEAR(f.region(3).products[3].stock, 99.92f, 1e-4f);
-    EXPECT_NEAR(f.region(1).products[3].dailyValues[0], 0.08f, 1e-5f);   // the owner's demand
+    EXPECT_NEAR(f.region(1).products[3].industrialDemandPerDay, 0.08f, 1e-5f);   // the owner's demand
 }
 
 TEST(FacilityStage, ServiceSharesSuppliesByNeed)

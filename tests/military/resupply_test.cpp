@@ -98,11 +98,11 @@ TEST(Resupply, TakesTheWholeAmountFromOneStockOrNothing)
     // Both short: nothing, though the request is counted.
     f.region(2).products[3].stock = want * 0.5f;
     const float before = u.load0;
-    const float asked = f.region(1).products[3].dailyValues[0];
+    const float asked = f.region(1).products[3].industrialDemandPerDay;
     f.step(u);
     EXPECT_EQ(u.load0, before);
-    EXPECT_GT(f.region(1).products[3].dailyValues[0], asked);
-    EXPECT_FLOAT_EQ(f.region(1).products[3].dailyValues[1], want);
+    EXPECT_GT(f.region(1).products[3].industrialDemandPerDay, asked);
+    EXPECT_FLOAT_EQ(f.region(1).products[3].industrialUsePerDay, want);
 }
 
 TEST(Resupply, FullUnitIsMarkedServicedAndItemsAreReplaced)

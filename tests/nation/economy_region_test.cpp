@@ -135,16 +135,24 @@ TEST(TreasuryPass, ReadinessClamp) {
 }
 
 // A day's budget goes into the treasury; a negative treasury pays twice the prime rate a
-// year on the overdraft and costs 0.1 % of military approval and satisfaction.
+// year on the overdraft and costs 0.1 % of military approval and satisfaction. The day's
+// trade, which the world market settled in the treasury already, goes to the day's output
+// (sales abroad and purchases abroad) and is not booked a second time; the block's trade
+// income and expense become the budget's two further lines.
 TEST(TreasuryPass, OverdraftAndBudget) {
     RegionWorld f;
     Region& r = f.region(1);
     r.treasury = -365000.0f;
     r.dayTradeReceipts = 1000.0f;
+    r.dayTradePayments = 300.0f;
     r.treasuryPass(*f.world);
+    EXPECT_FLOAT_EQ(r.work.dayBudget.runOfFive[3], 1000.0f);
+    EXPECT_FLOAT_EQ(r.work.dayBudget.runOfFive[4], -300.0f);
+    EXPECT_FLOAT_EQ(r.work.furtherBudgetA, r.simulated.tradeIncome);
+    EXPECT_FLOAT_EQ(r.work.furtherBudgetB, r.simulated.tradeExpense);
     const float balance = r.simulated.incomeTotal - r.simulated.expenseTotal + r.simulated.tradeIncome -
                           r.simulated.tradeExpense;
-    const float before = 1000.0f + balance * (1.0f / 365.0f) - 365000.0f;
+    const float before = balance * (1.0f / 365.0f) - 365000.0f;
     ASSERT_LT(before, 0.0f);
     EXPECT_FLOAT_EQ(r.overdraftInterest, -2.0f * 0.05f * before);
     EXPECT_FLOAT_EQ(r.treasury, before - r.overdraftInterest * (1.0f / 365.0f));

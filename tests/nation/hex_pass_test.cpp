@@ -253,11 +253,11 @@ TEST(HexPass, FacilityConstructionIsPaidAndStopsWithoutMeans)
         const Region& r = f.region(1);
         const float days = f.world->unitTypes[FacilityWorld::kType].col23 > 0 ? 10.0f : 1.0f;
         const float rate = FacilityWorld::rate();
-        EXPECT_FLOAT_EQ(r.products[9].dailyValues[0], c.asks ? 2.0f / days * rate : 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(r.products[10].dailyValues[0], c.asks ? 1.0f / days * rate : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[9].industrialDemandPerDay, c.asks ? 2.0f / days * rate : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[10].industrialDemandPerDay, c.asks ? 1.0f / days * rate : 0.0f) << c.what;
         // What was used: all of it when paid, none otherwise.
-        EXPECT_FLOAT_EQ(r.products[9].dailyValues[1], c.advances ? r.products[9].dailyValues[0] : 0.0f) << c.what;
-        EXPECT_FLOAT_EQ(r.products[10].dailyValues[1], c.advances ? r.products[10].dailyValues[0] : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[9].industrialUsePerDay, c.advances ? r.products[9].industrialDemandPerDay : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(r.products[10].industrialUsePerDay, c.advances ? r.products[10].industrialDemandPerDay : 0.0f) << c.what;
         EXPECT_FLOAT_EQ(r.military.unpaidConstruction, c.owes ? 1.0e6f / days * r.wealthIndex * rate : 0.0f) << c.what;
         if (!c.advances) {
             EXPECT_EQ(u.itemCount, 0.0f) << c.what;

@@ -8,6 +8,7 @@
 #include "sim/executor.h"
 #include "world/loans.h"
 #include "nation/offer_acceptance.h"
+#include "nation/news.h"
 #include "nation/offers.h"
 #include "nation/treaty_kinds.h"
 #include "tests/command_fixture.h"
@@ -175,6 +176,30 @@ TEST(OfferAcceptance, AnOfferIsGoodUntilItsExpiryDay)
     f.world->state.currentDay += 7;
     f.accept(second);
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1050.0f);
+}
+
+// Accepting an offer after its expiry day files news 165 for the accepting player, also
+// when the record of the sent offer has long made room for later offers; nothing moves.
+TEST(OfferAcceptance, AnExpiredOfferIsAnsweredAsExpiredEvenWhenItsRecordIsGone)
+{
+    AcceptWorld f;
+    f.world->state.localRegion = 3;
+    f.world->state.turnCounter = 1;   // items are filed from the first end of turn on
+    NewsTemplate* expired = obtainNewsTemplate(165);
+    ASSERT_NE(expired, nullptr);
+    expired->kindFlags = kNewsKindNews;
+    expired->senderKind = 3;
+    const std::string text = f.offer(100.0f);
+    f.world->state.currentDay += 30;
+    for (int i = 0; i < kSentOfferSlots; ++i)
+        registerSentOffer(*f.world, 2, 3, 0x1000u + uint32_t(i), f.world->state.currentDay + 7);
+    ASSERT_FALSE(isSentOffer(*f.world, 1, 3, dipOfferTextHash(text.c_str())));
+    f.accept(text);
+    EXPECT_FLOAT_EQ(f.region(3).treasury, 1000.0f);
+    const CLListHead& news = f.world->newsLists[3];
+    ASSERT_EQ(news.count, 1);
+    EXPECT_EQ(static_cast<const CNewsList*>(news.first)->templateId, 165);
+    clearNewsTemplates();
 }
 
 TEST(OfferAcceptance, ReasonsAHalfCannotPass)

@@ -124,17 +124,18 @@ TEST(ResearchPass, OneBuildRequestADayLowestFirst)
     f.r.programmeEnabled = 1;
     f.r.programmeReady[1] = 1;
     f.r.programmeReady[2] = 1;
-    f.r.simulated.programmeRequests = f.r.immediate.programmeRequests = 0x6;
+    // A build is asked for as command 0x114 asks: a bit of the block's request byte.
+    f.r.simulated.categoryBytes[kProgrammeRequestEntry] = f.r.immediate.categoryBytes[kProgrammeRequestEntry] = 0x6;
     f.day();
     EXPECT_EQ(f.r.programmeBuilt[1], 1);
     EXPECT_EQ(f.r.programmeBuilt[2], 0);
-    EXPECT_EQ(f.r.simulated.programmeRequests, 0x4);
-    EXPECT_EQ(f.r.immediate.programmeRequests, 0x4);
+    EXPECT_EQ(f.r.simulated.categoryBytes[kProgrammeRequestEntry], 0x4);
+    EXPECT_EQ(f.r.immediate.categoryBytes[kProgrammeRequestEntry], 0x4);
     EXPECT_NEAR(f.r.treasury, 1.0e6f - 175000.0f, 1.0f);
     EXPECT_FLOAT_EQ(f.r.programmeLevel[1], 0.001f);   // 1 % of the way to 0.1
     f.day();
     EXPECT_EQ(f.r.programmeBuilt[2], 1);
-    EXPECT_EQ(f.r.simulated.programmeRequests, 0);
+    EXPECT_EQ(f.r.simulated.categoryBytes[kProgrammeRequestEntry], 0);
 }
 
 TEST(ResearchPass, ProgrammesTakeTheirDaysAndTotals)
@@ -145,8 +146,9 @@ TEST(ResearchPass, ProgrammesTakeTheirDaysAndTotals)
     } cases[] = {{0, 90, 20000}, {1, 110, 25000}, {2, 130, 40000}};
     for (const auto& c : cases) {
         PassWorld f;
-        f.r.simulated.programmeOrders[c.programme] = 1;
-        f.r.immediate.programmeOrders[c.programme] = 1;
+        // Ordered as command 0x115 orders: the programme's per-category byte.
+        f.r.simulated.categoryBytes[c.programme] = 1;
+        f.r.immediate.categoryBytes[c.programme] = 1;
         int days = 0;
         float spent = 0;
         while (f.r.programmeReady[c.programme] == 0 && days < 200) {
@@ -156,7 +158,7 @@ TEST(ResearchPass, ProgrammesTakeTheirDaysAndTotals)
         }
         EXPECT_EQ(days, c.days) << c.programme;
         EXPECT_NEAR(spent, c.total * 10.0f, 1.0f) << c.programme;
-        EXPECT_EQ(f.r.simulated.programmeOrders[c.programme], 0);
+        EXPECT_EQ(f.r.simulated.categoryBytes[c.programme], 0);
         EXPECT_EQ(f.r.programmeCountdown[c.programme], 0.0f);
     }
 }

@@ -1,6 +1,7 @@
 // The lockstep commands run at issue and at their minute: each day's synchronisation
 // checksums and the report of a peer whose world differs, and a multiplayer save issued
-// while paused, written by the receiving thread without a lock-order inversion.
+// while paused, written by the receiving thread without a lock-order inversion, once per
+// peer and game minute.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -224,6 +225,40 @@ TEST_F(LockstepCommands, APausedSaveIsWrittenByTheReceiverWithoutALockInversion)
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the save was not written when the receipt returned";
+}
+
+// Every machine writes a whole save for each save command: while the game is paused a peer
+// gets one per minute, the others are dropped; another peer, or the next minute, gets one.
+TEST_F(LockstepCommands, PausedSavesAreOnePerPeerAndMinute)
+{
+    World& w = theWorld();
+    w.setSpeed(0);
+    std::strcpy(w.sessionOptions.name, "often");
+    // Whether a save was written since the last look (the file is taken away).
+    const auto written = [] {
+        bool found = false;
+        std::error_code ec;
+        std::vector<std::filesystem::path> saves;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(personalDataFolder(), ec))
+            if (e.path().filename().string().rfind("MPSAVE-often-", 0) == 0) saves.push_back(e.path());
+        for (const auto& path : saves) found = std::filesystem::remove(path, ec) || found;
+        return found;
+    };
+    uint32_t id = 0x02000100;
+    const auto save = [&](uint8_t region) {
+        GameCommand command{};
+        command.type = kCmdAutosave;
+        command.region = region;
+        command.id = ++id;
+        multiplayerAutosave(w, command, 0);
+        return written();
+    };
+    EXPECT_TRUE(save(2));
+    EXPECT_FALSE(save(2));
+    EXPECT_FALSE(save(2));
+    EXPECT_TRUE(save(1));
+    w.advanceMinute();
+    EXPECT_TRUE(save(2));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The network object hosting on loopback with real joiners: slots and the table, ready
 // flags, chat routing and history, game messages, and a table of forged messages that the
-// host refuses with the game unchanged.
+// host refuses with the game unchanged. A client's received game messages: one peer's flood
+// costs nobody else a message.
 #include <gtest/gtest.h>
 
 #include "tests/eventually.h"
@@ -286,6 +287,82 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     a.send(&line, sizeof line);
     ASSERT_TRUE(eventually([&] { return queued() == 1 && chatMessageCount() == 1; }));
     EXPECT_EQ(chatLines(false).back(), "Anna : hello");
+}
+
+// A client of a running game: the host (player 1) sits in slot 1 and leads region 1, another
+// joiner (player 2) slot 2 with region 2. While the simulation holds the world lock, the
+// joiner floods: thousands of messages of a kind nothing runs, then more large commands than
+// its share of the inbound queue holds. The host's minute acknowledgement behind them still
+// runs; the joiner's commands up to its share run, the rest and every later one are dropped.
+TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
+{
+    World& w = theWorld();
+    giveEmptyMap(w, 10, 6);
+    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+    w.rebuildRegionIndex();
+    w.state.commandLead = 25;
+    w.networkSession = true;
+    gNetStage.reset();
+    ASSERT_EQ(gNetStage.init(0), S_OK);
+    gNetStage.sessionActive = true;
+    gNetStage.onCreatePlayer(1, "Host", true);
+    gNetStage.onCreatePlayer(2, "Flood", false);
+    uint8_t table[kSlotTableMessageSize] = {};
+    const uint32_t tableHead[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
+    std::memcpy(table, tableHead, sizeof tableHead);
+    for (uint32_t slot : {1u, 2u}) {
+        const PlayerSlot row{.state = kSlotPerson, .region = uint8_t(slot), .playerId = slot};
+        std::memcpy(table + 12 + slot * sizeof(PlayerSlot), &row, sizeof row);
+    }
+    gNetStage.onReceive(1, table, sizeof table);
+    ASSERT_EQ(w.playerSlots[2].region, 2);
+
+    GameCommand head{};
+    head.kind = kGameCommandKind;
+    head.length = kGameCommandSize;
+    head.type = 0x13;
+    head.region = 2;
+    head.time = w.minuteNow() + 25;
+    head.dataLength = kMaxCommandData;
+    std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
+    std::memcpy(command.data(), &head, sizeof head);
+    std::vector<uint8_t> unknown(1024, 0);
+    const uint32_t unknownHead[2] = {0x20077, 1024};
+    std::memcpy(unknown.data(), unknownHead, sizeof unknownHead);
+    const uint32_t ack[4] = {kMinuteAckMessage, 16, 1, 77};
+    const auto queued = [&w] {
+        const plat::Lock hold(w.commandQueueLock);
+        return int(w.commandQueue.count);
+    };
+    {
+        const plat::Lock minute(w.worldLock);
+        for (int i = 0; i < 5000; ++i)   // 5 MB: more than the share, were they kept
+            gNetStage.onReceive(2, unknown.data(), unknown.size());
+        for (int i = 0; i < 1100; ++i)   // 72 MB of commands: more than the whole queue holds
+            gNetStage.onReceive(2, command.data(), command.size());
+        gNetStage.onReceive(1, reinterpret_cast<const uint8_t*>(ack), sizeof ack);
+    }
+    ASSERT_TRUE(eventually([&] {
+        const plat::Lock hold(gNetStage.tableLock());
+        return acknowledgedMinute(w.playerSlots[1]) == 77;
+    }));
+    const int taken = queued();
+    EXPECT_GE(taken, 40);
+    EXPECT_LT(taken, 60);
+    // Cut off: its next command is dropped though the queue is empty now.
+    gNetStage.onReceive(2, command.data(), command.size());
+    const uint32_t later[4] = {kMinuteAckMessage, 16, 1, 78};
+    gNetStage.onReceive(1, reinterpret_cast<const uint8_t*>(later), sizeof later);
+    ASSERT_TRUE(eventually([&] {
+        const plat::Lock hold(gNetStage.tableLock());
+        return acknowledgedMinute(w.playerSlots[1]) == 78;
+    }));
+    EXPECT_EQ(queued(), taken);
+
+    gNetStage.reset();
+    clearCommandQueue(w);
+    w.networkSession = false;
+    for (PlayerSlot& row : w.playerSlots) row = PlayerSlot{};
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)

@@ -57,9 +57,6 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
 
 TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "whole games are not run under the thread sanitizer";
-#endif
     Game game = startGame("leave", 36000, true);
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
@@ -83,9 +80,6 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 
 TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "whole games are not run under the thread sanitizer";
-#endif
     Game game = startGame("host-lost", 38000);
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());

@@ -1,5 +1,7 @@
 // Picture decoding from hostile files: a JPEG whose header claims more pixels than the use
 // allows, or more rows than the file carries, is refused; a good one decodes with its colours.
+// A progressive JPEG whose scans repeat, or that has more scans than a picture can use, is
+// refused at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "platform/images.h"
+#include "tests/progressive_jpeg.h"
 
 namespace {
 
@@ -86,6 +89,39 @@ TEST(Images, EachUseHasItsBudget)
     EXPECT_FALSE(plat::decodeImage(bytes.data(), bytes.size(), image, error, plat::kMaxImageryTilePixels));
     EXPECT_TRUE(plat::decodeImage(bytes.data(), bytes.size(), image, error, plat::kMaxOverviewPixels)) << error;
     EXPECT_EQ(image.width, 3000);
+}
+
+TEST(Images, ProgressiveScansMustFollowOnAndAreCapped)
+{
+    using test_jpeg::Scan;
+    // Full precision in two scans, and high bits first with a refinement scan after.
+    for (const std::vector<Scan>& scans :
+         {test_jpeg::twoScans(), std::vector<Scan>{{0, 0, 0, 1}, {1, 63, 0, 2}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}}}) {
+        const std::vector<uint8_t> bytes = test_jpeg::progressive(scans);
+        plat::Image image;
+        std::string error;
+        ASSERT_TRUE(plat::decodeImage(bytes.data(), bytes.size(), image, error)) << error;
+        EXPECT_EQ(image.width, 64);
+        EXPECT_NEAR(int(image.at(20, 10) & 0xFF), 20 * 4 + 10 * 2, 8);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"the first scan sent 5000 times more", test_jpeg::withFirstScanRepeated(test_jpeg::progressive(test_jpeg::twoScans()), 5000),
+         "scan 2 repeats or skips bits of the scans before it"},
+        {"127 scans, each adding to the ones before", test_jpeg::progressive(test_jpeg::manyScans()), "more than 64 scans"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        plat::Image image;
+        std::string error;
+        EXPECT_FALSE(plat::decodeImage(c.bytes.data(), c.bytes.size(), image, error)) << c.what;
+        EXPECT_EQ(error, c.refusal) << c.what;
+        EXPECT_TRUE(image.pixels.empty()) << c.what;
+    }
 }
 
 } // namespace

@@ -235,12 +235,12 @@ TEST_F(EconomyHooks, ProductDetailRowsLeaveOutFiguresThatAreNotAboveZero)
         {0.0f, 730.0f, 1.0f, 1}, {2.0f, 730.0f, 1.0f, 2}, {2.0f, 730.0f, 0.0f, 0},
     };
     for (const Case& k : cases) {
-        r.products[2].industrialUsePerDay = k.usePerDay;
+        r.products[2].industrialUseCopy = k.usePerDay;
         r.products[2].consumerDemand = k.consumers;
         EXPECT_EQ(productDetailRows(r, 2, k.divisor).size(), k.rows) << k.usePerDay << " " << k.consumers;
     }
     // A use of 2 a day is 730 a year; per day (divisor 365) it is 2.
-    r.products[2].industrialUsePerDay = 2.0f;
+    r.products[2].industrialUseCopy = 2.0f;
     r.products[2].consumerDemand = 0.0f;
     EXPECT_NE(productDetailRows(r, 2, 1.0f)[0].find("730"), std::string::npos);
     EXPECT_NE(productDetailRows(r, 2, 365.0f)[0].find(" 2 "), std::string::npos);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "display/fonts.h"
 #include "display/hotkeys.h"
 #include "display/panel.h"
 #include "display/popups.h"
+#include "display/styles.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -188,17 +190,32 @@ TEST_F(Frame, InactiveWidgetsTakeNoClickAndReleaseThePressedOne)
     EXPECT_EQ(screen.activated.size(), 1u);
 }
 
-TEST_F(Frame, TooltipsShowAfterTheRestTimeInsideTheClient)
+// A tip shows once the pointer has rested, sized to its text, below the widget it describes
+// (so the widget stays readable), above it at the bottom edge, inside the client; it goes as
+// soon as the pointer moves or the widget under a resting pointer changes.
+TEST_F(Frame, TooltipsFitTheirTextSitBelowTheirWidgetAndGo)
 {
+    // A font of 7-pixel glyphs, 16 high, in slot 15 for the tip's style.
+    FontRecord* font = fontForSlot(15);
+    ASSERT_NE(font, nullptr);
+    font->fonttexwidth = font->fonttexheight = 1;
+    for (int c = 32; c < 256; ++c)
+        font->glyphs[c][2] = 7.0f;
+    font->glyphs[0][3] = 16.0f;
+    const uint32_t savedFont = gStyles[3].font;
+    gStyles[3].font = 16;
+
     RecordingPanel* tips = popupPanel(200, 24, "TOOLTIP");
     auto* label = new Cobstring();
-    label->obRect[2] = 200, label->obRect[3] = 24;
+    label->obRect[0] = 4, label->obRect[1] = 2, label->obRect[2] = 196, label->obRect[3] = 22;
+    label->obStyle = 3;
     label->owner = tips;
     addChild(label, tips->root);
     app.tooltipPanel = tips;
     Cobjects* w = box(&screen, 100, 300, 300, 340, 0, screen.root);
-    setTooltip(w, 0, "Grain stock");
-    Cobjects* far = box(&screen, 900, 700, 1024, 768, 0, screen.root);
+    const std::string longTip = "Draw the map's overview picture and satellite tiles in place of the terrain";
+    setTooltip(w, 0, longTip.c_str());
+    Cobjects* far = box(&screen, 900, 740, 1024, 768, 0, screen.root);
     setTooltip(far, 0, "Edge");
 
     frameAt(150, 320, 10000);
@@ -208,25 +225,62 @@ TEST_F(Frame, TooltipsShowAfterTheRestTimeInsideTheClient)
     ASSERT_TRUE(app.tooltipShowing);
     EXPECT_EQ(app.tooltipWidget, w);
     EXPECT_EQ(app.hoveredValue, w->obUdef);
-    EXPECT_STREQ(label->text(), "Grain stock");
-    // Bottom-left corner at the mouse.
-    EXPECT_EQ(tips->root->obRect[0], 150);
-    EXPECT_EQ(tips->root->obRect[3], 320);
+    EXPECT_EQ(std::string(label->text()), longTip);
+    // The box holds the whole text (7 pixels a letter) with its margins.
+    const int32_t* r = tips->root->obRect;
+    EXPECT_GE(label->obRect[2] - label->obRect[0], int32_t(longTip.size()) * 7);
+    EXPECT_GE(r[2] - r[0], int32_t(longTip.size()) * 7 + 8);
+    EXPECT_GE(r[3] - r[1], 16 + 4);
+    // Below the widget, from the pointer's column: the widget is not covered.
+    EXPECT_EQ(r[0], 150);
+    EXPECT_EQ(r[1], 342);
     // A one-pixel move clears it in the same frame.
     frameAt(151, 320, 10300);
     EXPECT_FALSE(app.tooltipShowing);
 
-    // Near the right edge it is pushed back inside; near the top it is moved down.
-    frameAt(1000, 710, 11000);
-    frameAt(1000, 710, 11300);
+    // At the bottom right it goes above its widget and is pushed back inside.
+    frameAt(1000, 750, 11000);
+    frameAt(1000, 750, 11300);
     ASSERT_TRUE(app.tooltipShowing);
-    EXPECT_EQ(tips->root->obRect[2], 1024);
-    EXPECT_EQ(tips->root->obRect[3], 710);
+    EXPECT_EQ(r[2], 1024);
+    EXPECT_EQ(r[3], 740 - 2);
+
+    // The widget under the resting pointer goes (a page changed): so does its tip, at once.
+    destroyWidget(far);
+    frameAt(1000, 750, 11320);
+    EXPECT_FALSE(app.tooltipShowing);
+    EXPECT_EQ(app.tooltipWidget, nullptr);
 
     // None while the left button is held.
     frameAt(150, 320, 12000, 1);
     frameAt(150, 320, 13000, 1);
     EXPECT_FALSE(app.tooltipShowing);
+    gStyles[3].font = savedFont;
+    releaseFontTable();
+}
+
+// A release ends where its press began: the widget that took the press hears the release
+// even when the pointer let go over another widget and nothing holds the pressed widget.
+TEST_F(Frame, AReleaseReachesTheWidgetThatTookThePress)
+{
+    // The map area takes presses without becoming the pressed widget (it only looks hovered).
+    Cobjects* area = box(&screen, 0, 64, 1024, 568, wflag::kHoverLook, screen.root);
+    Cobjects* bar = box(&screen, 0, 568, 1024, 768, wflag::kClickable, screen.root);
+    for (const auto& [down, up] : {std::pair{516, 517}, std::pair{513, 514}, std::pair{519, 520}}) {
+        screen.messages.clear();
+        app.onMouseButton(uint32_t(down), down == 516 ? 2 : 1, 500, 300);
+        ASSERT_TRUE(screen.got(down, area)) << down;
+        app.onMouseButton(uint32_t(up), 0, 500, 700);
+        EXPECT_TRUE(screen.got(up, area)) << up;
+        EXPECT_FALSE(screen.got(up, bar)) << up;
+    }
+    // A widget gone before the release is not reached (nor anything else in its place).
+    Cobjects* gone = box(&screen, 10, 80, 60, 120, wflag::kHoverLook, screen.root);
+    app.onMouseButton(513, 1, 20, 90);
+    destroyWidget(gone);
+    screen.messages.clear();
+    app.onMouseButton(514, 0, 500, 700);
+    EXPECT_TRUE(screen.got(514, bar));
 }
 
 TEST_F(Frame, PopupsSitOnBlockersAndReplaceEachOther)

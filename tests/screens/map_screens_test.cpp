@@ -3,6 +3,7 @@
 // and the order panels chosen for the picked unit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,80 @@ TEST_F(MapScreens, ATypesUnitsOnARegionsHexesAreCountedByWhatTheyDo)
     countUnitsOfTypeByOwner(w, 1, kLocal);
     const int32_t* n = listFilterState().typeCounts;
     EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{1, 2, 1, 1}));
+}
+
+// The hex panel's figures on a hex whose values are known: the people, the loyalty and supply
+// levels (as shares and on their sliders), the terrain's name and factors, a resource level,
+// and the picked unit's figures, each against the world's own value.
+TEST_F(MapScreens, TheHexPanelsFiguresAreTheHexsAndThePickedUnitsValues)
+{
+    World& w = theWorld();
+    w.terrainTypes.assign(3, TerrainType{});
+    w.terrainTypes[2].name = newRecordText("Hills");
+    w.terrainTypes[2].moveCost[1] = 7;
+    w.terrainTypes[2].defenceFactorByMode[2] = 2.0f;
+    Hex& hex = *w.hexAt(3, 3);
+    hex.owner = kLocal;
+    hex.mapByte2 = 120;                            // loyalty: half of 240
+    hex.supplyLevel = 125;                         // supply: half of 250
+    hex.terrain = 2;
+    hex.value = encodeHexPopulation(40000);
+    const uint16_t resources = uint16_t(2u << (2 * 3));   // level 2 of resource 3
+    std::memcpy(hex.mapBytes14, &resources, 2);
+    w.setCursorHex(3, 3);
+    w.unitTypes[1].col23 = 5.0f;                   // the type's strength
+    w.unitTypes[1].col35[2] = 30;                  // its attack against class 2
+    CUnitList& u = unit(11, kLocal, 3, 3);
+    u.strength = 12.0f;
+    u.condition = 1.0f;
+    screenState().selection.pickedUnit = &u;
+
+    struct Case {
+        int32_t code, udef;
+        int8_t number;   // the number selector (7: the picked unit)
+        bool slider;
+        float value;     // the slider's position, or the text's number
+        const char* text;
+    };
+    const Case cases[] = {
+        {108, 0, 0, false, 0, "40,000"},
+        {111, 0, 0, false, 0, "50 %"},
+        {112, 0, 0, false, 0, "50 %"},
+        {107, 0, 0, true, 0.5f, nullptr},
+        {113, 0, 0, true, 0.5f, nullptr},
+        {115, 0, 0, false, 0, "Hills"},
+        {119, 3, 0, true, 2.0f / 3.0f, nullptr},
+        {119, 4, 0, true, 0.0f, nullptr},
+        {121, 1, 0, true, 0.5f, nullptr},
+        {122, 2, 0, true, 0.5f, nullptr},
+        {123, 0, 7, false, 0, "12.0"},
+        {127, 0, 7, false, 0, "5.0"},
+        {128, 2, 7, false, 0, "30.0"},
+    };
+    for (const Case& c : cases) {
+        Cobjects* widget = nullptr;
+        if (c.slider) {
+            auto* slider = add<Cobslidebar>(c.code, c.udef);
+            widget = slider;
+        } else {
+            auto* text = add<Cobstring>(c.code, c.udef);
+            text->obDatafmt = c.code == 111 || c.code == 112 ? 12 : c.code == 108 ? 0 : 10;
+            widget = text;
+        }
+        widget->obUdefxc[1] = uint8_t(c.number);
+        panel.fillWidget(widget);
+        if (c.slider)
+            EXPECT_NEAR(static_cast<Cobslidebar*>(widget)->value, c.value, 1e-4f) << c.code << "/" << c.udef;
+        else
+            EXPECT_STREQ(textOf(static_cast<Cobstring*>(widget)), c.text) << c.code;
+    }
+    // No picked unit: its figures hide.
+    screenState().selection.pickedUnit = nullptr;
+    auto* strength = add<Cobstring>(123);
+    strength->obUdefxc[1] = 7;
+    panel.fillWidget(strength);
+    EXPECT_TRUE(strength->hidden());
+    freeRecordText(w.terrainTypes[2].name);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/settings.h"
+#include "world/world.h"
 
 namespace {
 
@@ -163,6 +164,26 @@ TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)
     click("OPT1173");
     EXPECT_EQ(v.tilt, tilted);
     v = saved;
+}
+
+// The game menu's speed row: each button, named by its speed, runs the game at that speed and
+// keeps it as the chosen level (the one a turn runs at and a resume goes back to).
+TEST_F(OptionsHooks, TheGameMenuRunsTheGameAtTheSpeedChosenByName)
+{
+    CHap* p = findScreen("ESC_B1");
+    ASSERT_NE(p, nullptr);
+    WorldState& state = theWorld().state;
+    const WorldState saved = state;
+    for (int level = 1; level <= 6; ++level) {
+        const std::string name = "ESC_SPEED" + std::to_string(level);
+        Cobjects* w = findByName(p->root, name.c_str(), -1);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->obData, 1303) << name;
+        w->owner->activateWidget(w);
+        EXPECT_EQ(state.savedSpeedLevel, level) << name;
+        EXPECT_EQ(state.speed, uint32_t(gGameOptions.speedrateslices[level])) << name;
+    }
+    state = saved;
 }
 
 // Every widget of the options' pages, the set-up pages and the map's strip can be seen and

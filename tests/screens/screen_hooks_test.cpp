@@ -15,6 +15,8 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
+#include "core/record_text.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
 
@@ -144,9 +146,19 @@ TEST_F(ScreenHooks, WrittenValuesFollowTheNumberFormat)
         {25, 42, kNoFloat, nullptr, "42 km"},
         {27, 22, kNoFloat, nullptr, "22 nd"},
         {27, 13, kNoFloat, nullptr, "13 th"},
+        {31, 2299161, kNoFloat, nullptr, "Oct 16"},   // short month and day of a day number
         {0, 7, kNoFloat, "ignored", "7"},
         {0, kNoInteger, kNoFloat, "plain", "plain"},
     };
+    // The suffixes and month names come from the localised texts.
+    const char* const suffixes[] = {"st", "nd", "rd", "th", "th"};
+    TextHandle saved[5];
+    for (int i = 0; i < 5; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    const TextHandle savedMonth = gLocalizedTexts.monthsinyearsh[9];
+    gLocalizedTexts.monthsinyearsh[9] = newRecordText("Oct");
     auto* w = add<Cobstring>(0);
     for (const Case& c : cases) {
         w->obDatafmt = c.format;
@@ -154,6 +166,12 @@ TEST_F(ScreenHooks, WrittenValuesFollowTheNumberFormat)
         writeWidgetValue(c.integer, c.number, c.text, false, *w);
         EXPECT_STREQ(textOf(w), c.shown) << c.format;
     }
+    for (int i = 0; i < 5; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
+    freeRecordText(gLocalizedTexts.monthsinyearsh[9]);
+    gLocalizedTexts.monthsinyearsh[9] = savedMonth;
     // No value: the text stays, and an edit is emptied.
     w->setText("kept", false);
     writeWidgetValue(kNoInteger, kNoFloat, nullptr, false, *w);

@@ -39,8 +39,8 @@ TEST_F(Tutorials, TheBundledFileFillsOneListPerTutorialOnceAndTheListShowsTheirT
     loadTutorials();
     EXPECT_EQ(gTutorialLists[1].count, first);
     EXPECT_EQ(gTutorialLists[2].count, second);
-    for (int n = 3; n < kTutorialChoices; ++n)
-        EXPECT_FALSE(tutorialExists(n)) << n;
+    for (int n = 1; n < kTutorialChoices; ++n)
+        EXPECT_EQ(tutorialExists(n), n <= 6) << n;
 
     Coblistbox list;
     list.obRect[2] = 300, list.obRect[3] = 200;
@@ -49,12 +49,12 @@ TEST_F(Tutorials, TheBundledFileFillsOneListPerTutorialOnceAndTheListShowsTheirT
     std::string rows;
     for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
         rows += std::to_string(row->obUdef) + ":" + static_cast<Cobstring*>(row)->text() + ";";
-    EXPECT_EQ(rows, "1:The game screen;2:Your forces;");
+    EXPECT_EQ(rows, "1:The game screen;2:Your forces;3:Moving units;4:Building units;5:Research;6:Diplomacy;");
 }
 
 TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
 {
-    EXPECT_FALSE(startTutorial(3));   // no such tutorial
+    EXPECT_FALSE(startTutorial(7));   // no such tutorial
     EXPECT_FALSE(screenInteraction().tutorialRunning);
     ASSERT_TRUE(startTutorial(1));
     ScreenInteraction& s = screenInteraction();
@@ -73,6 +73,9 @@ TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
     returnToMenu(1);                        // the next tutorial, on the same game
     EXPECT_TRUE(s.tutorialRunning);
     EXPECT_STREQ(tutorialTitle(), "Your forces");
+    returnToMenu(1);                        // then the one that gives orders on the map
+    EXPECT_STREQ(tutorialTitle(), "Moving units");
+    ASSERT_TRUE(startTutorial(6));
     returnToMenu(1);                        // past the last one: the first again
     EXPECT_STREQ(tutorialTitle(), "The game screen");
     endTutorial();

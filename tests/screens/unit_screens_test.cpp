@@ -17,6 +17,7 @@
 #include "display/widget_types.h"
 #include "military/hex_units.h"
 #include "military/unit_step.h"
+#include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
@@ -1034,4 +1035,48 @@ TEST_F(UnitScreens, DetailsOfAUnitThatIsGoneShowAndOrderNothing)
     board->obUdefxc[1] = 99;
     panel.activateWidget(board);
     EXPECT_TRUE(queued(w).empty());
+}
+
+// The hex panel's placement line: the road (N 0) and railway (N 1) lines and the railway's own
+// switch follow the link being placed; the facility line shows only while a facility type that
+// takes a hex of its own is being placed (0x20 without 0x40, or a type counted by the item
+// with a base category), hidden at once otherwise.
+TEST_F(UnitScreens, ThePlacementLineTellsWhatIsBeingPlaced)
+{
+    World& w = theWorld();
+    struct Case {
+        int32_t type;
+        bool road, railway, facility;
+    };
+    const Case cases[] = {
+        {0, false, false, false},
+        {kUnitTypeFeatureA, true, false, false},
+        {kUnitTypeFeatureB, false, true, false},
+        {3, false, false, true},
+    };
+    w.unitTypes[3].flags = 0x20;
+    Cobjects* facility = widget(1943);
+    for (const Case& k : cases) {
+        if (k.type != 0)
+            choosePlacementType(k.type);
+        else
+            clearMapClickState();
+        panel.fillWidget(facility);
+        EXPECT_EQ(shownOn(755, 0), k.road) << k.type;
+        EXPECT_EQ(shownOn(755, 1), k.railway) << k.type;
+        EXPECT_EQ(shownOn(1684, 0), k.railway) << k.type;
+        EXPECT_EQ(!facility->hidden(), k.facility) << k.type;
+    }
+    // A facility that shares its hex, and a counted type without, then with, a base category.
+    const uint32_t flagWords[] = {0x60, kTypeFlag1000, kTypeFlag1000};
+    for (int i = 0; i < 3; ++i) {
+        w.unitTypes[3].flags = flagWords[i];
+        w.unitTypes[3].col106[0] = uint8_t(i == 2 ? 1 : 0);
+        choosePlacementType(3);
+        panel.fillWidget(facility);
+        EXPECT_EQ(!facility->hidden(), i == 2) << i;
+    }
+    clearMapClickState();
+    panel.fillWidget(facility);
+    EXPECT_TRUE(facility->hidden());
 }

@@ -113,8 +113,8 @@ TEST(Executor, EachRegionCommandWritesItsBlockOffset) {
 TEST(Executor, MissileSettingsLeaveTheSpecialProgrammesAlone) {
     CommandWorld f;
     RegionBlock& block = f.region(2).simulated;
-    block.programmeOrders[1] = 2;
-    block.programmeRequests = 0x4;
+    block.categoryBytes[1] = 2;
+    block.categoryBytes[kProgrammeRequestEntry] = 0x4;
     run(*f.world, CommandWorld::command(0xA0, 2, 0x1F, 0x0F), 1);
     for (uint32_t kind = 0; kind < 4; ++kind)
         run(*f.world, CommandWorld::command(0x9F, 2, kind, 50 * (kind + 1), 250), 1);
@@ -122,8 +122,8 @@ TEST(Executor, MissileSettingsLeaveTheSpecialProgrammesAlone) {
     EXPECT_EQ(block.missilePermission, 0x0F);
     EXPECT_EQ(std::to_array(block.autoBuildLevels), (std::array<uint8_t, 4>{50, 100, 150, 200}));
     EXPECT_EQ(std::to_array(block.autoBuildLevels2), (std::array<uint8_t, 4>{250, 250, 250, 250}));
-    EXPECT_EQ(std::to_array(block.programmeOrders), (std::array<uint8_t, 4>{0, 2, 0, 0}));
-    EXPECT_EQ(block.programmeRequests, 0x4);
+    EXPECT_EQ(block.categoryBytes[1], 2);
+    EXPECT_EQ(block.categoryBytes[kProgrammeRequestEntry], 0x4);
 }
 
 TEST(Executor, ProductFlagCommandsLeaveTheImportPriceLimit) {

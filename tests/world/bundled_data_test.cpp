@@ -352,7 +352,7 @@ TEST(WorldGenerator, WritesTheCommittedFilesAgain)
                                           "SixteenRealms", true));
     for (const char* file : {"MAPS/SixteenRealms.MAPX", "SCENARIOQV/Sixteen Realms.Scenario",
                              "SCENARIOQV/Gaiaworld - No Units.Scenario", "INI/DEFENCE.CSV",
-                             "Localize/LOCALEN/LocalText.CSV"}) {
+                             "Localize/LOCALEN/LocalText.CSV", "INI/UNITS.CSV", "INI/ORDERS.CSV", "INI/TTR.CSV"}) {
         SCOPED_TRACE(file);
         const std::string made = fileBytes(folder / file);
         ASSERT_FALSE(made.empty());

@@ -1,0 +1,114 @@
+// A year of the bundled world with one region led by a person who gives no orders but those
+// of the operations page's satellites: every further mechanism of the simulation acts at
+// least once, the model's invariants hold every day, the person's region keeps food and
+// jobs, and the armies fight in the second half of the year as in the first. The run takes
+// seconds in an optimised build and minutes without, so it runs only in the optimised one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/headless_game.h"
+#include "game/session_stop.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "world/commands.h"
+#include "world/settings.h"
+#include "world/technology.h"
+#include "world/world.h"
+
+namespace {
+
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
+
+constexpr int kPerson = 3;
+constexpr int kLaunchTechnology = 46;   // opens the first satellite type
+
+// What a person does on the operations page: order a satellite of the first type on the
+// first day, and ask for its launch once it is ready (the order takes 90 days to develop).
+void orderSatellite(int day)
+{
+    World& world = theWorld();
+    GameCommand command;
+    if (day == 1) {
+        {
+            // The region has the launch technology (its research would take longer than the run).
+            plat::Lock lock(world.worldLock);
+            Technology::markKnown(world, kPerson, kLaunchTechnology);
+            world.applyTechnologyEffects();
+        }
+        initCommandHeader(world, command, 0x115);
+        command.region = kPerson;
+        command.a0 = 0;
+        command.a1 = 1;
+        issueCommand(world, command, true);
+    } else if (day == 120) {
+        initCommandHeader(world, command, 0x114);
+        command.region = kPerson;
+        command.a0 = 0;
+        issueCommand(world, command, true);
+    }
+}
+
+TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
+{
+    if (!kOptimisedBuild)
+        GTEST_SKIP() << "the year takes minutes without optimisation";
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    gRegistrySettings.sysSleepTurnprocDef = 0;
+    HeadlessOptions options;
+    options.days = 365;
+    options.personRegion = kPerson;
+    options.checkInvariants = true;
+    options.onDay = [](int day, int) { orderSatellite(day); };
+    const HeadlessResult result = runHeadlessGame(options);
+    stopSession(theWorld(), gGameApp);
+    releaseWorldTables(theWorld());
+    plat::clearMessages();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.daysRun, 365);
+    EXPECT_EQ(result.invariantFaults, 0) << (result.invariantNotes.empty() ? "" : result.invariantNotes.front());
+
+    const PlayCounts& play = result.play;
+    const struct {
+        const char* what;
+        double count;
+    } counts[] = {
+        {"bases raised", double(play.basesRaised)},
+        {"garrisons set", double(play.garrisonsSet)},
+        {"facilities ordered", double(play.facilitiesOrdered)},
+        {"missiles bought", double(play.missilesBought)},
+        {"designs offered", double(play.designsOffered)},
+        {"satellites launched", double(play.satellitesLaunched)},
+        {"loans taken", double(play.loansTaken)},
+        {"treaties made", double(play.treatiesMade)},
+        {"research points from facilities", play.facilityResearch},
+        {"goods used by builders and forces", play.goodsUsed},
+        {"trade receipts", play.tradeReceipts},
+        {"engagements", double(play.engagements)},
+    };
+    for (const auto& c : counts)
+        EXPECT_GT(c.count, 0.0) << c.what;
+
+    // The person's region keeps food in store and its jobless share below twice the start.
+    bool found = false;
+    for (const RegionSummary& r : result.regions) {
+        if (r.index != kPerson)
+            continue;
+        found = true;
+        EXPECT_EQ(r.status, 2u);
+        EXPECT_GT(r.food[0] + r.food[1], 0.0f);
+        EXPECT_LT(r.unemployment, 2.0f * r.startUnemployment);
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
