@@ -619,7 +619,6 @@ void playerSlotWord(HookCall& c)
 
 void zeroInteger(HookCall& c) { c.integer = 0; }
 void zeroFigure(HookCall& c) { c.number = 0.0f; }
-void hiddenWidget(HookCall& c) { c.shown = false; }
 
 // 828: a list whose rows come from a list attached to the screens; none is attached here, so
 // it stays empty. Opening it lets it choose several rows.
@@ -771,7 +770,6 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 812, playerSlotWord);
     addScreenHook(HookKind::Content, 881, zeroInteger);
     addScreenHooks(HookKind::Content, {882, 885, 971, 981, 983}, zeroFigure);
-    addScreenHook(HookKind::Content, 248, hiddenWidget);
     addScreenHook(HookKind::Content, 828, attachedList);
     addScreenHook(HookKind::State, 828, attachedListOpened);
     addScreenHook(HookKind::Content, 908, intelligenceTotal);

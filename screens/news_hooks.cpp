@@ -322,9 +322,8 @@ void aboutRegions(HookCall& c)
     c.shown = n != nullptr && CNewsList::regionArguments(*n, first, second) > 0;
 }
 
-// 1003 hidden; 1004 shown for an item from another region; 1009 shown for an item received in
-// a network game; 1066 and 1198 shown for an item of a known kind.
-void alwaysHidden(HookCall& c) { c.shown = false; }
+// 1003 is one of the shared hidden rows; 1004 shown for an item from another region; 1009
+// shown for an item received in a network game; 1066 and 1198 shown for an item of a known kind.
 
 void fromElsewhere(HookCall& c)
 {
@@ -624,7 +623,6 @@ void registerNewsHooks()
     addScreenHook(HookKind::Content, 820, ownItemBody);
     addScreenHook(HookKind::Content, 999, ownItemShown);
     addScreenHook(HookKind::Content, 880, aboutRegions);
-    addScreenHook(HookKind::Content, 1003, alwaysHidden);
     addScreenHook(HookKind::Content, 1004, fromElsewhere);
     addScreenHook(HookKind::Content, 1009, receivedInNetworkGame);
     addScreenHooks(HookKind::Content, {1066, 1198}, knownKind);
