@@ -21,6 +21,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/map_orders.h"
+#include "screens/unit_figures.h"
 #include "screens/unit_lists.h"
 #include "world/commands.h"
 #include "world/hex.h"
@@ -373,6 +374,19 @@ void facilityTypeChosen(HookCall& c)
     screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
 }
 
+// 308: what the subject type makes: its main product (the largest of its eleven product
+// weights) on "LAN2_1_LB_ETTA", or "LAN2_1_LB_ETTB" for a type that makes none. The panel's
+// value is the type.
+void typeProductPanel(HookCall& c)
+{
+    const UnitType* t = c.unitType != nullptr ? c.unitType : unitTypeById(theWorld(), c.N);
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    const int32_t type = int32_t(t - theWorld().unitTypes.data());
+    showScreen(unitTypeMainProduct(*t) >= 0 ? "LAN2_1_LB_ETTA" : "LAN2_1_LB_ETTB", type, &c.widget);
+}
+
 // 808: the facility types to place on the map; while a type is being placed its row is the
 // chosen one. Choosing a row starts placing its type (the next click on the map puts it
 // there); a row of value 0 ends placing.
@@ -565,6 +579,7 @@ void registerLandHooks()
     addScreenHook(HookKind::Content, 264, hexLinks);
     addScreenHook(HookKind::Content, 195, facilityTypeList);
     addScreenHook(HookKind::Content, 808, placementTypeList);
+    addScreenHook(HookKind::Content, 308, typeProductPanel);
     addScreenHook(HookKind::Content, 1607, facilityGroupList);
     addScreenHook(HookKind::Content, 196, facilityPanel);
     for (const char* name : {"LAN1_LB0", "LAN1_LB1", "LAN1_LB2", "LAN1_LB3", "LAN1_LB4", "FAC2_B1", "FAC2_B2",

@@ -501,7 +501,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
 {
     Region& r = local();
     r.gdpc = 6000.0f;
-    r.refpopulation = 2.5f;
+    r.refpopulation = 2500000.0f;   // people, as the world holds it once loaded
     r.unemployment = 0.081f;
     r.inflation = 0.023f;
     r.creditrating = 0.6f;
@@ -514,7 +514,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     r.socialCosts[0] = 100.0f;
     r.work.snapshot.treasury = 6000000.0f;   // the treasury fell since the day began
     r.work.snapshot.gdpc = 5000.0f;          // GDP per head rose
-    r.work.snapshot.refpopulation = 2.5f;    // the population did not move
+    r.work.snapshot.refpopulation = 2500000.0f;    // the population did not move
     r.products[3].stock = 100.0f;
     r.products[3].domesticPrice = 0.0f;      // no home price: the buying limit has no denominator
     struct Case {
