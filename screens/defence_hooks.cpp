@@ -135,6 +135,26 @@ void missileDesignList(HookCall& c)
                      [&](int open) { return missileDesignGroups(theWorld(), region, open); });
 }
 
+// 397: the same designs as a list of the first kind (a row's double click shows the design's
+// record); the department opens on its first page, and a chosen design is the slot's subject.
+void defenceDesignList(HookCall& c)
+{
+    if (c.list != nullptr)
+        c.list->listKind = 1;
+    missileDesignList(c);
+}
+
+void defenceDesignListLaidOut(HookCall&) { screenState().departmentPage = 1; }
+
+void defenceDesignChosen(HookCall& c)
+{
+    const Cobjects* row = c.list != nullptr ? c.list->selected : nullptr;
+    if (row == nullptr || row->groupValue == kHeaderRow)
+        return;
+    c.S = row->obUdef;
+    screenState().selection.pickedUnitType = unitTypeById(theWorld(), row->obUdef);
+}
+
 // The unit type a row describes: the selector's type, the subject unit's, else type N.
 const UnitType* subjectType(const HookCall& c)
 {
@@ -484,12 +504,16 @@ void registerDefenceHooks()
     addScreenHook(HookKind::Activate, 442, buildChosen);
     addScreenHook(HookKind::Content, 1758, typePrerequisite);
     addScreenHook(HookKind::Content, 535, classDesignList);
+    addScreenHook(HookKind::Content, 397, defenceDesignList);
+    addScreenHook(HookKind::State, 397, defenceDesignListLaidOut);
+    addScreenHook(HookKind::Changed, 397, defenceDesignChosen);
     addScreenHook(HookKind::State, 532, branchTabTips);
     addScreenHook(HookKind::State, 535, designListLaidOut);
     addScreenHook(HookKind::Content, 501, missileDesignList);
     addHardWiredScreen("DEF2_5_LB0");
     addHardWiredScreen("DEF2_5_LB1");
     addScreenHook(HookKind::Activate, 502, designHeaderChosen);
+    addScreenHook(HookKind::Activate, 397, designHeaderChosen);
     addScreenHooks(HookKind::Content, {760, 762}, branchPanel);
     addHardWiredScreen("DEF2_7D");
     addHardWiredScreen("DEF2_5C");

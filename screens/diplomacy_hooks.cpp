@@ -351,13 +351,20 @@ namespace {
 // with a header panel groups the regions by continent when the scenario names continents: a
 // header row per continent (its value the continent's number), the open continent's regions
 // under it; regions of a continent the scenario does not name come first, without a header.
-void fillRanking(HookCall& c, int statistic, int compared, int select)
+// A list whose page chooses the statistic takes the row panel named after its entry panel and
+// the statistic ("<entry><statistic>") when there is one, so that each row shows the figure ranked.
+void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowByStatistic = false)
 {
     if (c.list == nullptr)
         return;
     Coblistbox& list = *c.list;
     World& world = theWorld();
-    CHap* entry = findScreen(recordText(list.obUdefxp));
+    const char* entryName = recordText(list.obUdefxp);
+    CHap* entry = nullptr;
+    if (rowByStatistic && entryName != nullptr)
+        entry = findScreen((std::string(entryName) + std::to_string(statistic)).c_str());
+    if (entry == nullptr)
+        entry = findScreen(entryName);
     if (entry == nullptr)
         entry = list.headerScreen;
     CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
@@ -393,7 +400,7 @@ constexpr int kRankingChoiceSlot = 48;
 void rankingList(HookCall& c)
 {
     const int statistic = c.widget.obUdef != 0 ? c.widget.obUdef : screenState().slots[kRankingChoiceSlot].subject;
-    fillRanking(c, statistic != 0 ? statistic : 1, c.regionIndex, 0);
+    fillRanking(c, statistic != 0 ? statistic : 1, c.regionIndex, 0, c.widget.obUdef == 0);
 }
 
 void regionChooser(HookCall& c) { fillRanking(c, c.widget.obUdef == 0 ? 1 : c.widget.obUdef, c.regionIndex, selectedRegion()); }

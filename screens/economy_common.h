@@ -21,6 +21,10 @@ bool sliderTarget(const HookCall& c, float scale, float& target, float exponent 
 int productIndex(int32_t n);
 // Money rates kept per year, as the screens show them (per day under the per-day option).
 float perPeriod(float yearly);
+// The distance the distance tool measures between two hexes, in whole hexes: the columns
+// between them (the shorter way round on a map that wraps east-west) plus the rows the
+// columns do not already cover.
+int measuredHexes(const World& world, int px, int py, int qx, int qy);
 // Registered by registerEconomyHooks.
 void registerTradeHooks();
 void registerLandHooks();

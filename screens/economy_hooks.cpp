@@ -120,6 +120,13 @@ void productName(HookCall& c)
         c.setText(LOCALIZED(products, c.N));
 }
 
+// 371: heading N of the production figures (the `production` texts, 0..7).
+void productionHeading(HookCall& c)
+{
+    if (c.N >= 0 && c.N < 8)
+        c.setText(LOCALIZED(production, c.N));
+}
+
 // A product's picture (frame N) with its long name as the tooltip.
 void productPicture(HookCall& c)
 {
@@ -366,7 +373,9 @@ void loanDate(HookCall& c)
 // The economy's head figures.
 void gdpPerHead(HookCall& c) { if (c.region != nullptr) c.number = c.region->gdpc; }
 void population(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation; }
-void populationCount(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation * 1000000.0f; }
+// The published population: the world holds it in people (the scenario's millions are
+// multiplied out when the world is loaded), so it is shown as it stands.
+void populationCount(HookCall& c) { if (c.region != nullptr) c.number = c.region->refpopulation; }
 void unemployment(HookCall& c) { if (c.region != nullptr) c.number = c.region->unemployment; }
 void inflation(HookCall& c) { if (c.region != nullptr) c.number = c.region->inflation; }
 void creditRating(HookCall& c) { if (c.region != nullptr) c.number = c.region->creditrating; }
@@ -703,7 +712,8 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 948, creditLimit);
     addScreenHook(HookKind::Content, 949, loanRate);
     addScreenHook(HookKind::Content, 938, loanOffer);
-    addScreenHooks(HookKind::Content, {371, 372, 875}, productName);
+    addScreenHooks(HookKind::Content, {372, 875}, productName);
+    addScreenHook(HookKind::Content, 371, productionHeading);
     addScreenHook(HookKind::Content, 886, productPicture);
     addScreenHook(HookKind::Content, 351, productStock);
     addScreenHook(HookKind::Content, 343, productProduction);

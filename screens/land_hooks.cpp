@@ -16,10 +16,12 @@
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "screens/economy_lists.h"
+#include "screens/game_screen.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/map_orders.h"
+#include "screens/unit_figures.h"
 #include "screens/unit_lists.h"
 #include "world/commands.h"
 #include "world/hex.h"
@@ -126,10 +128,27 @@ void buildHere(HookCall& c)
                  placeFacility(world, *hex, false, 0, c.N, 1.0f, true, false, false) != 1;
 }
 
-// The transport links on the chosen hex, as the distance they cover (the map scale once for
-// each link layer present).
+// The distance tool's measure from its start to the chosen hex, in km (0 without a start).
+int32_t measuredKm()
+{
+    World& world = theWorld();
+    const uint32_t start = screenState().measureStart;
+    if (start == 0)
+        return 0;
+    return measuredHexes(world, packedHexX(start), packedHexY(start), world.state.cursorX, world.state.cursorY) *
+           world.header.mapScale;
+}
+
+// With the distance tool on: the distance from its start to the chosen hex. Otherwise the
+// transport links on the chosen hex, as the distance they cover (the map scale once for each
+// link layer present).
 void hexLinks(HookCall& c)
 {
+    c.shown = true;
+    if (screenState().measuring) {
+        c.integer = measuredKm();
+        return;
+    }
     const Hex* hex = cursorHex();
     int layers = 0;
     if (hex != nullptr)
@@ -139,7 +158,43 @@ void hexLinks(HookCall& c)
                 ++layers;
         }
     c.integer = layers * theWorld().header.mapScale;
-    c.shown = true;
+}
+
+// 266: what the measured distance costs for the type being placed (a link is priced at its
+// rate, its value over its range, for each km; another type at its value for each km).
+void measuredCost(HookCall& c)
+{
+    c.number = 0.0f;
+    c.shown = screenState().measuring;
+    const MapOrderState& m = mapOrders();
+    const UnitType* t = m.placing ? unitTypeById(theWorld(), m.chosenType) : nullptr;
+    if (!c.shown || t == nullptr)
+        return;
+    const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
+    c.number = typeValueMillions(*t) * 1e6f / range * float(measuredKm());
+}
+
+// 275: the distance tool's switch, lit while it waits for a hex to measure from; shown while
+// the tool is on, or always for N = 1. Pressed with N = 1 it measures from the chosen hex;
+// pressed with N = 0 it ends measuring.
+void measureSwitch(HookCall& c)
+{
+    const ScreenState& s = screenState();
+    c.on = s.measureStart == 0;
+    c.shown = s.measuring || c.N == 1;
+}
+
+void measurePressed(HookCall& c)
+{
+    ScreenState& s = screenState();
+    World& world = theWorld();
+    if (c.widget.obUdef == 1 && world.hexAt(world.state.cursorX, world.state.cursorY) != nullptr) {
+        s.measuring = true;
+        s.measureStart = packHex(world.state.cursorX, world.state.cursorY);
+    } else {
+        s.measuring = false;
+        s.measureStart = 0;
+    }
 }
 
 void facilityTypeList(HookCall& c)
@@ -319,6 +374,42 @@ void facilityTypeChosen(HookCall& c)
     screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
 }
 
+// 308: what the subject type makes: its main product (the largest of its eleven product
+// weights) on "LAN2_1_LB_ETTA", or "LAN2_1_LB_ETTB" for a type that makes none. The panel's
+// value is the type.
+void typeProductPanel(HookCall& c)
+{
+    const UnitType* t = c.unitType != nullptr ? c.unitType : unitTypeById(theWorld(), c.N);
+    c.shown = t != nullptr;
+    if (!c.shown)
+        return;
+    const int32_t type = int32_t(t - theWorld().unitTypes.data());
+    showScreen(unitTypeMainProduct(*t) >= 0 ? "LAN2_1_LB_ETTA" : "LAN2_1_LB_ETTB", type, &c.widget);
+}
+
+// 808: the facility types to place on the map; while a type is being placed its row is the
+// chosen one. Choosing a row starts placing its type (the next click on the map puts it
+// there); a row of value 0 ends placing.
+void placementTypeList(HookCall& c)
+{
+    facilityTypeList(c);
+    const MapOrderState& m = mapOrders();
+    if (c.list != nullptr && m.placing && m.chosenType != 0)
+        c.list->selectRowById(m.chosenType, false, false, false);
+}
+
+void placementTypeChosen(HookCall& c)
+{
+    const int32_t type = c.list != nullptr && c.list->selected != nullptr ? c.list->selected->obUdef : 0;
+    if (type == 0) {
+        clearMapClickState();
+        return;
+    }
+    c.S = type;
+    screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
+    choosePlacementType(type);
+}
+
 // Double click: the facility's hex becomes the chosen hex and the map goes there.
 void facilityOpened(HookCall& c)
 {
@@ -456,15 +547,39 @@ void hexImprovements(HookCall& c)
 
 } // namespace
 
+int measuredHexes(const World& world, int px, int py, int qx, int qy)
+{
+    if (px == 0 && py == 0 && qx == 0 && qy == 0)
+        return 0;
+    int dx = std::abs(px - qx);
+    const int width = world.header.width;
+    if ((world.header.flags & 0x2) && width > 0 && dx > width / 2)
+        dx = width - dx;
+    float dy = float(std::abs(py - qy));
+    if ((px + qx) % 2 != 0) {
+        dy = std::fabs(dy - 0.5f);
+        // Odd columns lie half a row lower: going up from one (or down from an even one)
+        // takes the further half.
+        if ((px % 2 != 0) ? qy < py : qy > py)
+            dy += 1.0f;
+    }
+    return int(float(dx) + std::max(0.0f, dy - float(dx) * 0.5f));
+}
+
 void registerLandHooks()
 {
+    addScreenHook(HookKind::Content, 266, measuredCost);
+    addScreenHook(HookKind::Content, 275, measureSwitch);
+    addScreenHook(HookKind::Activate, 275, measurePressed);
     addScreenHook(HookKind::Content, 811, landFacilityList);
     addScreenHook(HookKind::Content, 872, hexName);
     addScreenHook(HookKind::Content, 706, facilityClassName);
     addScreenHook(HookKind::Content, 654, capitalHere);
     addScreenHook(HookKind::Content, 857, buildHere);
     addScreenHook(HookKind::Content, 264, hexLinks);
-    addScreenHooks(HookKind::Content, {195, 808}, facilityTypeList);
+    addScreenHook(HookKind::Content, 195, facilityTypeList);
+    addScreenHook(HookKind::Content, 808, placementTypeList);
+    addScreenHook(HookKind::Content, 308, typeProductPanel);
     addScreenHook(HookKind::Content, 1607, facilityGroupList);
     addScreenHook(HookKind::Content, 196, facilityPanel);
     for (const char* name : {"LAN1_LB0", "LAN1_LB1", "LAN1_LB2", "LAN1_LB3", "LAN1_LB4", "FAC2_B1", "FAC2_B2",
@@ -472,7 +587,8 @@ void registerLandHooks()
         addHardWiredScreen(name);
 
     addScreenHook(HookKind::Changed, 811, facilityChosen);
-    addScreenHooks(HookKind::Changed, {195, 808}, facilityTypeChosen);
+    addScreenHook(HookKind::Changed, 195, facilityTypeChosen);
+    addScreenHook(HookKind::Changed, 808, placementTypeChosen);
     addScreenHook(HookKind::Activate, 811, facilityGroupClicked);
     addScreenHook(HookKind::Activate, 654, moveCapital);
     addScreenHook(HookKind::Activate, 857, buildFacility);

@@ -292,11 +292,23 @@ void itemFigure(HookCall& c)
 }
 
 // 205: the item's one-line text (its kind's status line), or the mail's own word for none.
+// The status line is composed as the status bar composes it: the kind's line filled with the
+// item's own arguments.
 void itemLine(HookCall& c)
 {
-    const NewsTemplate* t = templateOf(chosenItem());
+    const CNewsList* n = chosenItem();
+    const NewsTemplate* t = templateOf(n);
     const char* line = t != nullptr ? recordText(t->statusText) : nullptr;
-    c.setText(line != nullptr && *line != '\0' ? line : LOCALIZED(emailcontrols, 7));
+    if (line == nullptr || *line == '\0') {
+        c.setText(LOCALIZED(emailcontrols, 7));
+        return;
+    }
+    CNewsList status;
+    status.flags = kNewsItemStatusOnly;
+    status.templateId = n->templateId;
+    std::copy(std::begin(n->args), std::end(n->args), std::begin(status.args));
+    CNewsList::composeText(theWorld(), status);
+    c.setText(status.body && !status.body->empty() ? status.body->c_str() : LOCALIZED(emailcontrols, 7));
 }
 
 // 820: the body again for an item composed here; 999 shown for such an item; 880 shown for an

@@ -64,6 +64,8 @@ struct ScreenState {
     float orderPanelValues[3] = {}; // the order panel's three stored values
     int32_t viewSelector = 0;       // the five-way view selector, 0 to 4
     int32_t mapPanelMode = 0;
+    bool measuring = false;         // the distance tool is on
+    uint32_t measureStart = 0;      // the hex measured from (packed; 0: none yet)
     int32_t quickMenuPage = 0;      // the department quick menu's page, 0 to 3       // 0 the map's own panel, else a list in its place
 };
 ScreenState& screenState();

@@ -634,7 +634,7 @@ void registerUnitHooks()
     addScreenHooks(HookKind::DoubleClick, {818, 934, 935, 937, 1015, 1056, 1094, 1636, 1692}, unitRowOpened);
     addScreenHooks(HookKind::DoubleClick, {976, 1581, 565, 1693}, unitRowOpenedCentred);
     addScreenHook(HookKind::DoubleClick, 1756, unitRowSelected);
-    addScreenHooks(HookKind::DoubleClick, {502, 535}, designRowOpened);
+    addScreenHooks(HookKind::DoubleClick, {502, 535, 397}, designRowOpened);
     addScreenHooks(HookKind::Activate, {170, 188}, renameUnit);
     addScreenHooks(HookKind::Activate, {1192, 1193, 1194, 1195, 1196, 1197, 1209, 1291}, assignReserves);
     addScreenHooks(HookKind::Activate, {628, 1622, 1978}, branchListCommand);

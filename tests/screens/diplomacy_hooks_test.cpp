@@ -29,6 +29,7 @@
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/loans.h"
+#include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
@@ -470,6 +471,35 @@ TEST_F(DiplomacyHooks, TheMailShowsItsDepartmentCategoryAndImportance)
     }
     gNewsScreen.selected = nullptr;
     delete item;
+}
+
+// The one-line text is its kind's status line filled with the item's own arguments, as the
+// status bar shows it; a kind without a line shows the mail's word for none.
+TEST_F(DiplomacyHooks, TheMailsOneLineTextIsFilledWithItsArguments)
+{
+    World& w = theWorld();
+    w.region(3)->regionname = newRecordText("Ostmark");
+    NewsTemplate& kind = *obtainNewsTemplate(12);
+    kind.argKinds[0] = 1;
+    kind.statusText = newRecordText("%s changes its readiness");
+    gLocalizedTexts.emailcontrols[7] = newRecordText("(none)");
+    CNewsList item;
+    item.templateId = 12;
+    item.args[0] = 3;
+    gNewsScreen.selected = &item;
+    auto* line = new Cobstring();
+    line->obData = 205;
+    line->owner = &panel;
+    addChild(line, root);
+    panel.refreshContent();
+    EXPECT_STREQ(line->text(), "Ostmark changes its readiness");
+    item.templateId = 13;   // a kind without a status line
+    panel.refreshContent();
+    EXPECT_STREQ(line->text(), "(none)");
+    gNewsScreen.selected = nullptr;
+    clearNewsTemplates();
+    freeRecordText(gLocalizedTexts.emailcontrols[7]);
+    freeRecordText(w.region(3)->regionname);
 }
 
 } // namespace

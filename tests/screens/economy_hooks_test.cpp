@@ -14,6 +14,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
+#include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
 #include "screens/economy_lists.h"
 #include "screens/list_filter.h"
@@ -500,7 +501,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
 {
     Region& r = local();
     r.gdpc = 6000.0f;
-    r.refpopulation = 2.5f;
+    r.refpopulation = 2500000.0f;   // people, as the world holds it once loaded
     r.unemployment = 0.081f;
     r.inflation = 0.023f;
     r.creditrating = 0.6f;
@@ -513,7 +514,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     r.socialCosts[0] = 100.0f;
     r.work.snapshot.treasury = 6000000.0f;   // the treasury fell since the day began
     r.work.snapshot.gdpc = 5000.0f;          // GDP per head rose
-    r.work.snapshot.refpopulation = 2.5f;    // the population did not move
+    r.work.snapshot.refpopulation = 2500000.0f;    // the population did not move
     r.products[3].stock = 100.0f;
     r.products[3].domesticPrice = 0.0f;      // no home price: the buying limit has no denominator
     struct Case {
@@ -560,3 +561,61 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
 }
 
 } // namespace
+
+namespace {
+
+// The distance tool: columns count once (the shorter way round on a wrapping map), rows only
+// where the columns do not cover them, a half row between columns of opposite parity.
+TEST(DistanceTool, MeasuresHexesOnTheGridAndRoundAWrappingMap)
+{
+    World& w = theWorld();
+    const auto width = w.header.width;
+    const auto flags = w.header.flags;
+    w.header.width = 100;
+    const struct {
+        bool wraps;
+        int px, py, qx, qy, hexes;
+    } cases[] = {
+        {true, 2, 5, 97, 5, 5},    // round the edge
+        {false, 2, 5, 97, 5, 95},  // no wrap: across the map
+        {false, 4, 4, 4, 9, 5},    // one column
+        {false, 1, 5, 2, 5, 1},    // odd to even, same row: neighbours
+        {false, 1, 5, 2, 6, 1},    // down from an odd column: neighbours
+        {false, 1, 5, 2, 4, 2},    // up from an odd column: against the shift
+        {false, 2, 5, 3, 4, 1},    // up from an even column: neighbours
+        {false, 3, 3, 9, 5, 6},    // the rows lie within the columns' reach
+        {false, 0, 0, 0, 0, 0},
+    };
+    for (const auto& k : cases) {
+        w.header.flags = k.wraps ? 0x2u : 0u;
+        EXPECT_EQ(measuredHexes(w, k.px, k.py, k.qx, k.qy), k.hexes)
+            << k.px << "," << k.py << " -> " << k.qx << "," << k.qy;
+    }
+    w.header.width = width;
+    w.header.flags = flags;
+}
+
+} // namespace
+
+// "Measure from here" starts measuring at the chosen hex; the links figure then shows the
+// distance to the hex chosen next, in km, and "Stop" (shown only while measuring) ends it.
+TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
+{
+    World& w = theWorld();
+    w.header.mapScale = 20;
+    w.setCursorHex(2, 3);
+    auto* from = add<Cobbox>(275, 275, 1);
+    auto* stop = add<Cobbox>(275, 275, 0);
+    auto* distance = add<Cobstring>(264);
+    panel.refreshContent();
+    EXPECT_TRUE(stop->hidden());
+    panel.activateWidget(from);
+    w.setCursorHex(5, 3);
+    panel.refreshContent();
+    EXPECT_FALSE(stop->hidden());
+    EXPECT_STREQ(distance->text(), "60");   // three hexes of 20 km
+    panel.activateWidget(stop);
+    panel.refreshContent();
+    EXPECT_TRUE(stop->hidden());
+    EXPECT_FALSE(screenState().measuring);
+}
