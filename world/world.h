@@ -325,7 +325,14 @@ public:
     void freePersons();   // the person records with their name texts
 
     // Regions. Records are owned by slot; live regions are found by index 0..highest.
-    Region* region(int index) const;               // none outside 0..highest or when empty
+    // None outside 0..highest or when empty. Inline: the unit stages ask for regions
+    // many times a step.
+    Region* region(int index) const
+    {
+        if (index < 0 || index >= kMaxRegions || uint32_t(index) > state.highestRegionIndex)
+            return nullptr;
+        return byIndex_[index];
+    }
     int lastRegionIndex() const;                   // the highest region index, within the table
     Region* regionInSlot(int slot) const;
     int regionSlotCount() const { return int(regionSlots_.size()); }
@@ -402,7 +409,13 @@ public:
         bool valid = false;
     } unitsByOwner;
     void freeHexes();                              // the hex array and every hex's text
-    Hex* hexAt(int x, int y);
+    Hex* hexAt(int x, int y)
+    {
+        if (header.width <= 0 || y < 0 || y >= header.height)
+            return nullptr;
+        const size_t index = size_t(y) * size_t(header.width) + size_t(wrapX(x));
+        return index < hexes.size() ? &hexes[index] : nullptr;
+    }
     void setCursorHex(int x, int y);
     void setHoverHex(int x, int y);
     Hex* cursorHex = nullptr;
@@ -517,7 +530,17 @@ private:
     uint32_t* minuteField(size_t offset) const {
         return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
     }
-    int wrapX(int x) const;
+    // x within 0..width-1 (most callers pass one already: no division for them).
+    int wrapX(int x) const
+    {
+        const int width = header.width;
+        if (uint32_t(x) < uint32_t(width))
+            return x;
+        x %= width;
+        if (x < 0)
+            x += width;
+        return x;
+    }
     void freeRegions();
 
     std::vector<std::unique_ptr<Region>> regionSlots_;
