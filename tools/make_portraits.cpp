@@ -1,5 +1,6 @@
 // Makes the portraits of the persons in INI\PEOPLE.CSV: GRAPHICS\People\pic<n>.png for row n,
-// a head and shoulders drawn from the row's number and gender, the same on every run.
+// a head and shoulders drawn from the row's number and gender, the same on every run; and the
+// picture the network lobby shows of the player at this machine (pic20000.png).
 //   make_portraits [--data DIR]
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "make_portraits: cannot write %s\n", file.c_str());
             return 1;
         }
+    }
+    // The player's own picture in the lobby: drawn as a person of its own number would be.
+    constexpr int kPlayerPicture = 20000;
+    const std::string own = (folder / ("pic" + std::to_string(kPlayerPicture) + ".png")).string();
+    if (!plat::savePngFile(portrait(kPlayerPicture, 0), own)) {
+        std::fprintf(stderr, "make_portraits: cannot write %s\n", own.c_str());
+        return 1;
     }
     std::printf("make_portraits: %zu portraits written to %s\n", genders.size(), folder.string().c_str());
     return 0;
