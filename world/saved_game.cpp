@@ -1127,6 +1127,7 @@ uint32_t SaveOut::data(const void* data, size_t size)
 
 bool SaveIn::bytes(void* out, size_t size)
 {
+    if (size == 0) return ok_;   // an empty list may hand over no buffer at all
     if (!ok_ || size > blockSize_ - at_) {
         ok_ = false;
         std::memset(out, 0, size);

@@ -80,7 +80,9 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 
 TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
 {
-    Game game = startGame("host-lost", 38000);
+    // Seated: the host is killed only once a joiner is in the game (a host slow to start under
+    // a loaded machine or a sanitizer would otherwise die before anyone joined).
+    Game game = startGame("host-lost", 38000, true);
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);

@@ -748,6 +748,7 @@ TEST_F(MapOrders, ReleasingCtrlOverTheUnitMenuTakesTheRowsChosenAndClosesIt)
         k.flags = 0;
     gGameApp.currentScreen = nullptr;
     destroyWidget(desktop);
+    reapPopupBoxes();   // the closed menu's box, which a frame would have freed
     plat::setGameFolder(previous);
 }
 
