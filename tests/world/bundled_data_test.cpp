@@ -23,6 +23,11 @@
 #include "sim/world_validation.h"
 #include "sim/executor.h"
 #include "world/unit_record.h"
+#include "military/editor_units.h"
+#include "military/unit_spawn.h"
+#include "military/unit_types.h"
+#include <utility>
+#include <vector>
 #include "military/hex_path.h"
 #include "military/order_types.h"
 #include "military/unit_schedule.h"
@@ -214,6 +219,80 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
         EXPECT_EQ(capital.terrainType(), worldgen::kUrban);
         EXPECT_TRUE(capital.terrain & 0x20);
     }
+}
+
+// The editor's "Default units" with the bundled rules: a placed land unit gets the
+// settlement 21003, a placed unit of a harbour type the harbour 21006, a sea hex linked to
+// a second region the link marker 21902; the industry and water bases are in the rules too.
+TEST_F(BundledGame, TheEditorsDefaultUnitsPlaceTheBundledBases)
+{
+    gGameApp.mode = kAppMapEditor;
+    World& world = *world_;
+    ASSERT_EQ(loadScenario(world, "Gaiaworld - No Units", 3, true, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, false, options_), S_OK);
+    for (int id : {21002, 21003, 21004, 21006, 21902}) {
+        const UnitType* t = unitTypeById(world, id);
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_TRUE(t->flags & kTypeFacility) << id;
+    }
+    // Two owned land hexes and one unowned sea hex.
+    const int width = world.header.width;
+    auto land = [&](size_t i) {
+        const Hex& h = world.hexes[i];
+        return h.owner != 0 && h.terrainType() < world.terrainTypes.size() &&
+               world.terrainTypes[h.terrainType()].moveCost[0] != 0 && h.units == 0;
+    };
+    auto sea = [&](size_t i) {
+        const Hex& h = world.hexes[i];
+        return h.terrainType() < world.terrainTypes.size() && world.terrainTypes[h.terrainType()].moveCost[0] == 0 &&
+               !(h.flags & 0x40);
+    };
+    std::vector<size_t> lands;
+    size_t water = 0;
+    for (size_t i = size_t(width) + 1; i < world.hexes.size() && (lands.size() < 2 || water == 0); ++i) {
+        if (lands.size() < 2 && land(i) && (lands.empty() || i > lands[0] + 4))
+            lands.push_back(i);
+        else if (water == 0 && sea(i))
+            water = i;
+    }
+    ASSERT_EQ(lands.size(), 2u);
+    ASSERT_NE(water, 0u);
+    auto at = [&](size_t i) { return packHex(int(i % size_t(width)), int(i / size_t(width))); };
+    int landType = 0, harbourType = 0;
+    for (size_t id = 1; id < world.unitTypes.size() && (landType == 0 || harbourType == 0); ++id) {
+        const UnitType* t = unitTypeById(world, int(id));
+        if (!t || (t->flags & kTypeMissile) || id == 21003 || id == 21006 || id == 21902)
+            continue;
+        if (harbourType == 0 && (t->flags & 0x10))
+            harbourType = int(id);
+        else if (landType == 0 && !(t->flags & (0x50 | kTypeFacility)) && t->classByte == 0)
+            landType = int(id);
+    }
+    ASSERT_NE(landType, 0);
+    ASSERT_NE(harbourType, 0);
+    const int owner = world.hexes[lands[0]].owner;
+    ASSERT_NE(world.region(0), nullptr);
+    ASSERT_NE(world.region(owner), nullptr) << owner;
+    for (const auto& [hex, type] : {std::pair{lands[0], landType}, std::pair{lands[1], harbourType}}) {
+        CUnitList* u = spawnUnits(world, owner, type, 1, at(hex), 0, 0, nullptr, 0);
+        ASSERT_NE(u, nullptr) << type;
+        u->stateFlags |= kUnitPlaced;
+    }
+    world.hexes[water].featureSlots = 0x01;
+    world.hexes[water].secondRegion = uint8_t(owner);
+
+    placeDefaultHexUnits(world);
+
+    auto typesOn = [&](size_t i) {
+        std::vector<int> out;
+        for (const CUnitList* u = world.unitFromHandle(world.hexes[i].units); u; u = u->nextInHex)
+            out.push_back(u->unitType);
+        return out;
+    };
+    EXPECT_EQ(typesOn(lands[0]), (std::vector<int>{landType, 21003}));
+    EXPECT_EQ(typesOn(lands[1]), (std::vector<int>{harbourType, 21006}));
+    EXPECT_EQ(typesOn(water), std::vector<int>{21902});
 }
 
 TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
