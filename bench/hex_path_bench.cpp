@@ -1,9 +1,11 @@
 // Hex path search speed on the stress world (1024 x 512 hexes): searchHexPath over a fixed
 // set of 1,000 random reachable queries, and, when Boost Graph is present, its A* search on
-// the same hex graph with the same step prices, the same hex-distance heuristic, a reset of
-// only what a query touched and a normal end at the goal. The route quality counters (mean
-// route length, how often our route costs more than the optimal one or stops short of the
-// goal at the search's iteration limit) come from one pass over the queries.
+// the same hex graph (32-bit vertex and edge indices) with the same step prices, the same
+// hex-distance heuristic and a reset of only what a query touched. Both sides run every query
+// of the set in each iteration and end a query when its goal is taken from the open list. The
+// route quality counters (mean route length, how often our route costs more than the optimal
+// one or stops short of the goal at the search's iteration limit) come from one pass over the
+// queries.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -25,7 +27,6 @@
 #ifdef DUNMARK_HAVE_BOOST_GRAPH
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
-#include <boost/graph/filtered_graph.hpp>
 #endif
 
 namespace {
@@ -152,23 +153,24 @@ int routePrice(World& w, const HexSearchContext& ctx, int& length, bool& reached
     return price;
 }
 
+// One iteration is the whole set of queries; items are queries.
 void BM_SearchHexPath(benchmark::State& state)
 {
     StressMap& m = stressMap();
     HexSearchContext& ctx = hexSearchContext();
-    size_t q = 0;
-    for (auto _ : state) {
-        landSearch(ctx, m, m.queries[q]);
-        benchmark::DoNotOptimize(searchHexPath(m.world, ctx));
-        q = (q + 1) % m.queries.size();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    for (auto _ : state)
+        for (const Query& q : m.queries) {
+            landSearch(ctx, m, q);
+            benchmark::DoNotOptimize(searchHexPath(m.world, ctx));
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.queries.size()));
 }
-BENCHMARK(BM_SearchHexPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchHexPath)->Unit(benchmark::kMillisecond);
 
 #ifdef DUNMARK_HAVE_BOOST_GRAPH
 using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
-                                                 boost::property<boost::edge_weight_t, int>>;
+                                                 boost::property<boost::edge_weight_t, int>, boost::no_property,
+                                                 uint32_t, uint32_t>;
 
 Graph& boostGraph()
 {
@@ -194,19 +196,10 @@ struct HexHeuristic : boost::astar_heuristic<Graph, int> {
     int weight;
 };
 
-// The graph as the search sees it: every edge until the goal has been taken from the queue,
-// none after, so that the search drains its queue and ends of itself.
-struct UntilGoal {
-    const bool* done = nullptr;
-    template <typename Edge>
-    bool operator()(const Edge&) const { return !*done; }
-};
-using SearchGraph = boost::filtered_graph<Graph, UntilGoal>;
-
 // Boost's A* with the work ours does: the maps are set once for every vertex and afterwards
 // put back only where a query touched them (ours clears one 2-byte cost per hex), the
-// heap's position map is kept between queries, and the search leaves normally when the goal
-// is taken from the queue (no exception).
+// heap's position map is kept between queries, and the search ends when the goal is taken
+// from the queue: the queue then reads as empty (no exception, no draining of what is left).
 struct BoostSearch {
     using Vertex = Graph::vertex_descriptor;
     using IndexMap = boost::property_map<Graph, boost::vertex_index_t>::type;
@@ -214,12 +207,23 @@ struct BoostSearch {
     using ParentMap = boost::iterator_property_map<std::vector<Vertex>::iterator, IndexMap>;
     using ColorMap = boost::iterator_property_map<std::vector<boost::default_color_type>::iterator, IndexMap>;
     using HeapIndexMap = boost::iterator_property_map<std::vector<size_t>::iterator, IndexMap>;
-    using Queue = boost::d_ary_heap_indirect<Vertex, 4, HeapIndexMap, IntMap, std::less<int>>;
+    using Heap = boost::d_ary_heap_indirect<Vertex, 4, HeapIndexMap, IntMap, std::less<int>>;
+
+    // The heap, empty to the search's loop once the goal has been taken from it.
+    struct Queue {
+        Heap heap;
+        bool& done;
+        bool empty() const { return done || heap.empty(); }
+        const Vertex& top() const { return heap.top(); }
+        void pop() { heap.pop(); }
+        void push(Vertex v) { heap.push(v); }
+        void update(Vertex v) { heap.update(v); }
+    };
 
     struct Visitor : boost::default_astar_visitor {
         Visitor(BoostSearch& s, Vertex goal) : search(&s), goal(goal) {}
-        void discover_vertex(Vertex v, const SearchGraph&) const { search->touched.push_back(v); }
-        void examine_vertex(Vertex v, const SearchGraph&) const
+        void discover_vertex(Vertex v, const Graph&) const { search->touched.push_back(v); }
+        void examine_vertex(Vertex v, const Graph&) const
         {
             if (v == goal)
                 search->done = true;
@@ -229,7 +233,7 @@ struct BoostSearch {
     };
 
     explicit BoostSearch(Graph& g)
-        : graph(g), filtered(g, UntilGoal{&done}), distance(num_vertices(g), INT_MAX), cost(num_vertices(g), INT_MAX),
+        : graph(g), distance(num_vertices(g), INT_MAX), cost(num_vertices(g), INT_MAX),
           parent(num_vertices(g)), color(num_vertices(g), boost::white_color), heapIndex(num_vertices(g), 0)
     {
         for (Vertex v = 0; v < parent.size(); ++v)
@@ -249,13 +253,13 @@ struct BoostSearch {
         done = false;
         d[s] = 0;
         c[s] = heuristic(s);
-        Queue queue(c, h, std::less<int>());
+        Queue queue{Heap(c, h, std::less<int>()), done};
         boost::detail::astar_bfs_visitor<HexHeuristic, Visitor, Queue, ParentMap, IntMap, IntMap,
                                          boost::property_map<Graph, boost::edge_weight_t>::type, ColorMap,
                                          std::plus<int>, std::less<int>>
             visitor(heuristic, Visitor(*this, t), queue, p, c, d, get(boost::edge_weight, graph), k, std::plus<int>(),
                     std::less<int>(), 0);
-        boost::breadth_first_visit(filtered, s, queue, visitor, k);
+        boost::breadth_first_visit(graph, s, queue, visitor, k);
         const int price = distance[t];
         // Back to the state before the query, only where it changed.
         for (const Vertex v : touched) {
@@ -269,7 +273,6 @@ struct BoostSearch {
 
     Graph& graph;
     bool done = false;
-    SearchGraph filtered;
     std::vector<int> distance, cost;
     std::vector<Vertex> parent;
     std::vector<boost::default_color_type> color;
@@ -281,14 +284,12 @@ void BM_BoostAstar(benchmark::State& state)
 {
     StressMap& m = stressMap();
     BoostSearch search(boostGraph());
-    size_t q = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(search.run(m, m.queries[q]));
-        q = (q + 1) % m.queries.size();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    for (auto _ : state)
+        for (const Query& q : m.queries)
+            benchmark::DoNotOptimize(search.run(m, q));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(m.queries.size()));
 }
-BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoostAstar)->Unit(benchmark::kMillisecond);
 
 // Route quality against the optimal prices, once.
 void BM_RouteQuality(benchmark::State& state)

@@ -95,6 +95,7 @@ bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewS
     owned.reset(new (std::nothrow) uint8_t[size]);
     if (!owned)
         return false;
+    plat::adviseLargePages(owned.get(), size);   // untouched: filled a large page at a time
     view = owned.get();
     viewSize = size;
     return true;

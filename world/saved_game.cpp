@@ -23,6 +23,7 @@
 #include "core/record_text.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "world/commands.h"
 #include "world/dataload.h"
@@ -126,6 +127,17 @@ HRESULT refuseMemory()
     return E_FAIL;
 }
 
+// Room for `bytes` more at the end of a buffer, its fresh part advised for large pages before
+// it is first filled: a big world's first save would otherwise take its tens of megabytes a
+// small page at a time, each a fault, at many times the cost of compressing them.
+void reserveFresh(std::vector<uint8_t>& v, size_t bytes)
+{
+    if (v.capacity() - v.size() >= bytes)
+        return;
+    v.reserve(v.size() + bytes);
+    plat::adviseLargePages(v.data() + v.size(), v.capacity() - v.size());
+}
+
 bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::vector<uint8_t>& work)
 {
     const size_t at = out.size();
@@ -176,6 +188,8 @@ using RawBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 bool decompress(const uint8_t* src, size_t srcLength, RawBytes& out, size_t expected)
 {
     out.resize(expected);
+    // Not yet touched: large pages spare the decompressor a fault every 4 KB.
+    plat::adviseLargePages(out.data(), out.size());
     lzo_uint length = expected;
     const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
     return result == LZO_E_OK && length == expected;
@@ -1211,6 +1225,15 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
 
     // Block A: the world market, then every region index 0..highest.
     const uint32_t highest = uint32_t(world.lastRegionIndex());
+    reserveFresh(blockA, kWorldMarketSize + size_t(highest + 1) * sizeof(Region));
+    // Block B's largest parts: the unit images, their schedule entries, the persons and the
+    // type tables; the other records fit in the slack.
+    reserveFresh(b.block, size_t(world.units.count) * (kUnitImageSize + sizeof(UnitScheduleEntry)) +
+                              size_t(std::max(world.personCount, 0)) * sizeof(PersonRecord) +
+                              world.unitTypes.size() * sizeof(UnitType) +
+                              world.technologies.size() * sizeof(Technology) +
+                              world.terrainTypes.size() * sizeof(TerrainType) + (size_t(2) << 20));
+    reserveFresh(b.pool, size_t(world.units.count) * 32 + (size_t(1) << 20));
     blockA.resize(kWorldMarketSize + size_t(highest + 1) * sizeof(Region), 0);
     if (const uint8_t* market = world.worldMarket())
         std::memcpy(blockA.data(), market, kWorldMarketSize);
@@ -1429,6 +1452,7 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     b.pool.resize(poolSize, 0);
     std::vector<uint8_t>& work = buffers.work;
     work.resize(LZO1X_1_MEM_COMPRESS);
+    reserveFresh(out, compressBound(blockA.size()) + compressBound(b.block.size()) + compressBound(b.pool.size()));
     if (!compress(blockA, out, work))
         return E_FAIL;
     const size_t lengthA = out.size() - kGamePartHeaderSize;
