@@ -59,10 +59,10 @@ void electionHeld(World& world, Region& region, int winner)
     if (winner == region.rulingParty) {
         const float share = region.partySupport[std::min<int>(region.rulingParty, 3)];
         newsToRegion(world, region, share <= 0.4f ? 330 : 331);
-        broadcast(world, region, {0, 338, 338, 338});
+        broadcast(world, region, {0, 338, 338, 338}, region.index);
         return;
     }
-    broadcastToAll(world, region, 332);
+    broadcastToAll(world, region, 332, region.index);
     if (region.status != kRegionHuman)
         return;
     const float w = std::max(1.0f - region.popularity, 0.0f) * 0.2f;
@@ -74,7 +74,7 @@ void electionHeld(World& world, Region& region, int winner)
         return;
     }
     // A network game goes on: the region's government can no longer be voted out.
-    broadcastToAll(world, region, 484);
+    broadcastToAll(world, region, 484, region.index);
     newsToRegion(world, region, 485);
     region.govtype = kGovTypeAfterLostElection;
 }

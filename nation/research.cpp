@@ -202,7 +202,7 @@ void programmeBuild(World& world, Region& region)
             ++runTally().satellitesLaunched;
             post(world, region, kNewsProgrammeBuilt, uint32_t(i));
             broadcast(world, region,
-                      {kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad});
+                      {kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad, kNewsProgrammeAbroad}, region.index);
         } else {
             post(world, region, kNewsProgrammeUnpaid, uint32_t(i));
         }

@@ -2,6 +2,9 @@
 // the dates, the condition mask and refused names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,10 +19,12 @@
 #include "world/scenario.h"
 #include "world/world.h"
 #include "nation/news.h"
+#include "nation/news_text.h"
 #include "world/people.h"
 #include "world/region.h"
 #include "platform/files.h"
 #include "world/game_options.h"
+#include "world/localized_texts.h"
 #include "tests/test_dates.h"
 
 namespace {
@@ -196,11 +201,105 @@ TEST(BundledScenario, RegionsRelationsAndRulesLoad)
     ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
     ASSERT_NE(newsTemplate(3), nullptr);
     EXPECT_EQ(newsTemplate(3)->cabinetPost, 2);
-    EXPECT_EQ(newsTemplate(3)->importance, 1);
-    EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ministry report");
+    EXPECT_EQ(newsTemplate(3)->importance, 30);
+    EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ally attacked");
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
     EXPECT_STREQ(recordText(world->technologies[1].name), "Crop Rotation");
     EXPECT_FLOAT_EQ(world->technologies[1].cost, 1.5f);
+    clearNewsTemplates();
+    releaseScenarioTables();
+    resetGameSetup(world->setup, options, false);
+    gLoaderTargets = LoaderTargets{};
+}
+
+// The bundled mail and news: every template the game posts reads as what it reports, its
+// numbers turned into the names of regions, technologies, designs, products and places.
+TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    GameOptions options{};
+    options.setDefaults();
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
+    ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
+    world->rebuildRegionIndex();
+    const Region* first = world->findRegionById(1);
+    const Region* second = world->findRegionById(2);
+    ASSERT_TRUE(first && second && world->region(first->index) == first);
+    const std::string a = first->displayName(), b = second->displayName();
+    const uint32_t ra = uint32_t(first->index), rb = uint32_t(second->index);
+
+    // The product names come with the language's word lists.
+    const TextHandle savedArms = gLocalizedTexts.products[9];
+    gLocalizedTexts.products[9] = newRecordText("Arms");
+
+    auto compose = [&](int id, std::array<uint32_t, 4> args, bool statusLine) {
+        CNewsList item;
+        item.templateId = id;
+        item.holder = uint8_t(ra);
+        item.flags = statusLine ? kNewsItemStatusOnly : 0;
+        std::copy(args.begin(), args.end(), std::begin(item.args));
+        CNewsList::composeText(*world, item);
+        return item.body ? *item.body : std::string();
+    };
+
+    // Every template the simulation, the computer players and the commands post.
+    const int posted[] = {3,   4,   6,   9,   10,  35,  50,  55,  56,  59,  81,  86,  89,  90,  91,  94,  95,
+                          103, 104, 105, 110, 111, 112, 135, 138, 142, 148, 149, 155, 158, 165, 166, 169, 210,
+                          212, 218, 246, 248, 252, 261, 268, 270, 272, 276, 279, 281, 284, 285, 286, 287, 288,
+                          289, 291, 292, 293, 295, 296, 300, 301, 323, 327, 328, 330, 331, 332, 334, 335, 338,
+                          339, 340, 358, 381, 387, 400, 401, 402, 403, 404, 405, 455, 484, 485, 981, 990, 991,
+                          996, 997};
+    for (const int id : posted) {
+        const NewsTemplate* t = newsTemplate(id);
+        ASSERT_NE(t, nullptr) << id;
+        const std::string subject = recordText(t->subject) ? recordText(t->subject) : "";
+        EXPECT_NE(subject, "Ministry report") << id;
+        EXPECT_FALSE(subject.empty() || std::isdigit(static_cast<unsigned char>(subject[0]))) << id << ": " << subject;
+        for (const bool line : {false, true}) {
+            const std::string text = compose(id, {ra, rb, 1, 1}, line);
+            EXPECT_FALSE(text.empty()) << id;
+            EXPECT_EQ(text.find("%s"), std::string::npos) << id << ": " << text;
+            EXPECT_EQ(text.find("%."), std::string::npos) << id << ": " << text;
+            EXPECT_EQ(text.find("ministries"), std::string::npos) << id << ": " << text;
+        }
+    }
+
+    // The arguments as the posters pass them, and what the player reads.
+    const struct {
+        int id;
+        std::array<uint32_t, 4> args;
+        bool statusLine;
+        std::string expected;
+    } cases[] = {
+        {381, {ra, rb, 0, 0}, false, a + " has declared war on " + b + "."},
+        {56, {1, 2, 4, 0}, false, "Our scientists have completed the research of Crop Rotation. Projects still under way: 2, in 4 places."},
+        {135, {1, 0, 0, 0}, true, "Crop Rotation at our disposal"},
+        {112, {9, 120, 9, 40}, true, "Our stocks of Arms ran out"},
+        {111, {9, 0, 0, 0}, false, "A realm cannot meet the demand for Arms."},
+        {149, {ra, 3, rb, 0}, false, a + " has ended a treaty with " + b + "."},
+        {455, {12u | (34u << 16), 0, 0, 0}, false, "Our city at X:012 Y:034 has been laid waste."},
+        {270, {30, 0, 0, 0}, true, "30 days to the election"},
+        {332, {ra, 0, 0, 0}, false, "The ruling party of " + a + " has lost the general election."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compose(c.id, c.args, c.statusLine), c.expected) << c.id;
+
+    // A computer player's offer: its own heading, the offer's report after the text, and the
+    // three answers it offers.
+    const NewsTemplate* offer = newsTemplate(400);
+    EXPECT_STREQ(recordText(offer->subject), "Diplomatic offer");
+    EXPECT_EQ(offer->formatKind, 20);
+    EXPECT_STREQ(recordText(offer->further[1]), "Accept the offer");
+
+    // The reports that come every day reach the player at most once a day or once a week.
+    for (const int id : {10, 86, 110, 111, 112, 155, 270, 292, 295, 340, 387})
+        EXPECT_TRUE(newsTemplate(id)->frequencyRule == 2 || newsTemplate(id)->frequencyRule == 10) << id;
+    freeRecordText(gLocalizedTexts.products[9]);
+    gLocalizedTexts.products[9] = savedArms;
     clearNewsTemplates();
     releaseScenarioTables();
     resetGameSetup(world->setup, options, false);
