@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -515,6 +516,36 @@ void productMarks(HookCall& c)
         c.shown = (c.region->products[c.N].flags & (c.widget.obData == 1938 ? 0x2u : 0x1u)) != 0;
 }
 
+// Column k of a product record (its k-th 32-bit figure), or 0 for none or the flag word.
+float productColumn(const ProductRecord& record, int k)
+{
+    constexpr int kColumns = int(offsetof(ProductRecord, reserved) / sizeof(float));
+    constexpr int kFlagsColumn = int(offsetof(ProductRecord, flags) / sizeof(float));
+    if (k < 0 || k >= kColumns || k == kFlagsColumn)
+        return 0.0f;
+    float value = 0.0f;
+    std::memcpy(&value, reinterpret_cast<const char*>(&record) + size_t(k) * sizeof(float), sizeof value);
+    return value;
+}
+
+// 1868: column (the selected list value) of product N; 1870: column N of the product the
+// selected list value names, lit while that product is traded. Both as a year's worth of a
+// day's figure, by the money option's period.
+void productColumnFigure(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int chosen = screenState().selection.selectedListValue;
+    const bool byColumn = c.widget.obData == 1868;
+    const int product = productIndex(byColumn ? c.N : chosen);
+    if (product < 0)
+        return;
+    const ProductRecord& record = c.region->products[product];
+    c.number = perPeriod(productColumn(record, byColumn ? chosen : c.N) * 365.0f);
+    if (!byColumn)
+        c.on = (record.flags & 0x2) != 0;
+}
+
 // The resource strip: the widest of its five panels that the window holds.
 void resourceStrip(HookCall& c)
 {
@@ -597,6 +628,8 @@ void countRowChosen(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr || productIndex(c.list->selected->obUdef) < 0)
         return;
+    // The row's product is the selected list value the product figures read.
+    screenState().selection.selectedListValue = c.list->selected->obUdef;
     if (c.list->selected->obUdef != listFilterState().chosenProduct) {
         listFilterState().chosenProduct = c.list->selected->obUdef;
         c.S = c.list->selected->obUdef;
@@ -772,6 +805,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 157, resourceStrip);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
+    addScreenHooks(HookKind::Content, {1868, 1870}, productColumnFigure);
     addScreenHook(HookKind::Content, 903, programmeShare);
     addScreenHook(HookKind::State, 940, noLoanChosen);
     addScreenHook(HookKind::State, 873, countListOpened);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -618,4 +619,23 @@ TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
     panel.refreshContent();
     EXPECT_TRUE(stop->hidden());
     EXPECT_FALSE(screenState().measuring);
+}
+
+// A product figure by column: the makers page's chosen product (the selected list value) gives
+// column N as a year of today's rate, lit while the product is traded; the flag word is no figure.
+TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
+{
+    Region& r = local();
+    r.products[3].industrialUsePerDay = 2.0f;
+    r.products[3].flags = 0x2;
+    screenState().selection.selectedListValue = 3;
+    const int usedColumn = int(offsetof(ProductRecord, industrialUsePerDay) / sizeof(float));
+    const int flagColumn = int(offsetof(ProductRecord, flags) / sizeof(float));
+    auto* used = add<Cobstring>(1870, 0, usedColumn);
+    auto* flags = add<Cobstring>(1870, 0, flagColumn);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(used), "730");
+    EXPECT_TRUE(isOn(used));
+    EXPECT_STREQ(textOf(flags), "0");
+    screenState().selection.selectedListValue = 0;
 }
