@@ -152,9 +152,12 @@ void mailList(HookCall& c)
         std::string text = item.subject ? *item.subject : std::string("--");
         if (const NewsTemplate* t = templateOf(&item); !item.subject && t != nullptr && recordText(t->subject))
             text = recordText(t->subject);
-        if (sender != nullptr && item.sender != 0)
+        // Mail from another region is headed by its name; our own ministries' reports are not.
+        if (sender != nullptr && item.sender != 0 && item.sender != int(world.state.localRegion))
             text = std::string(sender->displayName()) + ": " + text;
-        list.addTextRowCopy(text.c_str(), int32_t(i + 1), int32_t(i + 1), false);
+        // Rows start at the left edge, whether their text fits the list's width or is cut.
+        if (Cobjects* row = list.addTextRowCopy(text.c_str(), int32_t(i + 1), int32_t(i + 1), false))
+            static_cast<Cobstring*>(row)->u.text.teJust = 0;
         if (items[i] == chosen)
             chosenRow = int32_t(i + 1);
     }
