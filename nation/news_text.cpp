@@ -15,6 +15,7 @@
 #include "world/loans.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "nation/treaty_kinds.h"
 #include "world/region.h"
 #include "nation/world_ranking.h"
 #include "world/game_options.h"
@@ -159,9 +160,17 @@ const char* regionName(World& world, int index)
     return region ? region->displayName() : "";
 }
 
-// The texts of a regional treaty kind come with the treaty tables; until then no kind
-// has a name and the report lists none.
-const char* regionalTreatyName(int /*kind*/) { return ""; }
+// A treaty kind's name from the treaty tables; "" for a kind without one.
+const char* kindName(const TextHandle& name)
+{
+    const char* text = recordText(name);
+    return text ? text : "";
+}
+
+const char* regionalTreatyName(uint32_t kind)
+{
+    return kind < uint32_t(kTreatyKinds) ? kindName(gRegionalTreatyKinds[kind].name) : "";
+}
 
 } // namespace
 
@@ -191,6 +200,9 @@ void newsArgumentText(World& world, uint8_t kind, uint32_t a, char (&text)[kNews
     }
     case 14:
     case 28: copyCut(text, unitTypeName(world, a)); return;
+    case 15: copyCut(text, regionalTreatyName(a)); return;
+    case 16: copyCut(text, a < uint32_t(kTreatyKinds) ? kindName(gWorldTreatyKinds[a].name) : ""); return;
+    case 17: copyCut(text, a < uint32_t(kTreatyKinds) ? kindName(gWorldVoteKinds[a].name) : ""); return;
     case 20: {
         GameDate date{};
         makeDate(date, a);
@@ -339,7 +351,7 @@ size_t formatNewsReportDetail(World& world, const DipOfferHalf& half, char* buff
     ReportWriter out(buffer, limit);
     for (int kind = 1; kind < 128 && out.room(); ++kind) {
         const uint8_t value = half.treaties[kind];
-        const char* name = regionalTreatyName(kind);
+        const char* name = regionalTreatyName(uint32_t(kind));
         if (value == 0 || !*name)
             continue;
         out.addFormatted("%s%s\n", {value >= 128 ? "End " : "", name});

@@ -13,6 +13,7 @@
 #include "nation/news.h"
 #include "nation/news_text.h"
 #include "nation/offers.h"
+#include "nation/treaty_kinds.h"
 #include "world/region.h"
 #include "nation/world_ranking.h"
 
@@ -196,6 +197,22 @@ TEST_F(NewsTextTest, OfferReportStopsBeforeItsLimit)
     EXPECT_NE(all.find("Land 4 gives in return:\nTechnology: Technology number 5\n"), std::string::npos);
     EXPECT_EQ(all.find("number 6"), std::string::npos);
     EXPECT_NE(all.find("Expires "), std::string::npos);
+
+    // Treaties are listed by the names of their kinds, one to be ended with its mark.
+    gRegionalTreatyKinds[4].name = newRecordText("Trade Agreement");
+    gRegionalTreatyKinds[1].name = newRecordText("Alliance");
+    DipOffer treaty;
+    treaty.fromRegion = 3;
+    treaty.toRegion = 4;
+    treaty.offered.treaties[4] = 1;
+    treaty.requested.treaties[1] = 129;
+    const std::string treaties(room, formatNewsReport(*world, treaty, room, sizeof room));
+    EXPECT_NE(treaties.find("Land 3 offers:\nTrade Agreement\n"), std::string::npos) << treaties;
+    EXPECT_NE(treaties.find("End Alliance\n"), std::string::npos) << treaties;
+    EXPECT_EQ(argText(15, 4), "Trade Agreement");
+    EXPECT_EQ(argText(15, 999), "");
+    freeRecordText(gRegionalTreatyKinds[4].name);
+    freeRecordText(gRegionalTreatyKinds[1].name);
     for (int i = 1; i < 300; ++i)
         freeRecordText(world->technologies[i].name);
 }

@@ -20,6 +20,7 @@
 #include "world/world.h"
 #include "nation/news.h"
 #include "nation/news_text.h"
+#include "nation/treaty_kinds.h"
 #include "world/people.h"
 #include "world/region.h"
 #include "platform/files.h"
@@ -225,6 +226,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
     ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
+    ASSERT_EQ(openDataFile(".CSV", "RTREATIES"), S_OK);
     world->rebuildRegionIndex();
     const Region* first = world->findRegionById(1);
     const Region* second = world->findRegionById(2);
@@ -280,7 +282,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         {135, {1, 0, 0, 0}, true, "Crop Rotation at our disposal"},
         {112, {9, 120, 9, 40}, true, "Our stocks of Arms ran out"},
         {111, {9, 0, 0, 0}, false, "A realm cannot meet the demand for Arms."},
-        {149, {ra, 3, rb, 0}, false, a + " has ended a treaty with " + b + "."},
+        {149, {ra, 3, rb, 0}, false, a + " has ended its Peace Treaty with " + b + "."},
         {455, {12u | (34u << 16), 0, 0, 0}, false, "Our city at X:012 Y:034 has been laid waste."},
         {270, {30, 0, 0, 0}, true, "30 days to the election"},
         {332, {ra, 0, 0, 0}, false, "The ruling party of " + a + " has lost the general election."},
@@ -300,6 +302,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         EXPECT_TRUE(newsTemplate(id)->frequencyRule == 2 || newsTemplate(id)->frequencyRule == 10) << id;
     freeRecordText(gLocalizedTexts.products[9]);
     gLocalizedTexts.products[9] = savedArms;
+    releaseTreatyKinds();
     clearNewsTemplates();
     releaseScenarioTables();
     resetGameSetup(world->setup, options, false);
