@@ -133,6 +133,8 @@ void lobbyTabs(HookCall& c)
         screenState().lobbyPage = 0;
     if (choiceValue(c.widget) != screenState().lobbyPage)
         c.widget.setIntValue(screenState().lobbyPage, false);
+    // The page's tab is lit from the first showing on, before any tab was clicked.
+    showChoice(c.widget, screenState().lobbyPage);
 }
 
 // Changed 1511: the page chosen.

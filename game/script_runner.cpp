@@ -408,7 +408,12 @@ bool runStep(const ScriptStep& s, std::string& error)
         r.waiting = true;
         r.started = now;
         r.framesLeft = s.verb == "frames" ? std::stoi(s.args[0]) : 0;
-        r.untilDay = s.verb == "days" ? theWorld().state.currentDay + uint32_t(std::stoi(s.args[0])) : 0;
+        r.untilDay = 0;
+        if (s.verb == "days") {
+            World& world = theWorld();
+            const plat::Lock hold(world.worldLock);
+            r.untilDay = world.state.currentDay + uint32_t(std::stoi(s.args[0]));
+        }
     }
     const uint32_t waited = now - r.started;
     if (s.verb == "wait-screen") {
@@ -427,12 +432,20 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "frames")
         return r.framesLeft-- <= 0;
     if (s.verb == "days") {
-        if (theWorld().state.currentDay >= r.untilDay)
+        // The simulation thread writes the day and the speed: both are read under its lock.
+        uint32_t day = 0, speed = 0;
+        {
+            World& world = theWorld();
+            const plat::Lock hold(world.worldLock);
+            day = world.state.currentDay;
+            speed = speedWord(world.state);
+        }
+        if (day >= r.untilDay)
             return true;
         // A game a popup keeps paused passes no day: said at once (once a speed set by the
         // step before has had time to arrive), naming the popup. A game paused otherwise (by
         // the host of a network game, say) is waited for.
-        if (speedWord(theWorld().state) == 0 && waited >= kPausedGraceMs) {
+        if (speed == 0 && waited >= kPausedGraceMs) {
             if (const std::string open = popupsOpen(); !open.empty()) {
                 error = "the game is paused, no day can pass" + open;
                 return false;
@@ -539,22 +552,29 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "click-unit") {
         // The first time: the first land unit of the player's region, remembered with its hex;
         // later: that unit again, wherever it stands now.
-        CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : firstOwnLandUnit();
-        if (u == nullptr) {
-            error = "the local region has no unit on land";
-            return false;
+        // The unit is read under the world lock: the simulation thread moves it.
+        uint32_t id = 0, position = 0;
+        {
+            const plat::Lock hold(theWorld().worldLock);
+            CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : firstOwnLandUnit();
+            if (u == nullptr) {
+                error = "the local region has no unit on land";
+                return false;
+            }
+            if (r.unit == 0) {
+                r.unit = u->handle;
+                r.unitHex = u->position;
+            }
+            id = u->id;
+            position = u->position;
         }
-        if (r.unit == 0) {
-            r.unit = u->handle;
-            r.unitHex = u->position;
-        }
-        theMapView().centreOnHex(u->position);
+        theMapView().centreOnHex(position);
         int32_t x = 0, y = 0;
-        if (!hexPoint(packedHexX(u->position), packedHexY(u->position), x, y)) {
+        if (!hexPoint(packedHexX(position), packedHexY(position), x, y)) {
             error = "the unit's hex is not on the map area";
             return false;
         }
-        std::printf("unit %u at %d,%d\n", u->id, int(packedHexX(u->position)), int(packedHexY(u->position)));
+        std::printf("unit %u at %d,%d\n", id, int(packedHexX(position)), int(packedHexY(position)));
         std::fflush(stdout);
         clickAt(x, y, "click");
         return true;
@@ -574,18 +594,24 @@ bool runStep(const ScriptStep& s, std::string& error)
         return true;
     }
     if (s.verb == "expect-unit") {
-        const CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : nullptr;
-        if (u == nullptr) {
-            error = "no unit was clicked (click-unit)";
-            return false;
+        uint32_t id = 0, position = 0;
+        {
+            const plat::Lock hold(theWorld().worldLock);
+            const CUnitList* u = r.unit != 0 ? theWorld().unitFromHandle(r.unit) : nullptr;
+            if (u == nullptr) {
+                error = "no unit was clicked (click-unit)";
+                return false;
+            }
+            id = u->id;
+            position = u->position;
         }
         const uint32_t want = offsetHex(r.unitHex, s.args[0], s.args[1]);
-        std::printf("unit %u at %d,%d\n", u->id, int(packedHexX(u->position)), int(packedHexY(u->position)));
+        std::printf("unit %u at %d,%d\n", id, int(packedHexX(position)), int(packedHexY(position)));
         std::fflush(stdout);
-        if (u->position == want)
+        if (position == want)
             return true;
-        error = "the unit stands at " + std::to_string(packedHexX(u->position)) + "," +
-                std::to_string(packedHexY(u->position)) + ", not " + std::to_string(packedHexX(want)) + "," +
+        error = "the unit stands at " + std::to_string(packedHexX(position)) + "," +
+                std::to_string(packedHexY(position)) + ", not " + std::to_string(packedHexX(want)) + "," +
                 std::to_string(packedHexY(want));
         return false;
     }

@@ -102,9 +102,15 @@ const World::HexOwners& hexOwners(World& world, const Hex& hex)
 void setUnitOwner(World& world, CUnitList& unit, int owner)
 {
     const uint8_t old = unit.owner;
-    unit.owner = uint8_t(owner);
-    if (old != unit.owner)
-        world.unitsByOwner.valid = false;
+    {
+        // The computer players rebuild the owner index under the unit-list lock on their own
+        // threads: the new owner and the stale mark go in together, so a rebuild that read the
+        // old owner is never left marked current.
+        plat::Lock lock(world.unitLock);
+        unit.owner = uint8_t(owner);
+        if (old != unit.owner)
+            world.unitsByOwner.valid = false;
+    }
     if (!unit.inHexList || old == unit.owner || !world.hexOccupancy.valid)
         return;
     plat::Lock lock(world.hexUnitLock);

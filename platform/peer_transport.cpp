@@ -166,6 +166,16 @@ struct PeerTransport::Impl {
         thread = std::thread([this] { run(); });
     }
 
+    // Stops the service thread (a host search runs it before there is a host) while the host
+    // is made, so that it never reads the host half made; says whether it ran.
+    bool pause()
+    {
+        if (!thread.joinable()) return false;
+        stop = true;
+        thread.join();
+        return true;
+    }
+
     void run()
     {
         current = this;
@@ -564,8 +574,12 @@ HRESULT PeerTransport::host(uint16_t port, const std::string& sessionName, const
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port == 0 ? kDefaultSessionPort : port;
+    const bool searching = impl_->pause();
     impl_->host = enet_host_create(&address, kTransportPlaces, 2, 0, 0);
-    if (impl_->host == nullptr) return E_FAIL;
+    if (impl_->host == nullptr) {
+        if (searching) impl_->start();
+        return E_FAIL;
+    }
     impl_->host->intercept = &Impl::intercept;
     boundPort_ = address.port;
     impl_->password = password;
@@ -593,8 +607,12 @@ HRESULT PeerTransport::connect(const std::string& address, uint16_t port, const 
     ENetAddress target{};
     if (enet_address_set_host(&target, address.c_str()) != 0) return E_FAIL;
     target.port = port == 0 ? kDefaultSessionPort : port;
+    const bool searching = impl_->pause();
     impl_->host = enet_host_create(nullptr, 1, 2, 0, 0);
-    if (impl_->host == nullptr) return E_FAIL;
+    if (impl_->host == nullptr) {
+        if (searching) impl_->start();
+        return E_FAIL;
+    }
     impl_->localName = playerDisplayName(playerName);
     impl_->password = password.substr(0, kMaxPassword);
     {
@@ -606,6 +624,7 @@ HRESULT PeerTransport::connect(const std::string& address, uint16_t port, const 
     if (impl_->server == nullptr) {
         enet_host_destroy(impl_->host);
         impl_->host = nullptr;
+        if (searching) impl_->start();
         return E_FAIL;
     }
     enet_peer_timeout(impl_->server, 0, 2000, std::max<uint32_t>(timeoutMs, 2000));

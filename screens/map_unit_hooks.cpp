@@ -834,6 +834,15 @@ void classModeSwitch(HookCall& c)
 }
 void classModeChosen(HookCall& c) { classMode() = choiceValue(c.widget); }
 void platformModeChosen(HookCall& c) { hexPanelState().platformMode = choiceValue(c.widget); }
+// 1754: the launch platform the design lists follow, by name (shown while one of the five is
+// chosen).
+void platformName(HookCall& c)
+{
+    const int32_t mode = hexPanelState().platformMode;
+    c.shown = mode >= 0 && mode < 5;
+    if (c.shown)
+        c.setText(LOCALIZED(milplatformtype, mode));
+}
 
 void religionTip(HookCall& c) { setTooltip(&c.widget, 0, LOCALIZED(religions, std::clamp(c.N, 0, 11))); }
 void religionShare(HookCall& c)
@@ -943,6 +952,7 @@ void registerMapUnitHooks()
     addScreenHooks(HookKind::Content, {607, 608}, classModeSwitch);
     addScreenHook(HookKind::Changed, 607, classModeChosen);
     addScreenHook(HookKind::Changed, 608, platformModeChosen);
+    addScreenHook(HookKind::Content, 1754, platformName);
     addScreenHook(HookKind::Content, 611, hexFacilityFigure);
     addScreenHook(HookKind::Content, 612, pickedUnitFigure);
     addScreenHook(HookKind::Content, 620, disabledWithoutRow);

@@ -11,10 +11,12 @@
 #include "core/record_text.h"
 #include "core/text_format.h"
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "nation/research_queue.h"
+#include "military/unit_types.h"
 #include "nation/technology_tree.h"
 #include "platform/threads.h"
 #include "screens/economy_common.h"
@@ -58,6 +60,34 @@ const Technology* technologyAt(const World& world, int t)
 
 // A project that still counts: neither done nor cancelled in its immediate flag word.
 bool openProject(const CResearchList* p) { return p != nullptr && !(p->flags[0] & kProjectFinished); }
+
+} // namespace
+
+ResearchSubject researchSubject(World& world, int32_t n);
+
+namespace {
+
+// 1908: a research project for a unit design: shown when the subject is one; a press puts the
+// project's id into context slot 8 and opens the design's details.
+void designProjectShown(HookCall& c)
+{
+    const ResearchSubject s = researchSubject(theWorld(), c.N);
+    c.shown = s.project != nullptr && s.kind == kResearchDesign;
+}
+
+void designProjectOpened(HookCall& c)
+{
+    World& world = theWorld();
+    const ResearchSubject s = researchSubject(world, c.S);
+    if (c.S == 0 || s.project == nullptr || s.kind != kResearchDesign)
+        return;
+    const UnitType* type = unitTypeById(world, s.item);
+    if (type == nullptr)
+        return;
+    screenState().slots[8].subject = c.S;
+    screenState().selection.pickedUnitType = type;
+    openScreenPopup("POP_UNIT", 0);
+}
 
 } // namespace
 
@@ -659,6 +689,8 @@ void registerResearchHooks()
     addScreenHooks(HookKind::Content, {1658, 1731}, technologyAvailability);
     addScreenHook(HookKind::Content, 1661, notAvailable);
     addScreenHooks(HookKind::Content, {613, 813}, researchQueue);
+    addScreenHook(HookKind::Content, 1908, designProjectShown);
+    addScreenHook(HookKind::Activate, 1908, designProjectOpened);
     addScreenHook(HookKind::Content, 650, shownInModeTwo);
     addScreenHook(HookKind::Content, 651, shownPastModeZero);
     addScreenHook(HookKind::Content, 626, shownWithTechnology);

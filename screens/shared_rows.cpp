@@ -8,6 +8,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_types.h"
+#include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
@@ -91,6 +92,17 @@ void quickMenu(HookCall& c)
         showScreen(name, 0, &c.widget);
 }
 
+// 1935: the host of the panel and the map's frame (the map box's widget) drawn clear, without
+// fill or edge, so that nothing the screens paint lies over the map around the panel.
+void clearMapFrame(HookCall& c)
+{
+    constexpr int32_t kClearStyle = 6;
+    if (c.panel.root != nullptr && c.panel.root->parent != nullptr)
+        c.panel.root->parent->obStyle = kClearStyle;
+    if (Cobjects* frame = mapBoxPanel().root)
+        frame->obStyle = kClearStyle;
+}
+
 // 1506: the pending message with more to show. The screens queue no such messages: the
 // widget stays hidden.
 void pendingMessageShown(HookCall& c) { c.shown = false; }
@@ -106,7 +118,7 @@ void speedPanelListMode(HookCall&) { screenState().speedPanelFlags |= kListModeB
 
 // 515, 991, 1580: the slot's subject is the widget's number.
 void subjectIsNumber(HookCall& c) { c.S = choiceValue(c.widget); }
-// 1691, 1692, 1693: the slot's subject is the picked row's value.
+// 1691, 1692, 1693, 1778, 1779: the slot's subject is the picked row's value.
 void subjectIsRow(HookCall& c) { c.S = c.list != nullptr ? c.list->getValue() : 0; }
 
 // 681: the sub-department tab remembered for department obUdef; the selection starts afresh.
@@ -173,11 +185,12 @@ void registerSharedRows()
     addScreenHook(HookKind::Content, 1508, governmentName);
     addScreenHook(HookKind::Content, 1891, quickMenu);
     addScreenHook(HookKind::Content, 1506, pendingMessageShown);
+    addScreenHook(HookKind::Content, 1935, clearMapFrame);
 
     addScreenHook(HookKind::State, 1116, layoutAgain);
 
     addScreenHooks(HookKind::Changed, {515, 991, 1580}, subjectIsNumber);
-    addScreenHooks(HookKind::Changed, {1691, 1692, 1693}, subjectIsRow);
+    addScreenHooks(HookKind::Changed, {1691, 1692, 1693, 1778, 1779}, subjectIsRow);
     addScreenHook(HookKind::Changed, 681, subDepartmentChosen);
     addScreenHook(HookKind::Activate, 1504, governmentPressed);
     addScreenHook(HookKind::Changed, 1504, governmentChanged);

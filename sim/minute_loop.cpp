@@ -475,6 +475,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             runAiRound(world);
 
         if (state.gameState == 1) {
+            // The screens show the countdown and the running flag: written under the world lock.
+            plat::Lock turnLock(world.worldLock);
             state.turnCountdown -= 1;
             if (state.turnCountdown == 0) {
                 state.savedSpeedLevel = uint8_t(speedLevelFor(state, ctx.options));

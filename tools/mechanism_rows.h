@@ -187,7 +187,9 @@ inline void addMechanismUnitRows(std::vector<UnitSection>& sections)
 }
 
 // ORDERS rows of the order kinds a click on enemy units gives: 9 attacks the one enemy unit
-// on the hex and follows it, 11 attacks the units at war on the hex (with its facility).
+// on the hex and follows it, 11 attacks the units at war on the hex (with its facility); and
+// of the kinds the computer players' answers give: 34 (a carrier puts its cargo ashore) and
+// 41 (a garrison, or a large army's units, sent to a hex of any owner).
 inline std::string mechanismOrderRows()
 {
     return "// Kinds 9 and 11, given by a click on enemy units: 9 attacks the one enemy unit on the hex\r\n"
@@ -196,6 +198,14 @@ inline std::string mechanismOrderRows()
            "&&ORDERS\t0, \r\n"
            "9, \"Attack unit\", 0x0, 1, 1, 1, 1, 0x80000000, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0x30100, 0x0, 3, 3, \r\n"
            "11, \"Attack units\", 0x0, 1, 1, 1, 1, 0x80000000, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0x10100, 0x0, 3, 3, \r\n"
+           "&&END\t0, \r\n"
+           "// Kinds the computer players give: 34 sends a loaded carrier to a hex to put its units\r\n"
+           "// ashore there (0x04000000: the carried units leave at the order's second hex, the hex given);\r\n"
+           "// 41 sends a unit to a hex of any owner, at war or not (a base's garrison, or a large\r\n"
+           "// army's share of an attack); it ends there, the unit free for the next order.\r\n"
+           "&&ORDERS\t0, \r\n"
+           "34, \"Land troops\", 0x0, 1, 1, 1, 1, 0x0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x4040000, 0x0, 1, 1, \r\n"
+           "41, \"Advance\", 0x0, 1, 1, 1, 1, 0x0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x40000, 0x0, 1, 1, \r\n"
            "&&END\t0, \r\n";
 }
 

@@ -1,17 +1,22 @@
 // The screens' hook frames on widgets built in code: the context slot and the selectors a
 // content handler sees, the number formats of the written value, the state bits written back,
-// the activate frame's screen list and refresh, a tab strip that runs its action once, and the
-// questions the screen checker asks of the tables.
+// the activate frame's screen list and refresh, a tab strip that runs its action once, the
+// rows of a design's research project and of the chosen launch platform, and the questions the
+// screen checker asks of the tables.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
+#include "nation/research_queue.h"
+#include "nation/technology_tree.h"
 #include "screens/game_app.h"
+#include "screens/hex_panel_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
@@ -240,6 +245,58 @@ TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
     // Out of range falls back to land.
     selectDepartment(12);
     EXPECT_EQ(screenState().department, 0);
+}
+
+// 1908 is shown for a research project on a unit design only, and opens that design's details;
+// 1754 names the launch platform the design lists follow.
+TEST_F(ScreenHooks, DesignProjectAndLaunchPlatformRows)
+{
+    World& w = theWorld();
+    constexpr int kDesign = 7;
+    constexpr uint32_t kDesignProject = 0x02000001u, kTechnologyProject = 0x02000002u;
+    w.unitTypes.resize(16);
+    w.unitTypes[kDesign].name = newRecordText("Field Gun");
+    createResearchProject(w, *w.region(2), kDesignProject, kResearchDesign, kDesign, 0);
+    createResearchProject(w, *w.region(2), kTechnologyProject, kResearchTechnology, 3, 0);
+    auto* design = add<Cobstring>(1908, 1908);
+    design->obFlags |= wflag::kClickable;
+    design->obUdefxc[1] = 1;   // the number is context slot 23's subject
+    design->obUdefxc[3] = 23;
+    auto* platform = add<Cobstring>(1754);
+
+    struct Case {
+        uint32_t subject;
+        bool shown;
+    };
+    for (const Case& k : {Case{kDesignProject, true}, Case{kTechnologyProject, false}, Case{0, false},
+                          Case{0x02000099u, false}}) {
+        screenState().slots[23].subject = int32_t(k.subject);
+        panel.refreshContent();
+        EXPECT_EQ(!design->hidden(), k.shown) << std::hex << k.subject;
+    }
+
+    closeAllPopups();
+    screenState().slots[23].subject = int32_t(kDesignProject);
+    panel.activateWidget(design);
+    EXPECT_EQ(screenState().slots[8].subject, int32_t(kDesignProject));
+    EXPECT_EQ(screenState().selection.pickedUnitType, &w.unitTypes[kDesign]);
+    ASSERT_EQ(openPopups().size(), 1u);
+    EXPECT_EQ(openPopups()[0], "POP_UNIT");
+    closeAllPopups();
+
+    hexPanelState().platformMode = 3;
+    panel.refreshContent();
+    EXPECT_FALSE(platform->hidden());
+    EXPECT_STREQ(textOf(platform), LOCALIZED(milplatformtype, 3));
+    hexPanelState().platformMode = 7;
+    panel.refreshContent();
+    EXPECT_TRUE(platform->hidden());
+    hexPanelState().platformMode = 0;
+
+    removeResearchEntries(w, 2, kResearchDesign, kDesign);
+    removeResearchEntries(w, 2, kResearchTechnology, 3);
+    freeRecordText(w.unitTypes[kDesign].name);
+    w.unitTypes.clear();
 }
 
 TEST_F(ScreenHooks, TheCheckerSeesEveryRowAndTheScreensOpenedByName)

@@ -479,10 +479,16 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
         for (int category : {0, 1, 2, 3})
             EXPECT_GT(world.activeSchedules.arrays[i][category].count(), 1u) << category;
     }
-    // The move order (the one computer players give) has a destination, and only destination
-    // bits that arrival clears: a unit that got there is free for its next order.
-    EXPECT_NE(gOrderTypes[1].flags & 0x00FF0000u, 0u);
-    EXPECT_EQ(gOrderTypes[1].flags & 0x00FF0000u & ~0x00840000u, 0u);
+    // The orders computer players give (a move, a large army's or a garrison's advance, a
+    // carrier landing its troops) have a destination, and only destination bits that arrival
+    // clears: a unit that got there is free for its next order. The landing also puts the
+    // carried units ashore at the hex.
+    for (int kind : {1, 34, 41}) {
+        SCOPED_TRACE(kind);
+        EXPECT_NE(gOrderTypes[kind].flags & 0x00FF0000u, 0u);
+        EXPECT_EQ(gOrderTypes[kind].flags & 0x00FF0000u & ~0x00840000u, 0u);
+    }
+    EXPECT_TRUE(gOrderTypes[34].flags & 0x04000000u);
     // A land unit ordered to move three hexes away gets a route and a first step.
     CUnitList* rifles = nullptr;
     for (CLListItem* item = world.units.first; item && !rifles; item = item->next) {
