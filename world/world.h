@@ -378,26 +378,31 @@ public:
         bool valid = false;
     } hexOccupancy;
     // A packed copy of every hex's supply level for the minute's hex pass, which reads the
-    // levels of the six hexes around each hex it visits: one byte a hex instead of a 24-byte
-    // hex spread over the whole map. The pass takes it at the start of every game day and
-    // whenever it is marked stale; code that changes supply levels while the minutes run
-    // marks it (supplyLevelsChanged), and the pass writes both. Beside the levels it keeps
-    // every hex's owner, so that the pass passes over unowned hexes (most of a map) without
+    // levels of the six hexes around each hex it visits: a few bytes a hex instead of a
+    // 24-byte hex spread over the whole map. The pass takes it at the start of every game day
+    // and whenever it is marked stale; code that changes supply levels while the minutes run
+    // marks it (supplyLevelsChanged), and the pass writes both. Beside the level each cell
+    // keeps the hex's owner, so that the pass passes over unowned hexes (most of a map) without
     // reaching their hexes; code that hands a hex over tells it (hexOwnerChanged). And what
     // the pass asks of a neighbour's terrain (water, water access: sim/minute_loop), which
-    // changes only with the map or in the map editor, which marks the copy stale.
+    // changes only with the map or in the map editor, which marks the copy stale. The three
+    // lie together, so that the row of a hex's neighbours is one cache line.
+    struct SupplyCell {
+        uint8_t level = 0;
+        uint8_t owner = 0;
+        uint8_t water = 0;
+        uint8_t spare = 0;
+    };
     struct HexSupplyCopy {
-        std::vector<uint8_t> levels;
-        std::vector<uint8_t> owners;
-        std::vector<uint8_t> water;
+        std::vector<SupplyCell> cells;
         bool valid = false;
     } hexSupplyCopy;
     void supplyLevelsChanged() { hexSupplyCopy.valid = false; }
     void hexOwnerChanged(const Hex& hex)
     {
         const size_t i = size_t(&hex - hexes.data());
-        if (hexSupplyCopy.valid && i < hexSupplyCopy.owners.size())
-            hexSupplyCopy.owners[i] = hex.owner;
+        if (hexSupplyCopy.valid && i < hexSupplyCopy.cells.size())
+            hexSupplyCopy.cells[i].owner = hex.owner;
     }
     // The unit list's units by owner, each in the list's order (by id), removed units
     // included as in the list (world/units_by_owner). Units only join the list during a
