@@ -32,8 +32,50 @@ constexpr uint32_t kTerrainRecordSize = 136;
 
 static_assert(kWorkMemorySize >= LZO1X_1_MEM_COMPRESS);
 
+// A kept buffer in a block of its own on large pages: a big world's first save fills
+// megabytes of it, and outside whole large pages each 4 KB's first touch is a fault. An
+// address-sanitizer build takes it from the heap, where overruns are seen.
+class KeptBuffer {
+public:
+    KeptBuffer() = default;
+    KeptBuffer(const KeptBuffer&) = delete;
+    KeptBuffer& operator=(const KeptBuffer&) = delete;
+    ~KeptBuffer() { reset(); }
+    uint8_t* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+    void reset()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        delete[] data_;
+#else
+        plat::releaseLargeBlock(data_, bytes_);
+#endif
+        data_ = nullptr;
+        bytes_ = 0;
+    }
+    // A fresh buffer of at least `size` bytes in place of this one; false when memory runs out.
+    bool make(size_t size)
+    {
+        reset();
+#if defined(__SANITIZE_ADDRESS__)
+        data_ = new (std::nothrow) uint8_t[size];
+        bytes_ = size;
+#else
+        bytes_ = plat::largePageRound(size);
+        data_ = static_cast<uint8_t*>(plat::mapLargeBlock(bytes_));
+#endif
+        if (!data_)
+            bytes_ = 0;
+        return data_ != nullptr;
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t bytes_ = 0;
+};
+
 struct BufferStore {
-    std::unique_ptr<uint8_t[]> work, file, copy;
+    KeptBuffer work, file, copy;
     SaveBuffers view;
     // The array a load decompresses into; the world's previous array takes its place.
     std::vector<Hex> loadHexes;
@@ -85,17 +127,14 @@ bool decompressBlock(const uint8_t* src, size_t srcLength, uint8_t* dst, size_t 
 
 // Replaces a kept buffer with one of `size` bytes when it is smaller; the old one is freed
 // first so that two large buffers are never held at once. False when memory runs out.
-bool growBuffer(std::unique_ptr<uint8_t[]>& owned, uint8_t*& view, size_t& viewSize, size_t size)
+bool growBuffer(KeptBuffer& owned, uint8_t*& view, size_t& viewSize, size_t size)
 {
     if (size <= viewSize)
         return true;
-    owned.reset();
     view = nullptr;
     viewSize = 0;
-    owned.reset(new (std::nothrow) uint8_t[size]);
-    if (!owned)
+    if (!owned.make(size))
         return false;
-    plat::adviseLargePages(owned.get(), size);   // untouched: filled a large page at a time
     view = owned.get();
     viewSize = size;
     return true;
@@ -152,6 +191,15 @@ const SaveBuffers& saveBuffers()
     return bufferStore().view;
 }
 
+uint8_t* compressorWorkMemory()
+{
+    const std::lock_guard<std::recursive_mutex> guard(saveBufferLock());
+    BufferStore& store = bufferStore();
+    if (!store.work && store.work.make(kWorkMemorySize))
+        store.view.work = store.work.get();
+    return store.view.work;
+}
+
 bool prepareSaveBuffers(size_t workSize, size_t fileSize)
 {
     const std::lock_guard<std::recursive_mutex> guard(saveBufferLock());
@@ -164,12 +212,8 @@ bool prepareSaveBuffers(size_t workSize, size_t fileSize)
         std::vector<Hex>().swap(store.loadHexes);
         return true;
     }
-    if (!store.work) {
-        store.work.reset(new (std::nothrow) uint8_t[kWorkMemorySize]);
-        if (!store.work)
-            return false;
-        store.view.work = store.work.get();
-    }
+    if (!compressorWorkMemory())
+        return false;
     return growBuffer(store.file, store.view.file, store.view.fileSize, fileSize) &&
            growBuffer(store.copy, store.view.copy, store.view.copySize, workSize + kCopySlack);
 }

@@ -69,6 +69,9 @@ std::recursive_mutex& saveBufferLock();
 // request); with both sizes 0 frees them all. False when memory runs out.
 bool prepareSaveBuffers(size_t workSize, size_t fileSize);
 const SaveBuffers& saveBuffers();
+// The compressor's work memory of the buffers above (made on first use, at least
+// LZO1X_1_MEM_COMPRESS bytes); null when memory runs out. Hold saveBufferLock().
+uint8_t* compressorWorkMemory();
 
 // The largest output of the one-pass compressor for n input bytes.
 constexpr size_t compressBound(size_t n) { return n + n / 16 + 64 + 3; }

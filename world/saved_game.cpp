@@ -127,23 +127,27 @@ HRESULT refuseMemory()
     return E_FAIL;
 }
 
-// Room for `bytes` more at the end of a buffer, its fresh part advised for large pages before
-// it is first filled: a big world's first save would otherwise take its tens of megabytes a
-// small page at a time, each a fault, at many times the cost of compressing them.
-void reserveFresh(std::vector<uint8_t>& v, size_t bytes)
+// Room for `bytes` more at the end of a buffer before it is filled, so that it never grows
+// by copying; a big one is a block of its own on large pages (SaveBytes): a big world's
+// first save would otherwise take its tens of megabytes a small page at a time, each a
+// fault, at many times the cost of compressing them.
+void reserveFresh(SaveBytes& v, size_t bytes)
 {
-    if (v.capacity() - v.size() >= bytes)
-        return;
-    v.reserve(v.size() + bytes);
-    plat::adviseLargePages(v.data() + v.size(), v.capacity() - v.size());
+    if (v.capacity() - v.size() < bytes)
+        v.reserve(v.size() + bytes);
 }
 
-bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::vector<uint8_t>& work)
+// A buffer a compressor or decompressor fills: its growth leaves the new bytes as they are.
+using RawBytes = SaveBytes;
+
+// Appends the compressed image of `in` to `out`; only the bytes the compressor writes are
+// touched.
+bool compress(const SaveBytes& in, RawBytes& out, uint8_t* work)
 {
     const size_t at = out.size();
     out.resize(at + compressBound(in.size()));
     lzo_uint length = 0;
-    if (lzo1x_1_compress(in.data(), in.size(), out.data() + at, &length, work.data()) != LZO_E_OK)
+    if (lzo1x_1_compress(in.data(), in.size(), out.data() + at, &length, work) != LZO_E_OK)
         return false;
     out.resize(at + length);
     return true;
@@ -153,10 +157,9 @@ bool compress(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::ve
 // big world's blocks come to tens of megabytes, and filling fresh memory each time costs far
 // more than compressing it. Guarded by saveBufferLock(); the game part itself is kept too.
 struct GamePartBuffers {
-    std::vector<uint8_t> blockA;
+    SaveBytes blockA;
     SaveOut out;
-    std::vector<uint8_t> work;
-    std::vector<uint8_t> part;
+    RawBytes part;
 };
 
 GamePartBuffers& gamePartBuffers()
@@ -165,31 +168,42 @@ GamePartBuffers& gamePartBuffers()
     return buffers;
 }
 
-// A byte buffer whose growth leaves the new bytes as they are: a decompressor writes every
-// byte it keeps, so zero-filling first would only cost time.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+// The writer's kept blocks, lent to a reading: a load decompresses into the memory the next
+// save fills, and a save's blocks are what the next load reads into, so neither takes tens
+// of megabytes of fresh memory when the other came before it. They are taken out of the
+// store for the reading (the lock is not held meanwhile: the map part decodes beside it)
+// and go back only after a good one, so that a file that sized them for a huge world does
+// not leave them held.
+struct LentBlocks {
+    LentBlocks()
+    {
+        const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+        GamePartBuffers& store = gamePartBuffers();
+        a.swap(store.blockA);
+        b.swap(store.out.block);
+        pool.swap(store.out.pool);
+    }
+    ~LentBlocks()
+    {
+        if (!keep)
+            return;
+        const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+        GamePartBuffers& store = gamePartBuffers();
+        store.blockA.swap(a);
+        store.out.block.swap(b);
+        store.out.pool.swap(pool);
+    }
+    LentBlocks(const LentBlocks&) = delete;
+    LentBlocks& operator=(const LentBlocks&) = delete;
+    SaveBytes a, b, pool;
+    bool keep = false;
 };
-using RawBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 // Decompresses exactly `expected` bytes; false for any other outcome (std::bad_alloc when
 // the buffer cannot be had).
 bool decompress(const uint8_t* src, size_t srcLength, RawBytes& out, size_t expected)
 {
-    out.resize(expected);
-    // Not yet touched: large pages spare the decompressor a fault every 4 KB.
-    plat::adviseLargePages(out.data(), out.size());
+    out.resize(expected);   // a big one on large pages: no fault every 4 KB
     lzo_uint length = expected;
     const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
     return result == LZO_E_OK && length == expected;
@@ -829,7 +843,8 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
     if (recorded > largestB || recorded > uint64_t(lengthB) * 256 + 1024)
         return refuse("block B's recorded size is out of range");
     // A known block B decompresses on a second thread while the pool and block A are read.
-    RawBytes pool, a, out;
+    LentBlocks lent;
+    RawBytes &pool = lent.pool, &a = lent.a, &out = lent.b;
     std::future<bool> blockBRead;
     if (!regionsOnly && recorded != 0)
         blockBRead = std::async(std::launch::async, [&] { return decompress(blockB, lengthB, out, recorded); });
@@ -859,8 +874,10 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
         return r;
     }
     game.regionsOnly = regionsOnly;
-    if (regionsOnly)
+    if (regionsOnly) {
+        lent.keep = true;
         return S_OK;
+    }
 
     // While block B decompresses, the records of the units it holds are made: as many as
     // its recorded size has room for, and no more than its compressed bytes can hold (a
@@ -890,7 +907,9 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
         limit = std::min<size_t>(largestB, limit * 4);
     }
     SaveIn in(out.data(), out.size(), pool.data(), pool.size(), &budget);
-    return readBlockB(in, part, game);
+    const HRESULT result = readBlockB(in, part, game);
+    lent.keep = succeeded(result);
+    return result;
 }
 
 // Reads and checks a game part; nothing of the world changes. Running out of memory on the
@@ -1209,13 +1228,14 @@ const uint8_t* SaveIn::data(uint32_t offset, size_t size)
     return pool_ + offset;
 }
 
-HRESULT saveGame(World& world, std::vector<uint8_t>& out)
+// Builds the game part into `out` (the kept buffer of the writers below, or a caller's).
+static HRESULT buildGamePart(World& world, RawBytes& out)
 {
     if (!lzoReady())
         return E_FAIL;
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     GamePartBuffers& buffers = gamePartBuffers();
-    std::vector<uint8_t>& blockA = buffers.blockA;
+    SaveBytes& blockA = buffers.blockA;
     SaveOut& b = buffers.out;
     blockA.clear();
     b.block.clear();
@@ -1450,8 +1470,9 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
 
     const size_t poolSize = (b.pool.size() + 256) & ~size_t(255);
     b.pool.resize(poolSize, 0);
-    std::vector<uint8_t>& work = buffers.work;
-    work.resize(LZO1X_1_MEM_COMPRESS);
+    uint8_t* const work = compressorWorkMemory();
+    if (!work)
+        return E_FAIL;
     reserveFresh(out, compressBound(blockA.size()) + compressBound(b.block.size()) + compressBound(b.pool.size()));
     if (!compress(blockA, out, work))
         return E_FAIL;
@@ -1495,6 +1516,16 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
     return S_OK;
 }
 
+HRESULT saveGame(World& world, std::vector<uint8_t>& out)
+{
+    const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
+    RawBytes& part = gamePartBuffers().part;
+    if (failed(buildGamePart(world, part)))
+        return E_FAIL;
+    out.assign(part.begin(), part.end());
+    return S_OK;
+}
+
 void releaseSaveBuffers()
 {
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
@@ -1520,8 +1551,8 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     const std::string path = savedGamePath(world, name);
     const plat::Lock lock(world.worldLock);
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
-    std::vector<uint8_t>& gamePart = gamePartBuffers().part;
-    if (failed(saveGame(world, gamePart))) {
+    RawBytes& gamePart = gamePartBuffers().part;
+    if (failed(buildGamePart(world, gamePart))) {
         writeLog(gAppWindow, "Game not saved (%s): the game part could not be built\n", name);
         return E_FAIL;
     }
@@ -1684,11 +1715,11 @@ HRESULT saveGameFile(World& world, const char* name)
     if (!plainMapName(name))
         return E_FAIL;
     std::unique_lock<std::recursive_mutex> kept;
-    std::vector<uint8_t>& gamePart = gamePartBuffers().part;
+    RawBytes& gamePart = gamePartBuffers().part;
     {
         const plat::Lock lock(world.worldLock);
         kept = std::unique_lock<std::recursive_mutex>(saveBufferLock());
-        if (failed(saveGame(world, gamePart))) {
+        if (failed(buildGamePart(world, gamePart))) {
             writeLog(gAppWindow, "Game part not saved (%s): it could not be built\n", name);
             return E_FAIL;
         }

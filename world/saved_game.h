@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/types.h"
 
 class World;
@@ -59,6 +60,10 @@ enum SaveSection : int {
     kSaveSectionCount
 };
 
+// A writer's or reader's block: big ones are kept whole on large pages, and resize(n) leaves
+// the new bytes as they are (see plat::LargePageAllocator): give resize a value to fill with.
+using SaveBytes = std::vector<uint8_t, plat::LargePageAllocator<uint8_t>>;
+
 // Appends records to block B; texts and attached data go into the text pool.
 class SaveOut {
 public:
@@ -69,8 +74,8 @@ public:
     uint32_t text(const char* text);
     uint32_t data(const void* data, size_t size);   // raw bytes in the pool; 0 when size is 0
 
-    std::vector<uint8_t> block;
-    std::vector<uint8_t> pool = std::vector<uint8_t>(1, 0);
+    SaveBytes block;
+    SaveBytes pool = SaveBytes(1, 0);
 };
 
 // What the readers of one file may take out of its text pool together: every text and

@@ -2,6 +2,7 @@
 // computes the same world as the game run straight; the loaded records equal the saved ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -669,6 +670,42 @@ TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
     EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
     EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
+}
+
+// A save is made of the world alone, not of what the writers' kept buffers held: one into
+// buffers that an earlier save of a different world filled is the file of one into fresh
+// buffers (save times aside), and the game part handed to a caller is the file's.
+TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("earlier"), S_OK);
+    // One unit fewer: every unit image after it, and the text pool, move.
+    ASSERT_GE(world.units.count, 2);
+    static_cast<CUnitList*>(world.units.first)->stateFlags |= kUnitRemoved;
+    ASSERT_EQ(saveSessionAs("kept"), S_OK);
+    releaseSaveBuffers();
+    ASSERT_EQ(saveSessionAs("fresh"), S_OK);
+    std::vector<uint8_t> part;
+    ASSERT_EQ(saveGame(world, part), S_OK);
+
+    const auto withoutTimes = [](std::vector<uint8_t> file) {
+        const size_t game = get32(file, 80), map = get32(file, 88);
+        for (const auto& [at, size] : {std::pair{size_t(16), size_t(24)}, {game + 24, size_t(12)}, {map + 32, size_t(12)}})
+            if (at + size <= file.size())
+                std::fill_n(file.begin() + std::ptrdiff_t(at), size, uint8_t(0));
+        return file;
+    };
+    const std::vector<uint8_t> kept = withoutTimes(fileBytes("kept-QV")), fresh = withoutTimes(fileBytes("fresh-QV"));
+    ASSERT_GT(fresh.size(), kSaveHeaderSize);
+    EXPECT_NE(withoutTimes(fileBytes("earlier-QV")), fresh);
+    EXPECT_TRUE(kept == fresh);
+    const size_t game = get32(fresh, 80), map = get32(fresh, 88);
+    ASSERT_EQ(part.size(), map - game);
+    std::fill_n(part.begin() + 24, 12, uint8_t(0));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), fresh.begin() + std::ptrdiff_t(game)));
 }
 
 // A saved file's game part with its three blocks decompressed, to build hostile files from
