@@ -96,20 +96,14 @@ float closeScore(World& world, CUnitList& u, const UnitType& t, CUnitList& c)
 }
 
 // Whether a neighbour hex is worth searching: some hostile, seen, live unit stands there.
+// Most hexes hold no units, or those of one or two owners none of whom is at war with the
+// unit's owner: those are answered without reading the hex or its units.
 bool hexHasHostile(World& world, const CUnitList& u, Hex& hex)
 {
+    if (!hexMayHoldOwner(world, hex, [&](int owner) { return relationTo(world, u.owner, owner) == 8; }))
+        return false;
     if (!(hex.unitBits & 0x0F))
         return false;
-    // Most hexes hold the units of one or two owners: when none of them is at war with the
-    // unit's owner, no unit there can be a hostile one.
-    const World::HexOwners& owners = hexOwners(world, hex);
-    if (!owners.mixed) {
-        bool atWar = false;
-        for (int k = 0; k < 2 && !atWar; ++k)
-            atWar = owners.count[k] != 0 && relationTo(world, u.owner, owners.owner[k]) == 8;
-        if (!atWar)
-            return false;
-    }
     for (CUnitList* c = firstUnitInHex(world, hex); c; c = c->nextInHex)
         if (!(c->stateFlags & (kUnitPlaced | kUnitRemoved | 0x20u)) && c->unitType != 0 &&
             !(c->simOrder.statusBits & kOrderStatusReserve) && hostileSeen(world, u, *c))
@@ -138,7 +132,10 @@ bool closeRangeSearch(World& world, CUnitList& u, const UnitType& t, bool contac
     const int x = packedHexX(u.position), y = packedHexY(u.position);
     const int hexes = (u.simOrder.optionFlags & 0x800) ? 1 : 7;
     // The hexes in search order: the unit's own, then its neighbours from its facing outward.
-    // They lie in three rows of the map: all are fetched before the first is looked at.
+    // The occupancy bits (kept with the owner summaries) pass over the empty ones; the
+    // summaries of the others are fetched before the first is looked at.
+    const std::vector<uint64_t>& occupied = hexOccupancyBits(world);
+    const World::HexOwners* summaries = world.hexOccupancy.owners.data();
     Hex* around[7] = {};
     for (int i = 0; i < hexes; ++i) {
         if (i == 0) {
@@ -152,8 +149,9 @@ bool closeRangeSearch(World& world, CUnitList& u, const UnitType& t, bool contac
                 around[i] = world.hexAt(nx, ny);
         }
         if (around[i]) {
-            __builtin_prefetch(around[i]);
-            prefetchHexOwners(world, *around[i]);
+            const size_t k = size_t(around[i] - world.hexes.data());
+            if ((occupied[k >> 6] >> (k & 63)) & 1)
+                __builtin_prefetch(summaries + k);
         }
     }
     for (int i = 0; i < hexes; ++i) {

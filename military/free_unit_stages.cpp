@@ -473,7 +473,10 @@ StageResult hexLeaveStage(UnitStepFrame& f)
     // Contact with visible hostile units of the same class in the next hex.
     if ((u.unitClass == 0 || u.unitClass == 2) && u.nextHex) {
         Hex* n = world.hexAt(packedHexX(u.nextHex), packedHexY(u.nextHex));
-        if (n && (n->unitBits & (1u << u.unitClass)))
+        // A hex whose units' owners are all at peace with the unit's owner is passed over
+        // without reading it or its units.
+        const auto atWar = [&](int owner) { return f.owner && f.owner->simulated.atWar.has(unsigned(owner)); };
+        if (n && hexMayHoldOwner(world, *n, atWar) && (n->unitBits & (1u << u.unitClass)))
             for (const CUnitList* e = firstUnitInHex(world, *n); e; e = e->nextInHex)
                 if (!(e->stateFlags & (kUnitPlaced | 0x20)) && activeUnit(*e) && e->unitClass == u.unitClass &&
                     seenByRegion(world, *e, u.owner) && f.owner && f.owner->simulated.atWar.has(e->owner)) {

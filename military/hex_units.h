@@ -26,6 +26,30 @@ const std::vector<uint64_t>& hexOccupancyBits(World& world);
 // The owners of the units on the hex's list (rebuilt first when stale; `mixed` for a hex
 // outside the map). Simulation thread.
 const World::HexOwners& hexOwners(World& world, const Hex& hex);
+// Whether the units on the hex may include one whose owner `wanted` takes: false when the
+// hex holds no unit list, or when its owner summary names one or two owners and `wanted`
+// takes neither; true otherwise (three owners or more, a hex outside the map). Answered from
+// the occupancy bits and the summary (rebuilt first when stale) without reading the hex.
+// Simulation thread.
+template <class Wanted>
+bool hexMayHoldOwner(World& world, const Hex& hex, Wanted wanted)
+{
+    const std::vector<uint64_t>& occupied = hexOccupancyBits(world);
+    const World::HexOwners* summaries = world.hexOccupancy.owners.data();
+    const Hex* first = world.hexes.data();
+    if (&hex < first || &hex >= first + world.hexOccupancy.owners.size())
+        return true;
+    const size_t i = size_t(&hex - first);
+    if (!((occupied[i >> 6] >> (i & 63)) & 1))
+        return false;
+    const World::HexOwners& s = summaries[i];
+    if (s.mixed)
+        return true;
+    for (int k = 0; k < 2; ++k)
+        if (s.count[k] != 0 && wanted(int(s.owner[k])))
+            return true;
+    return false;
+}
 // Starts fetching the hex's owner summary when it is kept.
 inline void prefetchHexOwners(const World& world, const Hex& hex)
 {

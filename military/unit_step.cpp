@@ -115,6 +115,10 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
         // The walk is bound by memory: the record of the next unit due is fetched while this
         // one is stepped (the named fields: the stages read from all of them).
         if (const uint32_t ahead = peekDueEntry(array, i)) {
+            // The store's table entry of the unit after it (a miss of its own before its
+            // record can be fetched).
+            if (const uint32_t later = peekDueEntry(array, ahead))
+                world.prefetchUnitEntry(array.entries[later].unit);
             if (const CUnitList* next = world.unitFromHandle(array.entries[ahead].unit)) {
                 const char* rec = reinterpret_cast<const char*>(next);
                 const char* end = reinterpret_cast<const char*>(next->rest);

@@ -32,6 +32,14 @@ public:
         const uint32_t i = handle - 1;
         return chunks_[i / kChunkSize][i % kChunkSize].get();
     }
+    // Starts fetching the table entry that holds a handle's record (nothing for 0 or an
+    // unknown handle): the walk of the due units looks it up an entry ahead of the record.
+    void prefetchEntry(uint32_t handle) const
+    {
+        if (handle == 0 || handle > count_.load(std::memory_order_acquire)) return;
+        const uint32_t i = handle - 1;
+        __builtin_prefetch(&chunks_[i / kChunkSize][i % kChunkSize]);
+    }
     uint32_t size() const { return count_.load(std::memory_order_acquire); }
     // Frees every record. Only while no other thread can look at the units.
     void clear();

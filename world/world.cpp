@@ -445,17 +445,6 @@ void World::rebuildRegionIndex()
     networkSession = networkSessionValue;
 }
 
-bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
-{
-    const int width = world.header.width, height = world.header.height;
-    d &= 7;
-    nx = x + kHexDx[d];
-    ny = y + ((x & 1) ? kHexDyOdd[d] : kHexDyEven[d]);
-    if ((world.header.flags & kMapWrapsEastWest) && width > 0 && (nx < 0 || nx >= width))
-        nx = ((nx % width) + width) % width;
-    return nx >= 0 && nx < width && ny >= 0 && ny < height;
-}
-
 void World::setCursorHex(int x, int y)
 {
     if (header.width <= 0 || y < 0 || y >= header.height)

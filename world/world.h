@@ -255,8 +255,9 @@ void setGameSpeed(World& world, int level, bool local, const GameOptions& option
 
 // The neighbour (nx, ny) of hex (x, y) in direction d (0..5; 6 and 7 give the hex itself)
 // of the world's grid (world/hex.h); x wraps when the map wraps east-west. False when it is
-// off the map.
-bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny);
+// off the map. Inline (below World): the unit stages and the hex pass ask for it many times a
+// step.
+inline bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny);
 
 // "%s %s" of a person record's two name parts (the other way round when reversed) in a
 // shared buffer of at most 31 characters, valid until the next call; "Mr Pellick" when a
@@ -436,6 +437,7 @@ public:
     // Any thread may resolve a handle while another stores units: the store never moves a
     // record and publishes its count after the record (world/unit_store.h).
     CUnitList* unitFromHandle(uint32_t handle) const { return unitStore_.find(handle); }   // inline: per entry
+    void prefetchUnitEntry(uint32_t handle) const { unitStore_.prefetchEntry(handle); }
     void removeUnit(CUnitList* unit);                         // unlinks and marks removed
     // The unit with this id (none for 0), looked up under the unit lock. No cache is kept:
     // immediate runs and the simulation look units up from different threads.
@@ -557,6 +559,17 @@ private:
     std::unique_ptr<uint8_t[]> personStore_;
     std::unique_ptr<uint8_t[]> worldMarket_;
 };
+
+inline bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
+{
+    const int width = world.header.width, height = world.header.height;
+    d &= 7;
+    nx = x + kHexDx[d];
+    ny = y + ((x & 1) ? kHexDyOdd[d] : kHexDyEven[d]);
+    if ((world.header.flags & kMapWrapsEastWest) && width > 0 && (nx < 0 || nx >= width))
+        nx = ((nx % width) + width) % width;
+    return nx >= 0 && nx < width && ny >= 0 && ny < height;
+}
 
 // The one world of the program.
 World& theWorld();
