@@ -245,13 +245,18 @@ void showMenuScreens(World& world, GameApp& app, uint32_t state) {
     app.gameType = state;
     window.shellStage = 0;
     app.loading = 0;
-    world.state.highestRegionIndex = 0;
-    world.state.clearedOnReset1280 = 0;
-    resetGameSetup(world.setup, gGameOptions, world.networkSession);
-    releaseLoaderTables(scenarioTables().strings);
-    std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
-    initSessionOptions(world.sessionOptions);
-    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    {
+        // A peer session's messages write the set-up and the session options on the network
+        // worker, under the world lock: so are they cleared.
+        const plat::Lock hold(world.worldLock);
+        world.state.highestRegionIndex = 0;
+        world.state.clearedOnReset1280 = 0;
+        resetGameSetup(world.setup, gGameOptions, world.networkSession);
+        releaseLoaderTables(scenarioTables().strings);
+        std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
+        initSessionOptions(world.sessionOptions);
+        std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    }
     closeMusicStream();
     playMusicLoop("Sounds\\MENU.MP3");
     // A client waits in the lobby for the host's set-up, which arrives with the peer session.

@@ -162,6 +162,9 @@ void captureRouteLines(const MapView&, World& world, const MapOrderState& orders
 {
     out.lines.clear();
     out.squares.clear();
+    // The unit list and the units' orders are the simulation's: read under its lock, once
+    // for the whole capture (the lock is recursive; the per-unit capture takes it too).
+    plat::Lock lock(world.worldLock);
     if (orders.linkSecondStep)
         captureWaypointLegs(world, orders, options, out.squares);
     if (editor)
@@ -211,7 +214,6 @@ void captureRouteLines(const MapView&, World& world, const MapOrderState& orders
     if (cursor == 0 || hex == nullptr || localRegion == nullptr ||
         (hex->owner != local && !localRegion->simulated.allied.has(hex->owner)))
         return;
-    plat::Lock lock(world.worldLock);
     plat::Lock units(world.hexUnitLock);
     bool slotDone[7] = {};
     routeHexPoint(cursor, px, py);

@@ -43,7 +43,11 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         if (!fromHost) return refused(sender, kind, "not from the host");
         if (size != sizeof(GameSetupHead)) return refused(sender, kind, "size");
         if (sessionState().mode != kAppMenus) return refused(sender, kind, "not in the lobby");
-        std::memcpy(&world.setup.head, data, sizeof(GameSetupHead));
+        {
+            // The lobby's screens read the set-up under the world lock; so is it written.
+            const plat::Lock hold(world.worldLock);
+            std::memcpy(&world.setup.head, data, sizeof(GameSetupHead));
+        }
         plat::postMessage(plat::WM_APP, kAppSetupArrived, 0);
         return S_OK;
     case kStateRequestMessage: {
@@ -74,10 +78,13 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         if (!fromHost) return refused(sender, kind, "not from the host");
         if (size != sizeof(SessionOptions)) return refused(sender, kind, "size");
         if (sessionState().mode != kAppMenus) return refused(sender, kind, "not in the lobby");
-        std::memcpy(&world.sessionOptions, data, sizeof(SessionOptions));
-        // The name becomes part of a path later: it ends inside its field.
-        world.sessionOptions.name[sizeof world.sessionOptions.name - 1] = '\0';
-        world.sessionOptions.flags |= kSessionApplied;
+        {
+            const plat::Lock hold(world.worldLock);
+            std::memcpy(&world.sessionOptions, data, sizeof(SessionOptions));
+            // The name becomes part of a path later: it ends inside its field.
+            world.sessionOptions.name[sizeof world.sessionOptions.name - 1] = '\0';
+            world.sessionOptions.flags |= kSessionApplied;
+        }
         return S_OK;
     default:
         return S_OK;

@@ -644,6 +644,9 @@ struct TwoCopies {
 TwoCopies runTwoCopies(const std::filesystem::path& root, int portBase, int seconds, const std::string& hostArgs,
                        const char* hostScript, const std::string& joinArgs, const char* joinScript)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    seconds *= 3;   // a sanitizer runs the program several times slower
+#endif
     const std::string port = std::to_string(portBase + getpid() % 1000);
     const std::string data = (root / "data").string();
     auto copy = [&](const char* who, const std::string& args, const char* script) {
@@ -684,8 +687,9 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
                                        "-client 127.0.0.1 -player Joiny", "lobby_join.script");
     const std::string& host = run.host;
     const std::string& join = run.join;
-    ASSERT_NE(host.find("rc=0"), std::string::npos) << host;
-    ASSERT_NE(join.find("rc=0"), std::string::npos) << join;
+    // Each side's output shows with either failure: one side often fails because of the other.
+    ASSERT_NE(host.find("rc=0"), std::string::npos) << host << join;
+    ASSERT_NE(join.find("rc=0"), std::string::npos) << join << host;
     auto hashLine = [](const std::string& text) {
         const size_t at = text.find("state hash ");
         return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
