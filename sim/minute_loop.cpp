@@ -217,21 +217,19 @@ namespace {
 // spread over the whole map. Every write goes to the hex and, while it is kept, the copy.
 struct HexSupplyLevels {
     Hex* hexes;
-    uint8_t* copy;      // the kept copy, or null
-    bool readCopy;      // read the copy (the pass) or the hexes
-    const uint8_t* owners = nullptr;   // the copy's owners and water bits, read with readCopy
-    const uint8_t* water = nullptr;
-    uint8_t at(uint32_t j) const { return readCopy ? copy[j] : hexes[j].supplyLevel; }
-    uint8_t ownerAt(uint32_t j) const { return readCopy ? owners[j] : hexes[j].owner; }
+    World::SupplyCell* copy;   // the kept copy, or null
+    bool readCopy;             // read the copy (the pass) or the hexes
+    uint8_t at(uint32_t j) const { return readCopy ? copy[j].level : hexes[j].supplyLevel; }
+    uint8_t ownerAt(uint32_t j) const { return readCopy ? copy[j].owner : hexes[j].owner; }
     uint8_t waterAt(const World& world, uint32_t j) const
     {
-        return readCopy ? water[j] : hexPassWaterBits(world, hexes[j]);
+        return readCopy ? copy[j].water : hexPassWaterBits(world, hexes[j]);
     }
     void set(uint32_t j, uint8_t v) const
     {
         hexes[j].supplyLevel = v;
         if (copy)
-            copy[j] = v;
+            copy[j].level = v;
     }
 };
 
@@ -360,8 +358,8 @@ uint8_t hexPassWaterBits(const World& world, const Hex& hex)
 void hexSupply(World& world, uint32_t i)
 {
     World::HexSupplyCopy& copy = world.hexSupplyCopy;
-    const bool kept = copy.valid && copy.levels.size() == world.hexes.size();
-    spreadSupply(world, i, HexSupplyLevels{world.hexes.data(), kept ? copy.levels.data() : nullptr, false}, false);
+    const bool kept = copy.valid && copy.cells.size() == world.hexes.size();
+    spreadSupply(world, i, HexSupplyLevels{world.hexes.data(), kept ? copy.cells.data() : nullptr, false}, false);
 }
 
 void runHexPass(World& world, uint8_t* visibility)
@@ -378,20 +376,17 @@ void runHexPass(World& world, uint8_t* visibility)
     if (state.shiftRegister == 0)
         state.shiftRegister = 1;   // a stuck generator would never draw a hex
     World::HexSupplyCopy& copy = world.hexSupplyCopy;
-    if (!copy.valid || copy.levels.size() != world.hexes.size() || copy.owners.size() != world.hexes.size() ||
-        copy.water.size() != world.hexes.size()) {
-        copy.levels.resize(world.hexes.size());
-        copy.owners.resize(world.hexes.size());
-        copy.water.resize(world.hexes.size());
+    if (!copy.valid || copy.cells.size() != world.hexes.size()) {
+        copy.cells.resize(world.hexes.size());
         for (size_t k = 0; k < world.hexes.size(); ++k) {
-            copy.levels[k] = world.hexes[k].supplyLevel;
-            copy.owners[k] = world.hexes[k].owner;
-            copy.water[k] = hexPassWaterBits(world, world.hexes[k]);
+            const Hex& h = world.hexes[k];
+            copy.cells[k] = World::SupplyCell{h.supplyLevel, h.owner, hexPassWaterBits(world, h), 0};
         }
         copy.valid = true;
     }
-    const HexSupplyLevels levels{world.hexes.data(), copy.levels.data(), true, copy.owners.data(), copy.water.data()};
-    const uint8_t* owners = copy.owners.data();
+    World::SupplyCell* cells = copy.cells.data();
+    const HexSupplyLevels levels{world.hexes.data(), cells, true};
+    const uint32_t width = uint32_t(world.header.width);
     int32_t visited = 0;
     while (visited < state.hexQuota) {
         state.shiftRegister = stepShiftRegister(state.shiftRegister);
@@ -399,24 +394,33 @@ void runHexPass(World& world, uint8_t* visibility)
         if (first >= hexCount)
             continue;
         for (uint32_t i = first; i < hexCount; i += 4095) {
-            // The hexes of a run lie far apart: fetch the owner twelve steps on, and the hex
-            // six steps on, with the rows around it that its supply reaches, when it has an
-            // owner (an unowned hex is passed over on its owner byte).
+            // The hexes of a run lie far apart: fetch the cell twelve steps on, and six steps
+            // on, when the hex has an owner (an unowned hex is passed over on its cell), the
+            // cells and the hexes of the three rows its supply reaches (a row of three hexes
+            // spans two cache lines).
             if (const uint32_t j = i + 12 * 4095; j < hexCount)
-                __builtin_prefetch(owners + j);
+                __builtin_prefetch(cells + j);
             if (const uint32_t j = i + 6 * 4095; j < hexCount) {
-                if (owners[j] != 0) {
-                    const uint32_t width = uint32_t(world.header.width);
-                    __builtin_prefetch(&world.hexes[j], 1);
-                    if (j >= width)
-                        __builtin_prefetch(&world.hexes[j - width]);
-                    if (j + width < hexCount)
-                        __builtin_prefetch(&world.hexes[j + width]);
+                if (cells[j].owner != 0) {
+                    const Hex* hj = &world.hexes[j];
+                    __builtin_prefetch(cells + j - 1, 1);
+                    __builtin_prefetch(hj - 1, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(hj + 2) - 1, 1);
+                    if (j >= width + 1) {
+                        __builtin_prefetch(cells + j - width - 1, 1);
+                        __builtin_prefetch(hj - width - 1, 1);
+                        __builtin_prefetch(reinterpret_cast<const char*>(hj - width + 2) - 1, 1);
+                    }
+                    if (j + width + 1 < hexCount) {
+                        __builtin_prefetch(cells + j + width - 1, 1);
+                        __builtin_prefetch(hj + width - 1, 1);
+                        __builtin_prefetch(reinterpret_cast<const char*>(hj + width + 2) - 1, 1);
+                    }
                 }
                 if (fog)
                     __builtin_prefetch(visibility + j, 1);
             }
-            const uint32_t owner = owners[i];
+            const uint32_t owner = cells[i].owner;
             if (fog)
                 visibilityStep(world, visibility, i, bonus, owner);
             if (owner != 0)

@@ -121,27 +121,26 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
     // The hex pass's copy of the supply levels, owners and water bits, while it is kept,
     // holds every hex's: code that changed one without telling the copy shows here.
     const World::HexSupplyCopy& supply = world.hexSupplyCopy;
-    if (supply.valid && supply.levels.size() == world.hexes.size())
-        for (size_t i = 0; i < world.hexes.size(); ++i)
-            if (supply.levels[i] != world.hexes[i].supplyLevel) {
-                check.fault("hex %u: supply level %u, the hex pass's copy %u", unsigned(i),
-                            world.hexes[i].supplyLevel, supply.levels[i]);
-                break;
+    if (supply.valid && supply.cells.size() == world.hexes.size()) {
+        bool level = false, owner = false, water = false;   // the first fault of each kind
+        for (size_t i = 0; i < world.hexes.size(); ++i) {
+            const World::SupplyCell& c = supply.cells[i];
+            const Hex& h = world.hexes[i];
+            if (!level && c.level != h.supplyLevel) {
+                check.fault("hex %u: supply level %u, the hex pass's copy %u", unsigned(i), h.supplyLevel, c.level);
+                level = true;
             }
-    if (supply.valid && supply.owners.size() == world.hexes.size())
-        for (size_t i = 0; i < world.hexes.size(); ++i)
-            if (supply.owners[i] != world.hexes[i].owner) {
-                check.fault("hex %u: owner %u, the hex pass's copy %u", unsigned(i), world.hexes[i].owner,
-                            supply.owners[i]);
-                break;
+            if (!owner && c.owner != h.owner) {
+                check.fault("hex %u: owner %u, the hex pass's copy %u", unsigned(i), h.owner, c.owner);
+                owner = true;
             }
-    if (supply.valid && supply.water.size() == world.hexes.size())
-        for (size_t i = 0; i < world.hexes.size(); ++i)
-            if (supply.water[i] != hexPassWaterBits(world, world.hexes[i])) {
-                check.fault("hex %u: terrain %u, the hex pass's copy of its water bits %u", unsigned(i),
-                            world.hexes[i].terrain, supply.water[i]);
-                break;
+            if (!water && c.water != hexPassWaterBits(world, h)) {
+                check.fault("hex %u: terrain %u, the hex pass's copy of its water bits %u", unsigned(i), h.terrain,
+                            c.water);
+                water = true;
             }
+        }
+    }
 
     // The owner index, while it is kept for the present list, lists every unit under its
     // present owner in the list's order: code that changed an owner without marking the index

@@ -291,13 +291,6 @@ int World::lastRegionIndex() const
     return int(std::min<uint32_t>(state.highestRegionIndex, uint32_t(kMaxRegions - 1)));
 }
 
-Region* World::region(int index) const
-{
-    if (index < 0 || index >= kMaxRegions || uint32_t(index) > state.highestRegionIndex)
-        return nullptr;
-    return byIndex_[index];
-}
-
 Region* World::regionInSlot(int slot) const
 {
     if (slot < 0 || slot >= int(regionSlots_.size()))
@@ -452,15 +445,6 @@ void World::rebuildRegionIndex()
     networkSession = networkSessionValue;
 }
 
-int World::wrapX(int x) const
-{
-    const int width = header.width;
-    x %= width;
-    if (x < 0)
-        x += width;
-    return x;
-}
-
 bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
 {
     const int width = world.header.width, height = world.header.height;
@@ -470,14 +454,6 @@ bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& ny)
     if ((world.header.flags & kMapWrapsEastWest) && width > 0 && (nx < 0 || nx >= width))
         nx = ((nx % width) + width) % width;
     return nx >= 0 && nx < width && ny >= 0 && ny < height;
-}
-
-Hex* World::hexAt(int x, int y)
-{
-    if (header.width <= 0 || y < 0 || y >= header.height)
-        return nullptr;
-    const size_t index = size_t(y) * size_t(header.width) + size_t(wrapX(x));
-    return index < hexes.size() ? &hexes[index] : nullptr;
 }
 
 void World::setCursorHex(int x, int y)

@@ -325,7 +325,14 @@ public:
     void freePersons();   // the person records with their name texts
 
     // Regions. Records are owned by slot; live regions are found by index 0..highest.
-    Region* region(int index) const;               // none outside 0..highest or when empty
+    // None outside 0..highest or when empty. Inline: the unit stages ask for regions
+    // many times a step.
+    Region* region(int index) const
+    {
+        if (index < 0 || index >= kMaxRegions || uint32_t(index) > state.highestRegionIndex)
+            return nullptr;
+        return byIndex_[index];
+    }
     int lastRegionIndex() const;                   // the highest region index, within the table
     Region* regionInSlot(int slot) const;
     int regionSlotCount() const { return int(regionSlots_.size()); }
@@ -371,26 +378,31 @@ public:
         bool valid = false;
     } hexOccupancy;
     // A packed copy of every hex's supply level for the minute's hex pass, which reads the
-    // levels of the six hexes around each hex it visits: one byte a hex instead of a 24-byte
-    // hex spread over the whole map. The pass takes it at the start of every game day and
-    // whenever it is marked stale; code that changes supply levels while the minutes run
-    // marks it (supplyLevelsChanged), and the pass writes both. Beside the levels it keeps
-    // every hex's owner, so that the pass passes over unowned hexes (most of a map) without
+    // levels of the six hexes around each hex it visits: a few bytes a hex instead of a
+    // 24-byte hex spread over the whole map. The pass takes it at the start of every game day
+    // and whenever it is marked stale; code that changes supply levels while the minutes run
+    // marks it (supplyLevelsChanged), and the pass writes both. Beside the level each cell
+    // keeps the hex's owner, so that the pass passes over unowned hexes (most of a map) without
     // reaching their hexes; code that hands a hex over tells it (hexOwnerChanged). And what
     // the pass asks of a neighbour's terrain (water, water access: sim/minute_loop), which
-    // changes only with the map or in the map editor, which marks the copy stale.
+    // changes only with the map or in the map editor, which marks the copy stale. The three
+    // lie together, so that the row of a hex's neighbours is one cache line.
+    struct SupplyCell {
+        uint8_t level = 0;
+        uint8_t owner = 0;
+        uint8_t water = 0;
+        uint8_t spare = 0;
+    };
     struct HexSupplyCopy {
-        std::vector<uint8_t> levels;
-        std::vector<uint8_t> owners;
-        std::vector<uint8_t> water;
+        std::vector<SupplyCell> cells;
         bool valid = false;
     } hexSupplyCopy;
     void supplyLevelsChanged() { hexSupplyCopy.valid = false; }
     void hexOwnerChanged(const Hex& hex)
     {
         const size_t i = size_t(&hex - hexes.data());
-        if (hexSupplyCopy.valid && i < hexSupplyCopy.owners.size())
-            hexSupplyCopy.owners[i] = hex.owner;
+        if (hexSupplyCopy.valid && i < hexSupplyCopy.cells.size())
+            hexSupplyCopy.cells[i].owner = hex.owner;
     }
     // The unit list's units by owner, each in the list's order (by id), removed units
     // included as in the list (world/units_by_owner). Units only join the list during a
@@ -402,7 +414,13 @@ public:
         bool valid = false;
     } unitsByOwner;
     void freeHexes();                              // the hex array and every hex's text
-    Hex* hexAt(int x, int y);
+    Hex* hexAt(int x, int y)
+    {
+        if (header.width <= 0 || y < 0 || y >= header.height)
+            return nullptr;
+        const size_t index = size_t(y) * size_t(header.width) + size_t(wrapX(x));
+        return index < hexes.size() ? &hexes[index] : nullptr;
+    }
     void setCursorHex(int x, int y);
     void setHoverHex(int x, int y);
     Hex* cursorHex = nullptr;
@@ -517,7 +535,17 @@ private:
     uint32_t* minuteField(size_t offset) const {
         return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
     }
-    int wrapX(int x) const;
+    // x within 0..width-1 (most callers pass one already: no division for them).
+    int wrapX(int x) const
+    {
+        const int width = header.width;
+        if (uint32_t(x) < uint32_t(width))
+            return x;
+        x %= width;
+        if (x < 0)
+            x += width;
+        return x;
+    }
     void freeRegions();
 
     std::vector<std::unique_ptr<Region>> regionSlots_;
