@@ -6,6 +6,16 @@
 #include <new>
 #include <utility>
 
+// Set in an address-sanitizer build (gcc names it, clang answers __has_feature): big buffers
+// then come from the heap, where the sanitizer sees overruns.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace plat {
 
 // The size of a large page (the unit the hints below work in).
@@ -37,7 +47,7 @@ constexpr size_t largePageRound(size_t bytes) { return (bytes + kLargePageBytes 
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ADDRESS_SANITIZER)
     static constexpr size_t kLargeRequestBytes = SIZE_MAX;
 #else
     static constexpr size_t kLargeRequestBytes = size_t(1) << 20;

@@ -45,7 +45,7 @@ public:
     explicit operator bool() const { return data_ != nullptr; }
     void reset()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ADDRESS_SANITIZER)
         delete[] data_;
 #else
         plat::releaseLargeBlock(data_, bytes_);
@@ -57,7 +57,7 @@ public:
     bool make(size_t size)
     {
         reset();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ADDRESS_SANITIZER)
         data_ = new (std::nothrow) uint8_t[size];
         bytes_ = size;
 #else

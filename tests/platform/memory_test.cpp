@@ -22,11 +22,9 @@ TEST(LargePageAllocator, GrowingBufferKeepsItsBytesAndBigOnesStartOnALargePage)
             bytes[i] = uint8_t(i * 7 + 3);
         for (size_t i = 0; i < size; i += 4093)
             ASSERT_EQ(bytes[i], uint8_t(i * 7 + 3)) << size << " at " << i;
-#if !defined(__SANITIZE_ADDRESS__)
-        if (bytes.capacity() >= plat::LargePageAllocator<uint8_t>::kLargeRequestBytes) {
+        if (bytes.capacity() >= plat::LargePageAllocator<uint8_t>::kLargeRequestBytes) {   // never under the sanitizer
             EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes.data()) % plat::kLargePageBytes, 0u) << size;
         }
-#endif
     }
     Bytes copy = bytes;   // a second block of the same size, freed with the first
     EXPECT_EQ(copy, bytes);
