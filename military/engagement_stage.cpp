@@ -129,6 +129,10 @@ bool closeRangeSearch(World& world, CUnitList& u, const UnitType& t, bool contac
             engageUnit(world, *target, u);
         return true;
     }
+    // Only a unit of a region at war with some region can find a hostile unit.
+    const Region* own = world.region(u.owner);
+    if (!own || own->simulated.atWar.empty())
+        return false;
     const int x = packedHexX(u.position), y = packedHexY(u.position);
     const int hexes = (u.simOrder.optionFlags & 0x800) ? 1 : 7;
     // The hexes in search order: the unit's own, then its neighbours from its facing outward.

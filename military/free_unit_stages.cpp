@@ -471,7 +471,7 @@ StageResult hexLeaveStage(UnitStepFrame& f)
     if (!(o.orderFlags & kUnderWay) || !t)
         return StageResult::Continue;
     // Contact with visible hostile units of the same class in the next hex.
-    if ((u.unitClass == 0 || u.unitClass == 2) && u.nextHex) {
+    if ((u.unitClass == 0 || u.unitClass == 2) && u.nextHex && f.owner && !f.owner->simulated.atWar.empty()) {
         Hex* n = world.hexAt(packedHexX(u.nextHex), packedHexY(u.nextHex));
         // A hex whose units' owners are all at peace with the unit's owner is passed over
         // without reading it or its units.

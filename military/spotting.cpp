@@ -354,9 +354,14 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
                 return;
             // A hex whose owners all see the unit already has nothing to add (the unit's own
             // owner sees it from the start, and the bits are only ever set here).
+            // The same holds once the walk has set the bits of all of them: the units left
+            // on the list have nothing to add.
             const World::HexOwners& present = hexOwners(world, *h);
-            if (!present.mixed && (present.count[0] == 0 || seenByBit(u, present.owner[0])) &&
-                (present.count[1] == 0 || seenByBit(u, present.owner[1])))
+            const auto allSee = [&] {
+                return !present.mixed && (present.count[0] == 0 || seenByBit(u, present.owner[0])) &&
+                       (present.count[1] == 0 || seenByBit(u, present.owner[1]));
+            };
+            if (allSee())
                 return;
             for (const CUnitList* o = firstUnitInHex(world, *h); o; o = o->nextInHex) {
                 if (seenByBit(u, o->owner) || !active(*o) || o->carrier || unitAloft(world, *o))
@@ -371,6 +376,8 @@ bool spottingScan(World& world, CUnitList& u, const SpottingBounds& bounds)
                         R *= 1.5f;
                     if (float(d) < R && sightLevel(R, d, strength) >= S) {
                         setSeenBit(u, o->owner, true);
+                        if (allSee())
+                            return;
                         break;
                     }
                 }
