@@ -244,7 +244,11 @@ bool atDestination(UnitStepFrame& f)
         if ((u.unitClass != 1 && (here->unitBits & (1u << u.unitClass))) || deck) {
             int n = 0;
             const int limit = deck ? capacity : 10;
-            for (const CUnitList* v = firstUnitInHex(world, *here); v && n <= limit; v = v->nextInHex) {
+            // A list of no more units than the limit cannot go over it (the owner summary
+            // counts the list's units): its units are not walked.
+            const World::HexOwners& listed = hexOwners(world, *here);
+            const bool few = !listed.mixed && int(listed.count[0]) + int(listed.count[1]) <= limit;
+            for (const CUnitList* v = few ? nullptr : firstUnitInHex(world, *here); v && n <= limit; v = v->nextInHex) {
                 if ((v->stateFlags & (kUnitPlaced | 0x20 | kUnitRemoved)) || v->unitType == 0 ||
                     (v->simOrder.statusBits & kOrderStatusReserve) || v->unitClass != u.unitClass)
                     continue;

@@ -12,6 +12,7 @@
 #include "military/unit_stages.h"
 #include "military/unit_types.h"
 #include "world/hex.h"
+#include "world/hex_path_record.h"
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
 #include "world/world.h"
@@ -111,22 +112,33 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
     // Only the entries due this minute are visited, in index order; the others count down
     // by the array's walk number.
     beginScheduleWalk(array);
+    // The three entries due after the present one, as the bits stood at the last look: they
+    // only choose what is fetched ahead (a stage may mark others due), so the chain is taken
+    // on while it holds and looked up afresh when it does not.
+    uint32_t chain[3] = {};
     for (uint32_t i = nextDueEntry(array); i != 0; i = nextDueEntry(array)) {
-        // The walk is bound by memory: the record of the next unit due is fetched while this
-        // one is stepped (the named fields: the stages read from all of them).
-        if (const uint32_t ahead = peekDueEntry(array, i)) {
-            // The store's table entry of the unit after it (a miss of its own before its
-            // record can be fetched).
-            if (const uint32_t later = peekDueEntry(array, ahead))
-                world.prefetchUnitEntry(array.entries[later].unit);
+        if (chain[0] == i && chain[1] != 0) {
+            chain[0] = chain[1];
+            chain[1] = chain[2];
+        } else {
+            chain[0] = peekDueEntry(array, i);
+            chain[1] = chain[0] ? peekDueEntry(array, chain[0]) : 0;
+        }
+        chain[2] = chain[1] ? peekDueEntry(array, chain[1]) : 0;
+        // The walk is bound by memory, each unit a chain of misses: the store's table entry
+        // of the unit three ahead; the record of the unit two ahead (the named fields: the
+        // stages read from all of them), with the hex it stands on and its owner summary
+        // (from the entry's hex: the stages start with both); and the routes of the next
+        // unit, whose record is in by now.
+        if (chain[2] != 0)
+            world.prefetchUnitEntry(array.entries[chain[2]].unit);
+        if (const uint32_t ahead = chain[1]) {
             if (const CUnitList* next = world.unitFromHandle(array.entries[ahead].unit)) {
                 const char* rec = reinterpret_cast<const char*>(next);
                 const char* end = reinterpret_cast<const char*>(next->rest);
                 for (; rec < end; rec += 64)
                     __builtin_prefetch(rec, 1);
             }
-            // And the hex it stands on with its owner summary, from the entry's hex (the
-            // stages start with both).
             const uint32_t at = array.entries[ahead].hexPos;
             const int x = packedHexX(at), y = packedHexY(at);
             if (x >= 0 && x < world.header.width && y >= 0) {
@@ -137,6 +149,13 @@ uint32_t walkArray(World& world, UnitScheduleTable& tableRef, int region, int ca
                     __builtin_prefetch(&world.hexOccupancy.owners[k]);
             }
         }
+        if (chain[0] != 0)
+            if (const CUnitList* next = world.unitFromHandle(array.entries[chain[0]].unit)) {
+                if (const HexPath* p = next->path)
+                    __builtin_prefetch(&p->flags, 1);
+                if (const HexPath* p = next->path2)
+                    __builtin_prefetch(&p->flags, 1);
+            }
         // A stage may grow the array: take the block afresh for every entry.
         CUnitList* u = world.unitFromHandle(array.entries[i].unit);
         if (!u || (u->stateFlags & kUnitRemoved)) {
