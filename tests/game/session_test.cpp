@@ -558,6 +558,9 @@ TEST_F(SessionBundled, VictoryDateEndsTheRunWithAWinner) {
 // A year of the bundled world: goods are made, the rivals' war brings units into contact,
 // and engagements, losses and hexes changing hands follow.
 TEST_F(SessionBundled, AYearOfPlayMakesGoodsAndFightsTheWar) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a year of play takes minutes under a sanitizer (the invariants run covers its code there)";
+#endif
     HeadlessOptions options;
     options.days = 365;
     const HeadlessResult result = runHeadlessGame(options);
