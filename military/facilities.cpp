@@ -334,7 +334,9 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
     if (testOnly)
         return 1;
 
-    unit->owner = hex.owner;
+    // The unit may already stand in the unit list under the region that ordered it: the
+    // hex's owner takes it as any change of owner does (the owner index learns of it).
+    setUnitOwner(world, *unit, hex.owner);
     unit->unitType = int16_t(typeId);
     unit->kind = uint8_t(slot);
     unit->stateFlags |= kUnitPlaced;
