@@ -91,7 +91,12 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
         return E_FAIL;
     }
     const uint8_t* data = message + kSysCommandSize;
-    const bool ownSlot = sender.slot < uint32_t(kPlayerSlotCount) && world.playerSlots[sender.slot].region == cmd.region;
+    bool ownSlot = false;
+    if (sender.slot < uint32_t(kPlayerSlotCount)) {
+        // The transport's thread writes the slot table under the world lock: read under it.
+        const plat::Lock hold(world.worldLock);
+        ownSlot = world.playerSlots[sender.slot].region == cmd.region;
+    }
     bool accepted = true;
     switch (cmd.code) {
     case kSysNewGameSetup:
