@@ -68,6 +68,20 @@ const char* text(TextHandle h)
     return t != nullptr ? t : "<none>";
 }
 
+// A world of its own with the bundled "Sixteen Realms" loaded into it, the loader's targets
+// pointed at it and at `options` (set to their defaults); null when the load fails.
+std::unique_ptr<World> loadBundledRealms(GameOptions& options)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    options.setDefaults();
+    auto world = std::make_unique<World>();
+    world->allocateForMap();
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
+    if (loadScenario(*world, "Sixteen Realms", 0, true, 0, 0) != S_OK)
+        return nullptr;
+    return world;
+}
+
 } // namespace
 
 TEST(ScenarioFolders, ByGameTypeThenBySource)
@@ -179,13 +193,9 @@ TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)
 // The bundled game folder: its scenario and rule files fill the records they name.
 TEST(BundledScenario, RegionsRelationsAndRulesLoad)
 {
-    plat::setGameFolder(DUNMARK_DATA_DIR);
     GameOptions options{};
-    options.setDefaults();
-    auto world = std::make_unique<World>();
-    world->allocateForMap();
-    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
-    ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
+    auto world = loadBundledRealms(options);
+    ASSERT_TRUE(world);
     int regions = 0;
     for (int id = 1; id < 100; ++id)
         if (const Region* r = world->findRegionById(id)) {
@@ -217,13 +227,9 @@ TEST(BundledScenario, RegionsRelationsAndRulesLoad)
 // numbers turned into the names of regions, technologies, designs, products and places.
 TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
 {
-    plat::setGameFolder(DUNMARK_DATA_DIR);
     GameOptions options{};
-    options.setDefaults();
-    auto world = std::make_unique<World>();
-    world->allocateForMap();
-    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, world.get()};
-    ASSERT_EQ(loadScenario(*world, "Sixteen Realms", 0, true, 0, 0), S_OK);
+    auto world = loadBundledRealms(options);
+    ASSERT_TRUE(world);
     ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
     ASSERT_EQ(openDataFile(".CSV", "RTREATIES"), S_OK);
