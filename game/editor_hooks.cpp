@@ -29,6 +29,7 @@
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
 #include "screens/game_app.h"
+#include "screens/hex_panel_hooks.h"
 #include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
@@ -444,9 +445,13 @@ void typePicked(HookCall& c)
 }
 
 // The map shows where units of the chosen type stand while the switch is on.
+// The switch that marks the chosen type's units on the map: kept with the screens, so that the
+// switch shows it when its page is shown again.
 void showChosenType(HookCall& c)
 {
-    theMapView().placementPreviewType = c.widget.on() ? int32_t(mapEditor().chosenUnitType) : 0;
+    const bool on = c.widget.on();
+    hexPanelState().secondListSwitch = on;
+    theMapView().placementPreviewType = on ? int32_t(mapEditor().chosenUnitType) : 0;
 }
 
 void unitPicked(HookCall& c)

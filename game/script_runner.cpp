@@ -2,6 +2,7 @@
 #include "game/script_runner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,8 @@ constexpr RegionField kRegionFields[] = {
     {"targets", [](const RegionBlock& b) { return uint32_t(b.missilePermission); }},
     {"permissions", [](const RegionBlock& b) { return b.regionFlags; }},
     {"departments", [](const RegionBlock& b) { return uint32_t(b.departmentMask); }},
+    // The research field's spending level, in percent of the standard.
+    {"research", [](const RegionBlock& b) { return uint32_t(std::lround(b.researchSpending[0] * 100.0f)); }},
 };
 
 const RegionField* regionField(const std::string& name)

@@ -354,6 +354,39 @@ void lengthChosen(HookCall& c)
     chosen(c);
 }
 
+// The victory conditions by name, each row's value the condition plus 10; the set-up's own
+// condition is the chosen row.
+constexpr int32_t kVictoryRowBase = 10;
+constexpr int kVictoryConditions = 10;
+
+void victoryList(HookCall& c)
+{
+    if (c.list == nullptr)
+        return;
+    c.list->saveSelection();
+    c.list->clearRows(true);
+    for (int i = 0; i < kVictoryConditions; ++i)
+        if (const char* name = LOCALIZED(gamevictory, i); name != nullptr && *name != '\0')
+            c.list->addTextRowCopy(name, i + kVictoryRowBase, 0, false);
+    c.list->restoreSelection(false);
+    c.list->layoutRows();
+    c.list->selectRowById(head().svictorycond + kVictoryRowBase, false, true, false);
+    c.disabled = !mayChange();
+}
+
+// A condition picked before the game starts: into the head, kept for the rest of the run, and
+// from the host to every other player.
+void victoryChosen(HookCall& c)
+{
+    if (c.list == nullptr || c.list->selected == nullptr || !mayChange() || gGameApp.mode == kAppGameRunning)
+        return;
+    const int32_t v = c.list->selected->obUdef - kVictoryRowBase;
+    if (v < 0 || v >= kVictoryConditions || head().svictorycond == uint8_t(v))
+        return;
+    choose(head().svictorycond, v);
+    announce();
+}
+
 } // namespace
 
 void applyChosenSetup(GameSetupHead& h)
@@ -434,6 +467,8 @@ void registerSetupHooks()
     addScreenHook(HookKind::Changed, 1957, relationsChosen);
     addScreenHook(HookKind::Changed, 1986, eventsChosen);
     addScreenHook(HookKind::Changed, 1720, lengthChosen);
+    addScreenHook(HookKind::Content, 686, victoryList);
+    addScreenHook(HookKind::Changed, 686, victoryChosen);
 
     for (const char* name : {"LOB_SETUP", "POP_SETUP", "DD_DIFF", "DD_RES", "DD_FUNDS", "DD_LENGTH", "DD_UNITS",
                              "DD_RELATE", "DD_EVENTS"})

@@ -149,7 +149,10 @@ void secondListOn(HookCall& c) { c.on = hexPanelState().secondListSwitch; }
 // Opening a news item marks it read, unless it is one the screens made for the moment.
 void markNewsRead(HookCall& c)
 {
-    if (c.news != nullptr && !(c.news->flags & 0x4) && !(c.news->flags & 0x20))
+    if (c.news == nullptr)
+        return;
+    const plat::Lock lock(world().newsLock);
+    if (!(c.news->flags & 0x4) && !(c.news->flags & 0x20))
         c.news->flags |= 0x4;
 }
 

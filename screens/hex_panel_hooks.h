@@ -10,7 +10,7 @@ struct Hex;
 
 struct HexPanelState {
     bool landListSwitch = false;      // the hex panel's unit list shows the player's units only
-    bool secondListSwitch = false;
+    bool secondListSwitch = false;    // the map marks the units of the type chosen to place
     bool spyTargetMode = false;       // the department head names the spy target instead
     uint32_t departmentViewFlags = 0; // bit 1: the department page's second view
     int32_t rallyValue = 0;           // the value the rally-point button sends

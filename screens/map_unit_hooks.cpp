@@ -793,30 +793,6 @@ void pendingKindFromRow(HookCall& c)
     mapOrders().pendingOrderKind = kind;
 }
 
-// The victory condition chosen on the set-up page, before the game starts.
-void victoryChosen(HookCall& c)
-{
-    if (c.list == nullptr || c.list->selected == nullptr || gGameApp.mode == kAppGameRunning)
-        return;
-    const int32_t v = c.list->selected->obUdef - 10;
-    if (v >= 0 && v < 256)
-        world().setup.head.svictorycond = uint8_t(v);
-}
-
-void victoryList(HookCall& c)
-{
-    if (c.list == nullptr)
-        return;
-    c.list->saveSelection();
-    c.list->clearRows(true);
-    for (int i = 0; i < 10; ++i)
-        if (const char* name = LOCALIZED(gamevictory, i); name != nullptr && *name != '\0')
-            c.list->addTextRowCopy(name, i + 10, 0, false);
-    c.list->restoreSelection(false);
-    c.list->layoutRows();
-    c.list->selectRowById(world().setup.head.svictorycond + 10, false, true, false);
-}
-
 // The list modes of the class and platform switches (the class mode kept per build branch).
 int32_t& classMode() { return hexPanelState().classModes[std::clamp<int>(listFilterState().buildBranch, 0, 3)]; }
 
@@ -966,8 +942,6 @@ void registerMapUnitHooks()
     addScreenHook(HookKind::Content, 663, initiativePicture);
     addScreenHook(HookKind::Content, 664, initiativeWord);
     addScreenHook(HookKind::Content, 669, unitWordSlider);
-    addScreenHook(HookKind::Content, 686, victoryList);
-    addScreenHook(HookKind::Changed, 686, victoryChosen);
     addScreenHook(HookKind::Content, 695, statusIcons);
 
     addScreenHooks(HookKind::Changed, {177, 1581}, pickedFromRow);

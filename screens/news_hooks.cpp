@@ -597,6 +597,7 @@ void togglePause(HookCall&)
 int gMinimapMode = 0;
 
 void minimapShown(HookCall& c) { c.shown = gMinimapMode == 0; }
+void mailModeShown(HookCall& c) { c.shown = gMinimapMode == 1; }
 
 void minimapPlace(HookCall& c)
 {
@@ -670,6 +671,7 @@ void registerNewsHooks()
     addHardWiredScreen("EMAIL");
 
     addScreenHook(HookKind::Content, 98, minimapShown);
+    addScreenHook(HookKind::Content, 99, mailModeShown);
     addScreenHook(HookKind::Content, 158, minimapPlace);
     addScreenHook(HookKind::Content, 103, minimapModeSwitch);
     addScreenHook(HookKind::Activate, 103, chooseMinimapMode);

@@ -505,11 +505,101 @@ Image labelled(Face& f, const std::vector<std::string>& labels) {
     return im;
 }
 
+// The faiths' signs (bitmap 314: twelve 20 x 20 marks, six a row, 22 pixels apart from
+// (0, 108)): a disc of the faith's colour with a sign of its own; the last, no faith, an empty
+// ring.
+void faithSigns(Image& im) {
+    static const uint32_t colours[12] = {argb(255, 200, 170, 80),  argb(255, 120, 150, 210), argb(255, 230, 150, 40),
+                                         argb(255, 70, 150, 190),  argb(255, 130, 110, 80),  argb(255, 190, 90, 90),
+                                         argb(255, 110, 170, 230), argb(255, 230, 210, 120), argb(255, 150, 150, 160),
+                                         argb(255, 150, 100, 160), argb(255, 120, 140, 110), argb(255, 90, 90, 100)};
+    for (int i = 0; i < 12; ++i) {
+        const int l = 22 * (i % 6), t = 108 + 22 * (i / 6);
+        const float cx = float(l) + 10, cy = float(t) + 10;
+        if (i == 11) {
+            disc(im, cx, cy, 9, colours[i], 2);
+            continue;
+        }
+        disc(im, cx, cy, 9.5f, colours[i]);
+        disc(im, cx, cy, 9.5f, argb(255, 20, 20, 20), 1.2f);
+        switch (i) {
+        case 0: line(im, {cx, cy - 6}, {cx, cy + 6}, 2, kInk); line(im, {cx - 4, cy - 2}, {cx + 4, cy - 2}, 2, kInk); break;
+        case 1: fill(im, l + 5, t + 5, l + 15, t + 15, kInk); fill(im, l + 8, t + 8, l + 12, t + 12, colours[i]); break;
+        case 2: polygon(im, star(cx, cy, 7, 3, 8), kInk); break;
+        case 3: for (int k = 0; k < 2; ++k) line(im, {cx - 6, cy - 2 + 4.0f * float(k)}, {cx + 6, cy - 2 + 4.0f * float(k)}, 1.5f, kInk); break;
+        case 4: disc(im, cx, cy, 5, kInk, 1.5f); disc(im, cx, cy, 1.5f, kInk); break;
+        case 5: polygon(im, {{cx, cy - 7}, {cx + 6, cy + 5}, {cx - 6, cy + 5}}, kInk); break;
+        case 6: polygon(im, {{cx - 7, cy + 2}, {cx - 2, cy - 5}, {cx + 3, cy}, {cx + 7, cy - 4}, {cx + 7, cy + 5}, {cx - 7, cy + 5}}, kInk); break;
+        case 7: disc(im, cx, cy + 1, 4, kInk); line(im, {cx, cy - 3}, {cx, cy - 7}, 1.5f, kInk); break;
+        case 8: disc(im, cx - 3, cy, 3.5f, kInk, 1.2f); disc(im, cx + 3, cy, 3.5f, kInk, 1.2f); break;
+        case 9: for (int k = -1; k <= 1; ++k) fill(im, int(cx) - 1 + 4 * k, t + 5, int(cx) + 1 + 4 * k, t + 15, kInk); break;
+        default: polygon(im, {{cx - 7, cy + 5}, {cx - 1, cy - 6}, {cx + 2, cy - 1}, {cx + 4, cy - 4}, {cx + 7, cy + 5}}, kInk); break;
+        }
+    }
+}
+
+// The seven icon classes of unit types (bitmap 315: 30 x 30 tiles, 32 pixels apart from
+// (0, 156)), each a tinted tile with a shape of its own.
+void iconClasses(Image& im) {
+    static const uint32_t tints[7] = {argb(255, 78, 104, 62), argb(255, 96, 84, 60), argb(255, 110, 70, 60), argb(255, 62, 92, 132),
+                                      argb(255, 86, 86, 96),  argb(255, 122, 62, 52), argb(255, 60, 100, 100)};
+    for (int i = 0; i < 7; ++i) {
+        const int l = 32 * i, t = 156;
+        bevelBox(im, l, t, l + 30, t + 30, tints[i], 2, true);
+        const float cx = float(l) + 15, cy = float(t) + 15;
+        switch (i) {
+        case 0: disc(im, cx, cy, 8, kInk); break;
+        case 1: fill(im, l + 8, t + 8, l + 22, t + 22, kInk); break;
+        case 2: polygon(im, {{cx, cy - 9}, {cx + 9, cy + 7}, {cx - 9, cy + 7}}, kInk); break;
+        case 3: polygon(im, {{cx, cy - 10}, {cx + 10, cy}, {cx, cy + 10}, {cx - 10, cy}}, kInk); break;
+        case 4: polygon(im, star(cx, cy, 10, 4.5f, 5), kInk); break;
+        case 5:
+            line(im, {cx - 8, cy - 8}, {cx + 8, cy + 8}, 3, kInk);
+            line(im, {cx - 8, cy + 8}, {cx + 8, cy - 8}, 3, kInk);
+            break;
+        default:
+            fill(im, int(cx) - 2, t + 6, int(cx) + 2, t + 24, kInk);
+            fill(im, l + 6, int(cy) - 2, l + 24, int(cy) + 2, kInk);
+            break;
+        }
+    }
+}
+
+// The initiative's four steps (bitmap 316: 20 x 20 marks, 22 pixels apart from (0, 192)):
+// a shield, crossed blades, an arrow forward, a double arrow.
+void initiativeMarks(Image& im) {
+    for (int i = 0; i < 4; ++i) {
+        const int l = 22 * i, t = 192;
+        const float cx = float(l) + 10, cy = float(t) + 10;
+        disc(im, cx, cy, 9.5f, mix(argb(255, 60, 130, 200), argb(255, 200, 60, 50), float(i) / 3));
+        switch (i) {
+        case 0: polygon(im, {{cx - 6, cy - 6}, {cx + 6, cy - 6}, {cx + 6, cy}, {cx, cy + 7}, {cx - 6, cy}}, kInk); break;
+        case 1:
+            line(im, {cx - 6, cy - 6}, {cx + 6, cy + 6}, 2, kInk);
+            line(im, {cx - 6, cy + 6}, {cx + 6, cy - 6}, 2, kInk);
+            break;
+        case 2:
+            line(im, {cx - 7, cy}, {cx + 2, cy}, 2.5f, kInk);
+            polygon(im, {{cx + 8, cy}, {cx + 1, cy - 5}, {cx + 1, cy + 5}}, kInk);
+            break;
+        default:
+            for (int k = 0; k < 2; ++k) {
+                const float x = cx - 6 + 7.0f * float(k);
+                polygon(im, {{x + 6, cy}, {x, cy - 6}, {x, cy + 6}}, kInk);
+            }
+            break;
+        }
+    }
+}
+
 Image sheet4() {
     Image im = canvas(art::kSheetSize, art::kSheetSize);
     bevelBox(im, 0, 0, 200, 12, argb(255, 24, 28, 36), 2, false);
     gradient(im, 0, 16, 200, 28, argb(255, 110, 200, 110), argb(255, 40, 120, 50));
     for (int i = 0; i < 5; ++i) gradient(im, 0, 32 + 14 * i, 200, 44 + 14 * i, mix(argb(255, 220, 60, 50), argb(255, 60, 200, 80), float(i) / 4), mix(argb(255, 120, 30, 25), argb(255, 30, 100, 40), float(i) / 4));
+    faithSigns(im);
+    iconClasses(im);
+    initiativeMarks(im);
     return im;
 }
 

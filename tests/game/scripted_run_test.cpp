@@ -458,6 +458,50 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
+// The victory condition picked on the new-game page is the one the game is played under.
+TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/victory_choice.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(at, 8, "dunmark:") != 0)
+            lines.push_back(output.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_NE(lines[0], "Score victory") << "the scenario's own condition is another one\n" << output;
+    EXPECT_EQ(lines[1], "Score victory") << output;
+    EXPECT_EQ(lines[2], "Score victory") << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "victory_choice.png"));
+}
+
+// The research budget: the research field's slider dragged from its middle toward its low
+// end; the page shows the new level at once, and after a day the region on the world spends
+// that share (the command reached the simulation).
+TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/research_budget.script", output), 0) << output;
+    std::vector<std::string> levels;
+    std::vector<unsigned> shares;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (line.size() > 2 && line.compare(line.size() - 2, 2, " %") == 0)
+            levels.push_back(line);
+        else if (line.rfind("research 0x", 0) == 0)
+            shares.push_back(unsigned(std::strtoul(line.c_str() + 9, nullptr, 16)));
+    }
+    ASSERT_EQ(levels.size(), 2u) << output;
+    ASSERT_EQ(shares.size(), 2u) << output;
+    EXPECT_EQ(levels[0], "100 %") << output;
+    EXPECT_EQ(shares[0], 100u) << output;
+    // The press lands on the slider's middle and the drag goes a quarter of its width lower.
+    const int level = std::atoi(levels[1].c_str());
+    EXPECT_GT(level, 10) << output;
+    EXPECT_LT(level, 45) << output;
+    EXPECT_EQ(int(shares[1]), level) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "research_budget.png"));
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
@@ -698,6 +742,13 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     // The difficulty the host chose in the lobby reached the joiner (both play it: the hashes).
     EXPECT_NE(host.find("Very Hard\n"), std::string::npos) << host;
     EXPECT_NE(join.find("Very Hard\n"), std::string::npos) << join;
+    // So did the victory condition: both play under it, read from each side's set-up.
+    EXPECT_NE(host.find("\nScore victory\n"), std::string::npos) << host;
+    EXPECT_NE(join.find("\nScore victory\n"), std::string::npos) << join;
+    // The host's research slider moved its region's spending (a command both copies ran: the
+    // hashes below).
+    EXPECT_EQ(host.find("\n100 %\n"), std::string::npos) << host;
+    EXPECT_NE(host.find(" %\n"), std::string::npos) << host;
     EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }
