@@ -364,6 +364,10 @@ void facilityChosen(HookCall& c)
         world.setCursorHex(packedHexX(packed), packedHexY(packed));
         screenState().selection.cursorHex = world.cursorHex;
     }
+    // The list's slot holds the row's hex (its place in the hex array; 0 for none), which the
+    // page's Centre button goes to.
+    const Hex* hex = packed != 0 ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
+    c.S = hex != nullptr ? int32_t(hex - world.hexes.data()) : 0;
 }
 
 // A facility type chosen to build: the slot's subject and the picked type.

@@ -832,7 +832,7 @@ void groupDescription(HookCall& c)
 {
     const char* text = c.region != nullptr ? LOCALIZED(regionoverview, std::clamp<int>(c.region->continentnum, 0, 2)) : "";
     if (c.widget.type == 23)
-        static_cast<Cobwordlist&>(c.widget).setText(text != nullptr ? text : "", false);
+        static_cast<Cobwordlist&>(c.widget).setWordText(text != nullptr ? text : "", false);
     else
         c.setText(text != nullptr ? text : "");
 }

@@ -469,9 +469,13 @@ void branchRowChosen(HookCall& c)
         const int group = list->selected->obUdef + 1;
         list->setViewIndex(list->openGroup == group ? 0 : group);
         list->selectRowById(0, false, false, false);
+        c.S = 0;
         return;
     }
     unitRowChosen(c);
+    // The list's slot holds the chosen unit, which the page's buttons for chosen rows read.
+    const CUnitList* u = rowUnit(c);
+    c.S = u != nullptr ? list->selected->obUdef : 0;
 }
 
 // In the unit list a header opens its group (or closes it), a formation row selects the

@@ -121,6 +121,9 @@ void settingsWithoutSelection(HookCall&)
 // Content and state.
 
 void shownWithUnit(HookCall& c) { c.shown = panelUnit(c) != nullptr; }
+// A units page's button for the chosen rows: shown once its list has a unit chosen (the
+// widget's selectors name it; the page's own value is no unit).
+void shownWithChosenUnit(HookCall& c) { c.shown = c.unit != nullptr; }
 
 // The panel's unit orders: enabled with a unit and a chosen row; cancelling shows while the
 // unit has an order, refitting while it is below its full complement.
@@ -178,7 +181,8 @@ void registerUnitListHooks()
     addScreenHook(HookKind::Activate, 736, selectionBy);
     addScreenHook(HookKind::State, 1119, settingsWithoutSelection);
 
-    addScreenHooks(HookKind::Content, {1616, 1618, 1619, 1621, 1622, 1627, 1860, 1976, 1977, 1978}, shownWithUnit);
+    addScreenHooks(HookKind::Content, {1616, 1618, 1619, 1621, 1622, 1627, 1860}, shownWithUnit);
+    addScreenHooks(HookKind::Content, {1976, 1977, 1978}, shownWithChosenUnit);
     addScreenHooks(HookKind::Content, {1738, 1739, 1740}, unitOrderButton);
     addScreenHooks(HookKind::Content, {1026, 1194}, listButton);
     addScreenHooks(HookKind::Content, {1195, 1196}, boardButton);

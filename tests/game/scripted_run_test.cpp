@@ -474,6 +474,28 @@ TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "victory_choice.png"));
 }
 
+// The map pages' smaller windows open on what they describe: the title bar's flag makes the
+// capital the clicked hex, the hex's units window names the hex, the faiths window the hex's
+// region, the order key the speeds.
+TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_pages.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(at, 8, "dunmark:") != 0)
+            lines.push_back(output.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 5u) << output;
+    EXPECT_EQ(lines[0].rfind("X:040 Y:030", 0), 0u) << output;
+    EXPECT_EQ(lines[1].rfind("X:001 Y:012", 0), 0u) << "the capital of the player's region\n" << output;
+    EXPECT_EQ(lines[2], lines[1]) << output;
+    EXPECT_EQ(lines[3], "Principality of Shesvos") << output;
+    EXPECT_EQ(lines[4], "Cautious") << output;
+    for (const char* shot : {"hex_map_page.png", "hex_units.png", "faiths.png", "order_key.png", "units_nothing_chosen.png",
+                             "units_unit_chosen.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
 // The research budget: the research field's slider dragged from its middle toward its low
 // end; the page shows the new level at once, and after a day the region on the world spends
 // that share (the command reached the simulation).
