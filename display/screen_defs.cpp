@@ -661,6 +661,9 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
                     context.dataCodesPlaced->insert(w->obData);
                 if (context.actionCodesPlaced != nullptr && w->obAction != 0)
                     context.actionCodesPlaced->insert(w->obAction);
+                if (context.actionCodesPlaced != nullptr && context.dropDownAction != 0 &&
+                    w->obAction == context.dropDownAction && w->obData != 0)
+                    context.actionCodesPlaced->insert(w->obData);
                 if (w->obData != 0 && context.dataCodeHandled && !context.dataCodeHandled(w->obData))
                     unhandled(label + "data code ", w->obData);
                 if (w->obAction != 0 && context.actionCodeHandled && !context.actionCodeHandled(w->obAction))

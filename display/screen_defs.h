@@ -170,6 +170,9 @@ struct ScreenCheckContext {
     // their own left out).
     std::set<int>* dataCodesPlaced = nullptr;
     std::set<int>* actionCodesPlaced = nullptr;
+    // The action code of a choice button (0: none): its data code is the value code its
+    // drop-down list runs, so it counts as a placed action code.
+    int dropDownAction = 0;
 };
 // Checks every screen file in the screen folder (game form, "HAPSQV\\"): the syntax, the
 // loader's record rules, parents and owners, names past 12 characters, style and bitmap

@@ -102,7 +102,7 @@ void closeChoiceMenu(CHap& panel)
 
 void registerDropDownHooks()
 {
-    addScreenHook(HookKind::Activate, 16, openChoiceMenu);
+    addScreenHook(HookKind::Activate, kDropDownAction, openChoiceMenu);
     addScreenHook(HookKind::State, 17, choiceList);
     addNotifyHook(menuClosed);
     addHardWiredScreen(kPopupMenu);

@@ -8,6 +8,9 @@ class CHap;
 class Cobjects;
 class Coblistbox;
 
+// The action code of a choice button: its list runs the button's data code as its value code.
+constexpr int32_t kDropDownAction = 16;
+
 // A list of n panel rows made from the entry panel, ids 0 to n - 1, the highest first (the
 // keys are the negated numbers), all in one group.
 void fillNumberedList(Coblistbox& list, int32_t n, CHap* entryPanel);

@@ -2,22 +2,34 @@
 // loader enforces and against the game screens' tables: records that do not parse, parents
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
-// and action codes without a handler, and visible sibling widgets that overlap (unless one
-// is marked as an intended overlay). Prints one line per problem (and the known gaps it
+// and action codes without a handler, visible sibling widgets that overlap (unless one
+// is marked as an intended overlay), and a panel that runs out of the box that holds it. Prints one line per problem (and the known gaps it
 // waits on); exits 1 when there is any problem, 0 when the folder is clean.
 //   check_screens [--data DIR]              the check
 //   check_screens [--data DIR] --rows       every hook row the game registers, "Kind code" a line
-//   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key
-//                                           or map-menu row reaches, "Kind code" a line
+//   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key,
+//                                           map-menu row or drop-down list reaches, "Kind code"
+//                                           a line; exits 1 when one of them is not on the list
+//                                           of codes that may stay so (HAPSQV\source\
+//                                           unplaced-allowed.txt: a code, optionally the one
+//                                           kind it may stay for, and why, a line each)
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/record_text.h"
 #include "display/hotkeys.h"
+#include "display/panel.h"
 #include "display/screen_defs.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
 #include "game/wiring.h"
 #include "platform/files.h"
+#include "screens/drop_down.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "world/dataload.h"
@@ -56,24 +68,133 @@ std::set<int> keyAndMenuCodes()
     return codes;
 }
 
-int listUnplaced()
+// The codes that may stay without a widget, hot key or menu row: by code, the kinds it may
+// stay for (empty: every kind). Lines "CODE [KIND] why"; "#" starts a comment.
+struct AllowedUnplaced {
+    std::map<int, std::set<std::string>> kinds;
+    std::vector<std::string> problems;
+    bool allows(int code, const std::string& kind) const
+    {
+        const auto it = kinds.find(code);
+        return it != kinds.end() && (it->second.empty() || it->second.count(kind) != 0);
+    }
+};
+
+AllowedUnplaced readAllowedUnplaced(const std::string& path)
+{
+    AllowedUnplaced allowed;
+    const auto bytes = plat::readFile(path);
+    if (!bytes) {
+        allowed.problems.push_back(path + ": cannot be read");
+        return allowed;
+    }
+    static const std::set<std::string> kKinds = {"Content", "State", "Activate", "Changed", "DoubleClick",
+                                                 "OwnerDraw", "Released"};
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string code, kind, why;
+        if (!(words >> code) || code[0] == '#')
+            continue;
+        const std::string where = path + " line " + std::to_string(number) + ": ";
+        if (code.find_first_not_of("0123456789") != std::string::npos || code.size() > 4) {
+            allowed.problems.push_back(where + "\"" + code + "\" is not a code");
+            continue;
+        }
+        std::set<std::string>& kinds = allowed.kinds[std::stoi(code)];
+        if (words >> kind && kKinds.count(kind) != 0)
+            kinds.insert(kind);
+        else if (!kind.empty())
+            why = kind;
+        std::getline(words, line);
+        if (why.empty() && line.find_first_not_of(' ') == std::string::npos)
+            allowed.problems.push_back(where + "code " + code + " says not why it may stay");
+    }
+    return allowed;
+}
+
+int listUnplaced(const std::string& allowedPath)
 {
     ScreenCheckContext context = gameContext();
     context.reportOverlaps = false;
+    context.dropDownAction = kDropDownAction;
     std::set<int> data, actions = keyAndMenuCodes();
     context.dataCodesPlaced = &data;
     context.actionCodesPlaced = &actions;
     checkScreenFolder("HAPSQV\\", context);
+    const AllowedUnplaced allowed = readAllowedUnplaced(allowedPath);
     size_t count = 0;
+    std::vector<std::string> refused = allowed.problems;
     for (const ScreenHookRow& row : screenHookRows()) {
+        // A quiet code has no row of its own: nothing is lost where no widget carries it.
+        if (std::strncmp(row.kind, "Quiet", 5) == 0)
+            continue;
         const std::set<int>& placed = dataSideHookKind(row.kind) ? data : actions;
-        if (placed.count(row.code) == 0) {
-            std::printf("%s %d\n", row.kind, row.code);
-            ++count;
-        }
+        if (placed.count(row.code) != 0)
+            continue;
+        std::printf("%s %d\n", row.kind, row.code);
+        ++count;
+        if (!allowed.allows(row.code, row.kind))
+            refused.push_back(std::string(row.kind) + " " + std::to_string(row.code) + " is reached by nothing and not allowed to stay so");
     }
     std::fprintf(stderr, "check_screens: %zu registered row%s that nothing reaches\n", count, count == 1 ? "" : "s");
-    return 0;
+    for (const std::string& r : refused)
+        std::fprintf(stderr, "check_screens: %s\n", r.c_str());
+    return refused.empty() ? 0 : 1;
+}
+
+// A box that shows the panels its screen list names: each panel's root must fit in the box,
+// or the part outside is drawn over the box's neighbours. Loads every screen file in turn.
+std::string textOf(TextHandle h)
+{
+    const char* t = recordText(h);
+    return t != nullptr ? t : "";
+}
+
+std::vector<std::string> embeddedPanelOverruns()
+{
+    struct Holder {
+        std::string where;
+        int32_t width, height;
+        std::vector<std::string> panels;
+    };
+    std::vector<Holder> holders;
+    std::map<std::string, std::pair<int32_t, int32_t>> rootSize;
+    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX")) {
+        const std::string stem = file.substr(0, file.size() - 5);
+        releaseScreenDefs();
+        loadScreenDefinition(stem.c_str());
+        for (CHap* panel = firstPanel(); panel != nullptr; panel = panel->nextPanel) {
+            if (panel->name() == nullptr || panel->root == nullptr || rootSize.count(panel->name()) != 0)
+                continue;
+            const Cobjects& root = *panel->root;
+            rootSize[panel->name()] = {root.obRect[2] - root.obRect[0], root.obRect[3] - root.obRect[1]};
+            walkTree(panel->root, -1, [&](Cobjects* w) {
+                if (w->owner != panel || w->type != 1 || !(w->sysFlags & kSysOwnsExtraText))
+                    return;
+                const std::vector<std::string> names = splitScreenList(textOf(w->obUdefxp));
+                if (!names.empty())
+                    holders.push_back({file + ": " + panel->name() + ": widget " + textOf(w->obName), w->obRect[2] - w->obRect[0],
+                                       w->obRect[3] - w->obRect[1], names});
+            });
+        }
+    }
+    releaseScreenDefs();
+    std::vector<std::string> out;
+    for (const Holder& h : holders)
+        for (const std::string& name : h.panels) {
+            const auto it = rootSize.find(name);
+            if (it == rootSize.end())
+                continue;   // a name that resolves to no panel is reported by the folder check
+            const auto [w, hgt] = it->second;
+            if (w > h.width || hgt > h.height)
+                out.push_back(h.where + " (" + std::to_string(h.width) + "x" + std::to_string(h.height) + ") holds " + name +
+                              " (" + std::to_string(w) + "x" + std::to_string(hgt) + "), which runs out of it");
+        }
+    return out;
 }
 
 } // namespace
@@ -106,11 +227,13 @@ int main(int argc, char** argv)
         return 1;
     }
     if (unplaced)
-        return listUnplaced();
+        return listUnplaced(data + "/HAPSQV/source/unplaced-allowed.txt");
     ScreenCheckContext context = gameContext();
     std::vector<std::string> waiting;
     context.waiting = &waiting;
-    const std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
+    std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
+    for (std::string& overrun : embeddedPanelOverruns())
+        problems.push_back(std::move(overrun));
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());
     for (const std::string& p : problems)
