@@ -2,17 +2,18 @@
 // loader enforces and against the game screens' tables: records that do not parse, parents
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
-// and action codes without a handler, visible sibling widgets that overlap (unless one
-// is marked as an intended overlay), and a panel that runs out of the box that holds it. Prints one line per problem (and the known gaps it
-// waits on); exits 1 when there is any problem, 0 when the folder is clean.
+// and action codes without a handler, visible sibling widgets that overlap (unless one is
+// marked as an intended overlay), and a panel that runs out of the box that holds it. Prints
+// one line per problem (and the known gaps it waits on); exits 1 when there is any problem,
+// 0 when the folder is clean.
 //   check_screens [--data DIR]              the check
 //   check_screens [--data DIR] --rows       every hook row the game registers, "Kind code" a line
 //   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key,
 //                                           map-menu row or drop-down list reaches, "Kind code"
 //                                           a line; exits 1 when one of them is not on the list
-//                                           of codes that may stay so (HAPSQV\source\
-//                                           unplaced-allowed.txt: a code, optionally the one
-//                                           kind it may stay for, and why, a line each)
+//                                           of codes that may stay so, kept beside the screen
+//                                           sources (unplaced-allowed.txt: a code, optionally
+//                                           the one kind it may stay for, and why, a line each)
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -138,7 +139,8 @@ int listUnplaced(const std::string& allowedPath)
         std::printf("%s %d\n", row.kind, row.code);
         ++count;
         if (!allowed.allows(row.code, row.kind))
-            refused.push_back(std::string(row.kind) + " " + std::to_string(row.code) + " is reached by nothing and not allowed to stay so");
+            refused.push_back(std::string(row.kind) + " " + std::to_string(row.code) +
+                              " is reached by nothing and not allowed to stay so");
     }
     std::fprintf(stderr, "check_screens: %zu registered row%s that nothing reaches\n", count, count == 1 ? "" : "s");
     for (const std::string& r : refused)
@@ -177,8 +179,8 @@ std::vector<std::string> embeddedPanelOverruns()
                     return;
                 const std::vector<std::string> names = splitScreenList(textOf(w->obUdefxp));
                 if (!names.empty())
-                    holders.push_back({file + ": " + panel->name() + ": widget " + textOf(w->obName), w->obRect[2] - w->obRect[0],
-                                       w->obRect[3] - w->obRect[1], names});
+                    holders.push_back({file + ": " + panel->name() + ": widget " + textOf(w->obName),
+                                       w->obRect[2] - w->obRect[0], w->obRect[3] - w->obRect[1], names});
             });
         }
     }
@@ -191,8 +193,8 @@ std::vector<std::string> embeddedPanelOverruns()
                 continue;   // a name that resolves to no panel is reported by the folder check
             const auto [w, hgt] = it->second;
             if (w > h.width || hgt > h.height)
-                out.push_back(h.where + " (" + std::to_string(h.width) + "x" + std::to_string(h.height) + ") holds " + name +
-                              " (" + std::to_string(w) + "x" + std::to_string(hgt) + "), which runs out of it");
+                out.push_back(h.where + " (" + std::to_string(h.width) + "x" + std::to_string(h.height) + ") holds " +
+                              name + " (" + std::to_string(w) + "x" + std::to_string(hgt) + "), which runs out of it");
         }
     return out;
 }

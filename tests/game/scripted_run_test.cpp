@@ -83,6 +83,16 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
     }
 }
 
+// What a run printed, a line each, without the program's own "dunmark:" notes.
+std::vector<std::string> printedLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(at, 8, "dunmark:") != 0)
+            lines.push_back(output.substr(at, end - at));
+    return lines;
+}
+
 // The program in a copy of the game folder (a run writes its options file there), with its
 // settings under the copy too.
 class ScriptedRun : public ::testing::Test {
@@ -463,15 +473,28 @@ TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/victory_choice.script", output), 0) << output;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
-        if (output.compare(at, 8, "dunmark:") != 0)
-            lines.push_back(output.substr(at, end - at));
+    const std::vector<std::string> lines = printedLines(output);
     ASSERT_EQ(lines.size(), 3u) << output;
     EXPECT_NE(lines[0], "Score victory") << "the scenario's own condition is another one\n" << output;
     EXPECT_EQ(lines[1], "Score victory") << output;
     EXPECT_EQ(lines[2], "Score victory") << output;
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "victory_choice.png"));
+}
+
+// The map editor's hex box: the population slider dragged toward its high end gives the
+// chosen hex that many people, and the box shows them.
+TEST_F(ScriptedRun, TheEditorsPopulationSliderSetsTheHexsPeople)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_people.script", output, "-mapedit"), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0], "   6,   15") << output;
+    EXPECT_EQ(lines[1].find(" M"), std::string::npos) << "a hex of a few hundred people\n" << output;
+    // Three quarters of the slider's cube-root scale of 20 M: millions.
+    ASSERT_NE(lines[2].find(" M"), std::string::npos) << output;
+    EXPECT_GT(std::atof(lines[2].c_str()), 2.0) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_people.png"));
 }
 
 // The map pages' smaller windows open on what they describe: the title bar's flag makes the
@@ -481,10 +504,7 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_pages.script", output), 0) << output;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
-        if (output.compare(at, 8, "dunmark:") != 0)
-            lines.push_back(output.substr(at, end - at));
+    const std::vector<std::string> lines = printedLines(output);
     ASSERT_EQ(lines.size(), 5u) << output;
     EXPECT_EQ(lines[0].rfind("X:040 Y:030", 0), 0u) << output;
     EXPECT_EQ(lines[1].rfind("X:001 Y:012", 0), 0u) << "the capital of the player's region\n" << output;
@@ -622,10 +642,7 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/departments.script", output), 0) << output;
-    std::vector<std::string> lines;
-    for (size_t from = 0, end; (end = output.find('\n', from)) != std::string::npos; from = end + 1)
-        if (output.compare(from, 8, "dunmark:") != 0)
-            lines.push_back(output.substr(from, end - from));
+    const std::vector<std::string> lines = printedLines(output);
     ASSERT_GE(lines.size(), 7u) << output;
     EXPECT_EQ(lines[0], "Fertilisers") << output;
     EXPECT_EQ(lines[1], "Unknown") << output;
