@@ -34,8 +34,14 @@ Cobjects::Cobjects(int type, uint32_t defaultFlags)
 Cobjects::~Cobjects()
 {
     forgetReadWidget(this);
-    while (firstChild != nullptr)
-        destroyWidget(firstChild);
+    // Another panel's tree shown inside this widget (its root: an embedded panel, the minimap's
+    // picture) belongs to that panel: it is only taken out, so that the panel keeps a live root.
+    while (Cobjects* child = firstChild) {
+        if (child->owner != nullptr && child->owner != owner && child->owner->root == child)
+            detach(child);
+        else
+            destroyWidget(child);
+    }
     if (gAppWindow.pressedWidget == this)
         gAppWindow.pressedWidget = nullptr;
     if (gAppWindow.hoverWidget == this)

@@ -104,6 +104,29 @@ TEST_F(Widgets, TreeOperationsKeepLinksAndCountsRight)
     EXPECT_EQ(copy->firstChild->firstChild->obSysuse, 7);
 }
 
+// A widget that goes takes its own children with it, but another panel's tree shown inside it
+// (an embedded panel, the minimap's picture) is only taken out: that panel keeps its root.
+TEST_F(Widgets, AHolderThatGoesLeavesAnotherPanelsTreeToItsPanel)
+{
+    RecordingPanel holderPanel, shownPanel;
+    Cobjects* holder = box(root_.get(), 1, 0, 0, 100, 100, 0, &holderPanel);
+    Cobjects* own = box(holder, 2, 0, 0, 10, 10, 0, &holderPanel);
+    std::unique_ptr<Cobjects> shown(box(nullptr, 3, 0, 0, 50, 50, 0, &shownPanel));
+    Cobjects* inner = box(shown.get(), 4, 0, 0, 10, 10, 0, &shownPanel);
+    shownPanel.root = shown.get();
+    addChild(shown.get(), holder);
+    // A widget of another panel that is not its root goes with the holder as before.
+    box(holder, 5, 0, 0, 10, 10, 0, &shownPanel);
+    ASSERT_EQ(holder->childCount, 3);
+    (void)own;
+    destroyWidget(holder);
+    EXPECT_EQ(root_->childCount, 0);
+    EXPECT_EQ(shown->parent, nullptr);
+    EXPECT_EQ(shown->firstChild, inner);
+    EXPECT_EQ(shownPanel.root, shown.get());
+    shownPanel.root = nullptr;
+}
+
 TEST_F(Widgets, ExclusiveTogglesAndRadioGroups)
 {
     root_->obFlags = wflag::kRadioGroup;
