@@ -100,13 +100,6 @@ void hexName(HookCall& c)
     c.on = name != nullptr && *name != '\0';
 }
 
-// A facility class's name.
-void facilityClassName(HookCall& c)
-{
-    if (c.N >= 0 && c.N < 4)
-        c.setText(LOCALIZED(complex, c.N));
-}
-
 // The capital may move to the chosen hex when the region owns it and it is urban.
 void capitalHere(HookCall& c)
 {
@@ -573,7 +566,6 @@ void registerLandHooks()
     addScreenHook(HookKind::Activate, 275, measurePressed);
     addScreenHook(HookKind::Content, 811, landFacilityList);
     addScreenHook(HookKind::Content, 872, hexName);
-    addScreenHook(HookKind::Content, 706, facilityClassName);
     addScreenHook(HookKind::Content, 654, capitalHere);
     addScreenHook(HookKind::Content, 857, buildHere);
     addScreenHook(HookKind::Content, 264, hexLinks);

@@ -44,8 +44,8 @@ void recordCall(HookCall& c)
     gSeen.regionIndex = c.regionIndex;
 }
 
-constexpr int kProbeCode = 1999;     // free codes for the test rows
-constexpr int kActionProbe = 1998;
+constexpr int kProbeCode = 1901;     // codes no screen uses, for the test rows
+constexpr int kActionProbe = 1909;
 
 class ScreenHooks : public ::testing::Test {
 protected:
@@ -297,6 +297,28 @@ TEST_F(ScreenHooks, DesignProjectAndLaunchPlatformRows)
     removeResearchEntries(w, 2, kResearchTechnology, 3);
     freeRecordText(w.unitTypes[kDesign].name);
     w.unitTypes.clear();
+}
+
+void otherHandler(HookCall&) {}
+
+// Every concern registers its rows at start-up; a code has one row of each kind, so no row
+// silently replaces another. A second, different row is refused: the first keeps working (a
+// debug build stops at the registration instead).
+TEST_F(ScreenHooks, ACodeHasOneRowOfEachKind)
+{
+    for (const ScreenHookRow& clash : screenHookClashes())
+        ADD_FAILURE() << "a second " << clash.kind << " row for code " << clash.code;
+    const size_t before = screenHookClashes().size();
+    addScreenHook(HookKind::Content, kProbeCode, recordCall);   // the same row again is no clash
+    EXPECT_EQ(screenHookClashes().size(), before);
+    EXPECT_DEBUG_DEATH(addScreenHook(HookKind::Content, kProbeCode, otherHandler), "a second Content row for code 1901");
+#ifdef NDEBUG
+    ASSERT_EQ(screenHookClashes().size(), before + 1);
+    EXPECT_EQ(screenHookClashes().back().code, kProbeCode);
+    // The first row still answers.
+    panel.fillWidget(add<Cobnull>(kProbeCode));
+    EXPECT_EQ(gSeen.calls, 1);
+#endif
 }
 
 TEST_F(ScreenHooks, TheCheckerSeesEveryRowAndTheScreensOpenedByName)

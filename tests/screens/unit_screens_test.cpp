@@ -421,6 +421,51 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     }
 }
 
+// The details' formation line numbers the formation with the shared ordinal suffixes, and an
+// attack the type lacks reads as a word.
+TEST_F(UnitScreens, TheFormationLineTakesTheOrdinalSuffixAndAMissingAttackAWord)
+{
+    World& w = theWorld();
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    const TextHandle savedWord = gLocalizedTexts.localwords[20];
+    gLocalizedTexts.localwords[20] = newRecordText("Closed");
+    CUnitList& u = unit(11, kLocal);
+    u.stateFlags |= kUnitPlaced;
+    panel.showValue = int32_t(u.handle);
+    auto text = [&](int32_t code, int32_t udef) {
+        auto* t = new Cobstring();
+        t->obData = code;
+        t->obUdef = udef;
+        t->obUdefxc[1] = 99;
+        t->u.text.teLen = 63;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        return std::string(textOf(t));
+    };
+    for (const auto& [group, want] : {std::pair{12, "12th"}, {22, "22nd"}, {3, "3rd"}, {13, "13th"}}) {
+        selectUnit(&u, true, false);
+        assignSelectionToGroup(group, false);
+        EXPECT_EQ(text(425, 0).substr(0, std::string(want).size()), want) << group;
+    }
+    resetUnitGroups();
+    w.unitTypes[1].col35[0] = 0;
+    w.unitTypes[1].col35[1] = 6;
+    EXPECT_EQ(text(506, 0), "Closed");
+    EXPECT_EQ(text(506, 1), "6");
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
+    freeRecordText(gLocalizedTexts.localwords[20]);
+    gLocalizedTexts.localwords[20] = savedWord;
+}
+
 TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
 {
     World& w = theWorld();
