@@ -502,8 +502,9 @@ void reviewAndRelease(HookCall& c)
     issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(screenState().selection.pickedUnitClass), 1, packed);
 }
 
-// The order of the chosen hex's facility of the picked class (every class 0..5 when the
-// picked class is 6): released with the order flag when the widget is off, else without.
+// The order of the chosen hex's facility of the picked class: released with the order flag
+// when the widget is off, else without. The base's slot (class 6) takes every class along:
+// its own command first, then one for each class 0..5.
 void facilityOrder(HookCall& c)
 {
     uint32_t packed = 0;
@@ -512,12 +513,10 @@ void facilityOrder(HookCall& c)
         return;
     const int cls = screenState().selection.pickedUnitClass;
     const uint32_t released = c.widget.getValue() == 0 ? 1u : 0u;
-    if (cls == 6) {
+    issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(cls), released, packed);
+    if (cls == 6)
         for (uint32_t k = 0; k < 6; ++k)
             issueRegionCommand(*r, kSetFacilityOrderB, k, released, packed);
-    } else {
-        issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(cls), released, packed);
-    }
 }
 
 // The level of the chosen hex's base one step up (obUdef 0) or down.

@@ -390,6 +390,11 @@ void showScreenList(Cobjects& w)
     }
 }
 
+// The application state word (the window record's shell stage) at 6 stops every action hook
+// at once: nothing runs and nothing asks for a refresh.
+constexpr uint32_t kHooksBlockedStage = 6;
+bool actionHooksBlocked() { return gAppWindow.shellStage == kHooksBlockedStage; }
+
 // The subjects of the action hooks (activate, value-changed, double-click, release).
 void prepareAction(HookCall& c)
 {
@@ -420,6 +425,8 @@ void finishAction(HookCall& c, bool refreshAlways)
 
 void activateWidgetHook(CHap& panel, Cobjects& w)
 {
+    if (actionHooksBlocked())
+        return;
     HookCall c{panel, w};
     c.text = textView(w);
     c.list = listView(w);
@@ -437,6 +444,8 @@ void activateWidgetHook(CHap& panel, Cobjects& w)
 
 void changedWidgetHook(CHap& panel, Cobjects& w)
 {
+    if (actionHooksBlocked())
+        return;
     HookCall c{panel, w};
     c.text = textView(w);
     c.list = listView(w);
@@ -454,7 +463,7 @@ template <HookKind Kind>
 void plainActionHook(CHap& panel, Cobjects& w)
 {
     ScreenHook h = findHook(Kind, Kind == HookKind::OwnerDraw ? w.obData : w.obAction);
-    if (h == nullptr)
+    if (h == nullptr || actionHooksBlocked())
         return;
     HookCall c{panel, w};
     c.text = textView(w);
@@ -467,6 +476,8 @@ void plainActionHook(CHap& panel, Cobjects& w)
 
 void notifyHook(CHap& panel, int32_t kind, int32_t value)
 {
+    if (actionHooksBlocked())
+        return;
     for (NotifyHook h : tables().notify)
         h(panel, kind, value);
 }

@@ -392,7 +392,8 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     auto* every = add<Cobstring>(0, 727);
     every->obFlags |= wflag::kClickable;
     panel.activateWidget(every);
-    std::vector<Sent> perClass;
+    // The base's own slot first, then every class.
+    std::vector<Sent> perClass{{0x123, 2, 6, 1}};
     for (uint32_t k = 0; k < 6; ++k)
         perClass.push_back({0x123, 2, k, 1});
     EXPECT_EQ(queued(w), perClass);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/app_window.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -46,6 +47,7 @@ void recordCall(HookCall& c)
 
 constexpr int kProbeCode = 1901;     // codes no screen uses, for the test rows
 constexpr int kActionProbe = 1909;
+constexpr int kOtherHooksProbe = 1910;   // value-changed, double-click and release rows
 
 class ScreenHooks : public ::testing::Test {
 protected:
@@ -54,6 +56,10 @@ protected:
         installScreenHooks();
         addScreenHook(HookKind::Content, kProbeCode, recordCall);
         addScreenHook(HookKind::Activate, kActionProbe, recordCall);
+        addScreenHook(HookKind::Activate, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::Changed, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::DoubleClick, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::Released, kOtherHooksProbe, recordCall);
         gSeen = Seen{};
         World& w = theWorld();
         giveEmptyMap(w, 8, 8);
@@ -217,6 +223,26 @@ TEST_F(ScreenHooks, ActivateRunsTheScreenListThenTheActionAndAsksForARefresh)
     button->obAction = 154;
     panel.activateWidget(button);
     EXPECT_TRUE(gGameApp.fullRefresh.load());
+}
+
+// While the application state word holds 6 no action hook runs and nothing asks for a refresh.
+TEST_F(ScreenHooks, TheActionHooksDoNothingWhileTheStateWordIs6)
+{
+    auto* button = add<Cobstring>(0, kOtherHooksProbe);
+    button->obFlags |= wflag::kClickable;
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 6;
+    gGameApp.fullRefresh = false;
+    panel.activateWidget(button);
+    panel.onWidgetChanged(button);
+    panel.onWidgetDoubleClick(button);
+    panel.onWidgetReleased(button);
+    EXPECT_EQ(gSeen.calls, 0);
+    EXPECT_FALSE(gGameApp.fullRefresh.load());
+    gAppWindow.shellStage = stage;
+    panel.onWidgetDoubleClick(button);
+    panel.onWidgetChanged(button);
+    EXPECT_EQ(gSeen.calls, 2);
 }
 
 TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
