@@ -938,9 +938,10 @@ void tradeItemStrip(HookCall& c) { showChoice(c.widget, c.N); }
 
 void tradeItemTips(HookCall& c)
 {
-    int i = 0;
-    for (Cobjects* child = c.widget.firstChild; child != nullptr && i < 13; child = child->next, ++i)
-        setTooltip(child, 0, LOCALIZED(tradeitems, i));
+    // Each button by its number, the goods tab it stands for.
+    for (int i = 0; i < kOfferDealRecords; ++i)
+        if (Cobjects* child = findById(&c.widget, i, 1, true))
+            setTooltip(child, 0, LOCALIZED(tradeitems, i));
 }
 
 void tradeItemChosen(HookCall& c)
