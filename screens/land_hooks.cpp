@@ -167,6 +167,18 @@ void measuredCost(HookCall& c)
     c.number = typeValueMillions(*t) * 1e6f / range * float(measuredKm());
 }
 
+// 268: while a type is being placed, what placing it on the hex under the mouse comes to: the
+// type's value over the hex's factor M, so that hexes far from loyalty and supply cost more.
+void hoverPlacementCost(HookCall& c)
+{
+    c.number = 0.0f;
+    const MapOrderState& m = mapOrders();
+    const UnitType* t = m.placing ? unitTypeById(theWorld(), m.chosenType) : nullptr;
+    c.shown = t != nullptr && c.hex != nullptr;
+    if (c.shown)
+        c.number = typeValueMillions(*t) * 1e6f / hexMovementFactor(*c.hex);
+}
+
 // 275: the distance tool's switch, lit while it waits for a hex to measure from; shown while
 // the tool is on, or always for N = 1. Pressed with N = 1 it measures from the chosen hex;
 // pressed with N = 0 it ends measuring.
@@ -539,6 +551,18 @@ void hexImprovements(HookCall& c)
 
 } // namespace
 
+// A hex whose layer byte has bit 0x80 counts its loyalty and its supply on a third of the
+// scale; any other hex its supply alone, from two thirds up.
+float hexMovementFactor(const Hex& hex)
+{
+    const float supply = float(hex.supplyLevel);
+    if (hex.unitBits & 0x80) {
+        const float loyalty = hex.owner == hex.secondRegion ? std::min(float(hex.mapByte2) / 240.0f, 1.0f) : 0.0f;
+        return (1.0f + loyalty + supply * 0.008f) * 0.333333f;
+    }
+    return supply * 0.00266667f + 0.666667f;
+}
+
 int measuredHexes(const World& world, int px, int py, int qx, int qy)
 {
     if (px == 0 && py == 0 && qx == 0 && qy == 0)
@@ -561,6 +585,7 @@ int measuredHexes(const World& world, int px, int py, int qx, int qy)
 void registerLandHooks()
 {
     addScreenHook(HookKind::Content, 266, measuredCost);
+    addScreenHook(HookKind::Content, 268, hoverPlacementCost);
     addScreenHook(HookKind::Content, 275, measureSwitch);
     addScreenHook(HookKind::Activate, 275, measurePressed);
     addScreenHook(HookKind::Content, 811, landFacilityList);

@@ -245,6 +245,29 @@ TEST_F(ScreenHooks, TheActionHooksDoNothingWhileTheStateWordIs6)
     EXPECT_EQ(gSeen.calls, 2);
 }
 
+// The new game's leaning: the strip shows the local region's own until one is chosen; the
+// choice keeps the region's other start values and is what the strip then shows.
+TEST_F(ScreenHooks, TheLeaningChosenForANewGameIsKeptWithTheRegionsOtherValues)
+{
+    World& w = theWorld();
+    Region& local = *w.region(2);
+    local.politic = 0.7f;
+    local.lobbyValue = 5;
+    w.setupChoice = {};
+    auto* strip = add<Cobbox>(1461, 1461);
+    strip->obFlags |= wflag::kRadioGroup;
+    panel.fillWidget(strip);
+    EXPECT_EQ(choiceValue(*strip), 2);   // leaning right
+    strip->groupValue = 0;                // the player picks the left
+    panel.onWidgetChanged(strip);
+    EXPECT_TRUE(w.setupChoice.made);
+    EXPECT_EQ(w.setupChoice.politic, -1.0f);
+    EXPECT_EQ(w.setupChoice.lobbyValue, 5);
+    panel.fillWidget(strip);
+    EXPECT_EQ(choiceValue(*strip), 0);
+    w.setupChoice = {};
+}
+
 TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
 {
     auto* strip = add<Cobbox>(0, 680);
