@@ -648,15 +648,13 @@ void productByDigit(HookCall& c)
     c.setText(LOCALIZED(products, p));
 }
 
-// 812: the first word of player slot N.
+// 812: the 32-bit value of player slot N: the last game minute the player acknowledged.
 void playerSlotWord(HookCall& c)
 {
     World& world = theWorld();
     if (c.N < 0 || c.N >= kPlayerSlotCount)
         return;
-    uint32_t word = 0;
-    std::memcpy(&word, &world.playerSlots[c.N], sizeof word);
-    c.integer = int32_t(word);
+    c.integer = int32_t(acknowledgedMinute(world.playerSlots[c.N]));
 }
 
 void zeroInteger(HookCall& c) { c.integer = 0; }
