@@ -59,6 +59,27 @@ std::vector<Sent> queued(World& w)
 
 constexpr int kLocal = 1, kOther = 2;
 
+// The ordinal suffixes as the bundled texts have them (st, nd, rd, then th for the rest), for
+// the life of a test.
+struct OrdinalSuffixes {
+    TextHandle saved[4];
+    OrdinalSuffixes()
+    {
+        const char* const suffixes[] = {"st", "nd", "rd", "th"};
+        for (int i = 0; i < 4; ++i) {
+            saved[i] = gLocalizedTexts.numsuffix[i];
+            gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+        }
+    }
+    ~OrdinalSuffixes()
+    {
+        for (int i = 0; i < 4; ++i) {
+            freeRecordText(gLocalizedTexts.numsuffix[i]);
+            gLocalizedTexts.numsuffix[i] = saved[i];
+        }
+    }
+};
+
 class UnitScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -385,13 +406,7 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     } numbered[] = {{1, "1st Rifles"},   {2, "2nd Rifles"},   {3, "3rd Rifles"},     {4, "4th Rifles"},
                     {11, "11th Rifles"}, {12, "12th Rifles"}, {13, "13th Rifles"},   {21, "21st Rifles"},
                     {22, "22nd Rifles"}, {101, "101st Rifles"}, {111, "111th Rifles"}, {0, "Rifles"}};
-    // The suffixes as the bundled texts have them: st, nd, rd, then th for the rest.
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     CUnitList& u = unit(11, kLocal);
     for (const auto& c : numbered) {
         u.serial = c.serial;
@@ -415,10 +430,6 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     setUnitCustomName(w, theirs, "Raiders");
     EXPECT_EQ(unitListName(w, theirs), "Rifles");
     resetUnitGroups();
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
-    }
 }
 
 // The details' formation line numbers the formation with the shared ordinal suffixes, and an
@@ -426,12 +437,7 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
 TEST_F(UnitScreens, TheFormationLineTakesTheOrdinalSuffixAndAMissingAttackAWord)
 {
     World& w = theWorld();
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     const TextHandle savedWord = gLocalizedTexts.localwords[20];
     gLocalizedTexts.localwords[20] = newRecordText("Closed");
     CUnitList& u = unit(11, kLocal);
@@ -458,10 +464,6 @@ TEST_F(UnitScreens, TheFormationLineTakesTheOrdinalSuffixAndAMissingAttackAWord)
     w.unitTypes[1].col35[1] = 6;
     EXPECT_EQ(text(506, 0), "Closed");
     EXPECT_EQ(text(506, 1), "6");
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
-    }
     freeRecordText(gLocalizedTexts.localwords[20]);
     gLocalizedTexts.localwords[20] = savedWord;
 }
@@ -833,12 +835,7 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
 TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAndAttributes)
 {
     World& w = theWorld();
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     const TextHandle savedClass = gLocalizedTexts.milclassabbr[2];
     gLocalizedTexts.milclassabbr[2] = newRecordText("Arm.");
     freeRecordText(w.unitTypes[2].name);
@@ -858,10 +855,6 @@ TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAnd
     u.stateFlags &= ~kUnitPlaced;
     u.serial = 0;                  // and a unit without a number
     EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
-    }
     freeRecordText(gLocalizedTexts.milclassabbr[2]);
     gLocalizedTexts.milclassabbr[2] = savedClass;
 
