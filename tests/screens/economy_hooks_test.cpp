@@ -638,5 +638,13 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
     EXPECT_STREQ(textOf(used), "730");
     EXPECT_TRUE(isOn(used));
     EXPECT_STREQ(textOf(flags), "0");
+    // Each product's use of the chosen one: the units of it a unit takes, times its production.
+    r.products[5].inputShares[3] = 0.5f;
+    r.products[5].production = 200.0f;
+    auto* use = add<Cobstring>(1868, 0, 5);
+    auto* none = add<Cobstring>(1868, 0, 6);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(use), "100");
+    EXPECT_STREQ(textOf(none), "0");
     screenState().selection.selectedListValue = 0;
 }
