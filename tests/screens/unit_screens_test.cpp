@@ -468,6 +468,25 @@ TEST_F(UnitScreens, TheFormationLineTakesTheOrdinalSuffixAndAMissingAttackAWord)
     gLocalizedTexts.localwords[20] = savedWord;
 }
 
+// The unit pages' Type button opens the details for the chosen unit's type: the popup holds no
+// unit (it would show the one it held last), the type is the picked one.
+TEST_F(UnitScreens, TheTypeButtonShowsTheChosenUnitsTypeNotTheLastUnit)
+{
+    CUnitList& tanks = unit(11, kLocal, 2);
+    screenState().selection.pickedUnit = &tanks;
+    Cobjects* type = widget(1861);
+    type->obData = 0;
+    type->obUdefxc[1] = 7;   // the picked unit
+    panel.activateWidget(type);
+    EXPECT_EQ(screenState().selection.pickedUnitType, &theWorld().unitTypes[2]);
+    EXPECT_EQ(screenState().slots[8].subject, 2);
+    // No unit picked: nothing changes.
+    screenState().selection.pickedUnit = nullptr;
+    screenState().slots[8].subject = 0;
+    panel.activateWidget(type);
+    EXPECT_EQ(screenState().slots[8].subject, 0);
+}
+
 TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
 {
     World& w = theWorld();
