@@ -164,7 +164,7 @@ void measuredCost(HookCall& c)
     if (!c.shown || t == nullptr)
         return;
     const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
-    c.number = typeValueMillions(*t) * 1e6f / range * float(measuredKm());
+    c.number = typeValueMillions(*t) / range * float(measuredKm());
 }
 
 // 268: while a type is being placed, what placing it on the hex under the mouse comes to: the
@@ -176,7 +176,7 @@ void hoverPlacementCost(HookCall& c)
     const UnitType* t = m.placing ? unitTypeById(theWorld(), m.chosenType) : nullptr;
     c.shown = t != nullptr && c.hex != nullptr;
     if (c.shown)
-        c.number = typeValueMillions(*t) * 1e6f / hexMovementFactor(*c.hex);
+        c.number = typeValueMillions(*t) / hexMovementFactor(*c.hex);
 }
 
 // 275: the distance tool's switch, lit while it waits for a hex to measure from; shown while
@@ -352,7 +352,7 @@ void linkCost(HookCall& c)
         if (t == nullptr)
             continue;
         const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
-        c.number += typeValueMillions(*t) * 1e6f / range * float(world.header.mapScale);
+        c.number += typeValueMillions(*t) / range * float(world.header.mapScale);
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F(MapScreens, ThePlacementHoverDividesTheTypesValueByTheHexsFactor)
         EXPECT_NEAR(hexMovementFactor(hex), c.m, 1e-5f) << int(c.layer) << "/" << int(c.supply);
     }
     World& w = theWorld();
-    w.unitTypes[3].col29 = 1.0f;   // the depot is worth a million
+    w.unitTypes[3].col29 = 1.0e6f;   // the depot is worth a million (the record keeps money)
     Hex& hex = *w.hexAt(4, 4);
     hex.supplyLevel = 0;
     w.setHoverHex(4, 4);
