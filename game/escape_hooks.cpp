@@ -29,7 +29,6 @@
 #include "world/game_setup.h"
 #include "world/peer_session.h"
 #include "world/saved_game.h"
-#include "world/scenario.h"
 #include "world/session_files.h"
 #include "world/user_files.h"
 #include "world/world.h"
@@ -122,13 +121,12 @@ void savedGamePicked(HookCall& c)
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
 
-// Content 1507: the picked file's display name; 1070: the loaded scenario file's.
+// Content 1507: the picked file's display name.
 void chosenFileName(HookCall& c)
 {
     const SaveListState& s = saveList();
     c.setText(s.chosen.empty() && !s.notice.empty() ? s.notice : lookupFileListName(s.chosen));
 }
-void scenarioFileName(HookCall& c) { c.setText(lookupFileListName(scenarioTables().name)); }
 
 // Value-changed 1424: the typed save name.
 void saveNameTyped(HookCall& c)
@@ -287,7 +285,6 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Content, 1427, escapePage);
     addScreenHook(HookKind::Content, 1523, savedGameList);
     addScreenHook(HookKind::Content, 1507, chosenFileName);
-    addScreenHook(HookKind::Content, 1070, scenarioFileName);
     addScreenHook(HookKind::Content, 1429, shownOutsideNetworkGames);
     addScreenHook(HookKind::Changed, 1523, savedGamePicked);
     addScreenHook(HookKind::Changed, 1424, saveNameTyped);

@@ -454,7 +454,7 @@ void registerLobbyHooks()
     addScreenHook(HookKind::Content, 1517, readyShown);
     addScreenHook(HookKind::Content, 1518, startShown);
     addScreenHook(HookKind::Content, 1535, takeRegionState);
-    addScreenHooks(HookKind::Content, {1511, 1929}, shownUnlessClient);
+    addScreenHook(HookKind::Content, 1929, shownUnlessClient);
     addScreenHook(HookKind::Activate, 1517, sayReady);
     addScreenHooks(HookKind::Content, {1452, 1453}, slotWaiting);
     addScreenHook(HookKind::Content, 1456, slotIsPerson);

@@ -72,6 +72,7 @@ constexpr VerbRule kVerbs[] = {
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
+    {"expect-state", 2, 2},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -658,6 +659,20 @@ bool runStep(const ScriptStep& s, std::string& error)
             error = "a text of " + s.args[0] + " is cut: " + cut;
         return false;
     }
+    if (s.verb == "expect-state") {
+        // The widget's state as its rows left it: hidden or shown, disabled or enabled.
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const std::string& want = s.args[1];
+        const bool hidden = w->hidden(), disabled = (w->obState & wstate::kMarker) != 0;
+        const bool holds = want == "hidden" ? hidden : want == "shown" ? !hidden : want == "disabled" ? disabled : !disabled;
+        if (holds)
+            return true;
+        if (waited >= 2000)
+            error = s.args[0] + " is not " + want;
+        return false;
+    }
     if (s.verb == "expect-text" || s.verb == "print") {
         Cobjects* w = widgetNamed(s.args[0], error);
         if (w == nullptr)
@@ -797,6 +812,11 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         }
         if (step.verb == "print-region" && regionField(step.args[0]) == nullptr) {
             error = "line " + std::to_string(number) + ": \"" + step.args[0] + "\" is not a region setting";
+            return false;
+        }
+        if (step.verb == "expect-state" && step.args[1] != "hidden" && step.args[1] != "shown" &&
+            step.args[1] != "disabled" && step.args[1] != "enabled") {
+            error = "line " + std::to_string(number) + ": \"" + step.args[1] + "\" is none of hidden, shown, disabled, enabled";
             return false;
         }
         if (step.verb == "map-zoom" && !isZoom(step.args[0])) {

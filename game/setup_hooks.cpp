@@ -218,7 +218,8 @@ void lobbyWord(HookCall& c)
 }
 void noChoice(HookCall& c) { c.widget.groupValue = -1; }
 
-// The loaded scenario and the world's counters.
+// The loaded scenario (the session's, which a client has from the host before it loads
+// anything) and the world's counters.
 void scenarioName(HookCall& c) { c.setText(lookupFileListName(theWorld().sessionOptions.name)); }
 void counterOne(HookCall& c) { c.integer = theWorld().state.counter1; }
 void hexScale(HookCall& c) { c.integer = theWorld().header.mapScale; }

@@ -676,10 +676,25 @@ void choiceList(HookCall& c)
         return;
     const int side = offerSide(c);
     const bool armed = category == kOfferItemDesign || category == kOfferItemUnit;
-    fillRows(*c.list,
-             offerChoices(theWorld(), side == 0 ? offer->offered : offer->requested, category, sideGiver(side),
-                          sideReceiver(side), armed ? chosenArm() : -1),
-             false);
+    const std::vector<OfferRow> rows = offerChoices(theWorld(), side == 0 ? offer->offered : offer->requested, category,
+                                                    sideGiver(side), sideReceiver(side), armed ? chosenArm() : -1);
+    // The treaties are rows of their own panel (its value the treaty kind, 1000 more for one to
+    // end), which names each from the catalogue.
+    CHap* const treatyRow = category == kOfferItemTreaty ? findScreen("POP_DIP_LB1") : nullptr;
+    if (treatyRow == nullptr) {
+        fillRows(*c.list, rows, false);
+        return;
+    }
+    Coblistbox& list = *c.list;
+    const int32_t chosen = list.selected != nullptr ? list.selected->obUdef : INT32_MIN;
+    list.saveSelection();
+    list.clearRows(true);
+    for (const OfferRow& row : rows)
+        list.addPanelRow(rowWidth(list), row.id, false, false, false, treatyRow);
+    list.layoutRows();
+    list.restoreSelection(true);
+    if (chosen != INT32_MIN)
+        list.selectRowById(chosen, false, true, false);
 }
 
 // 1120: the page of the chosen category for the side obUdef names (0 ours, 1 theirs),
@@ -938,9 +953,10 @@ void tradeItemStrip(HookCall& c) { showChoice(c.widget, c.N); }
 
 void tradeItemTips(HookCall& c)
 {
-    int i = 0;
-    for (Cobjects* child = c.widget.firstChild; child != nullptr && i < 13; child = child->next, ++i)
-        setTooltip(child, 0, LOCALIZED(tradeitems, i));
+    // Each button by its number, the goods tab it stands for.
+    for (int i = 0; i < kOfferDealRecords; ++i)
+        if (Cobjects* child = findById(&c.widget, i, 1, true))
+            setTooltip(child, 0, LOCALIZED(tradeitems, i));
 }
 
 void tradeItemChosen(HookCall& c)
@@ -1466,6 +1482,7 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 1121, tradeItemName);
     addScreenHooks(HookKind::Content, {1124, 1280}, catalogueLongText);
     addScreenHooks(HookKind::Content, {1269, 1276}, catalogueShortText);
+    addHardWiredScreen("POP_DIP_LB1");
     addScreenHook(HookKind::Content, 1128, dealPeriodic);
     addScreenHook(HookKind::Content, 1130, dealValue);
     addScreenHook(HookKind::Content, 1491, dealPeriodMark);

@@ -8,6 +8,7 @@
 struct HookCall;
 struct Region;
 class World;
+struct Hex;
 
 // Writes a figure into the widget: a slider shows it against its scale, any other widget
 // gets it as its number. A scale that is empty, reversed or not a number disables the slider.
@@ -25,6 +26,10 @@ float perPeriod(float yearly);
 // between them (the shorter way round on a map that wraps east-west) plus the rows the
 // columns do not already cover.
 int measuredHexes(const World& world, int px, int py, int qx, int qy);
+// How well a type being placed reaches a hex (its factor M, the larger the cheaper): from its
+// level bytes, loyalty counting only while its owner and second region agree and its layer byte has
+// bit 0x80.
+float hexMovementFactor(const Hex& hex);
 // Registered by registerEconomyHooks.
 void registerTradeHooks();
 void registerLandHooks();

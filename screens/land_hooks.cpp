@@ -100,13 +100,6 @@ void hexName(HookCall& c)
     c.on = name != nullptr && *name != '\0';
 }
 
-// A facility class's name.
-void facilityClassName(HookCall& c)
-{
-    if (c.N >= 0 && c.N < 4)
-        c.setText(LOCALIZED(complex, c.N));
-}
-
 // The capital may move to the chosen hex when the region owns it and it is urban.
 void capitalHere(HookCall& c)
 {
@@ -171,7 +164,19 @@ void measuredCost(HookCall& c)
     if (!c.shown || t == nullptr)
         return;
     const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
-    c.number = typeValueMillions(*t) * 1e6f / range * float(measuredKm());
+    c.number = typeValueMillions(*t) / range * float(measuredKm());
+}
+
+// 268: while a type is being placed, what placing it on the hex under the mouse comes to: the
+// type's value over the hex's factor M, so that hexes far from loyalty and supply cost more.
+void hoverPlacementCost(HookCall& c)
+{
+    c.number = 0.0f;
+    const MapOrderState& m = mapOrders();
+    const UnitType* t = m.placing ? unitTypeById(theWorld(), m.chosenType) : nullptr;
+    c.shown = t != nullptr && c.hex != nullptr;
+    if (c.shown)
+        c.number = typeValueMillions(*t) / hexMovementFactor(*c.hex);
 }
 
 // 275: the distance tool's switch, lit while it waits for a hex to measure from; shown while
@@ -347,7 +352,7 @@ void linkCost(HookCall& c)
         if (t == nullptr)
             continue;
         const float range = typeRange(*t) > 0.0f ? typeRange(*t) : 1.0f;
-        c.number += typeValueMillions(*t) * 1e6f / range * float(world.header.mapScale);
+        c.number += typeValueMillions(*t) / range * float(world.header.mapScale);
     }
 }
 
@@ -513,8 +518,9 @@ void reviewAndRelease(HookCall& c)
     issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(screenState().selection.pickedUnitClass), 1, packed);
 }
 
-// The order of the chosen hex's facility of the picked class (every class 0..5 when the
-// picked class is 6): released with the order flag when the widget is off, else without.
+// The order of the chosen hex's facility of the picked class: released with the order flag
+// when the widget is off, else without. The base's slot (class 6) takes every class along:
+// its own command first, then one for each class 0..5.
 void facilityOrder(HookCall& c)
 {
     uint32_t packed = 0;
@@ -523,12 +529,10 @@ void facilityOrder(HookCall& c)
         return;
     const int cls = screenState().selection.pickedUnitClass;
     const uint32_t released = c.widget.getValue() == 0 ? 1u : 0u;
-    if (cls == 6) {
+    issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(cls), released, packed);
+    if (cls == 6)
         for (uint32_t k = 0; k < 6; ++k)
             issueRegionCommand(*r, kSetFacilityOrderB, k, released, packed);
-    } else {
-        issueRegionCommand(*r, kSetFacilityOrderB, uint32_t(cls), released, packed);
-    }
 }
 
 // The level of the chosen hex's base one step up (obUdef 0) or down.
@@ -550,6 +554,18 @@ void hexImprovements(HookCall& c)
 }
 
 } // namespace
+
+// A hex whose layer byte has bit 0x80 counts its loyalty and its supply on a third of the
+// scale; any other hex its supply alone, from two thirds up.
+float hexMovementFactor(const Hex& hex)
+{
+    const float supply = float(hex.supplyLevel);
+    if (hex.unitBits & 0x80) {
+        const float loyalty = hex.owner == hex.secondRegion ? std::min(float(hex.mapByte2) / 240.0f, 1.0f) : 0.0f;
+        return (1.0f + loyalty + supply * 0.008f) * 0.333333f;
+    }
+    return supply * 0.00266667f + 0.666667f;
+}
 
 int measuredHexes(const World& world, int px, int py, int qx, int qy)
 {
@@ -573,11 +589,11 @@ int measuredHexes(const World& world, int px, int py, int qx, int qy)
 void registerLandHooks()
 {
     addScreenHook(HookKind::Content, 266, measuredCost);
+    addScreenHook(HookKind::Content, 268, hoverPlacementCost);
     addScreenHook(HookKind::Content, 275, measureSwitch);
     addScreenHook(HookKind::Activate, 275, measurePressed);
     addScreenHook(HookKind::Content, 811, landFacilityList);
     addScreenHook(HookKind::Content, 872, hexName);
-    addScreenHook(HookKind::Content, 706, facilityClassName);
     addScreenHook(HookKind::Content, 654, capitalHere);
     addScreenHook(HookKind::Content, 857, buildHere);
     addScreenHook(HookKind::Content, 264, hexLinks);

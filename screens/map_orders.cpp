@@ -355,6 +355,15 @@ void recountHoverUnits()
         gatherUnits(&m.hover, -1, false, -1, 15, 1, false, cursor, firstInHex(world, world.cursorHex), true, -1);
 }
 
+void markListUnits(std::vector<SelectedUnit>& list)
+{
+    MapOrderState& m = mapOrders();
+    pruneSelection(list, -1);
+    if (&list == &m.selection && m.unitsSelected && list.empty())
+        clearUnitSelection();
+    summariseSelection();
+}
+
 void selectUnit(CUnitList* unit, bool clearFirst, bool switchTab)
 {
     World& world = theWorld();
@@ -368,6 +377,7 @@ void selectUnit(CUnitList* unit, bool clearFirst, bool switchTab)
         if (!contains(m.selection, unit->handle))
             m.selection.push_back({unit->handle, 0.0f});
     }
+    markListUnits(m.selection);
     applySelection(switchTab);
 }
 
@@ -655,6 +665,7 @@ void selectGroup(bool addToSelection, int32_t group)
             found = u;
         }
     }
+    markListUnits(m.selection);
     applySelection(true);
     const uint32_t now = gGameApp.tick();
     if (group == lastGroup && now - lastTick <= 1000 && found != nullptr) {
@@ -676,6 +687,7 @@ void selectOwnGroup(int32_t group)
                 m.selection.push_back({u.handle, 0.0f});
         }
     });
+    markListUnits(m.selection);
     applySelection(true);
 }
 

@@ -79,6 +79,10 @@ void chooseUnitMenuRows(Coblistbox& list);
 // Selection operations and numbered groups (1..97). A group is in use while a live unit of
 // the local player carries its number.
 void selectUnit(CUnitList* unit, bool clearFirst, bool switchTab);
+// Marks the units of a list as the map and the order pages show them: units gone since they
+// were listed drop out and what the selected units share is taken again. An emptied
+// selection ends the selection.
+void markListUnits(std::vector<SelectedUnit>& list);
 void selectGroup(bool addToSelection, int32_t group);
 void selectOwnGroup(int32_t group);
 void assignSelectionToGroup(int32_t group, bool clearGroupFirst);

@@ -9,8 +9,10 @@
 #include "display/popups.h"
 #include "display/widget.h"
 #include "military/order_types.h"
+#include "military/unit_types.h"
 #include "platform/clock.h"
 #include "screens/game_app.h"
+#include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/game_options.h"
@@ -34,13 +36,19 @@ void stepView(HookCall& c)
 // Activate 715: the start screen's choice is cleared.
 void clearStartChoice(HookCall&) { theWorld().setupChoice.lobbyValue = 0; }
 
-// Activate 1861: the unit's type in the unit popup.
+// Activate 1861: the unit's type in the unit popup. The popup shows a type, not a unit, when
+// it holds no unit (as it does for a design), so it opens with none rather than keeping the
+// unit it showed last.
 void unitTypePopup(HookCall& c)
 {
-    if (c.unit == nullptr)
+    if (c.unit == nullptr || !unitLive(*c.unit))
+        return;
+    const UnitType* type = unitTypeById(theWorld(), c.unit->unitType);
+    if (type == nullptr)
         return;
     screenState().slots[8].subject = c.unit->unitType;
-    openScreenPopup("POP_UNIT", kKeepShowValue);
+    screenState().selection.pickedUnitType = type;
+    openScreenPopup("POP_UNIT", 0);
 }
 
 // Activate 1950: the chat popup, in a network game.

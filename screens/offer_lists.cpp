@@ -182,7 +182,7 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         for (int tab = 0; tab <= kOfferMoneyItem; ++tab)
             if (tab != 11)
                 rows.push_back({tab < kProductCount ? kOfferRowProduct : kOfferRowMoney, tab,
-                                tab < kProductCount ? LOCALIZED(products, tab) : LOCALIZED(tradeitems, 0)});
+                                tab < kProductCount ? LOCALIZED(products, tab) : LOCALIZED(tradeitems, kOfferMoneyItem)});
         break;
     case kOfferItemTechnology:
         for (size_t t = 1; t < world.technologies.size(); ++t) {

@@ -29,7 +29,20 @@ std::string formatNumberedName(int32_t number, const char* name)
     return text;
 }
 
-int politicalClass(float value) { return value < -0.4f ? 0 : value > 0.4f ? 2 : 1; }
+int politicalClass(float value) { return value <= -0.4f ? 0 : value > 0.4f ? 2 : 1; }
+
+World::SetupChoice& beginSetupChoice(World& world)
+{
+    World::SetupChoice& choice = world.setupChoice;
+    if (!choice.made) {
+        if (const Region* local = world.region(int(world.state.localRegion)); local != nullptr) {
+            choice.lobbyValue = local->lobbyValue;
+            choice.politic = local->politic;
+        }
+        choice.made = true;
+    }
+    return choice;
+}
 
 // The charge the daily military pass books for the unit is a year's figure (the region's
 // upkeep cost sums them), a fifth of it while the unit is in reserve.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "world/world.h"
+
 class CUnitList;
 class World;
 
@@ -16,8 +18,11 @@ const char* ordinalSuffix(int32_t number);
 std::string ordinalText(int32_t number);
 // "[%2d] %s": a number before a name (the `expwords` word when there is no name).
 std::string formatNumberedName(int32_t number, const char* name);
-// 0 below -0.4, 2 above 0.4, else 1.
+// 0 at or below -0.4, 2 above 0.4, else 1.
 int politicalClass(float value);
+// The choices the player makes for a new game (government, leaning), started from the local
+// region's own values the first time one is made, so that the others keep the region's.
+World::SetupChoice& beginSetupChoice(World& world);
 // What a unit costs its owner in a year to run (the upkeep charge the daily military pass books
 // for it, a fifth of it in reserve).
 float unitRunningCost(World& world, const CUnitList& unit);

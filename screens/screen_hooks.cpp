@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -37,11 +38,15 @@
 #include "world/world.h"
 
 namespace {
+constexpr const char* kHookKindNames[] = {"Content", "State", "Activate", "Changed", "DoubleClick", "OwnerDraw", "Released"};
+static_assert(std::size(kHookKindNames) == size_t(HookKind::Count));
+
 struct HookTables {
     std::array<std::unordered_map<int, ScreenHook>, size_t(HookKind::Count)> byKind;
     std::set<int> quietData, quietActions;
     std::vector<std::string> screens;
     std::vector<NotifyHook> notify;
+    std::vector<ScreenHookRow> clashes;   // a second, different row for a code and kind
 };
 HookTables& tables()
 {
@@ -144,7 +149,7 @@ Region* ownerOfPacked(World& world, uint32_t packed)
 }
 
 // The number, hex and region selectors of the content hook, and with `action` those of the
-// action hooks, which differ in a few values.
+// action hooks, which read a few selector values otherwise.
 void chooseSubjects(HookCall& c, bool action)
 {
     World& world = theWorld();
@@ -385,6 +390,11 @@ void showScreenList(Cobjects& w)
     }
 }
 
+// The application state word (the window record's shell stage) at 6 stops every action hook
+// at once: nothing runs and nothing asks for a refresh.
+constexpr uint32_t kHooksBlockedStage = 6;
+bool actionHooksBlocked() { return gAppWindow.shellStage == kHooksBlockedStage; }
+
 // The subjects of the action hooks (activate, value-changed, double-click, release).
 void prepareAction(HookCall& c)
 {
@@ -415,6 +425,8 @@ void finishAction(HookCall& c, bool refreshAlways)
 
 void activateWidgetHook(CHap& panel, Cobjects& w)
 {
+    if (actionHooksBlocked())
+        return;
     HookCall c{panel, w};
     c.text = textView(w);
     c.list = listView(w);
@@ -432,6 +444,8 @@ void activateWidgetHook(CHap& panel, Cobjects& w)
 
 void changedWidgetHook(CHap& panel, Cobjects& w)
 {
+    if (actionHooksBlocked())
+        return;
     HookCall c{panel, w};
     c.text = textView(w);
     c.list = listView(w);
@@ -449,7 +463,7 @@ template <HookKind Kind>
 void plainActionHook(CHap& panel, Cobjects& w)
 {
     ScreenHook h = findHook(Kind, Kind == HookKind::OwnerDraw ? w.obData : w.obAction);
-    if (h == nullptr)
+    if (h == nullptr || actionHooksBlocked())
         return;
     HookCall c{panel, w};
     c.text = textView(w);
@@ -462,6 +476,8 @@ void plainActionHook(CHap& panel, Cobjects& w)
 
 void notifyHook(CHap& panel, int32_t kind, int32_t value)
 {
+    if (actionHooksBlocked())
+        return;
     for (NotifyHook h : tables().notify)
         h(panel, kind, value);
 }
@@ -478,7 +494,22 @@ std::string hexNameText(const Hex* hex, uint32_t packed)
     return buf;
 }
 
-void addScreenHook(HookKind kind, int code, ScreenHook handler) { tables().byKind[size_t(kind)][code] = handler; }
+void addScreenHook(HookKind kind, int code, ScreenHook handler)
+{
+    auto& rows = tables().byKind[size_t(kind)];
+    const auto [it, added] = rows.emplace(code, handler);
+    if (added || it->second == handler)
+        return;
+    // A second row would silently replace the first: keep the first and say so. A debug build
+    // stops here, so the clash is mended before it ships.
+    const ScreenHookRow clash{kHookKindNames[size_t(kind)], code};
+    tables().clashes.push_back(clash);
+    writeLog(gAppWindow, "Screens: a second %s row for code %d is refused\n", clash.kind, code);
+    std::fprintf(stderr, "Screens: a second %s row for code %d\n", clash.kind, code);
+    assert(!"a second screen hook row for one code and kind");
+}
+
+const std::vector<ScreenHookRow>& screenHookClashes() { return tables().clashes; }
 
 void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook handler)
 {
@@ -622,8 +653,6 @@ const std::vector<std::string>& hardWiredScreenNames() { return tables().screens
 
 std::vector<ScreenHookRow> screenHookRows()
 {
-    static const char* const kNames[] = {"Content", "State", "Activate", "Changed", "DoubleClick", "OwnerDraw", "Released"};
-    static_assert(std::size(kNames) == size_t(HookKind::Count));
     const auto& t = tables();
     std::vector<ScreenHookRow> rows;
     for (size_t k = 0; k < size_t(HookKind::Count); ++k) {
@@ -632,7 +661,7 @@ std::vector<ScreenHookRow> screenHookRows()
             codes.push_back(code);
         std::sort(codes.begin(), codes.end());
         for (int code : codes)
-            rows.push_back({kNames[k], code});
+            rows.push_back({kHookKindNames[k], code});
     }
     for (int code : t.quietData)
         rows.push_back({"QuietData", code});

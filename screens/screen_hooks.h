@@ -67,7 +67,8 @@ using NotifyHook = void (*)(CHap& panel, int32_t kind, int32_t value);
 // double-click and release handlers by obAction.
 enum class HookKind : uint8_t { Content, State, Activate, Changed, DoubleClick, OwnerDraw, Released, Count };
 
-// Adds one row (a later row for the same code replaces the earlier one).
+// Adds one row. A code has one row of each kind: a second, different row for it is refused
+// (the first stays), logged and kept for screenHookClashes(); a debug build stops on it.
 void addScreenHook(HookKind kind, int code, ScreenHook handler);
 void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook handler);
 // Codes that are known and deliberately do nothing of their own.
@@ -94,6 +95,8 @@ struct ScreenHookRow {
     int code;
 };
 std::vector<ScreenHookRow> screenHookRows();
+// The second rows refused so far (kind and code), in the order they were offered.
+const std::vector<ScreenHookRow>& screenHookClashes();
 // Whether a code's rows are keyed by the widget's data code (content, state, owner draw,
 // quiet data) rather than its action code.
 bool dataSideHookKind(const char* kind);

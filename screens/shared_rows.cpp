@@ -11,6 +11,7 @@
 #include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/localized_texts.h"
@@ -134,18 +135,9 @@ void subDepartmentChosen(HookCall& c)
 // rest of the choice starts from the local region's own values.
 void chooseGovernment(int32_t type)
 {
-    World& world = theWorld();
     if (type < 1 || type > 5)
         return;
-    World::SetupChoice& choice = world.setupChoice;
-    if (!choice.made) {
-        if (const Region* local = world.region(int(world.state.localRegion)); local != nullptr) {
-            choice.lobbyValue = local->lobbyValue;
-            choice.politic = local->politic;
-        }
-        choice.made = true;
-    }
-    choice.govtype = uint8_t(type);
+    beginSetupChoice(theWorld()).govtype = uint8_t(type);
 }
 // Activate 1504: the button's number + 1; value-changed 1504: the number.
 void governmentPressed(HookCall& c) { chooseGovernment(c.widget.getValue() + 1); }

@@ -11,6 +11,8 @@
 #include "display/widget_text.h"
 #include "nation/region_ops.h"
 #include "screens/economy_common.h"
+#include "screens/game_app.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/game_setup.h"
@@ -22,13 +24,18 @@
 
 namespace {
 
-// 0 for a leaning at or below -0.4, 2 above 0.4, else 1.
-int politicalClass(float leaning) { return leaning <= -0.4f ? 0 : leaning > 0.4f ? 2 : 1; }
-
-// The world's political leaning: the world entity's (region 0).
+// The world's political leaning (the world entity's, region 0); before a game runs, the leaning the new game starts with (the one chosen
+// on the set-up page, else the local region's).
 float worldLeaning()
 {
-    const Region* world = theWorld().region(0);
+    World& w = theWorld();
+    if (gGameApp.mode != kAppGameRunning) {
+        if (w.setupChoice.made)
+            return w.setupChoice.politic;
+        if (const Region* local = w.region(int(w.state.localRegion)); local != nullptr)
+            return local->politic;
+    }
+    const Region* world = w.region(0);
     return world != nullptr ? world->politic : 0.0f;
 }
 
@@ -308,10 +315,11 @@ void regionDescription(HookCall& c)
 }
 
 // 1461 changed: the leaning chosen on a set-up screen (0..2) as the set-up's political value
-// (-1, 0 or +1), which the local region takes when the game starts.
+// (-1, 0 or +1), which the local region takes when the game starts (the rest of the choice
+// keeps the region's own values).
 void leaningChosen(HookCall& c)
 {
-    theWorld().setupChoice.politic = float(std::clamp(choiceValue(c.widget), 0, 2) - 1);
+    beginSetupChoice(theWorld()).politic = float(std::clamp(choiceValue(c.widget), 0, 2) - 1);
 }
 
 } // namespace

@@ -120,6 +120,32 @@ uint32_t findBestBuildBase(World& world, int region, int category)
     return best;
 }
 
+int baseKindOf(const UnitType& t)
+{
+    if (t.flags2 & kType2Port)
+        return 2;
+    return (t.flags & kTypeAirfield) ? 1 : 0;
+}
+
+uint32_t findLeastLoadedBase(World& world, int region, int kind)
+{
+    uint32_t best = 0;
+    int fewest = 0;
+    for (CUnitList* u : unitsOwnedBy(world, region)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        // A base that builds nothing itself but serves launch platforms, of the kind asked for.
+        if (t == nullptr || !baseLive(*u) || !(t->flags2 & kBuildsUnits2) || (t->flags2 & kNotABase2) ||
+            typeBaseRole(*t) != 0 || typeBuildSlots(*t) != 0 || typePlatforms(*t) == 0 || baseKindOf(*t) != kind)
+            continue;
+        const int held = countHexReserveUnits(world, *u, 1);
+        if (best == 0 || held < fewest) {
+            best = u->position;
+            fewest = held;
+        }
+    }
+    return best;
+}
+
 namespace {
 // The player's status line for units ordered: the type and how many.
 void postBuildOrderLine(World& world, int unitType, int count)

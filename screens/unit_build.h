@@ -16,6 +16,12 @@ constexpr int kBuildBranches = 4;
 // The hex (packed) of the region's base best placed to build a unit of the category: the
 // most free build capacity on its hex; 0 when the region has no base that builds it.
 uint32_t findBestBuildBase(World& world, int region, int category);
+// The kind of a base type: 2 a port, 1 an airfield, 0 any other.
+int baseKindOf(const UnitType& type);
+// The hex (packed) of the region's base of the kind (baseKindOf) that holds the fewest units in
+// reserve, among the bases that build nothing themselves but serve launch platforms; the first
+// found on ties; 0 when the region has none.
+uint32_t findLeastLoadedBase(World& world, int region, int kind);
 
 // Orders `count` units of the type for the local region: a unit type through 0x110 at the
 // chosen hex's base when it is the region's, else at the best base; a facility type through

@@ -273,13 +273,6 @@ void unitTypeName(HookCall& c)
     c.setText(name != nullptr ? name : "");
 }
 
-void unitStrength(HookCall& c)
-{
-    const CUnitList* u = subjectUnit(c);
-    c.shown = u != nullptr;
-    c.number = u != nullptr ? u->strength : 0.0f;
-}
-
 // The hex the unit stands on (its carrier's when carried): its name, else column and row.
 void unitHexName(HookCall& c)
 {
@@ -620,7 +613,6 @@ void registerUnitHooks()
     addScreenHooks(HookKind::Content, {555, 556, 557}, classNameText);
     addScreenHook(HookKind::Content, 423, unitName);
     addScreenHook(HookKind::Content, 424, unitTypeName);
-    addScreenHook(HookKind::Content, 440, unitStrength);
     addScreenHook(HookKind::Content, 489, unitHexName);
     addScreenHook(HookKind::Content, 499, unitShown);
     addScreenHooks(HookKind::Content, {429, 430, 431}, unitClassName);

@@ -100,12 +100,6 @@ void summariseSelection()
     }
 }
 
-void markSelectedUnits()
-{
-    pruneStaleSelection();
-    summariseSelection();
-}
-
 void pruneSelection(std::vector<SelectedUnit>& list, int filter)
 {
     World& world = theWorld();
@@ -158,7 +152,7 @@ void selectUnitsBy(int criterion)
             addToSelection(*u);
         }
     }
-    markSelectedUnits();
+    markListUnits(mapOrders().selection);
 }
 
 void addUnitsOfKind(World& world, int kind)
@@ -196,7 +190,7 @@ void selectTypesFromList(int mode, Coblistbox& list, KindStep step)
         if (world.kinds[kind].flags & kKindMarked)
             step(world, kind);
     if (!mapOrders().selection.empty()) {
-        markSelectedUnits();
+        markListUnits(mapOrders().selection);
         applySelection(true);
     }
 }

@@ -49,9 +49,6 @@ enum SelectBy : int {
 // are the local region's live units that are neither being built nor aboard another; only
 // those not busy with order changes join the selection itself.
 void selectUnitsBy(int criterion);
-// The selection as the map marks it: the selection list's units (the gathered list keeps the
-// busy ones too); recomputes the summary.
-void markSelectedUnits();
 // Drops from a selection list the units that are gone or, for a filter of 0 or more, whose
 // class group differs from it.
 void pruneSelection(std::vector<SelectedUnit>& list, int filter);

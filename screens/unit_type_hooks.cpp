@@ -17,6 +17,7 @@
 #include "platform/threads.h"
 #include "screens/economy_common.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_services.h"
 #include "screens/unit_build.h"
@@ -169,14 +170,11 @@ void formationText(HookCall& c)
         c.setText("");
         return;
     }
-    const int last = g % 10, teen = g % 100;
-    const char* suffix = (teen >= 11 && teen <= 13) || last == 0 || last > 3 ? LOCALIZED(numsuffix, 3)
-                                                                            : LOCALIZED(numsuffix, last - 1);
     const TextHandle* groups[4] = {gLocalizedTexts.milgroups_army, gLocalizedTexts.milgroups_airf,
                                    gLocalizedTexts.milgroups_navy, gLocalizedTexts.milgroups_sub};
     const int arm = std::clamp<int>(s.unit->unitClass, 0, 3);
     char text[96];
-    std::snprintf(text, sizeof text, "%d%s %s %s", int(g), suffix != nullptr ? suffix : "",
+    std::snprintf(text, sizeof text, "%d%s %s %s", int(g), ordinalSuffix(g),
                   word(localizedText(groups[arm], 5, 0)).c_str(), word(LOCALIZED(milclassshort, s.type->classByte)).c_str());
     c.setText(text);
 }
@@ -245,6 +243,12 @@ void typeStatistic(HookCall& c)
     }
     if (code == 495 && c.widget.obDatafmt == 0)
         value *= 100.0f;
+    if (code == 506 && value == 0.0f) {
+        // An attack the type does not have reads as a word, not as a zero.
+        const char* none = LOCALIZED(localwords, 20);
+        c.setText(none != nullptr ? none : "");
+        return;
+    }
     c.number = value;
 }
 

@@ -312,8 +312,6 @@ void foreignPage(HookCall& c) { c.shown = c.region != nullptr && c.region->index
 // shown while a unit is picked; 753 the panel's value in the slot's table (shown when set);
 // 754 shown while the panel holds no value.
 void slotHasRow(HookCall& c) { c.shown = screenState().slots[c.slot].hasSelection != 0; }
-// 1193 (as 442): disabled while the slot's list has no chosen row.
-void needsRow(HookCall& c) { c.disabled = screenState().slots[c.slot].hasSelection == 0; }
 void hiddenWithValue(HookCall& c) { c.shown = c.widget.obUdef == 0; }
 void unitPicked(HookCall& c)
 {
@@ -405,7 +403,6 @@ void registerWorldTableHooks()
     addScreenHook(HookKind::Content, 786, localPage);
     addScreenHook(HookKind::Content, 598, foreignPage);
     addScreenHook(HookKind::Content, 594, slotHasRow);
-    addScreenHook(HookKind::Content, 1193, needsRow);
     addScreenHook(HookKind::Content, 597, hiddenWithValue);
     addScreenHook(HookKind::Content, 599, unitPicked);
     addScreenHook(HookKind::Content, 753, panelValueShown);

@@ -258,6 +258,42 @@ TEST_F(DefenceScreens, ProductionSlotsAreTheBranchBasesAtTheChosenUnitsHexElseTh
         EXPECT_EQ(branchProductionSlots(w, kLocal, k.branch, k.chosen), k.want) << k.branch;
 }
 
+// The platform bases (bases that build nothing but serve launch platforms) of a kind: the one
+// holding the fewest units in reserve wins, the first found on ties; builders, bases of
+// another kind and a base in reserve itself are passed over.
+TEST_F(DefenceScreens, TheLeastLoadedBaseOfAKindHoldsTheFewestReserves)
+{
+    World& w = theWorld();
+    w.unitTypes.resize(12);
+    for (const auto& [id, airfield] : {std::pair{10, false}, std::pair{11, true}}) {
+        UnitType& base = type(id, airfield ? "Air platform" : "Launch site");
+        base.flags2 |= 0x10;
+        base.col11 = 0x1;            // serves a launch platform
+        if (airfield)
+            base.flags |= kTypeAirfield;
+    }
+    const uint32_t a = packHex(1, 1), b = packHex(3, 3), c = packHex(5, 5), d = packHex(7, 7);
+    unit(1, 10, a);
+    unit(2, 10, b);
+    unit(3, 8, c);                   // a builder: never a platform base
+    unit(4, 11, d);
+    auto reserve = [&](uint32_t id, uint32_t at) {
+        CUnitList& u = unit(id, 1, at);
+        u.stateFlags = 0;            // a unit, not a placed facility
+        u.viewOrder.statusBits = 0x3;
+    };
+    reserve(10, a);
+    reserve(11, a);
+    reserve(12, b);
+    EXPECT_EQ(findLeastLoadedBase(w, kLocal, 0), b);
+    reserve(13, b);
+    EXPECT_EQ(findLeastLoadedBase(w, kLocal, 0), a);   // a tie: the first found
+    EXPECT_EQ(findLeastLoadedBase(w, kLocal, 1), d);
+    EXPECT_EQ(findLeastLoadedBase(w, kLocal, 2), 0u);
+    w.findUnitById(4)->viewOrder.statusBits |= kOrderStatusReserve;
+    EXPECT_EQ(findLeastLoadedBase(w, kLocal, 1), 0u);
+}
+
 TEST_F(DefenceScreens, TheForcesOnTheChosenHexAreTheStrengthOfOurUnitsThere)
 {
     World& w = theWorld();

@@ -392,7 +392,8 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     auto* every = add<Cobstring>(0, 727);
     every->obFlags |= wflag::kClickable;
     panel.activateWidget(every);
-    std::vector<Sent> perClass;
+    // The base's own slot first, then every class.
+    std::vector<Sent> perClass{{0x123, 2, 6, 1}};
     for (uint32_t k = 0; k < 6; ++k)
         perClass.push_back({0x123, 2, k, 1});
     EXPECT_EQ(queued(w), perClass);
@@ -637,5 +638,13 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
     EXPECT_STREQ(textOf(used), "730");
     EXPECT_TRUE(isOn(used));
     EXPECT_STREQ(textOf(flags), "0");
+    // Each product's use of the chosen one: the units of it a unit takes, times its production.
+    r.products[5].inputShares[3] = 0.5f;
+    r.products[5].production = 200.0f;
+    auto* use = add<Cobstring>(1868, 0, 5);
+    auto* none = add<Cobstring>(1868, 0, 6);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(use), "100");
+    EXPECT_STREQ(textOf(none), "0");
     screenState().selection.selectedListValue = 0;
 }

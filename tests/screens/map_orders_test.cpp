@@ -28,6 +28,7 @@
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_selection.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -346,6 +347,8 @@ TEST_F(MapOrders, GroupsAreStoredRecalledOverwrittenAndRunOutAt97)
     clearUnitSelection();
     selectGroup(false, 1);
     EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11, 12}));
+    // The selection's marks follow: what the selected units share is taken again.
+    EXPECT_EQ(selectionSummary().unitType, int32_t(a.unitType));
     // Overwriting: the group is emptied first.
     selectUnit(&c, true, false);
     assignSelectionToGroup(1, false);

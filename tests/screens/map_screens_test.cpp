@@ -19,6 +19,7 @@
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/list_filter.h"
+#include "screens/economy_common.h"
 #include "screens/map_orders.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_services.h"
@@ -236,6 +237,46 @@ TEST_F(MapScreens, TheHexPanelsFiguresAreTheHexsAndThePickedUnitsValues)
     panel.fillWidget(strength);
     EXPECT_TRUE(strength->hidden());
     freeRecordText(w.terrainTypes[2].name);
+}
+
+// While a type is being placed, the hex under the mouse shows what it comes to there: the
+// type's value over the hex's factor M (loyalty counts only where the layer byte has bit 0x80
+// and the owner and second region agree).
+TEST_F(MapScreens, ThePlacementHoverDividesTheTypesValueByTheHexsFactor)
+{
+    const struct {
+        uint8_t layer, owner, second, loyalty, supply;
+        float m;
+    } cases[] = {
+        {0x00, 1, 1, 240, 0, 0.666667f},                      // supply alone, from two thirds
+        {0x00, 1, 1, 240, 125, 125 * 0.00266667f + 0.666667f},
+        {0x80, 1, 1, 120, 0, (1.0f + 0.5f) * 0.333333f},      // half loyal
+        {0x80, 1, 1, 255, 250, (1.0f + 1.0f + 2.0f) * 0.333333f},   // loyalty capped at 1
+        {0x80, 1, 2, 240, 100, (1.0f + 0.8f) * 0.333333f},    // owners differ: no loyalty
+    };
+    for (const auto& c : cases) {
+        Hex hex{};
+        hex.unitBits = c.layer;
+        hex.owner = c.owner;
+        hex.secondRegion = c.second;
+        hex.mapByte2 = c.loyalty;
+        hex.supplyLevel = c.supply;
+        EXPECT_NEAR(hexMovementFactor(hex), c.m, 1e-5f) << int(c.layer) << "/" << int(c.supply);
+    }
+    World& w = theWorld();
+    w.unitTypes[3].col29 = 1.0e6f;   // the depot is worth a million (the record keeps money)
+    Hex& hex = *w.hexAt(4, 4);
+    hex.supplyLevel = 0;
+    w.setHoverHex(4, 4);
+    auto* cost = add<Cobstring>(268);
+    cost->obUdefxc[2] = 1;         // the hover hex
+    panel.fillWidget(cost);
+    EXPECT_TRUE(cost->hidden());   // nothing is being placed
+    choosePlacementType(3);
+    panel.fillWidget(cost);
+    EXPECT_FALSE(cost->hidden());
+    EXPECT_STREQ(textOf(cost), "1,499,999");   // 1,000,000 / 0.666667, rounded down
+    clearMapClickState();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/app_window.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -44,8 +45,9 @@ void recordCall(HookCall& c)
     gSeen.regionIndex = c.regionIndex;
 }
 
-constexpr int kProbeCode = 1999;     // free codes for the test rows
-constexpr int kActionProbe = 1998;
+constexpr int kProbeCode = 1901;     // codes no screen uses, for the test rows
+constexpr int kActionProbe = 1909;
+constexpr int kOtherHooksProbe = 1910;   // value-changed, double-click and release rows
 
 class ScreenHooks : public ::testing::Test {
 protected:
@@ -54,6 +56,10 @@ protected:
         installScreenHooks();
         addScreenHook(HookKind::Content, kProbeCode, recordCall);
         addScreenHook(HookKind::Activate, kActionProbe, recordCall);
+        addScreenHook(HookKind::Activate, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::Changed, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::DoubleClick, kOtherHooksProbe, recordCall);
+        addScreenHook(HookKind::Released, kOtherHooksProbe, recordCall);
         gSeen = Seen{};
         World& w = theWorld();
         giveEmptyMap(w, 8, 8);
@@ -219,6 +225,49 @@ TEST_F(ScreenHooks, ActivateRunsTheScreenListThenTheActionAndAsksForARefresh)
     EXPECT_TRUE(gGameApp.fullRefresh.load());
 }
 
+// While the application state word holds 6 no action hook runs and nothing asks for a refresh.
+TEST_F(ScreenHooks, TheActionHooksDoNothingWhileTheStateWordIs6)
+{
+    auto* button = add<Cobstring>(0, kOtherHooksProbe);
+    button->obFlags |= wflag::kClickable;
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 6;
+    gGameApp.fullRefresh = false;
+    panel.activateWidget(button);
+    panel.onWidgetChanged(button);
+    panel.onWidgetDoubleClick(button);
+    panel.onWidgetReleased(button);
+    EXPECT_EQ(gSeen.calls, 0);
+    EXPECT_FALSE(gGameApp.fullRefresh.load());
+    gAppWindow.shellStage = stage;
+    panel.onWidgetDoubleClick(button);
+    panel.onWidgetChanged(button);
+    EXPECT_EQ(gSeen.calls, 2);
+}
+
+// The new game's leaning: the strip shows the local region's own until one is chosen; the
+// choice keeps the region's other start values and is what the strip then shows.
+TEST_F(ScreenHooks, TheLeaningChosenForANewGameIsKeptWithTheRegionsOtherValues)
+{
+    World& w = theWorld();
+    Region& local = *w.region(2);
+    local.politic = 0.7f;
+    local.lobbyValue = 5;
+    w.setupChoice = {};
+    auto* strip = add<Cobbox>(1461, 1461);
+    strip->obFlags |= wflag::kRadioGroup;
+    panel.fillWidget(strip);
+    EXPECT_EQ(choiceValue(*strip), 2);   // leaning right
+    strip->groupValue = 0;                // the player picks the left
+    panel.onWidgetChanged(strip);
+    EXPECT_TRUE(w.setupChoice.made);
+    EXPECT_EQ(w.setupChoice.politic, -1.0f);
+    EXPECT_EQ(w.setupChoice.lobbyValue, 5);
+    panel.fillWidget(strip);
+    EXPECT_EQ(choiceValue(*strip), 0);
+    w.setupChoice = {};
+}
+
 TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
 {
     auto* strip = add<Cobbox>(0, 680);
@@ -297,6 +346,28 @@ TEST_F(ScreenHooks, DesignProjectAndLaunchPlatformRows)
     removeResearchEntries(w, 2, kResearchTechnology, 3);
     freeRecordText(w.unitTypes[kDesign].name);
     w.unitTypes.clear();
+}
+
+void otherHandler(HookCall&) {}
+
+// Every concern registers its rows at start-up; a code has one row of each kind, so no row
+// silently replaces another. A second, different row is refused: the first keeps working (a
+// debug build stops at the registration instead).
+TEST_F(ScreenHooks, ACodeHasOneRowOfEachKind)
+{
+    for (const ScreenHookRow& clash : screenHookClashes())
+        ADD_FAILURE() << "a second " << clash.kind << " row for code " << clash.code;
+    const size_t before = screenHookClashes().size();
+    addScreenHook(HookKind::Content, kProbeCode, recordCall);   // the same row again is no clash
+    EXPECT_EQ(screenHookClashes().size(), before);
+    EXPECT_DEBUG_DEATH(addScreenHook(HookKind::Content, kProbeCode, otherHandler), "a second Content row for code 1901");
+#ifdef NDEBUG
+    ASSERT_EQ(screenHookClashes().size(), before + 1);
+    EXPECT_EQ(screenHookClashes().back().code, kProbeCode);
+    // The first row still answers.
+    panel.fillWidget(add<Cobnull>(kProbeCode));
+    EXPECT_EQ(gSeen.calls, 1);
+#endif
 }
 
 TEST_F(ScreenHooks, TheCheckerSeesEveryRowAndTheScreensOpenedByName)

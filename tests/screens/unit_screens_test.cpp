@@ -59,6 +59,27 @@ std::vector<Sent> queued(World& w)
 
 constexpr int kLocal = 1, kOther = 2;
 
+// The ordinal suffixes as the bundled texts have them (st, nd, rd, then th for the rest), for
+// the life of a test.
+struct OrdinalSuffixes {
+    TextHandle saved[4];
+    OrdinalSuffixes()
+    {
+        const char* const suffixes[] = {"st", "nd", "rd", "th"};
+        for (int i = 0; i < 4; ++i) {
+            saved[i] = gLocalizedTexts.numsuffix[i];
+            gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+        }
+    }
+    ~OrdinalSuffixes()
+    {
+        for (int i = 0; i < 4; ++i) {
+            freeRecordText(gLocalizedTexts.numsuffix[i]);
+            gLocalizedTexts.numsuffix[i] = saved[i];
+        }
+    }
+};
+
 class UnitScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -385,13 +406,7 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     } numbered[] = {{1, "1st Rifles"},   {2, "2nd Rifles"},   {3, "3rd Rifles"},     {4, "4th Rifles"},
                     {11, "11th Rifles"}, {12, "12th Rifles"}, {13, "13th Rifles"},   {21, "21st Rifles"},
                     {22, "22nd Rifles"}, {101, "101st Rifles"}, {111, "111th Rifles"}, {0, "Rifles"}};
-    // The suffixes as the bundled texts have them: st, nd, rd, then th for the rest.
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     CUnitList& u = unit(11, kLocal);
     for (const auto& c : numbered) {
         u.serial = c.serial;
@@ -415,10 +430,61 @@ TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
     setUnitCustomName(w, theirs, "Raiders");
     EXPECT_EQ(unitListName(w, theirs), "Rifles");
     resetUnitGroups();
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
+}
+
+// The details' formation line numbers the formation with the shared ordinal suffixes, and an
+// attack the type lacks reads as a word.
+TEST_F(UnitScreens, TheFormationLineTakesTheOrdinalSuffixAndAMissingAttackAWord)
+{
+    World& w = theWorld();
+    const OrdinalSuffixes suffixes;
+    const TextHandle savedWord = gLocalizedTexts.localwords[20];
+    gLocalizedTexts.localwords[20] = newRecordText("Closed");
+    CUnitList& u = unit(11, kLocal);
+    u.stateFlags |= kUnitPlaced;
+    panel.showValue = int32_t(u.handle);
+    auto text = [&](int32_t code, int32_t udef) {
+        auto* t = new Cobstring();
+        t->obData = code;
+        t->obUdef = udef;
+        t->obUdefxc[1] = 99;
+        t->u.text.teLen = 63;
+        t->owner = &panel;
+        addChild(t, root);
+        panel.fillWidget(t);
+        return std::string(textOf(t));
+    };
+    for (const auto& [group, want] : {std::pair{12, "12th"}, {22, "22nd"}, {3, "3rd"}, {13, "13th"}}) {
+        selectUnit(&u, true, false);
+        assignSelectionToGroup(group, false);
+        EXPECT_EQ(text(425, 0).substr(0, std::string(want).size()), want) << group;
     }
+    resetUnitGroups();
+    w.unitTypes[1].col35[0] = 0;
+    w.unitTypes[1].col35[1] = 6;
+    EXPECT_EQ(text(506, 0), "Closed");
+    EXPECT_EQ(text(506, 1), "6");
+    freeRecordText(gLocalizedTexts.localwords[20]);
+    gLocalizedTexts.localwords[20] = savedWord;
+}
+
+// The unit pages' Type button opens the details for the chosen unit's type: the popup holds no
+// unit (it would show the one it held last), the type is the picked one.
+TEST_F(UnitScreens, TheTypeButtonShowsTheChosenUnitsTypeNotTheLastUnit)
+{
+    CUnitList& tanks = unit(11, kLocal, 2);
+    screenState().selection.pickedUnit = &tanks;
+    Cobjects* type = widget(1861);
+    type->obData = 0;
+    type->obUdefxc[1] = 7;   // the picked unit
+    panel.activateWidget(type);
+    EXPECT_EQ(screenState().selection.pickedUnitType, &theWorld().unitTypes[2]);
+    EXPECT_EQ(screenState().slots[8].subject, 2);
+    // No unit picked: nothing changes.
+    screenState().selection.pickedUnit = nullptr;
+    screenState().slots[8].subject = 0;
+    panel.activateWidget(type);
+    EXPECT_EQ(screenState().slots[8].subject, 0);
 }
 
 TEST_F(UnitScreens, TheBranchListsChosenUnitsGoHomeOrOntoTheSelection)
@@ -788,12 +854,7 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
 TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAndAttributes)
 {
     World& w = theWorld();
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     const TextHandle savedClass = gLocalizedTexts.milclassabbr[2];
     gLocalizedTexts.milclassabbr[2] = newRecordText("Arm.");
     freeRecordText(w.unitTypes[2].name);
@@ -813,10 +874,6 @@ TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAnd
     u.stateFlags &= ~kUnitPlaced;
     u.serial = 0;                  // and a unit without a number
     EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
-    }
     freeRecordText(gLocalizedTexts.milclassabbr[2]);
     gLocalizedTexts.milclassabbr[2] = savedClass;
 
