@@ -96,7 +96,7 @@ void keepTyped(HookCall& c) { c.clearEdit = false; }
 void refreshOnly(HookCall&) {}
 void noRefresh(HookCall& c) { c.handled = false; }
 
-// --- 7.102 ----------------------------------------------------------------------------------
+// --- the map panels' rows: hover units, the land lists, overlays, hex and component rows ---------
 
 // The units on the hex under the mouse, by their type's name.
 void hoverUnitList(HookCall& c)
@@ -238,7 +238,7 @@ void slotPicture(HookCall& c)
     c.on = c.N == screenState().selection.pickedUnitClass;
 }
 
-// --- 7.103: the hex's figures ----------------------------------------------------------------
+// --- the hex's figures ---------------------------------------------------------------------------
 
 void loyaltySlider(HookCall& c) { showFigure(c, c.hex != nullptr ? std::min(float(c.hex->mapByte2) / 240.0f, 1.0f) : 0.0f, 1.0f); }
 
@@ -409,7 +409,7 @@ void supportValue(HookCall& c)
     c.number = support != nullptr ? typeBuildWorkPerItem(*support) : 0.0f;
 }
 
-// --- 7.103: readiness -------------------------------------------------------------------------
+// --- readiness -----------------------------------------------------------------------------------
 
 int32_t readinessLevel(const Region* r) { return r != nullptr ? std::clamp(r->immediate.defcon, 1, 5) : 5; }
 
@@ -466,7 +466,7 @@ void readinessPicture(HookCall& c)
     setTooltip(&c.widget, 0, readinessText(level));
 }
 
-// --- 7.103: department heads -------------------------------------------------------------
+// --- department heads ----------------------------------------------------------------------------
 
 void stateDepartmentWhenOwn(HookCall&)
 {
@@ -515,7 +515,7 @@ void regionInPlay(HookCall& c)
     c.shown = c.region != nullptr && c.region->status != kRegionEmpty && c.region->status != kRegionEliminated;
 }
 
-// --- 7.103: the region's military tables ------------------------------------------------
+// --- the region's military tables ----------------------------------------------------------------
 
 void armyManpower(HookCall& c)
 {
@@ -643,7 +643,7 @@ void departmentFlagChosen(HookCall& c)
     s.departmentViewFlags = c.widget.on() ? (s.departmentViewFlags | 0x2) : (s.departmentViewFlags & ~0x2u);
 }
 
-// --- 7.171 state rows ------------------------------------------------------------------------
+// --- state rows ----------------------------------------------------------------------------------
 
 void speedPanelMarked(HookCall&) { screenState().speedPanelFlags |= 0x4; }
 
