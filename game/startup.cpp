@@ -156,7 +156,10 @@ int readScreenTranslations() {
                      folder.c_str(), name);
             continue;
         }
+        // Translations are texts of the screens: the file may hold nothing else (another
+        // section is read past with a log line, an include is refused).
         reader.conditionMask = 0;
+        reader.ownSections = {kSecGuiTrans};
         readDataSections(reader, 0);
         ++read;
     }
