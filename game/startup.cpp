@@ -372,7 +372,10 @@ int runMainLoop() {
     plat::Message msg;
     uint32_t lastFrame = plat::tickCount() - kFrameCapMs;
     for (;;) {
-        const uint32_t wait = pollWindowTimer();
+        uint32_t wait = pollWindowTimer();
+        // The lobby's slot table leaves at most once a frame, whatever the peers send.
+        gNetStage.sendPendingSlotTable(plat::tickCount());
+        if (gNetStage.slotTablePending()) wait = std::min(wait, kFrameCapMs);
         if (gAppWindow.active != 0 && !plat::peekMessage(msg, false)) {
             // Presenting waits for the display where the driver can; elsewhere the frames are
             // capped here, and the wait for the next one takes messages as they come.

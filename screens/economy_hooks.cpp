@@ -654,8 +654,11 @@ void playerSlotWord(HookCall& c)
     World& world = theWorld();
     if (c.N < 0 || c.N >= kPlayerSlotCount)
         return;
+    // The row's first word holds the ready flag, which the network thread sets under the
+    // table lock.
+    const PlayerSlot row = playerSlotRow(world, uint32_t(c.N));
     uint32_t word = 0;
-    std::memcpy(&word, &world.playerSlots[c.N], sizeof word);
+    std::memcpy(&word, &row, sizeof word);
     c.integer = int32_t(word);
 }
 
