@@ -398,23 +398,65 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     EXPECT_EQ(chatLines(false).back(), "Anna : hello");
 }
 
-// A client of a running game: the host (player 1) sits in slot 1 and leads region 1, another
-// joiner (player 2) slot 2 with region 2. While the simulation holds the world lock, the
-// joiner floods: thousands of messages of a kind nothing runs, then more large commands than
-// its share of the inbound queue holds. The host's minute acknowledgement behind them still
-// runs; the joiner's commands up to its share run, the rest and every later one are dropped.
-TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
+// A client of a running game: the network object with a session and the host (player 1),
+// the world's lock held by the test as the simulation holds it for a minute.
+class InboundQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World& w = theWorld();
+        giveEmptyMap(w, 10, 6);
+        for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        w.state.commandLead = 25;
+        w.networkSession = true;
+        gGameOptions.setDefaults();
+        CChatMsg::clearList();
+        plat::clearMessages();
+        gNetStage.reset();
+        ASSERT_EQ(gNetStage.init(0), S_OK);
+        gNetStage.sessionActive = true;
+        gNetStage.onCreatePlayer(1, "Host", true);
+    }
+    void TearDown() override
+    {
+        gNetStage.reset();
+        clearCommandQueue(theWorld());
+        theWorld().networkSession = false;
+        for (PlayerSlot& row : theWorld().playerSlots) row = PlayerSlot{};
+        CChatMsg::clearList();
+        plat::clearMessages();
+    }
+    // A command of the region with the most attached data a command may carry.
+    static std::vector<uint8_t> largestCommand(uint8_t region)
+    {
+        GameCommand head{};
+        head.kind = kGameCommandKind;
+        head.length = kGameCommandSize;
+        head.type = 0x13;
+        head.region = region;
+        head.time = theWorld().minuteNow() + 25;
+        head.dataLength = kMaxCommandData;
+        std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
+        std::memcpy(command.data(), &head, sizeof head);
+        return command;
+    }
+    static bool chatSays(const std::string& words)
+    {
+        const auto lines = chatLines(false);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(words) != std::string::npos; });
+    }
+};
+
+// The host sits in slot 1 and leads region 1, another joiner (player 2) slot 2 with region 2.
+// While the simulation holds the world lock, the joiner floods: thousands of messages of a
+// kind nothing runs, then more large commands than its share of the inbound queue holds.
+// The host's minute acknowledgement behind them still runs; the joiner's commands up to its
+// share run, the rest and every later one are dropped, and the chat names it.
+TEST_F(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
 {
     World& w = theWorld();
-    giveEmptyMap(w, 10, 6);
-    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-    w.rebuildRegionIndex();
-    w.state.commandLead = 25;
-    w.networkSession = true;
-    gNetStage.reset();
-    ASSERT_EQ(gNetStage.init(0), S_OK);
-    gNetStage.sessionActive = true;
-    gNetStage.onCreatePlayer(1, "Host", true);
     gNetStage.onCreatePlayer(2, "Flood", false);
     uint8_t table[kSlotTableMessageSize] = {};
     const uint32_t tableHead[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
@@ -426,15 +468,7 @@ TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
     gNetStage.onReceive(1, table, sizeof table);
     ASSERT_EQ(w.playerSlots[2].region, 2);
 
-    GameCommand head{};
-    head.kind = kGameCommandKind;
-    head.length = kGameCommandSize;
-    head.type = 0x13;
-    head.region = 2;
-    head.time = w.minuteNow() + 25;
-    head.dataLength = kMaxCommandData;
-    std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
-    std::memcpy(command.data(), &head, sizeof head);
+    const std::vector<uint8_t> command = largestCommand(2);
     std::vector<uint8_t> unknown(1024, 0);
     const uint32_t unknownHead[2] = {0x20077, 1024};
     std::memcpy(unknown.data(), unknownHead, sizeof unknownHead);
@@ -467,69 +501,29 @@ TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
         return acknowledgedMinute(w.playerSlots[1]) == 78;
     }));
     EXPECT_EQ(queued(), taken);
-    // The player is told who was cut off.
-    const auto lines = chatLines(false);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("Player 2 (Flood)") != std::string::npos;
-    })) << (lines.empty() ? "no chat line" : lines.back());
+    EXPECT_TRUE(chatSays("Player 2 (Flood)")) << "the player is told who was cut off";
     EXPECT_TRUE(gNetStage.sessionActive) << "another peer's flood leaves the session up";
-
-    gNetStage.reset();
-    clearCommandQueue(w);
-    w.networkSession = false;
-    for (PlayerSlot& row : w.playerSlots) row = PlayerSlot{};
 }
 
 // A client whose host floods it past the host's share cannot stay in step (every command
 // comes through the host): the session ends here with a line the player sees and the
 // window's notice, as when the host is lost.
-TEST(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
+TEST_F(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
 {
-    World& w = theWorld();
-    giveEmptyMap(w, 10, 6);
-    for (int id = 1; id <= 2; ++id) w.obtainRegion(id);
-    w.rebuildRegionIndex();
-    w.state.commandLead = 25;
-    w.networkSession = true;
-    gGameOptions.setDefaults();
-    CChatMsg::clearList();
-    plat::clearMessages();
-    gNetStage.reset();
-    ASSERT_EQ(gNetStage.init(0), S_OK);
-    gNetStage.sessionActive = true;
     gNetStage.localSlot = 2;
-    gNetStage.onCreatePlayer(1, "Host", true);
-    GameCommand head{};
-    head.kind = kGameCommandKind;
-    head.length = kGameCommandSize;
-    head.type = 0x13;
-    head.region = 1;
-    head.time = w.minuteNow() + 25;
-    head.dataLength = kMaxCommandData;
-    std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
-    std::memcpy(command.data(), &head, sizeof head);
+    const std::vector<uint8_t> command = largestCommand(1);
     {
-        const plat::Lock minute(w.worldLock);
+        const plat::Lock minute(theWorld().worldLock);
         for (int i = 0; i < 400 && gNetStage.sessionActive; ++i)   // 26 MB: past the host's share
             gNetStage.onReceive(1, command.data(), command.size());
     }
     EXPECT_FALSE(gNetStage.sessionActive);
     EXPECT_TRUE(gNetStage.sessionLost());
-    const auto lines = chatLines(false);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("The host sent more than this machine could run") != std::string::npos;
-    }));
+    EXPECT_TRUE(chatSays("The host sent more than this machine could run"));
     bool ended = false;
     for (plat::Message msg; plat::peekMessage(msg, true);)
         ended = ended || (msg.message == plat::WM_APP && msg.wParam == kAppSessionEnded);
     EXPECT_TRUE(ended);
-
-    gNetStage.reset();
-    clearCommandQueue(w);
-    w.networkSession = false;
-    for (PlayerSlot& row : w.playerSlots) row = PlayerSlot{};
-    CChatMsg::clearList();
-    plat::clearMessages();
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)
