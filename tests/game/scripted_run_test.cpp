@@ -459,7 +459,7 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 }
 
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
-// forces' pay slider dragged and the group keys, at full speed over two days. The run ends
+// forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.
 TEST_F(ScriptedRun, ReadinessPaySliderAndGroupKeysActWhileDaysPass)
 {
