@@ -37,16 +37,43 @@ PanelHooks& panelHooks()
     return hooks;
 }
 
+namespace {
+// How many times the pass scopes on this thread hold the pass lock.
+thread_local int tPassDepth = 0;
+} // namespace
+
 PanelPassScope::PanelPassScope() : lock_(panelHooks().passLock)
 {
-    if (lock_ != nullptr)
+    if (lock_ != nullptr) {
         lock_->lock();
+        ++tPassDepth;
+    }
 }
 
 PanelPassScope::~PanelPassScope()
 {
-    if (lock_ != nullptr)
+    if (lock_ != nullptr) {
+        --tPassDepth;
         lock_->unlock();
+    }
+}
+
+PanelPassRelease::PanelPassRelease() : lock_(panelHooks().passLock), held_(tPassDepth)
+{
+    if (lock_ == nullptr)
+        return;
+    for (int i = 0; i < held_; ++i)
+        lock_->unlock();
+    tPassDepth = 0;
+}
+
+PanelPassRelease::~PanelPassRelease()
+{
+    if (lock_ == nullptr)
+        return;
+    for (int i = 0; i < held_; ++i)
+        lock_->lock();
+    tPassDepth = held_;
 }
 
 CHap::CHap()
@@ -205,20 +232,26 @@ void CHap::fillWidget(Cobjects* w)
 
 void CHap::activateWidget(Cobjects* w)
 {
-    if (w != nullptr && panelHooks().activate != nullptr)
-        panelHooks().activate(*this, *w);
+    if (w == nullptr || panelHooks().activate == nullptr)
+        return;
+    const PanelPassScope pass;
+    panelHooks().activate(*this, *w);
 }
 
 void CHap::onWidgetChanged(Cobjects* w)
 {
-    if (w != nullptr && panelHooks().changed != nullptr)
-        panelHooks().changed(*this, *w);
+    if (w == nullptr || panelHooks().changed == nullptr)
+        return;
+    const PanelPassScope pass;
+    panelHooks().changed(*this, *w);
 }
 
 void CHap::onWidgetDoubleClick(Cobjects* w)
 {
-    if (w != nullptr && panelHooks().doubleClick != nullptr)
-        panelHooks().doubleClick(*this, *w);
+    if (w == nullptr || panelHooks().doubleClick == nullptr)
+        return;
+    const PanelPassScope pass;
+    panelHooks().doubleClick(*this, *w);
 }
 
 void CHap::drawWidget(Cobjects* w)
@@ -229,8 +262,10 @@ void CHap::drawWidget(Cobjects* w)
 
 void CHap::onWidgetReleased(Cobjects* w)
 {
-    if (w != nullptr && panelHooks().released != nullptr)
-        panelHooks().released(*this, *w);
+    if (w == nullptr || panelHooks().released == nullptr)
+        return;
+    const PanelPassScope pass;
+    panelHooks().released(*this, *w);
 }
 
 void CHap::notify(int32_t kind, int32_t value)

@@ -100,7 +100,9 @@ struct PanelHooks {
 PanelHooks& panelHooks();
 
 // Holds the pass lock, when one is named, for as long as it lives; re-entrant, so a pass
-// may run inside another (a row that shows a screen).
+// may run inside another (a row that shows a screen). The content and state passes run
+// under it, and so does every action row (activate, value-changed, double-click, release):
+// a row reads and writes the screens' view of the model as one moment.
 class PanelPassScope {
 public:
     PanelPassScope();
@@ -110,6 +112,21 @@ public:
 
 private:
     plat::CriticalSection* lock_;
+};
+
+// Lets go of the pass lock the scopes on this thread hold, for as long as it lives, and takes
+// it back as often as they had it: for a row that waits for a thread which may itself be
+// waiting for that lock (stopping a session's threads, closing the peer session).
+class PanelPassRelease {
+public:
+    PanelPassRelease();
+    ~PanelPassRelease();
+    PanelPassRelease(const PanelPassRelease&) = delete;
+    PanelPassRelease& operator=(const PanelPassRelease&) = delete;
+
+private:
+    plat::CriticalSection* lock_;
+    int held_;
 };
 
 // Screen files.

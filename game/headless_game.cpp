@@ -4,6 +4,7 @@
 #include "ai/ai_thread.h"
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -146,6 +147,8 @@ double secondsSince(Clock::time_point start) {
 void pumpOneMessage() {
     plat::Message msg;
     if (plat::waitMessage(20) && plat::peekMessage(msg, true)) plat::dispatchMessage(msg);
+    // The lobby's slot table leaves at most once a turn, as the game's loop sends it.
+    gNetStage.sendPendingSlotTable(plat::tickCount());
 }
 
 // Why a join failed, for the person who started it.
@@ -282,6 +285,17 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
                 return false;
         return true;
     };
+    // Seating is the lobby's part of a network game, run here with the game loaded and paused:
+    // while the players take their regions and say they are ready, the host is in the lobby
+    // (a ready flag that reaches a running game is dropped).
+    struct InTheLobby {
+        SessionState& app;
+        const uint32_t was;
+        ~InTheLobby() { app.mode = was; }
+    };
+    const std::optional<InTheLobby> lobby =
+        net.isHost ? std::optional<InTheLobby>(std::in_place, sessionState(), sessionState().mode.exchange(kAppMenus))
+                   : std::nullopt;
     if (net.isHost) {
         int next = 0;
         const int highest = std::min(int(world.state.highestRegionIndex), kMaxRegions - 1);
@@ -502,7 +516,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     while (turnsDone < target) {
         plat::Message msg;
-        if (!plat::waitMessage(100) || !plat::peekMessage(msg, true)) {
+        const bool arrived = plat::waitMessage(100);
+        gNetStage.sendPendingSlotTable(plat::tickCount());
+        if (!arrived || !plat::peekMessage(msg, true)) {
             // A pause command of a leaving player takes effect at its minute, after the
             // local pause at the notice: look again while waiting.
             if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;

@@ -46,7 +46,7 @@ void humanSlotList(HookCall& c)
     list.saveSelection();
     list.clearRows(true);
     for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
-        const PlayerSlot& row = world.playerSlots[slot];
+        const PlayerSlot row = playerSlotRow(world, uint32_t(slot));
         if (row.state != kSlotPerson)
             continue;
         std::string text = playerSlotName(row);
@@ -216,17 +216,11 @@ void regionOpened(HookCall&)
 
 void sessionName(HookCall& c) { c.setText(gNetworkSettings.sessionName); }
 
-const PlayerSlot* localSlot()
-{
-    const uint32_t slot = gNetStage.localSlot;
-    return slot < uint32_t(kPlayerSlotCount) ? &theWorld().playerSlots[slot] : nullptr;
-}
-
 void readyShown(HookCall& c)
 {
-    const PlayerSlot* own = localSlot();
-    c.shown = own != nullptr && own->region != 0;
-    c.on = own != nullptr && own->ready != 0;
+    const PlayerSlot own = playerSlotRow(theWorld(), gNetStage.localSlot);
+    c.shown = own.region != 0;
+    c.on = own.ready != 0;
 }
 
 // Every person's slot has a region and is ready (a world must be loaded).
@@ -236,7 +230,7 @@ bool everyoneReady()
     if (world.state.highestRegionIndex < 1)
         return false;
     for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
-        const PlayerSlot& row = world.playerSlots[slot];
+        const PlayerSlot row = playerSlotRow(world, uint32_t(slot));
         if (row.state == kSlotPerson && (!row.ready || row.region == 0))
             return false;
     }
@@ -307,7 +301,12 @@ void hostListOpened(HookCall& c)
         c.list->addTextRowCopy(LOCALIZED(localwords, 32), -1, -1, false);
         c.list->layoutRows();
     }
-    const HRESULT r = startNetworkSession(false);
+    HRESULT r;
+    {
+        // A search closes the session it may find open, which waits for the network thread.
+        const PanelPassRelease unlocked;
+        r = startNetworkSession(false);
+    }
     h.status = failed(r) ? "The network could not be started" : "Looking for hosts on the local network";
 }
 
@@ -370,7 +369,11 @@ void addressTyped(HookCall& c)
     }
     gNetStage.connectHostName = address;
     gNetworkSettings.lastHostIp = address;
-    const HRESULT r = startNetworkSession(!address.empty());
+    HRESULT r;
+    {
+        const PanelPassRelease unlocked;
+        r = startNetworkSession(!address.empty());
+    }
     h.status = failed(r) ? "The network could not be started"
                          : address.empty() ? "Looking for hosts on the local network" : "Looking for a host at " + address;
 }
@@ -382,7 +385,11 @@ void searchAtAddressShown(HookCall& c) { c.on = gNetStage.typedAddressSearch; }
 void searchAgain(HookCall& c)
 {
     const bool typed = (c.widget.obState & wstate::kOn) != 0;
-    const HRESULT r = startNetworkSession(typed);
+    HRESULT r;
+    {
+        const PanelPassRelease unlocked;
+        r = startNetworkSession(typed);
+    }
     hostSearch().status = failed(r) ? "The network could not be started" : "Looking for hosts";
 }
 
@@ -405,7 +412,13 @@ void hostFromMenu(HookCall&)
     net.stopHostEnumeration();
     GameApp& app = gGameApp;
     app.networkMode = kNetworkHost;
-    if (failed(net.prepare()) || failed(net.host())) {
+    bool hosted = false;
+    {
+        // Hosting stops the network thread of the search while the session is made.
+        const PanelPassRelease unlocked;
+        hosted = succeeded(net.prepare()) && succeeded(net.host());
+    }
+    if (!hosted) {
         app.networkMode = kNetworkNone;
         hostSearch().status = "The session could not be hosted (is another game hosting on this port?)";
     } else {
@@ -424,7 +437,13 @@ void joinFromMenu(HookCall&)
     h.chosen = -1;
     GameApp& app = gGameApp;
     app.networkMode = kNetworkClient;
-    if (failed(gNetStage.connect(entry))) {
+    HRESULT joined;
+    {
+        // The join waits for the network thread's answer.
+        const PanelPassRelease unlocked;
+        joined = gNetStage.connect(entry);
+    }
+    if (failed(joined)) {
         app.networkMode = kNetworkNone;
         h.status = joinRefusalText(gNetStage.lastRefusal(), entry.address + ":" + std::to_string(entry.port),
                                    !gNetworkSettings.sessionPassword.empty());

@@ -75,6 +75,9 @@ void dropRegionNotices() {
 void clearTimerSubscribers(GameApp& app) { clearList(app.timerSubscribers); }
 
 void stopSession(World& world, GameApp& app) {
+    // A row that leaves the game holds the world lock that the threads waited for below may
+    // be waiting for.
+    const PanelPassRelease unlocked;
     AppWindow& window = gAppWindow;
     app.networkActive = 0;
     if (app.mode == kAppGameRunning) app.mode = kAppMenus;
@@ -219,6 +222,9 @@ void leaveMenuNetworkSession(World& world, GameApp& app) {
     if (app.mode != kAppMenus) return;
     if (app.networkActive == 0 && app.networkMode == kNetworkNone && !net.sessionActive && !net.enumerating()) return;
     writeLog(gAppWindow, "Left the network session for the main menu\n");
+    // Closing the session waits for the network thread, which may wait for the world lock
+    // the row that got here holds.
+    const PanelPassRelease unlocked;
     net.stopHostEnumeration();
     net.close();
     net.init(0);

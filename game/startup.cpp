@@ -156,7 +156,10 @@ int readScreenTranslations() {
                      folder.c_str(), name);
             continue;
         }
+        // Translations are texts of the screens: the file may hold nothing else (another
+        // section is read past with a log line, an include is refused).
         reader.conditionMask = 0;
+        reader.ownSections = {kSecGuiTrans};
         readDataSections(reader, 0);
         ++read;
     }
@@ -369,7 +372,10 @@ int runMainLoop() {
     plat::Message msg;
     uint32_t lastFrame = plat::tickCount() - kFrameCapMs;
     for (;;) {
-        const uint32_t wait = pollWindowTimer();
+        uint32_t wait = pollWindowTimer();
+        // The lobby's slot table leaves at most once a frame, whatever the peers send.
+        gNetStage.sendPendingSlotTable(plat::tickCount());
+        if (gNetStage.slotTablePending()) wait = std::min(wait, kFrameCapMs);
         if (gAppWindow.active != 0 && !plat::peekMessage(msg, false)) {
             // Presenting waits for the display where the driver can; elsewhere the frames are
             // capped here, and the wait for the next one takes messages as they come.

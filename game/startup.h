@@ -37,7 +37,8 @@ void shutdownShell(const RegistrySettings& settings);
 
 // Reads the screens' translations of the language (LocalText-GUI and LocalText-START, each
 // a GUITRANS section of text pairs); a missing file, or one without that section, is logged
-// and the screens keep their own texts. Returns how many files were read.
+// and the screens keep their own texts. Nothing else in them is read: another section and an
+// include are passed over with a log line. Returns how many files were read.
 int readScreenTranslations();
 // Builds the font table from the localised font database.
 void loadFontTable();

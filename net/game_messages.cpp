@@ -53,10 +53,19 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     case kStateRequestMessage: {
         if (!net.isHost) return refused(sender, kind, "this machine does not host");
         if (!net.sessionActive) return E_FAIL;
-        net.sendTo(&world.sessionOptions, sender.id, false, 0, nullptr);
+        // The lobby's screens rewrite both under the world lock while this worker answers:
+        // what goes out is one moment's copy of them.
+        SessionOptions options;
+        GameSetupHead setup;
+        {
+            const plat::Lock hold(world.worldLock);
+            options = world.sessionOptions;
+            setup = world.setup.head;
+        }
+        net.sendTo(&options, sender.id, false, 0, nullptr);
         if (!net.sessionActive) return S_OK;
-        net.sendTo(&world.setup.head, sender.id, false, 0, nullptr);
-        if (world.sessionOptions.name[0] != '\0') {
+        net.sendTo(&setup, sender.id, false, 0, nullptr);
+        if (options.name[0] != '\0') {
             SysCommand command;
             initSysCommandHeader(world, command, kSysNewGameSetup);
             command.value = 0;

@@ -94,11 +94,20 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
         // Only for the sender's own slot; the interface thread answers it (the regions'
         // slot links are the world's, and the host's own choices are made there too).
         if (!isHost) return E_FAIL;
+        if (sessionState().mode.load() != kAppMenus) {
+            dropLobbyMessage(sender, kind);
+            return S_OK;
+        }
         if (size != sizeof(LobbyWord)) return S_OK;
         const uint32_t region = messageWord(data, 2);
         if (sender.slot <= 0 || sender.slot >= kPlayerSlotCount || region == 0 || region > 255) {
             writeLog(gAppWindow, "NetStage: region %u refused for slot %d\n", region, sender.slot);
             return E_FAIL;
+        }
+        // A region the slot leads already changes nothing: no answer.
+        {
+            const plat::Lock hold(tableLock_);
+            if (slots()[sender.slot].region == region) return S_OK;
         }
         post(kAppRegionAsked, intptr_t(uint32_t(sender.slot) << 8 | region));
         return S_OK;
@@ -106,6 +115,12 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
     case kLobbyReady:
     case kLobbyNotReady: {
         if (!isHost) return E_FAIL;
+        // The lobby's flags: a running game has no use for them, and its slot table is the
+        // simulation's (written under the world lock this thread must not wait for).
+        if (sessionState().mode.load() != kAppMenus) {
+            dropLobbyMessage(sender, kind);
+            return S_OK;
+        }
         if (size != sizeof(LobbyWord)) return S_OK;
         const uint32_t slot = messageWord(data, 2);
         // A player says ready or not ready for its own slot only (the host for any).
@@ -114,11 +129,16 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
             writeLog(gAppWindow, "NetStage: ready flag for slot %u refused from slot %d\n", slot, sender.slot);
             return E_FAIL;
         }
+        // The flag is the table's alone (the screens read it under the table lock); the
+        // table is sent again only when it changed.
+        bool changed = false;
         {
-            const SlotTableWrite hold(*this);
-            slots()[slot].ready = kind == kLobbyReady ? 1 : 0;
+            const plat::Lock hold(tableLock_);
+            const uint8_t ready = kind == kLobbyReady ? 1 : 0;
+            changed = slots()[slot].ready != ready;
+            slots()[slot].ready = ready;
         }
-        return broadcastSlots();
+        return changed ? broadcastSlots() : S_OK;
     }
     case kLobbyClosed:
         return isHost ? E_FAIL : S_OK;
@@ -193,7 +213,18 @@ void NetStage::freeSlotOf(uint32_t id, int32_t slot)
 
 HRESULT NetStage::broadcastSlots()
 {
-    if (!isHost) return E_FAIL;
+    if (!isHost || !sessionActive) return E_FAIL;
+    // However many changes come between two frames (a peer may send thousands), every
+    // player gets one table a frame.
+    if (!slotTablePending_.exchange(true)) post(kAppSlotsChanged);
+    return S_OK;
+}
+
+void NetStage::sendPendingSlotTable(uint32_t now)
+{
+    if (!slotTablePending_.load() || (slotTableSent_ && now - lastSlotTable_ < kSlotTableIntervalMs)) return;
+    slotTablePending_ = false;
+    if (!isHost || !sessionActive) return;
     uint8_t message[kSlotTableMessageSize] = {};
     const uint32_t head[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
     std::memcpy(message, head, sizeof head);
@@ -201,15 +232,28 @@ HRESULT NetStage::broadcastSlots()
         const plat::Lock hold(tableLock_);
         std::memcpy(message + 12, slots(), sizeof(PlayerSlot) * kPlayerSlotCount);
     }
-    if (!sessionActive) return E_FAIL;
-    return sendTo(message, 0, true, 0, nullptr);
+    slotTableSent_ = true;
+    lastSlotTable_ = now;
+    sendTo(message, 0, true, 0, nullptr);
+}
+
+void NetStage::dropLobbyMessage(const PlayerContext& sender, uint32_t kind)
+{
+    {
+        const plat::Lock hold(contextLock_);
+        const auto found = contexts_.find(sender.id);
+        if (found == contexts_.end() || found->second.lobbyDropLogged) return;
+        found->second.lobbyDropLogged = true;
+    }
+    writeLog(gAppWindow, "NetStage: lobby message 0x%X from slot %d dropped: the game is running (further ones are "
+             "dropped without a line)\n", kind, sender.slot);
 }
 
 HRESULT NetStage::setLocalReady()
 {
     if (isHost) {
         {
-            const SlotTableWrite hold(*this);
+            const plat::Lock hold(tableLock_);
             if (localSlot < uint32_t(kPlayerSlotCount)) slots()[localSlot].ready = 1;
         }
         broadcastSlots();

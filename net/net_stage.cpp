@@ -82,7 +82,17 @@ PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlot
 
 NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().worldLock), table(net.tableLock_) {}
 
-void NetStage::post(uintptr_t code, intptr_t value) { plat::postMessage(plat::WM_APP, code, value); }
+void NetStage::post(uintptr_t code, intptr_t value)
+{
+    // A full queue drops the notice (the network never waits for the interface): one line
+    // for each run of dropped ones.
+    static std::atomic<bool> dropping{false};
+    if (plat::postMessage(plat::WM_APP, code, value))
+        dropping = false;
+    else if (!dropping.exchange(true))
+        writeLog(gAppWindow, "NetStage: the window's message queue is full: notice %u and any more are dropped\n",
+                 unsigned(code));
+}
 
 HRESULT NetStage::sendTo(const void* message, uint32_t recipient, bool loopBack, uint32_t payloadLength,
                          const void* payload)
@@ -148,6 +158,8 @@ void NetStage::close()
     isHost = false;
     accepting = false;
     hostPlayer = 0;
+    slotTablePending_ = false;
+    slotTableSent_ = false;
     {
         const plat::Lock hold(contextLock_);
         contexts_.clear();
@@ -446,7 +458,23 @@ bool NetStage::queueInbound(const PlayerContext& sender, const uint8_t* data, si
     // A sender that lost a message would drift from the others: the host ends its part in the
     // session (its region passes to a computer player when it is gone).
     if (isHost && peer_ && !fromHost) peer_->dropPlayer(sender.id);
+    reportCutOff(sender, fromHost);
     return false;
+}
+
+void NetStage::reportCutOff(const PlayerContext& sender, bool fromHost)
+{
+    if (!fromHost || isHost) {
+        addChatLine("Player %d (%s) sent more than this machine could run: its messages are no longer taken.",
+                    {sender.slot, sender.name.c_str()});
+        return;
+    }
+    // Every command of the game passes through the host: without its messages this machine
+    // cannot stay in step. The session ends here, as when the host is lost, and the host
+    // sees this player leave (its region passes to a computer player there).
+    addChatLine("The host sent more than this machine could run: the session has ended.", {});
+    if (peer_) peer_->leaveSession();
+    onTerminateSession();
 }
 
 void NetStage::onTerminateSession()

@@ -67,6 +67,7 @@ struct PlayerContext {
     uint32_t flags = 0;      // kPlayerHostFlag
     int32_t slot = 0;        // 0 until the host gives one
     std::string name;        // at most 14 characters
+    bool lobbyDropLogged = false;   // a lobby message of its was dropped in a running game
 };
 
 class NetStage : public PeerSession {
@@ -131,7 +132,13 @@ public:
     void resetPlayerSlots(PlayerSlot (&slots)[kPlayerSlotCount], uint32_t slot);
     HRESULT addRemotePlayer(uint32_t id);      // host: a slot for a new player
     HRESULT removeRemotePlayer(uint32_t id);   // host: the leaving player's slot is free
-    HRESULT broadcastSlots();                  // host: the table to everybody
+    // Host: the table goes to everybody, at most once a frame: a change marks it (and wakes
+    // the interface thread), and sendPendingSlotTable sends it. E_FAIL without a session.
+    HRESULT broadcastSlots();
+    // Interface thread, once a turn of its loop: the marked table to every player, unless
+    // one left less than a frame ago (now: the tick count).
+    void sendPendingSlotTable(uint32_t now);
+    bool slotTablePending() const { return slotTablePending_; }
     HRESULT setLocalReady();
     // A client asks the host for a region for its own slot (the host answers with the table).
     HRESULT askForRegion(uint8_t region);
@@ -157,6 +164,12 @@ private:
         plat::Lock table;
     };
     void post(uintptr_t code, intptr_t value = 0);
+    // A lobby message (ready, not ready, a region asked for) that arrived in a running game:
+    // dropped, with one log line per sender.
+    void dropLobbyMessage(const PlayerContext& sender, uint32_t kind);
+    // A sender that overran its share of the inbound queue: named in the chat; on a client
+    // whose host it is, the session ends (the player is told, the host sees this one leave).
+    void reportCutOff(const PlayerContext& sender, bool fromHost);
     // The slot row of a player who left becomes free, so that nobody waits on it.
     void freeSlotOf(uint32_t id, int32_t slot);
     PlayerSlot (&slots())[kPlayerSlotCount];
@@ -206,6 +219,10 @@ private:
     std::vector<HostEntry> hosts_;
     std::atomic<bool> sessionLost_{false};   // set by close() and by the network thread
     bool connecting_ = false;   // while joining, search answers are refused
+    std::atomic<bool> slotTablePending_{false};
+    bool slotTableSent_ = false;     // interface thread: a table has left, at lastSlotTable_
+    uint32_t lastSlotTable_ = 0;
+    static constexpr uint32_t kSlotTableIntervalMs = 16;   // a frame
     plat::ConnectRefusal lastRefusal_ = plat::ConnectRefusal::none;
 };
 

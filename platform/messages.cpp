@@ -33,6 +33,7 @@ void setEventPump(EventPump pump) { gPump.store(pump); }
 bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     {
         std::lock_guard<std::mutex> hold(gQueueLock);
+        if (gQueue.size() >= kMaxQueuedMessages && message != WM_QUIT) return false;
         gQueue.push_back(Message{message, wParam, lParam});
     }
     gArrived.notify_all();

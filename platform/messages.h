@@ -2,6 +2,7 @@
 // thread takes posted messages and window-system events and hands both to the window
 // procedure. Message numbers keep the game's values.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -45,7 +46,11 @@ using WindowProc = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lPa
 // The procedure that dispatchMessage hands messages to (none: messages are dropped).
 void setWindowProc(WindowProc proc);
 
-// From any thread. Returns false only when the queue is closed.
+// The most messages that wait at once: a poster that finds the queue full has its message
+// dropped (false), never waits. WM_QUIT always goes in.
+constexpr size_t kMaxQueuedMessages = 8192;
+
+// From any thread. False when the queue was full and the message dropped.
 bool postMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 void postQuitMessage(int exitCode);
 

@@ -124,6 +124,7 @@ struct PeerTransport::Impl {
     std::mutex outLock;
     std::deque<Outgoing> out;
     std::vector<uint32_t> drops;   // players the host drops
+    std::atomic<bool> leaving{false};   // a client says goodbye at the next turn
 
     // Host side: the players behind the connections.
     struct Remote {
@@ -250,6 +251,8 @@ struct PeerTransport::Impl {
             batch.swap(out);
             dropping.swap(drops);
         }
+        if (leaving.exchange(false) && !self.hosting_ && server != nullptr)
+            enet_peer_disconnect(server, 0);
         for (const uint32_t id : dropping) {
             const auto found = peersById.find(id);
             if (found == peersById.end()) continue;
@@ -663,6 +666,11 @@ void PeerTransport::dropPlayer(uint32_t player)
     if (!hosting_) return;
     std::lock_guard<std::mutex> hold(impl_->outLock);
     impl_->drops.push_back(player);
+}
+
+void PeerTransport::leaveSession()
+{
+    if (!hosting_) impl_->leaving = true;
 }
 
 HRESULT PeerTransport::startHostSearch(const std::string& target, uint16_t port, uint32_t intervalMs)

@@ -80,6 +80,9 @@ public:
     uint32_t playerCount() const { return playerCount_; }
     // The host drops one player.
     void dropPlayer(uint32_t player);
+    // A client leaves the session at the network thread's next turn (so it may be asked on
+    // that thread, where close() cannot be); the host sees it leave as any other player.
+    void leaveSession();
     // Asks target:port (a broadcast address searches the local network) for sessions every
     // intervalMs until stopped; answers arrive through hostFound.
     HRESULT startHostSearch(const std::string& target, uint16_t port, uint32_t intervalMs = 500);

@@ -661,7 +661,7 @@ void playerSlotWord(HookCall& c)
     World& world = theWorld();
     if (c.N < 0 || c.N >= kPlayerSlotCount)
         return;
-    c.integer = int32_t(acknowledgedMinute(world.playerSlots[c.N]));
+    c.integer = int32_t(acknowledgedMinute(playerSlotRow(world, uint32_t(c.N))));
 }
 
 void zeroInteger(HookCall& c) { c.integer = 0; }

@@ -442,6 +442,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
     while (state.minuteOfDay != 0) {
         const uint8_t period = periodForMinutesLeft(int32_t(state.minuteOfDay));
         if (period != state.period) {
+            // The title bar's clock reads the period under the world lock.
+            const plat::Lock hold(world.worldLock);
             state.period = period;
             phase = 0;
         }

@@ -397,15 +397,14 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     return S_OK;
 }
 
-HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
+HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size)
 {
-    if (!file && !plainMapName(name))
-        return E_FAIL;
+    image = nullptr;
+    size = 0;
     if (!lzoReady())
         return E_FAIL;
 
     const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
-    std::vector<uint8_t> fileImage;
     size_t written = 0;
     {
         const plat::Lock loans(world.loansLock);
@@ -486,14 +485,37 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
         std::memcpy(out, &header, sizeof header);
         written = kMapBlockOffset + lengthA + lengthB;
     }
+    image = saveBuffers().file;
+    size = written;
+    return S_OK;
+}
 
-    const SaveBuffers& buf = saveBuffers();
+uint64_t mapImageHexCount(const uint8_t* image, size_t size)
+{
+    if (image == nullptr || size < sizeof(MapHeader))
+        return 0;
+    MapHeader header;
+    std::memcpy(&header, image, sizeof header);
+    if (header.width <= 0 || header.height <= 0)
+        return 0;
+    return uint64_t(uint32_t(header.width)) * uint64_t(uint32_t(header.height));
+}
+
+HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
+{
+    if (!file && !plainMapName(name))
+        return E_FAIL;
+    const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
+    const uint8_t* image = nullptr;
+    size_t written = 0;
+    if (failed(buildMapImage(world, name, image, written)))
+        return E_FAIL;
     HRESULT result;
     if (file) {
-        result = writeBuffers(*file, {{buf.file, written}});
+        result = writeBuffers(*file, {{image, written}});
     } else {
         makeMapFolder(name);
-        result = writeBuffersToNewFile(mapPath(name).c_str(), {{buf.file, written}});
+        result = writeBuffersToNewFile(mapPath(name).c_str(), {{image, written}});
     }
     if (result != S_OK)
         writeLog(gAppWindow, "Map (%s) not saved: the file cannot be written\n", name ? name : "");

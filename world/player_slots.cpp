@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "world/peer_session.h"
 #include "world/world.h"
 #include "world/region.h"
 
@@ -16,6 +17,17 @@ bool inPlay(const Region* region)
 }
 
 } // namespace
+
+PlayerSlot playerSlotRow(const World& world, uint32_t slot)
+{
+    if (slot >= uint32_t(kPlayerSlotCount))
+        return PlayerSlot{.playerId = kNoPlayerId};
+    plat::CriticalSection* lock = peerSession().slotTableLock();
+    if (lock == nullptr)
+        return world.playerSlots[slot];
+    const plat::Lock hold(*lock);
+    return world.playerSlots[slot];
+}
 
 void handOverHumansToComputer(World& world, bool networkGame)
 {

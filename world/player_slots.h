@@ -44,6 +44,11 @@ inline void storeAcknowledgedMinute(PlayerSlot& slot, uint32_t minute)
     __atomic_store_n(reinterpret_cast<uint32_t*>(field), minute, __ATOMIC_RELAXED);
 }
 
+// A copy of one row of the world's table (a slot outside it reads as a free row), taken
+// under the session's slot-table lock: the network thread sets the lobby's ready flags under
+// that lock alone.
+PlayerSlot playerSlotRow(const World& world, uint32_t slot);
+
 // True when no person's machine lags behind the minute counter by more than the command
 // lead allows (always true outside a network game); the minute loop waits while false.
 bool playersInStep(const WorldState& state, const PlayerSlot (&slots)[kPlayerSlotCount], bool networkGame);

@@ -18,6 +18,7 @@
 
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/checksum.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "core/record_text.h"
@@ -207,6 +208,77 @@ bool decompress(const uint8_t* src, size_t srcLength, RawBytes& out, size_t expe
     lzo_uint length = expected;
     const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
     return result == LZO_E_OK && length == expected;
+}
+
+// The checksums of a saved game's parts as they stand: the header (its checksum bytes taken
+// as zero), the game part's head and, where the head's lengths lie inside the part, its three
+// blocks, the map part and the extra region records.
+SaveChecksums saveChecksums(const uint8_t* header, const uint8_t* game, size_t gameSize, const uint8_t* map,
+                            size_t mapSize, const uint8_t* extra, size_t extraSize)
+{
+    SaveChecksums sums{};
+    sums.mark = kSaveChecksumMark;
+    sums.size = sizeof sums;
+    uint8_t plain[kSaveHeaderSize];
+    std::memcpy(plain, header, sizeof plain);
+    std::memset(plain + kSaveChecksumOffset, 0, sizeof(SaveChecksums));
+    sums.header = crc32Of(plain, sizeof plain);
+    if (gameSize >= kGamePartHeaderSize) {
+        sums.gameHead = crc32Of(game, kGamePartHeaderSize);
+        const uint64_t a = get<uint32_t>(game, head::kLengthA), b = get<uint32_t>(game, head::kLengthB),
+                       p = get<uint32_t>(game, head::kLengthP);
+        if (kGamePartHeaderSize + a + b + p <= gameSize) {
+            const uint8_t* at = game + kGamePartHeaderSize;
+            sums.blockA = crc32Of(at, a);
+            sums.blockB = crc32Of(at + a, b);
+            sums.pool = crc32Of(at + a + b, p);
+        }
+    }
+    sums.map = crc32Of(map, mapSize);
+    sums.extra = extraSize != 0 ? crc32Of(extra, extraSize) : 0;
+    return sums;
+}
+
+// Which block of a saved-game image its checksums find damaged; nothing when they are all
+// right, or when the file has none (written before them). Parts that lie outside the file
+// are left to the reading, which refuses them.
+const char* damagedSaveBlock(const uint8_t* image, size_t size)
+{
+    if (size < kSaveHeaderSize)
+        return nullptr;
+    const uint8_t* stored = image + kSaveChecksumOffset;
+    if (std::all_of(stored, stored + sizeof(SaveChecksums), [](uint8_t b) { return b == 0; }))
+        return nullptr;
+    SaveChecksums file;
+    std::memcpy(&file, stored, sizeof file);
+    if (file.mark != kSaveChecksumMark || file.size != sizeof file)
+        return "its checksum block is damaged";
+    SaveDescriptor d;
+    std::memcpy(&d, image, sizeof d);
+    const bool partsInside = d.gameOffset >= kSaveHeaderSize && d.mapOffset > d.gameOffset && d.mapOffset < size &&
+                             (d.extraOffset == 0 || (d.extraOffset >= d.mapOffset && d.extraOffset <= size));
+    const size_t mapEnd = partsInside && d.extraOffset != 0 ? d.extraOffset : size;
+    const SaveChecksums now =
+        partsInside ? saveChecksums(image, image + d.gameOffset, d.mapOffset - d.gameOffset, image + d.mapOffset,
+                                    mapEnd - d.mapOffset, image + mapEnd, size - mapEnd)
+                    : saveChecksums(image, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (now.header != file.header)
+        return "the checksum of its header does not match";
+    if (!partsInside)
+        return nullptr;
+    if (now.gameHead != file.gameHead)
+        return "the checksum of its game part's head does not match";
+    if (now.blockA != file.blockA)
+        return "the checksum of its region block does not match";
+    if (now.blockB != file.blockB)
+        return "the checksum of its unit and record block does not match";
+    if (now.pool != file.pool)
+        return "the checksum of its text pool does not match";
+    if (now.map != file.map)
+        return "the checksum of its map part does not match";
+    if (now.extra != file.extra)
+        return "the checksum of its extra region records does not match";
+    return nullptr;
 }
 
 // The 64-byte image of a route followed by its steps.
@@ -776,10 +848,10 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
 // treaties, events, the computer players' records, the closing records) at most
 // kUncountedRecords, far beyond a long game of the largest world.
 constexpr uint64_t kUncountedRecords = uint64_t(256) << 20;
-uint64_t blockBBound(const uint8_t* part)
+uint64_t blockBBound(const uint8_t* part, uint64_t mostUnits)
 {
     const auto count = [part](size_t offset, uint64_t most) { return std::min<uint64_t>(get<uint32_t>(part, offset), most); };
-    return count(head::kUnitCount, kMaxSavedUnits) * (kUnitImageSize + 8 + sizeof(UnitScheduleEntry)) +
+    return count(head::kUnitCount, mostUnits) * (kUnitImageSize + 8 + sizeof(UnitScheduleEntry)) +
            count(head::kLoanCount, UINT32_MAX) * kLoanImageSize + count(head::kCommandCount, UINT32_MAX) * kGameCommandSize +
            kCellListCounts * 4 + count(head::kPersonCount, kPersonRecords) * sizeof(PersonRecord) +
            count(head::kUnitTypeCount, kUnitTypeSlots) * (sizeof(UnitType) + 4 + sizeof(RawProduction)) +
@@ -791,8 +863,73 @@ uint64_t blockBBound(const uint8_t* part)
 // are made only once the block has proved good: a saved world's unit images take more.
 constexpr uint64_t kFewestPackedUnitBytes = 16;
 
+// The most units a world can hold, from its map: far more than a game puts on it (a
+// scenario's world starts with well under one unit in ten hexes, and a long game's stay of
+// that order), and enough for a small test map's crowd. The unit store's own limit lies far
+// beyond what a few-megabyte file's map can hold.
+constexpr uint64_t kMostUnitsPerHex = 32;
+constexpr uint64_t kUnitsBeyondMap = 65536;
+constexpr uint64_t kUnknownMapHexes = UINT64_MAX;
+uint64_t mostUnitsOnMap(uint64_t mapHexes)
+{
+    if (mapHexes == kUnknownMapHexes)
+        return kMaxSavedUnits;
+    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) * kMostUnitsPerHex + kUnitsBeyondMap);
+}
+
+// The units a step of decompressCheckingUnits reads first; each further step reads four
+// times as far into the block.
+constexpr size_t kUnitsFirstStep = 4096;
+
+// Decompresses block B in steps: each step decompresses a longer start of the block (from
+// its beginning: the decompressor does not resume) and reads the unit images it completes,
+// so that the first bad range refuses the file before the rest of the block is made; the
+// last step is the whole block (of its recorded size, else found by the limit growing up to
+// `largest`). Used for a block that claims more units than its compressed bytes plausibly
+// hold, which would otherwise cost a whole decompression of what it claims before its
+// first unit was looked at. The reading here is a check only: the units are read again
+// with the rest of the block.
+HRESULT decompressCheckingUnits(const uint8_t* src, size_t srcLength, size_t recorded, size_t largest,
+                                uint32_t unitCount, const SaveIn& poolView, RawBytes& out)
+{
+    const size_t whole = recorded != 0 ? recorded : largest;
+    const size_t imagesEnd = size_t(unitCount) * kUnitImageSize;
+    size_t checked = 0;   // unit images read so far
+    size_t limit = std::min(whole, kUnitsFirstStep * kUnitImageSize);
+    for (;;) {
+        out.resize(limit);
+        lzo_uint length = limit;
+        const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
+        const bool done = result == LZO_E_OK;
+        if (!done && result != LZO_E_OUTPUT_OVERRUN)
+            return refuse("block B does not decompress");
+        if (done && recorded != 0 && length != recorded)
+            return refuse("block B does not decompress to its size");
+        length = std::min<size_t>(length, limit);
+        const size_t complete = std::min(length, imagesEnd) / kUnitImageSize;
+        if (complete > checked) {
+            std::vector<StagedUnit> units(complete - checked);
+            std::vector<uint32_t> ids(complete - checked);
+            std::atomic<size_t> firstBad{SIZE_MAX};
+            const UnitRangeRead read =
+                readUnitRange(out.data() + checked * kUnitImageSize, 0, complete - checked, poolView, units, ids, firstBad);
+            if (read.why != nullptr)
+                return read.why == kOutOfMemory ? refuseMemory() : refuse(read.why);
+            checked = complete;
+        }
+        if (done) {
+            out.resize(length);
+            return S_OK;
+        }
+        if (limit >= whole)
+            return refuse(recorded != 0 ? "block B does not decompress to its size" : "block B does not decompress");
+        limit = std::min(whole, limit * 4);
+    }
+}
+
 // Reads and checks a game part; nothing of the world changes.
-HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game, SavePoolBudget& budget)
+HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, uint64_t mapHexes, StagedGame& game,
+                           SavePoolBudget& budget)
 {
     if (!lzoReady())
         return refuse("the decompressor did not start");
@@ -839,14 +976,23 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
     // start: a recorded size beyond that cannot be right, nor one beyond what the counts in
     // the head can fill.
     const uint32_t recorded = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kBlockBSize) : 0;
-    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part));
+    // Block B holds no more units than the world of the file's map can: the bound on its
+    // size, and the decompression it costs, follow from the map before anything is made.
+    const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
+    const uint64_t mostUnits = mostUnitsOnMap(mapHexes);
+    if (!regionsOnly && unitCount > mostUnits)
+        return refuse("it claims more units than its map can hold");
+    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
     if (recorded > largestB || recorded > uint64_t(lengthB) * 256 + 1024)
         return refuse("block B's recorded size is out of range");
-    // A known block B decompresses on a second thread while the pool and block A are read.
+    // A block that claims more units than its bytes plausibly hold is decompressed in steps
+    // that read its units as they come (below); another one, of a known size, decompresses
+    // on a second thread while the pool and block A are read.
+    const bool checkInSteps = !regionsOnly && unitCount != 0 && uint64_t(unitCount) * kFewestPackedUnitBytes > lengthB;
     LentBlocks lent;
     RawBytes &pool = lent.pool, &a = lent.a, &out = lent.b;
     std::future<bool> blockBRead;
-    if (!regionsOnly && recorded != 0)
+    if (!regionsOnly && recorded != 0 && !checkInSteps)
         blockBRead = std::async(std::launch::async, [&] { return decompress(blockB, lengthB, out, recorded); });
     const auto waitForBlockB = [&] { return !blockBRead.valid() || blockBRead.get(); };
 
@@ -884,7 +1030,6 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
     // saved world's unit images take tens of bytes each; a file that claims more units than
     // that has them read, and their records made, one by one once block B has proved good,
     // and stops at the first bad one).
-    const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
     if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded &&
         unitCount * kFewestPackedUnitBytes <= lengthB) {
         game.units.resize(unitCount);
@@ -893,8 +1038,15 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
     }
     if (!waitForBlockB())
         return refuse("block B does not decompress to its size");
+    if (checkInSteps) {
+        SavePoolBudget checkBudget(2 * uint64_t(pool.size()) + (1u << 20));
+        const SaveIn checkPool(nullptr, 0, pool.data(), pool.size(), &checkBudget);
+        if (const HRESULT r = decompressCheckingUnits(blockB, lengthB, recorded, largestB, unitCount, checkPool, out);
+            failed(r))
+            return checkBudget.overdrawn ? refuse("its records take more from the text pool than it holds") : r;
+    }
     size_t limit = std::min<size_t>(largestB, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
-    for (; recorded == 0;) {
+    for (; recorded == 0 && !checkInSteps;) {
         out.resize(limit);
         lzo_uint length = limit;
         const int result = lzo1x_decompress_safe(blockB, lengthB, out.data(), &length, nullptr);
@@ -915,13 +1067,14 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, S
 // Reads and checks a game part; nothing of the world changes. Running out of memory on the
 // way refuses the file, as does a file whose records take more from its text pool than it
 // holds (twice over, for writers that share a text between records).
-HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game)
+HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game,
+                     uint64_t mapHexes = kUnknownMapHexes)
 {
     const uint32_t poolSize = size >= kGamePartHeaderSize ? get<uint32_t>(part, head::kPoolSize) : 0;
     SavePoolBudget budget(2 * uint64_t(poolSize) + (1u << 20));
     HRESULT result;
     try {
-        result = readGamePartWithin(part, size, regionsOnly, game, budget);
+        result = readGamePartWithin(part, size, regionsOnly, mapHexes, game, budget);
     } catch (const std::bad_alloc&) {
         return refuseMemory();
     } catch (const std::system_error&) {
@@ -1574,6 +1727,16 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     uint8_t header[kSaveHeaderSize] = {};
     std::memcpy(header, &descriptor, sizeof descriptor);
     std::memcpy(header + kSaveSetupOffset, &world.setup.head, sizeof world.setup.head);
+    // The map image stays in the writer's kept buffers while the lock is held.
+    const uint8_t* mapImage = nullptr;
+    size_t mapSize = 0;
+    if (failed(buildMapImage(world, name, mapImage, mapSize))) {
+        writeLog(gAppWindow, "Game not saved (%s): the map part could not be built\n", name);
+        return E_FAIL;
+    }
+    const SaveChecksums sums =
+        saveChecksums(header, gamePart.data(), gamePart.size(), mapImage, mapSize, nullptr, 0);
+    std::memcpy(header + kSaveChecksumOffset, &sums, sizeof sums);
 
     // Written beside the target and renamed over it only when every byte is out.
     const std::optional<std::filesystem::path> target = plat::resolvePath(path);
@@ -1588,7 +1751,7 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     {
         plat::WriteFile file;
         ok = file.open(temporary, false) && file.write(header, sizeof header) &&
-             file.write(gamePart.data(), gamePart.size()) && succeeded(saveMap(world, name, &file));
+             file.write(gamePart.data(), gamePart.size()) && file.write(mapImage, mapSize);
         file.close();
     }
     if (ok) {
@@ -1608,6 +1771,8 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
 {
     if (size < kSaveHeaderSize)
         return refuseShort("the file is shorter than its header");
+    if (const char* why = damagedSaveBlock(image, size))
+        return refuse(why);
     SaveDescriptor descriptor;
     std::memcpy(&descriptor, image, sizeof descriptor);
     if (descriptor.size != sizeof(SaveDescriptor))
@@ -1634,7 +1799,9 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
                 return E_FAIL;
             }
         });
-        gameResult = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game);
+        const uint64_t mapHexes = mapImageHexCount(image + descriptor.mapOffset, mapEnd - descriptor.mapOffset);
+        gameResult = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game,
+                                  mapHexes);
         mapResult = mapRead.get();
     } catch (const std::system_error&) {
         return refuseMemory();   // no thread for the map part
@@ -1741,7 +1908,7 @@ HRESULT loadGameFile(World& world, const char* name, bool regionsOnly)
     if (!file)
         return refuse("the game part file cannot be read");
     StagedGame game;
-    if (const HRESULT r = readGamePart(file->data(), file->size(), regionsOnly, game); failed(r))
+    if (const HRESULT r = readGamePart(file->data(), file->size(), regionsOnly, game, world.hexes.size()); failed(r))
         return r;
     // Its units stand on hexes of the map it was saved with.
     if (!regionsOnly && game.hexCount != world.hexes.size())
@@ -1758,6 +1925,8 @@ HRESULT loadMultiplayerSave(World& world, const char* name)
     const std::optional<std::vector<uint8_t>> file = plat::readFile(savedGamePath(world, name), uint64_t(2) << 30);
     if (!file || file->size() < kSaveHeaderSize)
         return refuse("the file cannot be read");
+    if (const char* why = damagedSaveBlock(file->data(), file->size()))
+        return refuse(why);
     SaveDescriptor descriptor;
     std::memcpy(&descriptor, file->data(), sizeof descriptor);
     if (descriptor.size != sizeof(SaveDescriptor) || descriptor.gameOffset < kSaveHeaderSize ||

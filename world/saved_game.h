@@ -43,6 +43,33 @@ static_assert(offsetof(SaveDescriptor, gameOffset) == 80);
 static_assert(offsetof(SaveDescriptor, mapOffset) == 88);
 static_assert(offsetof(SaveDescriptor, programVersion) == 96);
 
+// The checksums of a saved game's blocks, in the header's bytes 128..191 behind the
+// descriptor. A file written before them has zeros there and loads unchecked; a reader
+// that does not know them passes over them. Each is the CRC-32 of a block's bytes as they
+// stand in the file.
+constexpr size_t kSaveChecksumOffset = 128;
+constexpr uint32_t kSaveChecksumMark = 0x31534B44;   // "DKS1"
+#pragma pack(push, 1)
+struct SaveChecksums {
+    uint32_t mark;               // kSaveChecksumMark
+    uint32_t size;               // 64
+    uint32_t header;             // the 1024-byte header, these 64 bytes taken as zero
+    uint32_t gameHead;           // the game part's 2048-byte head
+    uint32_t blockA;             // the game part's three compressed blocks
+    uint32_t blockB;
+    uint32_t pool;
+    uint32_t map;                // the map part
+    uint32_t extra;              // the extra region records (0 when there are none)
+    uint32_t reserved[7];        // 0
+};
+#pragma pack(pop)
+static_assert(sizeof(SaveChecksums) == 64);
+static_assert(offsetof(SaveChecksums, header) == 8);
+static_assert(offsetof(SaveChecksums, gameHead) == 12);
+static_assert(offsetof(SaveChecksums, map) == 28);
+static_assert(offsetof(SaveChecksums, extra) == 32);
+static_assert(kSaveChecksumOffset + sizeof(SaveChecksums) <= kSaveSetupOffset);
+
 // The descriptor of the last saved game read or written.
 SaveDescriptor& lastSaveDescriptor();
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app_window.h"
@@ -397,3 +398,64 @@ TEST(TextWidgets, EditTypingRules)
 }
 
 } // namespace
+
+namespace {
+
+// Whether another thread could take the lock just now.
+bool freeElsewhere(plat::CriticalSection& lock)
+{
+    bool got = false;
+    std::thread([&] {
+        got = lock.try_lock();
+        if (got)
+            lock.unlock();
+    }).join();
+    return got;
+}
+
+plat::CriticalSection* gRowLock = nullptr;
+std::vector<std::string> gRowsSeen;
+
+void row(const char* name)
+{
+    gRowsSeen.push_back(std::string(name) + (freeElsewhere(*gRowLock) ? " unlocked" : " locked"));
+    if (std::string(name) == "release") {
+        // A row that waits for another thread lets the lock go meanwhile, and has it back.
+        const PanelPassRelease unlocked;
+        gRowsSeen.push_back(freeElsewhere(*gRowLock) ? "let go" : "still held");
+    }
+}
+
+} // namespace
+
+// The action rows (activate, value-changed, double-click, release) run under the lock the
+// content and state passes name, as those passes do, even when reached with no pass around
+// them (a click, a hot key); a release inside a row lets go of every hold and takes it back.
+TEST(PanelHooks, ActionRowsRunUnderThePassLock)
+{
+    const PanelHooks saved = panelHooks();
+    plat::CriticalSection lock;
+    gRowLock = &lock;
+    gRowsSeen.clear();
+    PanelHooks& h = panelHooks();
+    h.passLock = &lock;
+    h.activate = [](CHap&, Cobjects&) { row("activate"); };
+    h.changed = [](CHap&, Cobjects&) { row("changed"); };
+    h.doubleClick = [](CHap&, Cobjects&) { row("double-click"); };
+    h.released = [](CHap&, Cobjects&) {
+        // Inside a pass as well: the release lets go of both holds.
+        const PanelPassScope pass;
+        row("release");
+    };
+    CHap panel;
+    Cobbox widget;
+    panel.activateWidget(&widget);
+    panel.onWidgetChanged(&widget);
+    panel.onWidgetDoubleClick(&widget);
+    panel.onWidgetReleased(&widget);
+    panelHooks() = saved;
+    const std::vector<std::string> expected{"activate locked", "changed locked", "double-click locked", "release locked",
+                                            "let go"};
+    EXPECT_EQ(gRowsSeen, expected);
+    EXPECT_TRUE(freeElsewhere(lock));
+}

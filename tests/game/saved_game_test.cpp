@@ -19,6 +19,7 @@
 
 #include "ai/ai_state.h"
 #include "ai/ai_tables.h"
+#include "core/checksum.h"
 #include "core/record_text.h"
 #include "game/headless_game.h"
 #include "game/session.h"
@@ -202,6 +203,15 @@ void poke(std::vector<uint8_t>& bytes, size_t offset, T value)
 {
     ASSERT_LE(offset + sizeof value, bytes.size());
     std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// A saved file as a reader before the checksums finds it (their block zero): the damage the
+// tests make then reaches the checks of the reading itself.
+std::vector<uint8_t> withoutChecksums(std::vector<uint8_t> file)
+{
+    if (file.size() >= kSaveChecksumOffset + sizeof(SaveChecksums))
+        std::fill_n(file.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
+    return file;
 }
 
 // A new program has read no rules file before it loads a saved game: the computer players'
@@ -401,7 +411,7 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
     run.days = 2;
     ASSERT_TRUE(runHeadlessGame(run).ok);
     ASSERT_EQ(saveSessionAs("good"), S_OK);
-    const std::vector<uint8_t> good = fileBytes("good-QV");
+    const std::vector<uint8_t> good = withoutChecksums(fileBytes("good-QV"));
     ASSERT_GT(good.size(), 4096u);
     SaveDescriptor descriptor;
     std::memcpy(&descriptor, good.data(), sizeof descriptor);
@@ -464,6 +474,63 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
                               world.setup.head.randomId;
     EXPECT_EQ(lastSaveDescriptor().sessionValue, expected != 0 ? expected : 1u);
     EXPECT_EQ(world.state.speed, 0u);
+}
+
+// Every block of a saved game carries its checksum behind the descriptor: the block is laid
+// out as stored records are, and each sum covers the bytes of its block as they stand. One
+// flipped bit in any block refuses the file with its name and leaves the world alone; a file
+// from before the checksums (their bytes zero) still loads.
+TEST_F(SavedGameRun, AFlippedBitInAnyBlockRefusesTheFileAndOlderSavesLoad)
+{
+    HeadlessOptions run;
+    run.days = 2;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    ASSERT_EQ(saveSessionAs("summed"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("summed-QV");
+    const size_t game = get32(good, 80), map = get32(good, 88);
+    ASSERT_EQ(get32(good, 92), 0u);
+    const size_t lengthA = get32(good, game + 56), lengthB = get32(good, game + 60), lengthP = get32(good, game + 64);
+    const size_t blockA = game + 2048, blockB = blockA + lengthA, pool = blockB + lengthB;
+    ASSERT_EQ(pool + lengthP, map);
+
+    const auto crc = [&good](size_t from, size_t size) { return crc32Of(good.data() + from, size); };
+    std::vector<uint8_t> header(good.begin(), good.begin() + 1024);
+    std::fill_n(header.begin() + 128, 64, uint8_t(0));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(good.data() + 128), 4), "DKS1");
+    EXPECT_EQ(get32(good, 132), 64u);
+    EXPECT_EQ(get32(good, 136), crc32Of(header.data(), header.size()));
+    EXPECT_EQ(get32(good, 140), crc(game, 2048));
+    EXPECT_EQ(get32(good, 144), crc(blockA, lengthA));
+    EXPECT_EQ(get32(good, 148), crc(blockB, lengthB));
+    EXPECT_EQ(get32(good, 152), crc(pool, lengthP));
+    EXPECT_EQ(get32(good, 156), crc(map, good.size() - map));
+    for (size_t at = 160; at < 192; at += 4)
+        EXPECT_EQ(get32(good, at), 0u) << at;   // no extra records; the reserved words
+
+    struct Case {
+        const char* block;
+        size_t at;
+    };
+    const Case cases[] = {
+        {"the descriptor's time stamp", 20},           {"the checksum block", 150},
+        {"the game set-up head", 512 + 20},            {"the game part's head", game + 1100},
+        {"the region block", blockA + lengthA / 2},    {"the unit and record block", blockB + lengthB / 2},
+        {"the text pool", pool + lengthP / 2},         {"the map part", map + (good.size() - map) / 2},
+    };
+    World& world = theWorld();
+    const uint64_t hash = worldStateHash(world);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        bytes[c.at] ^= 0x10;
+        writeBytes("flipped", bytes);
+        EXPECT_EQ(loadSavedGame(world, "flipped", "", 0), E_FAIL) << c.block;
+        EXPECT_NE(savedGameLoadError().find((folder_ / "flipped.SAV").string() + " is damaged"), std::string::npos)
+            << c.block << ": " << savedGameLoadError();
+        EXPECT_EQ(worldStateHash(world), hash) << c.block;
+    }
+    writeBytes("older", withoutChecksums(good));
+    EXPECT_EQ(loadSavedGame(world, "older", "", 0), S_OK) << savedGameLoadError();
+    EXPECT_EQ(loadSavedGame(world, "summed-QV", "", 0), S_OK) << savedGameLoadError();
 }
 
 // A world of many more units than the bundled one (a big world's unit images are read in
@@ -693,7 +760,8 @@ TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
 
     const auto withoutTimes = [](std::vector<uint8_t> file) {
         const size_t game = get32(file, 80), map = get32(file, 88);
-        for (const auto& [at, size] : {std::pair{size_t(16), size_t(24)}, {game + 24, size_t(12)}, {map + 32, size_t(12)}})
+        for (const auto& [at, size] : {std::pair{size_t(16), size_t(24)}, {kSaveChecksumOffset, sizeof(SaveChecksums)},
+                                       {game + 24, size_t(12)}, {map + 32, size_t(12)}})
             if (at + size <= file.size())
                 std::fill_n(file.begin() + std::ptrdiff_t(at), size, uint8_t(0));
         return file;
@@ -759,7 +827,7 @@ std::vector<uint8_t> repack(const std::vector<uint8_t>& file, const UnpackedGame
     poke<uint32_t>(head, 64, uint32_t(pool.size()));
     poke<uint32_t>(head, 68, uint32_t(u.pool.size()));
     poke<uint32_t>(head, 2040, uint32_t(u.b.size()));
-    std::vector<uint8_t> out(file.begin(), file.begin() + std::ptrdiff_t(game));
+    std::vector<uint8_t> out = withoutChecksums(std::vector<uint8_t>(file.begin(), file.begin() + std::ptrdiff_t(game)));
     for (const std::vector<uint8_t>* piece : std::initializer_list<const std::vector<uint8_t>*>{&head, &a, &b, &pool})
         out.insert(out.end(), piece->begin(), piece->end());
     const size_t newMap = out.size();
@@ -785,9 +853,10 @@ void replaceUnits(UnpackedGamePart& u, uint32_t count, const std::function<void(
     poke<uint32_t>(u.head, 96, count);
 }
 
-// Small files that claimed gigabytes before they were refused, made from a good save: a
-// hundred thousand copies of one unit (ids and all), and twenty thousand units that all
-// name one long route in the text pool. Each is refused at once, with the file named and
+// Small files that claimed gigabytes before they were refused, made from a good save: more
+// units than the bundled map can hold, a hundred thousand copies of one unit (ids and all:
+// refused in the first step of block B, not after all of it), and twenty thousand units that
+// all name one long route in the text pool. Each is refused at once, with the file named and
 // the reason given, and the world is left alone.
 TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
 {
@@ -802,6 +871,8 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
         const char* refusal;
     };
     const Case cases[] = {
+        {"2,400,000 units on a map of 32,768 hexes", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 96, 2400000u); },
+         "is damaged (it claims more units than its map can hold)"},
         {"one unit 100,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 100000, [](uint8_t*, uint32_t) {}); },
          "is damaged (two units have one id)"},
         {"20,000 units on one route of a megabyte",

@@ -544,6 +544,22 @@ TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "research_budget.png"));
 }
 
+// Rows that act on the world run while the simulation writes it: the readiness levels, the
+// forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
+// well (the thread-sanitizer job plays it), and the pay moved with the slider.
+TEST_F(ScriptedRun, ReadinessPaySliderAndGroupKeysActWhileDaysPass)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/actions_running.script", output), 0) << output;
+    std::vector<std::string> pay;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (end > at && output.compare(end - 1, 1, "%") == 0)
+            pay.push_back(output.substr(at, end - at));
+    ASSERT_EQ(pay.size(), 2u) << output;
+    EXPECT_NE(pay[0], pay[1]) << output;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "actions_running.png"));
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)

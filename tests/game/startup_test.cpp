@@ -265,4 +265,28 @@ TEST_F(ScreenTranslations, PairsReplaceScreenTextsAndBadFilesArePassedOver) {
     }
 }
 
+// A translation file holds screen texts only: a section of the rules in it, or an include of
+// a file that holds one, changes nothing else (the player's options stand for any such table).
+TEST_F(ScreenTranslations, OtherSectionsAndIncludesInATranslationFileChangeNothingElse) {
+    gGameOptions.setDefaults();
+    GameOptions* const target = gLoaderTargets.options;
+    gLoaderTargets.options = &gGameOptions;   // where the options section goes, as at start-up
+    const int32_t history = gGameOptions.chatsavehistory;
+    put("INI/Extra.CSV", "&&OPTIONS\t0, \r\nchatsavehistory:\t3, \r\n");
+    put("Localize/LOCALEN/LocalText-GUI.CSV",
+        "&&GUITRANS\t0, \r\nStart, Begin\r\n"
+        "&&OPTIONS\t0, \r\nchatsavehistory:\t5, \r\n"
+        "#include Extra.CSV INI\\ 0\r\n"
+        "&&GUITRANS\t0, \r\nQuit, Leave\r\n");
+    EXPECT_EQ(readScreenTranslations(), 1);
+    gLoaderTargets.options = target;
+    EXPECT_EQ(gGameOptions.chatsavehistory, history);
+    CHap* screen = findScreen("LOB_TUT");
+    ASSERT_NE(screen, nullptr);
+    const Cobjects* button = findByName(screen->root, "START", -1);
+    ASSERT_NE(button, nullptr);
+    const char* text = textOf(static_cast<const Cobstring*>(button));
+    EXPECT_STREQ(text != nullptr ? text : "", "Begin");
+}
+
 } // namespace

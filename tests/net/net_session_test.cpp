@@ -8,8 +8,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "net/network_commands.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/peer_transport.h"
 #include "tests/test_world.h"
@@ -52,6 +55,15 @@ struct Joiner {
     {
         std::vector<uint32_t> w(words);
         send(w.data(), w.size() * 4);
+    }
+    // How many slot tables the host has sent this joiner.
+    int tables()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        int n = 0;
+        for (const auto& m : received)
+            n += m.size() == kSlotTableMessageSize && std::memcmp(m.data(), &kLobbySlotTable, 4) == 0 ? 1 : 0;
+        return n;
     }
     // The last slot table the host sent.
     bool lastTable(PlayerSlot (&table)[kPlayerSlotCount])
@@ -126,6 +138,17 @@ protected:
         const plat::Lock hold(gNetStage.tableLock());
         return theWorld().playerSlots[slot];
     }
+    // A turn of the host's interface loop: the slot table leaves when a change waits.
+    static void frame() { gNetStage.sendPendingSlotTable(plat::tickCount()); }
+    // Frames until the joiner holds a table that passes the test.
+    static bool tableShows(Joiner& j, const std::function<bool(const PlayerSlot (&)[kPlayerSlotCount])>& test)
+    {
+        return eventually([&] {
+            frame();
+            PlayerSlot table[kPlayerSlotCount];
+            return j.lastTable(table) && test(table);
+        });
+    }
 
     static int queued()
     {
@@ -146,7 +169,8 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
     EXPECT_EQ(a.slotGiven(), 2);
     EXPECT_EQ(b.slotGiven(), 3);
     PlayerSlot table[kPlayerSlotCount];
-    ASSERT_TRUE(eventually([&] { return b.lastTable(table) && table[3].state == kSlotPerson; }));
+    ASSERT_TRUE(tableShows(b, [](const auto& t) { return t[3].state == kSlotPerson; }));
+    ASSERT_TRUE(b.lastTable(table));
     EXPECT_STREQ(table[2].name, "Anna");
     EXPECT_EQ(table[2].playerId, a.transport.localPlayer());
 
@@ -209,8 +233,7 @@ TEST_F(NetSession, AJoinerTakesARegionThroughTheHost)
     ASSERT_TRUE(asked(value));
     EXPECT_EQ(value, intptr_t(2 << 8 | 2)) << "the refused requests came first and posted nothing";
     EXPECT_TRUE(grantRegionToSlot(w, uint32_t(value >> 8), uint8_t(value & 0xFF)));
-    PlayerSlot table[kPlayerSlotCount];
-    EXPECT_TRUE(eventually([&] { return b.lastTable(table) && table[2].region == 2; }));
+    EXPECT_TRUE(tableShows(b, [](const auto& t) { return t[2].region == 2; }));
     EXPECT_EQ(w.region(2)->playerSlot, 2u);
 
     a.sendWords({kLobbyTakeRegion, 12, 1});
@@ -218,6 +241,92 @@ TEST_F(NetSession, AJoinerTakesARegionThroughTheHost)
     EXPECT_FALSE(grantRegionToSlot(w, uint32_t(value >> 8), uint8_t(value & 0xFF)));
     EXPECT_EQ(row(3).region, 1);
     EXPECT_EQ(row(2).region, 2);
+}
+
+// The lobby's messages cost the host one answer per change and one table a frame, however
+// many arrive: a joiner's thousands of flips of its ready flag and requests for a region
+// send nothing until the host's next frame, which sends one table; a ready flag said again
+// changes nothing and sends nothing.
+TEST_F(NetSession, LobbyFloodsCostOneTableAFrame)
+{
+    Joiner a, b;
+    join(a, "Anna");   // slot 2
+    join(b, "Bo");     // slot 3
+    ASSERT_TRUE(tableShows(b, [](const auto& t) { return t[3].state == kSlotPerson; }));
+    plat::clearMessages();
+    const int before = b.tables();
+    for (int i = 0; i < 1000; ++i) {
+        a.sendWords({kLobbyReady, 12, 2});
+        a.sendWords({kLobbyNotReady, 12, 2});
+        a.sendWords({kLobbyTakeRegion, 12, 1});
+    }
+    a.sendWords({kLobbyReady, 12, 2});
+    // A game message behind them: once it has run, every lobby message before it has too.
+    const uint32_t ack[4] = {kMinuteAckMessage, 16, 2, 5};
+    a.send(ack, sizeof ack);
+    ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 5; }));
+    EXPECT_EQ(row(2).ready, 1);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(b.tables(), before) << "no table leaves between frames";
+    frame();
+    ASSERT_TRUE(eventually([&] { return b.tables() == before + 1; }));
+    PlayerSlot table[kPlayerSlotCount];
+    ASSERT_TRUE(b.lastTable(table));
+    EXPECT_EQ(table[2].ready, 1);
+    int asked = 0;
+    for (plat::Message msg; plat::peekMessage(msg, true);)
+        asked += msg.message == plat::WM_APP && msg.wParam == kAppRegionAsked ? 1 : 0;
+    EXPECT_EQ(asked, 1000) << "each request reaches the window once";
+
+    for (int i = 0; i < 100; ++i)
+        a.sendWords({kLobbyReady, 12, 2});
+    const uint32_t again[4] = {kMinuteAckMessage, 16, 2, 6};
+    a.send(again, sizeof again);
+    ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 6; }));
+    std::this_thread::sleep_for(20ms);
+    frame();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(b.tables(), before + 1) << "a flag said again is no change";
+}
+
+// Ready, not ready and a region asked for belong to the lobby. In a running game they are
+// dropped without waiting for the world lock, which the simulation holds for a minute at a
+// time: another player's acknowledgement behind them runs while the lock is held, and the
+// flag and the table stay as they were. In the lobby the flag is set under the table's lock
+// alone, the world lock held elsewhere all the while.
+TEST_F(NetSession, ReadyInARunningGameIsDroppedAndHoldsUpNobody)
+{
+    Joiner a, b;
+    join(a, "Anna");   // slot 2
+    join(b, "Bo");     // slot 3
+    ASSERT_TRUE(tableShows(b, [](const auto& t) { return t[3].state == kSlotPerson; }));
+    struct Case {
+        uint32_t mode;
+        uint8_t ready;   // slot 2's flag afterwards
+    };
+    uint32_t minute = 0;
+    for (const Case c : {Case{kAppGameRunning, 0}, Case{kAppMenus, 1}}) {
+        sessionState().mode = c.mode;
+        plat::clearMessages();
+        const int tablesBefore = b.tables();
+        {
+            const plat::Lock simulation(theWorld().worldLock);
+            ++minute;
+            a.sendWords({kLobbyReady, 12, 2});
+            a.sendWords({kLobbyTakeRegion, 12, 1});
+            a.sendWords({kMinuteAckMessage, 16, 2, minute});   // behind them: they have been handled
+            b.sendWords({kMinuteAckMessage, 16, 3, minute});
+            EXPECT_TRUE(eventually([&] { return row(2).ackMinute == minute && row(3).ackMinute == minute; })) << c.mode;
+            EXPECT_EQ(row(2).ready, c.ready) << c.mode;
+        }
+        bool asked = false;
+        for (plat::Message msg; plat::peekMessage(msg, true);)
+            asked = asked || (msg.message == plat::WM_APP && msg.wParam == kAppRegionAsked);
+        EXPECT_EQ(asked, c.mode == kAppMenus) << c.mode;
+        frame();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(b.tables(), tablesBefore + (c.mode == kAppMenus ? 1 : 0)) << c.mode;
+    }
 }
 
 TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
@@ -289,23 +398,65 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     EXPECT_EQ(chatLines(false).back(), "Anna : hello");
 }
 
-// A client of a running game: the host (player 1) sits in slot 1 and leads region 1, another
-// joiner (player 2) slot 2 with region 2. While the simulation holds the world lock, the
-// joiner floods: thousands of messages of a kind nothing runs, then more large commands than
-// its share of the inbound queue holds. The host's minute acknowledgement behind them still
-// runs; the joiner's commands up to its share run, the rest and every later one are dropped.
-TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
+// A client of a running game: the network object with a session and the host (player 1),
+// the world's lock held by the test as the simulation holds it for a minute.
+class InboundQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World& w = theWorld();
+        giveEmptyMap(w, 10, 6);
+        for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+        w.rebuildRegionIndex();
+        w.state.commandLead = 25;
+        w.networkSession = true;
+        gGameOptions.setDefaults();
+        CChatMsg::clearList();
+        plat::clearMessages();
+        gNetStage.reset();
+        ASSERT_EQ(gNetStage.init(0), S_OK);
+        gNetStage.sessionActive = true;
+        gNetStage.onCreatePlayer(1, "Host", true);
+    }
+    void TearDown() override
+    {
+        gNetStage.reset();
+        clearCommandQueue(theWorld());
+        theWorld().networkSession = false;
+        for (PlayerSlot& row : theWorld().playerSlots) row = PlayerSlot{};
+        CChatMsg::clearList();
+        plat::clearMessages();
+    }
+    // A command of the region with the most attached data a command may carry.
+    static std::vector<uint8_t> largestCommand(uint8_t region)
+    {
+        GameCommand head{};
+        head.kind = kGameCommandKind;
+        head.length = kGameCommandSize;
+        head.type = 0x13;
+        head.region = region;
+        head.time = theWorld().minuteNow() + 25;
+        head.dataLength = kMaxCommandData;
+        std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
+        std::memcpy(command.data(), &head, sizeof head);
+        return command;
+    }
+    static bool chatSays(const std::string& words)
+    {
+        const auto lines = chatLines(false);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(words) != std::string::npos; });
+    }
+};
+
+// The host sits in slot 1 and leads region 1, another joiner (player 2) slot 2 with region 2.
+// While the simulation holds the world lock, the joiner floods: thousands of messages of a
+// kind nothing runs, then more large commands than its share of the inbound queue holds.
+// The host's minute acknowledgement behind them still runs; the joiner's commands up to its
+// share run, the rest and every later one are dropped, and the chat names it.
+TEST_F(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
 {
     World& w = theWorld();
-    giveEmptyMap(w, 10, 6);
-    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-    w.rebuildRegionIndex();
-    w.state.commandLead = 25;
-    w.networkSession = true;
-    gNetStage.reset();
-    ASSERT_EQ(gNetStage.init(0), S_OK);
-    gNetStage.sessionActive = true;
-    gNetStage.onCreatePlayer(1, "Host", true);
     gNetStage.onCreatePlayer(2, "Flood", false);
     uint8_t table[kSlotTableMessageSize] = {};
     const uint32_t tableHead[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
@@ -317,15 +468,7 @@ TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
     gNetStage.onReceive(1, table, sizeof table);
     ASSERT_EQ(w.playerSlots[2].region, 2);
 
-    GameCommand head{};
-    head.kind = kGameCommandKind;
-    head.length = kGameCommandSize;
-    head.type = 0x13;
-    head.region = 2;
-    head.time = w.minuteNow() + 25;
-    head.dataLength = kMaxCommandData;
-    std::vector<uint8_t> command(kGameCommandSize + kMaxCommandData, 0);
-    std::memcpy(command.data(), &head, sizeof head);
+    const std::vector<uint8_t> command = largestCommand(2);
     std::vector<uint8_t> unknown(1024, 0);
     const uint32_t unknownHead[2] = {0x20077, 1024};
     std::memcpy(unknown.data(), unknownHead, sizeof unknownHead);
@@ -358,11 +501,29 @@ TEST(InboundQueue, OnePeersFloodLeavesTheHostsAcknowledgementToRun)
         return acknowledgedMinute(w.playerSlots[1]) == 78;
     }));
     EXPECT_EQ(queued(), taken);
+    EXPECT_TRUE(chatSays("Player 2 (Flood)")) << "the player is told who was cut off";
+    EXPECT_TRUE(gNetStage.sessionActive) << "another peer's flood leaves the session up";
+}
 
-    gNetStage.reset();
-    clearCommandQueue(w);
-    w.networkSession = false;
-    for (PlayerSlot& row : w.playerSlots) row = PlayerSlot{};
+// A client whose host floods it past the host's share cannot stay in step (every command
+// comes through the host): the session ends here with a line the player sees and the
+// window's notice, as when the host is lost.
+TEST_F(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
+{
+    gNetStage.localSlot = 2;
+    const std::vector<uint8_t> command = largestCommand(1);
+    {
+        const plat::Lock minute(theWorld().worldLock);
+        for (int i = 0; i < 400 && gNetStage.sessionActive; ++i)   // 26 MB: past the host's share
+            gNetStage.onReceive(1, command.data(), command.size());
+    }
+    EXPECT_FALSE(gNetStage.sessionActive);
+    EXPECT_TRUE(gNetStage.sessionLost());
+    EXPECT_TRUE(chatSays("The host sent more than this machine could run"));
+    bool ended = false;
+    for (plat::Message msg; plat::peekMessage(msg, true);)
+        ended = ended || (msg.message == plat::WM_APP && msg.wParam == kAppSessionEnded);
+    EXPECT_TRUE(ended);
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)

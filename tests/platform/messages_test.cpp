@@ -52,4 +52,20 @@ TEST(MessageQueue, WaitTimesOutAndThePumpFeedsTheQueue) {
     plat::setEventPump(nullptr);
 }
 
+// A poster that finds the queue full loses its message at once and is told so; the quit
+// message still goes in, and room made by taking one lets the next in.
+TEST(MessageQueue, AFullQueueDropsWithoutWaitingAndKeepsTheQuit) {
+    plat::clearMessages();
+    for (size_t i = 0; i < plat::kMaxQueuedMessages; ++i) ASSERT_TRUE(plat::postMessage(plat::WM_APP, i));
+    EXPECT_FALSE(plat::postMessage(plat::WM_APP, 1));
+    EXPECT_TRUE(plat::postMessage(plat::WM_QUIT, 0));
+    plat::Message msg;
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_FALSE(plat::postMessage(plat::WM_APP, 2)) << "the quit took the room";
+    ASSERT_TRUE(plat::peekMessage(msg, true));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 3));
+    plat::clearMessages();
+}
+
 } // namespace
