@@ -305,7 +305,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     EXPECT_STREQ(recordText(offer->further[1]), "Accept the offer");
 
     // The reports that come every day reach the player at most once a day or once a week.
-    for (const int id : {10, 86, 110, 111, 112, 155, 270, 292, 295, 340, 387})
+    for (const int id : {10, 86, 110, 111, 112, 155, 270, 283, 292, 295, 340, 387})
         EXPECT_TRUE(newsTemplate(id)->frequencyRule == 2 || newsTemplate(id)->frequencyRule == 10) << id;
     freeRecordText(gLocalizedTexts.products[9]);
     gLocalizedTexts.products[9] = savedArms;
