@@ -40,7 +40,13 @@ configure_and_build() {
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
   fi
   local what="${*:-everything}" steps
-  steps=$(ninja -C "$build" -n "$@" 2>/dev/null | grep -c '^\[' || true)
+  # A dry run stops at the build's own re-check of the globbed folders (which may run CMake
+  # again): run that re-check now, then count the steps with it left out of the manifest.
+  ninja -C "$build" build.ninja >/dev/null 2>&1 || true
+  awk '/^build build\.ninja:/ { skip = 1 } skip && /^$/ { skip = 0; next } !skip' \
+    "$build/build.ninja" > "$build/.steps.ninja"
+  steps=$(ninja -C "$build" -f .steps.ninja -n "$@" 2>/dev/null | grep -c '^\[' || true)
+  rm -f "$build/.steps.ninja"
   if [ "${steps:-0}" -gt 0 ]; then
     echo "dunmark.sh: building $what: $steps steps on $(nproc) cores (a first build takes a while)"
   fi

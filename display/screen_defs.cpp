@@ -16,9 +16,12 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "core/schema.h"
+#include "display/fonts.h"
 #include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget.h"
+#include "display/widget_text.h"
+#include "display/widget_types.h"
 #include "platform/files.h"
 #include "world/dataload.h"
 #include "world/settings.h"
@@ -549,6 +552,47 @@ std::vector<std::string> panelOverlaps(const CHap& panel)
     return out;
 }
 
+namespace {
+
+// How far a text drawn in the widget's style reaches past the widget's right edge (its
+// widest line against the widget's width); 0 when it fits, or when the style has no font
+// loaded to measure with.
+int32_t textOverrun(const Cobjects& w, const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return 0;
+    const StyleRecord& style = widgetStyle(w);
+    const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
+    if (font == nullptr || font->fonttexwidth == 0)
+        return 0;
+    int32_t width = 0, height = 0;
+    if (failed(measureText(text, font, width, height)))
+        return 0;
+    return std::max(0, width - (w.obRect[2] - w.obRect[0]));
+}
+
+} // namespace
+
+std::vector<std::string> panelTextOverruns(const CHap& panel)
+{
+    std::vector<std::string> out;
+    if (panel.root == nullptr)
+        return out;
+    walkTree(panel.root, -1, [&](Cobjects* w) {
+        const auto* text = dynamic_cast<const Cobstring*>(w);
+        if (w->owner != &panel || text == nullptr || !visibleWidget(*w) || intendedOverlay(*w))
+            return;
+        // The text it shows, and the one it shows while on (when that is another).
+        const char* own = text->text();
+        const char* on = recordText(text->u.text.teTextSel);
+        for (const char* shown : {own, on != nullptr && own != nullptr && std::strcmp(on, own) == 0 ? nullptr : on})
+            if (const int32_t past = textOverrun(*w, shown); past > 0)
+                out.push_back(widgetLabel(*w) + ": its text \"" + shown + "\" runs " + std::to_string(past) +
+                              " pixels past its right edge");
+    });
+    return out;
+}
+
 std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context)
 {
     std::vector<std::string> out;
@@ -645,9 +689,12 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
             const std::string host = textOf(panel->defaultparhap);
             if (!host.empty() && host != name && !resolves(host))
                 out.push_back(where + "host screen " + host + " is not found by name");
-            if (context.reportOverlaps)
+            if (context.reportOverlaps) {
                 for (const std::string& overlap : panelOverlaps(*panel))
                     out.push_back(where + overlap);
+                for (const std::string& overrun : panelTextOverruns(*panel))
+                    out.push_back(where + overrun);
+            }
             walkTree(panel->root, -1, [&](Cobjects* w) {
                 if (w->owner != panel)
                     return;   // another panel's tree shown inside this one

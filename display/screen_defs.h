@@ -164,7 +164,8 @@ struct ScreenCheckContext {
     std::vector<int> waitingCodes;
     std::vector<std::string>* waiting = nullptr;  // where the waiting lines go, when given
     // Two visible sibling widgets of one panel that overlap (neither marked kIntendedOverlay)
-    // are problems. (A panel shown in a host widget takes the host's children off first.)
+    // are problems, and so is a text that runs past its widget in the loaded fonts. (A panel
+    // shown in a host widget takes the host's children off first.)
     bool reportOverlaps = true;
     // Where the codes the checked widgets carry go, when given (the screens with codes of
     // their own left out).
@@ -187,3 +188,7 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
 // widget is visible unless its definition hides it, it has no area or it is an empty null
 // widget.
 std::vector<std::string> panelOverlaps(const CHap& panel);
+// The texts of one panel that run past their widget: a visible text widget's own text (and
+// its text while on), measured in its style's font, wider than the widget. A style whose font
+// is not loaded is not measured; a widget marked kIntendedOverlay is passed over.
+std::vector<std::string> panelTextOverruns(const CHap& panel);

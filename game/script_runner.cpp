@@ -28,6 +28,7 @@
 #include "world/region.h"
 #include "world/state_hash.h"
 #include "world/unit_record.h"
+#include "world/user_files.h"
 #include "world/world.h"
 
 namespace {
@@ -59,6 +60,7 @@ ScriptRun& run()
 constexpr uint32_t kDefaultWaitMs = 30000;
 constexpr uint32_t kDaysWaitMs = 300000;
 constexpr uint32_t kPausedGraceMs = 3000;   // a speed just set reaches the game within this
+constexpr char kScreenshotFolder[] = "Screenshots";   // under the person's data folder
 
 struct VerbRule {
     const char* verb;
@@ -692,13 +694,18 @@ bool runStep(const ScriptStep& s, std::string& error)
         return false;
     }
     if (s.verb == "screenshot") {
-        // A relative name goes into the folder SHOTS names, when set (created if need be),
-        // else into the folder the program runs in.
+        // A relative name goes into the folder SHOTS names, when set, else into the
+        // person's data folder (the folder the program runs in is the game folder, which no
+        // run writes to); the folder is created if need be.
         std::filesystem::path path = s.args[0];
-        if (const char* shots = std::getenv("SHOTS"); shots != nullptr && *shots != '\0' && path.is_relative()) {
+        if (path.is_relative()) {
+            const char* shots = std::getenv("SHOTS");
+            const std::filesystem::path folder = shots != nullptr && *shots != '\0'
+                                                     ? std::filesystem::path(shots)
+                                                     : std::filesystem::path(personalDataSubfolder(kScreenshotFolder));
             std::error_code ec;
-            std::filesystem::create_directories(shots, ec);
-            path = std::filesystem::path(shots) / path;
+            std::filesystem::create_directories(folder, ec);
+            path = folder / path;
         }
         plat::Image image;
         gGameApp.capture = &image;

@@ -429,14 +429,36 @@ size_t formatNewsReport(World& world, const DipOffer& offer, char* buffer, size_
     out.addFormatted("\nBalance: %s / %s\n", {money(given, moneyOf(offer.offered)), money(asked, moneyOf(offer.requested))});
     if (offer.message && *offer.message)
         out.addFormatted("Message: %s\n", {offer.message});
-    GameDate date{};
-    makeDate(date, offer.expiryDay);
-    char expiry[64];
-    std::snprintf(expiry, sizeof expiry, "%s", formatDateLong(date));
-    if (offer.expiryDay < world.state.currentDay)
-        out.addFormatted("Expired %s\n", {expiry});
-    else
-        out.addFormatted("Expires %s\n", {expiry});
+    const std::string expiry = offerExpiryLine(offer, offer.expiryDay < world.state.currentDay);
+    out.add(expiry.c_str());
     out.add("\n");
     return out.length;
+}
+
+std::string offerExpiryLine(const DipOffer& offer, bool expired)
+{
+    GameDate date{};
+    makeDate(date, offer.expiryDay);
+    char line[96];
+    safeFormat(line, sizeof line, expired ? "Expired %s\n" : "Expires %s\n", {formatDateLong(date)});
+    return line;
+}
+
+bool markOfferMailExpired(World& world, CNewsList& item)
+{
+    const NewsTemplate* tmpl = newsTemplate(item.templateId);
+    if (tmpl == nullptr || tmpl->formatKind != 20 || !item.extra || !item.body)
+        return false;
+    DipOffer offer;
+    DipOffer::parseText(item.extra->c_str(), offer, false);
+    if (offer.expiryDay >= world.state.currentDay)
+        return false;
+    // The report was written while the offer stood: its last "expires" line now says it expired.
+    const std::string stands = offerExpiryLine(offer, false);
+    const size_t at = item.body->rfind(stands);
+    if (at != std::string::npos) {
+        plat::Lock lock(world.newsLock);
+        item.body->replace(at, stands.size(), offerExpiryLine(offer, true));
+    }
+    return true;
 }

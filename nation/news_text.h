@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class CNewsList;
 class World;
 struct DipOffer;
 struct DipOfferHalf;
@@ -30,3 +31,8 @@ std::string formatPercentLines(World& world, int region);
 // added whole and no more once the text comes within 64 bytes of the limit.
 size_t formatNewsReport(World& world, const DipOffer& offer, char* buffer, size_t limit);
 size_t formatNewsReportDetail(World& world, const DipOfferHalf& half, char* buffer, size_t limit);
+// The report's last line: the expiry date, as standing or as expired.
+std::string offerExpiryLine(const DipOffer& offer, bool expired);
+// True for an offer's mail whose offer has expired (its expiry day is before today); its body,
+// written while the offer stood, is made to say so.
+bool markOfferMailExpired(World& world, CNewsList& item);

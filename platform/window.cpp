@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,20 @@ namespace {
 SDL_Window* gWindow = nullptr;
 bool gVideo = false;
 SDL_Cursor* gArrow = nullptr;
+
+// The pointer as the window's own motion, button and wheel events leave it: client
+// coordinates and the buttons held (SDL button bits). The screen-wide pointer state is not
+// kept by every window system, nor moved by input that reaches the window alone; the
+// cursor thread reads these too.
+std::atomic<int32_t> gPointerX{0};
+std::atomic<int32_t> gPointerY{0};
+std::atomic<uint32_t> gPointerButtons{0};
+
+void notePointer(int32_t x, int32_t y)
+{
+    gPointerX.store(x, std::memory_order_relaxed);
+    gPointerY.store(y, std::memory_order_relaxed);
+}
 
 PixelFormat formatOf(uint32_t sdlFormat) {
     switch (SDL_BITSPERPIXEL(sdlFormat)) {
@@ -250,9 +265,17 @@ Rect frameBorders() {
     return r;
 }
 
+void pointerPosition(int32_t& x, int32_t& y) {
+    x = gPointerX.load(std::memory_order_relaxed);
+    y = gPointerY.load(std::memory_order_relaxed);
+}
+
 void cursorPosition(int32_t& x, int32_t& y) {
-    x = y = 0;
-    if (gVideo) SDL_GetGlobalMouseState(&x, &y);
+    int32_t ox = 0, oy = 0;
+    pointerPosition(x, y);
+    clientOrigin(ox, oy);
+    x += ox;
+    y += oy;
 }
 
 void clipCursor(const Rect* screenRect) {
@@ -281,7 +304,9 @@ void setSystemCursorVisible(bool visible) {
 }
 
 void moveCursorTo(int32_t x, int32_t y) {
-    if (gWindow != nullptr) SDL_WarpMouseInWindow(gWindow, x, y);
+    if (gWindow == nullptr) return;
+    SDL_WarpMouseInWindow(gWindow, x, y);
+    notePointer(x, y);
 }
 
 void setArrowCursor() {
@@ -294,7 +319,7 @@ void setArrowCursor() {
 InputState inputState() {
     InputState s;
     if (!gVideo) return s;
-    const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    const uint32_t buttons = gPointerButtons.load(std::memory_order_relaxed);
     s.leftButton = (buttons & SDL_BUTTON_LMASK) != 0;
     s.rightButton = (buttons & SDL_BUTTON_RMASK) != 0;
     s.middleButton = (buttons & SDL_BUTTON_MMASK) != 0;
@@ -359,11 +384,18 @@ void pumpWindowEvents() {
             }
             break;
         case SDL_MOUSEMOTION:
+            notePointer(e.motion.x, e.motion.y);
+            gPointerButtons.store(e.motion.state, std::memory_order_relaxed);
             postMessage(WM_MOUSEMOVE, buttonWord(), packPoint(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            notePointer(e.button.x, e.button.y);
+            if (down)
+                gPointerButtons.fetch_or(SDL_BUTTON(e.button.button), std::memory_order_relaxed);
+            else
+                gPointerButtons.fetch_and(~uint32_t(SDL_BUTTON(e.button.button)), std::memory_order_relaxed);
             static DoubleClickTracker clicks;
             const bool twice = down && clicks.press(e.button.button, e.button.x, e.button.y, e.button.timestamp);
             uint32_t msg = 0;
@@ -384,7 +416,7 @@ void pumpWindowEvents() {
         }
         case SDL_MOUSEWHEEL: {
             int32_t x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            pointerPosition(x, y);
             const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             const int16_t delta = int16_t(notches * 120);
             postMessage(WM_MOUSEWHEEL, (uintptr_t(uint16_t(delta)) << 16) | buttonWord(), packPoint(x, y));

@@ -66,7 +66,9 @@ struct DeviceRequest {
 // The OpenGL device on the main window; null with the reason when it cannot be made.
 std::unique_ptr<GpuDevice> createDevice(const DeviceRequest& request, std::string& error);
 
-// Cursor position in screen coordinates.
+// Where the pointer is, as the window's motion, button and wheel events (and a warp) left
+// it: in client coordinates, and in screen coordinates (client plus the client origin).
+void pointerPosition(int32_t& x, int32_t& y);
 void cursorPosition(int32_t& x, int32_t& y);
 // The virtual-key code of a key by its SDL name ("Escape", "Left", "A"); 0 for none.
 uint32_t virtualKeyFromName(const char* name);
@@ -81,7 +83,8 @@ void setSystemCursorVisible(bool visible);
 void setArrowCursor();
 
 // The mouse buttons and modifier keys held now: MK_ bits (1 left, 2 right, 4 Shift,
-// 8 Ctrl, 16 middle) as the physical buttons give them.
+// 8 Ctrl, 16 middle) as the physical buttons give them; the buttons as the window's
+// events left them.
 struct InputState {
     bool leftButton = false;
     bool rightButton = false;

@@ -1193,8 +1193,14 @@ void dealSliderChanged(HookCall& c)
 
 void declareWar(HookCall&)
 {
-    if (selectedRegion() > 0)
-        issueLocalCommand(kCmdRelationChange, uint32_t(selectedRegion()), 0, 0);
+    const int other = selectedRegion();
+    if (other <= 0)
+        return;
+    issueLocalCommand(kCmdRelationChange, uint32_t(other), 0, 0);
+    // The news of it comes when the order takes effect in the simulation, which a paused game
+    // holds back: the player hears at once what the click did.
+    if (const Region* r = theWorld().region(other))
+        postScreenStatusLine(std::string("War declared on ") + r->displayName());
 }
 
 void newOffer(HookCall&)

@@ -81,8 +81,17 @@ void spendingTotal(HookCall& c)
 }
 
 // An item's name; none while no single item is chosen.
-void taxName(HookCall& c) { c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(taxest, c.N) : ""); }
-void spendingName(HookCall& c) { c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(socialst, c.N) : ""); }
+// The chosen tax's or programme's name; on the treasury page (923, 920), before one is chosen
+// with its numbered tab, what the tabs are for.
+void taxName(HookCall& c)
+{
+    c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(taxest, c.N) : c.widget.obData == 923 ? "Choose a tax: 1 .. 8" : "");
+}
+void spendingName(HookCall& c)
+{
+    c.setText(c.N >= 0 && c.N < 8 ? LOCALIZED(socialst, c.N)
+                                   : c.widget.obData == 920 ? "Choose a programme: 1 .. 8" : "");
+}
 
 // A tax's or a programme's tab: its name as the tooltip.
 void taxTip(HookCall& c)

@@ -24,11 +24,7 @@ namespace {
 
 void platformMouse(int32_t& x, int32_t& y, uint32_t& buttons)
 {
-    int32_t sx = 0, sy = 0, ox = 0, oy = 0;
-    plat::cursorPosition(sx, sy);
-    plat::clientOrigin(ox, oy);
-    x = sx - ox;
-    y = sy - oy;
+    plat::pointerPosition(x, y);
     buttons = readMouseButtons();
 }
 

@@ -3,6 +3,7 @@
 // show), keeping and deleting it, opening the mail, writing and answering mail;
 // and the mail or its choices shown in the minimap's place.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "nation/news.h"
+#include "nation/news_text.h"
 #include "nation/offer_acceptance.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -23,6 +25,7 @@
 #include "screens/news_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "world/game_options.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
@@ -33,13 +36,39 @@ namespace {
 
 constexpr int kShowAndStay = 7;
 constexpr int kShowAndClose = 9;
+constexpr int kAnswerAccept = 0xC;   // accept, on an offer's mail
+constexpr int kOfferFormat = 20;     // the template's format kind of an offer's mail
 constexpr int kMailFilterSlot = 41;   // the kinds chosen by the mail screen's tabs
 
-// The items the mail list shows, by row id - 1, as last filled on this thread.
-std::vector<CNewsList*>& listedItems()
+// The items a mail list shows, by row id - 1, as last filled (each list its own).
+std::vector<CNewsList*>& listedItems(const Cobjects* list)
 {
-    static std::vector<CNewsList*> items;
-    return items;
+    static std::map<const Cobjects*, std::vector<CNewsList*>> items;
+    return items[list];
+}
+
+// While the pointer is over a list, the mail it already lists keeps its rows: mail that came
+// since goes below it, so the row being clicked (or double-clicked) is not pushed away from
+// under the pointer. Only the addresses are compared; the items are the live list's.
+void keepRowsUnderThePointer(const Cobjects& list, const std::vector<CNewsList*>& before,
+                             std::vector<CNewsList*>& items)
+{
+    const plat::Rect box = absoluteRect(&list);
+    const int32_t x = gGameApp.lastMouseX, y = gGameApp.lastMouseY;
+    if (before.empty() || x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+        return;
+    auto listed = [](const std::vector<CNewsList*>& in, const CNewsList* item) {
+        return std::find(in.begin(), in.end(), item) != in.end();
+    };
+    std::vector<CNewsList*> kept;
+    kept.reserve(items.size());
+    for (CNewsList* item : before)
+        if (listed(items, item))
+            kept.push_back(item);
+    for (CNewsList* item : items)
+        if (!listed(before, item))
+            kept.push_back(item);
+    items.swap(kept);
 }
 
 // The item the mail's widgets show: the mail being written, else the one chosen in the list.
@@ -137,11 +166,13 @@ void mailList(HookCall& c)
         return;
     World& world = theWorld();
     Coblistbox& list = *c.list;
-    std::vector<CNewsList*>& items = listedItems();
+    std::vector<CNewsList*>& items = listedItems(&list);
     // The filter: the kinds the mail screen's tabs chose, else the list's own (obUdef).
     const int32_t filter = screenState().slots[kMailFilterSlot].subject;
     const uint32_t mask = filter > 0 ? uint32_t(filter) : uint32_t(std::max(c.widget.obUdef, 0));
-    items = mailListItems(world, mask, screenState().selection.selectedRegion);
+    std::vector<CNewsList*> fresh = mailListItems(world, mask, screenState().selection.selectedRegion);
+    keepRowsUnderThePointer(list, items, fresh);
+    items.swap(fresh);
     list.saveSelection();
     list.clearRows(true);
     CNewsList* chosen = chosenItem();
@@ -217,10 +248,11 @@ void headingText(HookCall& c)
 // The word list shows the text of a mail being written too, as it will read.
 void bodyText(HookCall& c)
 {
-    const CNewsList* n = chosenItem();
+    CNewsList* n = chosenItem();
     c.shown = !editField(c) || composing();
     if (n == nullptr || !c.shown)
         return;
+    markOfferMailExpired(theWorld(), *n);
     if (c.widget.type == 23)
         static_cast<Cobwordlist&>(c.widget).setWordText(n->body ? n->body->c_str() : "", false);
     else
@@ -424,7 +456,7 @@ void mailChosen(HookCall& c)
         return;
     dropDraft();   // choosing another mail puts the unsent one away
     const int32_t row = c.list->selected->obUdef;
-    const std::vector<CNewsList*>& items = listedItems();
+    const std::vector<CNewsList*>& items = listedItems(c.list);
     if (row >= 1 && size_t(row) <= items.size())
         gNewsScreen.selected = items[size_t(row - 1)];
     c.S = row;
@@ -490,6 +522,14 @@ void answerItem(HookCall& c)
     const NewsTemplate* t = templateOf(n);
     const bool accepts = code == 1 || code == 0x12 || code == 0x1D;
     const uint32_t hex = accepts && t != nullptr && t->value10 == kGatherHexUnits ? CNewsList::location(world, *n) : 0;
+    // Accepting an offer is answered in the game's time; the player hears at once what the
+    // click did, and that an expired offer brings nothing.
+    if (code == kAnswerAccept && !(n->flags & kNewsItemAnswered) && t != nullptr && t->formatKind == kOfferFormat) {
+        const Region* from = world.region(n->sender);
+        const std::string name = from != nullptr ? from->displayName() : "--";
+        postScreenStatusLine(markOfferMailExpired(world, *n) ? "The offer of " + name + " has expired: nothing is exchanged"
+                                                              : "Offer of " + name + " accepted");
+    }
     if (handleDipOfferPopup(world, *n, code)) {
         removeNewsItem(world, gNewsScreen, n);
         if (hex != 0)

@@ -297,6 +297,8 @@ void typeClassName(HookCall& c)
 
 // 1741: the region's description: its full name, short name and what its people are called,
 // from the scenario's region texts.
+constexpr int kPeopleWord = 23;   // the interface word before what a region's people are called
+
 void regionDescription(HookCall& c)
 {
     std::string text;
@@ -305,7 +307,7 @@ void regionDescription(HookCall& c)
         const char* adjective = regionText(c.region->id, 2);
         text = full != nullptr ? full : c.region->displayName();
         if (adjective != nullptr && *adjective != '\0')
-            text += std::string("\n") + LOCALIZED(localwords, 21) + " " + adjective;
+            text += std::string("\n") + LOCALIZED(localwords, kPeopleWord) + " " + adjective;
         text += std::string("\n") + LOCALIZED(govtype, c.region->govtype) + ", " + c.region->leaderName(theWorld());
     }
     if (c.widget.type == 23)

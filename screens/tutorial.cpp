@@ -46,6 +46,17 @@ const TutorialText* stepText()
     return n >= 0 && n < kTutorialTexts ? &gTutorialTexts[n] : nullptr;
 }
 
+// Whether a step of the tutorial being played waits for something done on the map.
+bool tutorialPlayedOnMap()
+{
+    for (const CLListItem* i = gTutorialLists[gChoice].first; i != nullptr; i = i->next) {
+        const int32_t action = static_cast<const TutorialStep*>(i)->values[10];
+        if (action == kTutorialMapSelect || action == kTutorialMapOrder)
+            return true;
+    }
+    return false;
+}
+
 void hideMark()
 {
     if (gMark != nullptr)
@@ -121,13 +132,13 @@ void placeTutorialPanel()
     CHap* panel = d.gameTutorial != nullptr ? findScreen(kPanel) : nullptr;
     if (panel == nullptr || panel->root == nullptr || panel->root->parent != d.gameTutorial)
         return;
-    // Centred in the display; while a step waits for something done on the map, in the map's
-    // top right corner, clear of the units the player is to click.
+    // Centred in the display; through a tutorial played on the map, in the map's top right
+    // corner, clear of the units the player is to click and to watch.
     Cobjects* root = panel->root;
     const int32_t w = root->obRect[2] - root->obRect[0], h = root->obRect[3] - root->obRect[1];
     const plat::Rect area = absoluteRect(d.gameTutorial);
     int32_t left = (area.width() - w) / 2, top = (area.height() - h) / 2;
-    if (tutorialStepOnMap()) {
+    if (tutorialPlayedOnMap()) {
         const plat::Rect map = theMapView().mapRect;
         constexpr int32_t kMargin = 8;
         left = std::max(0, map.right - area.left - w - kMargin);
@@ -182,6 +193,66 @@ const char* tutorialBody()
     return text != nullptr ? text : "";
 }
 
+namespace {
+
+// Whether the widget is the one the running step marks: by its data code or by the action
+// the step waits for, with the step's id.
+bool stepMarks(const int32_t* v, const Cobjects& w)
+{
+    const bool byData = v[4] != 0 && w.obData == v[4] && w.obUdef == v[5];
+    const bool byAction = v[10] != 0 && w.obAction == v[10] && w.obUdef == v[11];
+    return byData || byAction;
+}
+
+// A frame a few pixels wider than the widget on every side (so that it frames that widget
+// and no neighbour), placed in the mark's own parent.
+void placeMarkAround(const Cobjects& w, const int32_t* v)
+{
+    constexpr int32_t kMarkMargin = 3;
+    const plat::Rect target = absoluteRect(&w);
+    const plat::Rect origin = gMark->parent != nullptr ? absoluteRect(gMark->parent) : plat::Rect{};
+    const int32_t left = target.left - origin.left - kMarkMargin, top = target.top - origin.top - kMarkMargin;
+    const int32_t right = left + target.width() + 2 * kMarkMargin, bottom = top + target.height() + 2 * kMarkMargin;
+    const bool moved = gMark->obRect[0] != left || gMark->obRect[1] != top || gMark->obRect[2] != right ||
+                       gMark->obRect[3] != bottom;
+    gMark->obRect[0] = left;
+    gMark->obRect[1] = top;
+    gMark->obRect[2] = right;
+    gMark->obRect[3] = bottom;
+    if (gMark->hidden())
+        changeStateBits(gMark, wstate::kHidden, false, 0, 0, 0, 0, false);
+    setStateBits(gMark, wstate::kPulse, v[10] != 0 && v[10] == w.obAction);
+    gMark->obState |= wstate::kRedraw;
+    if (moved && gGameApp.currentScreen != nullptr)
+        gGameApp.currentScreen->obState |= wstate::kRedraw;
+}
+
+// The first shown widget under `w` that the step marks (the mark itself passed over).
+const Cobjects* findMarkedWidget(const Cobjects* w, const int32_t* v)
+{
+    if (w == nullptr || w->hidden() || w == gMark)
+        return nullptr;
+    if (stepMarks(v, *w))
+        return w;
+    for (const Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (const Cobjects* found = findMarkedWidget(c, v))
+            return found;
+    return nullptr;
+}
+
+// The mark follows its widget: the bars are laid out again when the window's size is known
+// (and a page may move), after the refresh that first placed the mark.
+void followMarkedWidget()
+{
+    const ScreenInteraction& s = screenInteraction();
+    if (gMark == nullptr || gMark->hidden() || s.tutorialStep == nullptr)
+        return;
+    if (const Cobjects* w = findMarkedWidget(gGameApp.currentScreen, s.tutorialStep->values))
+        placeMarkAround(*w, s.tutorialStep->values);
+}
+
+} // namespace
+
 void markTutorialWidget(const Cobjects& w)
 {
     const ScreenInteraction& s = screenInteraction();
@@ -192,20 +263,8 @@ void markTutorialWidget(const Cobjects& w)
         hideMark();
         return;
     }
-    const bool byData = v[4] != 0 && w.obData == v[4] && w.obUdef == v[5];
-    const bool byAction = v[10] != 0 && w.obAction == v[10] && w.obUdef == v[11];
-    if (!byData && !byAction)
-        return;
-    // A frame 20 pixels wider on every side, placed in the mark's own parent.
-    const plat::Rect target = absoluteRect(&w);
-    const plat::Rect origin = gMark->parent != nullptr ? absoluteRect(gMark->parent) : plat::Rect{};
-    gMark->obRect[0] = target.left - origin.left - 20;
-    gMark->obRect[1] = target.top - origin.top - 20;
-    gMark->obRect[2] = gMark->obRect[0] + target.width() + 40;
-    gMark->obRect[3] = gMark->obRect[1] + target.height() + 40;
-    changeStateBits(gMark, wstate::kHidden, false, 0, 0, 0, 0, false);
-    setStateBits(gMark, wstate::kPulse, v[10] != 0 && v[10] == w.obAction);
-    gMark->obState |= wstate::kRedraw;
+    if (stepMarks(v, w))
+        placeMarkAround(w, v);
 }
 
 bool tutorialStepOnMap()
@@ -220,8 +279,10 @@ bool tutorialStepOnMap()
 void advanceTutorialOnMap()
 {
     ScreenInteraction& s = screenInteraction();
-    if (s.tutorialRunning)
+    if (s.tutorialRunning) {
         placeTutorialPanel();
+        followMarkedWidget();
+    }
     if (!tutorialStepOnMap())
         return;
     TutorialStep* step = s.tutorialStep;

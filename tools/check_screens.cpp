@@ -3,9 +3,9 @@
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
-// marked as an intended overlay), and a panel that runs out of the box that holds it. Prints
-// one line per problem (and the known gaps it waits on); exits 1 when there is any problem,
-// 0 when the folder is clean.
+// marked as an intended overlay), a panel that runs out of the box that holds it, and texts
+// that run past their widget in the bundled fonts. Prints one line per problem (and the known
+// gaps it waits on); exits 1 when there is any problem, 0 when the folder is clean.
 //   check_screens [--data DIR]              the check
 //   check_screens [--data DIR] --rows       every hook row the game registers, "Kind code" a line
 //   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key,
@@ -224,6 +224,9 @@ int main(int argc, char** argv)
         return 0;
     }
     plat::setGameFolder(data);
+    // The bundled fonts first (the styles take their fonts as they are read), to measure the
+    // screens' texts with; their pages are not needed.
+    openDataFile(".FONT", "FONTINFO", true, "FONTS\\");
     if (failed(openDataFile(".CSV", "Styles"))) {
         std::fprintf(stderr, "check_screens: INI\\Styles.CSV cannot be read\n");
         return 1;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "display/fonts.h"
 #include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget.h"
@@ -178,6 +179,40 @@ TEST_F(ScreenCheck, OverlappingSiblingsAreReportedUnlessMarked)
               std::vector<std::string>{});
     context_.reportOverlaps = false;
     EXPECT_EQ(check(overlapping), std::vector<std::string>{});
+}
+
+// A text wider than its widget in its style's font is reported, with how far it runs past;
+// one that fits, a hidden widget, one marked as an overlay and a style whose font is not
+// loaded are not.
+TEST_F(ScreenCheck, TextsThatRunPastTheirWidgetAreReported)
+{
+    StyleRecord& style = gStyles[29];
+    const uint32_t savedSlot = style.font;
+    FontRecord* font = fontForSlot(style.fontIndex);
+    ASSERT_NE(font, nullptr);
+    resolveStyleFont(style);
+    const FontRecord saved = *font;
+    font->fonttexwidth = font->fonttexheight = 1;
+    for (int c = 32; c < 256; ++c)
+        font->glyphs[c][0] = 0.0f, font->glyphs[c][2] = 7.0f;   // 7 pixels a letter
+    font->glyphs[0][3] = 16.0f;
+    auto panel = [](const std::string& text, const std::string& extra = "") {
+        return kPanel + widget(1, 1, 0, "T", "obStyle\t1, \r\nobData\t94, \r\n") +
+               widget(3, 2, 1, "OK", "obStyle\t29, \r\nobFlags\t0x260, \r\nteText\t\"" + text +
+                                         "\", \r\nteLen\t40, \r\nobAction\t3, \r\n" + extra);
+    };
+    EXPECT_EQ(check(panel("Fourteen lett")), std::vector<std::string>{});   // 91 of 100 pixels
+    EXPECT_EQ(check(panel("Production and trade")),
+              std::vector<std::string>{"T.HAPX: T: widget OK: its text \"Production and trade\" runs 40 pixels past "
+                                       "its right edge"});
+    EXPECT_EQ(check(panel("Production and trade", "obState\t0x10000, \r\n")), std::vector<std::string>{}) << "hidden";
+    EXPECT_EQ(check(replaced(panel("Production and trade"), "0x260", "0x262")), std::vector<std::string>{})
+        << "marked as an overlay";
+    *font = saved;
+    font->fonttexwidth = 0;   // not loaded: nothing to measure with
+    EXPECT_EQ(check(panel("Production and trade")), std::vector<std::string>{});
+    *font = saved;
+    style.font = savedSlot;
 }
 
 TEST_F(ScreenCheck, ScreensTheCodeOpensMustBeFound)

@@ -111,6 +111,11 @@ protected:
         std::ofstream(options, std::ios::binary) << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\n";
     }
     std::filesystem::path personalOptions() const { return root_ / "config" / "Ravelstone" / "Dunmark QV" / "Options.INI"; }
+    // A screenshot a script took under a relative name: in the person's data folder.
+    std::filesystem::path shot(const std::string& name) const
+    {
+        return root_ / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" / name;
+    }
     void TearDown() override
     {
         std::error_code ec;
@@ -154,7 +159,7 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     for (const auto& [x, y] : {std::pair{60, 40}, {61, 40}, {60, 41}})
         EXPECT_EQ(saved.hexAt(x, y)->terrainType(), 7) << x << "," << y;   // Mountains
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "MAPS" / "SixteenRealms.OOF"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_painted.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("editor_painted.png")));
     // The bundled map was not touched.
     EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
 }
@@ -182,7 +187,7 @@ TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
         EXPECT_TRUE(railway(*saved.hexAt(x, y))) << x << "," << y;
         EXPECT_FALSE(railway(*bundled.hexAt(x, y))) << x << "," << y;
     }
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_link_laid.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("editor_link_laid.png")));
 }
 
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
@@ -196,7 +201,7 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
     EXPECT_NE(output.find("Principality of Shesvos"), std::string::npos) << output;
     EXPECT_NE(output.find("Mar 1, 2031\nMar 3, 2031"), std::string::npos) << output;
 
-    const auto bytes = plat::readFile((root_ / "data" / "new_game.png").string());
+    const auto bytes = plat::readFile((shot("new_game.png")).string());
     ASSERT_TRUE(bytes.has_value());
     plat::Image im;
     std::string error;
@@ -229,7 +234,10 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
         }
     EXPECT_GE(colours.size(), 4u);
     // After Escape the main menu is back.
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "back_to_menu.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("back_to_menu.png")));
+    // Without SHOTS the pictures went to the person's data folder: none into the game folder.
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "data"))
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
 }
 
 // A game played in turns: it waits on its first date until the player asks for the next turn;
@@ -259,7 +267,7 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial.script", output), 0) << output;
-    const auto bytes = plat::readFile((root_ / "data" / "tutorial_start.png").string());
+    const auto bytes = plat::readFile((shot("tutorial_start.png")).string());
     ASSERT_TRUE(bytes.has_value());
     plat::Image im;
     std::string error;
@@ -269,22 +277,35 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
     const uint32_t body = im.at(512, 420);
     EXPECT_LT(channel(body, 16), 80);
     EXPECT_LT(channel(body, 8), 80);
-    // The mark: a gold frame 20 pixels round Continue (at 302,450 in the panel's place).
-    const uint32_t mark = im.at(283, 470);
+    // The mark: a gold frame just round Continue (at 302,450 in the panel's place).
+    const uint32_t mark = im.at(300, 470);
     EXPECT_GT(channel(mark, 16), 200) << std::hex << mark;
     EXPECT_GT(channel(mark, 8), 150) << std::hex << mark;
     EXPECT_LT(channel(mark, 0), 100) << std::hex << mark;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_left.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_left.png")));
 }
 
 // The tutorials that give orders: a step waiting for a selection on the map and one waiting for
 // an order pass when the player has done them (clicks elsewhere are dropped meanwhile); a
-// free step lets the player pick a type in the list before the Build one it waits for.
+// free step lets the player pick a type in the list before the Build one it waits for. At
+// 1280 x 800 the mark stands round the Defence tab where the fitted title bar put it.
 TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
 {
+    std::ofstream(root_ / "config" / "Ravelstone" / "Dunmark QV.ini") << "Gamerezx=n:1280\nGamerezy=n:800\n";
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_orders.script", output), 0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "tutorial_built.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_built.png")));
+    const auto bytes = plat::readFile(shot("tutorial_defence_tab.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_EQ(im.width, 1280);
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    // The tab spans 744 to 788 across; its frame lies just outside it, at the tab's height.
+    EXPECT_TRUE(gold(im.at(742, 30))) << std::hex << im.at(742, 30);
+    EXPECT_TRUE(gold(im.at(789, 30))) << std::hex << im.at(789, 30);
+    EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
@@ -314,7 +335,7 @@ TEST_F(ScriptedRun, TheMapZoomsInAndOutOnTheCapital)
     plat::Image shots[2];
     const char* names[2] = {"map_near.png", "map_far.png"};
     for (int i = 0; i < 2; ++i) {
-        const auto bytes = plat::readFile((root_ / "data" / names[i]).string());
+        const auto bytes = plat::readFile((shot(names[i])).string());
         ASSERT_TRUE(bytes.has_value()) << names[i];
         std::string error;
         ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), shots[i], error)) << error;
@@ -334,7 +355,7 @@ TEST_F(ScriptedRun, AMinimapDragEndsAndTheMenusAndMapAnswerAfterIt)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/minimap_drag.script", output), 0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "minimap_then_save.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("minimap_then_save.png")));
 }
 
 // A step that a popup blocks fails at once, naming the popup: a click on a widget under the
@@ -370,7 +391,7 @@ TEST_F(ScriptedRun, TheLobbyIsLeftAndANetworkGameEndsOnTheMainMenu)
     const std::string port = std::to_string(46000 + getpid() % 1000);
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lobby_leave.script", output, "-host Test -player Hosty -port " + port), 0)
         << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "network_game_to_menu.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("network_game_to_menu.png")));
 }
 
 // The game screen at 1024 x 768 and at 1280 x 800: the title bar and the bottom bar reach
@@ -384,7 +405,7 @@ TEST_F(ScriptedRun, TheBarsFillTheWindowAndTheStateListShowsWholeNames)
             << "Gamerezx=n:" << width << "\nGamerezy=n:" << height << "\n";
         std::string output;
         ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/layout.script", output), 0) << width << "\n" << output;
-        const auto bytes = plat::readFile((root_ / "data" / "layout_state.png").string());
+        const auto bytes = plat::readFile((shot("layout_state.png")).string());
         ASSERT_TRUE(bytes.has_value());
         plat::Image im;
         std::string error;
@@ -422,8 +443,8 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
     // The government and leader of the player's region, and a share in percent.
     EXPECT_NE(output.find("Principality\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" %\n"), std::string::npos) << output;
-    for (const char* shot : {"state.png", "economy.png", "figures.png", "defences.png", "missiles.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    for (const char* name : {"state.png", "economy.png", "figures.png", "defences.png", "missiles.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
@@ -464,8 +485,8 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
         EXPECT_EQ(cost.rfind("$ ", 0), 0u) << cost;
         EXPECT_NE(cost, "$ 0") << output;
     }
-    for (const char* shot : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    for (const char* name : {"treasury.png", "production.png", "trade.png", "budget.png", "military.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // The victory condition picked on the new-game page is the one the game is played under.
@@ -568,7 +589,7 @@ TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/land.script", output), 0) << output;
     EXPECT_NE(output.find("X:001 Y:012\n"), std::string::npos) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "land.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("land.png")));
 }
 
 // The defence department's design page: the land designs by class, a design's prices, another
@@ -582,7 +603,7 @@ TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
     EXPECT_NE(output.find("240.89\n"), std::string::npos) << output;   // the Armoured Regiment's
     // The capital's hex has no name: the forces row shows its column and row.
     EXPECT_NE(output.find("\nX:001 Y:012\n"), std::string::npos) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "designs_missiles.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("designs_missiles.png")));
 }
 
 // The main road on the map: a unit of the player's region clicked (the hex panel lists it), a
@@ -595,8 +616,8 @@ TEST_F(ScriptedRun, AUnitSelectedOnTheMapAndOrderedToMoveGetsThere)
     EXPECT_NE(output.find("Sixteen Realms"), std::string::npos) << output;
     // The clicked hex's title counts one class of units on it.
     EXPECT_NE(output.find(" (1)\n"), std::string::npos) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "order_menu.png"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "units_moving.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("order_menu.png")));
+    EXPECT_TRUE(std::filesystem::exists(shot("units_moving.png")));
 }
 
 // The hex panel: the clicked hex's figures as the page shows them, the units and map pages,
@@ -610,7 +631,7 @@ TEST_F(ScriptedRun, TheHexPanelShowsTheHexAndItsOrdersPageMovesTheUnit)
     EXPECT_NE(output.find("Urban\n1.04 M\n100 %\n100 %\n"), std::string::npos) << output;
     for (const char* png : {"hex_page.png", "units_page.png", "map_page.png", "orders_page.png", "hex_details.png",
                             "forces.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
 // A road laid from the hex panel's switch with two clicks on the map: its start, then its end.
@@ -618,8 +639,8 @@ TEST_F(ScriptedRun, ARoadIsLaidWithTwoClicksOnTheMap)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lay_road.script", output), 0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_legs.png"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "road_laid.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("road_legs.png")));
+    EXPECT_TRUE(std::filesystem::exists(shot("road_laid.png")));
 }
 
 // The units department's Forces page: a unit of the class list made a formation, the
@@ -635,7 +656,7 @@ TEST_F(ScriptedRun, TheForcesPageMakesAFormationAndTheDetailsShowTheLongName)
     // The details' type words and record: a rifle brigade moves on foot; its crew is counted.
     EXPECT_NE(output.find("On foot\n"), std::string::npos) << output;
     for (const char* png : {"marker_menu.png", "forces_formed.png", "unit_summary.png", "forces_released.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / png)) << png;
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
 // Research, the cabinet and operations from the screens, in a game folder whose second
@@ -667,8 +688,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
     EXPECT_FALSE(lines[4].empty()) << output;   // the science minister's name
     EXPECT_EQ(lines[5], "Observation") << output;
     EXPECT_EQ(lines[6], "90 days") << output;
-    for (const char* shot : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    for (const char* name : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
@@ -698,9 +719,9 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* shot : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+    for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
                              "compose.png", "population.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
@@ -721,11 +742,11 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     std::ifstream in(personalOptions(), std::ios::binary);
     const std::string options(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(options.find("ovshowgrid:\t0, "), std::string::npos);
-    for (const char* shot :
+    for (const char* name :
          {"tip.png", "escape_menu.png", "escape_save.png", "escape_load.png", "options.png", "load_from_menu.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
     // The game menu's panel sits over the middle of the map.
-    const auto bytes = plat::readFile((root_ / "data" / "escape_menu.png").string());
+    const auto bytes = plat::readFile((shot("escape_menu.png")).string());
     ASSERT_TRUE(bytes.has_value());
     plat::Image im;
     std::string error;

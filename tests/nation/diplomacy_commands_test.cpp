@@ -2,8 +2,14 @@
 // cancelling the loans a region pays to another.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sim/executor.h"
 #include "nation/diplomacy_commands.h"
+#include "nation/news.h"
+#include "platform/files.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
 #include "world/loans.h"
 #include "tests/command_fixture.h"
 
@@ -143,4 +149,34 @@ TEST(DiplomacyCommands, CancellingLoansKeepsThoseTheOtherPays)
     cancelLoansFromCommand(*f.world, f.region(1), 1, 3);
     EXPECT_EQ(pays->state, kLoanClosed);
     EXPECT_EQ(receives->state, kLoanOpen);
+}
+
+// A declaration of war reaches the region that declared it and the region it falls on, each
+// with its mail and a status line, from the bundled news: the declarer's as the world's news
+// of the war, the other side's as the attack on it.
+TEST(DiplomacyCommands, BothSidesOfADeclarationHearOfIt)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    GameOptions options;
+    options.setDefaults();
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, nullptr};
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    for (const int local : {1, 3}) {
+        DiplomacyWorld f;
+        f.world->state.turnCounter = 1;
+        f.world->state.localRegion = uint32_t(local);
+        clearStatusLineList();
+        declareWarCommand(*f.world, f.region(1), 1, 3);
+        std::string subjects;
+        for (const CLListItem* i = f.world->newsLists[f.region(local).index].first; i; i = i->next)
+            subjects += static_cast<const CNewsList*>(i)->subject.value_or("") + "; ";
+        EXPECT_NE(subjects.find("War declared"), std::string::npos) << local << ": " << subjects;
+        bool line = false;
+        for (const CLListItem* i = statusLines().first; i; i = i->next)
+            line |= static_cast<const CStatusLines*>(i)->text.find("declares war on") != std::string::npos;
+        EXPECT_TRUE(line) << local;
+    }
+    clearStatusLineList();
+    clearNewsTemplates();
+    gLoaderTargets = LoaderTargets{};
 }

@@ -217,4 +217,43 @@ TEST_F(NewsTextTest, OfferReportStopsBeforeItsLimit)
         freeRecordText(world->technologies[i].name);
 }
 
+// An offer's mail says until when the offer stands; once that day has passed, the mail it
+// was filed in says the offer expired (and a mail of another kind is left alone).
+TEST_F(NewsTextTest, AnExpiredOffersMailSaysItExpired)
+{
+    NewsTemplate& t = *obtainNewsTemplate(400);
+    t.bodies[0] = newRecordText("A government makes us an offer: ");
+    t.formatKind = 20;
+    DipOffer offer;
+    offer.fromRegion = 3;
+    offer.toRegion = 2;
+    offer.offered.treaties[4] = 1;
+    world->state.currentDay = 1000;
+    offer.expiryDay = 1010;
+    CNewsList item;
+    item.templateId = 400;
+    item.extra = std::string(offer.writeText());
+    CNewsList::composeText(*world, item);
+    ASSERT_TRUE(item.body);
+    const std::string stands = offerExpiryLine(offer, false);
+    EXPECT_NE(item.body->find(stands), std::string::npos) << *item.body;
+
+    world->state.currentDay = 1010;   // its last day: it still stands
+    EXPECT_FALSE(markOfferMailExpired(*world, item));
+    world->state.currentDay = 1011;
+    EXPECT_TRUE(markOfferMailExpired(*world, item));
+    EXPECT_EQ(item.body->find(stands), std::string::npos) << *item.body;
+    EXPECT_NE(item.body->find(offerExpiryLine(offer, true)), std::string::npos) << *item.body;
+    EXPECT_EQ(offerExpiryLine(offer, true).rfind("Expired ", 0), 0u);
+    EXPECT_TRUE(markOfferMailExpired(*world, item));   // once is enough: the text stays
+
+    CNewsList plain;
+    plain.templateId = 7;
+    obtainNewsTemplate(7)->bodies[0] = newRecordText("Expires tomorrow");
+    plain.extra = item.extra;
+    CNewsList::composeText(*world, plain);
+    EXPECT_FALSE(markOfferMailExpired(*world, plain));
+    EXPECT_EQ(*plain.body, "Expires tomorrow");
+}
+
 } // namespace

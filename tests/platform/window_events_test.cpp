@@ -82,4 +82,66 @@ TEST(WindowEvents, BecomeWindowMessages)
     plat::stopVideo();
 }
 
+// The pointer is where the window's own events put it, with the buttons they left held: a
+// motion without a button moves it as well as a press does.
+TEST(WindowEvents, KeepThePointerAndItsButtons)
+{
+    std::string error;
+    if (!plat::startVideo(error))
+        GTEST_SKIP() << "no video: " << error;
+    plat::clearMessages();
+    auto deliver = [](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        plat::pumpWindowEvents();
+    };
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 123;
+    move.motion.y = 45;
+    deliver(move);
+    int32_t x = 0, y = 0;
+    plat::pointerPosition(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 45);
+    EXPECT_FALSE(plat::inputState().leftButton);
+
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_RIGHT;
+    down.button.x = 200;
+    down.button.y = 210;
+    deliver(down);
+    plat::pointerPosition(x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 210);
+    EXPECT_TRUE(plat::inputState().rightButton);
+    move.motion.x = 220;
+    move.motion.state = SDL_BUTTON_RMASK;
+    deliver(move);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    deliver(wheel);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.x = 220;
+    up.button.y = 45;
+    deliver(up);
+    EXPECT_FALSE(plat::inputState().rightButton);
+
+    std::vector<plat::Message> got;
+    plat::Message m;
+    while (plat::peekMessage(m, true))
+        got.push_back(m);
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].message, plat::WM_MOUSEMOVE);
+    EXPECT_EQ(got[0].wParam & 3u, 0u);
+    EXPECT_EQ(got[2].message, plat::WM_MOUSEMOVE);
+    EXPECT_EQ(got[2].wParam & 3u, 2u);   // the right button held
+    // The wheel lands where the last motion left the pointer.
+    EXPECT_EQ(got[3].message, plat::WM_MOUSEWHEEL);
+    EXPECT_EQ(got[3].lParam, intptr_t(220 | (45 << 16)));
+    plat::stopVideo();
+}
+
 } // namespace

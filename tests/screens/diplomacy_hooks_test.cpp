@@ -20,6 +20,7 @@
 #include "display/widget_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
+#include "screens/game_app.h"
 #include "screens/news_hooks.h"
 #include "screens/list_filter.h"
 #include "screens/offer_lists.h"
@@ -351,6 +352,47 @@ TEST_F(DiplomacyHooks, ItemsBelowTheImportanceOfTheirKindAreNotListed)
     for (const CNewsList* item : mailListItems(w, 0, 0))
         shown.push_back(item->importance);
     EXPECT_EQ(shown, (std::vector<int>{30, 25}));
+}
+
+// New mail goes to the top of the list, except while the pointer is over it: then the rows it
+// already shows stay where they are (the new mail below them), so the row being clicked is the
+// mail it was, and choosing that row picks that mail.
+TEST_F(DiplomacyHooks, AMailRowStaysUnderThePointerWhileNewMailArrives)
+{
+    World& w = theWorld();
+    auto file = [&](const char* subject) {
+        auto* item = new CNewsList;
+        item->flags = kNewsItemEmail;
+        item->subject = subject;
+        plat::Lock lock(w.newsLock);
+        CLListItem::addhead(w.newsLists[2], item);   // the newest first
+        return item;
+    };
+    auto* list = new Coblistbox();
+    list->obData = list->obAction = 159;
+    list->obRect[2] = 228, list->obRect[3] = 116;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    auto rows = [&] {
+        panel.fillWidget(list);
+        std::string text;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            text += std::string(static_cast<Cobstring*>(row)->text()) + ";";
+        return text;
+    };
+    CNewsList* first = file("First");
+    file("Second");
+    EXPECT_EQ(rows(), "Second;First;");
+    gGameApp.lastMouseX = 20, gGameApp.lastMouseY = 10;   // over the list's first row
+    file("Third");
+    EXPECT_EQ(rows(), "Second;First;Third;");
+    list->selectRowById(2, false, true, false);
+    panel.onWidgetChanged(list);
+    EXPECT_EQ(gNewsScreen.selected, first);
+    gGameApp.lastMouseX = 500;   // the pointer left: the newest on top again
+    EXPECT_EQ(rows(), "Third;Second;First;");
+    gGameApp.lastMouseX = gGameApp.lastMouseY = -1;
 }
 
 // A reserve unit of another kind goes in the part the side's count gives: the page's switch

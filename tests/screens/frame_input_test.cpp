@@ -4,6 +4,8 @@
 // the wheel, the tutorial gate, the refresh passes, timer subscribers and the screen flash.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,10 +24,13 @@
 #include "game/startup.h"
 #include "mapview/map_view.h"
 #include "platform/messages.h"
+#include "platform/window.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/tutorial.h"
 #include "world/game_options.h"
+#include "world/session_state.h"
+#include "world/world.h"
 
 namespace {
 
@@ -727,6 +732,99 @@ TEST_F(Frame, MessagesFromTheQueueReachTheWidgets)
     EXPECT_TRUE(screen.got(514, button));   // captured: released far away
     EXPECT_EQ(screen.activated.size(), 1u);
     EXPECT_EQ(activations, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The pointer comes from the window's own events: motion alone (no button, nothing read from
+// the screen-wide pointer state) lights a button and shows its tip, and a press on the map
+// followed by motion draws a band.
+TEST_F(Frame, MotionEventsAloneMoveThePointer)
+{
+    std::string error;
+    if (!plat::startVideo(error))
+        GTEST_SKIP() << "no video: " << error;
+    app.input.mouse = nullptr;   // the platform's pointer, as the program reads it
+    RecordingPanel* tips = popupPanel(200, 24, "TOOLTIP");
+    auto* label = new Cobstring();
+    label->obRect[2] = 196, label->obRect[3] = 22;
+    label->owner = tips;
+    addChild(label, tips->root);
+    app.tooltipPanel = tips;
+    Cobjects* button = box(&screen, 100, 100, 200, 140, wflag::kClickable | wflag::kHoverLook, screen.root);
+    setTooltip(button, 0, "Start a new game");
+
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 3;
+    plat::clearMessages();
+    plat::setWindowProc(mainWndProc);
+    auto deliver = [](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        plat::pumpWindowEvents();
+        plat::Message m;
+        while (plat::peekMessage(m, true))
+            plat::dispatchMessage(m);
+    };
+    auto motion = [&](int32_t x, int32_t y, uint32_t state) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x, e.motion.y = y, e.motion.state = state;
+        deliver(e);
+    };
+    auto button1 = [&](bool down, int32_t x, int32_t y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x, e.button.y = y;
+        deliver(e);
+    };
+
+    motion(150, 120, 0);
+    gFake.tick = 10000;
+    app.runFrame();
+    EXPECT_EQ(gAppWindow.hoverWidget, button);
+    EXPECT_TRUE(button->obState & wstate::kHovered);
+    gFake.tick = 10300;
+    app.runFrame();
+    EXPECT_TRUE(app.tooltipShowing);
+    EXPECT_EQ(app.tooltipWidget, button);
+    // Off the button: the light and the tip go.
+    motion(600, 600, 0);
+    gFake.tick = 10320;
+    app.runFrame();
+    EXPECT_NE(gAppWindow.hoverWidget, button);
+    EXPECT_FALSE(app.tooltipShowing);
+
+    // A band on the map: the left button goes down over it, then only motion follows.
+    app.mode = kAppGameRunning;
+    const uint32_t savedMode = sessionState().mode;
+    sessionState().mode = kAppGameRunning;
+    MapView& view = theMapView();
+    view.setViewport(plat::Rect{0, 0, 1024, 700});
+    view.updateWorldExtent(256, 128);
+    view.setViewport(plat::Rect{0, 0, 1024, 700});
+    view.setZoom(1.0f);
+    view.centreOnHex(packHex(100, 60));
+    createMapAreaWidget(plat::Rect{0, 200, 1024, 700}, screen.root);
+    button1(true, 300, 300);
+    for (int step = 1; step <= 4; ++step) {
+        motion(300 + 15 * step, 300 + 10 * step, SDL_BUTTON_LMASK);
+        gFake.tick = 11000 + 20 * uint32_t(step);
+        app.runFrame();
+    }
+    EXPECT_TRUE(view.banding);
+    EXPECT_NEAR(view.bandX, 60.0f * view.zoom, 1.0f);
+    EXPECT_NEAR(view.bandY, 40.0f * view.zoom, 1.0f);
+    button1(false, 360, 340);
+    EXPECT_FALSE(view.banding);
+
+    releaseMapAreaWidget();
+    sessionState().mode = savedMode;
+    plat::setWindowProc(nullptr);
+    gAppWindow.shellStage = stage;
+    plat::stopVideo();
 }
 
 } // namespace

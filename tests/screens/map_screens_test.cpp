@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/record_text.h"
+#include "platform/files.h"
 #include "display/interface_pictures.h"
 #include "display/panel.h"
 #include "display/widget.h"
@@ -277,6 +279,38 @@ TEST_F(MapScreens, ThePlacementHoverDividesTheTypesValueByTheHexsFactor)
     EXPECT_FALSE(cost->hidden());
     EXPECT_STREQ(textOf(cost), "1,499,999");   // 1,000,000 / 0.666667, rounded down
     clearMapClickState();
+}
+
+// The bundled hex page tells the owner, terrain and people of every hex, an empty one too;
+// only the facility slots wait for something on the hex.
+TEST_F(MapScreens, TheHexPageShowsAnEmptyHexsOwnerTerrainAndPeople)
+{
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    World& w = theWorld();
+    w.terrainTypes.assign(3, TerrainType{});
+    w.terrainTypes[2].name = newRecordText("Tundra");
+    Hex& hex = *w.hexAt(5, 4);
+    hex.owner = kLocal;
+    hex.terrain = 2;
+    hex.value = encodeHexPopulation(10000);
+    w.setCursorHex(5, 4);
+    CHap* page = findScreen("HEXP_HEX");
+    ASSERT_NE(page, nullptr);
+    page->refreshContent();
+    auto shown = [&](const char* name) {
+        const Cobjects* widget = findByName(page->root, name, -1);
+        for (const Cobjects* c = widget; c != nullptr; c = c->parent)
+            if (c->hidden())
+                return false;
+        return widget != nullptr;
+    };
+    for (const char* name : {"OWNER", "TERRAIN", "PEOPLE", "LOYALTY", "SUPPLY"})
+        EXPECT_TRUE(shown(name)) << name;
+    EXPECT_FALSE(shown("SLOT0"));   // nothing stands on it
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(findByName(page->root, "TERRAIN", -1))), "Tundra");
+    freeRecordText(w.terrainTypes[2].name);
+    plat::setGameFolder(previous);
 }
 
 } // namespace

@@ -255,7 +255,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     };
 
     // Every template the simulation, the computer players and the commands post.
-    const int posted[] = {3,   4,   6,   9,   10,  35,  50,  55,  56,  59,  81,  86,  89,  90,  91,  94,  95,
+    const int posted[] = {2,   7,   8,   51,  52,  53,  54,  3,   4,   6,   9,   10,  35,  50,  55,  56,  59,  81,  86,  89,  90,  91,  94,  95,
                           103, 104, 105, 110, 111, 112, 135, 138, 142, 148, 149, 155, 158, 165, 166, 169, 210,
                           212, 218, 246, 248, 252, 261, 268, 270, 272, 276, 279, 281, 284, 285, 286, 287, 288,
                           289, 291, 292, 293, 295, 296, 300, 301, 323, 327, 328, 330, 331, 332, 334, 335, 338,
@@ -284,6 +284,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         std::string expected;
     } cases[] = {
         {381, {ra, rb, 0, 0}, false, a + " has declared war on " + b + "."},
+        {2, {ra, rb, 0, 0}, true, a + " declares war on " + b},
         {56, {1, 2, 4, 0}, false, "Our scientists have completed the research of Crop Rotation. Projects still under way: 2, in 4 places."},
         {135, {1, 0, 0, 0}, true, "Crop Rotation at our disposal"},
         {112, {9, 120, 9, 40}, true, "Our stocks of Arms ran out"},
@@ -304,7 +305,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     EXPECT_STREQ(recordText(offer->further[1]), "Accept the offer");
 
     // The reports that come every day reach the player at most once a day or once a week.
-    for (const int id : {10, 86, 110, 111, 112, 155, 270, 292, 295, 340, 387})
+    for (const int id : {10, 86, 110, 111, 112, 155, 270, 283, 292, 295, 340, 387})
         EXPECT_TRUE(newsTemplate(id)->frequencyRule == 2 || newsTemplate(id)->frequencyRule == 10) << id;
     freeRecordText(gLocalizedTexts.products[9]);
     gLocalizedTexts.products[9] = savedArms;
