@@ -416,6 +416,21 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
 
+// A loan from the treasury page: two presses of its button on the first day take one loan
+// (the button goes once it is taken), and the accounts page counts one.
+TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/loan.script", output), 0) << output;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(output.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << output;
+    EXPECT_EQ(lines.back(), "1") << output;   // the loans the region took
+    for (const char* shot : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
 // the trade page shows one, the budget page its taxes and programmes, the military page the
