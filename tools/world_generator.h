@@ -762,9 +762,10 @@ inline std::pair<int, int> nearestWater(const World& w, int x, int y)
     return {-1, -1};
 }
 
-// The hex of region `own` on its border with region `other` that lies nearest its capital:
-// land of its own with a land neighbour of the other's; (-1, -1) when they share no border.
-inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int other)
+// The land hex of region `own` nearest its capital that has a neighbour for which `fits`
+// holds; (-1, -1) when there is none. Hex (0, 0) stands for "no hex" and is never chosen.
+template <class Fits>
+std::pair<int, int> nearestLandHexBeside(const World& w, const RegionPlan& own, Fits fits)
 {
     const Params& p = w.params;
     std::pair<int, int> best{-1, -1};
@@ -774,16 +775,13 @@ inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int 
             const Hex& h = w.hexes[size_t(w.hexIndex(x, y))];
             if (h.owner != own.number || isWater(h.terrainType()) || (x == 0 && y == 0))
                 continue;
-            bool facing = false;
-            for (int i = 0; i < 6 && !facing; ++i) {
+            bool beside = false;
+            for (int i = 0; i < 6 && !beside; ++i) {
                 int nx = 0, ny = 0;
-                if (!neighbour(p, x, y, i, nx, ny))
-                    continue;
-                const Hex& n = w.hexes[size_t(w.hexIndex(nx, ny))];
-                facing = n.owner == other && !isWater(n.terrainType());
+                beside = neighbour(p, x, y, i, nx, ny) && fits(w.hexes[size_t(w.hexIndex(nx, ny))]);
             }
             const int d = hexDistance(p, x, y, own.capitalX, own.capitalY);
-            if (facing && d < bestDistance) {
+            if (beside && d < bestDistance) {
                 bestDistance = d;
                 best = {x, y};
             }
@@ -791,30 +789,18 @@ inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int 
     return best;
 }
 
+// The hex of region `own` on its border with region `other` that lies nearest its capital:
+// land of its own with a land neighbour of the other's; (-1, -1) when they share no border.
+inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int other)
+{
+    return nearestLandHexBeside(w, own, [other](const Hex& n) { return n.owner == other && !isWater(n.terrainType()); });
+}
+
 // The region's land hex on the coast (a water neighbour) nearest its capital; (-1, -1) for a
 // region without a coast.
 inline std::pair<int, int> coastHex(const World& w, const RegionPlan& own)
 {
-    const Params& p = w.params;
-    std::pair<int, int> best{-1, -1};
-    int bestDistance = 1 << 30;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const Hex& h = w.hexes[size_t(w.hexIndex(x, y))];
-            if (h.owner != own.number || isWater(h.terrainType()) || (x == 0 && y == 0))
-                continue;
-            bool coast = false;
-            for (int i = 0; i < 6 && !coast; ++i) {
-                int nx = 0, ny = 0;
-                coast = neighbour(p, x, y, i, nx, ny) && isWater(w.hexes[size_t(w.hexIndex(nx, ny))].terrainType());
-            }
-            const int d = hexDistance(p, x, y, own.capitalX, own.capitalY);
-            if (coast && d < bestDistance) {
-                bestDistance = d;
-                best = {x, y};
-            }
-        }
-    return best;
+    return nearestLandHexBeside(w, own, [](const Hex& n) { return isWater(n.terrainType()); });
 }
 
 // The larger regions: the half of the world's regions with the most people (the first by
