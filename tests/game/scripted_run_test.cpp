@@ -417,16 +417,19 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
 }
 
 // A loan from the treasury page: two presses of its button on the first day take one loan
-// (the button goes once it is taken), and the accounts page counts one.
+// (the button goes once it is taken): the accounts page counts one more than before.
 TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/loan.script", output), 0) << output;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(output.substr(at, end - at));
-    ASSERT_GE(lines.size(), 3u) << output;
-    EXPECT_EQ(lines.back(), "1") << output;   // the loans the region took
+    std::vector<int> counts;   // the printed counts of the loans taken, before and after
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            counts.push_back(std::atoi(line.c_str()));
+    }
+    ASSERT_EQ(counts.size(), 2u) << output;
+    EXPECT_EQ(counts[1], counts[0] + 1) << output;
     for (const char* shot : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
         EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
 }
