@@ -108,11 +108,14 @@ void summarisePlay(const World& world, HeadlessResult& result) {
     play.garrisonsSet = tally.garrisonsSet;
     play.facilitiesOrdered = tally.facilitiesOrdered;
     play.missilesBought = tally.missilesBought;
-    play.designsOffered = tally.designsOffered;
+    for (int b = 0; b < 4; ++b) play.designsOffered[b] = tally.designsOffered[b];
     play.satellitesLaunched = tally.satellitesLaunched;
     play.loansTaken = tally.loansTaken;
     play.treatiesMade = tally.treatiesMade;
     play.facilityResearch = tally.facilityResearch;
+    play.facilityUpkeep = tally.facilityUpkeep;
+    play.militaryFacilityUpkeep = tally.militaryFacilityUpkeep;
+    play.navalBuildPoints = tally.navalBuildPoints;
     play.goodsUsed = tally.goodsUsed;
     play.tradeReceipts = tally.tradeReceipts;
     // The last (partial) year's engagements: the total less the whole years counted before.

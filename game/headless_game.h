@@ -80,11 +80,14 @@ struct PlayCounts {
     uint64_t garrisonsSet = 0;
     uint64_t facilitiesOrdered = 0;
     uint64_t missilesBought = 0;
-    uint64_t designsOffered = 0;
+    uint64_t designsOffered[4] = {};   // by branch: land, air, sea, missiles
     uint64_t satellitesLaunched = 0;
     uint64_t loansTaken = 0;
     uint64_t treatiesMade = 0;
     double facilityResearch = 0.0;
+    double facilityUpkeep = 0.0;
+    double militaryFacilityUpkeep = 0.0;
+    uint64_t navalBuildPoints = 0;     // the most the regions held together on one day
     double goodsUsed = 0.0;
     double tradeReceipts = 0.0;
 };

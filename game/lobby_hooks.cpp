@@ -283,7 +283,15 @@ struct HostSearch {
     std::vector<HostEntry> hosts;   // as the list shows them
     int chosen = -1;                // index into hosts; -1 none
     std::string status;
+    int indicator = 0;              // the searching dots, 0..3, a step each refresh
 };
+
+// A plain row of the host list (its empty text, the searching dots): no host, not chosen.
+void plainHostRow(Coblistbox& list, const char* text)
+{
+    if (Cobjects* row = list.addTextRowCopy(text != nullptr ? text : "", -1, -1, false))
+        row->obFlags &= ~(wflag::kToggle | wflag::kHoverLook);
+}
 HostSearch& hostSearch()
 {
     static HostSearch search;
@@ -298,7 +306,7 @@ void hostListOpened(HookCall& c)
     h.chosen = -1;
     if (c.list != nullptr) {
         c.list->clearRows(false);
-        c.list->addTextRowCopy(LOCALIZED(localwords, 32), -1, -1, false);
+        plainHostRow(*c.list, LOCALIZED(localwords, 32));
         c.list->layoutRows();
     }
     HRESULT r;
@@ -310,7 +318,9 @@ void hostListOpened(HookCall& c)
     h.status = failed(r) ? "The network could not be started" : "Looking for hosts on the local network";
 }
 
-// Content 1501: the hosts that answer, each as the host list shows it.
+// Content 1501: the hosts that answer, each as the host list shows it, the chosen one kept
+// (the first when none is chosen); an empty list says so, and while the search runs a row of
+// dots that grows a dot each refresh says it goes on.
 void hostList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -325,11 +335,19 @@ void hostList(HookCall& c)
     c.list->clearRows(true);
     for (size_t i = 0; i < live.size(); ++i)
         c.list->addTextRowCopy(live[i].text.c_str(), int32_t(i) + 1, int32_t(i) + 1, false);
-    c.list->layoutRows();
+    h.indicator = (h.indicator + 1) % 4;
     if (picked >= 1 && size_t(picked) <= live.size())
         c.list->selectRowById(picked, false, true, false);
+    if (live.empty())
+        plainHostRow(*c.list, LOCALIZED(localwords, 32));
+    else if (c.list->selected == nullptr)
+        c.list->selectRowById(1, false, true, false);
+    if (gNetStage.enumerating())
+        plainHostRow(*c.list, std::string(size_t(h.indicator) + 1, '.').c_str());
+    c.list->layoutRows();
     h.hosts = std::move(live);
-    h.chosen = c.list->selected != nullptr ? c.list->getValue() - 1 : -1;
+    const int32_t value = c.list->selected != nullptr ? c.list->getValue() : 0;
+    h.chosen = value >= 1 && size_t(value) <= h.hosts.size() ? value - 1 : -1;
 }
 
 void hostPicked(HookCall& c)

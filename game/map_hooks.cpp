@@ -1,9 +1,11 @@
 // The map's rows of the screen hook tables.
 #include "game/map_hooks.h"
 
+#include "mapview/map_frame.h"
 #include "mapview/map_view.h"
 #include "mapview/symbol_layer.h"
 #include "military/facilities.h"
+#include "military/unit_operations.h"
 #include "screens/screen_hooks.h"
 
 namespace {
@@ -18,6 +20,9 @@ bool placementAllowed(World& world, Hex& hex, int32_t unitType)
     return placeFacility(world, hex, false, 0, unitType, 1.0f, true, false, true) != 0;
 }
 
+// The status bar's rider loads: what the rider carries, with its supply load.
+float riderCarriedLoad(const World& world, const CUnitList& unit) { return carriedLoadSum(world, unit, true, true, true); }
+
 } // namespace
 
 void registerMapHooks()
@@ -25,4 +30,5 @@ void registerMapHooks()
     addScreenHook(HookKind::OwnerDraw, 98, minimapHolder);
     addHandledActionCode(98);   // a click reaches the minimap's own panels
     setPlacementTest(placementAllowed);
+    setCarriedLoadOutlet(riderCarriedLoad);
 }

@@ -22,6 +22,7 @@
 #include "display/imagery_tiles.h"
 #include "display/display.h"
 #include "display/popups.h"
+#include "mapview/effects_layer.h"
 #include "military/order_types.h"
 #include "military/spotting.h"
 #include "military/training.h"
@@ -35,6 +36,7 @@
 #include "nation/world_ranking.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
+#include "net/network_commands.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
@@ -107,11 +109,15 @@ void stopSession(World& world, GameApp& app) {
     clearTimerSubscribers(app);
     closeLogFile(window);
     window.logEnabled = 0;
-    // The network object is made afresh for the next session.
+    // The network object is made afresh for the next session, and the session's network
+    // commands forget their checksum tables and the saves they made.
     if (gNetStage.hasPeerOrSession()) {
         gNetStage.close();
         gNetStage.init(0);
     }
+    resetNetworkCommands();
+    // The map's effects belong to the game that ended.
+    clearMapEffects();
     resetSessionTables();
     clearStatusLineList();
     dropRegionNotices();

@@ -26,6 +26,12 @@ void sink(const MapEffectRequest& r) { addMapViewEffect(r, plat::tickCount()); }
 
 void installMapViewEffects() { installMapEffectSink(&sink); }
 
+void clearMapEffects()
+{
+    plat::Lock hold(theWorld().effectsLock);
+    mapEffects().clear();
+}
+
 void addMapViewEffect(const MapEffectRequest& r, uint32_t now)
 {
     if (r.frameCount <= 0 || r.firstFrame < 0 || !(std::fabs(r.size) < 1000.0f))

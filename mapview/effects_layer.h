@@ -28,6 +28,8 @@ inline void effectCell(int32_t f, int32_t& left, int32_t& top)
 
 // The view's effects (guarded by the world's effects lock).
 std::vector<MapEffect>& mapEffects();
+// Drops every effect (a game ends: the next one starts with none of its effects).
+void clearMapEffects();
 // Installs the map view's sink for the simulation's effects (idempotent).
 void installMapViewEffects();
 // Adds an effect as the sink does, at time now.

@@ -30,11 +30,18 @@ uint8_t relationClass(const World& world, int region)
 }
 
 namespace {
+CarriedLoadOutlet gCarriedLoad = nullptr;
+} // namespace
+
+void setCarriedLoadOutlet(CarriedLoadOutlet outlet) { gCarriedLoad = outlet; }
+
+namespace {
 
 // The bar of one unit: readiness from its strain and two condition values, lowered while
 // either of its two stocks (fuel, then ammunition) is below a fifth of what its elements
-// hold; a carrier that carries more than it can takes the excess off its first stock's room.
-// Times the share of its authorised elements it holds.
+// hold; a carrier that carries more than it can takes the excess off its first stock's room
+// (each rider's weight and, for a rider that is no stock item, what it carries in turn and
+// its first stock). Times the share of its authorised elements it holds.
 float unitReadiness(const World& world, const CUnitList& u)
 {
     float readiness = (1.1f - u.wear) * u.condition * u.condition2 * 1.5f;
@@ -55,7 +62,7 @@ float unitReadiness(const World& world, const CUnitList& u)
                     continue;
                 load += world.unitTypes[rt].col26 * r->itemCount;
                 if (!(r->stateFlags & kUnitTypeFlag800))
-                    load += r->load0 + r->load1;
+                    load += (gCarriedLoad != nullptr ? gCarriedLoad(world, *r) : 0.0f) + r->load0;
             }
             const float excess = t.col25 * strength - load;
             if (excess < 0.0f)

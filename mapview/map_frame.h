@@ -9,6 +9,7 @@
 #include "platform/gpu.h"
 #include "world/game_options.h"
 
+class CUnitList;
 struct MapView;
 class World;
 
@@ -137,6 +138,12 @@ constexpr uint32_t kRelationColours[4] = {0xFF00FF00u, 0xFF4FFFFFu, 0xFFFFFF00u,
 
 // The relation class of a region to the local player: allied first, then at war, then own.
 uint8_t relationClass(const World& world, int region);
+
+// What the units a carried unit carries in turn weigh with their loads (the unit code's
+// carried load): the status bar of an overloaded carrier counts it for each rider. The game
+// fills it at start-up; while it is empty a rider counts its weight and first stock only.
+using CarriedLoadOutlet = float (*)(const World& world, const CUnitList& unit);
+void setCarriedLoadOutlet(CarriedLoadOutlet outlet);
 
 // The column of the map a view column stands for (taken round the world when the map wraps).
 inline int32_t wrappedColumn(int32_t column, int32_t mapColumns)

@@ -28,6 +28,7 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/unit_schedule_tables.h"
+#include "world/units_by_owner.h"
 #include "world/world.h"
 #include "world/run_tally.h"
 
@@ -627,7 +628,7 @@ void clearDayTallies(Region& r)
 }
 } // namespace
 
-float unitDailyUpkeep(World& world, const CUnitList& u)
+float unitYearlyUpkeep(World& world, const CUnitList& u)
 {
     const Region* r = world.region(u.owner);
     const UnitType* t = unitTypeById(world, u.unitType);
@@ -636,6 +637,21 @@ float unitDailyUpkeep(World& world, const CUnitList& u)
     const float charge = upkeepCharge(world, *r, u, *t);
     const bool reserve = (u.simOrder.statusBits & kOrderStatusReserve) != 0;
     return reserve && !(t->flags & kStockType) ? charge * 0.2f : charge;
+}
+
+void forcesYearlyCosts(World& world, const Region& region, float& pay, float& upkeep)
+{
+    float army = 0.0f;
+    upkeep = 0.0f;
+    for (const CUnitList* u : unitsOwnedBy(world, region.index)) {
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (t == nullptr || (u->stateFlags & kUnitRemoved))
+            continue;
+        upkeep += unitYearlyUpkeep(world, *u);
+        if (!(u->simOrder.statusBits & kOrderStatusReserve) && !(u->stateFlags & kUnitPlaced) && !(t->flags & kStockType))
+            army += float(typeManpowerPerItem(*t)) * u->itemCount;
+    }
+    pay = 2.0f * region.gdpc * army;
 }
 
 void dailyMilitaryPass(World& world)

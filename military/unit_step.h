@@ -18,10 +18,15 @@ struct UnitScheduleEntry;
 uint32_t stepUnits(World& world, uint32_t minute);
 // The daily per-region unit pass.
 void dailyMilitaryPass(World& world);
-// What the daily pass charges its owner for the unit in a day: the full charge on duty, a
-// fifth of it in reserve (stock items in reserve pay in full); 0 for a unit of no region or
-// type (military/daily_military.cpp).
-float unitDailyUpkeep(World& world, const CUnitList& unit);
+// The upkeep the daily pass books for the unit: a year's charge at the full rate (the forces'
+// upkeep cost sums them and the budget scales it by the upkeep rate), in full on duty, a fifth
+// of it in reserve (stock items in reserve pay in full); 0 for a unit of no region or type
+// (military/daily_military.cpp).
+float unitYearlyUpkeep(World& world, const CUnitList& unit);
+// The forces' pay (twice the GDP per head for each person in an active unit) and upkeep (the
+// units' charges) a year at the full rates, counted from the region's units as they stand: the
+// figures the day's accounting publishes, for a game that has run no day yet.
+void forcesYearlyCosts(World& world, const Region& region, float& pay, float& upkeep);
 
 // How a stage hands a unit back to the driver.
 enum class StageResult : uint8_t {

@@ -27,6 +27,9 @@ inline uint16_t typeSensor(const UnitType& t, int i) { return t.col21[i & 1]; }
 inline float typeBuildWorkPerItem(const UnitType& t) { return t.col23; }
 inline float typeValueMillions(const UnitType& t) { return t.col29; }
 inline float typeWeightPerItem(const UnitType& t) { return t.col26; }
+// A type's cost ratio: its value by the work of building it (what its upkeep is reckoned
+// from); 0 for a type that takes no work.
+inline float typeCostRatio(const UnitType& t) { return t.col23 > 0.0f ? t.col29 / t.col23 : 0.0f; }
 inline float typeLoad2PerItem(const UnitType& t) { return t.col25; }
 inline float typeShotLoadPerItem(const UnitType& t) { return t.col27; }
 inline float typeLoad1PerItem(const UnitType& t) { return t.col28; }

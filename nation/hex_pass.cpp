@@ -136,10 +136,6 @@ constexpr uint32_t kType2Research = 0x2000;          // second word: a research 
 constexpr float kResearchPointsPerItem = 0.4f;       // a day's points of a research facility's item
 constexpr uint32_t kOneDayBuilding = 1u << 28;       // option word 3: flagged builds finish at once
 
-// The world's cost scales, integer and float. The world record keeps no such values, so
-// both are 1: prices stand as the type rows give them.
-constexpr float kCostScale = 1.0f;
-constexpr float kCostScaleWhole = 1.0f;
 
 // Named views of the type values the construction reads (UNITS columns 23, 24, 26, 29).
 float typeBuildDays(const UnitType& t) { return typeBuildWorkPerItem(t); }
@@ -149,7 +145,7 @@ float typeCost(const UnitType& t) { return typeValueMillions(t); }
 
 float costScaleOf(const UnitType& t)
 {
-    return (t.flags & kTypeWholeScale) && !(t.flags & 0x40) ? kCostScaleWhole : kCostScale;
+    return (t.flags & kTypeWholeScale) && !(t.flags & 0x40) ? kWorldCostScaleWhole : kWorldCostScale;
 }
 
 // The working rate of a hex, for its production and for building on it: its supply level,
@@ -216,8 +212,8 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
     float rate = hexRate(at, at.supplyLevel) * g * regionModifiers(u.owner).construction;
     if (!flagged)
         rate *= 2.0f;
-    const float X = typeMaterialNeed(t) / days * regionModifiers(u.owner).material * kCostScale * rate;
-    const float Y = typeSupplyNeed(t) / days * kCostScale * rate;
+    const float X = typeMaterialNeed(t) / days * regionModifiers(u.owner).material * kWorldCostScale * rate;
+    const float Y = typeSupplyNeed(t) / days * kWorldCostScale * rate;
     const float M = costScaleOf(t);
     ProductRecord& p9 = R->products[9];
     ProductRecord& p10 = R->products[10];
@@ -259,17 +255,21 @@ void payMaintenance(World& world, CUnitList& u, const UnitType& t)
     Region* R = world.region(u.owner);
     if (!R || !(t.flags & (kTypeKeyStructure | kTypeIndustrial)) || typeBuildDays(t) <= 0.0f)
         return;
-    const float amount =
-        (u.itemCount + 1.0f) * (typeCost(t) / typeBuildDays(t)) * R->gdpc * costScaleOf(t) * 5.580357e-07f;
+    const float amount = (u.itemCount + 1.0f) * typeCostRatio(t) * R->gdpc * costScaleOf(t) * 5.580357e-07f;
+    const bool military = (t.flags & kTypeKeyStructure) != 0;
     R->treasury -= amount;
-    R->work.dayBudget.facilityMaintenance[(t.flags & kTypeKeyStructure) ? 0 : 1] += amount;
+    R->work.dayBudget.facilityMaintenance[military ? 0 : 1] += amount;
     R->work.dayBudget.runOfFive[2] += amount;
+    RunTally::add(runTally().facilityUpkeep, double(amount));
+    if (military)
+        RunTally::add(runTally().militaryFacilityUpkeep, double(amount));
 }
 
 // The build points a finished base gives its region, by the service it offers: ground,
 // air (an airfield) or naval (a port), and the count of such bases. A finished research
 // facility gives its region a research slot and research points for the day (its items at
-// the points of one a day), and research build points.
+// the points of one a day), and research build points: the fourth slot, which the world
+// community's missile designs ask of a region, counts research facilities.
 void countBuildPoints(World& world, const CUnitList& u, const UnitType& t)
 {
     Region* R = world.region(u.owner);
@@ -281,6 +281,8 @@ void countBuildPoints(World& world, const CUnitList& u, const UnitType& t)
         R->researchPoints += points;
         const int built = std::max(plat::floatToInt(u.buildValue != 0.0f ? u.buildValue : u.itemCount), 0);
         R->work.baseBuildPoints[3] = uint16_t(std::min(int(R->work.baseBuildPoints[3]) + built, 0xFFFF));
+        if (R->work.baseFacilityCounts[3] < 0xFFFF)
+            ++R->work.baseFacilityCounts[3];
         RunTally::add(runTally().facilityResearch, double(points));
     }
     if (!(t.flags2 & kType2Base))
@@ -413,4 +415,12 @@ void dailyHexPass(World& world)
             h.unitBits |= kHexContested;
         facilitiesDay(world, h, units);
     }
+    // Measured only: the most naval build points the regions held together on one day.
+    uint64_t naval = 0;
+    for (int r = 1; r < kMaxRegions; ++r)
+        if (const Region* region = world.region(r))
+            naval += region->work.baseBuildPoints[2];
+    RunTally& tally = runTally();
+    if (naval > tally.navalBuildPoints)
+        tally.navalBuildPoints = naval;
 }

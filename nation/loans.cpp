@@ -73,14 +73,24 @@ float Region::loanRate(const World& world, int termMonths) const
     return rate < cap ? rate : cap;
 }
 
+bool Region::loanOffered(const World& world, uint32_t blockFlags) const
+{
+    return !(blockFlags & (kBlockRepaymentRequested | kBlockLoanTakenToday)) && loanRate(world, 12) < 0.5f &&
+           creditrating > 0.1f && creditLimit() >= 10000000.0f && world.setup.head.initialfunds != 0;
+}
+
 void Region::takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths)
 {
     if (flag == 0) {
         immediate.flags |= kBlockLoanRequested | kBlockLoanTakenToday;
         return;
     }
-    // The term comes from a command: outside 1..1200 months no loan is made.
-    if (termMonths >= 1 && termMonths <= kMaxLoanTermMonths) {
+    // The term comes from a command: outside 1..1200 months no loan is made. A person's
+    // region borrows only what the treasury page offers it (a command from a peer or a
+    // script included): one loan a day, while the market lends; the computer players make
+    // their own checks before they borrow.
+    const bool offered = status != kRegionHuman || loanOffered(world, simulated.flags);
+    if (offered && termMonths >= 1 && termMonths <= kMaxLoanTermMonths) {
         auto* loan = new CLoans();
         loan->state = kLoanOpen;
         loan->loanNumber = loanCounter;

@@ -48,7 +48,7 @@ NameList nameListOfKind(uint8_t kind)
     case 32: return NEWS_LIST(milbranch);
     case 34: return NEWS_LIST(weather);
     case 35: return NEWS_LIST(diprel);
-    case 37: return NEWS_LIST(emailcategory);
+    case 37: return NEWS_LIST(sattypes);   // the special programmes' satellite types
     case 40: return NEWS_LIST(publicopinion);
     case 41: return NEWS_LIST(tradeitems);
     default: return NameList{nullptr, 0};

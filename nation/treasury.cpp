@@ -20,6 +20,17 @@ float damped(float rate)
 
 } // namespace
 
+void Region::updateMilitaryBudget()
+{
+    // The military budget of the year: pay, operations, intelligence and preparedness, as the
+    // budget charges them.
+    work.militaryBudget = govTypeFactor(govtype, 0) * simulated.milspendsalary * unitCosts[0] +
+                          simulated.milspendmaint * unitCosts[1] +
+                          (work.intelligenceRate * unitCosts[2] + float(work.intelligenceCount) * gdpc * 3650.0f +
+                           work.intelligenceDailyItem * 365.0f) +
+                          simulated.preparednessCost;
+}
+
 void Region::treasuryPass(World& world)
 {
     computeSocialCosts(world);
@@ -53,13 +64,7 @@ void Region::treasuryPass(World& world)
     work.dayBudget.runOfFive[3] += dayTradeReceipts;
     work.dayBudget.runOfFive[4] -= dayTradePayments;
     treasury = simulated.budgetBalance * (1.0f / 365.0f) + treasury;
-    // The military budget of the year: pay, operations, intelligence and preparedness, as the
-    // budget charges them.
-    work.militaryBudget = govTypeFactor(govtype, 0) * simulated.milspendsalary * unitCosts[0] +
-                          simulated.milspendmaint * unitCosts[1] +
-                          (work.intelligenceRate * unitCosts[2] + float(work.intelligenceCount) * gdpc * 3650.0f +
-                           work.intelligenceDailyItem * 365.0f) +
-                          simulated.preparednessCost;
+    updateMilitaryBudget();
     // The budget's two further lines: the block's trade income and expense of the year.
     work.furtherBudgetA = simulated.tradeIncome;
     work.furtherBudgetB = simulated.tradeExpense;

@@ -154,12 +154,8 @@ bool worldKnowsTechnology(const World& world, int entity, int technology)
 }
 
 // The slot of a design among the region's kinds of base: ground, air and naval (surface
-// ships and submarines alike), and a fourth for missiles.
-int designClassSlot(const UnitType& t)
-{
-    const int cls = typeClassGroup(t) & 3;
-    return cls == 3 ? 2 : (t.unitCategory == 8 ? 3 : cls);
-}
+// ships and submarines alike), and a fourth for missiles (the research facilities' slot).
+int designClassSlot(const UnitType& t) { return typeCarrierKind(t) & 3; }
 
 // A design the world may offer the region: within its levels, not withheld, built at a base
 // the region has, meant for regions like it, drawn by its rarity, within the region's means
@@ -427,8 +423,8 @@ void sendGeneratedOffer(World& world, int from, int newsSelector, int to, int ne
     uint32_t expiryDay = 0;
     const std::string text = writeGeneratedOffer(world, from, to, g, expiryDay);
     registerSentOffer(world, from, to, dipOfferTextHash(text.c_str()), expiryDay);
-    if (g.unitDesign != 0)
-        ++runTally().designsOffered;
+    if (g.unitDesign > 0 && size_t(g.unitDesign) < world.unitTypes.size())
+        ++runTally().designsOffered[designClassSlot(world.unitTypes[size_t(g.unitDesign)])];
     // Every machine makes this offer: each files the mail only for the regions it decides.
     const uint32_t numbers[4] = {g.number, 0, 0, 0};
     createNewsItem(world, to, true, newsTemplate, from, text.c_str(), numbers, 0, 0);

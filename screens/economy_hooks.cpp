@@ -118,10 +118,11 @@ void loanRate(HookCall& c)
         c.number = c.region->loanRate(theWorld(), 12);
 }
 
+// 938: the loan on offer, while the market lends and none was taken today.
 void loanOffer(HookCall& c)
 {
     const Region* r = localRegion();
-    c.shown = r != nullptr && r->loanRate(theWorld(), 12) < 0.5f && r->creditLimit() >= 10000000.0f;
+    c.shown = r != nullptr && r->loanOffered(theWorld(), r->immediate.flags);
 }
 
 void productName(HookCall& c)
@@ -409,11 +410,11 @@ void programmeShare(HookCall& c)
         quotient(c, c.region->productValue(-1, 0), c.region->immediate.incomeTotal);
 }
 
-// 908: what intelligence costs a year: the intelligence figure and the agents.
+// 908: what intelligence costs a year: the intelligence figure (its agents among it).
 void intelligenceTotal(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->intelligenceCost(0) + c.region->agentCost());
+        c.number = perPeriod(c.region->intelligenceCost(0));
 }
 
 // 960: military operations at their rate with the forces' preparedness.
@@ -423,22 +424,23 @@ void operationsCost(HookCall& c)
         c.number = perPeriod(c.region->costTimesRate(0) + c.region->immediate.preparednessCost);
 }
 
-// The day's trade and debt flows as yearly figures: 961 imports, 969 exports, 972 the
-// surplus goods' value, 984 the shortfall's, 970 the interest paid and the payments missed.
+// The trade and debt flows a year: 961 imports, 969 exports and 970 the interest paid and the
+// payments missed are the day's, a year of them; 972 the surplus goods' value and 984 the
+// shortfall's are already a year's (the products' output and demand are yearly).
 void yearlyFlow(HookCall& c)
 {
     const Region* r = c.region;
     if (r == nullptr)
         return;
-    float day = 0;
+    float yearly = 0;
     switch (c.widget.obData) {
-    case 961: day = r->dayImportValue; break;
-    case 969: day = r->dayExportValue; break;
-    case 972: day = r->daySurplusValue; break;
-    case 984: day = r->dayDeficitValue; break;
-    default: day = r->interestPaidToday + r->missedPaymentsToday; break;
+    case 961: yearly = r->dayImportValue * 365.0f; break;
+    case 969: yearly = r->dayExportValue * 365.0f; break;
+    case 972: yearly = r->daySurplusValue; break;
+    case 984: yearly = r->dayDeficitValue; break;
+    default: yearly = (r->interestPaidToday + r->missedPaymentsToday) * 365.0f; break;
     }
-    c.number = perPeriod(day * 365.0f);
+    c.number = perPeriod(yearly);
 }
 
 // 270: the income with the trade income; 271: what goes out (the day's budget items and the
@@ -472,7 +474,8 @@ void leftOver(HookCall& c)
     c.on = left >= 0.0f;
 }
 
-// 273: the treasury less the loans owed; 274 (322): the year's income item less its expense.
+// 273: the treasury less the loans owed; 274 (322): the income item less the expense item, a
+// year of them (the budget counts both as a day's).
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)
@@ -482,7 +485,7 @@ void netWorth(HookCall& c)
 void yearBalance(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->yearlyIncomeItem - c.region->yearlyExpenseItem);
+        c.number = perPeriod((c.region->yearlyIncomeItem - c.region->yearlyExpenseItem) * 365.0f);
 }
 
 // 947: the loans the region has taken.
@@ -698,7 +701,7 @@ void attachedListOpened(HookCall& c)
 void takeLoan(HookCall& c)
 {
     (void)c;
-    if (Region* r = localRegion())
+    if (Region* r = localRegion(); r != nullptr && r->loanOffered(theWorld(), r->immediate.flags))
         issueRegionCommand(*r, kCmdTakeLoan, 12, 0);
 }
 

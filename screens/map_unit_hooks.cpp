@@ -19,6 +19,7 @@
 #include "military/unit_orders.h"
 #include "military/unit_types.h"
 #include "world/dataload.h"
+#include "world/units_by_owner.h"
 #include "screens/economy_common.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -356,8 +357,21 @@ void upgradePicture(HookCall& c)
     }
 }
 
-// What keeping the hex's units costs: their running costs and their crews' pay, a year's
-// charge by the day or by the year; a dash without an owner that pays it.
+// The region's service units (types with flag 0x10) in play: the count that raises their
+// running rate once it passes 18.
+int serviceUnitCount(World& w, const Region& region)
+{
+    int n = 0;
+    for (const CUnitList* u : unitsOwnedBy(w, region.index))
+        if (const UnitType* t = unitTypeById(w, u->unitType); t != nullptr && (t->flags & 0x10) && unitLive(*u))
+            ++n;
+    return n;
+}
+
+// What keeping the hex's units costs its owner a year (or a day, by the money option): their
+// running costs, their crews' pay (units in reserve pay none) and the running rate of the
+// free units, a service unit's raised by the owner's count of them past 18; a dash without
+// an owner that pays it.
 void hexUpkeep(HookCall& c)
 {
     World& w = world();
@@ -366,14 +380,29 @@ void hexUpkeep(HookCall& c)
         c.setText("-");
         return;
     }
-    float running = 0.0f, crew = 0.0f;
+    float running = 0.0f, crew = 0.0f, rates = 0.0f;
+    int services = -1;   // counted when first needed
     for (CUnitList* u : liveUnitsOn(w, c.hex, false)) {
         running += unitRunningCost(w, *u);
+        const UnitType* t = unitTypeById(w, u->unitType);
+        if (t == nullptr)
+            continue;
         if (!(u->viewOrder.statusBits & kOrderStatusReserve))
-            if (const UnitType* t = unitTypeById(w, u->unitType))
-                crew += float(typeManpowerPerItem(*t)) * u->itemCount;
+            crew += float(typeManpowerPerItem(*t)) * u->itemCount;
+        if (!freeUnit(*u))
+            continue;
+        float f = 1.0f;
+        if (t->flags & 0x10) {
+            if (services < 0)
+                services = serviceUnitCount(w, *owner);
+            if (services > 18)
+                f = float(services) / 18.0f;
+        } else if (t->flags & 0x80) {
+            f = owner->wealthIndex;
+        }
+        rates += typeDailyRunningRate(w, *t, *owner) * f * u->itemCount;
     }
-    c.number = perPeriod(running + 2.0f * owner->gdpc * crew);
+    c.number = perPeriod(running + 2.0f * owner->gdpc * crew + 365.0f * rates);
 }
 
 // The day the unit's order ends, while one runs.

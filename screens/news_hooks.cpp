@@ -210,8 +210,13 @@ void senderText(HookCall& c)
         c.setText(text);
         return;
     }
+    // An own item is signed by the minister of its post, whom the item keeps; an item of no
+    // minister's post by the head of state.
+    const uint8_t* signer = n->cabinetPost >= 2 && n->cabinetPost <= 7 ? world.person(n->minister) : nullptr;
     const Region* local = world.region(int(world.state.localRegion));
-    const char* name = local != nullptr ? local->leaderName(world) : "";
+    const char* name = signer != nullptr ? formatPersonName(signer, (gGameOptions.flags3 & optFlags3::breversename) != 0)
+                       : local != nullptr ? local->leaderName(world)
+                                          : "";
     if (n->cabinetPost >= 1 && n->cabinetPost <= 7) {
         char text[160];
         safeFormat(text, sizeof text, "%s (%s %s)", {name, LOCALIZED(departments, n->cabinetPost - 1), LOCALIZED(localwords, 10)});

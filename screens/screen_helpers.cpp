@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "military/unit_step.h"
+#include "military/unit_types.h"
 #include "net/net_stage.h"
 #include "world/localized_texts.h"
+#include "world/region.h"
 #include "world/sound_cues.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -46,7 +48,27 @@ World::SetupChoice& beginSetupChoice(World& world)
 
 // The charge the daily military pass books for the unit is a year's figure (the region's
 // upkeep cost sums them), a fifth of it while the unit is in reserve.
-float unitRunningCost(World& world, const CUnitList& unit) { return unitDailyUpkeep(world, unit); }
+float unitRunningCost(World& world, const CUnitList& unit) { return unitYearlyUpkeep(world, unit); }
+
+float typeDailyRunningRate(const World& world, const UnitType& type, const Region& region)
+{
+    if (type.flags & 0x40)
+        return 0.0f;
+    const float q = typeCostRatio(type);
+    if (type.flags & 0x80)
+        return q * float(world.header.mapScale) * 0.01f * region.wealthIndex;
+    return kWorldCostScale * q * 0.025f * region.wealthIndex;
+}
+
+float unitYearlyKeep(const World& world, const CUnitList& unit)
+{
+    const Region* owner = world.region(unit.owner);
+    const UnitType* type = unitTypeById(world, unit.unitType);
+    if (owner == nullptr || type == nullptr)
+        return 0.0f;
+    return (2.0f * float(typeManpowerPerItem(*type)) * owner->gdpc + 365.0f * typeDailyRunningRate(world, *type, *owner)) *
+           unit.itemCount;
+}
 
 bool networkSessionIdle()
 {

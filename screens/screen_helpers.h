@@ -1,5 +1,5 @@
 // Small texts and figures the screens share: ordinal numbers from the localised suffixes,
-// a numbered name, a three-way political class, a unit's running cost, whether the network
+// a numbered name, a three-way political class, a unit's running cost and upkeep, whether the network
 // session is between connections, and the cue a department's opening plays.
 #pragma once
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 class CUnitList;
 class World;
+struct Region;
+struct UnitType;
 
 // The suffix of a number from the `numsuffix` texts: numbers ending in 1, 2 and 3 take
 // entries 0, 1 and 2 ("st", "nd", "rd") unless they end in 11, 12 or 13; every other number
@@ -26,6 +28,13 @@ World::SetupChoice& beginSetupChoice(World& world);
 // What a unit costs its owner in a year to run (the upkeep charge the daily military pass books
 // for it, a fifth of it in reserve).
 float unitRunningCost(World& world, const CUnitList& unit);
+// What one element of a type costs region R to run a day besides its crew: nothing for a type
+// that needs another unit on its hex (flag 0x40); else its cost ratio priced by the hex scale
+// (flag 0x80) or by the world's cost base, by R's wealth index.
+float typeDailyRunningRate(const World& world, const UnitType& type, const Region& region);
+// What a unit costs its owner a year: its crew's pay at twice the GDP per head and its type's
+// running rate, by its elements.
+float unitYearlyKeep(const World& world, const CUnitList& unit);
 // True while the peer session is neither joining a host nor searching for one.
 bool networkSessionIdle();
 // The cue of a department page opening: 15 while the game is young and the local player is

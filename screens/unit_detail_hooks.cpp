@@ -12,6 +12,7 @@
 #include "military/unit_types.h"
 #include "screens/economy_common.h"
 #include "screens/map_orders.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/unit_presentation.h"
@@ -102,14 +103,15 @@ void attributeCell(HookCall& c)
     c.number = value;
 }
 
-// What the unit costs its region to keep, a year's charge by the day (or by the year).
+// What the unit costs its region to keep a year (or a day, by the money option): its crew's
+// pay and its type's running rate.
 void unitUpkeep(HookCall& c)
 {
     World& world = theWorld();
     plat::Lock lock(world.worldLock);
     const CUnitList* u = panelUnit(c);
     c.shown = u != nullptr;
-    c.number = u != nullptr ? perPeriod(365.0f * unitDailyUpkeep(world, *u)) : 0.0f;
+    c.number = u != nullptr ? perPeriod(unitYearlyKeep(world, *u)) : 0.0f;
 }
 
 // Select: the panel's unit onto the map's selection, on the units department.

@@ -27,6 +27,7 @@
 #include "world/session_state.h"
 #include "world/game_options.h"
 #include "military/unit_placement.h"
+#include "military/unit_step.h"
 
 namespace {
 
@@ -528,6 +529,24 @@ void unitPass(World& world, bool newGame)
 }
 
 // The letter mask of every unit type's region letters.
+// A new game's forces' costs and military budget, as the first day's accounting would publish
+// them: the budget of the first days charges the forces from the start.
+void startForcesCosts(World& world)
+{
+    for (int i = 1; i <= highestLiveIndex(world); ++i) {
+        Region* region = world.region(i);
+        if (!isLive(region))
+            continue;
+        float pay = 0.0f, upkeep = 0.0f;
+        forcesYearlyCosts(world, *region, pay, upkeep);
+        region->unitCosts[0] = pay;
+        region->unitCosts[1] = upkeep;
+        region->updatePreparednessCost(0);
+        region->updatePreparednessCost(1);
+        region->updateMilitaryBudget();
+    }
+}
+
 std::vector<uint32_t> typeRegionMasks(const World& world)
 {
     std::vector<uint32_t> masks(world.unitTypes.size(), 0);
@@ -558,6 +577,8 @@ HRESULT validateWorldAtStart(World& world, bool newGame, GameOptions& options)
     unitPass(world, newGame);
     world.hexOccupancy.valid = false;   // owners may have changed under linked units
     world.unitsByOwner.valid = false;
+    if (newGame && sessionState().mode != kAppMapEditor)
+        startForcesCosts(world);
     if (newGame)
         world.initWorldProductValues();
     world.applyTechnologyEffects();

@@ -170,12 +170,15 @@ void printPlayCounts(const PlayCounts& play) {
                 static_cast<unsigned long long>(play.unitsLost), static_cast<unsigned long long>(play.hexesTaken));
     const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
     std::printf("mechanisms: bases raised %llu, garrisons set %llu, facilities ordered %llu, missiles bought %llu, "
-                "designs offered %llu, satellites launched %llu, loans taken %llu, treaties made %llu, "
-                "research points from facilities %.1f, goods used by builders and forces %.0f, trade receipts %.0f\n",
+                "designs offered: land %llu, air %llu, sea %llu, missile %llu, satellites launched %llu, "
+                "loans taken %llu, treaties made %llu, research points from facilities %.1f, "
+                "facility upkeep paid %.0f (military facilities %.0f), naval build points %llu, "
+                "goods used by builders and forces %.0f, trade receipts %.0f\n",
                 count(play.basesRaised), count(play.garrisonsSet), count(play.facilitiesOrdered),
-                count(play.missilesBought), count(play.designsOffered), count(play.satellitesLaunched),
-                count(play.loansTaken), count(play.treatiesMade), play.facilityResearch, play.goodsUsed,
-                play.tradeReceipts);
+                count(play.missilesBought), count(play.designsOffered[0]), count(play.designsOffered[1]),
+                count(play.designsOffered[2]), count(play.designsOffered[3]), count(play.satellitesLaunched),
+                count(play.loansTaken), count(play.treatiesMade), play.facilityResearch, play.facilityUpkeep,
+                play.militaryFacilityUpkeep, count(play.navalBuildPoints), play.goodsUsed, play.tradeReceipts);
     double total = 0.0;
     for (const double p : play.produced) total += p;
     std::printf("production: %.0f goods", total);

@@ -127,7 +127,7 @@ inline UnitSection missileSection()
     s.comment = "// Missiles: 39 a stock item, 11 the platform kinds that launch it (bits: 0 land\n"
                 "// launchers, 1 aircraft, 2 surface ships, 3 submarines, 4 silos), 35 its attack values\n"
                 "// (by target kind: 7 land targets, 2 air, 3 ships, 1 submarines), 34 its size (below 5\n"
-                "// bought in fives). Their launchers: a brigade on land and a silo.\n";
+                "// bought in fives). Their launchers: a brigade on land and a silo. 630 needs research.\n";
     s.rows.push_back(UnitRow(600, "Tactical Missile", "A")
                          .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 3000)
@@ -140,6 +140,15 @@ inline UnitSection missileSection()
                          .set(col::kStrength, 2).set(col::kMaterial, 50).set(col::kValue, 25).set(col::kRange, 400)
                          .set(col::kSize, 2).at(col::kAttack, 2, 15).at(col::kAttack, 3, 10)
                          .at(col::kWeaponRange, 2, 1).set(col::kMissile, 1).set(col::kEra, 35));
+    // A longer-ranged missile that needs research (Rocketry and Radar): the one missile design
+    // the world community offers.
+    s.rows.push_back(UnitRow(630, "Cruise Missile", "A")
+                         .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
+                         .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 2000)
+                         .set(col::kStrength, 3).set(col::kMaterial, 70).set(col::kValue, 35).set(col::kRange, 1200)
+                         .set(col::kSize, 3).at(col::kAttack, 0, 16).at(col::kAttack, 2, 8).at(col::kAttack, 6, 16)
+                         .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kEra, 45).at(104, 0, 41)
+                         .at(104, 1, 43));
     s.rows.push_back(UnitRow(620, "Rocket Artillery Brigade", "A")
                          .set(col::kCategory, 2).set(col::kMesh, 2).set(col::kMoveClass, 2).set(col::kPlatforms, 0x1).set(col::kElements, 60)
                          .set(col::kManpower, 10).set(col::kSpeed, 40).set(col::kStrength, 5).set(col::kMaterial, 80)

@@ -150,10 +150,11 @@ inline std::vector<UnitSection> handKeptUnitSections()
     }
     {
         UnitSection s;
-        s.comment = "// Key structures: the seat of government, the main airfield and the main port.\n";
-        s.rows.push_back(UnitRow(21800, "Seat of Government", "A").set(2, "10").set(3, "9").set(24, "8").set(38, "1").set(42, "1").set(44, "1"));
-        s.rows.push_back(UnitRow(21801, "Strategic Airfield", "A").set(2, "10").set(3, "10").set(38, "1").set(42, "1").set(46, "1").set(70, "1").set(74, "1").set(93, "2").set(105, "0x7EFF"));
-        s.rows.push_back(UnitRow(21802, "Naval Dockyard", "A").set(2, "10").set(3, "11").set(38, "1").set(41, "1").set(42, "1").set(69, "1").set(70, "1").set(93, "2").set(105, "0x1F8000"));
+        s.comment = "// Key structures: the seat of government, the main airfield and the main port. Their work\n"
+                    "// (23) and value (29) set the upkeep their region pays for them each day.\n";
+        s.rows.push_back(UnitRow(21800, "Seat of Government", "A").set(2, "10").set(3, "9").set(23, "30").set(24, "8").set(29, "300").set(38, "1").set(42, "1").set(44, "1"));
+        s.rows.push_back(UnitRow(21801, "Strategic Airfield", "A").set(2, "10").set(3, "10").set(23, "40").set(29, "400").set(38, "1").set(42, "1").set(46, "1").set(70, "1").set(74, "1").set(93, "2").set(105, "0x7EFF"));
+        s.rows.push_back(UnitRow(21802, "Naval Dockyard", "A").set(2, "10").set(3, "11").set(23, "50").set(29, "500").set(38, "1").set(41, "1").set(42, "1").set(69, "1").set(70, "1").set(93, "2").set(105, "0x1F8000"));
         sections.push_back(std::move(s));
     }
     {
@@ -172,13 +173,14 @@ inline std::vector<UnitSection> handKeptUnitSections()
         UnitSection s;
         s.comment = "// Designs that need research: column 104 names the two technologies (TTR) a region must\n"
                     "// know before it can research the design; none is known at the start. Research cost in\n"
-                    "// points: 3 x strength (column 23) x the default battle strength of the category (WMDATA).\n";
-        s.rows.push_back(UnitRow(120, "Mechanised Infantry", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(23, "4").set(24, "60").set(31, "150").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "30").at(104, 0, "7").at(104, 1, "21"));
-        s.rows.push_back(UnitRow(130, "Air Assault Brigade", "A").set(2, "1").set(3, "1").set(13, "2000").set(23, "4").set(24, "70").set(31, "120").at(37, 0, "3").at(37, 1, "2").set(97, "10").set(103, "45").at(104, 0, "11").at(104, 1, "14"));
-        s.rows.push_back(UnitRow(210, "Main Battle Tank Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(23, "4").set(24, "150").set(31, "450").at(37, 0, "6").at(37, 1, "2").set(103, "40").at(104, 0, "10").at(104, 1, "21"));
-        s.rows.push_back(UnitRow(310, "Jet Fighter Wing", "A").set(2, "4").set(3, "4").set(8, "5").set(13, "24").set(23, "2").set(24, "200").set(31, "250").at(37, 0, "8").at(37, 1, "40").at(37, 2, "8").set(103, "45").at(104, 0, "42").at(104, 1, "43"));
-        s.rows.push_back(UnitRow(420, "Destroyer", "A").set(2, "6").set(3, "5").set(8, "3").set(13, "1").set(23, "1.5").set(24, "260").set(31, "200").at(37, 0, "20").at(37, 1, "25").at(37, 2, "35").at(37, 3, "15").set(103, "38").at(104, 0, "28").at(104, 1, "43"));
-        s.rows.push_back(UnitRow(430, "Attack Submarine", "A").set(2, "7").set(3, "6").set(8, "4").set(13, "1").set(23, "1.5").set(24, "240").set(31, "200").at(37, 2, "25").at(37, 3, "15").set(103, "50").at(104, 0, "29").at(104, 1, "9"));
+                    "// points: 3 x strength (column 23) x the default battle strength of the category (WMDATA).\n"
+                    "// Each takes the subclass (7) and movement class (8) of its branch.\n";
+        s.rows.push_back(UnitRow(120, "Mechanised Infantry", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(23, "4").set(24, "60").set(31, "150").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "30").set(14, "3").set(19, "55").set(28, "2").set(32, "1").at(104, 0, "7").at(104, 1, "21"));
+        s.rows.push_back(UnitRow(130, "Air Assault Brigade", "A").set(2, "1").set(3, "1").set(13, "2000").set(23, "4").set(24, "70").set(31, "120").at(37, 0, "3").at(37, 1, "2").set(97, "10").set(103, "45").set(14, "3").set(19, "40").set(28, "2").at(104, 0, "11").at(104, 1, "14"));
+        s.rows.push_back(UnitRow(210, "Main Battle Tank Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(23, "4").set(24, "150").set(31, "450").at(37, 0, "6").at(37, 1, "2").set(103, "40").set(14, "4").set(19, "55").set(28, "4").set(32, "2").at(104, 0, "10").at(104, 1, "21"));
+        s.rows.push_back(UnitRow(310, "Jet Fighter Wing", "A").set(2, "4").set(3, "4").set(7, "1").set(8, "12").set(13, "24").set(14, "2").set(19, "1100").set(23, "2").set(24, "200").set(31, "250").at(37, 0, "8").at(37, 1, "40").at(37, 2, "8").set(103, "45").set(28, "1").set(30, "1400").set(32, "2").at(104, 0, "42").at(104, 1, "43"));
+        s.rows.push_back(UnitRow(420, "Destroyer", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(14, "25").set(19, "45").set(23, "1.5").set(24, "260").set(31, "200").at(37, 0, "20").at(37, 1, "25").at(37, 2, "35").at(37, 3, "15").set(103, "38").set(28, "12").set(32, "6").at(104, 0, "28").at(104, 1, "43"));
+        s.rows.push_back(UnitRow(430, "Attack Submarine", "A").set(2, "7").set(3, "6").set(7, "3").set(8, "10").set(13, "1").set(14, "35").set(19, "35").set(23, "1.5").set(24, "240").set(31, "200").at(37, 2, "25").at(37, 3, "15").set(103, "50").set(28, "10").set(32, "5").at(104, 0, "29").at(104, 1, "9"));
         sections.push_back(std::move(s));
     }
     return sections;

@@ -738,7 +738,7 @@ inline std::vector<UnitSection> bundledUnitSections()
 
 // Unit type numbers of the starting forces (data/INI/UNITS.CSV).
 constexpr int kRifles = 100, kMotorRifles = 110, kArmour = 200, kFighters = 300, kFrigate = 400, kSubmarine = 410;
-constexpr int kAirfield = 21801;
+constexpr int kAirfield = 21801, kDockyard = 21802, kResearchInstitute = 21211;
 
 // The water hex nearest to (x, y), searched ring by ring; (-1, -1) when there is none. Hex
 // (0, 0) stands for "no hex" and is never chosen.
@@ -762,9 +762,10 @@ inline std::pair<int, int> nearestWater(const World& w, int x, int y)
     return {-1, -1};
 }
 
-// The hex of region `own` on its border with region `other` that lies nearest its capital:
-// land of its own with a land neighbour of the other's; (-1, -1) when they share no border.
-inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int other)
+// The land hex of region `own` nearest its capital that has a neighbour for which `fits`
+// holds; (-1, -1) when there is none. Hex (0, 0) stands for "no hex" and is never chosen.
+template <class Fits>
+std::pair<int, int> nearestLandHexBeside(const World& w, const RegionPlan& own, Fits fits)
 {
     const Params& p = w.params;
     std::pair<int, int> best{-1, -1};
@@ -774,16 +775,13 @@ inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int 
             const Hex& h = w.hexes[size_t(w.hexIndex(x, y))];
             if (h.owner != own.number || isWater(h.terrainType()) || (x == 0 && y == 0))
                 continue;
-            bool facing = false;
-            for (int i = 0; i < 6 && !facing; ++i) {
+            bool beside = false;
+            for (int i = 0; i < 6 && !beside; ++i) {
                 int nx = 0, ny = 0;
-                if (!neighbour(p, x, y, i, nx, ny))
-                    continue;
-                const Hex& n = w.hexes[size_t(w.hexIndex(nx, ny))];
-                facing = n.owner == other && !isWater(n.terrainType());
+                beside = neighbour(p, x, y, i, nx, ny) && fits(w.hexes[size_t(w.hexIndex(nx, ny))]);
             }
             const int d = hexDistance(p, x, y, own.capitalX, own.capitalY);
-            if (facing && d < bestDistance) {
+            if (beside && d < bestDistance) {
                 bestDistance = d;
                 best = {x, y};
             }
@@ -791,10 +789,42 @@ inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int 
     return best;
 }
 
+// The hex of region `own` on its border with region `other` that lies nearest its capital:
+// land of its own with a land neighbour of the other's; (-1, -1) when they share no border.
+inline std::pair<int, int> borderHex(const World& w, const RegionPlan& own, int other)
+{
+    return nearestLandHexBeside(w, own, [other](const Hex& n) { return n.owner == other && !isWater(n.terrainType()); });
+}
+
+// The region's land hex on the coast (a water neighbour) nearest its capital; (-1, -1) for a
+// region without a coast.
+inline std::pair<int, int> coastHex(const World& w, const RegionPlan& own)
+{
+    return nearestLandHexBeside(w, own, [](const Hex& n) { return isWater(n.terrainType()); });
+}
+
+// The larger regions: the half of the world's regions with the most people (the first by
+// number among equals).
+inline bool largerRegion(const World& w, const RegionPlan& rp)
+{
+    size_t more = 0;
+    for (const RegionPlan& other : w.regions)
+        if (other.populationM > rp.populationM || (other.populationM == rp.populationM && other.number < rp.number))
+            ++more;
+    return more < (w.regions.size() + 1) / 2;
+}
+
+// The level of a region's starting bases (their items): a larger region's bases are built up
+// far enough that the world community's design offers of their branch can reach it (a
+// region's build points of a branch must pass 1 + 5 x its subsidy rating, which rises
+// toward 1 as the game goes on).
+constexpr int kLargerBaseLevel = 8;
+
 // The starting forces (section OOB, one per region, under its number): land units and
-// aircraft in the region's towns, ships on the water nearest to them; before them the main
-// airfield at each capital. A row is the type, the hex, a
-// place name, the number of units it stands for, edits, serial, name, battle byte,
+// aircraft in the region's towns, ships on the water nearest to them; before them the
+// structures: the main airfield at each capital, the naval dockyard on the coast nearest it,
+// and in the larger regions a research institute at the capital. A row is the type, the hex,
+// a place name, the number of units it stands for, edits, serial, name, battle byte,
 // experience, readiness, a byte, items, full items, work left and heading; items 0 take the
 // type's full strength.
 inline std::string forcesSection(const World& w)
@@ -803,11 +833,23 @@ inline std::string forcesSection(const World& w)
     constexpr int kLand[] = {kRifles, kRifles, kMotorRifles, kArmour, kFighters};
     constexpr int kSea[] = {kFrigate, kSubmarine};
     // The structures first, under no owner: each belongs to the owner of its hex. Every
-    // region has its main airfield at the capital, where it builds land and air units.
+    // region has its main airfield at the capital, where it builds land and air units, and a
+    // region with a coast its dockyard, where it builds ships; a larger region's are built up
+    // further, and it studies at a research institute of the same level from the start.
     writeSectionHeaderLine(out, "OOB", 0);
-    for (const RegionPlan& rp : w.regions)
-        out += std::to_string(kAirfield) + ", " + std::to_string(rp.capitalX) + ", " + std::to_string(rp.capitalY) +
-               ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, 1, 1, 0, 0, \r\n";
+    auto structure = [&out](int type, int x, int y, int level) {
+        const std::string items = std::to_string(level);
+        out += std::to_string(type) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, " +
+               items + ", " + items + ", 0, 0, \r\n";
+    };
+    for (const RegionPlan& rp : w.regions) {
+        const int level = largerRegion(w, rp) ? kLargerBaseLevel : 1;
+        structure(kAirfield, rp.capitalX, rp.capitalY, level);
+        if (const auto [cx, cy] = coastHex(w, rp); cx >= 0)
+            structure(kDockyard, cx, cy, level);
+        if (level > 1)
+            structure(kResearchInstitute, rp.capitalX, rp.capitalY, level);
+    }
     for (const RegionPlan& rp : w.regions) {
         if (rp.towns.empty())
             continue;

@@ -338,7 +338,7 @@ struct RegionMilitary {
     float serviceSpending[4];    // the same by service kind
     float unpaidConstruction;    // money construction could not pay today
     float trainingSpending;
-    float upkeepTally;           // the day's upkeep of the forces
+    float upkeepTally;           // the forces' upkeep the day's pass summed: a year's charge at full rates
     float stockItemFactor;       // raises the upkeep of stock items when above 1
     int16_t underConstruction[4];    // units being built, by class group
     uint8_t hangarRoomMax[4];    // largest and smallest free hangar room by unit class
@@ -422,7 +422,7 @@ struct Region {
     uint8_t reserved5AD2[2];
     float nationaldebtgdp;
     uint8_t reserved5AD8[12];
-    float yearlyIncomeItem;
+    float yearlyIncomeItem;      // the income and expense items of a day (the budget takes a year of them)
     float yearlyExpenseItem;
     uint8_t reserved5AEC[0x38];
     float socialCosts[8];
@@ -550,7 +550,7 @@ struct Region {
     float researchEfficiency;
     float dayImportValue;        // money, cleared with the daily accumulators
     float dayExportValue;
-    float daySurplusValue;       // the day's product surplus and deficit, valued
+    float daySurplusValue;       // the product surplus and deficit measured today, valued: yearly rates
     float dayDeficitValue;
     float dayMarketSales;        // the day's world-market sales income and purchase spending
     float dayMarketPurchases;
@@ -592,6 +592,9 @@ struct Region {
     void productMarketPass(World& world);
     void populationPass(World& world);
     void treasuryPass(World& world);
+    // The military budget of the year as the budget charges it (pay, operations, intelligence
+    // and preparedness of the simulated block), into work.militaryBudget.
+    void updateMilitaryBudget();
     void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
     void computeIncome(World& world, int blockIndex);
@@ -650,6 +653,10 @@ struct Region {
     // yearly rate a new loan of the given term gets.
     float creditLimit() const;
     float loanRate(const World& world, int termMonths) const;
+    // A twelve-month loan is on offer: no loan taken and no repayment asked for today (the
+    // given block's flag word), a rate below 0.5, a credit rating above 0.1, a credit limit
+    // of at least 10,000,000 and a game set up with loans.
+    bool loanOffered(const World& world, uint32_t blockFlags) const;
     void adjustBlockByte(int flag, uint32_t index, int32_t amount);
 };
 #pragma pack(pop)

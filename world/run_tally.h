@@ -16,17 +16,23 @@ struct RunTally {
     std::atomic<double> producedBy[256];      // goods produced, per region
     // The mechanisms: base levels raised, garrisons asked for by the base reviews,
     // facilities the computer players ordered, missiles bought, unit designs the world
-    // community offered, satellites launched, loans taken, treaties made, research points the
-    // research facilities gave, goods the builders and the forces used, and trade receipts.
+    // community offered (by branch: land, air, sea, missiles), satellites launched, loans
+    // taken, treaties made, research points the research facilities gave, the upkeep the
+    // facilities paid (of it the military facilities'), the most naval build points the
+    // regions held together on one day, goods the builders and the forces used, and trade
+    // receipts.
     std::atomic<uint64_t> basesRaised{0};
     std::atomic<uint64_t> garrisonsSet{0};
     std::atomic<uint64_t> facilitiesOrdered{0};
     std::atomic<uint64_t> missilesBought{0};
-    std::atomic<uint64_t> designsOffered{0};
+    std::atomic<uint64_t> designsOffered[4];
     std::atomic<uint64_t> satellitesLaunched{0};
     std::atomic<uint64_t> loansTaken{0};
     std::atomic<uint64_t> treatiesMade{0};
     std::atomic<double> facilityResearch{0.0};
+    std::atomic<double> facilityUpkeep{0.0};
+    std::atomic<double> militaryFacilityUpkeep{0.0};
+    std::atomic<uint64_t> navalBuildPoints{0};
     std::atomic<double> goodsUsed{0.0};
     std::atomic<double> tradeReceipts{0.0};
     RunTally() { reset(); }
@@ -34,9 +40,10 @@ struct RunTally {
         unitOrders = hexEntries = engagements = unitsLost = hexesTaken = 0;
         for (auto& p : produced) p = 0.0;
         for (auto& p : producedBy) p = 0.0;
-        basesRaised = garrisonsSet = facilitiesOrdered = missilesBought = designsOffered = satellitesLaunched = 0;
-        loansTaken = treatiesMade = 0;
-        facilityResearch = goodsUsed = tradeReceipts = 0.0;
+        for (auto& d : designsOffered) d = 0;
+        basesRaised = garrisonsSet = facilitiesOrdered = missilesBought = satellitesLaunched = 0;
+        loansTaken = treatiesMade = navalBuildPoints = 0;
+        facilityResearch = facilityUpkeep = militaryFacilityUpkeep = goodsUsed = tradeReceipts = 0.0;
     }
     static void add(std::atomic<double>& total, double amount) {
         if (amount > 0.0) total.store(total.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);

@@ -100,6 +100,12 @@ struct WorldState {
     uint8_t reserved1296[64];
 };
 
+// The world's cost scales, whole and float: the base that running costs and building prices
+// are reckoned in. The world record keeps no such values, so both are 1 and prices stand as
+// the type rows give them.
+constexpr float kWorldCostScale = 1.0f;
+constexpr float kWorldCostScaleWhole = 1.0f;
+
 // The first 336 bytes of the world, also the header of a map file.
 struct MapHeader {
     uint32_t headerSize;         // 336

@@ -204,6 +204,25 @@ TEST(MissileBuys, BuyWithinTheAllowanceInFivesOrOneByOne) {
     }
 }
 
+// A missile whose strike the region's own rules forbid is never bought: each strike bit of the
+// type needs its permission in the region's live rules word, switched off here one by one.
+TEST(MissileBuys, TheRegionsStrikeRulesGateTheirMissiles) {
+    const struct {
+        uint32_t typeBit, rule;
+    } rules[] = {{0x10000, 0x4}, {0x40000, 0x2}, {0x20000, 0x1000}};
+    for (const auto& r : rules) {
+        for (const bool allowed : {true, false}) {
+            MissileWorld m(1.0f);
+            m.w().unitTypes[6].flags2 |= r.typeBit;
+            m.region(1).immediate.regionFlags = 0x4 | 0x2 | 0x1000;   // every strike permitted
+            if (!allowed)
+                m.region(1).immediate.regionFlags &= ~r.rule;
+            planAiMissileBuys(m.w(), m.region(1));
+            EXPECT_EQ(m.queued(kCmdProduceStockUnit).empty(), !allowed) << std::hex << r.typeBit << " " << allowed;
+        }
+    }
+}
+
 // Platform kinds 0 to 3 are bought for only up to their automatic-build level; kind 4
 // needs none.
 TEST(MissileBuys, PlatformKindsBelowFourNeedTheirLevel) {

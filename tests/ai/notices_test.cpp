@@ -101,6 +101,51 @@ TEST(AiNotices, ResponseGates) {
     }
 }
 
+// Where a person-led region's units may answer: on unowned land only with the region's rule
+// bit for it, in a foreign region's hexes only with the foreign rule bit, a passage there for
+// the unit's kind and no bar on that owner; all read from the region's live rules word and
+// sets. A computer-led region's units answer wherever the notice is.
+TEST(AiNotices, APersonLedRegionsUnitsAnswerWhereItsRulesAllow) {
+    struct Case {
+        const char* name;
+        uint32_t status;
+        int x, y;          // the notice's hex: (3, 3) is unowned, (8, 3) region 2's
+        uint32_t rules;
+        bool passage, barred;
+        size_t orders;
+    };
+    const Case cases[] = {
+        {"unowned land without the rule", kRegionHuman, 3, 3, 0, false, false, 0},
+        {"unowned land with the rule", kRegionHuman, 3, 3, 0x100, false, false, 1},
+        {"unowned land, only the water rule", kRegionHuman, 3, 3, 0x400, false, false, 0},
+        {"foreign land without the rule", kRegionHuman, 8, 3, 0, true, false, 0},
+        {"foreign land, rule and passage", kRegionHuman, 8, 3, 0x20, true, false, 1},
+        {"foreign land, rule without passage", kRegionHuman, 8, 3, 0x20, false, false, 0},
+        {"foreign land, its owner barred", kRegionHuman, 8, 3, 0x20, true, true, 0},
+        {"a computer-led region's unit, foreign land", kRegionComputer, 8, 3, 0, false, false, 1},
+        {"a computer-led region's unit, unowned land", kRegionComputer, 3, 3, 0, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        AiWorld w;
+        AiWorld::responseRow(2, {{0, 0, 5}});
+        w.world->hexAt(3, 3)->owner = 0;
+        Region& r = w.region(1);
+        r.status = c.status;
+        r.immediate.regionFlags = c.rules;
+        if (c.passage)
+            r.work.passage[0].add(2);
+        if (c.barred)
+            r.accessBlocked.add(2);
+        // A unit on a standing order: its own land and stores give it no leave of their own.
+        w.addUnit(0x01000010, 1, 0, 0).simOrder.optionFlags |= 0x4000;
+        initAiRegionState(*w.world, r);
+        // Worth enough that a foreign hex, which halves what a unit is sent for, still draws one.
+        pushRegionNotice(1, AiWorld::notice(2, 4000, 24, c.x, c.y));
+        takeAiNotices(*w.world, r, AiUnitIndex(*w.world));
+        EXPECT_EQ(w.queued(kCmdIssueUnitOrder).size(), c.orders) << c.name;
+    }
+}
+
 // The player's response-level command is what the computer player's answer reads: a level
 // set by command leaves the per-category byte table alone and opens the class's threshold.
 TEST(AiNotices, ResponseLevelCommandReachesTheAnswer) {

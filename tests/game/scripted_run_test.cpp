@@ -447,6 +447,24 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// A loan from the treasury page: two presses of its button on the first day take one loan
+// (the button goes once it is taken): the accounts page counts one more than before.
+TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/loan.script", output), 0) << output;
+    std::vector<int> counts;   // the printed counts of the loans taken, before and after
+    for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            counts.push_back(std::atoi(line.c_str()));
+    }
+    ASSERT_EQ(counts.size(), 2u) << output;
+    EXPECT_EQ(counts[1], counts[0] + 1) << output;
+    for (const char* shot : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
+        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+}
+
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
 // the trade page shows one, the budget page its taxes and programmes, the military page the

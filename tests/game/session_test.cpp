@@ -33,7 +33,10 @@
 #include "display/popups.h"
 #include "military/spotting.h"
 #include "world/region.h"
+#include "mapview/effects_layer.h"
+#include "net/chat.h"
 #include "net/net_stage.h"
+#include "net/network_commands.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
@@ -136,6 +139,27 @@ TEST(SessionStart, NewGameStartsPausedAndStopJoinsEveryThread) {
     EXPECT_FALSE(app.imageryThread);
     EXPECT_EQ(aiRoundParticipants(), 0);
     EXPECT_FALSE(app.simRun);
+}
+
+// A game that ends takes its network commands' state (the checksum tables, the saves made,
+// the differences reported) and the map's effects with it: the next game starts without them.
+TEST(SessionStart, StopForgetsTheGamesNetworkStateAndMapEffects) {
+    auto world = twoRegionWorld();
+    GameApp app;
+    ASSERT_EQ(startGameSession(*world, app, false, false), S_OK);
+    setSyncTable(0, {1, 2, 3});
+    CommandData theirs{1, 9, 3};
+    compareSyncChecksums(*world, 2, 0, theirs);
+    ASSERT_EQ(syncErrorsReported(), 1u);
+    MapEffectRequest effect{};
+    effect.frameCount = 4;
+    effect.size = 1.0f;
+    addMapViewEffect(effect, 0);
+    ASSERT_FALSE(mapEffects().empty());
+    stopSession(*world, app);
+    EXPECT_EQ(syncErrorsReported(), 0u);
+    EXPECT_TRUE(mapEffects().empty());
+    CChatMsg::clearList();
 }
 
 // A fresh game's clock: start and victory dates, the detection radius from the spotting

@@ -1,8 +1,9 @@
 // A year of the bundled world with one region led by a person who gives no orders but those
 // of the operations page's satellites: every further mechanism of the simulation acts at
-// least once, the model's invariants hold every day, the person's region keeps food and
-// jobs, and the armies fight in the second half of the year as in the first. The run takes
-// seconds in an optimised build and minutes without, so it runs only in the optimised one.
+// least once (the research institutes the world starts with from its first days), the
+// model's invariants hold every day, the person's region keeps food and jobs, and the armies
+// fight in the second half of the year as in the first. The run takes seconds in an
+// optimised build and minutes without, so it runs only in the optimised one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "world/commands.h"
+#include "world/run_tally.h"
 #include "world/settings.h"
 #include "world/technology.h"
 #include "world/world.h"
@@ -68,7 +70,15 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
     options.days = 365;
     options.personRegion = kPerson;
     options.checkInvariants = true;
-    options.onDay = [](int day, int) { orderSatellite(day); };
+    // The world as it ships studies from its first days: its research institutes stand from
+    // the start, whatever the players order later.
+    static double earlyResearch = 0.0;
+    earlyResearch = 0.0;
+    options.onDay = [](int day, int) {
+        orderSatellite(day);
+        if (day == 10)
+            earlyResearch = runTally().facilityResearch;
+    };
     const HeadlessResult result = runHeadlessGame(options);
     stopSession(theWorld(), gGameApp);
     releaseWorldTables(theWorld());
@@ -77,6 +87,7 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
     EXPECT_EQ(result.daysRun, 365);
     EXPECT_EQ(result.invariantFaults, 0) << (result.invariantNotes.empty() ? "" : result.invariantNotes.front());
 
+    EXPECT_GT(earlyResearch, 0.0) << "research points from facilities in the first ten days";
     const PlayCounts& play = result.play;
     const struct {
         const char* what;
@@ -86,11 +97,14 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
         {"garrisons set", double(play.garrisonsSet)},
         {"facilities ordered", double(play.facilitiesOrdered)},
         {"missiles bought", double(play.missilesBought)},
-        {"designs offered", double(play.designsOffered)},
+        {"designs offered", double(play.designsOffered[0] + play.designsOffered[1] + play.designsOffered[2] +
+                                   play.designsOffered[3])},
         {"satellites launched", double(play.satellitesLaunched)},
         {"loans taken", double(play.loansTaken)},
         {"treaties made", double(play.treatiesMade)},
         {"research points from facilities", play.facilityResearch},
+        {"military facilities' upkeep", play.militaryFacilityUpkeep},
+        {"naval build points", double(play.navalBuildPoints)},
         {"goods used by builders and forces", play.goodsUsed},
         {"trade receipts", play.tradeReceipts},
         {"engagements", double(play.engagements)},

@@ -930,6 +930,25 @@ TEST_F(Layers, AStatusBarIsShorterForAUnitShortOfFuelOrAmmunition)
     EXPECT_FLOAT_EQ(hudAt(2, 1)->value[0], 0.0f);
     // Readiness (1.1 - 0) x 1.5 = 1.65, halved for each stock: 0.4125.
     EXPECT_NEAR(hudAt(3, 1)->value[0], 0.4125f, 1e-5f);
+
+    // A carrier with room for 20 that carries a rider of weight 10 with 16 of its own load
+    // (the unit code's carried load) is 6 over: its fuel room of 10 falls to 4, and its 0.4 of
+    // fuel is half the fifth of that. The rider's ammunition is no part of its load.
+    world_.unitTypes[1].col25 = 2.0f;   // load room per element
+    world_.unitTypes[1].col26 = 1.0f;   // weight per element
+    CUnitList& carrier = unit(1, 4, 1);
+    carrier.load0 = 0.4f;
+    carrier.load1 = 20.0f;
+    CUnitList& rider = unit(1, 4, 2);
+    rider.carrier = &carrier;
+    carrier.nextCarried = &rider;
+    rider.load2 = 16.0f;
+    rider.load1 = 20.0f;
+    captureMapFrame(view_, world_, frame_, options_);
+    ASSERT_NE(hudAt(4, 1), nullptr);
+    EXPECT_NEAR(hudAt(4, 1)->value[0], 0.825f, 1e-5f);
+    rider.carrier = nullptr;
+    carrier.nextCarried = nullptr;
 }
 
 } // namespace

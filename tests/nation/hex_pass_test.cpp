@@ -302,27 +302,34 @@ TEST(HexPass, FinishedFacilityComesOnDutyPaysUpkeepAndIsReported)
 }
 
 // Finished bases give their owner build points and a count by the kind of base they are
-// (ground, airfield, port); both are counted afresh each day.
+// (ground, airfield, port), and research facilities the fourth kind's (the slot of the
+// missile designs); all are counted afresh each day. A key structure among them pays the
+// military facilities' upkeep.
 TEST(HexPass, FinishedBasesAreCountedByKindEachDay)
 {
     FacilityWorld f;
-    for (int type : {2, 3, 4}) {
+    for (int type : {2, 3, 4, 7}) {
         f.world->unitTypes[size_t(type)] = f.world->unitTypes[6];
         f.world->unitTypes[size_t(type)].flags2 = 0x10;   // a base
     }
-    f.world->unitTypes[3].flags |= 0x100;   // an airfield
-    f.world->unitTypes[4].flags2 |= 0x8;    // a port
+    f.world->unitTypes[3].flags |= 0x100 | 0x10;   // an airfield, a key structure
+    f.world->unitTypes[4].flags2 |= 0x8;           // a port
+    f.world->unitTypes[7].flags2 = 0x2000;         // a research facility
     f.facility(1, 2, 1, 2, 1.0f, 1.0f);
     f.facility(2, 2, 1, 3, 1.0f, 1.0f);
     f.facility(3, 2, 1, 3, 1.0f, 1.0f);
     f.facility(4, 2, 1, 4, 0.5f, 1.0f);     // unfinished (unsupplied: stays so)
     f.facility(5, 2, 2, 4, 1.0f, 1.0f);     // another region's
+    f.facility(1, 3, 1, 7, 3.0f, 3.0f);     // a research facility of three items
     for (int day = 0; day < 2; ++day) {
         dailyHexPass(*f.world);
         const RegionDailyWork& w = f.region(1).work;
-        EXPECT_EQ(std::to_array(w.baseFacilityCounts), (std::array<uint16_t, 4>{1, 2, 0, 0})) << day;
-        EXPECT_EQ(std::to_array(w.baseBuildPoints), (std::array<uint16_t, 4>{1, 2, 0, 0})) << day;
+        EXPECT_EQ(std::to_array(w.baseFacilityCounts), (std::array<uint16_t, 4>{1, 2, 0, 1})) << day;
+        EXPECT_EQ(std::to_array(w.baseBuildPoints), (std::array<uint16_t, 4>{1, 2, 0, 3})) << day;
         EXPECT_EQ(f.region(2).work.baseFacilityCounts[2], 1) << day;
+        // Two airfields of one item: (1 + 1) x 1e5 a build day x GDP per head 1000 each.
+        EXPECT_FLOAT_EQ(w.dayBudget.facilityMaintenance[0], 2.0f * 2.0f * 1.0e5f * 1000.0f * 5.580357e-07f) << day;
+        f.region(1).work.dayBudget.facilityMaintenance[0] = 0.0f;   // the day's tallies start again
     }
 }
 

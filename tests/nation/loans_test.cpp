@@ -15,6 +15,7 @@ struct LoanWorld : SimWorld {
     LoanWorld() {
         worldMarketOf(*world)->primerate = 0.05f;
         world->state.turnCounter = 1;   // news is posted from the first turn on
+        world->setup.head.initialfunds = 2;   // a game set up with loans
         for (int r = 1; r <= 2; ++r) {
             Region& g = region(r);
             g.creditrating = g.worldintegrity = g.diplomaticRating = 1.0f;
@@ -90,7 +91,7 @@ TEST(Loans, TakeThenRepayTwice)
 {
     LoanWorld f;
     f.world->state.currentDay = dayOf(2000, 1, 31);
-    Region& r = f.region(1);
+    Region& r = f.region(2);
     r.loanCounter = 4;
     r.editsInFlight = 0;
     r.takeLoan(*f.world, 0, 0x01000007, 24);
@@ -114,10 +115,10 @@ TEST(Loans, TakeThenRepayTwice)
     EXPECT_TRUE(r.simulated.flags & kBlockLoanTakenToday);
 
     // Another region cannot repay it.
-    f.region(2).treasury = 100.0f;
-    f.region(2).repayLoan(*f.world, 1, 0x01000007);
+    f.region(1).treasury = 100.0f;
+    f.region(1).repayLoan(*f.world, 1, 0x01000007);
     EXPECT_EQ(loan.state, kLoanOpen);
-    EXPECT_FLOAT_EQ(f.region(2).treasury, 100.0f);
+    EXPECT_FLOAT_EQ(f.region(1).treasury, 100.0f);
 
     r.treasury = 50.0f;
     r.repayLoan(*f.world, 1, 0x01000007);
@@ -127,6 +128,51 @@ TEST(Loans, TakeThenRepayTwice)
     r.repayLoan(*f.world, 1, 0x01000007);
     EXPECT_FLOAT_EQ(r.treasury, 40.0f) << "the second repayment changes nothing";
     EXPECT_FLOAT_EQ(r.creditrating, 0.99f * 1.01f);
+}
+
+// A person's region borrows what the treasury page offers: a second loan the same day, or one
+// the market would not lend, changes nothing (the command still completes its bookkeeping),
+// whoever sends the command.
+TEST(Loans, PersonsRegionTakesOnlyTheLoanOnOffer)
+{
+    struct Case {
+        const char* what;
+        float gdp, rating, prime;
+        uint8_t funds;
+        int loans;
+    } cases[] = {
+        {"on offer", 1.0e10f, 1.0f, 0.05f, 2, 1},
+        {"credit limit below 10,000,000", 0.9e9f, 1.0f, 0.05f, 2, 0},
+        {"credit rating of 0.1", 1.0e11f, 0.1f, 0.05f, 2, 0},
+        {"a rate of 0.5 or more", 1.0e10f, 1.0f, 0.5f, 2, 0},
+        {"a game without loans", 1.0e10f, 1.0f, 0.05f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LoanWorld f;
+        worldMarketOf(*f.world)->primerate = c.prime;
+        Region& r = f.region(1);
+        r.gdp = c.gdp;
+        r.creditrating = c.rating;
+        f.world->setup.head.initialfunds = c.funds;
+        r.takeLoan(*f.world, 1, 0x01000001, 12);
+        EXPECT_EQ(f.world->loans.count, c.loans) << c.what;
+        EXPECT_FALSE(r.immediate.flags & kBlockLoanRequested) << c.what << ": the request is settled either way";
+        EXPECT_EQ(r.treasury > 0.0f, c.loans == 1) << c.what;
+    }
+
+    LoanWorld f;
+    Region& r = f.region(1);
+    r.gdp = 1.0e10f;
+    r.takeLoan(*f.world, 1, 0x01000001, 12);
+    const float treasury = r.treasury;
+    ASSERT_GT(treasury, 0.0f);
+    EXPECT_FALSE(r.loanOffered(*f.world, r.immediate.flags)) << "the page's loan row hides once one is taken";
+    r.takeLoan(*f.world, 1, 0x01000002, 12);
+    EXPECT_EQ(f.world->loans.count, 1);
+    EXPECT_FLOAT_EQ(r.treasury, treasury);
+    // The next day's accounting offers a loan again.
+    r.economyAccounting(*f.world);
+    EXPECT_TRUE(r.loanOffered(*f.world, r.immediate.flags));
 }
 
 TEST(Loans, TermOutsideItsRangeMakesNoLoan)

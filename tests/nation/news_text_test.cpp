@@ -58,6 +58,7 @@ protected:
 TEST_F(NewsTextTest, ArgumentTextsByKind)
 {
     gLocalizedTexts.products[1] = newRecordText("Oil");
+    gLocalizedTexts.sattypes[1] = newRecordText("Communication");
     gLocalizedTexts.yesnocap[0] = newRecordText("YES");
     gLocalizedTexts.yesnocap[1] = newRecordText("NO");
     Hex& named = world->hexes[size_t(7) * 100 + 5];
@@ -76,6 +77,8 @@ TEST_F(NewsTextTest, ArgumentTextsByKind)
         {2, 1, "Oil"},
         {2, 13, ""},                      // past the list
         {2, 0x80000000, ""},
+        {37, 1, "Communication"},         // a special programme's satellite type
+        {37, 3, ""},                      // past the three types
         {22, 0, "YES"},
         {22, 7, "NO"},
         {31, packHex(12, 34), "X:012 Y:034"},

@@ -6,6 +6,7 @@
 
 #include "core/record_text.h"
 #include "world/loans.h"
+#include "world/run_tally.h"
 #include "world/unit_types.h"
 #include "nation/world_events.h"
 #include "tests/sim_fixture.h"
@@ -207,4 +208,64 @@ TEST(WorldEvents, TheWorldOffersADesignOnlyWhenEveryTestHolds)
         EXPECT_EQ(offers, c.offers) << c.what;
         freeRecordText(letters);
     }
+}
+
+// Each branch's design asks for its own kind of base: land designs only for ground build
+// points, air designs for an airfield, naval designs (surface and submarine alike) for a port,
+// missile designs for a research facility, each with enough build points of its kind; the
+// run's count of offers goes to the design's branch.
+TEST(WorldEvents, EachBranchsDesignAsksForItsOwnKindOfBase)
+{
+    const struct {
+        const char* what;
+        uint8_t classGroup, category;
+        int slot;
+        bool needsFacility;
+    } branches[] = {
+        {"land", 0, 1, 0, false},
+        {"air", 1, 4, 1, true},
+        {"surface", 2, 6, 2, true},
+        {"submarine", 3, 7, 2, true},
+        {"missile", 1, 8, 3, true},
+    };
+    for (const auto& b : branches) {
+        for (const bool hasBase : {true, false}) {
+            EventWorld f;
+            f.addNewsTemplate(219);
+            f.world->unitTypes.assign(200, UnitType{});
+            Region& r = f.region(1);
+            r.simulated.flags |= kBlockWorldMarketMember;
+            r.worldintegrity = 0.25f;
+            r.techlevel = 15.0f;
+            r.treasury = 1000100.0f;
+            r.worldavail = 0x2;
+            for (int k = 0; k < 4; ++k) {
+                r.work.baseFacilityCounts[k] = 1;
+                r.work.baseBuildPoints[k] = 4;
+            }
+            if (!hasBase) {
+                r.work.baseFacilityCounts[b.slot] = 0;
+                r.work.baseBuildPoints[b.slot] = b.needsFacility ? 4 : 3;
+            }
+            UnitType& t = f.world->unitTypes[100];
+            t.name = 1;
+            t.extra9 = b.classGroup;
+            t.unitCategory = b.category;
+            t.col6 = 5;
+            TextHandle letters = newRecordText("A");
+            t.allowedRegions = letters;
+            t.col93to102[6] = 1;
+            t.col93to102[7] = 1;
+            f.world->setup.head.randomId = 2000000u - 1000102u;
+            runTally().reset();
+            f.run();
+            size_t offers = 0;
+            for (const CNewsList* item : f.news(1))
+                offers += item->templateId == 219;
+            EXPECT_EQ(offers, hasBase ? 1u : 0u) << b.what << (hasBase ? "" : " without its base");
+            EXPECT_EQ(runTally().designsOffered[b.slot].load(), hasBase ? 1u : 0u) << b.what;
+            freeRecordText(letters);
+        }
+    }
+    runTally().reset();
 }

@@ -16,15 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/textdb.h"
 #include "net/chat.h"
 #include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "net/network_commands.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/peer_transport.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/region.h"
 #include "world/session_state.h"
@@ -202,6 +205,26 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
     Joiner c;
     join(c, "Cy");
     EXPECT_EQ(c.slotGiven(), 3);
+}
+
+// A player who leaves is named in every peer's chat by the bundled notice, with the slot it
+// held: the text and its arguments have one shape.
+TEST_F(NetSession, ALeavingPlayerIsNamedInTheChat)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    setTextDbLanguage("LOCALEN");
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    Joiner a;
+    join(a, "Anna");
+    const int32_t slot = a.slotGiven();
+    a.transport.close();
+    const std::string notice = "Player " + std::to_string(slot) + " (Anna) has left the game.";
+    EXPECT_TRUE(eventually([&] {
+        for (const std::string& line : chatLines(false))
+            if (line.find(notice) != std::string::npos)
+                return true;
+        return false;
+    })) << (chatLines(false).empty() ? std::string("no chat") : chatLines(false).back());
 }
 
 // A joiner asks the host for a region for its own slot: the window hears slot and region, the

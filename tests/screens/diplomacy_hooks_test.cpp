@@ -31,6 +31,7 @@
 #include "world/game_options.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
+#include "world/people.h"
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
@@ -513,6 +514,52 @@ TEST_F(DiplomacyHooks, TheMailShowsItsDepartmentCategoryAndImportance)
     }
     gNewsScreen.selected = nullptr;
     delete item;
+}
+
+// The sender of the region's own mail is the minister who signed it (the item keeps them),
+// never the head of state, who signs only what no minister does; another region's mail names
+// that region and its ruler.
+TEST_F(DiplomacyHooks, OwnMailNamesItsSigningMinister)
+{
+    World& w = theWorld();
+    w.personCount = 3;
+    auto name = [&](int index, const char* first, const char* last) {
+        auto* person = reinterpret_cast<PersonRecord*>(w.person(index));
+        person->firstName = newRecordText(first);
+        person->lastName = newRecordText(last);
+    };
+    name(1, "Bo", "Rand");    // the head of state
+    name(2, "Ada", "Vell");   // the minister of post 3
+    w.region(2)->leader = 1;
+    auto* item = new CNewsList();
+    item->sender = 2;
+    item->minister = 2;
+    gNewsScreen.selected = item;
+    auto* sender = new Cobstring();
+    sender->obData = 1005;
+    sender->owner = &panel;
+    addChild(sender, root);
+    const struct {
+        uint8_t post;
+        const char* starts;
+    } cases[] = {{3, "Ada Vell ("}, {0, "Bo Rand"}};
+    for (const auto& c : cases) {
+        item->cabinetPost = c.post;
+        panel.refreshContent();
+        EXPECT_EQ(std::string(sender->text()).rfind(c.starts, 0), 0u) << int(c.post) << ": " << sender->text();
+    }
+    item->sender = 3;
+    w.region(3)->leader = 1;
+    panel.refreshContent();
+    EXPECT_NE(std::string(sender->text()).find("(Bo Rand)"), std::string::npos) << sender->text();
+    gNewsScreen.selected = nullptr;
+    delete item;
+    for (int i = 1; i <= 2; ++i) {
+        auto* person = reinterpret_cast<PersonRecord*>(w.person(i));
+        freeRecordText(person->firstName);
+        freeRecordText(person->lastName);
+    }
+    w.personCount = 0;
 }
 
 // The one-line text is its kind's status line filled with the item's own arguments, as the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,12 +153,24 @@ TEST_F(EconomyHooks, SlidersAndButtonsIssueTheirCommands)
     for (uint32_t i = 0; i < 8; ++i)
         EXPECT_EQ(even[i], (Sent{0x19, 2, i, floatWord(1.0f)})) << i;
 
-    // The loan button takes a twelve-month loan.
+    // The loan button takes a twelve-month loan while one is on offer; once it is taken the
+    // row hides and a second press sends nothing.
     clearCommandQueue(theWorld());
-    auto* loan = add<Cobstring>(0, 938);
+    worldMarketOf(theWorld())->primerate = 0.05f;
+    theWorld().setup.head.initialfunds = 2;
+    local().creditrating = local().worldintegrity = local().diplomaticRating = 1.0f;
+    local().gdp = 1.0e10f;
+    local().simulated.incomeTotal = local().simulated.expenseTotal = 100.0f;
+    auto* loan = add<Cobstring>(938, 938);
     loan->obFlags |= wflag::kClickable;
+    panel.refreshContent();
+    EXPECT_FALSE(loan->hidden());
     panel.activateWidget(loan);
     EXPECT_EQ(queued(theWorld()), (std::vector<Sent>{{0x1E, 2, 12, 0}}));
+    panel.refreshContent();
+    EXPECT_TRUE(loan->hidden());
+    panel.activateWidget(loan);
+    EXPECT_EQ(queued(theWorld()).size(), 1u);
 
     // The readiness level chosen on the budget page (the strip's value) runs at once.
     clearCommandQueue(theWorld());
@@ -647,4 +660,111 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
     EXPECT_STREQ(textOf(use), "100");
     EXPECT_STREQ(textOf(none), "0");
     screenState().selection.selectedListValue = 0;
+}
+
+// Every money row of the treasury, budget, accounts and military spending pages against the
+// region's budget of the day: each row shows a year of its figure, or a day under the per-day
+// option. Figures the simulation keeps a day (imports, exports, interest, the budget's income
+// and expense items) are a year at 365 times; figures it keeps a year (the budget's blocks,
+// the forces' costs, the goods' surplus and shortfall, whose output and demand are yearly)
+// stand as they are. A row that counts a period twice, or none, fails here.
+TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
+{
+    Region& r = local();
+    RegionBlock& b = r.immediate;
+    r.gdp = 3650000.0f;
+    r.gdpc = 0.5f;
+    r.worldintegrity = 0.5f;
+    r.simulated.flags |= kBlockWorldMarketMember;
+    for (int i = 0; i < 8; ++i) {
+        r.socialCosts[i] = 3650.0f * float(i + 1);
+        b.socialSpending[i] = 0.5f;
+        b.revenues[i] = 7300.0f * float(i + 1);
+    }
+    b.incomeTotal = 365000.0f;
+    b.budgetBalance = -73000.0f;
+    b.tradeIncome = 36500.0f;
+    b.tradeExpense = 73000.0f;
+    b.milspendsalary = 1.5f;
+    b.milspendmaint = 0.5f;
+    b.milspendThird = 1.0f;
+    b.preparednessCost = 3650.0f;
+    r.unitCosts[0] = 73000.0f;    // the forces' pay, upkeep and intelligence a year at full rates
+    r.unitCosts[1] = 36500.0f;
+    r.unitCosts[2] = 7300.0f;
+    r.agentCount = 2;             // two agents at ten years of GDP per head a year each
+    r.intelligenceItem = 10.0f;   // a day
+    r.yearlyIncomeItem = 30.0f;   // a day
+    r.yearlyExpenseItem = 20.0f;
+    r.dayImportValue = 100.0f;
+    r.dayExportValue = 50.0f;
+    r.interestPaidToday = 4.0f;
+    r.missedPaymentsToday = 1.0f;
+    // The goods: product 0 made beyond its demand, product 1 short of it, both a year's amounts.
+    for (ProductRecord& p : r.products)
+        p = ProductRecord{};
+    r.products[0].production = 1000.0f;
+    r.products[0].totalDemand = 800.0f;
+    r.products[0].fullUnitCost = 5.0f;
+    r.products[0].stock = 1.0e6f;
+    r.products[1].production = 300.0f;
+    r.products[1].totalDemand = 500.0f;
+    r.products[1].fullUnitCost = 7.0f;
+    r.products[1].stock = 1.0e6f;
+    r.productMarketPass(theWorld());
+    ASSERT_FLOAT_EQ(r.daySurplusValue, 1000.0f);   // (1000 - 800) x 5
+    ASSERT_FLOAT_EQ(r.dayDeficitValue, 1400.0f);   // (500 - 300) x 7
+
+    const float social = 3650.0f * 36.0f * 0.5f;
+    const float intelligence = 7300.0f + 2.0f * 0.5f * 3650.0f + 10.0f * 365.0f;
+    const float outgoings = 73000.0f + 36500.0f + 7300.0f;
+    const struct {
+        int32_t code, udef;
+        float yearly;
+    } rows[] = {
+        {902, 0, social},
+        {906, 0, social},
+        {907, 2, 3650.0f * 3.0f * 0.5f},
+        {917, 2, 3650.0f * 3.0f * 0.5f},
+        {910, 0, 7300.0f * 36.0f},
+        {928, 3, 7300.0f * 4.0f},
+        {916, 0, -73000.0f},
+        {963, 0, intelligence},
+        {908, 0, intelligence},
+        {966, 0, (0.02f - 0.005f) * 3650000.0f},
+        {994, 0, (0.02f - 0.005f) * 3650000.0f},
+        {973, 0, 36500.0f - 73000.0f},
+        {985, 0, 73000.0f - 36500.0f},
+        {888, 0, 73000.0f},
+        {889, 0, 73000.0f * 1.5f},
+        {898, 0, 36500.0f},
+        {899, 0, 36500.0f * 0.5f},
+        {960, 0, 36500.0f * 0.5f + 3650.0f},
+        {270, 0, 365000.0f + 36500.0f},
+        {271, 0, outgoings},
+        {272, 0, 365000.0f - outgoings},
+        {274, 0, (30.0f - 20.0f) * 365.0f},
+        {961, 0, 100.0f * 365.0f},
+        {969, 0, 50.0f * 365.0f},
+        {970, 0, 5.0f * 365.0f},
+        {972, 0, 1000.0f},
+        {984, 0, 1400.0f},
+    };
+    auto shown = [](Cobstring* w) {
+        std::string digits;
+        for (const char* p = w->text(); *p; ++p)
+            if (*p != ',')
+                digits += *p;
+        return std::strtod(digits.c_str(), nullptr);
+    };
+    for (const float divisor : {1.0f, 365.0f}) {
+        screenState().dayDivisor = divisor;
+        for (const auto& row : rows) {
+            auto* w = add<Cobstring>(row.code, 0, row.udef);
+            w->obDatafmt = 14;   // two decimals, no millions
+            panel.refreshContent();
+            EXPECT_NEAR(shown(w), double(row.yearly / divisor), 0.011) << row.code << " a " << (divisor > 1.0f ? "day" : "year");
+        }
+    }
+    screenState().dayDivisor = 1.0f;
 }

@@ -945,30 +945,62 @@ TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexs
     closeAllPopups();
 }
 
-TEST_F(UnitScreens, TheUpkeepIsTheDailyChargeForAYearAndAFifthOfItInReserve)
+// A unit's upkeep: its crew's pay at twice the GDP per head and its type's running rate (the
+// cost ratio by the world's cost base, or by the hex scale for a type of the second cost kind,
+// none for a type that needs another unit on its hex), by its elements, a year or a day.
+TEST_F(UnitScreens, TheUpkeepIsTheCrewsPayAndTheRunningRateByThePeriod)
 {
+    World& w = theWorld();
     CUnitList& u = unit(11, kLocal, 2);
     u.itemCount = 10.0f;
-    theWorld().unitTypes[2].col29 = 2.0f;   // worth two million
-    screenState().dayDivisor = 1.0f;
+    UnitType& t = w.unitTypes[2];
+    t.col14 = 3;                   // crew per element
+    t.col23 = 4.0f;                // work
+    t.col29 = 2.0f;                // value: a cost ratio of 0.5
+    Region& owner = *w.region(kLocal);
+    owner.gdpc = 1000.0f;
+    owner.wealthIndex = 2.0f;
+    w.header.mapScale = 20;
     auto upkeep = [&](bool& shown) {
-        auto* t = new Cobstring();
-        t->obData = 1230;
-        t->obUdefxc[1] = 99;
-        t->owner = &panel;
-        addChild(t, root);
-        panel.fillWidget(t);
-        shown = !t->hidden();
-        return std::strtof(textOf(t), nullptr);
+        auto* text = new Cobstring();
+        text->obData = 1230;
+        text->obUdefxc[1] = 99;
+        text->owner = &panel;
+        addChild(text, root);
+        panel.fillWidget(text);
+        shown = !text->hidden();
+        std::string digits;
+        for (const char* p = textOf(text); *p; ++p)
+            if (*p != ',')
+                digits += *p;
+        return std::strtod(digits.c_str(), nullptr);
+    };
+    const float pay = 2.0f * 3.0f * 1000.0f;
+    const struct {
+        uint32_t flags;
+        float divisor, rate;   // the type's running rate a day per element
+    } cases[] = {
+        {0x0, 1.0f, 0.5f * 0.025f * 2.0f},
+        {0x0, 365.0f, 0.5f * 0.025f * 2.0f},
+        {0x80, 1.0f, 0.5f * 20.0f * 0.01f * 2.0f},
+        {0x40, 1.0f, 0.0f},
     };
     bool shown = false;
     panel.showValue = int32_t(u.handle);
-    upkeep(shown);
-    EXPECT_TRUE(shown);
-    const float active = 365.0f * unitDailyUpkeep(theWorld(), u);
+    for (const auto& c : cases) {
+        t.flags = c.flags;
+        screenState().dayDivisor = c.divisor;
+        const double expected = double((pay + 365.0f * c.rate) * 10.0f / c.divisor);
+        EXPECT_NEAR(upkeep(shown), expected, 1.0) << c.flags << " / " << c.divisor;   // shown whole
+        EXPECT_TRUE(shown);
+    }
+    t.flags = 0;
+    screenState().dayDivisor = 1.0f;
+    // The charge the daily pass books is a year's, a fifth of it in reserve.
+    const float active = unitYearlyUpkeep(w, u);
     EXPECT_GT(active, 0.0f);
     u.simOrder.statusBits = kOrderStatusReserve;
-    EXPECT_FLOAT_EQ(365.0f * unitDailyUpkeep(theWorld(), u), active * 0.2f);
+    EXPECT_FLOAT_EQ(unitYearlyUpkeep(w, u), active * 0.2f);
     panel.showValue = 0;
     upkeep(shown);
     EXPECT_FALSE(shown);

@@ -111,8 +111,11 @@ TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
     EXPECT_STREQ(LOCALIZED(products, 10), "Services");
     EXPECT_STREQ(LOCALIZED(govtype, 5), "Union");
     EXPECT_STREQ(LOCALIZED(localadditions, 4), "Autosave");
-    EXPECT_STREQ(LOCALIZED(localphrases, 87), "%s left: the session has ended.");
+    // The two leave notices take the slot number and the player's name, in that order.
+    EXPECT_STREQ(LOCALIZED(localphrases, 1), "Player %d (%s) has left the game.");
+    EXPECT_STREQ(LOCALIZED(localphrases, 87), "Player %d (%s) left: the session has ended.");
     EXPECT_STREQ(LOCALIZED(localwords, 0), "Re: ");
+    EXPECT_STREQ(LOCALIZED(localwords, 32), "No games found");   // the empty host list
     // The lists that news and e-mail arguments, chat notices and the politics read: each has
     // every entry the code may index.
     const struct {
@@ -213,6 +216,11 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
         EXPECT_EQ(r.worldavail, 0x2u);                      // letter "A" as a mask
         EXPECT_GT(r.products[0].regionProducts[0], 0.0f);
         EXPECT_GT(r.work.socialQuality[3], 0.0f);   // the services start at the scenario's quality
+        // The forces are charged from the first day: their pay and upkeep and the military
+        // budget stand before any day has run.
+        EXPECT_GT(r.unitCosts[0], 0.0f);
+        EXPECT_GT(r.unitCosts[1], 0.0f);
+        EXPECT_GT(r.work.militaryBudget, r.simulated.preparednessCost);
         // The capital stands on an urban supply source that the map gives to this region.
         const Hex& capital = world.hexes[size_t(r.simulated.capitaly) * 256 + size_t(r.simulated.capitalx)];
         EXPECT_EQ(capital.owner, i);
