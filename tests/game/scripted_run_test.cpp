@@ -461,8 +461,8 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
     }
     ASSERT_EQ(counts.size(), 2u) << output;
     EXPECT_EQ(counts[1], counts[0] + 1) << output;
-    for (const char* shot : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+    for (const char* png : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
@@ -517,7 +517,7 @@ TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
     EXPECT_NE(lines[0], "Score victory") << "the scenario's own condition is another one\n" << output;
     EXPECT_EQ(lines[1], "Score victory") << output;
     EXPECT_EQ(lines[2], "Score victory") << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "victory_choice.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("victory_choice.png")));
 }
 
 // The map editor's hex box: the population slider dragged toward its high end gives the
@@ -533,7 +533,7 @@ TEST_F(ScriptedRun, TheEditorsPopulationSliderSetsTheHexsPeople)
     // Three quarters of the slider's cube-root scale of 20 M: millions.
     ASSERT_NE(lines[2].find(" M"), std::string::npos) << output;
     EXPECT_GT(std::atof(lines[2].c_str()), 2.0) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_people.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("editor_people.png")));
 }
 
 // The map pages' smaller windows open on what they describe: the title bar's flag makes the
@@ -550,9 +550,9 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
     EXPECT_EQ(lines[2], lines[1]) << output;
     EXPECT_EQ(lines[3], "Principality of Shesvos") << output;
     EXPECT_EQ(lines[4], "Cautious") << output;
-    for (const char* shot : {"hex_map_page.png", "hex_units.png", "faiths.png", "order_key.png", "units_nothing_chosen.png",
+    for (const char* png : {"hex_map_page.png", "hex_units.png", "faiths.png", "order_key.png", "units_nothing_chosen.png",
                              "units_unit_chosen.png"})
-        EXPECT_TRUE(std::filesystem::exists(root_ / "data" / shot)) << shot;
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
 // The research budget: the research field's slider dragged from its middle toward its low
@@ -580,7 +580,7 @@ TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
     EXPECT_GT(level, 10) << output;
     EXPECT_LT(level, 45) << output;
     EXPECT_EQ(int(shares[1]), level) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "research_budget.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("research_budget.png")));
 }
 
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
@@ -596,7 +596,7 @@ TEST_F(ScriptedRun, ReadinessPaySliderAndGroupKeysActWhileDaysPass)
             pay.push_back(output.substr(at, end - at));
     ASSERT_EQ(pay.size(), 2u) << output;
     EXPECT_NE(pay[0], pay[1]) << output;
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "actions_running.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("actions_running.png")));
 }
 
 // The land page on the capital's hex of a world with facilities (the only scenario left in
