@@ -8,15 +8,8 @@
 #include "world/localized_texts.h"
 #include "world/sound_cues.h"
 #include "world/unit_record.h"
+#include "world/unit_text.h"
 #include "world/world.h"
-
-const char* ordinalSuffix(int32_t number)
-{
-    const int32_t n = std::abs(number);
-    const int last = n % 10, tens = n % 100;
-    const char* s = last >= 1 && last <= 3 && tens != 10 + last ? LOCALIZED(numsuffix, last - 1) : LOCALIZED(numsuffix, 3);
-    return s != nullptr ? s : "";
-}
 
 std::string ordinalText(int32_t number) { return std::to_string(number) + " " + ordinalSuffix(number); }
 
@@ -28,8 +21,6 @@ std::string formatNumberedName(int32_t number, const char* name)
     std::snprintf(text, sizeof text, "[%2d] %.48s", int(number), name != nullptr ? name : "");
     return text;
 }
-
-int politicalClass(float value) { return value < -0.4f ? 0 : value > 0.4f ? 2 : 1; }
 
 // The charge the daily military pass books for the unit is a year's figure (the region's
 // upkeep cost sums them), a fifth of it while the unit is in reserve.
