@@ -803,6 +803,25 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
     ASSERT_NE(list->nextSelectedRow(nullptr), nullptr);
     EXPECT_EQ(list->nextSelectedRow(nullptr)->obUdef, int32_t(b.handle));
     EXPECT_EQ(list->nextSelectedRow(list->nextSelectedRow(nullptr)), nullptr);
+    // Unit rows chosen together become the map's selection, the last one chosen picked.
+    clearUnitSelection();
+    panel.fillWidget(list);
+    std::vector<Cobjects*> unitRowsShown;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next) {
+        if (row->on())
+            list->selectRow(row, false, true);   // the list keeps its last choice: let it go
+        if (row->groupValue == 0)
+            unitRowsShown.push_back(row);
+    }
+    ASSERT_EQ(unitRowsShown.size(), 3u);
+    list->selectRow(unitRowsShown[0], true, true);
+    list->selectRow(unitRowsShown[2], true, true);
+    std::vector<uint32_t> chosen;
+    for (const CUnitList* u : selectedUnits())
+        chosen.push_back(u->id);
+    EXPECT_EQ(chosen, (std::vector<uint32_t>{14, 11}));
+    ASSERT_NE(screenState().selection.pickedUnit, nullptr);
+    EXPECT_EQ(screenState().selection.pickedUnit->id, 11u);
     auto choose = [&](int32_t value, int32_t id) {
         for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
             if (row->groupValue == value && row->obUdef == id)
