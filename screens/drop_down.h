@@ -12,8 +12,6 @@ class Coblistbox;
 // keys are the negated numbers), all in one group.
 void fillNumberedList(Coblistbox& list, int32_t n, CHap* entryPanel);
 
-// The choice button the open popup menu belongs to, or none.
-Cobjects* popupMenuSource();
 // After a pick: the panel closes when it is the choice menu.
 void closeChoiceMenu(CHap& panel);
 

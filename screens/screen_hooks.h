@@ -70,8 +70,7 @@ enum class HookKind : uint8_t { Content, State, Activate, Changed, DoubleClick, 
 // Adds one row (a later row for the same code replaces the earlier one).
 void addScreenHook(HookKind kind, int code, ScreenHook handler);
 void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook handler);
-// Codes that are known and deliberately do nothing of their own.
-void addHandledDataCode(int code);
+// Action codes that are known and deliberately do nothing of their own.
 void addHandledActionCode(int code);
 // Screens the code shows or opens by name (for the checker).
 void addHardWiredScreen(const char* name);
