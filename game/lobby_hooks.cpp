@@ -18,6 +18,7 @@
 #include "sound/sound_cues.h"
 #include "world/localized_texts.h"
 #include "screens/game_app.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/player_slots.h"
@@ -222,10 +223,12 @@ const PlayerSlot* localSlot()
     return slot < uint32_t(kPlayerSlotCount) ? &theWorld().playerSlots[slot] : nullptr;
 }
 
+// 1517: the ready switch, while no connection is being made or searched for and the player's
+// slot has a region.
 void readyShown(HookCall& c)
 {
     const PlayerSlot* own = localSlot();
-    c.shown = own != nullptr && own->region != 0;
+    c.shown = networkSessionIdle() && own != nullptr && own->region != 0;
     c.on = own != nullptr && own->ready != 0;
 }
 
