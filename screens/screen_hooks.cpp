@@ -144,7 +144,7 @@ Region* ownerOfPacked(World& world, uint32_t packed)
 }
 
 // The number, hex and region selectors of the content hook, and with `action` those of the
-// action hooks, which differ in a few values (7.131's table).
+// action hooks, which differ in a few values (the action hook's own table).
 void chooseSubjects(HookCall& c, bool action)
 {
     World& world = theWorld();
