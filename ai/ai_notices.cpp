@@ -138,12 +138,6 @@ CUnitList* AiUnitIndex::find(uint32_t id) const
     return it != byId_.end() && it->first == id ? it->second : nullptr;
 }
 
-uint32_t nextCommandId(Region& region)
-{
-    region.commandCounter += 1;
-    return (uint32_t(region.index) << 24) | (region.commandCounter & 0xFFFFFFu);
-}
-
 void setPackedHex(uint32_t& position, int x, int y) { position = packHex(x, y); }
 
 void initAiRegionState(World& world, Region& region)

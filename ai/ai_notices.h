@@ -42,7 +42,5 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
 // answers the rest within a budget.
 void planAiMilitary(World& world, Region& region, const AiUnitIndex& units);
 
-// Sets the region command counter one on and returns the id it gives (region << 24 | counter).
-uint32_t nextCommandId(Region& region);
 // Stores x in the low and y in the high 16 bits.
 void setPackedHex(uint32_t& position, int x, int y);

@@ -244,6 +244,15 @@ namespace {
 // The tax rates: eight capped rates and a ninth, separate one.
 float& taxRate9(RegionBlock& b) { return b.taxRates[8]; }
 
+// The immediate-run half of a loan command the review runs itself: one more edit in flight
+// (under the command-queue lock, as every immediate run), which the loan's simulated run
+// takes back at once.
+void raiseEditsInFlight(World& world, Region& region)
+{
+    plat::Lock queueLock(world.commandQueueLock);
+    region.editsInFlight = int16_t(region.editsInFlight + 1);
+}
+
 float taxBurden(const RegionBlock& b)
 {
     const float* t = b.taxRates;
@@ -280,7 +289,7 @@ void repayDearestLoan(World& world, Region& region)
     if (chosenId == 0 || !(region.treasury > 2.0f * chosenAmount))
         return;
     region.repayLoan(world, 0, chosenId);
-    region.editsInFlight = int16_t(region.editsInFlight + 1);
+    raiseEditsInFlight(world, region);
     region.repayLoan(world, 1, chosenId);
 }
 
@@ -426,10 +435,9 @@ void reviewCabinetPost2(World& world, Region& region)
             if (region.treasury < 0.0f) f += 0.1f;
             if (rate < a * 0.2f + (0.1f - b * 0.1f) + f && gdp * 0.0001f < limit && !(H & 0x40000)) {
                 if (Region* worldRegion = world.region(0)) {
-                    worldRegion->commandCounter += 1;
-                    const uint32_t id = (uint32_t(worldRegion->index) << 24) | (worldRegion->commandCounter & 0xFFFFFFu);
+                    const uint32_t id = nextCommandId(*worldRegion);
                     region.immediate.flags |= kBlockLoanRequested | kBlockLoanTakenToday;
-                    region.editsInFlight = int16_t(region.editsInFlight + 1);
+                    raiseEditsInFlight(world, region);
                     region.takeLoan(world, 1, id, 12);
                 }
             }

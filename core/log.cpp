@@ -67,11 +67,6 @@ void debugTrace(const char* format, ...) {
     plat::traceOutput(buffer);
 }
 
-void openLogFile(AppWindow& app) {
-    const std::lock_guard<std::mutex> lock(logMutex());
-    openLogFileLocked(app);
-}
-
 void closeLogFile(AppWindow& app) {
     const std::lock_guard<std::mutex> lock(logMutex());
     app.logFile.close();

@@ -6,10 +6,8 @@
 // trace sink. No line break is added. The format must be the program's own text.
 void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Opens the log file named in the record when none is open: created anew when the
-// start-fresh flag is set, else appended to. The flag is cleared either way, so later
-// openings in the same session append. A failure leaves no file open.
-void openLogFile(AppWindow& app);
+// Closes the log file (writeLog opens it again when it writes: created anew while the record's
+// start-fresh flag is set, else appended to; the flag is cleared either way).
 void closeLogFile(AppWindow& app);
 
 // When logging is enabled: "DKLOG: " and the formatted text in a 256-byte line (cut to

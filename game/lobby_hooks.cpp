@@ -18,6 +18,7 @@
 #include "sound/sound_cues.h"
 #include "world/localized_texts.h"
 #include "screens/game_app.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "world/player_slots.h"
@@ -216,10 +217,12 @@ void regionOpened(HookCall&)
 
 void sessionName(HookCall& c) { c.setText(gNetworkSettings.sessionName); }
 
+// The ready switch, while no connection is being made or searched for and the player's slot
+// has a region.
 void readyShown(HookCall& c)
 {
     const PlayerSlot own = playerSlotRow(theWorld(), gNetStage.localSlot);
-    c.shown = own.region != 0;
+    c.shown = networkSessionIdle() && own.region != 0;
     c.on = own.ready != 0;
 }
 

@@ -73,10 +73,14 @@ void onChatArrived(GameApp& app) {
 void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     if (code < 1 || code > 99) return;
     switch (code) {
-    case kEventTurnDone:
-        expireNewsItems(world);
+    case kEventTurnDone: {
+        const int highest = int(world.state.highestRegionIndex);
+        for (int r = 0; r <= highest && r < kMaxRegions; ++r)
+            if (isLive(world.region(r)))
+                expireRegionNewsItems(world, r);
         app.requestRefresh();
         break;
+    }
     case kEventDayDone:
         app.requestRefresh();
         break;

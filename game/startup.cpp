@@ -44,7 +44,10 @@
 #include "platform/threads.h"
 #include "mapview/map_view.h"
 #include "screens/game_app.h"
+#include "screens/menu_map.h"
 #include "screens/shell_screens.h"
+#include "screens/tips.h"
+#include "world/saved_game.h"
 #include "game/script_runner.h"
 #include "sound/sound_cues.h"
 #include "sound/sound_system.h"
@@ -79,15 +82,11 @@ int16_t highWord(intptr_t value) { return static_cast<int16_t>((value >> 16) & 0
 
 } // namespace
 
-const LaunchOptions& launchOptions() { return gLaunch; }
-
 void setWindowTimer(uint32_t id, uint32_t periodMs) {
     gTimers[id] = WindowTimer{periodMs, plat::tickCount() + periodMs};
 }
 
 void killWindowTimer(uint32_t id) { gTimers.erase(id); }
-
-bool windowTimerRunning(uint32_t id) { return gTimers.count(id) != 0; }
 
 uint32_t pollWindowTimer() {
     uint32_t wait = plat::kInfinite;
@@ -266,6 +265,11 @@ void shutdownShell(const RegistrySettings& settings) {
     if (sound) gSoundSystem.stopThread();
     releaseBuilderShell();
     releaseShellResources();
+    // The tables read at start-up and the buffers the saved-game writer keeps between saves.
+    releaseMenuMap();
+    releaseTips();
+    releaseGuiTranslations();
+    releaseSaveBuffers();
     if (sound) gSoundSystem.shutdown();
     gNetStage.close();
     gDisplay.shutdown();

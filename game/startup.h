@@ -59,7 +59,6 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The window timer: WM_TIMER with the id every period while it is set.
 void setWindowTimer(uint32_t id, uint32_t periodMs);
 void killWindowTimer(uint32_t id);
-bool windowTimerRunning(uint32_t id);
 // Posts WM_TIMER when the timer is due; the ms until the next one is due (kInfinite for none).
 uint32_t pollWindowTimer();
 
@@ -75,8 +74,6 @@ constexpr uint32_t kHostSearchPollMs = 100;
 // fails, or that finds no host in time, ends (WM_CLOSE).
 void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs = kHostSearchMs);
 
-// The launch options of this run (network mode, map editor).
-const LaunchOptions& launchOptions();
 // On the window timer: a joining client in the lobby repeats its request for the session's
 // state every 500 ms until the host's set-up has been applied.
 void repeatStateRequest(GameApp& game);

@@ -871,14 +871,3 @@ void rebuildHexPath(World& world, HexPath& path, bool force)
                           : (path.flags & ~(kPathStepsBackward | kPathStepsReversed));
     path.stepIndex = (backward && path.stepCount != 0) ? path.stepCount - 1 : 0;
 }
-
-void setSearchForUnit(World& world, HexSearchContext& ctx, const CUnitList& unit)
-{
-    const UnitType* t = unitTypeById(world, unit.unitType);
-    ctx.useTerrainCap = t && (t->flags & kTypeTerrainCap) ? 1 : 0;
-    ctx.moveClass = t ? t->classByte : 0;
-    ctx.moverRegion = unit.owner;
-    ctx.ownerPenaltyWeight = 0;
-    ctx.distanceWeight = 10;
-    ctx.entryMask = nullptr;
-}

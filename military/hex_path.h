@@ -98,6 +98,3 @@ int hexSlotType(const Hex& hex, int slot);
 struct UnitType;
 int typeHexSpeed(const UnitType& type, int moveClass);
 
-// The search parameters of a unit's movement (its type's class and cap, its owner).
-class CUnitList;
-void setSearchForUnit(World& world, HexSearchContext& context, const CUnitList& unit);

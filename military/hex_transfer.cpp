@@ -6,6 +6,7 @@
 
 #include "military/facilities.h"
 #include "military/hex_units.h"
+#include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "military/unit_transfer.h"
@@ -204,6 +205,8 @@ void dailyUnitHexPass(World& world, CUnitList& facility)
 
 void refreshUnitHexFlags(World& world, CUnitList& unit)
 {
+    // The worn-out facility starts again from its type: a site to build anew, filed again.
+    initUnitFromType(world, unit, true, unit.unitType, unit.kind);
     Hex* hex = unitHex(world, unit);
     if (!hex)
         return;

@@ -116,9 +116,8 @@ void split(World& world, CUnitList& u, const UnitType& t, float standard)
     if (!neutral || !owner)
         return;   // no id source or no owner: the request waits
     updateRegionUnits(world, u);
-    neutral->commandCounter += 1;
     GameCommand made{};
-    made.id = neutral->commandCounter & 0xFFFFFFu;
+    made.id = nextCommandId(*neutral);   // region 0 numbers the units split off
     made.a0 = uint32_t(u.unitType);
     made.a1 = floatWord(u.fullCount * 0.5f);
     made.position = u.position;

@@ -24,8 +24,6 @@
 #include "world/region.h"
 
 namespace {
-std::atomic<uint32_t> gRefusedOrderCommands{0};
-
 bool onMap(const World& world, uint32_t hex)
 {
     const int x = packedHexX(hex), y = packedHexY(hex);
@@ -54,12 +52,9 @@ void restartSchedule(World& world, CUnitList& unit)
 
 void refuse(const GameCommand& cmd, const char* why)
 {
-    ++gRefusedOrderCommands;
     writeLog(gAppWindow, "Unit command %03X for unit %08X refused: %s\n", unsigned(cmd.type), unsigned(cmd.a0), why);
 }
 } // namespace
-
-uint32_t refusedOrderCommands() { return gRefusedOrderCommands.load(); }
 
 UnitOrder& orderCopy(CUnitList& unit, int flag) { return flag == 1 ? unit.simOrder : unit.viewOrder; }
 

@@ -41,9 +41,8 @@ void issueUnitOrder(World& world, CUnitList& unit, int flag, uint32_t kind, CUni
 
 // Runs one unit-order command (0x150..0x165) on a unit of the command's region. A malformed
 // argument leaves the order alone and still takes the counter step, so the counts stay
-// balanced; such commands are counted in refusedOrderCommands().
+// balanced; the refusal is written to the session log.
 void executeUnitOrderCommand(World& world, CUnitList& unit, GameCommand& cmd, CommandData& data, int flag);
-uint32_t refusedOrderCommands();
 
 // For the screens: the four flag requests issued for a selected unit.
 void queueOrderFlagCommands(World& world, CUnitList& unit);

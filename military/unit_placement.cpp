@@ -33,9 +33,34 @@
 #include "world/unit_schedule_tables.h"
 #include "world/world.h"
 
-CUnitList* findNearestUnitOfKind(World&, const CUnitList&, int, int)
+CUnitList* findNearestUnitOfKind(World& world, int region, int movementKind)
 {
-    return nullptr;
+    const Region* r = world.region(region);
+    if (r == nullptr)
+        return nullptr;
+    const bool hasCapital = r->simulated.capitalx != 0 || r->simulated.capitaly != 0;
+    const uint32_t capital = hasCapital ? packHex(r->simulated.capitalx, r->simulated.capitaly) : 0;
+    CUnitList* best = nullptr;
+    int bestDistance = 0;
+    for (CLListItem* item = world.units.first; item; item = item->next) {
+        CUnitList& u = *static_cast<CUnitList*>(item);
+        if (u.owner != region || u.position == 0 || u.carrier || (u.stateFlags & (kUnitRemoved | kUnitPending)) ||
+            (u.simOrder.statusBits & kOrderStatusReserve))
+            continue;
+        const UnitType* type = unitTypeById(world, u.unitType);
+        if (type == nullptr || typeCarrierKind(*type) != movementKind)
+            continue;
+        // Without a capital the first one found; otherwise the nearest to the capital, the
+        // earlier in the unit list on a tie.
+        if (!hasCapital)
+            return &u;
+        const int d = hexDistance(world, capital, u.position);
+        if (best == nullptr || d < bestDistance) {
+            best = &u;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 namespace {

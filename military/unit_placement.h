@@ -13,5 +13,7 @@ struct Hex;
 // placed. Returns the hex, or none when a stock item was lost there.
 Hex* placeUnitOnHex(World& world, CUnitList& unit, uint32_t hex, int carried);
 
-// The region's unit of the given movement kind nearest to the unit; none when it has none.
-CUnitList* findNearestUnitOfKind(World& world, const CUnitList& unit, int region, int movementKind);
+// The region's active unit on the map of the given movement kind (0 land, 1 air, 2 sea, 3
+// missiles) nearest to its capital (the first in the unit list without a capital); none when
+// it has none. Units a scenario gives no position join it.
+CUnitList* findNearestUnitOfKind(World& world, int region, int movementKind);

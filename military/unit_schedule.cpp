@@ -84,11 +84,6 @@ int32_t rebuildUnitSchedules(World& world)
     return filed;
 }
 
-UnitScheduleEntry* scheduleEntryOf(World&, const CUnitList& unit)
-{
-    return unit.scheduleEntry;
-}
-
 float worldRangeScale(const World& world)
 {
     // The weapon range multiplier the session sets at game start (sqrt(hex size x 0.1)).

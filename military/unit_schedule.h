@@ -23,8 +23,6 @@ UnitScheduleEntry* fileUnit(World& world, ScheduleTableKind table, CUnitList& un
 void clearUnitSchedules(World& world);
 // Clears and refills the tables from the world's unit list; returns the number filed.
 int32_t rebuildUnitSchedules(World& world);
-// The unit's entry in the schedule tables, none when it has none.
-UnitScheduleEntry* scheduleEntryOf(World& world, const CUnitList& unit);
 
 // Recomputes moveRate, moveRatePerHex, speedFactor and moveMinutes from the unit's type and
 // simulated order. With fromSetting the speed percent is first set from setting 0 (50, 100,

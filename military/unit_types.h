@@ -158,11 +158,3 @@ float unitTypeColumnValue(const World& world, int columnId, const UnitType& type
 // else the world rules' default for its category (twice the category-14 value for movement
 // class 12 in category 14).
 float standardSizeOf(const World& world, const UnitType& type);
-// The type of a unit type id, none for an empty or unknown id (inline: the unit stages ask
-// for it many times a step).
-inline const UnitType* unitTypeById(const World& world, int typeId)
-{
-    if (typeId <= 0 || size_t(typeId) >= world.unitTypes.size() || world.unitTypes[size_t(typeId)].name == 0)
-        return nullptr;
-    return &world.unitTypes[size_t(typeId)];
-}

@@ -163,6 +163,11 @@ void Region::economyAccounting(World& world)
     work.counterB = work.counterBWork;
     refpopulation = totalPopulation;
     poptotalarmy = armyInUnits;
+    // The day's debts the loan servicing added up: the loans repaid at their end (with the
+    // defaulted ones) are the other debt, the roll-over loans the third figure. The market
+    // loans' own total (loanDebt) is kept by taking and repaying them.
+    otherDebt = debtRepaidAtEnd;
+    thirdDebt = debtRollingOver;
     work.publishedHexBasePopulation = hexBasePopulation;
     // The forces' running costs a year at the full rates, which the budget scales by the pay,
     // upkeep and intelligence rates: pay for the people in active units at twice the GDP per

@@ -28,9 +28,9 @@ void Region::gdpPass(World& world)
         P = 0;
     const float Q = std::sqrt(P) * govTypeFactor(govtype, 2);
     const float dues = worldMarketDues(false);
-    float R = 0;
-    for (int i = 0; i < 3; ++i)
-        R += researchOutputs[i] * simulated.researchSpending[i];
+    // The research spending of the year: the research pass's three yearly cost figures at the
+    // block's three research rates.
+    const float R = weightedRates(1);
 
     const float* out = work.dayBudget.runOfFive;
     const float output = (((out[0] + out[1]) + out[2]) + out[3]) + out[4];

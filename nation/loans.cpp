@@ -24,12 +24,13 @@ float primeRate(const World& world)
     return market ? market->primerate : 0.0f;
 }
 
-// Ends a simulated run of a loan command: the simulated block goes over the immediate one
-// when this run settles the last edit in flight (the executor counts it down afterwards).
-void settleSimulatedEdit(Region& region)
+// Ends a simulated run of a loan command: one edit fewer in flight, and with none left the
+// simulated block goes over the immediate one. The counter belongs to the command-queue
+// lock (immediate runs raise it on other threads).
+void settleSimulatedEdit(World& world, Region& region)
 {
-    if (region.editsInFlight <= 1)
-        region.immediate = region.simulated;
+    plat::Lock queueLock(world.commandQueueLock);
+    region.finishSimulatedEdit();
 }
 
 } // namespace
@@ -127,7 +128,7 @@ void Region::takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMont
         sessionState().requestRefresh();
     immediate.flags &= ~kBlockLoanRequested;
     simulated.flags |= kBlockLoanTakenToday;
-    settleSimulatedEdit(*this);
+    settleSimulatedEdit(world, *this);
 }
 
 void Region::repayLoan(World& world, int flag, uint32_t loanId)
@@ -154,5 +155,5 @@ void Region::repayLoan(World& world, int flag, uint32_t loanId)
     if (world.state.localRegion == index)
         sessionState().requestRefresh();
     immediate.flags &= ~kBlockRepaymentRequested;
-    settleSimulatedEdit(*this);
+    settleSimulatedEdit(world, *this);
 }

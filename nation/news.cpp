@@ -613,23 +613,6 @@ void expireRegionNewsItems(World& world, int region)
         expireRegionNewsItemsOn(world, region, newsExpiryDay(world));
 }
 
-void expireNewsItems(World& world)
-{
-    // The day is read once for every region (each read waits for the minute being stepped).
-    const int64_t today = newsExpiryDay(world);
-    const int highest = int(world.state.highestRegionIndex);
-    for (int r = 0; r <= highest && r < kMaxRegions; ++r)
-        if (isLive(world.region(r)))
-            expireRegionNewsItemsOn(world, r, today);
-}
-
-void clearNewsLists(World& world)
-{
-    plat::Lock lock(world.newsLock);
-    for (CLListHead& list : world.newsLists)
-        clearList(list);
-}
-
 // ---- news screen ----
 
 namespace {

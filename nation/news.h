@@ -227,10 +227,8 @@ void postNewsToRegion(World& world, int recipient, int subject, int templateId, 
 void broadcastNews(World& world, int subject, const int (&templateIds)[4], const uint32_t (&args)[4]);
 void postStatusLine(World& world, int recipient, int templateId, const uint32_t (&args)[4], int importanceBonus);
 
-// Removes old items of one region (after every turn).
+// Removes old items of one region (after every turn, for every live region).
 void expireRegionNewsItems(World& world, int region);
-// Every live region after a turn.
-void expireNewsItems(World& world);
 
 // The packed block of system command 106: the record with holder set, then the present
 // texts, each text slot holding its offset from the block's start.
@@ -245,5 +243,3 @@ void composeEmail(World& world, int mode, NewsScreenItems& screen, CNewsList* se
 void sendComposedEmail(World& world, NewsScreenItems& screen);
 void removeNewsItem(World& world, NewsScreenItems& screen, CNewsList* item);
 
-// Unlinks and frees every item of every region's news list.
-void clearNewsLists(World& world);

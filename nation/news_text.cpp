@@ -185,7 +185,7 @@ void newsArgumentText(World& world, uint8_t kind, uint32_t a, char (&text)[kNews
     case 3: copyCut(text, formatNumber(number, false, 0, nullptr, false, nullptr, false, false, value)); return;
     case 4: copyCut(text, formatNumber(number, true, 0, nullptr, true, nullptr, false, false, value)); return;
     case 5: copyCut(text, formatNumber(number, true, 2, nullptr, true, nullptr, false, false, value)); return;
-    case 6: copyCut(text, formatUnitName(1, a)); return;
+    case 6: copyCut(text, formatUnitName(world, world.findUnitById(a), true).c_str()); return;
     case 7: {
         const uint8_t* person = world.person(value);
         const bool reverse = newsOptions().flags3 & optFlags3::breversename;
@@ -377,7 +377,7 @@ size_t formatNewsReportDetail(World& world, const DipOfferHalf& half, char* buff
         if (!unit)
             continue;
         if (!(unit->stateFlags & kUnitTypeFlag800)) {
-            out.addFormatted("Unit: %s\n", {formatUnitName(1, unit->id)});
+            out.addFormatted("Unit: %s\n", {formatUnitName(world, unit, true).c_str()});
         } else {
             const int count = i < half.unitCounts.size() ? half.unitCounts[i] : 0;
             const char* typeName = unit->unitType >= 0 ? unitTypeName(world, uint32_t(unit->unitType)) : "";

@@ -37,8 +37,6 @@ constexpr int kNewsOfferFailed = 403;
 constexpr int kNewsOfferDeclined = 404;
 constexpr int kNewsHexesHanded = 981;
 
-uint32_t gRefusedOffers = 0;
-
 RegionSet& designRegions(UnitType& type) { return *reinterpret_cast<RegionSet*>(type.knownBy); }
 const RegionSet& designRegions(const UnitType& type) { return *reinterpret_cast<const RegionSet*>(type.knownBy); }
 
@@ -262,7 +260,6 @@ void executeDipOfferCommand(World& world, Region& a, uint32_t commandId, uint32_
             postNewsToRegion(world, a.index, a.index, kNewsOfferExpired, nullptr, numbers, 0, false);
             return;
         }
-        ++gRefusedOffers;
         debugTrace("DK: offer from region %u to region %u refused: not an offer that was sent\n", offering,
                    unsigned(a.index));
         return;
@@ -317,8 +314,6 @@ void executeDipOfferCommand(World& world, Region& a, uint32_t commandId, uint32_
     else
         postMail(world, oi, kNewsOfferDeclined, ai);
 }
-
-uint32_t refusedDipOfferCount() { return gRefusedOffers; }
 
 float valueDipOfferItems(World& world, int regionIndex, int partner, const DipOfferHalf& half, bool incoming,
                          bool paymentMode, int& reason, float& money)

@@ -43,9 +43,6 @@ int dipOfferScoreText(World& world, int region, int other, DipOffer& offer);
 // A coarse level 0..2 of the region's standing of a kind, for the offer screen.
 int dipOfferScreenValue(World& world, int region, int kind);
 
-// The offers refused because they were never sent, not to the accepting region, or altered.
-uint32_t refusedDipOfferCount();
-
 // One action of an e-mail item (the local player's). True when the action answered the item
 // (it may go from the list); an item already answered is not answered again.
 bool handleDipOfferPopup(World& world, CNewsList& item, int action);

@@ -475,15 +475,17 @@ void sendDipOffer(World& world, DipOffer& offer)
     createNewsItem(world, offer.toRegion, false, templateId, int(world.state.localRegion), text, none, 0, 0);
 }
 
-void sendWorkingDipOffer(World& world)
+uint32_t sendWorkingDipOffer(World& world, int counterpart)
 {
-    DipOffer& offer = workingDipOffer(gCounterpart);
+    DipOffer& offer = workingDipOffer(counterpart);
     offer.fromRegion = uint8_t(world.state.localRegion);
-    offer.toRegion = uint8_t(gCounterpart);
+    offer.toRegion = uint8_t(counterpart);
     offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
     offer.spare = 0;
+    const uint32_t expiry = offer.expiryDay;
     sendDipOffer(world, offer);
     offer.clear();
+    return expiry;
 }
 
 uint32_t dipOfferTextHash(const char* text)

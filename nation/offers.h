@@ -86,9 +86,9 @@ int dipOfferCounterpart();
 void openNewDipOffer(World& world, int otherRegion);
 DipOffer& openDipOfferPopup(World& world, int otherRegion, const char* text, bool answer);
 void sendDipOffer(World& world, DipOffer& offer);
-// The offer screen's send action on the working offer toward its counterpart: from the
-// local player, open for the chosen validity, sent, then cleared.
-void sendWorkingDipOffer(World& world);
+// The offer screen's send action on the working offer toward the counterpart: from the
+// local player, open for the chosen validity, sent, then cleared. Returns the day it expires.
+uint32_t sendWorkingDipOffer(World& world, int counterpart);
 
 // The register of offers sent: an offer can be accepted only when it was sent, to the
 // region that accepts it, with exactly this text, and not yet answered. Player offers are

@@ -214,8 +214,7 @@ CUnitList* createUnitNow(World& world, Region& region, int unitType, float build
 {
     if (!typeOf(world, unitType))
         return nullptr;
-    region.commandCounter += 1;
-    const uint32_t id = uint32_t(region.index) << 24 | (region.commandCounter & 0xFFFFFFu);
+    const uint32_t id = nextCommandId(region);
     CUnitList* unit = makeUnit(world, region, id, unitType, buildValue, flags, 0);
     if (!unit)
         return nullptr;

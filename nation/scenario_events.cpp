@@ -164,8 +164,16 @@ bool applyEffect(World& world, const ScenarioEvent& e, Region& s, Region* o)
     case 4:
         changeTreaty(world, s, 0, 1, 1, o->index, 1, 0, 0);
         sessionState().requestRefresh();
-        s.editsInFlight = int16_t(s.editsInFlight + 1);
+        {
+            plat::Lock queueLock(world.commandQueueLock);
+            s.editsInFlight = int16_t(s.editsInFlight + 1);
+        }
         s.joinRelationSet(world, true, o->index, false);
+        {
+            // The alliance's simulated half takes the edit back and copies the block at 0.
+            plat::Lock queueLock(world.commandQueueLock);
+            s.finishSimulatedEdit();
+        }
         return true;
     case 5:
         for (int copy = 0; copy < 2; ++copy)

@@ -390,9 +390,11 @@ std::string writeGeneratedOffer(World& world, int from, int to, const GeneratedO
         offer.offered.treaties[g.treatyOffered] = g.treatyOfferedInForce ? 1 : 129;
     if (g.treatyRequested > 0 && g.treatyRequested < 128)
         offer.requested.treaties[g.treatyRequested] = g.treatyRequestedInForce ? 1 : 129;
-    if (g.technology != 0)
+    // A scenario's event gives these numbers: one outside the tables would make an offer text
+    // that no reader takes, so it is left out.
+    if (g.technology > 0 && size_t(g.technology) < world.technologies.size())
         offer.offered.technologies.push_back(g.technology);
-    if (g.unitDesign != 0)
+    if (g.unitDesign > 0 && size_t(g.unitDesign) < world.unitTypes.size())
         offer.offered.unitDesigns.push_back(g.unitDesign);
     for (const uint32_t* id = g.units; id && *id; ++id) {
         if (CUnitList* unit = world.findUnitById(*id)) {

@@ -165,6 +165,8 @@ void NetStage::close()
         contexts_.clear();
     }
     clearHostList();
+    localAddresses.clear();
+    localAddressesFound = false;
 }
 
 void NetStage::reset()
@@ -265,11 +267,20 @@ HRESULT startNetworkSession(bool useTypedAddress)
         net.close();
         net.init(0);
     }
+    if (!net.localAddressesFound)
+        net.findLocalAddresses();
     if (const HRESULT r = net.prepare(); failed(r))
         return r;
     if (!useTypedAddress || net.connectHostName.empty())
         net.connectHostName = "255.255.255.255";
     return net.startHostEnumeration();
+}
+
+size_t NetStage::findLocalAddresses()
+{
+    localAddresses = plat::localAddresses();
+    localAddressesFound = true;
+    return localAddresses.size();
 }
 
 void NetStage::stopHostEnumeration()

@@ -109,6 +109,12 @@ public:
     uint32_t playerCount() const;
     plat::ConnectRefusal lastRefusal() const { return lastRefusal_; }
 
+    // This machine's own IPv4 addresses (at most six, for display), looked up by the first
+    // host search after the network object was made.
+    size_t findLocalAddresses();
+    std::vector<std::string> localAddresses;
+    bool localAddressesFound = false;
+
     std::string connectHostName;   // the address the search asks (and a typed address)
     bool typedAddressSearch = false;   // the last search was asked for at a typed address
     bool peerCreated = false;

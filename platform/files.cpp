@@ -240,11 +240,6 @@ bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, s
     return true;
 }
 
-bool removeFile(std::string_view gamePath) {
-    const std::optional<fs::path> path = resolvePath(gamePath);
-    return path && ::unlink(path->c_str()) == 0;
-}
-
 bool makeFolder(std::string_view gamePath) {
     const std::optional<fs::path> path = resolvePath(gamePath);
     if (!path) return false;

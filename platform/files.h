@@ -44,7 +44,6 @@ struct ConstBuffer {
 // the target. A failure at any step leaves the old file untouched and returns false.
 // A range with a null pointer is skipped.
 bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count);
-bool removeFile(std::string_view gamePath);
 bool makeFolder(std::string_view gamePath);   // creates missing parents too
 
 // Names (not paths) of the entries in a folder matching a pattern with '*' and '?',

@@ -1,4 +1,5 @@
-// Threads with exit codes, manual- and auto-reset events, re-entrant locks, interlocked values.
+// Threads with exit codes, manual- and auto-reset events, re-entrant locks (shared counters are
+// std::atomic values).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -65,13 +66,5 @@ private:
 };
 
 constexpr uint32_t kStillActive = 259;
-
-// Interlocked operations: exchange returns the value before the change, increment and
-// decrement the value after it.
-inline int32_t interlockedExchange(std::atomic<int32_t>& target, int32_t value) { return target.exchange(value); }
-inline int32_t interlockedIncrement(std::atomic<int32_t>& target) { return target.fetch_add(1) + 1; }
-inline int32_t interlockedDecrement(std::atomic<int32_t>& target) { return target.fetch_sub(1) - 1; }
-template <class T>
-T* interlockedExchangePointer(std::atomic<T*>& target, T* value) { return target.exchange(value); }
 
 } // namespace plat

@@ -140,7 +140,6 @@ void stopVideo() {
     gVideo = false;
 }
 
-bool videoStarted() { return gVideo; }
 
 int32_t adapterCount() { return gVideo ? SDL_GetNumVideoDisplays() : 0; }
 

@@ -13,7 +13,6 @@ namespace plat {
 // Starts the video system; false (with the reason) when there is no display to open.
 bool startVideo(std::string& error);
 void stopVideo();
-bool videoStarted();
 
 struct DisplayMode {
     int32_t width = 0;

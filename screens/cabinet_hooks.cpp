@@ -27,6 +27,7 @@
 #include "world/region.h"
 #include "world/sound_cues.h"
 #include "world/world.h"
+#include "world/world_calendar.h"
 
 namespace {
 
@@ -152,8 +153,7 @@ void ministerLeaning(HookCall& c)
     PersonRecord person{};
     if (!currentMinister(c, index, person))
         return;
-    const float v = person.values[3];
-    c.setText(LOCALIZED(politic, v <= -0.4f ? 0 : v > 0.4f ? 2 : 1));
+    c.setText(LOCALIZED(politic, trendClass(person.values[3])));
 }
 
 void ministerGender(HookCall& c)
@@ -170,9 +170,10 @@ void ministerAge(HookCall& c)
     PersonRecord person{};
     if (!currentMinister(c, index, person))
         return;
-    GameDate today{};
-    makeDate(today, theWorld().state.currentDay);
-    c.integer = std::max(int(today.year) - int(person.birthYear), 0);
+    // The age at the game's start (from the year of birth), and the years played since.
+    GameDate start{};
+    makeDate(start, worldStartDay());
+    c.integer = std::max(yearsElapsed(int(start.year) - int(person.birthYear)), 0);
 }
 
 // The cabinet button: shown for the departments that have a post.

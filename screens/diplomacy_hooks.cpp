@@ -1344,14 +1344,7 @@ void sendOffer(HookCall& c)
     const Region* local = localRegion();
     if (c.widget.obUdef != 0 || local == nullptr || other <= 0 || other == local->index || world.region(other) == nullptr)
         return;
-    DipOffer& offer = workingDipOffer(other);
-    offer.toRegion = uint8_t(other);
-    offer.fromRegion = uint8_t(local->index);
-    offer.expiryDay = world.state.currentDay + uint32_t(dipOfferValidityDays(offer.validity));
-    offer.spare = 0;
-    const uint32_t expiry = offer.expiryDay;
-    sendDipOffer(world, offer);
-    offer.clear();
+    const uint32_t expiry = sendWorkingDipOffer(world, other);
     gGameApp.closeTransientPopups(0);
     GameDate date{};
     makeDate(date, expiry);

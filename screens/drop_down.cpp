@@ -92,8 +92,6 @@ void fillNumberedList(Coblistbox& list, int32_t n, CHap* entryPanel)
     list.layoutRows();
 }
 
-Cobjects* popupMenuSource() { return gSource; }
-
 void closeChoiceMenu(CHap& panel)
 {
     if (panel.name() != nullptr && std::string_view(panel.name()) == kPopupMenu)

@@ -15,8 +15,6 @@ constexpr int32_t kDropDownAction = 16;
 // keys are the negated numbers), all in one group.
 void fillNumberedList(Coblistbox& list, int32_t n, CHap* entryPanel);
 
-// The choice button the open popup menu belongs to, or none.
-Cobjects* popupMenuSource();
 // After a pick: the panel closes when it is the choice menu.
 void closeChoiceMenu(CHap& panel);
 

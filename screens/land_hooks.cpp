@@ -19,6 +19,7 @@
 #include "screens/game_screen.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_services.h"
 #include "screens/screen_state.h"
 #include "screens/map_orders.h"
 #include "screens/unit_figures.h"
@@ -375,12 +376,21 @@ void facilityChosen(HookCall& c)
     c.S = hex != nullptr ? int32_t(hex - world.hexes.data()) : 0;
 }
 
-// A facility type chosen to build: the slot's subject and the picked type.
+// A facility type chosen to build: the slot's subject and the picked type; the type is
+// chosen for placement on the map (no type clears the map's click state), the local
+// region's units of the type are counted and the map previews it under the pointer.
 void facilityTypeChosen(HookCall& c)
 {
+    World& world = theWorld();
     const int32_t type = c.list != nullptr && c.list->selected != nullptr ? c.list->selected->obUdef : 0;
     c.S = type;
-    screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
+    screenState().selection.pickedUnitType = unitTypeById(world, type);
+    if (type == 0)
+        clearMapClickState();
+    else
+        choosePlacementType(type);
+    countUnitsOfTypeByOwner(world, type, localRegionIndex(world));
+    theMapView().placementPreviewType = type;
 }
 
 // 308: what the subject type makes: its main product (the largest of its eleven product

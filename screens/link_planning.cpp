@@ -19,8 +19,7 @@ uint32_t localCommandId(World& world)
     Region* region = world.region(int(world.state.localRegion));
     if (region == nullptr)
         return 0;
-    region->commandCounter += 1;
-    return (uint32_t(region->index) << 24) | (region->commandCounter & 0xFFFFFFu);
+    return nextCommandId(*region);
 }
 
 void layLink(World& world, uint32_t packed, int32_t type, int direction, bool running, bool complete,

@@ -32,6 +32,7 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::vector<CUnitList*> hexUnitsShown(World& world, const Hex* hex, bool ownOnly
 void fillUnitRows(Coblistbox& list, World& world, const std::vector<CUnitList*>& units, bool relayout)
 {
     for (CUnitList* u : units)
-        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, relayout);
+        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, relayout);
 }
 
 // The list box of a row about to be filled, emptied with its selection saved; none when the
@@ -244,7 +245,7 @@ void ownUnitList(HookCall& c)
     std::vector<uint32_t>& kept = unitMenuUnits();
     kept.clear();
     for (CUnitList* u : units) {
-        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(kept.size()), 0, false);
+        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(kept.size()), 0, false);
         kept.push_back(u->handle);
     }
     list.restoreSelection(false);
@@ -735,30 +736,6 @@ void chooseUnitMenuRows(Coblistbox& list)
 {
     clearUnitSelection();
     selectTypesFromList(0, list, &addMenuUnit);
-}
-
-// A unit's name in the lists: its custom name, else "3rd Infantry" from its number in its
-// class and its type's name; "[g] " before it for the player's own grouped units.
-std::string unitListName(const World& world, const CUnitList& u)
-{
-    std::string name;
-    if (const char* custom = recordText(u.name); custom != nullptr && *custom != '\0') {
-        name = custom;
-    } else {
-        const UnitType* t = unitTypeById(world, u.unitType);
-        const char* typeName = t != nullptr ? recordText(t->name) : nullptr;
-        // Other regions' units go by their type's name; own and allied ones by number.
-        const int relation = relationOf(world, u.owner);
-        const int n = relation == kRelOwn || relation == kRelAllied ? u.serial : 0;
-        name = n > 0 ? std::to_string(n) + ordinalSuffix(n) + " " : std::string();
-        name += typeName != nullptr ? typeName : "?";
-    }
-    const int32_t g = unitGroup(u);
-    if (g > 0 && relationOf(world, u.owner) == kRelOwn)
-        name = std::string("[").append(std::to_string(g)).append("] ").append(name);
-    if (name.size() > 34)
-        name.resize(34);
-    return name;
 }
 
 void registerMapOrderHooks()

@@ -34,12 +34,6 @@ constexpr float kClassWeight[4] = {200000.0f, 300000.0f, 100000.0f, 0.0f};
 bool keyDown(uint32_t key) { return gGameApp.keyHeld(key); }
 bool shiftDown() { return keyDown(16); }
 
-int localRegionIndex(const World& world)
-{
-    const uint32_t local = world.state.localRegion;
-    return local <= 255 ? int(local) : -1;
-}
-
 
 CUnitList* firstInHex(World& world, const Hex* hex)
 {
@@ -97,21 +91,6 @@ void forOwnUnits(World& world, Fn fn)
 } // namespace
 
 // --- relations and units ----------------------------------------------------------------
-
-int relationOf(const World& world, int region)
-{
-    const int local = localRegionIndex(world);
-    if (local < 0 || region == local)
-        return kRelOwn;
-    const Region* r = world.region(local);
-    if (r == nullptr)
-        return kRelOther;
-    if (r->immediate.atWar.has(unsigned(region)))
-        return kRelWar;
-    if (r->immediate.allied.has(unsigned(region)))
-        return kRelAllied;
-    return kRelOther;
-}
 
 int relationIndexOf(const World& world, int region)
 {

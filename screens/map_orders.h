@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mapview/map_orders.h"
+#include "world/local_relation.h"
 #include "world/unit_record.h"
 
 class Coblistbox;
@@ -16,10 +17,6 @@ class CUnitList;
 class World;
 struct Hex;
 
-// The relation of a region to the local player: own, allied, other, at war (tested in the
-// order own, at war, allied, other). Every region counts as own with no local player.
-constexpr int kRelOwn = 1, kRelAllied = 2, kRelOther = 4, kRelWar = 8;
-int relationOf(const World& world, int region);
 // The index 0 own, 1 allied, 2 other, 3 at war of a hex owner's relation.
 int relationIndexOf(const World& world, int region);
 
@@ -93,9 +90,6 @@ void ungroupSelection();
 void clearGroupNumber(int32_t group);
 void releaseGroup(int32_t group);
 int32_t unitGroup(const CUnitList& unit);
-// A unit's name in the lists: its own name, else its number in its class and its type's name
-// ("3rd Infantry"), "[g] " before it for the player's grouped units; at most 34 characters.
-std::string unitListName(const World& world, const CUnitList& u);
 void resetUnitGroups();
 // Everything of the map orders back to its start (a game session starts or ends).
 void resetMapOrders();

@@ -42,6 +42,7 @@
 #include "world/unit_record.h"
 #include "world/world_market.h"
 #include "world/world.h"
+#include "world/world_calendar.h"
 
 SelectionTotals& selectionTotals()
 {
@@ -124,82 +125,6 @@ float hexProductEstimate(World& world, const Hex& hex, int k)
     if (local != nullptr && local->products[k].stock > 0.0f && estimate > local->products[k].stock * 365.0f)
         estimate = local->products[k].stock * 365.0f;
     return std::isfinite(estimate) ? estimate : 0.0f;
-}
-
-void stackPanelParts(CHap& panel)
-{
-    Cobjects* root = panel.root;
-    if (root == nullptr)
-        return;
-    auto part = [root](const char* name) { return findByName(root, name, -1); };
-    int32_t y = 0;
-    if (Cobjects* lb0 = part("LB0"); lb0 != nullptr && !lb0->hidden())
-        y = lb0->obRect[3] - lb0->obRect[1];
-    for (const char* name : {"LB1", "LB2"}) {
-        Cobjects* lb = part(name);
-        if (lb == nullptr || (lb->hidden() && std::string_view(name) == "LB2"))
-            continue;
-        const int32_t height = lb->obRect[3] - lb->obRect[1];
-        lb->obRect[1] = y;
-        int32_t rows = 0;
-        for (Cobjects* row = lb->firstChild; row != nullptr; row = row->next) {
-            const int32_t h = row->obRect[3] - row->obRect[1];
-            row->obRect[1] = rows;
-            row->obRect[3] = rows + h;
-            rows += h;
-        }
-        lb->obRect[3] = y + (rows > 0 ? rows : height);
-        y = lb->obRect[3];
-    }
-    if (Cobjects* box = part("BOX3"); box != nullptr && !box->hidden()) {
-        const int32_t h = box->obRect[3] - box->obRect[1];
-        box->obRect[1] = y;
-        box->obRect[3] = y + h;
-        y += h;
-    }
-    root->obRect[3] = root->obRect[1] + y;
-    root->obState |= wstate::kRedraw;
-}
-
-std::string formatRegionSetNames(const World& world, const RegionSet* set)
-{
-    std::string text;
-    const int highest = std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1);
-    for (int i = 0; i <= highest; ++i) {
-        if (set != nullptr && !set->has(i))
-            continue;
-        const Region* r = world.region(i);
-        if (r == nullptr)
-            continue;
-        if (!text.empty())
-            text += "; ";
-        text += r->displayName();
-    }
-    if (text.size() > 307)
-        text.resize(307);
-    return text;
-}
-
-bool unitTypeFitsDepartment(const UnitType& type, int department, bool fallback)
-{
-    switch (department) {
-    case 1: {
-        if (!(type.flags2 & 0x1))
-            return false;
-        const RawProduction* values = rawProductionBlock(type.rawProduction);
-        int best = -1;
-        for (int i = 0; values != nullptr && i < 11; ++i)
-            if (values->values[i] > 0.0f && (best < 0 || values->values[i] > values->values[best]))
-                best = i;
-        return best >= 0;
-    }
-    case 2: return type.col93to102[1] == 1;
-    case 3: return type.col93to102[0] == 1 && !(type.flags2 & 0x1000);
-    case 4: return fallback;
-    case 5: return type.col93to102[1] > 1;
-    case 6: return (type.col93to102[0] & 0x4) != 0;
-    default: return fallback;
-    }
 }
 
 namespace {
@@ -414,8 +339,7 @@ void orderEndDay(HookCall& c)
     c.shown = u != nullptr && u->viewOrder.holdUntil > now;
     if (!c.shown)
         return;
-    const uint32_t today = 1440 - std::min<uint32_t>(w.state.minuteOfDay, 1440);
-    c.integer = int32_t(w.state.currentDay + (today + (u->viewOrder.holdUntil - now)) / 1440);
+    c.integer = int32_t(dateFromMinutes(u->viewOrder.holdUntil).dayNumber);
 }
 
 void unitCounterShown(HookCall& c)

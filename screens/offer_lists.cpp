@@ -21,6 +21,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -220,8 +221,8 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
             for (CUnitList* u : regionUnits(world, giver, reserve))
                 if (inArm(u->unitType) && std::find(half.units.begin(), half.units.end(), u) == half.units.end())
                     rows.push_back({kOfferRowUnit, int32_t(u->id),
-                                    reserve ? unitListName(world, *u) + " (" + LOCALIZED(localwords, 22) + ")"
-                                            : unitListName(world, *u)});
+                                    reserve ? formatUnitName(world, u, true) + " (" + LOCALIZED(localwords, 22) + ")"
+                                            : formatUnitName(world, u, true)});
         std::stable_sort(rows.begin(), rows.end(), [](const OfferRow& a, const OfferRow& b) { return a.text < b.text; });
         break;
     default: break;
@@ -290,10 +291,10 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (count > 0 && (u->viewOrder.statusBits & kOrderStatusReserve)) {
             char text[160];
             safeFormat(text, sizeof text, "%d/%d %s",
-                       {count, int(std::lround(u->buildValue)), unitListName(world, *u).c_str()});
+                       {count, int(std::lround(u->buildValue)), formatUnitName(world, u, true).c_str()});
             rows->push_back({kOfferRowUnit, int32_t(u->id), text});
         } else {
-            rows->push_back({kOfferRowUnit, int32_t(u->id), unitListName(world, *u)});
+            rows->push_back({kOfferRowUnit, int32_t(u->id), formatUnitName(world, u, true)});
         }
     }
     if (half.hexListMask != 0)

@@ -10,15 +10,8 @@
 #include "world/region.h"
 #include "world/sound_cues.h"
 #include "world/unit_record.h"
+#include "world/unit_text.h"
 #include "world/world.h"
-
-const char* ordinalSuffix(int32_t number)
-{
-    const int32_t n = std::abs(number);
-    const int last = n % 10, tens = n % 100;
-    const char* s = last >= 1 && last <= 3 && tens != 10 + last ? LOCALIZED(numsuffix, last - 1) : LOCALIZED(numsuffix, 3);
-    return s != nullptr ? s : "";
-}
 
 std::string ordinalText(int32_t number) { return std::to_string(number) + " " + ordinalSuffix(number); }
 

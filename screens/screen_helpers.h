@@ -12,11 +12,7 @@ class World;
 struct Region;
 struct UnitType;
 
-// The suffix of a number from the `numsuffix` texts: numbers ending in 1, 2 and 3 take
-// entries 0, 1 and 2 ("st", "nd", "rd") unless they end in 11, 12 or 13; every other number
-// takes entry 3 ("th").
-const char* ordinalSuffix(int32_t number);
-// "%d %s": the number and its suffix.
+// "%d %s": the number and its suffix (ordinalSuffix, world/unit_text.h).
 std::string ordinalText(int32_t number);
 // "[%2d] %s": a number before a name (the `expwords` word when there is no name).
 std::string formatNumberedName(int32_t number, const char* name);

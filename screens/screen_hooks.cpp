@@ -517,7 +517,6 @@ void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook 
         addScreenHook(kind, code, handler);
 }
 
-void addHandledDataCode(int code) { tables().quietData.insert(code); }
 void addHandledActionCode(int code) { tables().quietActions.insert(code); }
 void addNotifyHook(NotifyHook handler) { tables().notify.push_back(handler); }
 

@@ -71,8 +71,7 @@ enum class HookKind : uint8_t { Content, State, Activate, Changed, DoubleClick, 
 // (the first stays), logged and kept for screenHookClashes(); a debug build stops on it.
 void addScreenHook(HookKind kind, int code, ScreenHook handler);
 void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook handler);
-// Codes that are known and deliberately do nothing of their own.
-void addHandledDataCode(int code);
+// Action codes that are known and deliberately do nothing of their own.
 void addHandledActionCode(int code);
 // Screens the code shows or opens by name (for the checker).
 void addHardWiredScreen(const char* name);

@@ -19,6 +19,7 @@
 #include "world/localized_texts.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const UnitType* subjectType(const HookCall& c)
 void longName(HookCall& c)
 {
     const CUnitList* u = panelUnit(c);
-    c.setText(u != nullptr ? unitLongName(theWorld(), *u) : std::string());
+    c.setText(u != nullptr ? formatUnitName(theWorld(), u, true) : std::string());
 }
 
 // A picture frame and its tooltip, or on a text widget the tooltip's text.

@@ -14,6 +14,7 @@
 #include "display/widget_list.h"
 #include "military/unit_types.h"
 #include "screens/economy_common.h"
+#include "screens/game_screen.h"
 #include "screens/list_filter.h"
 #include "screens/map_orders.h"
 #include "screens/order_settings.h"
@@ -27,6 +28,7 @@
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void fillRows(Coblistbox& list, World& world, bool reserve)
     list.clearRows(true);
     const int region = int(world.state.localRegion);
     for (const CUnitList* u : sortedUnitRows(world, regionUnits(world, region, reserve), list.sortColumns[0]))
-        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
     list.layoutRows();
     list.restoreSelection(false);
 }
@@ -104,14 +106,14 @@ void unitList(HookCall& c)
                 list.addTextRowCopy(formationRowText(f.number).c_str(), f.number, kFormationRow, false);
         } else {
             for (const CUnitList* u : groups.open)
-                list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+                list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
             // A list asking for it (filter bit 0x10 of its value) adds to its first group the
             // units aboard the picked unit that it does not list already.
             const CUnitList* picked = screenState().selection.pickedUnit;
             if (g == 1 && (list.obUdef & 0x10) && picked != nullptr && unitLive(*picked) && picked->owner == region)
                 for (const CUnitList* r = picked->nextCarried; r != nullptr && picked->carrier == nullptr; r = r->nextCarried)
                     if (unitLive(*r) && std::find(groups.open.begin(), groups.open.end(), r) == groups.open.end())
-                        list.addTextRowCopy(unitListName(world, *r).c_str(), int32_t(r->handle), 0, false);
+                        list.addTextRowCopy(formatUnitName(world, r, true).c_str(), int32_t(r->handle), 0, false);
         }
     }
     list.layoutRows();
@@ -177,7 +179,7 @@ void branchUnitList(HookCall& c)
                     if (entry != nullptr)
                         list.addPanelRow(rowWidth(list), int32_t(u->handle), false, false, false, entry);
                     else
-                        list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+                        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
                 }
     }
     list.layoutRows();
@@ -217,7 +219,7 @@ void armUnitList(HookCall& c)
         if (g != open)
             continue;
         for (const CUnitList* u : sortedUnitRows(world, groups[g], list.sortColumns[0]))
-            list.addTextRowCopy(unitListName(world, *u).c_str(), int32_t(u->handle), 0, false);
+            list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
     }
     list.layoutRows();
     list.restoreSelection(false);
@@ -255,7 +257,7 @@ void classNameText(HookCall& c) { c.setText(className(c.widget.obData - 555, c.N
 void unitName(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
-    c.setText(u != nullptr ? unitListName(theWorld(), *u) : std::string());
+    c.setText(u != nullptr ? formatUnitName(theWorld(), u, true) : std::string());
 }
 
 // The unit type's name: of the panel's unit (selector 99), else of type N.
@@ -344,7 +346,7 @@ void unitGroupText(HookCall& c)
 void nameFieldOpened(HookCall& c)
 {
     const CUnitList* u = subjectUnit(c);
-    typedUnitName() = u != nullptr ? unitListName(theWorld(), *u) : std::string();
+    typedUnitName() = u != nullptr ? formatUnitName(theWorld(), u, true) : std::string();
     // The list's group tag is not part of the name: a Rename without typing keeps the name.
     if (const int32_t g = u != nullptr ? unitGroup(*u) : 0; g > 0) {
         std::string tag = std::to_string(g);
@@ -426,7 +428,7 @@ void carriedUnitList(HookCall& c)
         if (CHap* tpl = templates[reserve ? 1 : 0])
             list.addPanelRow(rowWidth(list), int32_t(r.unit->handle), false, false, false, tpl);
         else
-            list.addTextRowCopy(unitListName(world, *r.unit).c_str(), int32_t(r.unit->handle), 0, false);
+            list.addTextRowCopy(formatUnitName(world, r.unit, true).c_str(), int32_t(r.unit->handle), 0, false);
     }
     if (rows.empty())
         if (Cobjects* row = list.addTextRowCopy(LOCALIZED(emptyplatform, 1), -1, 0, false))
@@ -494,6 +496,46 @@ void unitListRowChosen(HookCall& c)
         return;
     }
     unitRowChosen(c);
+}
+
+// 818 (value changed): a unit's row makes its unit the picked one; with the units on duty
+// open (the rows that show the map's selection) the list's chosen unit rows become the map's
+// selection, the first of them picked when no unit is.
+void unitListChanged(HookCall& c)
+{
+    Coblistbox* list = c.list;
+    if (list == nullptr || list->rows == nullptr)
+        return;
+    World& world = theWorld();
+    plat::Lock lock(world.worldLock);
+    if (CUnitList* u = rowUnit(c))
+        screenState().selection.pickedUnit = u;
+    const int open = list->openGroupSet ? int(list->openGroup) : 1;
+    if (open != 1 || list->selected == nullptr || list->selected->groupValue != 0)
+        return;
+    // Only the units' own rows count (a header's value is its group's number).
+    const auto unitRow = [&](int32_t id) {
+        for (const Cobjects* r = list->rows->firstChild; r != nullptr; r = r->next)
+            if (r->obUdef == id && r->groupValue == 0)
+                return true;
+        return false;
+    };
+    CLListHead ids{};
+    list->collectSelectedIds(false, ids);
+    clearUnitSelection();
+    CUnitList* first = nullptr;
+    for (const CLListItem* e = ids.first; e != nullptr; e = e->next) {
+        const int32_t id = listEntryId(e);
+        CUnitList* u = unitRow(id) ? world.unitFromHandle(uint32_t(id)) : nullptr;
+        if (u == nullptr || !unitLive(*u) || u->owner != world.state.localRegion)
+            continue;
+        selectUnit(u, false, false);
+        if (first == nullptr)
+            first = u;
+    }
+    clearList(ids);
+    if (screenState().selection.pickedUnit == nullptr)
+        screenState().selection.pickedUnit = first;
 }
 
 // A double click opens the unit's details (a formation's row its name page).
@@ -625,6 +667,7 @@ void registerUnitHooks()
     addScreenHook(HookKind::Content, 170, nameField);
     addScreenHook(HookKind::Changed, 170, nameTyped);
     addScreenHook(HookKind::Activate, 818, unitListRowChosen);
+    addScreenHook(HookKind::Changed, 818, unitListChanged);
     addScreenHook(HookKind::Activate, 937, unitRowChosen);
     addScreenHooks(HookKind::Activate, {976, 1015, 1056}, branchRowChosen);
     addScreenHooks(HookKind::DoubleClick, {818, 934, 935, 937, 1015, 1056, 1094, 1636, 1692}, unitRowOpened);

@@ -18,6 +18,8 @@
 #include "world/unit_record.h"
 #include "world/units_by_owner.h"
 #include "world/world.h"
+#include "screens/screen_helpers.h"
+#include "world/unit_text.h"
 
 std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve)
 {
@@ -37,7 +39,7 @@ std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList
         std::vector<std::pair<std::string, CUnitList*>> named;
         named.reserve(units.size());
         for (CUnitList* u : units)
-            named.emplace_back(unitListName(world, *u), u);
+            named.emplace_back(formatUnitName(world, u, true), u);
         std::stable_sort(named.begin(), named.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < named.size(); ++i)
@@ -139,11 +141,7 @@ UnitListGroups unitListGroups(World& world, int region, int openGroup, int sortC
 std::string formationRowText(int number)
 {
     const World& world = theWorld();
-    const char* own = number > 0 && number < kKindEntries ? recordText(world.kinds[number].name) : nullptr;
-    const char* name = own != nullptr && *own != '\0' ? own : LOCALIZED(expwords, 0);
-    char text[48];
-    std::snprintf(text, sizeof text, "[%2d] %.40s", number, name != nullptr ? name : "");
-    return text;
+    return formatNumberedName(number, number > 0 && number < kKindEntries ? recordText(world.kinds[number].name) : nullptr);
 }
 
 std::vector<CUnitList*> listRowUnits(World& world, const Coblistbox& list, bool marked)

@@ -17,52 +17,6 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 
-namespace {
-
-constexpr uint32_t kFacilityType = 0x2;   // flag word A bit 1
-
-// The text up to its n-th blank.
-std::string cutAtBlank(std::string text, int n)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ' ' && --n == 0) {
-            text.resize(i);
-            break;
-        }
-    return text;
-}
-
-} // namespace
-
-std::string unitLongName(const World& world, const CUnitList& u)
-{
-    const UnitType* t = unitTypeById(world, u.unitType);
-    if (t == nullptr)
-        return {};
-    const char* typeName = recordText(t->name);
-    const std::string type = typeName != nullptr ? typeName : "";
-    // Facilities (by their type's flag, or placed as one), units without a number and other
-    // regions' units go by their type's name.
-    const int relation = relationOf(world, u.owner);
-    if ((t->flags & kFacilityType) || (u.stateFlags & kUnitPlaced) || (u.viewOrder.stateFlags & (1u << 29)) ||
-        u.serial == 0 || (relation != kRelOwn && relation != kRelAllied))
-        return type;
-    const char* cls = LOCALIZED(milclassabbr, t->classByte);
-    const int32_t group = unitGroup(u);
-    const bool tagged = group > 0 && relation == kRelOwn;
-    char text[96];
-    if (tagged)
-        std::snprintf(text, sizeof text, "[%d] %d%s %s %s", int(group), int(u.serial), ordinalSuffix(u.serial),
-                      cls != nullptr ? cls : "", type.c_str());
-    else
-        std::snprintf(text, sizeof text, "%d%s %s %s", int(u.serial), ordinalSuffix(u.serial), cls != nullptr ? cls : "",
-                      type.c_str());
-    std::string name = cutAtBlank(text, tagged ? 4 : 3);
-    if (name.size() > 34)
-        name.resize(34);
-    return name;
-}
-
 int unitTypeIconClass(const UnitType& t)
 {
     if (t.flags & (1u << 4))
@@ -125,7 +79,7 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
     default: break;
     }
     if (id >= 8 && id <= 16) {
-        value = (t.flags & kFacilityType) ? typeRange(t) : t.rangeByClass[id == 15 ? 3 : (id - 8) / 3];
+        value = (t.flags & kTypeMissile) ? typeRange(t) : t.rangeByClass[id == 15 ? 3 : (id - 8) / 3];
         count = typeAttack(t, id - 8);
         return true;
     }

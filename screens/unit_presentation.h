@@ -1,5 +1,5 @@
-// How the unit screens present a unit and its type: the long form of a unit's name, the icon
-// and size class of a type, and the four attribute cells a type shows by its class.
+// How the unit screens present a unit type: the icon and size class of a type, and the four
+// attribute cells a type shows by its class (a unit's name is world/unit_text's).
 #pragma once
 #include <string>
 
@@ -8,10 +8,6 @@ class CUnitList;
 class World;
 struct HookCall;
 struct UnitType;
-
-// The long name: "[g] 3rd Armour Heavy" — number, class and the first word of the type's name
-// (the group tag for the player's own grouped units); the type's name for facility types.
-std::string unitLongName(const World& world, const CUnitList& unit);
 
 // The type's icon class (0..6) and size class (0..3) for the type pictures.
 int unitTypeIconClass(const UnitType& type);

@@ -26,6 +26,7 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void unitLongForm(HookCall& c)
         c.setText("");
         return;
     }
-    std::string name = u->owner == world.state.localRegion ? unitListName(world, *u) : unitLongName(world, *u);
+    std::string name = formatUnitName(world, u, true);
     c.setText(name);
 }
 

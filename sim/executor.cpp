@@ -414,6 +414,10 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     }
 }
 
+// The loan commands' simulated runs count their edit down and copy the block themselves
+// (the finance review runs them outside the queue as well); the executor leaves them be.
+bool settlesOwnEdit(uint32_t type) { return type == kCmdTakeLoan || type == kCmdRepayLoan; }
+
 } // namespace
 
 void executeCommand(World& world, GameCommand& cmd, CommandData& data, int flag) {
@@ -434,6 +438,6 @@ void executeCommand(World& world, GameCommand& cmd, CommandData& data, int flag)
     plat::Lock queueLock(world.commandQueueLock);
     if (flag == 0)
         region->editsInFlight = int16_t(region->editsInFlight + 1);
-    else if (region->editsInFlight > 0)
-        region->editsInFlight = int16_t(region->editsInFlight - 1);
+    else if (!settlesOwnEdit(cmd.type))
+        region->finishSimulatedEdit();
 }

@@ -1,15 +1,18 @@
 // Consistency checks of the model between two minutes: every live unit filed exactly once
 // with valid back references, sound hex and carrier links, no negative pools or loads, no
-// stale schedule entries, kept copies and indexes that match what they copy, and view copies
-// equal to the simulated ones where no edit is in flight.
+// stale schedule entries, kept copies and indexes that match what they copy, view copies
+// equal to the simulated ones where no edit is in flight, and no region edit in flight
+// without a queued command of that region.
 #include "sim/world_invariants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "sim/minute_loop.h"
+#include "world/commands.h"
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -163,6 +166,24 @@ int checkWorldInvariants(World& world, std::vector<std::string>* faults, size_t 
                             unsigned(byOwner.lists[o].size()), unsigned(at[o]));
                 same = false;
             }
+    }
+
+    // Every edit in flight is a queued command whose immediate run has counted it and whose
+    // simulated run has still to count it down: a region has at most as many as it has
+    // commands queued, and none when the queue holds none of its commands.
+    uint32_t queued[kMaxRegions] = {};
+    {
+        plat::Lock queueLock(world.commandQueueLock);
+        for (const CLListItem* item = world.commandQueue.first; item; item = item->next) {
+            const uint32_t region = static_cast<const CCmdQueList*>(item)->command.region;
+            if (region < kMaxRegions)
+                ++queued[region];
+        }
+        for (int r = 0; r <= std::min<int>(int(world.state.highestRegionIndex), kMaxRegions - 1); ++r)
+            if (const Region* region = world.region(r); region && region->editsInFlight > 0 &&
+                                                        uint32_t(region->editsInFlight) > queued[r])
+                check.fault("region %u: %u edits in flight with %u of its commands queued", unsigned(r),
+                            unsigned(region->editsInFlight), queued[r]);
     }
 
     // Region pools.

@@ -26,8 +26,10 @@
 #include "world/world_market.h"
 #include "world/session_state.h"
 #include "world/game_options.h"
+#include "world/unit_text.h"
 #include "military/unit_placement.h"
 #include "military/unit_step.h"
+#include "military/unit_types.h"
 
 namespace {
 
@@ -364,15 +366,6 @@ void hexPass(World& world, bool newGame)
     }
 }
 
-const char* unitDisplayName(const CUnitList& unit, const UnitType* type)
-{
-    if (const char* name = recordText(unit.name); name && *name)
-        return name;
-    if (const char* name = type ? recordText(type->name) : nullptr)
-        return name;
-    return "";
-}
-
 // Strength from the unit's condition, items and experience; the effective strength is
 // lowered by wear.
 void recomputeStrength(CUnitList& unit)
@@ -419,7 +412,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         if (unit.category < kUnitClassSlots)
             unit.serial = ++region->unitClassSerial[unit.category];
         else
-            writeLog(gAppWindow, "Unit (%s) has class %d beyond the serial counters\n", unitDisplayName(unit, type),
+            writeLog(gAppWindow, "Unit (%s) has class %d beyond the serial counters\n", formatUnitName(world, &unit, true).c_str(),
                      int(unit.category));
     }
     if (region) {
@@ -427,7 +420,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         unit.simOrder.settings = region->simulated.unitSettings[1];
     }
     if (!(unit.stateFlags & kUnitTypeFlag800) && unit.position == 0) {
-        const CUnitList* nearest = findNearestUnitOfKind(world, unit, unit.owner, movementKind);
+        const CUnitList* nearest = findNearestUnitOfKind(world, unit.owner, movementKind);
         if (nearest) {
             unit.position = nearest->position;
             unit.simOrder.statusBits |= kOrderInReserve;
@@ -436,7 +429,7 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
             unit.position = packHex(region->simulated.capitalx, region->simulated.capitaly);
         } else {
             unit.stateFlags |= kUnitBad;
-            writeLog(gAppWindow, "Unit (%s) has No Base in Region %s!\n", unitDisplayName(unit, type),
+            writeLog(gAppWindow, "Unit (%s) has No Base in Region %s!\n", formatUnitName(world, &unit, true).c_str(),
                      region ? region->displayName() : "");
         }
     }
@@ -479,7 +472,7 @@ void unitPass(World& world, bool newGame)
         unit.stateFlags &= ~(kUnitPlaced | kUnitTypeFlag800 | kUnitTypeFlag1000);
         unit.stateFlags |= ((typeFlags & 0x1) ? kUnitPlaced : 0) | ((typeFlags & 0x2) ? kUnitTypeFlag800 : 0) |
                            ((typeFlags2 & 0x1) ? kUnitTypeFlag1000 : 0);
-        const int movementKind = unit.unitClass == 3 ? 2 : (unit.category == 8 ? 3 : unit.unitClass);
+        const int movementKind = type ? typeCarrierKind(*type) : 0;
         if (newGame)
             unit.owner = regionIndexOfNumber(world, unit.rest[kUnitOwnerHundredsOffset], unit.owner);
 
@@ -487,7 +480,7 @@ void unitPass(World& world, bool newGame)
         const bool bad = placed ? unit.position == 0 : (!type || type->name == 0 || type->col13 == 0);
         if (bad) {
             unit.stateFlags |= kUnitBad;
-            writeLog(gAppWindow, "Unit (%s) has bad Units/Equipment Entry (#%d)\n", unitDisplayName(unit, type),
+            writeLog(gAppWindow, "Unit (%s) has bad Units/Equipment Entry (#%d)\n", formatUnitName(world, &unit, true).c_str(),
                      int(unit.unitType));
             if (editor) {
                 world.removeUnit(&unit);

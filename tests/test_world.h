@@ -6,6 +6,14 @@
 #include "world/region.h"
 #include "world/world.h"
 
+// Empties every region's news list (a test starting over within one world).
+inline void clearNewsLists(World& world)
+{
+    plat::Lock lock(world.newsLock);
+    for (CLListHead& list : world.newsLists)
+        clearList(list);
+}
+
 inline void giveEmptyMap(World& world, int width, int height)
 {
     world.allocateForMap();

@@ -108,8 +108,7 @@ uint32_t issueQueued(World& world, CCmdQueList* item, bool send) {
     // a region is numbered in the order it was issued here. A command whose region has no
     // record keeps id 0 and runs as a no-op.
     if (Region* region = world.region(cmd.region)) {
-        region->commandCounter += 1;
-        cmd.id = (uint32_t(region->index) << 24) | (region->commandCounter & 0xFFFFFFu);
+        cmd.id = nextCommandId(*region);
     } else {
         cmd.id = uint32_t(cmd.region) << 24;
     }

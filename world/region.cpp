@@ -1,4 +1,4 @@
-// Region record helpers: the mirrored treaty sets by treaty kind.
+// Region record helpers: the mirrored treaty sets by treaty kind, the command numbering.
 #include "world/region.h"
 
 namespace {
@@ -25,4 +25,10 @@ const RegionSet* Region::mirroredTreatySet(int kind) const
 {
     const int slot = mirroredSlot(kind);
     return slot < 0 ? nullptr : &mirroredTreaties[slot];
+}
+
+uint32_t nextCommandId(Region& region)
+{
+    region.commandCounter += 1;
+    return (uint32_t(region.index) << 24) | (region.commandCounter & 0xFFFFFFu);
 }

@@ -546,7 +546,7 @@ struct Region {
     float supplySatisfaction;    // the supply-satisfaction index (near 1)
     float generalRatings[2];     // two general ratings, normally 0..1
     float baseMultiplier;        // scales the base GDP per head into the GDP target
-    float researchOutputs[3];    // pair with the block's three research spending rates
+    uint8_t reserved8770[12];
     float researchEfficiency;
     float dayImportValue;        // money, cleared with the daily accumulators
     float dayExportValue;
@@ -644,6 +644,8 @@ struct Region {
     const char* displayName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
+    // The loans' simulated runs end their edit themselves (finishSimulatedEdit): the finance
+    // review runs them straight after raising the counter on its own.
     void takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths);
     void repayLoan(World& world, int flag, uint32_t loanId);
     void setGovType(int flag, uint32_t govType);
@@ -736,6 +738,7 @@ static_assert(offsetof(Region, dayLandHexChange) == 0x873C);
 static_assert(offsetof(Region, dayPopulationTally) == 0x8744);
 static_assert(offsetof(Region, totalPopulation) == 0x8754);
 static_assert(offsetof(Region, armyInUnits) == 0x875C);
+static_assert(offsetof(Region, reserved8770) == 0x8770);
 static_assert(offsetof(Region, nextElectionDay) == 0x8844);
 static_assert(offsetof(Region, playerName) == 0x88A8);
 static_assert(offsetof(Region, accessBlocked) == 0x88B8);
@@ -752,3 +755,7 @@ inline bool isPlaying(const Region* region)
 {
     return region && (region->status == kRegionHuman || region->status == kRegionComputer);
 }
+// The next id of the region's command numbering: its counter one on, the region index in
+// the top 8 bits and the counter below. Every record numbered by a region (commands, units
+// made, loans taken, links laid) takes its id from here.
+uint32_t nextCommandId(Region& region);

@@ -1877,47 +1877,6 @@ const std::string& savedGameLoadError()
     return gLoadError;
 }
 
-HRESULT saveGameFile(World& world, const char* name)
-{
-    if (!plainMapName(name))
-        return E_FAIL;
-    std::unique_lock<std::recursive_mutex> kept;
-    RawBytes& gamePart = gamePartBuffers().part;
-    {
-        const plat::Lock lock(world.worldLock);
-        kept = std::unique_lock<std::recursive_mutex>(saveBufferLock());
-        if (failed(buildGamePart(world, gamePart))) {
-            writeLog(gAppWindow, "Game part not saved (%s): it could not be built\n", name);
-            return E_FAIL;
-        }
-    }
-    makeMapFolder(name);
-    const plat::ConstBuffer buffer{gamePart.data(), gamePart.size()};
-    if (!plat::writeFileReplacing(mapFolderPath(name, ".GAM"), &buffer, 1)) {
-        writeLog(gAppWindow, "Game part not saved: MAPS\\%s.GAM cannot be written\n", name);
-        return E_FAIL;
-    }
-    return S_OK;
-}
-
-HRESULT loadGameFile(World& world, const char* name, bool regionsOnly)
-{
-    if (!plainMapName(name))
-        return E_FAIL;
-    const std::optional<std::vector<uint8_t>> file = plat::readFile(mapFolderPath(name, ".GAM"), uint64_t(2) << 30);
-    if (!file)
-        return refuse("the game part file cannot be read");
-    StagedGame game;
-    if (const HRESULT r = readGamePart(file->data(), file->size(), regionsOnly, game, world.hexes.size()); failed(r))
-        return r;
-    // Its units stand on hexes of the map it was saved with.
-    if (!regionsOnly && game.hexCount != world.hexes.size())
-        return refuse("the game part belongs to a map of another size");
-    commitGame(world, game);
-    world.gamePartFingerprint = mapFileChecksum(file->data(), file->size());
-    return S_OK;
-}
-
 HRESULT loadMultiplayerSave(World& world, const char* name)
 {
     if (!name || !plat::isPlainFileName(name, 120))

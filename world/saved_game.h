@@ -159,19 +159,12 @@ using SaveSectionWriter = void (*)(World& world, SaveOut& out);
 using SaveSectionReader = bool (*)(SaveIn& in, std::vector<SaveCommit>& commits);
 void registerSaveSection(SaveSection section, SaveSectionWriter writer, SaveSectionReader reader);
 
-// Builds the game part of the world (the ".GAM" image) into `out`. E_FAIL on failure.
-// The blocks are built in buffers kept between saves (under saveBufferLock()).
+// Builds the game part of the world into `out`: the image a saved game holds after its
+// header (saveMultiplayerGame builds it in place). E_FAIL on failure. The blocks are built in
+// buffers kept between saves (under saveBufferLock()).
 HRESULT saveGame(World& world, std::vector<uint8_t>& out);
 // Frees the buffers the game-part and map writers keep between saves.
 void releaseSaveBuffers();
-
-// The game part on its own: MAPS\<name>.GAM (a plain name, or one under BACKUPS\), written
-// through a temporary file. E_FAIL when it could not be written.
-HRESULT saveGameFile(World& world, const char* name);
-// Reads MAPS\<name>.GAM into the world: the whole file is checked first, and a game part
-// whose map differs from the world's in size is refused. With regionsOnly only the state
-// and the regions are read. The world's game-part fingerprint becomes the file's checksum.
-HRESULT loadGameFile(World& world, const char* name, bool regionsOnly);
 
 // Writes the saved game <SaveGame Path>[Multiplayer\]<name>.SAV through a temporary file.
 // The name must be a plain file name. E_FAIL when it could not be written.

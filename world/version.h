@@ -5,4 +5,3 @@
 constexpr int kVersionMajor = 6;
 constexpr int kVersionMinor = 5;
 constexpr int kVersionBuild = 2;
-const char* versionText();   // "6.5.2"

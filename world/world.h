@@ -577,5 +577,14 @@ inline bool hexNeighbour(const World& world, int x, int y, int d, int& nx, int& 
     return nx >= 0 && nx < width && ny >= 0 && ny < height;
 }
 
+// The type of a unit type id, none for an empty or unknown id (inline: the unit stages ask
+// for it many times a step).
+inline const UnitType* unitTypeById(const World& world, int typeId)
+{
+    if (typeId <= 0 || size_t(typeId) >= world.unitTypes.size() || world.unitTypes[size_t(typeId)].name == 0)
+        return nullptr;
+    return &world.unitTypes[size_t(typeId)];
+}
+
 // The one world of the program.
 World& theWorld();

@@ -357,6 +357,10 @@ TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
     EXPECT_EQ(cheap->state, kLoanOpen);
     EXPECT_EQ(tiny->state, kLoanOpen);
     EXPECT_FLOAT_EQ(r.treasury, 900.0f);
+    // The repayment ran its two halves at once: no edit is left in flight, so the region's
+    // daily block copy goes on, and the request mark is gone from the shown block.
+    EXPECT_EQ(r.editsInFlight, 0);
+    EXPECT_EQ(r.immediate.flags & kBlockRepaymentRequested, 0u);
     clearList(w.world->loans);
 }
 

@@ -2,9 +2,9 @@
 // decompressed (the unit images and every record after them), preceded by the head's 13
 // count words (offsets 76 to 124: terrain, technology, unit-type, person, template, unit,
 // loan, command, hex, list-record, entry, entry-size and event counts). The harness
-// compresses it into the game part of a small world's save (its head, region block and text
-// pool) and reads that into the world, so that mutations reach the record readers instead
-// of stopping at the decompressor. FUZZ_WRITE_SEED=path writes the small world's own input
+// compresses it into the game part of a small world's saved game (its head, region block and
+// text pool, between the file's header and its map) and reads that file into the world, so
+// that mutations reach the record readers instead of stopping at the decompressor. FUZZ_WRITE_SEED=path writes the small world's own input
 // there (tests/fuzz/run.sh seeds the corpus with it) and exits.
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <lzo/lzo1x.h>
 
 #include "fuzz_support.h"
 #include "world/saved_game.h"
+#include "world/settings.h"
 
 namespace {
 
+constexpr size_t kMapOffset = 88;   // the map part's offset in the saved game's header
 constexpr size_t kHead = 2048, kCounts = 76, kCountBytes = 13 * 4, kLengthA = 56, kLengthB = 60, kLengthP = 64,
                  kBlockBSize = 2040;
 
@@ -43,7 +46,7 @@ std::vector<uint8_t> pack(const uint8_t* data, size_t size) {
 // The small world's game part: its head, compressed region block and pool, and block B
 // decompressed behind the head's count words (the seed input).
 struct Template {
-    std::vector<uint8_t> head, blockA, pool, input;
+    std::vector<uint8_t> header, head, blockA, pool, map, input;
 };
 
 const Template& smallWorldPart() {
@@ -54,6 +57,14 @@ const Template& smallWorldPart() {
         auto world = fuzz::smallWorld();
         std::vector<uint8_t> part;
         if (saveGame(*world, part) != S_OK) abort();
+        // The file around the game part: the small world's own saved game.
+        gRegistrySettings.saveGamePath = fuzz::gameFolder().string() + "/";
+        if (saveMultiplayerGame(*world, "FUZZ") != S_OK) abort();
+        std::ifstream in(fuzz::gameFolder() / "FUZZ.SAV", std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        if (file.size() < kSaveHeaderSize) abort();
+        t.header.assign(file.begin(), file.begin() + kSaveHeaderSize);
+        t.map.assign(file.begin() + word(file, kMapOffset), file.end());
         t.head.assign(part.begin(), part.begin() + kHead);
         const uint32_t a = word(t.head, kLengthA), b = word(t.head, kLengthB), p = word(t.head, kLengthP);
         t.blockA.assign(part.begin() + kHead, part.begin() + kHead + a);
@@ -91,8 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     part.insert(part.end(), t.blockA.begin(), t.blockA.end());
     part.insert(part.end(), blockB.begin(), blockB.end());
     part.insert(part.end(), t.pool.begin(), t.pool.end());
-    fuzz::writeFile("MAPS/FUZZ.GAM", part.data(), part.size());
+    std::vector<uint8_t> file = t.header;
+    setWord(file, kMapOffset, uint32_t(kSaveHeaderSize + part.size()));
+    file.insert(file.end(), part.begin(), part.end());
+    file.insert(file.end(), t.map.begin(), t.map.end());
     auto world = fuzz::smallWorld();
-    loadGameFile(*world, "FUZZ", false);
+    loadSavedGameImage(*world, file.data(), file.size(), false);
     return 0;
 }

@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x80596d590b10912cull;
-constexpr uint64_t kStressFiveDayHash = 0xb4a54c39909ac484ull;
+constexpr uint64_t kBundledYearHash = 0x62a04d8feb27fd5aull;
+constexpr uint64_t kStressFiveDayHash = 0xb432b24cb76fd8d0ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

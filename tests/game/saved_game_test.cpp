@@ -294,59 +294,6 @@ TEST_F(SavedGameRun, TownsOfTheBundledWorldStaySupplySources)
     EXPECT_GT(towns, 16);
 }
 
-// The game part on its own, in MAPS\ of the game folder: written and read back record for
-// record, with the file's checksum as its fingerprint; bad names and damaged or foreign
-// files are refused and leave the world alone.
-TEST_F(SavedGameRun, GamePartFileRoundTripAndRefusals)
-{
-    HeadlessOptions run;
-    run.days = 2;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    plat::setGameFolder(folder_);   // MAPS\ of a scratch game folder
-
-    ASSERT_EQ(saveGameFile(world, "part"), S_OK);
-    ASSERT_EQ(saveGameFile(world, "BACKUPS\\part"), S_OK);
-    EXPECT_TRUE(std::filesystem::exists(personalDataSubfolder("BACKUPS") + "part.GAM"));
-    for (const char* bad : {"../part", "..\\part", "a/b", "BACKUPS\\..\\part", ""})
-        EXPECT_EQ(saveGameFile(world, bad), E_FAIL) << bad;
-    const auto before = recordHashes(world);
-    const uint32_t units = uint32_t(world.units.count);
-
-    // Changed after the save, then read back: the saved records return.
-    world.region(1)->treasury += 1000.0f;
-    world.state.minuteCounter += 5;
-    ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
-    EXPECT_EQ(recordHashes(world), before);
-    EXPECT_EQ(uint32_t(world.units.count), units);
-    std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(world.gamePartFingerprint, mapFileChecksum(bytes.data(), bytes.size()));
-
-    // Refused files leave the world as it is.
-    const uint64_t hash = worldStateHash(world);
-    struct Case {
-        const char* what;
-        std::function<void(std::vector<uint8_t>&)> damage;
-    };
-    const Case cases[] = {
-        {"another map's size", [](auto& b) { poke<uint32_t>(b, 108, 12345u); }},
-        {"version 211", [](auto& b) { poke<uint32_t>(b, 8, 211u); }},
-        {"truncated", [](auto& b) { b.resize(b.size() / 2); }},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> damaged = bytes;
-        c.damage(damaged);
-        std::ofstream(folder_ / "MAPS" / "bad.GAM", std::ios::binary)
-            .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
-        EXPECT_EQ(loadGameFile(world, "bad", false), E_FAIL) << c.what;
-        EXPECT_EQ(worldStateHash(world), hash) << c.what;
-    }
-    EXPECT_EQ(loadGameFile(world, "missing", false), E_FAIL);
-    EXPECT_EQ(loadGameFile(world, "../part", false), E_FAIL);
-    plat::setGameFolder(DUNMARK_DATA_DIR);
-}
-
 // The special programmes stand in the per-category bytes the operations page's commands
 // write. Files of the two earlier layouts kept them elsewhere: where the missile settings
 // stand (layout 0) or in bytes of their own (layout 1); such a file still loads with its
@@ -358,7 +305,6 @@ TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
     run.days = 1;
     ASSERT_TRUE(runHeadlessGame(run).ok);
     World& world = theWorld();
-    plat::setGameFolder(folder_);
     RegionBlock& block = world.region(1)->simulated;
     block.autoBuildLevels[0] = 3;   // as the first layout held one programme ordered three times
     block.platformPermission = 0x1F;
@@ -366,15 +312,15 @@ TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
     block.formerProgrammeRequests = 0x2;
     block.categoryBytes[1] = 1;            // ordered on the operations page
     block.categoryBytes[kProgrammeRequestEntry] = 0;
-    ASSERT_EQ(saveGameFile(world, "part"), S_OK);
-    std::ifstream in(folder_ / "MAPS" / "part.GAM", std::ios::binary);
+    ASSERT_EQ(saveSessionAs("part"), S_OK);
+    std::ifstream in(folder_ / "part-QV.SAV", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    constexpr size_t kLayoutWord = 1556;
-    ASSERT_EQ(get32(bytes, kLayoutWord), 2u);
+    const size_t layoutWord = get32(bytes, 80) + 1556;   // in the game part's head
+    ASSERT_EQ(get32(bytes, layoutWord), 2u);
     const auto write = [&](uint32_t layout) {
         std::vector<uint8_t> copy = bytes;
-        poke<uint32_t>(copy, kLayoutWord, layout);
-        std::ofstream(folder_ / "MAPS" / "old.GAM", std::ios::binary | std::ios::trunc)
+        poke<uint32_t>(copy, layoutWord, layout);
+        std::ofstream(folder_ / "old.SAV", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
     };
 
@@ -382,16 +328,16 @@ TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
         return std::array<uint8_t, 4>{b.categoryBytes[0], b.categoryBytes[1], b.categoryBytes[2],
                                       b.categoryBytes[kProgrammeRequestEntry]};
     };
-    ASSERT_EQ(loadGameFile(world, "part", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "part-QV", "", 0), S_OK);
     EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 0, 0}));
 
     write(1);
-    ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "old", "", 0), S_OK);
     EXPECT_EQ(programmes(world.region(1)->simulated), (std::array<uint8_t, 4>{0, 1, 4, 0x2}));
     EXPECT_EQ(world.region(1)->simulated.formerProgrammeOrders[2], 0);
 
     write(0);
-    ASSERT_EQ(loadGameFile(world, "old", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "old", "", 0), S_OK);
     const RegionBlock& old = world.region(1)->simulated;
     EXPECT_EQ(programmes(old), (std::array<uint8_t, 4>{3, 1, 0, 0x7}));
     EXPECT_EQ(old.autoBuildLevels[0], 3);
@@ -399,9 +345,8 @@ TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
 
     write(3);
     const uint64_t hash = worldStateHash(world);
-    EXPECT_EQ(loadGameFile(world, "old", false), E_FAIL);
+    EXPECT_EQ(loadSavedGame(world, "old", "", 0), E_FAIL);
     EXPECT_EQ(worldStateHash(world), hash);
-    plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
 // A saved game is outside input: each damaged file is refused and the world stays as it was.
@@ -651,26 +596,24 @@ TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
     run.days = 1;
     ASSERT_TRUE(runHeadlessGame(run).ok);
     World& world = theWorld();
-    plat::setGameFolder(folder_);
-    ASSERT_EQ(saveGameFile(world, "plain"), S_OK);
+    ASSERT_EQ(saveSessionAs("plain"), S_OK);
     world.setKindName(3, "Northern Group");
     world.setKindName(255, std::string(40, 'x').c_str());   // names are kept to 31 characters
     world.kinds[3].flags = kKindMarked;
-    ASSERT_EQ(saveGameFile(world, "named"), S_OK);
+    ASSERT_EQ(saveSessionAs("named"), S_OK);
 
     world.freeKindNames();
-    ASSERT_EQ(loadGameFile(world, "named", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "named-QV", "", 0), S_OK);
     EXPECT_STREQ(recordText(world.kinds[3].name), "Northern Group");
     EXPECT_EQ(world.kinds[3].flags, kKindMarked);
     EXPECT_EQ(std::string(recordText(world.kinds[255].name)), std::string(31, 'x'));
     EXPECT_EQ(world.kinds[4].name, 0u);
 
-    ASSERT_EQ(loadGameFile(world, "plain", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "plain-QV", "", 0), S_OK);
     for (const KindEntry& k : world.kinds) {
         EXPECT_EQ(k.name, 0u);
         EXPECT_EQ(k.flags, 0u);
     }
-    plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
 // The units' formations travel in a record of their own after the schedule tables, by unit
@@ -682,8 +625,7 @@ TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
     run.days = 1;
     ASSERT_TRUE(runHeadlessGame(run).ok);
     World& world = theWorld();
-    plat::setGameFolder(folder_);
-    ASSERT_EQ(saveGameFile(world, "unformed"), S_OK);
+    ASSERT_EQ(saveSessionAs("unformed"), S_OK);
     std::vector<uint32_t> formed;
     for (CLListItem* i = world.units.first; i != nullptr && formed.size() < 3; i = i->next) {
         auto* u = static_cast<CUnitList*>(i);
@@ -694,12 +636,12 @@ TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
     }
     ASSERT_EQ(formed.size(), 3u);
     world.setKindName(4, "Northern Group");
-    ASSERT_EQ(saveGameFile(world, "formed"), S_OK);
+    ASSERT_EQ(saveSessionAs("formed"), S_OK);
 
-    ASSERT_EQ(loadGameFile(world, "unformed", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "unformed-QV", "", 0), S_OK);
     for (CLListItem* i = world.units.first; i != nullptr; i = i->next)
         EXPECT_EQ(static_cast<CUnitList*>(i)->formation, 0);
-    ASSERT_EQ(loadGameFile(world, "formed", false), S_OK);
+    ASSERT_EQ(loadSavedGame(world, "formed-QV", "", 0), S_OK);
     int inFormations = 0;
     for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
         const auto* u = static_cast<const CUnitList*>(i);
@@ -710,7 +652,6 @@ TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
     }
     EXPECT_EQ(inFormations, 3);
     EXPECT_STREQ(recordText(world.kinds[4].name), "Northern Group");
-    plat::setGameFolder(DUNMARK_DATA_DIR);
 }
 
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)

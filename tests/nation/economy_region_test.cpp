@@ -420,13 +420,6 @@ TEST(RegionOperations, AccumulatorsAndBlockByte) {
     r.adjustBlockByte(1, 3, 300);
     EXPECT_EQ(r.simulated.categoryBytes[3], 255);
     r.adjustBlockByte(1, 99, 1);                  // outside the table: nothing
-
-    r.editsInFlight = 2;
-    r.simulated.defcon = 4;
-    r.finishSimulatedEdit();
-    EXPECT_NE(r.immediate.defcon, 4);
-    r.finishSimulatedEdit();
-    EXPECT_EQ(r.immediate.defcon, 4);
 }
 
 // Every peer draws the same leaders: the draw is seeded from the set-up.

@@ -18,6 +18,7 @@
 #include "screens/game_app.h"
 #include "world/game_options.h"
 #include "tests/test_dates.h"
+#include "tests/test_world.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TEST_F(NewsTest, ExpiryOfNewsAndEmail)
         other->dayStamp = today;
         CLListItem::addhead(world->newsLists[2], other);
         gNewsScreen.shown[0] = c.shown ? item : nullptr;
-        expireNewsItems(*world);
+        expireRegionNewsItems(*world, 2);
         EXPECT_EQ(countItems(world->newsLists[2]), c.kept ? 2 : 1) << c.flags << " age " << c.age;
         gNewsScreen.shown[0] = nullptr;
     }

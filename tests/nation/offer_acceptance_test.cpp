@@ -100,7 +100,7 @@ TEST(OfferAcceptance, AnOfferWithQuotesInItsMessageIsMatchedAndCarriedOut)
     EXPECT_FLOAT_EQ(f.region(3).treasury, 1100.0f);
 }
 
-TEST(OfferAcceptance, ForgedOffersAreRefusedAndCounted)
+TEST(OfferAcceptance, ForgedOffersAreRefused)
 {
     AcceptWorld f;
     std::string altered = f.offer(100.0f);
@@ -114,9 +114,7 @@ TEST(OfferAcceptance, ForgedOffersAreRefusedAndCounted)
         {"altered after sending", altered},
     };
     for (const auto& c : cases) {
-        const uint32_t before = refusedDipOfferCount();
         f.accept(c.text);
-        EXPECT_EQ(refusedDipOfferCount(), before + 1) << c.what;
         EXPECT_FLOAT_EQ(f.region(1).treasury, 1000.0f) << c.what;
         EXPECT_FLOAT_EQ(f.region(3).treasury, 1000.0f) << c.what;
     }
@@ -327,7 +325,7 @@ TEST(OfferAcceptance, APlayersOfferIsRegisteredByItsCommand)
     item->transferAmount = 100.0f;
     working.offered.loans.push_back(item);
     working.validity = 1;
-    sendWorkingDipOffer(*f.world);
+    EXPECT_EQ(sendWorkingDipOffer(*f.world, 3), f.world->state.currentDay + 15);
     ASSERT_EQ(f.world->commandQueue.count, 1);
     const GameCommand sent = static_cast<const CCmdQueList*>(f.world->commandQueue.first)->command;
     EXPECT_EQ(sent.type, 0xB2u);

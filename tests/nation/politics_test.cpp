@@ -7,6 +7,7 @@
 #include "core/calendar.h"
 #include "world/game_outcome.h"
 #include "nation/politics.h"
+#include "sim/daily_update.h"
 #include "tests/sim_fixture.h"
 #include "tests/test_dates.h"
 
@@ -50,6 +51,30 @@ TEST(Politics, WarningsAndLandNotices) {
     r.landHexCount = 4;
     regionPoliticsPass(*f.world, r);
     EXPECT_EQ(f.news(1).back()->templateId, 105);
+}
+
+// The economists' warnings come with the day: an indicator the politics pass finds above 1
+// posts its warning (news 9 for the second, 296 for the first); one at exactly 1 posts none.
+TEST(Politics, TheEconomistsWarnWhenTheirIndicatorPassesOne) {
+    PoliticsWorld f;
+    f.addNewsTemplate(296);
+    Region& r = f.region(1);
+    const auto posted = [&](int id) {
+        const std::vector<int> ids = f.templates(1);
+        return std::count(ids.begin(), ids.end(), id);
+    };
+    r.indicatorA = r.indicatorB = 1.0f;
+    runDailyUpdate(*f.world);
+    EXPECT_EQ(posted(9), 0);
+    EXPECT_EQ(posted(296), 0);
+    r.indicatorB = 1.01f;
+    runDailyUpdate(*f.world);
+    EXPECT_EQ(posted(9), 1);
+    EXPECT_EQ(posted(296), 0);
+    r.indicatorA = 1.5f;
+    runDailyUpdate(*f.world);
+    EXPECT_EQ(posted(9), 2);
+    EXPECT_EQ(posted(296), 1);
 }
 
 // The countdown: daily news in the last 99 days, a broadcast every 14 days; the election

@@ -2,8 +2,11 @@
 // start minute, effects and the news they post.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
+#include "nation/offers.h"
+#include "world/loans.h"
 #include "nation/scenario_events.h"
 #include "tests/sim_fixture.h"
 
@@ -166,9 +169,13 @@ TEST(ScenarioEvents, NewsToOneRegion) {
 }
 
 // Offer events take the size of any 32-bit amount, the most negative one too.
+// The offers of kinds 6 and 7 take treaty numbers of any size: one past the treaty kinds is
+// left out, and the offer still goes from the subject to the object, registered as sent.
 TEST(ScenarioEvents, OfferAmountsOfAnySize) {
     for (uint32_t kind : {6u, 7u}) {
         SimWorld f;
+        f.world->state.turnCounter = 1;
+        f.addNewsTemplate(400);
         ScenarioEvent e{};
         e.kind = kind;
         e.subject = 1;
@@ -176,7 +183,25 @@ TEST(ScenarioEvents, OfferAmountsOfAnySize) {
         e.mainParameter = INT32_MIN;
         e.p[0] = INT32_MIN;
         e.p[1] = INT32_MAX;
+        e.q[0] = 250.0f;   // money granted
         runScenarioEvent(*f.world, e);
-        SUCCEED();
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(f.templates(2), std::vector<int>{400});
+        const CNewsList& mail = *f.news(2)[0];
+        ASSERT_TRUE(mail.extra.has_value());
+        DipOffer offer;
+        ASSERT_TRUE(DipOffer::parseText(mail.extra->c_str(), offer, false));
+        EXPECT_EQ(offer.fromRegion, 1);
+        EXPECT_EQ(offer.toRegion, 2);
+        for (int t = 0; t < 128; ++t) {
+            EXPECT_EQ(offer.offered.treaties[t], 0) << t;
+            EXPECT_EQ(offer.requested.treaties[t], 0) << t;
+        }
+        ASSERT_EQ(offer.offered.loans.size(), 1u);
+        EXPECT_FLOAT_EQ(offer.offered.loans[0]->transferAmount, 250.0f);
+        const uint32_t hash = dipOfferTextHash(mail.extra->c_str());
+        EXPECT_TRUE(std::any_of(std::begin(f.world->sentOffers), std::end(f.world->sentOffers), [&](const SentOffer& s) {
+            return s.proposer == 1 && s.recipient == 2 && s.textHash == hash;
+        }));
     }
 }

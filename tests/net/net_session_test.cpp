@@ -601,3 +601,20 @@ TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
 }
 
 } // namespace
+
+// The host search looks up this machine's own addresses the first time (for display), and
+// closing the network object forgets them.
+TEST(HostSearch, TheFirstSearchLooksUpThisMachinesAddresses)
+{
+    NetStage& net = gNetStage;
+    net.reset();
+    EXPECT_FALSE(net.localAddressesFound);
+    startNetworkSession(false);   // no peer is made here: the search itself cannot start
+    EXPECT_TRUE(net.localAddressesFound);
+    EXPECT_EQ(net.localAddresses, plat::localAddresses());
+    EXPECT_LE(net.localAddresses.size(), 6u);
+    net.close();
+    EXPECT_FALSE(net.localAddressesFound);
+    EXPECT_TRUE(net.localAddresses.empty());
+    net.reset();
+}

@@ -37,6 +37,7 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
+#include "world/unit_text.h"
 
 namespace {
 
@@ -421,7 +422,7 @@ TEST_F(DiplomacyHooks, AReserveUnitGoesInThePartItsSideChooses)
     // Listed among the units, as a reserve.
     const std::vector<OfferRow> rows = offerChoices(w, offer.offered, kOfferItemUnit, 2, 3, 3);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].text.rfind("Missile Battery (", 0), 0u) << rows[0].text;
+    EXPECT_EQ(rows[0].text.rfind(formatUnitName(w, reserve, true) + " (", 0), 0u) << rows[0].text;
 
     // Our side's page: "all" on at first; off gives one, two steps up give three.
     panel.showValue = 0;

@@ -146,7 +146,10 @@ TEST_F(MapScreens, TheNthListedUnitCountsListedUnitsAndShowsThoseInView)
     EXPECT_EQ(nthListedUnit(w, -1), nullptr);
 }
 
-TEST_F(MapScreens, ATypesUnitsOnARegionsHexesAreCountedByWhatTheyDo)
+// Choosing a facility type to build (the list's value changed): the type is chosen for
+// placement and previewed on the map, and the local region's units of the type are counted
+// by what they do; the row of no type clears the map's click state.
+TEST_F(MapScreens, AChosenFacilityTypeIsPlacedPreviewedAndItsUnitsCounted)
 {
     World& w = theWorld();
     w.hexAt(1, 1)->owner = kLocal;
@@ -162,9 +165,21 @@ TEST_F(MapScreens, ATypesUnitsOnARegionsHexesAreCountedByWhatTheyDo)
     unit(16, kLocal, 1, 1, 2);                                               // another type
     unit(17, kLocal, 1, 1).stateFlags |= kUnitRemoved;
     unit(18, kLocal, 0, 0);                                                  // off the map
-    countUnitsOfTypeByOwner(w, 1, kLocal);
+    auto* types = add<Coblistbox>(195);
+    types->buildParts();
+    types->addTextRowCopy("Rifles", 1, 0, false);
+    types->addTextRowCopy("Nothing", 0, 0, false);
+    types->layoutRows();
+    types->selectRowById(1, true, true, false);
     const int32_t* n = listFilterState().typeCounts;
     EXPECT_EQ(std::vector<int32_t>(n, n + 4), (std::vector<int32_t>{1, 2, 1, 1}));
+    EXPECT_TRUE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, 1);
+    EXPECT_EQ(theMapView().placementPreviewType, 1);
+    types->selectRowById(0, true, true, false);
+    EXPECT_FALSE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, 0);
+    EXPECT_EQ(theMapView().placementPreviewType, 0);
 }
 
 // The hex panel's figures on a hex whose values are known: the people, the loyalty and supply

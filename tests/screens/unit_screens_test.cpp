@@ -30,9 +30,11 @@
 #include "screens/unit_selection.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_text.h"
 #include "world/world.h"
 
 namespace {
@@ -268,7 +270,7 @@ TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaret
     edit->owner = &panel;
     addChild(edit, root);
     panel.initWidget(edit);
-    const std::string numbered = unitListName(theWorld(), a);
+    const std::string numbered = formatUnitName(theWorld(), &a, true);
     EXPECT_EQ(textOf(edit), numbered);
     auto typeText = [&](const char* s) {
         for (; *s != '\0'; ++s)
@@ -283,9 +285,9 @@ TEST_F(UnitScreens, TheNameFieldOpensWithTheNameChosenSoTypingReplacesItAndCaret
     EXPECT_STREQ(textOf(edit), "IronGuard");
     // Renamed with what was typed; "Numbered" gives the numbered name back.
     press(188, 0);
-    EXPECT_EQ(unitListName(theWorld(), a), "IronGuard");
+    EXPECT_EQ(formatUnitName(theWorld(), &a, true), "IronGuard");
     press(188, 1);
-    EXPECT_EQ(unitListName(theWorld(), a), numbered);
+    EXPECT_EQ(formatUnitName(theWorld(), &a, true), numbered);
     // A grouped unit's field holds its name without the list's group tag.
     selectUnit(&a, true, false);
     assignSelectionToGroup(4, false);
@@ -397,39 +399,82 @@ TEST_F(UnitScreens, TheCarriedListHoldsTheRidersWithStrengthByTypeNameOrClassOrS
     EXPECT_EQ(rowIds(), (std::vector<int32_t>{-1}));
 }
 
-TEST_F(UnitScreens, NameFormsNumberTheUnitInItsClassUnlessItHasItsOwnName)
+// The display name the lists, panels, news and offers show: the number in its class with
+// the localised suffix, the group for the player's own grouped units, the long form with the
+// mixed-lists option, an own name, and the type's name where the unit has no number to show.
+TEST_F(UnitScreens, UnitNamesNumberTheUnitInItsClassOrGoByItsOwnOrItsTypesName)
 {
     World& w = theWorld();
+    const char* const suffixes[] = {"st", "nd", "rd", "th"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.numsuffix[i];
+        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
+    }
+    const uint8_t cls = w.unitTypes[2].classByte;
+    const TextHandle savedShort = gLocalizedTexts.milclassshort[cls], savedAbbr = gLocalizedTexts.milclassabbr[cls];
+    gLocalizedTexts.milclassshort[cls] = newRecordText("Armour");
+    gLocalizedTexts.milclassabbr[cls] = newRecordText("Arm.");
+    freeRecordText(w.unitTypes[2].name);
+    w.unitTypes[2].name = newRecordText("Heavy Tank Battalion");
+    const uint32_t savedOptions = gGameOptions.flags0;
+    gGameOptions.flags0 &= ~(optFlags0::bshowmixedinlists | optFlags0::bshowequipinlists);
+
+    CUnitList& u = unit(11, kLocal, 2);
     const struct {
         uint16_t serial;
         const char* want;
-    } numbered[] = {{1, "1st Rifles"},   {2, "2nd Rifles"},   {3, "3rd Rifles"},     {4, "4th Rifles"},
-                    {11, "11th Rifles"}, {12, "12th Rifles"}, {13, "13th Rifles"},   {21, "21st Rifles"},
-                    {22, "22nd Rifles"}, {101, "101st Rifles"}, {111, "111th Rifles"}, {0, "Rifles"}};
-    const OrdinalSuffixes suffixes;
-    CUnitList& u = unit(11, kLocal);
+    } numbered[] = {{1, "1st Armour"}, {2, "2nd Armour"}, {3, "3rd Armour"}, {4, "4th Armour"},
+                    {11, "11th Armour"}, {12, "12th Armour"}, {21, "21st Armour"}, {112, "112th Armour"}};
     for (const auto& c : numbered) {
         u.serial = c.serial;
-        EXPECT_EQ(unitListName(w, u), c.want) << c.serial;
+        EXPECT_EQ(formatUnitName(w, &u, true), c.want) << c.serial;
     }
-    CUnitList& foreign = unit(12, kOther);   // another region's unit goes by its type's name
-    foreign.serial = 3;
-    EXPECT_EQ(unitListName(w, foreign), "Rifles");
-    // An own name replaces the numbered one, is cut to 31 characters, and a group number of
-    // the player's goes before it; the whole is at most 34 characters.
-    u.serial = 7;
-    setUnitCustomName(w, u, "The Very Long Named Guards Regiment Of The North");
-    EXPECT_EQ(unitListName(w, u), std::string("The Very Long Named Guards Regi"));
+    EXPECT_EQ(formatUnitName(w, nullptr, true), "");
+    // The mixed lists show the long form when it is asked for: number, class abbreviation and
+    // the type's first word; with the player's group before it.
+    u.serial = 22;
+    gGameOptions.flags0 |= optFlags0::bshowmixedinlists;
+    EXPECT_EQ(formatUnitName(w, &u, false), "22nd Armour");
+    EXPECT_EQ(formatUnitName(w, &u, true), "22nd Arm. Heavy");
     selectUnit(&u, true, false);
-    assignSelectionToGroup(5, false);
-    EXPECT_EQ(unitListName(w, u), std::string("[5] The Very Long Named Guards Reg"));
+    assignSelectionToGroup(3, false);
+    EXPECT_EQ(formatUnitName(w, &u, false), "[3] 22nd Armour");
+    EXPECT_EQ(formatUnitName(w, &u, true), "[3] 22nd Arm. Heavy");
+    // An own name replaces the numbered one, the group before it, at most 34 characters.
+    setUnitCustomName(w, u, "The Very Long Named Guards Regiment Of The North");
+    EXPECT_EQ(formatUnitName(w, &u, true), std::string("[3] The Very Long Named Guards Reg"));
     setUnitCustomName(w, u, "");
-    EXPECT_EQ(unitListName(w, u), "[5] 7th Rifles");
-    // Another region's unit gets no name of ours.
-    CUnitList& theirs = unit(12, kOther);
-    setUnitCustomName(w, theirs, "Raiders");
-    EXPECT_EQ(unitListName(w, theirs), "Rifles");
     resetUnitGroups();
+
+    // The type's name: a foreign unit at war (whatever the options), a facility type, a unit
+    // still arriving, and lists that show equipment without the mixed form.
+    CUnitList& enemy = unit(12, kOther, 2);
+    enemy.serial = 3;
+    w.region(kLocal)->immediate.atWar.add(kOther);
+    EXPECT_EQ(formatUnitName(w, &enemy, true), "Heavy Tank Battalion");
+    w.region(kLocal)->immediate.atWar.clear();
+    w.region(kLocal)->immediate.allied.add(kOther);
+    EXPECT_EQ(formatUnitName(w, &enemy, false), "3rd Armour") << "an ally's unit is numbered";
+    w.region(kLocal)->immediate.allied.clear();
+    w.unitTypes[2].flags |= 0x1;
+    EXPECT_EQ(formatUnitName(w, &u, true), "Heavy Tank Battalion");
+    w.unitTypes[2].flags &= ~0x1u;
+    u.simOrder.statusBits |= kOrderStatusArriving;
+    EXPECT_EQ(formatUnitName(w, &u, true), "Heavy Tank Battalion");
+    u.simOrder.statusBits &= ~kOrderStatusArriving;
+    gGameOptions.flags0 = (gGameOptions.flags0 & ~optFlags0::bshowmixedinlists) | optFlags0::bshowequipinlists;
+    EXPECT_EQ(formatUnitName(w, &u, true), "Heavy Tank Battalion");
+
+    gGameOptions.flags0 = savedOptions;
+    freeRecordText(gLocalizedTexts.milclassshort[cls]);
+    freeRecordText(gLocalizedTexts.milclassabbr[cls]);
+    gLocalizedTexts.milclassshort[cls] = savedShort;
+    gLocalizedTexts.milclassabbr[cls] = savedAbbr;
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.numsuffix[i]);
+        gLocalizedTexts.numsuffix[i] = saved[i];
+    }
 }
 
 // The details' formation line numbers the formation with the shared ordinal suffixes, and an
@@ -834,6 +879,25 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
     ASSERT_NE(list->nextSelectedRow(nullptr), nullptr);
     EXPECT_EQ(list->nextSelectedRow(nullptr)->obUdef, int32_t(b.handle));
     EXPECT_EQ(list->nextSelectedRow(list->nextSelectedRow(nullptr)), nullptr);
+    // Unit rows chosen together become the map's selection, the last one chosen picked.
+    clearUnitSelection();
+    panel.fillWidget(list);
+    std::vector<Cobjects*> unitRowsShown;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next) {
+        if (row->on())
+            list->selectRow(row, false, true);   // the list keeps its last choice: let it go
+        if (row->groupValue == 0)
+            unitRowsShown.push_back(row);
+    }
+    ASSERT_EQ(unitRowsShown.size(), 3u);
+    list->selectRow(unitRowsShown[0], true, true);
+    list->selectRow(unitRowsShown[2], true, true);
+    std::vector<uint32_t> chosen;
+    for (const CUnitList* u : selectedUnits())
+        chosen.push_back(u->id);
+    EXPECT_EQ(chosen, (std::vector<uint32_t>{14, 11}));
+    ASSERT_NE(screenState().selection.pickedUnit, nullptr);
+    EXPECT_EQ(screenState().selection.pickedUnit->id, 11u);
     auto choose = [&](int32_t value, int32_t id) {
         for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
             if (row->groupValue == value && row->obUdef == id)
@@ -851,32 +915,8 @@ TEST_F(UnitScreens, TheUnitListGroupsUnitsByOrderAndListsFormationsWithTheirArms
     resetUnitGroups();
 }
 
-TEST_F(UnitScreens, TheLongNameKeepsTheTypesFirstWordAndTypesShowTheirClassesAndAttributes)
+TEST_F(UnitScreens, TypesShowTheirIconSizeClassesAndAttributes)
 {
-    World& w = theWorld();
-    const OrdinalSuffixes suffixes;
-    const TextHandle savedClass = gLocalizedTexts.milclassabbr[2];
-    gLocalizedTexts.milclassabbr[2] = newRecordText("Arm.");
-    freeRecordText(w.unitTypes[2].name);
-    w.unitTypes[2].name = newRecordText("Heavy Tank Battalion");
-    CUnitList& u = unit(11, kLocal, 2);
-    u.serial = 22;
-    EXPECT_EQ(unitLongName(w, u), "22nd Arm. Heavy");
-    selectUnit(&u, true, false);
-    assignSelectionToGroup(3, false);
-    EXPECT_EQ(unitLongName(w, u), "[3] 22nd Arm. Heavy");
-    resetUnitGroups();
-    w.unitTypes[2].flags |= 0x2;   // a facility type goes by its type's name
-    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
-    w.unitTypes[2].flags = 0;
-    u.stateFlags |= kUnitPlaced;   // so does a placed facility
-    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
-    u.stateFlags &= ~kUnitPlaced;
-    u.serial = 0;                  // and a unit without a number
-    EXPECT_EQ(unitLongName(w, u), "Heavy Tank Battalion");
-    freeRecordText(gLocalizedTexts.milclassabbr[2]);
-    gLocalizedTexts.milclassabbr[2] = savedClass;
-
     UnitType t{};
     struct IconCase {
         uint32_t flags, flags2;

@@ -101,11 +101,43 @@ TEST(Executor, EachRegionCommandWritesItsBlockOffset) {
     for (const Case& c : cases) {
         CommandWorld f;
         Region& region = f.region(2);
+        region.editsInFlight = 2;   // another of the region's commands is still in flight
         const RegionBlock before = region.simulated;
         run(*f.world, CommandWorld::command(c.type, 2, c.a0, c.a1, c.a2, c.position), 1);
         EXPECT_EQ(firstChange(before, region.simulated), std::optional<size_t>(c.offset)) << std::hex << c.type;
         EXPECT_EQ(firstChange(before, region.immediate), std::nullopt) << std::hex << c.type;
     }
+}
+
+// A region command's simulated run ends its edit: while another of the region's commands is
+// in flight the immediate block keeps what the player set; the last one copies the simulated
+// block (with what the daily passes wrote there) over it. A player's loan counts once: its
+// simulated run ends the edit itself and the executor leaves the counter be.
+TEST(Executor, TheLastSimulatedRunCopiesTheBlockAndALoanCountsOnce) {
+    CommandWorld f;
+    World& w = *f.world;
+    Region& r = f.region(1);
+    const GameCommand tax = CommandWorld::command(0x14, 1, floatWord(0.03f));
+    const GameCommand readiness = CommandWorld::command(0x80, 1, 3);
+    run(w, tax, 0);
+    run(w, readiness, 0);
+    EXPECT_EQ(r.editsInFlight, 2);
+    r.simulated.budgetBalance = 123.0f;   // a daily pass's figure
+    run(w, tax, 1);
+    EXPECT_EQ(r.editsInFlight, 1);
+    EXPECT_EQ(r.immediate.defcon, 3) << "the player's readiness stays shown";
+    EXPECT_NE(r.immediate.budgetBalance, 123.0f);
+    run(w, readiness, 1);
+    EXPECT_EQ(r.editsInFlight, 0);
+    EXPECT_EQ(firstChange(r.simulated, r.immediate), std::nullopt);
+
+    const GameCommand loan = CommandWorld::command(0x1E, 1, 12);
+    run(w, loan, 0);
+    EXPECT_EQ(r.editsInFlight, 1);
+    run(w, loan, 1);
+    EXPECT_EQ(r.editsInFlight, 0);
+    EXPECT_EQ(w.loans.count, 1);
+    EXPECT_EQ(firstChange(r.simulated, r.immediate), std::nullopt);
 }
 
 // The missile permissions and automatic-build levels are bytes of their own: setting them

@@ -427,11 +427,16 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     EXPECT_EQ(rifles.serial, 7);
     EXPECT_EQ(reserve.serial, 3);
     EXPECT_EQ(harrow->unitClassSerial[4], 7);
+    // Without a position the first rifles go to the capital (the region has no land unit on
+    // the map yet); the odd legion, also without one, joins them there in reserve.
     EXPECT_EQ(rifles.position, packHex(3, 2));
+    EXPECT_EQ(rifles.simOrder.statusBits & 1, 0u);
     EXPECT_EQ(rifles.simOrder.optionFlags, 0x80021145u);
     EXPECT_EQ(rifles.viewOrder.settings, 0x21145u);
-    EXPECT_EQ(harrow->unitsPerCategory[0], 2);   // the first rifles and the odd legion
-    EXPECT_EQ(harrow->work.unitClassCounts[0], 1);
+    EXPECT_EQ(odd.position, packHex(3, 2));
+    EXPECT_EQ(odd.simOrder.statusBits & 1, 1u);
+    EXPECT_EQ(harrow->unitsPerCategory[0], 1);       // the first rifles
+    EXPECT_EQ(harrow->work.unitClassCounts[0], 2);   // the second rifles and the odd legion
     // A missile aboard nothing waits in reserve, in its missile mode, and is not counted.
     EXPECT_EQ(rocket.simOrder.statusBits & 1, 1u);
     EXPECT_EQ(rocket.viewOrder.statusBits & 1, 1u);

@@ -1,4 +1,0 @@
-// The program's version text.
-#include "world/version.h"
-
-const char* versionText() { return "6.5.2"; }
