@@ -30,6 +30,7 @@
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "world/unit_text.h"
 #include "world/world.h"
 
 namespace {
