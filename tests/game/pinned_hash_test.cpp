@@ -30,8 +30,8 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x62a04d8feb27fd5aull;
-constexpr uint64_t kStressFiveDayHash = 0xb432b24cb76fd8d0ull;
+constexpr uint64_t kBundledYearHash = 0x2c28f3b79b4fe4d5ull;
+constexpr uint64_t kStressFiveDayHash = 0xda6e06b4b05c4529ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

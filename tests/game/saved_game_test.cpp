@@ -318,7 +318,7 @@ TEST_F(SavedGameRun, RegionRecordsOfEarlierLayoutsKeepTheirProgrammes)
     const size_t layoutWord = get32(bytes, 80) + 1556;   // in the game part's head
     ASSERT_EQ(get32(bytes, layoutWord), 2u);
     const auto write = [&](uint32_t layout) {
-        std::vector<uint8_t> copy = bytes;
+        std::vector<uint8_t> copy = withoutChecksums(bytes);   // as the earlier layouts were written
         poke<uint32_t>(copy, layoutWord, layout);
         std::ofstream(folder_ / "old.SAV", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));

@@ -29,7 +29,7 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr int kPerson = 3;
+constexpr int kPerson = 1;   // the region the runner and the scripted runs lead
 constexpr int kLaunchTechnology = 46;   // opens the first satellite type
 
 // What a person does on the operations page: order a satellite of the first type on the
@@ -110,7 +110,7 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
         {"engagements", double(play.engagements)},
     };
     for (const auto& c : counts)
-        EXPECT_GT(c.count, 0.0) << c.what;
+        EXPECT_GT(c.count, 0.0) << c.what << " (orders " << play.unitOrders << ", entries " << play.hexEntries << ", taken " << play.hexesTaken << ")";
 
     // The person's region keeps food in store and its jobless share below twice the start.
     bool found = false;

@@ -131,6 +131,11 @@ TEST(Executor, TheLastSimulatedRunCopiesTheBlockAndALoanCountsOnce) {
     EXPECT_EQ(r.editsInFlight, 0);
     EXPECT_EQ(firstChange(r.simulated, r.immediate), std::nullopt);
 
+    // a region the market lends to, in a game set up with loans
+    r.creditrating = r.worldintegrity = r.diplomaticRating = 1.0f;
+    r.gdp = 1.0e10f;
+    r.simulated.incomeTotal = r.simulated.expenseTotal = 100.0f;
+    w.setup.head.initialfunds = 2;
     const GameCommand loan = CommandWorld::command(0x1E, 1, 12);
     run(w, loan, 0);
     EXPECT_EQ(r.editsInFlight, 1);
