@@ -42,6 +42,7 @@
 #include "nation/capital_check.h"
 #include "sim/daily_update.h"
 #include "game/game_start.h"
+#include "game/network_resume.h"
 #include "nation/hex_maps.h"
 #include "nation/hex_pass.h"
 #include "nation/scenario_events.h"
@@ -559,6 +560,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     world.networkSession = world.networkSessionValue;
     SessionOptions& options = world.sessionOptions;
     options.name[sizeof options.name - 1] = '\0';
+    // Every peer starts from the same session options: the name network saves go by.
+    world.gameName = sharedGameName(options.name);
     bool resumed = false;
     const bool savedGame = (options.flags & kSessionSavedGame) != 0;
     if (savedGame) {
@@ -573,6 +576,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         // the resumed game would order and spot with empty tables.
         openDataFile(".CSV", "ORDERS");
         openDataFile(".CSV", "SPOTTING");
+        if (savedInNetworkSession(world))
+            settleNetworkSave(world);
         resumed = true;
     } else {
         const uint32_t localRegion = world.state.localRegion;

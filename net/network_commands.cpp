@@ -104,7 +104,7 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
         last->second = minute;
     }
     char name[160];
-    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.sessionOptions.name,
+    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.gameName.c_str(),
                   world.setup.head.randomId + world.state.minuteCounter);
     const auto write = [save = std::string(name)] {
         saveSessionAs(save.c_str());
