@@ -2,10 +2,20 @@
 #include "game/network_resume.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "world/player_slots.h"
+#include "world/saved_game.h"
+#include "world/session_files.h"
 #include "ai/ai_state.h"
 #include "military/hex_units.h"
 #include "nation/research_queue.h"
@@ -79,4 +89,32 @@ int settleNetworkSave(World& world)
         writeLog(gAppWindow, "Network save resumed: %d queued commands dropped, %d units made at issue removed\n",
                  dropped, int(orphans.size()));
     return dropped;
+}
+
+HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name)
+{
+    if (!plat::isPlainFileName(name, kSessionNameMax + 3)) {
+        writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", name.c_str());
+        return E_FAIL;
+    }
+    // The session's folder is read while the session is open.
+    if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
+        addChatLine("The saved game %s is not on this machine (%s): the game goes on",
+                    {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+        return E_FAIL;
+    }
+    app.closeTransientPopups(1);
+    // Stopped here, without a speed command: the game it was is over on every peer.
+    world.setSpeed(0);
+    stopSession(world, app, true);
+    {
+        const plat::Lock hold(gNetStage.tableLock());
+        for (PlayerSlot& slot : world.playerSlots)
+            storeAcknowledgedMinute(slot, 0);
+    }
+    SessionOptions& options = world.sessionOptions;
+    std::memset(options.name, 0, sizeof options.name);
+    std::memcpy(options.name, name.data(), std::min(name.size(), sizeof options.name - 1));
+    options.flags |= kSessionSavedGame;
+    return loadAndStartGame(world, nullptr);
 }

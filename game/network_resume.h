@@ -3,8 +3,12 @@
 // region's copies for the screens ran ahead of the simulation. The resumed game starts from
 // what every copy holds alike.
 #pragma once
+#include <string>
+
+#include "platform/types.h"
 
 class World;
+struct GameApp;
 
 // True when the loaded game was saved during a network session (the game part's flag word).
 bool savedInNetworkSession(const World& world);
@@ -15,3 +19,11 @@ bool savedInNetworkSession(const World& world);
 // project's immediate flags its simulated ones, and units made at issue by a dropped command
 // are taken off the map and marked removed. Returns how many queued commands were dropped.
 int settleNetworkSave(World& world);
+
+// In a running network game, every peer leaves the game it plays for the saved game `name`
+// (the host's order, carrying the name): the game's threads stop, the peer session and the
+// slots stay, every player's acknowledged minute is forgotten (the lag wait holds until each
+// has reported from the loaded game), and the game is loaded from this machine's own copy
+// in the session's saved-game folder. E_FAIL when the name is not a plain file name or the
+// file is not there (the running game goes on).
+HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name);

@@ -106,6 +106,12 @@ void scenarioList(HookCall& c)
     }
     list.layoutRows();
     list.restoreSelection(false);
+    // A network lobby going on with a saved game has no scenario picked.
+    const SessionOptions& options = theWorld().sessionOptions;
+    if (theWorld().networkSession && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied)) {
+        list.deselectAll();
+        return;
+    }
     if (list.selected == nullptr && !rows.empty()) {
         list.selectRowById(1, false, true, false);
         if (const ScenarioRow* row = rowOf(list.getValue()))

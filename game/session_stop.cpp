@@ -74,8 +74,9 @@ void dropRegionNotices() {
 
 void clearTimerSubscribers(GameApp& app) { clearList(app.timerSubscribers); }
 
-void stopSession(World& world, GameApp& app) {
+void stopSession(World& world, GameApp& app, bool keepPeers) {
     AppWindow& window = gAppWindow;
+    const uint32_t networkActive = app.networkActive;
     app.networkActive = 0;
     if (app.mode == kAppGameRunning) app.mode = kAppMenus;
     if (window.shellStage == 1) window.shellStage = 3;
@@ -105,7 +106,9 @@ void stopSession(World& world, GameApp& app) {
     closeLogFile(window);
     window.logEnabled = 0;
     // The network object is made afresh for the next session.
-    if (gNetStage.hasPeerOrSession()) {
+    if (keepPeers) {
+        app.networkActive = networkActive;
+    } else if (gNetStage.hasPeerOrSession()) {
         gNetStage.close();
         gNetStage.init(0);
     }

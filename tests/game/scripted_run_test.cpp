@@ -702,4 +702,37 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }
 
+// A network game saved for all from the game menu, both copies quit, and resumed from the
+// save through the lobby: the host picks the saved game, both take their regions again, and
+// after a day both print one state hash (each copy read its own save, named alike).
+TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
+{
+    const TwoCopies saved = runTwoCopies(root_, 45000, 170, "-host Evening -player Hosty", "resume_save_host.script",
+                                         "-client 127.0.0.1 -player Joiny", "resume_save_join.script");
+    ASSERT_NE(saved.host.find("rc=0"), std::string::npos) << saved.host << saved.join;
+    ASSERT_NE(saved.join.find("rc=0"), std::string::npos) << saved.join << saved.host;
+    auto hashLine = [](const std::string& text) {
+        const size_t at = text.find("state hash ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    auto savedName = [](const std::string& text) {
+        const size_t at = text.find("/Multiplayer/MPSAVE-");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_FALSE(savedName(saved.host).empty()) << saved.host;
+    EXPECT_EQ(savedName(saved.host), savedName(saved.join));   // one name on both machines
+    EXPECT_EQ(hashLine(saved.host), hashLine(saved.join));
+
+    const TwoCopies resumed = runTwoCopies(root_, 46000, 170, "-host Evening -player Hosty", "resume_load_host.script",
+                                           "-client 127.0.0.1 -player Joiny", "resume_load_join.script");
+    ASSERT_NE(resumed.host.find("rc=0"), std::string::npos) << resumed.host << resumed.join;
+    ASSERT_NE(resumed.join.find("rc=0"), std::string::npos) << resumed.join << resumed.host;
+    ASSERT_FALSE(hashLine(resumed.host).empty()) << resumed.host;
+    EXPECT_EQ(hashLine(resumed.host), hashLine(resumed.join)) << resumed.host << resumed.join;
+    EXPECT_NE(hashLine(resumed.host), hashLine(saved.host));   // the game went on from the save
+    // It goes on from the saved day: the day after it, not a new game's start.
+    EXPECT_NE(resumed.host.find("Mar 3, 2031"), std::string::npos) << resumed.host;
+    EXPECT_EQ(resumed.join.find("Save Game"), std::string::npos) << resumed.join;
+}
+
 } // namespace
