@@ -448,8 +448,6 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
     openSessionLog(world);
-    // The start of the log is told in this machine's chat.
-    if (gAppWindow.logEnabled != 0) sendChatLine(world, 5, "Log On.  DK Version 6.5.2");
     screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
     if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {

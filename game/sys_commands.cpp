@@ -193,8 +193,12 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const GameSetupHead saved = world.setup.head;
             const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
             world.setup.head = saved;
-            if (succeeded(hr)) gNetStage.stateFlags |= kNetSetupApplied;
-            else if (world.sessionOptions.flags & kSessionSavedGame)
+            if (succeeded(hr)) {
+                gNetStage.stateFlags |= kNetSetupApplied;
+                // The regions' leaders as the host's lobby drew them for the scenario.
+                if (!(world.sessionOptions.flags & kSessionSavedGame))
+                    previewRegionLeaders(world, true);
+            } else if (world.sessionOptions.flags & kSessionSavedGame)
                 // Each player goes on from a copy of its own: this machine has none of that name.
                 addChatLine("The host goes on with the saved game %s, which this machine does not have in %s",
                             {world.sessionOptions.name, savedGamePath(world, world.sessionOptions.name).c_str()});

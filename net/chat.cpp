@@ -56,12 +56,15 @@ HRESULT sendChat(const CChatMsg& message)
         std::memcpy(slots, world.playerSlots, sizeof slots);
     }
     const bool lobby = sessionState().mode == kAppMenus;
+    const uint32_t ownId = local >= 0 && local < kPlayerSlotCount ? slots[local].playerId : 0;
     auto deliver = [&](uint32_t player) {
-        // This computer's own player before its id is known takes the packet directly.
-        if (player == 0)
+        // This computer's own player (before its id is known too) takes the packet directly,
+        // once; the others without it coming back (a loop-back per recipient would show the
+        // sender its own line once for every player it went to).
+        if (player == 0 || player == ownId)
             receiveChat(packet, 0);
         else
-            net.sendTo(&packet, player, true, 0, nullptr);
+            net.sendTo(&packet, player, false, 0, nullptr);
     };
     if (lobby && net.hostPlayer != 0) deliver(net.hostPlayer);
     for (int slot = 1; slot < kPlayerSlotCount; ++slot) {

@@ -735,4 +735,27 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
     EXPECT_EQ(resumed.join.find("Save Game"), std::string::npos) << resumed.join;
 }
 
+// In a running network game the host loads a game saved for all from the game menu: both
+// machines go back to the saved minute without leaving the session and go on in step.
+TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
+{
+    const TwoCopies run = runTwoCopies(root_, 44000, 200, "-host Evening -player Hosty", "reload_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "reload_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    auto hashLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = text.find("state hash "); at != std::string::npos; at = text.find("state hash ", at + 1))
+            lines.push_back(text.substr(at, text.find('\n', at) - at));
+        return lines;
+    };
+    const std::vector<std::string> host = hashLines(run.host), join = hashLines(run.join);
+    ASSERT_EQ(host.size(), 3u) << run.host;
+    ASSERT_FALSE(join.empty()) << run.join;
+    EXPECT_EQ(host[0], join.front());   // saved at one minute on both
+    EXPECT_EQ(host[1], host[0]);         // loaded back at the saved minute
+    EXPECT_EQ(host[2], join.back()) << run.host << run.join;
+    EXPECT_NE(host[2], host[0]);
+}
+
 } // namespace
