@@ -96,7 +96,12 @@ HRESULT receiveChat(const ChatPacket& received, uint32_t fromPlayer)
         }
     }
     packet.text[sizeof packet.text - 1] = '\0';
-    appendChatMessage(new CChatMsg(packet.senderSlot, packet.recipients, packet.text));
+    auto* message = new CChatMsg(packet.senderSlot, packet.recipients, packet.text);
+    if (packet.senderSlot > 0) {
+        const plat::Lock hold(net.tableLock());
+        message->author = playerSlotName(theWorld().playerSlots[packet.senderSlot]);
+    }
+    appendChatMessage(message);
     plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
     return S_OK;
 }
@@ -131,8 +136,8 @@ std::vector<std::string> chatLines(bool recentOnly)
         const auto* message = static_cast<const CChatMsg*>(item);
         const int32_t age = int32_t(now - message->time);
         if (recentOnly && (age < 0 || uint32_t(age) >= shown)) continue;
-        std::string author;
-        if (message->senderSlot > 0 && message->senderSlot < kPlayerSlotCount)
+        std::string author = message->author;
+        if (author.empty() && message->senderSlot > 0 && message->senderSlot < kPlayerSlotCount)
             author = playerSlotName(theWorld().playerSlots[message->senderSlot]);
         lines.push_back(author + " : " + message->text);
     }
