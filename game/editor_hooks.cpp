@@ -3,6 +3,9 @@
 // map, and the map markers players place.
 #include "game/editor_hooks.h"
 
+#include <filesystem>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -35,6 +38,8 @@
 #include "screens/screen_services.h"
 #include "sim/world_validation.h"
 #include "world/forces_file.h"
+#include "screens/status_lines.h"
+#include "platform/files.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/map_file.h"
@@ -387,8 +392,21 @@ void saveEditedMap(HookCall&)
         const plat::Lock lock(w.worldLock);
         placeDefaultHexUnits(w);
     }
-    const bool saved = succeeded(saveMap(w, name.c_str())) && succeeded(writeForcesFile(name.c_str()));
+    const bool mapSaved = succeeded(saveMap(w, name.c_str()));
+    const bool saved = mapSaved && succeeded(writeForcesFile(name.c_str()));
     writeLog(gAppWindow, saved ? "Map editor: map %s saved\n" : "Map editor: map %s NOT saved\n", name.c_str());
+    // The editor says what it wrote, and where: the game folder's map replaces the one every
+    // scenario on it reads.
+    const auto where = [](const std::string& path) {
+        const std::optional<std::filesystem::path> real = plat::resolvePath(path);
+        return real ? real->string() : path;
+    };
+    if (saved) {
+        postScreenStatusLine("Saved the map " + where(mapFolderPath(name.c_str(), ".MAPX")));
+        postScreenStatusLine("and its forces " + where(mapFolderPath(name.c_str(), ".OOF")));
+    } else
+        postScreenStatusLine(std::string(mapSaved ? "The forces file of the map " : "The map ") + name +
+                             " could not be written (the session log says why)");
 }
 
 void reloadMap(HookCall&)

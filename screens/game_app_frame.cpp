@@ -154,7 +154,8 @@ void GameApp::runFrame()
 void GameApp::drawFrameOverlays()
 {
     Display& d = gDisplay;
-    if (mode == kAppGameRunning && d.device != nullptr)
+    // The map editor says what it saved in the same lines.
+    if ((mode == kAppGameRunning || mode == kAppMapEditor) && d.device != nullptr)
         drawStatusLines(d, theWorld(), theMapView().mapRect, now);
     if (tooltipShowing && d.device != nullptr) {
         flushAllText();

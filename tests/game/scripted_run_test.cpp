@@ -16,7 +16,14 @@
 
 #include <unistd.h>
 
+#include "core/record_text.h"
+#include "game/headless_game.h"
 #include "game/script_runner.h"
+#include "game/session_stop.h"
+#include "military/unit_types.h"
+#include "platform/floatmode.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
 #include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -173,6 +180,48 @@ TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
         EXPECT_FALSE(railway(*bundled.hexAt(x, y))) << x << "," << y;
     }
     EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_link_laid.png"));
+}
+
+// A facility placed in the map editor and saved with the map is in a game of a scenario that
+// includes the map's forces file, on the hex it was placed on; the editor says where it saved.
+TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForces)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
+    ASSERT_TRUE(std::filesystem::exists(forces));
+    // A scenario of the bundled world that takes the forces file, as the README says.
+    {
+        std::ifstream in(root_ / "data" / "SCENARIOQV" / "Sixteen Realms.Scenario", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const size_t end = text.rfind("&&END");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, "#include SixteenRealms.OOF MAPS\\ 0\r\n");
+        std::ofstream(root_ / "data" / "SCENARIOQV" / "Edited Realms.Scenario", std::ios::binary) << text;
+    }
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(root_ / "data");
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    gRegistrySettings.sysSleepTurnprocDef = 0;
+    HeadlessOptions game;
+    game.scenario = "Edited Realms";
+    game.days = 1;
+    const HeadlessResult result = runHeadlessGame(game);
+    World& world = theWorld();
+    bool found = false;
+    for (const CLListItem* item = world.units.first; item != nullptr && result.ok; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        const UnitType* type = unitTypeById(world, unit->unitType);
+        const char* name = type != nullptr ? recordText(type->name) : nullptr;
+        found = found || (unit->position == packHex(200, 112) && !(unit->stateFlags & kUnitRemoved) && name != nullptr &&
+                          std::string(name) == "Arms Works");
+    }
+    releaseWorldTables(world);
+    plat::setGameFolder(previous);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_saved.png"));
 }
 
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
