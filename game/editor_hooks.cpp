@@ -136,8 +136,14 @@ void hexName(HookCall& c)
 }
 
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
+void applyTypedHexByte(int code);
+
 void hexByte(HookCall& c)
 {
+    // A field being typed in keeps what is typed; left, it is applied first.
+    if (c.widget.obState & wstate::kFocus)
+        return;
+    applyTypedHexByte(c.widget.obData);
     const Hex* hex = subjectHex(c);
     if (hex == nullptr)
         return;
@@ -493,33 +499,62 @@ void hexNameTyped(HookCall& c)
 }
 
 // A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
-bool typedByte(const HookCall& c, uint8_t& value)
+// The hex box's three number fields: what is typed waits until the field is confirmed
+// (Enter or Tab) or left, so that the digits on the way to a number touch neither the hex
+// nor the brush.
+struct TypedField {
+    bool typed = false;
+    std::string text;
+};
+TypedField& typedField(int code)
 {
-    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
-    if (typed == nullptr || *typed == '\0')
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(typed, &end, 10);
-    if (*end != '\0' || v < 0 || v > 255)
-        return false;
-    value = uint8_t(v);
-    return true;
+    static TypedField fields[3];
+    return fields[std::clamp(code, 131, 133) - 131];
 }
 
 void hexByteTyped(HookCall& c)
 {
-    Hex* hex = world().cursorHex;
-    uint8_t v = 0;
-    if (!inEditor() || hex == nullptr || !typedByte(c, v))
+    if (c.widget.obAction < 131 || c.widget.obAction > 133)
         return;
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    typedField(c.widget.obAction) = TypedField{true, typed != nullptr ? typed : ""};
+}
+
+void applyTypedHexByte(int code)
+{
+    if (code < 131 || code > 133)
+        return;
+    TypedField& field = typedField(code);
+    if (!field.typed)
+        return;
+    const std::string text = field.text;
+    field = TypedField{};
+    Hex* hex = world().cursorHex;
+    if (!inEditor() || hex == nullptr || text.empty())
+        return;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 255) {
+        postScreenStatusLine("\"" + text + "\" is not a number from 0 to 255: the hex is left as it was");
+        return;
+    }
+    // An owner or home region that is no region of the world is refused with a word.
+    if ((code == 131 || code == 133) && world().region(int(v)) == nullptr) {
+        postScreenStatusLine("No region has the number " + std::to_string(v) + ": the hex keeps its " +
+                             (code == 131 ? "owner" : "home region"));
+        return;
+    }
     MapEditorSettings& e = mapEditor();
-    switch (c.widget.obAction) {
-    case 131: hex->owner = v; world().hexOwnerChanged(*hex); e.ownerValue = v; break;
-    case 132: hex->unitBits = v; e.byte6Value = v; break;
-    case 133: hex->secondRegion = v; e.homeValue = v; break;
+    const uint8_t b = uint8_t(v);
+    switch (code) {
+    case 131: hex->owner = b; world().hexOwnerChanged(*hex); e.ownerValue = b; break;
+    case 132: hex->unitBits = b; e.byte6Value = b; break;
+    case 133: hex->secondRegion = b; e.homeValue = b; break;
     default: break;
     }
 }
+
+void hexByteConfirmed(HookCall& c) { applyTypedHexByte(c.widget.obAction); }
 
 // Map markers.
 
@@ -670,6 +705,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Changed, 56, showChosenType);
     addScreenHook(HookKind::Changed, 25, unitPicked);
     addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
+    addScreenHooks(HookKind::Activate, {131, 132, 133}, hexByteConfirmed);
 
     setEditorPlacement(placeChosenType);
 }
