@@ -756,7 +756,7 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
 // after a day both print one state hash (each copy read its own save, named alike).
 TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 {
-    const TwoCopies saved = runTwoCopies(root_, 45000, 170, "-host Evening -player Hosty", "resume_save_host.script",
+    const TwoCopies saved = runTwoCopies(root_, 63000, 170, "-host Evening -player Hosty", "resume_save_host.script",
                                          "-client 127.0.0.1 -player Joiny", "resume_save_join.script");
     ASSERT_NE(saved.host.find("rc=0"), std::string::npos) << saved.host << saved.join;
     ASSERT_NE(saved.join.find("rc=0"), std::string::npos) << saved.join << saved.host;
@@ -772,7 +772,7 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
     EXPECT_EQ(savedName(saved.host), savedName(saved.join));   // one name on both machines
     EXPECT_EQ(hashLine(saved.host), hashLine(saved.join));
 
-    const TwoCopies resumed = runTwoCopies(root_, 46000, 170, "-host Evening -player Hosty", "resume_load_host.script",
+    const TwoCopies resumed = runTwoCopies(root_, 64000, 170, "-host Evening -player Hosty", "resume_load_host.script",
                                            "-client 127.0.0.1 -player Joiny", "resume_load_join.script");
     ASSERT_NE(resumed.host.find("rc=0"), std::string::npos) << resumed.host << resumed.join;
     ASSERT_NE(resumed.join.find("rc=0"), std::string::npos) << resumed.join << resumed.host;
@@ -788,7 +788,7 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 // machines go back to the saved minute without leaving the session and go on in step.
 TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 {
-    const TwoCopies run = runTwoCopies(root_, 44000, 200, "-host Evening -player Hosty", "reload_host.script",
+    const TwoCopies run = runTwoCopies(root_, 60000, 200, "-host Evening -player Hosty", "reload_host.script",
                                        "-client 127.0.0.1 -player Joiny", "reload_join.script");
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;

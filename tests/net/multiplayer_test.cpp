@@ -192,14 +192,14 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
         return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
     };
-    const auto [savedHost, savedJoin] = play(std::to_string(36000 + getpid() % 4000), {"--save", "evening"}, kDays / 2);
+    const auto [savedHost, savedJoin] = play(std::to_string(61000 + getpid() % 1000), {"--save", "evening"}, kDays / 2);
     ASSERT_EQ(savedHost.hash.rfind("state hash: ", 0), 0u) << savedHost.hash;
     ASSERT_EQ(savedHost.hash, savedJoin.hash);
     for (const std::string& home : {hostHome, joinHome})
         ASSERT_TRUE(std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/evening-QV.SAV"))
             << home;
 
-    const auto [host, join] = play(std::to_string(32000 + getpid() % 4000), {"--load", "evening-QV"}, kDays / 2);
+    const auto [host, join] = play(std::to_string(62000 + getpid() % 1000), {"--load", "evening-QV"}, kDays / 2);
     EXPECT_EQ(host.hash.rfind("state hash: ", 0), 0u) << host.hash;
     EXPECT_EQ(host.hash, join.hash);
     EXPECT_NE(host.hash, savedHost.hash);   // the game went on
