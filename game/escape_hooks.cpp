@@ -123,6 +123,12 @@ void savedGameList(HookCall& c)
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
 
+// The saved game the host picked is not in this machine's network saves, or does not read.
+void sayUnreadable(World& world, const std::string& name)
+{
+    addChatLine("The saved game %s cannot be read (%s)", {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+}
+
 // The host of a network lobby goes on with a saved network game: every peer reads its own
 // copy of it (saved for all under one name) and the players take their regions from it.
 void chooseSessionSave(const std::string& name)
@@ -132,7 +138,7 @@ void chooseSessionSave(const std::string& name)
     if (name == options.name && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied))
         return;
     if (failed(applyGameSetup(world, options, name.c_str(), true, 0))) {
-        addChatLine("The saved game %s cannot be read (%s)", {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+        sayUnreadable(world, name);
         return;
     }
     screenState().selection.selectedRegion = int32_t(world.state.localRegion);
@@ -200,7 +206,7 @@ void loadForSession(const std::string& name)
         return;
     }
     if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
-        addChatLine("The saved game %s cannot be read (%s)", {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+        sayUnreadable(world, name);
         return;
     }
     SysCommand start{};

@@ -68,7 +68,7 @@ int settleNetworkSave(World& world)
     // Each machine numbered its own commands and the units the simulation made from the ids
     // it had seen, and those counters differed while commands were in flight: every peer now
     // counts on from the highest id the shared world holds for the region.
-    uint32_t highestId[kMaxRegions] = {};
+    uint32_t highestId[256] = {};   // by the region number in an id's top byte
     const auto note = [&highestId](uint32_t id) {
         uint32_t& top = highestId[id >> 24];
         top = std::max(top, id & 0xFFFFFFu);
@@ -99,7 +99,8 @@ HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name
     }
     // The session's folder is read while the session is open.
     if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
-        addChatLine("The saved game %s is not on this machine (%s): the game goes on",
+        addChatLine("The host goes on with the saved game %s, which this machine does not have (%s): this game "
+                    "cannot follow it",
                     {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
         return E_FAIL;
     }

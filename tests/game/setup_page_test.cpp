@@ -72,20 +72,28 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    // A drop-down: the button opens the menu, whose list offers the rows; the row is picked.
-    void pick(const char* button, int32_t row)
+    // A drop-down: the button opens the menu, whose list offers the rows (none when either is
+    // missing).
+    Coblistbox* openMenu(const char* button)
     {
         Cobjects* w = widget(button);
-        ASSERT_NE(w, nullptr);
+        if (w == nullptr)
+            return nullptr;
         setup_->fillWidget(w);
         w->owner->activateWidget(w);
         CHap* menu = findScreen("POPUPMENU");
-        ASSERT_NE(menu, nullptr);
+        if (menu == nullptr)
+            return nullptr;
         menu->refreshState();
-        auto* list = static_cast<Coblistbox*>(findByName(menu->root, "CHOICES", -1));
-        ASSERT_NE(list, nullptr);
+        return static_cast<Coblistbox*>(findByName(menu->root, "CHOICES", -1));
+    }
+    // The row is picked.
+    void pick(const char* button, int32_t row)
+    {
+        Coblistbox* list = openMenu(button);
+        ASSERT_NE(list, nullptr) << button;
         ASSERT_NE(list->selectRowById(row, false, true, false), nullptr) << button << " row " << row;
-        menu->onWidgetChanged(list);
+        findScreen("POPUPMENU")->onWidgetChanged(list);
     }
     void press(const char* name)
     {
@@ -167,14 +175,7 @@ TEST_F(SetupPage, EachChoiceReachesTheSetUpAndTheStartedGame)
 // step (the default year) is not offered beside "1 year".
 TEST_F(SetupPage, EachGameLengthIsOfferedOnce)
 {
-    Cobjects* w = widget("LENGTH");
-    ASSERT_NE(w, nullptr);
-    setup_->fillWidget(w);
-    w->owner->activateWidget(w);
-    CHap* menu = findScreen("POPUPMENU");
-    ASSERT_NE(menu, nullptr);
-    menu->refreshState();
-    auto* list = static_cast<Coblistbox*>(findByName(menu->root, "CHOICES", -1));
+    Coblistbox* list = openMenu("LENGTH");
     ASSERT_NE(list, nullptr);
     std::set<int32_t> values;
     for (Cobjects* row = list->rows != nullptr ? list->rows->firstChild : nullptr; row != nullptr; row = row->next)
