@@ -24,12 +24,7 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 
-bool savedInNetworkSession(const World& world)
-{
-    // The writer keeps the session bit in bit 0 of the state's day flag word; read right
-    // after the load, before the simulation turns that bit again.
-    return (world.state.dayFlags & 1u) != 0;
-}
+bool savedInNetworkSession(const World& world) { return world.loadedNetworkSave; }
 
 int settleNetworkSave(World& world)
 {

@@ -10,7 +10,8 @@
 class World;
 struct GameApp;
 
-// True when the loaded game was saved during a network session (the game part's flag word).
+// True when the game last loaded was saved during a network session (its game part's flag
+// word says so).
 bool savedInNetworkSession(const World& world);
 
 // Settles a game loaded from a network save: the queued commands are dropped (a command in

@@ -319,6 +319,8 @@ public:
     // The name of the running game as every peer knows it (the session options' name when it
     // started, without the wrapping of a network save's name): network saves are named by it.
     std::string gameName;
+    // The game last read from a saved game was saved during a network session.
+    bool loadedNetworkSave = false;
 
     // Per-map tables. allocateForMap frees the previous ones and makes fresh zero-filled ones.
     void allocateForMap();

@@ -27,6 +27,7 @@
 #include "military/hex_units.h"
 #include "military/unit_operations.h"
 #include "nation/news.h"
+#include "net/net_stage.h"
 #include "nation/research_queue.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
@@ -905,6 +906,17 @@ TEST_F(SavedGameRun, ANetworkSaveResumesWithWhatEveryPeerShares)
     run.days = 1;
     ASSERT_TRUE(runHeadlessGame(run).ok);
     World& world = theWorld();
+
+    // Whether a game was saved during a network session is read from its file.
+    ASSERT_EQ(saveSessionAs("alone"), S_OK);
+    gNetStage.sessionActive = true;
+    const HRESULT together = saveSessionAs("together");
+    gNetStage.sessionActive = false;
+    ASSERT_EQ(together, S_OK);
+    ASSERT_EQ(loadSavedGame(world, "together-QV", (folder_ / "Multiplayer" / "").string().c_str(), 0), S_OK);
+    EXPECT_TRUE(world.loadedNetworkSave);
+    ASSERT_EQ(loadSavedGame(world, "alone-QV", "", 0), S_OK);
+    EXPECT_FALSE(world.loadedNetworkSave);
 
     // What one peer's copy held beside the shared world: commands in flight, a region's
     // screen copy ahead of the simulation, an order edited at issue, a unit made at issue on
