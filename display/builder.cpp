@@ -3,6 +3,7 @@
 #include "display/builder.h"
 #include "world/user_files.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,11 @@
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "display/display.h"
+#include "display/drawing.h"
+#include "display/fonts.h"
 #include "display/interaction.h"
+#include "display/screen_defs.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -61,11 +66,39 @@ uint32_t withBit(uint32_t word, int32_t bit, bool on)
 }
 
 // A name typed for a screen: a plain file name of at most 63 characters.
-bool acceptableName(const std::string& name)
+// The builder's word on what it did or refused, shown on its screen.
+void say(std::string text)
 {
-    if (name.empty() || name.size() > kScreenNameMax || !plat::isPlainFileName(name)) {
+    builderState().message = std::move(text);
+}
+
+void showText(Cobjects* c, const char* text);
+
+// Shows the builder's word at once, leaving every other control as it is.
+void showSaid()
+{
+    if (builderPanel().root == nullptr)
+        return;
+    walkTree(builderPanel().root, -1, [](Cobjects* w) {
+        if (w->obData == kBuilderMessageCode && isText(w))
+            showText(w, builderState().message.c_str());
+    });
+}
+
+// With speak, a refused name is said on the builder's screen (a command); a name being
+// typed is refused without a word.
+bool acceptableName(const std::string& name, bool speak = true)
+{
+    if (name.empty()) {
+        if (speak)
+            say("Type the name of a screen in the Screen field first");
+        return false;
+    }
+    if (name.size() > kScreenNameMax || !plat::isPlainFileName(name)) {
         writeLog(gAppWindow, "Builder: screen name refused: %s\n", name.c_str());
         debugTrace("Builder: screen name refused: %s\n", name.c_str());
+        if (speak)
+            say("\"" + name + "\" is not a screen name (a plain file name of at most 63 characters)");
         return false;
     }
     return true;
@@ -152,8 +185,10 @@ void newScreen()
     BuilderState& b = builderState();
     const std::string name = b.screenName;
     closeEdited(false);
-    if (!acceptableName(name))
+    if (!acceptableName(name)) {
+        builderRefresh();
         return;
+    }
     b.screenName = name;
     auto* p = new CHbuilderEdit();
     p->hapname = newRecordText(name);
@@ -168,14 +203,17 @@ void newScreen()
     b.editedRoot = root;
     b.selected = root;
     showEdited();
+    say("A new empty screen " + name + ": Save writes it as HAPSQV\\" + name + ".HAPX");
     builderRefresh();
 }
 
 void openScreen(std::string name)
 {
     BuilderState& b = builderState();
-    if (!acceptableName(name))
+    if (!acceptableName(name)) {
+        builderRefresh();
         return;
+    }
     closeEdited(false);
     b.screenName = name;
     // The file is read afresh even when a screen of that name runs in the program.
@@ -186,6 +224,8 @@ void openScreen(std::string name)
             delete read;
         }
         newScreen();
+        say("No screen " + name + " is in HAPSQV: this is a new empty screen of that name (Save writes it)");
+        builderRefresh();
         return;
     }
     CHbuilderEdit* p = takeOver(read);
@@ -193,6 +233,7 @@ void openScreen(std::string name)
     b.editedRoot = p->root;
     b.selected = p->root;
     showEdited();
+    say("Opened HAPSQV\\" + name + ".HAPX");
     builderRefresh();
 }
 
@@ -200,8 +241,7 @@ void openNamedBy(const char* widgetName)
 {
     Cobjects* w = findByName(builderPanel().root, widgetName, -1);
     const char* text = isText(w) ? static_cast<Cobstring*>(w)->text() : nullptr;
-    if (text != nullptr)
-        openScreen(text);
+    openScreen(text != nullptr ? text : "");
 }
 
 void addWidget(int32_t id)
@@ -359,6 +399,24 @@ void setBitProperty(int32_t code, int32_t id, Cobjects* w, CHap* p, bool on)
     }
 }
 
+// Why a typed number cannot be the property (not a number, a style the table does not have,
+// a width or height below 1); empty when it can, with the number in `value`.
+std::string numberRefused(int32_t code, const std::string& typed, int32_t& value)
+{
+    const std::string what = code == 23 ? "Style" : code == 42 ? "Width" : code == 43 ? "Height" : "The value";
+    char* end = nullptr;
+    const long v = std::strtol(typed.c_str(), &end, 10);
+    if (typed.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return what + " \"" + typed + "\" is not a whole number: not taken";
+    value = int32_t(v);
+    if (code == 23)
+        if (const std::string problem = styleNumberProblem(value); !problem.empty())
+            return what + " " + typed + " is not taken: " + problem;
+    if ((code == 42 || code == 43) && value < 1)
+        return what + " " + typed + " is not taken: a widget needs 1 or more";
+    return {};
+}
+
 void showText(Cobjects* c, const char* text)
 {
     auto* s = static_cast<Cobstring*>(c);
@@ -436,6 +494,10 @@ void CHbuilder::fillWidget(Cobjects* c)
             showText(c, builderTypeKeyword(w));
             return;
         }
+        if (code == kBuilderMessageCode) {
+            showText(c, b.message.c_str());
+            return;
+        }
         if (code == 28) {
             showText(c, b.screenName.c_str());
             return;
@@ -473,7 +535,7 @@ void CHbuilder::onWidgetChanged(Cobjects* c)
         const char* typed = static_cast<Cobstring*>(c)->text();
         const std::string text = typed != nullptr ? typed : "";
         if (code == 28) {
-            if (!acceptableName(text))
+            if (!acceptableName(text, false))
                 return;
             b.screenName = text;
             if (p != nullptr)
@@ -489,8 +551,16 @@ void CHbuilder::onWidgetChanged(Cobjects* c)
             return;
         }
         int32_t dummy = 0;
-        if (numberProperty(code, c->obUdef, w, dummy))
-            setNumberProperty(code, c->obUdef, w, textInt(static_cast<Cobstring*>(c)));
+        if (numberProperty(code, c->obUdef, w, dummy)) {
+            int32_t v = 0;
+            // A refused value leaves the field as typed (the digits of a number to come) and
+            // the property as it stands; the builder's line says why.
+            const std::string why = numberRefused(code, text, v);
+            say(why);
+            showSaid();
+            if (why.empty())
+                setNumberProperty(code, c->obUdef, w, v);
+        }
         return;
     }
     if (code == 15 || code == 16) {
@@ -529,10 +599,19 @@ void builderCommand(int32_t action, int32_t id, bool on)
     case buildcmd::kSave:
         if (b.editedPanel != nullptr) {
             b.selected = nullptr;
-            if (failed(saveScreenDefinition(b.editedPanel, nullptr, nullptr)))
+            if (failed(saveScreenDefinition(b.editedPanel, nullptr, nullptr))) {
                 writeLog(gAppWindow, "Builder: %s could not be saved\n", b.screenName.c_str());
-            builderRefresh();
+                say("HAPSQV\\" + b.screenName + ".HAPX could not be written (the session log says why)");
+            } else {
+                // The bundled screens are made from readable sources: the next run of the maker
+                // writes this file again from its source, which the builder does not change.
+                say("Saved HAPSQV\\" + b.screenName + ".HAPX. Its source, if it has one, is HAPSQV\\source\\" +
+                    b.screenName + ".screen: make_screens rewrites the file from it, so carry the change there");
+            }
+        } else {
+            say("No screen is open: Open or New first");
         }
+        builderRefresh();
         break;
     case buildcmd::kShowAll: showAll(); break;
     case buildcmd::kQuit:
@@ -563,6 +642,23 @@ void builderRefresh()
     CHbuilder& panel = builderPanel();
     if (panel.root != nullptr)
         panel.refreshContent();
+}
+
+void drawBuilderSelection()
+{
+    const BuilderState& b = builderState();
+    if (b.selected == nullptr || b.editedRoot == nullptr || gDisplay.device == nullptr || b.selected->hidden())
+        return;
+    const plat::Rect r = absoluteRect(b.selected);
+    constexpr uint32_t kMark = 0xFFFFD040u;
+    constexpr int32_t t = 2;
+    flushAllText();
+    for (const plat::Rect& edge : {plat::Rect{r.left - t, r.top - t, r.right + t, r.top},
+                                   plat::Rect{r.left - t, r.bottom, r.right + t, r.bottom + t},
+                                   plat::Rect{r.left - t, r.top, r.left, r.bottom},
+                                   plat::Rect{r.right, r.top, r.right + t, r.bottom}})
+        fillRect(gDisplay, edge, kMark);
+    flushAllBatches(gDisplay);
 }
 
 bool openBuilder(Cobjects* parent)

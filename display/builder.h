@@ -11,6 +11,9 @@
 
 class Cobjects;
 
+// The data code of the builder screen's line that shows its last word (BuilderState::message).
+constexpr int32_t kBuilderMessageCode = 63;
+
 // Commands by action code.
 namespace buildcmd {
 constexpr int32_t kAdd = 10, kFlagBit = 11, kStateBit = 12, kNew = 31, kSave = 32, kShowAll = 33, kQuit = 34,
@@ -34,6 +37,7 @@ struct BuilderState {
     Cobjects* selected = nullptr;
     int32_t lastNewType = 1;
     Cobjects* workArea = nullptr;         // the builder screen's widget "BLD_WORK"
+    std::string message;                  // what the last command did or refused, shown by the screen
     // Run by the quit command after the edited screen is closed: the program releases its
     // pictures and music and ends.
     void (*quitProgram)() = nullptr;
@@ -59,3 +63,6 @@ void builderCommand(int32_t action, int32_t id, bool on);
 void builderSelect(Cobjects* widget);
 // The builder's content pass: every control shows its property again.
 void builderRefresh();
+// Marks the selected widget of the edited screen on the canvas (a frame round it), after the
+// screen tree is drawn.
+void drawBuilderSelection();

@@ -148,6 +148,13 @@ void bitmapProblems(int layer, int32_t bitmap, std::vector<ScreenProblem>& out)
 
 } // namespace
 
+std::string styleNumberProblem(int32_t style)
+{
+    std::vector<ScreenProblem> problems;
+    styleProblems("style", style, problems);
+    return problems.empty() ? std::string() : problems.front().text;
+}
+
 std::vector<ScreenProblem> widgetRecordProblems(const WidgetDef& w)
 {
     std::vector<ScreenProblem> out;

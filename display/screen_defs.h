@@ -108,6 +108,10 @@ void releaseScreenDefs();
 void translateWidgetTexts(WidgetDef& widget);
 
 // ---- The rules a screen file must keep ----
+
+// Why a style number cannot be a widget's style (outside the style table, or an empty row of
+// it); empty when it can.
+std::string styleNumberProblem(int32_t style);
 // The loader applies them to every record it reads (a screen file from a mod is untrusted):
 // a record that breaks a rule marked leaveOut is left out with a log line, the others are
 // only reported. The screen checker (tools/check_screens) applies the same rules, plus the

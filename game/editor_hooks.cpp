@@ -3,6 +3,9 @@
 // map, and the map markers players place.
 #include "game/editor_hooks.h"
 
+#include <filesystem>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -36,6 +39,8 @@
 #include "screens/screen_services.h"
 #include "sim/world_validation.h"
 #include "world/forces_file.h"
+#include "screens/status_lines.h"
+#include "platform/files.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/map_file.h"
@@ -132,8 +137,14 @@ void hexName(HookCall& c)
 }
 
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
+void applyTypedHexByte(int code);
+
 void hexByte(HookCall& c)
 {
+    // A field being typed in keeps what is typed; left, it is applied first.
+    if (c.widget.obState & wstate::kFocus)
+        return;
+    applyTypedHexByte(c.widget.obData);
     const Hex* hex = subjectHex(c);
     if (hex == nullptr)
         return;
@@ -388,8 +399,21 @@ void saveEditedMap(HookCall&)
         const plat::Lock lock(w.worldLock);
         placeDefaultHexUnits(w);
     }
-    const bool saved = succeeded(saveMap(w, name.c_str())) && succeeded(writeForcesFile(name.c_str()));
+    const bool mapSaved = succeeded(saveMap(w, name.c_str()));
+    const bool saved = mapSaved && succeeded(writeForcesFile(name.c_str()));
     writeLog(gAppWindow, saved ? "Map editor: map %s saved\n" : "Map editor: map %s NOT saved\n", name.c_str());
+    // The editor says what it wrote, and where: the game folder's map replaces the one every
+    // scenario on it reads.
+    const auto where = [](const std::string& path) {
+        const std::optional<std::filesystem::path> real = plat::resolvePath(path);
+        return real ? real->string() : path;
+    };
+    if (saved) {
+        postScreenStatusLine("Saved the map " + where(mapFolderPath(name.c_str(), ".MAPX")));
+        postScreenStatusLine("and its forces " + where(mapFolderPath(name.c_str(), ".OOF")));
+    } else
+        postScreenStatusLine(std::string(mapSaved ? "The forces file of the map " : "The map ") + name +
+                             " could not be written (the session log says why)");
 }
 
 void reloadMap(HookCall&)
@@ -480,33 +504,62 @@ void hexNameTyped(HookCall& c)
 }
 
 // A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
-bool typedByte(const HookCall& c, uint8_t& value)
+// The hex box's three number fields: what is typed waits until the field is confirmed
+// (Enter or Tab) or left, so that the digits on the way to a number touch neither the hex
+// nor the brush.
+struct TypedField {
+    bool typed = false;
+    std::string text;
+};
+TypedField& typedField(int code)
 {
-    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
-    if (typed == nullptr || *typed == '\0')
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(typed, &end, 10);
-    if (*end != '\0' || v < 0 || v > 255)
-        return false;
-    value = uint8_t(v);
-    return true;
+    static TypedField fields[3];
+    return fields[std::clamp(code, 131, 133) - 131];
 }
 
 void hexByteTyped(HookCall& c)
 {
-    Hex* hex = world().cursorHex;
-    uint8_t v = 0;
-    if (!inEditor() || hex == nullptr || !typedByte(c, v))
+    if (c.widget.obAction < 131 || c.widget.obAction > 133)
         return;
+    const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
+    typedField(c.widget.obAction) = TypedField{true, typed != nullptr ? typed : ""};
+}
+
+void applyTypedHexByte(int code)
+{
+    if (code < 131 || code > 133)
+        return;
+    TypedField& field = typedField(code);
+    if (!field.typed)
+        return;
+    const std::string text = field.text;
+    field = TypedField{};
+    Hex* hex = world().cursorHex;
+    if (!inEditor() || hex == nullptr || text.empty())
+        return;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 255) {
+        postScreenStatusLine("\"" + text + "\" is not a number from 0 to 255: the hex is left as it was");
+        return;
+    }
+    // An owner or home region that is no region of the world is refused with a word.
+    if ((code == 131 || code == 133) && world().region(int(v)) == nullptr) {
+        postScreenStatusLine("No region has the number " + std::to_string(v) + ": the hex keeps its " +
+                             (code == 131 ? "owner" : "home region"));
+        return;
+    }
     MapEditorSettings& e = mapEditor();
-    switch (c.widget.obAction) {
-    case 131: hex->owner = v; world().hexOwnerChanged(*hex); e.ownerValue = v; break;
-    case 132: hex->unitBits = v; e.byte6Value = v; break;
-    case 133: hex->secondRegion = v; e.homeValue = v; break;
+    const uint8_t b = uint8_t(v);
+    switch (code) {
+    case 131: hex->owner = b; world().hexOwnerChanged(*hex); e.ownerValue = b; break;
+    case 132: hex->unitBits = b; e.byte6Value = b; break;
+    case 133: hex->secondRegion = b; e.homeValue = b; break;
     default: break;
     }
 }
+
+void hexByteConfirmed(HookCall& c) { applyTypedHexByte(c.widget.obAction); }
 
 // Map markers.
 
@@ -657,6 +710,7 @@ void registerEditorHooks()
     addScreenHook(HookKind::Changed, 56, showChosenType);
     addScreenHook(HookKind::Changed, 25, unitPicked);
     addScreenHooks(HookKind::Changed, {131, 132, 133}, hexByteTyped);
+    addScreenHooks(HookKind::Activate, {131, 132, 133}, hexByteConfirmed);
 
     setEditorPlacement(placeChosenType);
 }

@@ -16,12 +16,15 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "game/game_files.h"
+#include "game/game_start.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "net/chat.h"
+#include "net/net_stage.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
 #include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -29,6 +32,8 @@
 #include "world/game_setup.h"
 #include "world/peer_session.h"
 #include "world/saved_game.h"
+#include "world/sys_commands.h"
+#include "world/scenario.h"
 #include "world/session_files.h"
 #include "world/user_files.h"
 #include "world/world.h"
@@ -53,6 +58,8 @@ SaveListState& saveList()
 
 bool networkGame() { return theWorld().networkSession || peerSession().sessionActive; }
 
+bool inNetworkLobby() { return gGameApp.mode == kAppMenus && networkGame(); }
+
 std::string savedGameFolder()
 {
     std::string folder = saveGameFolder();
@@ -76,10 +83,11 @@ void setSessionName(const std::string& name)
 }
 
 // Content 1427: the page of the escape menu inside the widget; the first page when none of
-// them is shown there yet (the page buttons show the others through their screen lists).
+// them is shown there yet (the page buttons show the others, the players' page among them,
+// through their screen lists).
 void escapePage(HookCall& c)
 {
-    for (const char* name : kEscapePages)
+    for (const char* name : {kEscapePages[0], kEscapePages[1], kEscapePages[2], kEscapePages[3], "ESC_B5"})
         if (CHap* page = findScreen(name); page != nullptr && page->root != nullptr && page->root->parent == &c.widget)
             return;
     showScreen(kEscapePages[std::clamp(c.N, 0, 3)], 0, &c.widget);
@@ -106,19 +114,46 @@ void savedGameList(HookCall& c)
                 list.selectRowById(row.value, false, true, false);
         s.remembered.clear();
     }
-    if (list.selected == nullptr && c.widget.obAction == 1523 && !s.rows.empty())
+    // The network lobby's list starts with nothing picked: a picked row is the game the host
+    // goes on with, and a scenario picked instead leaves none.
+    if (inNetworkLobby() && !(theWorld().sessionOptions.flags & kSessionSavedGame))
+        list.deselectAll();
+    if (list.selected == nullptr && c.widget.obAction == 1523 && !s.rows.empty() && !inNetworkLobby())
         list.selectRowById(1, false, true, false);
     const int32_t value = list.getValue();
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
 
-// Value-changed 1523: the picked saved game.
+// The saved game the host picked is not in this machine's network saves, or does not read.
+void sayUnreadable(World& world, const std::string& name)
+{
+    addChatLine("The saved game %s cannot be read (%s)", {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+}
+
+// The host of a network lobby goes on with a saved network game: every peer reads its own
+// copy of it (saved for all under one name) and the players take their regions from it.
+void chooseSessionSave(const std::string& name)
+{
+    World& world = theWorld();
+    SessionOptions& options = world.sessionOptions;
+    if (name == options.name && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied))
+        return;
+    if (failed(applyGameSetup(world, options, name.c_str(), true, 0))) {
+        sayUnreadable(world, name);
+        return;
+    }
+    screenState().selection.selectedRegion = int32_t(world.state.localRegion);
+}
+
+// Value-changed 1523: the picked saved game; in the host's network lobby, the game to go on with.
 void savedGamePicked(HookCall& c)
 {
     SaveListState& s = saveList();
     s.notice.clear();
     const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
+    if (inNetworkLobby() && gNetStage.isHost && !s.chosen.empty())
+        chooseSessionSave(s.chosen);
 }
 
 // Content 1507: the picked file's display name.
@@ -159,12 +194,37 @@ void saveTyped(HookCall& c)
         closeTransientPopups();
 }
 
+// In a running network game the host takes every player to the saved game: the order
+// carries its name and every peer loads its own copy (saved for all under that name), the
+// session and the players' regions staying as they are. A joiner's Load says who loads.
+void loadForSession(const std::string& name)
+{
+    World& world = theWorld();
+    if (!gNetStage.isHost) {
+        addChatLine("In a network game the host loads a saved game for everyone", {});
+        postScreenStatusLine("In a network game the host loads a saved game for everyone");
+        return;
+    }
+    if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
+        sayUnreadable(world, name);
+        return;
+    }
+    SysCommand start{};
+    initSysCommandHeader(world, start, kSysStartGame);
+    start.value = gGameApp.gameType;
+    postSystemCommand(world, start, true, CommandData(name.begin(), name.end()));
+}
+
 // Loads a saved game; a running game is paused and its session stopped first, so that no
 // thread of it works on the world the load replaces.
 void loadNamed(const std::string& name)
 {
     World& world = theWorld();
     GameApp& app = gGameApp;
+    if (app.mode == kAppGameRunning && world.networkSession && peerSession().sessionActive) {
+        loadForSession(name);
+        return;
+    }
     if (app.mode == kAppGameRunning) {
         setGameSpeed(world, 0, true, gGameOptions);
         stopSession(world, app);
@@ -302,6 +362,6 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addScreenHook(HookKind::Activate, 1935, askToQuit);
     addScreenHook(HookKind::Activate, 36, quitEditor);
-    for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4"})
+    for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4", "ESC_B5"})
         addHardWiredScreen(name);
 }

@@ -116,8 +116,10 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
 HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source)
 {
     std::memset(options.name, 0, sizeof options.name);
+    // A scenario's name is cut as the set-up has always cut it; a saved game's is its file's
+    // name, which a cut would lose.
     if (name)
-        std::strncpy(options.name, name, 31);
+        std::strncpy(options.name, name, savedGame ? sizeof options.name - 1 : 31);
     options.flags &= ~(kSessionSavedGame | kSessionApplied | kSessionStarted);
     if (savedGame)
         options.flags |= kSessionSavedGame;

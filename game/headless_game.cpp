@@ -35,6 +35,8 @@
 #include "military/unit_types.h"
 #include "net/network_commands.h"
 #include "sim/sim_thread.h"
+#include "sim/minute_loop.h"
+#include "world/user_files.h"
 #include "sim/world_invariants.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -391,6 +393,30 @@ std::string playerUnits(World& world, const std::vector<uint8_t>& seated) {
     return out;
 }
 
+// The saved game a run starts from: a path is taken as it is; a bare name is looked for in
+// the saved-game folder (a network game's in its Multiplayer sub-folder, where every peer
+// saved it), as given when such a file is there, else with the suffix "-QV" the saves get.
+struct SaveToLoad {
+    std::string name;
+    std::string folder;   // "" = the saved-game folder
+};
+SaveToLoad saveToLoad(const HeadlessOptions& options) {
+    SaveToLoad load{options.loadName, options.loadFolder};
+    if (options.loadNameExact) return load;
+    if (load.folder.empty() && options.network != 0) load.folder = saveGameFolder() + "Multiplayer/";
+    const std::string folder = load.folder.empty() ? saveGameFolder() : load.folder;
+    if (!plat::fileExists(folder + load.name + ".SAV")) load.name = sessionSaveName(load.name.c_str());
+    return load;
+}
+
+// Tells every peer (and this machine) the minute this one stands at: a game resumed from a
+// network save starts at a minute far from 0, and the lag wait holds until every player has
+// acknowledged a minute near it (the periodic acknowledgements come only every few minutes).
+void announceMinute(World& world) {
+    const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), gNetStage.localSlot, world.state.minuteCounter};
+    gNetStage.sendTo(&ack, 0, true, 0, nullptr);
+}
+
 // A player who left (the slot's region, before the host hands it over) or the lost host.
 void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& result)
 {
@@ -425,13 +451,12 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     std::memset(&world.sessionOptions, 0, sizeof world.sessionOptions);
     initSessionOptions(world.sessionOptions);
     const bool fromSave = !options.loadName.empty();
-    const std::string loadName = fromSave ? sessionSaveName(options.loadName.c_str()) : std::string();
-    std::strncpy(world.sessionOptions.name, fromSave ? loadName.c_str() : options.scenario.c_str(),
+    const SaveToLoad load = fromSave ? saveToLoad(options) : SaveToLoad{};
+    std::strncpy(world.sessionOptions.name, fromSave ? load.name.c_str() : options.scenario.c_str(),
                  sizeof world.sessionOptions.name - 1);
     if (fromSave) {
-        // A saved game in the game's save folder.
         world.sessionOptions.flags |= kSessionSavedGame;
-        loadAndStartGame(world, options.loadFolder.c_str());
+        loadAndStartGame(world, load.folder.c_str());
     }
     if (!fromSave) takeScenarioSetup(world, options.scenario);
     // A scenario started for the first time writes its cached copy and goes back to the
@@ -490,9 +515,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // The save is taken on the simulation thread at the end of the last turn, before the
     // run pauses, so that it holds the game as it runs on (a pause is a command of its own).
     std::atomic<bool> saved{false};
+    std::string savedPath;   // written on the simulation thread before `saved` is set
     if (!options.saveName.empty())
-        atPauseTurn() = [&saved, name = options.saveName](World&) { saved = succeeded(saveSessionAs(name.c_str())); };
-    if (fromSave) {
+        atPauseTurn() = [&saved, &savedPath, name = options.saveName](World& w) {
+            savedPath = savedGamePath(w, sessionSaveName(name.c_str()).c_str());
+            saved = succeeded(saveSessionAs(name.c_str()));
+        };
+    if (options.network != 0) announceMinute(world);
+    if (fromSave && options.network == 0) {
         // The loaded game goes on at the speed it was saved at, as the saved game would have
         // gone on: no speed command, which a game that never stopped did not issue either.
         const int32_t factor = (gGameOptions.flags0 & optFlags0::bspeeddouble) ? 2 : 1;
@@ -575,8 +605,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     pauseAtGameOver() = false;
     atPauseTurn() = nullptr;
     if (result.error.empty() && !options.saveName.empty()) {
-        if (saved)
+        if (saved) {
             result.savedAs = sessionSaveName(options.saveName.c_str());
+            result.savedPath = savedPath;
+        }
         else
             result.error = "the game could not be saved";
     }

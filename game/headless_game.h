@@ -17,6 +17,7 @@ struct HeadlessOptions {
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
     std::string loadName;            // not empty: start from this saved game instead of the scenario
     std::string loadFolder;          // the saved game's folder ("" = the saved-game folder)
+    bool loadNameExact = false;      // the name is the file's own (a path): no suffix is added
     std::string saveName;            // not empty: save the game under this name at the end of the run
     // A network game on this machine's peers: 1 hosts and waits for `players` players (the
     // host counts), 2 joins the host at `address`. Every peer loads the same scenario, then
@@ -118,6 +119,7 @@ struct HeadlessResult {
     std::string winnerName;
     PlayCounts play;
     std::string savedAs;             // the saved game's file name when the run saved one
+    std::string savedPath;           // and where it was written
     int pausesResumed = 0;           // pauses of the game by others that the run set going again
     // In a network game: the slots (and their regions) of the players who left, and whether
     // the host was lost.

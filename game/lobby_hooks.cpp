@@ -3,9 +3,11 @@
 #include "game/lobby_hooks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/record_text.h"
 #include "display/display.h"
 #include "display/panel.h"
 #include "display/textures.h"
@@ -215,15 +217,27 @@ void regionOpened(HookCall&)
         assignRegionToSlot(world, uint32_t(slot), uint8_t(region));
 }
 
-void sessionName(HookCall& c) { c.setText(gNetworkSettings.sessionName); }
+// The session's name: as typed while hosting, as the host named it once joined.
+void sessionName(HookCall& c) { c.setText(gNetStage.sessionTitle()); }
 
-// The ready switch, while no connection is being made or searched for and the player's slot
-// has a region.
+bool everyoneReady();
+
+// Content 1517: the Ready switch, while no connection is being made or searched for and the
+// player's slot has a region; lit once this player said it is ready, it says what is waited
+// for: the others, or (everyone ready) the host's start.
 void readyShown(HookCall& c)
 {
     const PlayerSlot own = playerSlotRow(theWorld(), gNetStage.localSlot);
     c.shown = networkSessionIdle() && own.region != 0;
     c.on = own.ready != 0;
+    if (c.on && (c.widget.type == 3 || c.widget.type == 17)) {
+        const char* waiting = !everyoneReady()         ? "Ready (waiting for the others)"
+                              : gNetStage.isHost       ? "Ready: everyone is, start the game"
+                                                       : "Ready (waiting for the host to start)";
+        const char* now = recordText(c.widget.u.text.teTextSel);
+        if (now == nullptr || std::strcmp(now, waiting) != 0)
+            replaceRecordText(c.widget.u.text.teTextSel, waiting);
+    }
 }
 
 // Every person's slot has a region and is ready (a world must be loaded).

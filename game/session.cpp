@@ -42,6 +42,7 @@
 #include "nation/capital_check.h"
 #include "sim/daily_update.h"
 #include "game/game_start.h"
+#include "game/network_resume.h"
 #include "nation/hex_maps.h"
 #include "nation/hex_pass.h"
 #include "nation/scenario_events.h"
@@ -447,8 +448,6 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
     openSessionLog(world);
-    // The start of the log is told in this machine's chat.
-    if (gAppWindow.logEnabled != 0) sendChatLine(world, 5, "Log On.  DK Version 6.5.2");
     screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
     if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {
@@ -559,6 +558,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     world.networkSession = world.networkSessionValue;
     SessionOptions& options = world.sessionOptions;
     options.name[sizeof options.name - 1] = '\0';
+    // Every peer starts from the same session options: the name network saves go by.
+    world.gameName = sharedGameName(options.name);
     bool resumed = false;
     const bool savedGame = (options.flags & kSessionSavedGame) != 0;
     if (savedGame) {
@@ -573,6 +574,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         // the resumed game would order and spot with empty tables.
         openDataFile(".CSV", "ORDERS");
         openDataFile(".CSV", "SPOTTING");
+        if (savedInNetworkSession(world))
+            settleNetworkSave(world);
         resumed = true;
     } else {
         const uint32_t localRegion = world.state.localRegion;

@@ -106,6 +106,12 @@ void scenarioList(HookCall& c)
     }
     list.layoutRows();
     list.restoreSelection(false);
+    // A network lobby going on with a saved game has no scenario picked.
+    const SessionOptions& options = theWorld().sessionOptions;
+    if (theWorld().networkSession && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied)) {
+        list.deselectAll();
+        return;
+    }
     if (list.selected == nullptr && !rows.empty()) {
         list.selectRowById(1, false, true, false);
         if (const ScenarioRow* row = rowOf(list.getValue()))
@@ -229,6 +235,22 @@ void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
 
 } // namespace
 
+std::string lobbyLeaderName(World& world, const Region& region)
+{
+    // In a network lobby a region a player took is that player's, as the slot table says
+    // (every machine has the table; the region's own link to the slot is the host's).
+    if (world.networkSession && gGameApp.mode == kAppMenus) {
+        const plat::Lock hold(gNetStage.tableLock());
+        for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
+            const PlayerSlot& row = world.playerSlots[slot];
+            if (row.state == kSlotPerson && row.region == region.index && region.index != 0)
+                return std::string(row.name, strnlen(row.name, sizeof row.name));
+        }
+    }
+    const char* leader = region.leaderName(world);
+    return leader != nullptr ? leader : "";
+}
+
 void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
 {
     list.saveSelection();
@@ -243,9 +265,9 @@ void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
         const int i = row.region;
         std::string text = r->displayName();
         if (withLeader) {
-            const char* leader = r->leaderName(world);
-            if (leader != nullptr && *leader != '\0')
-                text += std::string(" - ") + leader;
+            const std::string leader = lobbyLeaderName(world, *r);
+            if (!leader.empty())
+                text += " - " + leader;
         }
         list.addTextRowCopy(text.c_str(), i, i, false);
     }

@@ -1,9 +1,11 @@
 // The screens' rows that reach the session: the scenario and region lists of the set-up
 // screen, starting a game, leaving it and leaving the program.
 #pragma once
+#include <string>
 
 class Coblistbox;
 class World;
+struct Region;
 
 // Registers the session's rows in the screens' hook tables (from wireSubsystems).
 void registerSessionHooks();
@@ -12,6 +14,9 @@ void registerSessionHooks();
 // list of the region operations) with its display name and its index as the row's value;
 // `withLeader` adds the ruler's name.
 void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
+// The ruler's name the region picker shows: in a network lobby the name of the player who
+// took the region (by the slot table), else the region's own leader name.
+std::string lobbyLeaderName(World& world, const Region& region);
 
 // The saved game the tutorials are played on, in the game folder's CacheQV.
 constexpr const char* kTutorialGame = "Gaiaworld";

@@ -147,6 +147,8 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     for (uint32_t kind = 0; kind < 3; ++kind) issue(kCmdComputerLevel, kind, 100);
     issue(kCmdComputerShare, 100, 0);
     becomeComputer();
+    // Every player's lists show the slot's computer player.
+    gNetStage.broadcastSlots();
     // The region is now played by a computer player on this machine: it joins the rounds.
     enlistComputerPlayer(region);
 }

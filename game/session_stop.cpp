@@ -76,11 +76,12 @@ void dropRegionNotices() {
 
 void clearTimerSubscribers(GameApp& app) { clearList(app.timerSubscribers); }
 
-void stopSession(World& world, GameApp& app) {
+void stopSession(World& world, GameApp& app, bool keepPeers) {
     // A row that leaves the game holds the world lock that the threads waited for below may
     // be waiting for.
     const PanelPassRelease unlocked;
     AppWindow& window = gAppWindow;
+    const uint32_t networkActive = app.networkActive;
     app.networkActive = 0;
     if (app.mode == kAppGameRunning) app.mode = kAppMenus;
     if (window.shellStage == 1) window.shellStage = 3;
@@ -111,7 +112,9 @@ void stopSession(World& world, GameApp& app) {
     window.logEnabled = 0;
     // The network object is made afresh for the next session, and the session's network
     // commands forget their checksum tables and the saves they made.
-    if (gNetStage.hasPeerOrSession()) {
+    if (keepPeers) {
+        app.networkActive = networkActive;
+    } else if (gNetStage.hasPeerOrSession()) {
         gNetStage.close();
         gNetStage.init(0);
     }

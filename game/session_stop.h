@@ -11,8 +11,9 @@ struct GameApp;
 constexpr uint32_t kThreadStopWaitMs = 5000;
 
 // Stops the running session: signals and joins every session thread, then frees the
-// session's queues and lists.
-void stopSession(World& world, GameApp& app);
+// session's queues and lists. With keepPeers the network session stays open (every peer
+// goes on to another game together) and the game stays a network game.
+void stopSession(World& world, GameApp& app, bool keepPeers = false);
 
 // Ends the game and rebuilds the menus; with showVictory the world is kept for the summary.
 void endGameAndRestart(World& world, GameApp& app, bool showVictory);

@@ -15,9 +15,12 @@
 #include "world/localized_texts.h"
 #include "core/log.h"
 #include "game/session.h"
+#include "game/network_resume.h"
+#include "world/session_files.h"
 #include "core/text_format.h"
 #include "world/version.h"
 #include "world/world.h"
+#include "world/saved_game.h"
 #include "world/region.h"
 #include "nation/news.h"
 #include "net/chat.h"
@@ -190,13 +193,26 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const GameSetupHead saved = world.setup.head;
             const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
             world.setup.head = saved;
-            if (succeeded(hr)) gNetStage.stateFlags |= kNetSetupApplied;
+            if (succeeded(hr)) {
+                gNetStage.stateFlags |= kNetSetupApplied;
+                // The regions' leaders as the host's lobby drew them for the scenario.
+                if (!(world.sessionOptions.flags & kSessionSavedGame))
+                    previewRegionLeaders(world, true);
+            } else if (world.sessionOptions.flags & kSessionSavedGame)
+                // Each player goes on from a copy of its own: this machine has none of that name.
+                addChatLine("The host goes on with the saved game %s, which this machine does not have in %s",
+                            {world.sessionOptions.name, savedGamePath(world, world.sessionOptions.name).c_str()});
         }
         gGameApp.requestRefresh();
         break;
     case kSysStartGame:
-        // The game the session options name, from the saved-game folder of the session.
-        if (gGameApp.mode == kAppMenus) loadAndStartGame(world, nullptr);
+        // The game the session options name, from the saved-game folder of the session. In a
+        // running network game the host's order carries the saved game every peer goes on with.
+        if (gGameApp.mode == kAppMenus)
+            loadAndStartGame(world, nullptr);
+        else if (gGameApp.mode == kAppGameRunning && world.networkSession && !data.empty() &&
+                 data.size() <= kSessionNameMax + 3)
+            resumeSaveForSession(world, gGameApp, std::string(data.begin(), data.end()));
         break;
     case kSysNewsArrival:
         if (gGameApp.mode == kAppGameRunning && !data.empty()) fileNewsBlock(world, data);

@@ -23,6 +23,9 @@ const char* Region::leaderName(const World& world) const
     static char buffer[32];
     if (world.networkSession && playerSlot != 0 && playerSlot < uint32_t(kPlayerSlotCount)) {
         const PlayerSlot& slot = world.playerSlots[playerSlot];
+        // A person's region whose player left is led by a computer player from then on.
+        if (slot.state == 0 || status == kRegionComputer)
+            return "AI";
         switch (slot.state) {
         case kSlotPerson:
             std::snprintf(buffer, sizeof buffer, "%.*s", int(strnlen(slot.name, sizeof slot.name)), slot.name);

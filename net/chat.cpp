@@ -56,12 +56,15 @@ HRESULT sendChat(const CChatMsg& message)
         std::memcpy(slots, world.playerSlots, sizeof slots);
     }
     const bool lobby = sessionState().mode == kAppMenus;
+    const uint32_t ownId = local >= 0 && local < kPlayerSlotCount ? slots[local].playerId : 0;
     auto deliver = [&](uint32_t player) {
-        // This computer's own player before its id is known takes the packet directly.
-        if (player == 0)
+        // This computer's own player (before its id is known too) takes the packet directly,
+        // once; the others without it coming back (a loop-back per recipient would show the
+        // sender its own line once for every player it went to).
+        if (player == 0 || player == ownId)
             receiveChat(packet, 0);
         else
-            net.sendTo(&packet, player, true, 0, nullptr);
+            net.sendTo(&packet, player, false, 0, nullptr);
     };
     if (lobby && net.hostPlayer != 0) deliver(net.hostPlayer);
     for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
@@ -93,7 +96,12 @@ HRESULT receiveChat(const ChatPacket& received, uint32_t fromPlayer)
         }
     }
     packet.text[sizeof packet.text - 1] = '\0';
-    appendChatMessage(new CChatMsg(packet.senderSlot, packet.recipients, packet.text));
+    auto* message = new CChatMsg(packet.senderSlot, packet.recipients, packet.text);
+    if (packet.senderSlot > 0) {
+        const plat::Lock hold(net.tableLock());
+        message->author = playerSlotName(theWorld().playerSlots[packet.senderSlot]);
+    }
+    appendChatMessage(message);
     plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
     return S_OK;
 }
@@ -128,8 +136,8 @@ std::vector<std::string> chatLines(bool recentOnly)
         const auto* message = static_cast<const CChatMsg*>(item);
         const int32_t age = int32_t(now - message->time);
         if (recentOnly && (age < 0 || uint32_t(age) >= shown)) continue;
-        std::string author;
-        if (message->senderSlot > 0 && message->senderSlot < kPlayerSlotCount)
+        std::string author = message->author;
+        if (author.empty() && message->senderSlot > 0 && message->senderSlot < kPlayerSlotCount)
             author = playerSlotName(theWorld().playerSlots[message->senderSlot]);
         lines.push_back(author + " : " + message->text);
     }

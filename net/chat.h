@@ -25,6 +25,9 @@ public:
     uint32_t recipients;      // bit i: slot i receives the line
     uint32_t time;            // milliseconds when made
     std::string text;
+    // Who sent it, as the slot table named the sender when the line arrived (the slot may
+    // change hands or go to a computer player later): empty for a notice of slot 0.
+    std::string author;
 };
 
 #pragma pack(push, 1)
@@ -47,7 +50,7 @@ HRESULT receiveChat(const ChatPacket& packet, uint32_t fromPlayer);
 void addChatLine(const char* pattern, std::initializer_list<FormatArg> args);
 // Adds a message to the list (the oldest beyond "chatsavehistory:" + 1 leave it).
 void appendChatMessage(CChatMsg* message);
-// The lines to show, oldest first: "%s : %s" with the author's slot name (empty for slot
-// 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.
+// The lines to show, oldest first: "%s : %s" with the author's name as the line arrived
+// (empty for slot 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.
 std::vector<std::string> chatLines(bool recentOnly);
 size_t chatMessageCount();

@@ -243,6 +243,14 @@ HRESULT NetStage::connect(const HostEntry& entry)
     return S_OK;
 }
 
+std::string NetStage::sessionTitle() const
+{
+    if (!isHost && peer_ && sessionActive)
+        if (std::string joined = peer_->joinedSessionName(); !joined.empty())
+            return joined;
+    return gNetworkSettings.sessionName;
+}
+
 bool NetStage::connecting()
 {
     const plat::Lock hold(hostLock_);

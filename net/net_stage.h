@@ -95,6 +95,9 @@ public:
     HRESULT prepare();               // before hosting or joining
     HRESULT host();                  // hosts on the settings' port with the session name
     HRESULT connect(const HostEntry& entry);   // joins the host, waits for its answer
+    // The session's name: this machine's setting while it hosts (or before it joins), the
+    // name its host gave the session once it has joined one.
+    std::string sessionTitle() const;
     HRESULT startHostEnumeration();  // searches connectHostName (a broadcast address by default)
     void stopHostEnumeration();
     // Marks silent hosts not live and returns the live ones' texts; the last live host goes

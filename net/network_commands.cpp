@@ -25,6 +25,12 @@ std::vector<uint8_t> gSyncTables[kSyncTableTypes];
 std::set<uint32_t> gSavedCommands;   // multiplayer saves already written, by command id
 std::map<uint32_t, uint32_t> gSaveMinutes;   // the minute of each region's last save
 std::atomic<uint32_t> gSyncErrors{0};
+// Resumes run at issue; a pause waits for its minute. A pause that a resume overtook (one
+// this machine ran after the pause reached it: a player left and the game was set going
+// again) is stale by its minute and pauses nothing. By pause command id, the resumes run
+// when the pause reached this machine.
+uint32_t gResumesRun = 0;
+std::map<uint32_t, uint32_t> gPausesWaiting;
 
 void applySpeed(World& world, uint32_t speed)
 {
@@ -60,6 +66,22 @@ void applyNetworkSpeed(World& world, const GameCommand& command, int flag)
 {
     const uint32_t speed = command.a0;
     const bool network = world.networkSession;
+    if (network) {
+        std::lock_guard<std::mutex> hold(gTablesLock);
+        if (flag == 0 && speed != 0) {
+            ++gResumesRun;
+        } else if (flag == 0) {
+            gPausesWaiting[command.id] = gResumesRun;
+            return;
+        } else if (speed == 0) {
+            const auto waiting = gPausesWaiting.find(command.id);
+            const bool overtaken = waiting != gPausesWaiting.end() && waiting->second != gResumesRun;
+            if (waiting != gPausesWaiting.end()) gPausesWaiting.erase(waiting);
+            if (overtaken) return;
+        } else {
+            return;
+        }
+    }
     const bool apply = flag == 0 ? !(network && speed == 0) : (network && speed == 0);
     if (apply) applySpeed(world, speed);
 }
@@ -104,7 +126,7 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
         last->second = minute;
     }
     char name[160];
-    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.sessionOptions.name,
+    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.gameName.c_str(),
                   world.setup.head.randomId + world.state.minuteCounter);
     const auto write = [save = std::string(name)] {
         saveSessionAs(save.c_str());
@@ -136,6 +158,8 @@ void resetNetworkCommands()
     for (auto& table : gSyncTables) table.clear();
     gSavedCommands.clear();
     gSaveMinutes.clear();
+    gPausesWaiting.clear();
+    gResumesRun = 0;
     gSyncErrors = 0;
 }
 

@@ -139,6 +139,8 @@ struct PeerTransport::Impl {
     uint32_t nextId = kHostPlayerId + 1;
     std::string password;
     std::string sessionTitle;
+    std::mutex titleLock;
+    std::string joinedTitle;   // the name of the session joined, as its host sent it
     std::string localName;
     std::atomic<bool> accepting{false};
     uint8_t instance[16] = {};
@@ -354,6 +356,10 @@ struct PeerTransport::Impl {
                 welcome.push_back(id == self.localPlayer_ ? 1 : 0);
                 putName(welcome, name);
             }
+            // Then the session's name, which the joiner shows as the host named it.
+            const size_t titleLength = std::min<size_t>(sessionTitle.size(), 255);
+            welcome.push_back(uint8_t(titleLength));
+            welcome.insert(welcome.end(), sessionTitle.begin(), sessionTitle.begin() + long(titleLength));
             enet_peer_send(peer, 0, packet(welcome));
             std::vector<uint8_t> joined{kJoined};
             put32(joined, remote.id);
@@ -444,7 +450,14 @@ struct PeerTransport::Impl {
         case kWelcome: {
             if (size < 13 || self.connected_) return;
             const uint32_t count = get32(data + 9);
-            if (count > 64 || size != 13 + size_t(count) * (5 + kNameBytes)) return;
+            const size_t players = 13 + size_t(count) * (5 + kNameBytes);
+            // The session's name follows the players, length first (a host that sends none
+            // ends with them).
+            if (count > 64 || size < players || (size > players && size != players + 1 + data[players])) return;
+            if (size > players) {
+                std::lock_guard<std::mutex> hold(titleLock);
+                joinedTitle.assign(reinterpret_cast<const char*>(data + players + 1), data[players]);
+            }
             self.localPlayer_ = get32(data + 1);
             self.hostPlayer_ = get32(data + 5);
             self.connected_ = true;
@@ -654,6 +667,12 @@ HRESULT PeerTransport::send(uint32_t to, const void* data, size_t size, bool loo
 }
 
 void PeerTransport::setAccepting(bool accepting) { impl_->accepting = accepting; }
+
+std::string PeerTransport::joinedSessionName() const
+{
+    std::lock_guard<std::mutex> hold(impl_->titleLock);
+    return impl_->joinedTitle;
+}
 
 void PeerTransport::setMaxPlayers(uint32_t maxPlayers)
 {

@@ -96,6 +96,8 @@ public:
     uint32_t localPlayer() const { return localPlayer_; }
     uint32_t hostPlayer() const { return hostPlayer_; }
     uint16_t boundPort() const { return boundPort_; }
+    // The session's name as its host sent it when this machine joined (empty before).
+    std::string joinedSessionName() const;
 
     struct Impl;
 

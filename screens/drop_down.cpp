@@ -61,6 +61,16 @@ void choiceList(HookCall& c)
     list.obAction = 0;
     const int32_t n = std::clamp<int32_t>(entry->root->obUdef, 0, 256);
     fillNumberedList(list, n, entry);
+    // The game lengths' first step (0 months) is the year a timed game takes by default: the
+    // same as the "1 year" step, which the menu offers.
+    if (std::string_view(name) == "DD_LENGTH" && list.rows != nullptr)
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (row->obUdef == 0) {
+                detach(row);
+                destroyWidget(row);
+                list.layoutRows();
+                break;
+            }
     list.selectRowById(gSource->groupValue, false, true, false);
     // As wide as the button, rows and menu with it; as high as the rows.
     const int32_t width = gSource->obRect[2] - gSource->obRect[0];

@@ -1,6 +1,7 @@
 // The frame of the game application object: one rendered frame, the overlays (tooltip and
 // screen flash), the content refresh of the screen tree and the timer subscribers.
 #include "screens/game_app.h"
+#include "display/builder.h"
 
 #include "display/cursor.h"
 #include "display/display.h"
@@ -150,8 +151,11 @@ void GameApp::runFrame()
 void GameApp::drawFrameOverlays()
 {
     Display& d = gDisplay;
-    if (mode == kAppGameRunning && d.device != nullptr)
+    // The map editor says what it saved in the same lines.
+    if ((mode == kAppGameRunning || mode == kAppMapEditor) && d.device != nullptr)
         drawStatusLines(d, theWorld(), theMapView().mapRect, now);
+    if (builderState().editedRoot != nullptr && d.device != nullptr)
+        drawBuilderSelection();
     if (tooltipShowing && d.device != nullptr) {
         flushAllText();
         if (tooltipRoot != nullptr)

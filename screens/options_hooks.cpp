@@ -154,10 +154,12 @@ void autosaveText(HookCall& c)
         c.integer = gGameOptions.autosaveturns;
 }
 
+// A window size to choose; lit when it is the size the settings hold (after a restart too).
 void resolutionText(HookCall& c)
 {
     const Resolution& r = kResolutions[std::clamp(c.N, 0, 9)];
     c.setText(std::to_string(r.width) + "x" + std::to_string(r.height));
+    c.on = r.width == gRegistrySettings.gamerezX && r.height == gRegistrySettings.gamerezY;
 }
 
 void currentResolution(HookCall& c)
@@ -179,7 +181,12 @@ void optionsFileText(HookCall& c) { c.setText(gRegistrySettings.optionsFile); }
 
 // The display's frame-rate counter and the map pictures' detail (a machine setting).
 void frameRateShown(HookCall& c) { c.on = gDisplay.frameRateSwitch != 0; }
-void pictureDetailWord(HookCall& c) { c.setText(LOCALIZED(satres, c.N)); }
+// A detail of the map pictures to choose; lit when it is the one the settings hold.
+void pictureDetailWord(HookCall& c)
+{
+    c.setText(LOCALIZED(satres, c.N));
+    c.on = (c.N != 0) == gRegistrySettings.has(settings_flag::Maptilehires);
+}
 void pictureDetailNow(HookCall& c) { c.setText(LOCALIZED(satres, gRegistrySettings.has(settings_flag::Maptilehires) ? 1 : 0)); }
 // The picture choice that is in force: the display runs in 32-bit colour.
 void colourWord(HookCall& c) { c.setText(LOCALIZED(colordepth, c.N)); }

@@ -16,10 +16,26 @@
 #include "screens/screen_state.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
+#include "screens/score_hooks.h"
 #include "world/game_outcome.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/world.h"
+
+bool playOnAfterTheEnd(World& world, bool network)
+{
+    plat::Lock lock(world.worldLock);
+    if (world.state.gameOutcome == kOutcomeLocalOut || network)
+        return false;
+    world.setup.head.ruleFlags &= ~0x4000000u;
+    world.state.gameOutcome = 0;
+    world.setup.head.svictorycond = 0;
+    world.setup.head.gamelength = 0;
+    // The victory date goes too: the end-of-day pass tests it every day after it has passed,
+    // and would end the game played on the next day again.
+    world.state.victoryDay = 0;
+    return true;
+}
 
 std::string endOfGameText(World& world, bool network)
 {
@@ -145,20 +161,10 @@ void playOnShown(HookCall& c)
     c.shown = outcome != kOutcomeLocalOut && outcome != 0x63 && gGameApp.networkActive == 0;
 }
 
-// Playing on: the game is undecided again, with no victory condition and no time limit.
 void playOn(HookCall& c)
 {
-    World& world = theWorld();
-    {
-        plat::Lock lock(world.worldLock);
-        if (world.state.gameOutcome == kOutcomeLocalOut || gGameApp.networkActive != 0)
-            return;
-        world.setup.head.ruleFlags &= ~0x4000000u;
-        world.state.gameOutcome = 0;
-        world.setup.head.svictorycond = 0;
-        world.setup.head.gamelength = 0;
-    }
-    c.panel.closePopup(false);
+    if (playOnAfterTheEnd(theWorld(), gGameApp.networkActive != 0))
+        c.panel.closePopup(false);
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // and owners missing, names past 12 characters, style and bitmap rows out of range or
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
-// marked as an intended overlay), a panel that runs out of the box that holds it, and texts
-// that run past their widget in the bundled fonts. Prints one line per problem (and the known
-// gaps it waits on); exits 1 when there is any problem, 0 when the folder is clean.
+// marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
+// no width or height, and texts that run past their widget in the bundled fonts. Prints one
+// line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
+// when the folder is clean.
 //   check_screens [--data DIR]              the check
 //   check_screens [--data DIR] --rows       every hook row the game registers, "Kind code" a line
 //   check_screens [--data DIR] --unplaced   the registered rows that no screen widget, hot key,
@@ -50,6 +51,36 @@ ScreenCheckContext gameContext()
     context.waitingScreens = {};
     context.waitingCodes = {};
     return context;
+}
+
+// Widgets of no size: a width or height of 0 or less shows nothing and takes no click (the
+// loader leaves out a record whose rectangle is inverted; one of no width stays and is lost).
+std::vector<std::string> sizelessWidgets()
+{
+    std::vector<std::string> out;
+    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX")) {
+        releaseScreenDefs();
+        std::set<CHap*> before;
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+            before.insert(p);
+        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
+            if (before.count(p) != 0 || p->root == nullptr)
+                continue;
+            walkTree(p->root, -1, [&](Cobjects* w) {
+                const int32_t width = w->obRect[2] - w->obRect[0], height = w->obRect[3] - w->obRect[1];
+                if (w->owner != p || (width > 0 && height > 0))
+                    return;
+                const char* name = recordText(w->obName);
+                out.push_back(file + ": " + (p->name() != nullptr ? p->name() : "") + ": " +
+                              (name != nullptr && *name != '\0' ? name : "a widget") + " of type " +
+                              std::to_string(w->type) + ": size " + std::to_string(width) + " x " +
+                              std::to_string(height) + " (a widget needs a width and height of 1 or more)");
+            });
+        }
+    }
+    releaseScreenDefs();
+    return out;
 }
 
 // The action codes a hot key or a row of the map's menus runs.
@@ -239,6 +270,8 @@ int main(int argc, char** argv)
     std::vector<std::string> problems = checkScreenFolder("HAPSQV\\", context);
     for (std::string& overrun : embeddedPanelOverruns())
         problems.push_back(std::move(overrun));
+    for (const std::string& problem : sizelessWidgets())
+        problems.push_back(problem);
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());
     for (const std::string& p : problems)

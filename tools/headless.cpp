@@ -8,7 +8,8 @@
 //   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
 //            [--data FOLDER] [--victory-days N] [--victory-condition C]
 //            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
-//            [--load NAME] [--save NAME]   (saved games in the save folder, the suffix "-QV" appended)
+//            [--load NAME|PATH] [--save NAME]   (saved games in the save folder, the suffix "-QV"
+//            appended to a bare name; a network game's in its Multiplayer sub-folder)
 //            [--check]   (the model's invariants after every game day)
 //            [--person N]   (region N led by a person who gives no orders)
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "world/settings.h"
 #include "world/user_files.h"
 #include "world/session_files.h"
+#include "world/game_outcome.h"
 #include "world/game_options.h"
 #include "sim/sim_thread.h"
 #include "world/world.h"
@@ -63,8 +65,11 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n"
                  "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
                  "                   facility at the start; the run lists the players' units at the end\n"
-                 "  --load NAME      start from the saved game NAME (in the save folder); --days N runs N more days\n"
-                 "  --save NAME      save the game as NAME at the end of the run\n"
+                 "  --load NAME      start from the saved game NAME (in the save folder, a network game's in its\n"
+                 "                   Multiplayer sub-folder) or from the saved game at a path; --days N runs N more\n"
+                 "                   days; a network game resumed with --host is loaded by every --join too\n"
+                 "  --save NAME      save the game as NAME at the end of the run (in a network game, on every\n"
+                 "                   machine that is given it: the run ends at one minute everywhere)\n"
                  "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n");
     return 2;
 }
@@ -149,11 +154,28 @@ void countingExecutor(World& world, GameCommand& command, CommandData& data, int
     executeCommand(world, command, data, flag);
 }
 
+// What an outcome code stands for.
+const char* outcomeName(uint32_t outcome) {
+    switch (outcome) {
+    case kOutcomeRunning: return "the game goes on";
+    case 1: return "victory";
+    case kOutcomeAlliedVictory: return "allied victory or last region standing";
+    case kOutcomeScoreVictory: return "score victory";
+    case kOutcomeSupportVictory: return "support victory";
+    case kOutcomeTimeoutVictory: return "victory at the end of time";
+    case kOutcomeUnion: return "support victory of another region";
+    case kOutcomeLocalOut: return "eliminated";
+    case kOutcomeElectionLost: return "election lost";
+    case kOutcomeNoWinner: return "the victory date passed without a winner";
+    default: return "an outcome of its own";
+    }
+}
+
 // The game's end: its outcome and the region that won.
 void printGameOver(const HeadlessResult& result) {
     if (result.endings == 0) return;
-    std::printf("game over: day %d, outcome %u, winner %s", result.endedOnDay, result.outcome,
-                result.winner != 0 ? result.winnerName.c_str() : "none");
+    std::printf("game over: day %d, outcome %u (%s), winner %s", result.endedOnDay, result.outcome,
+                outcomeName(result.outcome), result.winner != 0 ? result.winnerName.c_str() : "none");
     if (result.winner != 0) std::printf(" (region %d)", result.winner);
     std::printf("\n");
 }
@@ -229,22 +251,34 @@ bool takesValue(const std::string& arg) {
 }
 
 // --load takes the name --save printed ("half-QV"), the name given to --save ("half"), the
-// file's own name ("half-QV.SAV") or the path of a saved game anywhere.
-bool saveToLoad(const std::string& given, HeadlessOptions& options) {
+// file's own name ("half-QV.SAV") or the path of a saved game anywhere, taken as it is.
+bool saveToLoad(const std::string& given, HeadlessOptions& options, std::string& why) {
     std::filesystem::path path(given);
     std::string name = path.filename().string();
+    std::error_code ec;
+    const bool file = std::filesystem::is_regular_file(path, ec);
     if (name.size() > 4) {
         std::string extension = name.substr(name.size() - 4);
         for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (extension == ".SAV") name.resize(name.size() - 4);
+        if (extension == ".SAV") {
+            if (file && name.compare(name.size() - 4, 4, ".SAV") != 0) {
+                why = "is a saved game whose name does not end in \".SAV\" (rename it)";
+                return false;
+            }
+            name.resize(name.size() - 4);
+        } else if (file) {
+            why = "is not a saved game (its name does not end in \".SAV\")";
+            return false;
+        }
     }
-    if (name.empty()) return false;
+    if (name.empty()) {
+        why = "names no saved game";
+        return false;
+    }
     options.loadName = name;
     options.loadFolder.clear();
-    if (path.has_parent_path()) {
-        std::error_code ec;
-        options.loadFolder = (std::filesystem::absolute(path.parent_path(), ec) / "").string();
-    }
+    options.loadNameExact = file || path.has_parent_path();
+    if (path.has_parent_path()) options.loadFolder = (std::filesystem::absolute(path.parent_path(), ec) / "").string();
     return true;
 }
 
@@ -296,7 +330,8 @@ int main(int argc, char** argv) {
             else
                 return usage("--victory-condition " + value, "needs a condition number from 0 to 255");
         } else if (arg == "--load" && hasValue) {
-            if (!saveToLoad(argv[++i], options)) return usage("--load " + std::string(argv[i]), "names no saved game");
+            std::string why;
+            if (!saveToLoad(argv[++i], options, why)) return usage("--load " + std::string(argv[i]), why.c_str());
         } else if (arg == "--save" && hasValue) {
             options.saveName = argv[++i];
             if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSessionNameMax + 3))
@@ -395,8 +430,7 @@ int main(int argc, char** argv) {
     printComputerCommands();
     printPlayCounts(result.play);
     if (!result.savedAs.empty())
-        std::printf("saved: %s%s.SAV (--load %s)\n", saveGameFolder().c_str(), result.savedAs.c_str(),
-                    result.savedAs.c_str());
+        std::printf("saved: %s (--load %s)\n", result.savedPath.c_str(), result.savedAs.c_str());
     printPlayersLeft(theWorld(), result);
     if (result.pausesResumed > 0)
         std::printf("pauses by other players set going again: %d\n", result.pausesResumed);

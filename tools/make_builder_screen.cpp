@@ -47,11 +47,14 @@ Cobjects* field(Cobjects* parent, int y, const char* caption, int32_t code, int3
     auto* e = new Cobedit();
     place(e, 100, y, 284, y + 18);
     e->obStyle = kEditStyle;
+    // A long property (a screen's notes) stays inside its field.
+    e->obFlags |= wflag::kClipText;
     e->obData = code;
     e->obUdef = id;
     e->u.text.teLen = 63;
-    if (name != nullptr)
-        e->obName = newRecordText(name);
+    // Named by its code, so that a script finds it ("BLD_F42" the width).
+    e->obName = newRecordText(name != nullptr ? std::string(name) : "BLD_F" + std::to_string(code) +
+                                                                      (id != 0 ? "_" + std::to_string(id) : ""));
     e->owner = &gScreen;
     addChild(e, parent);
     return e;
@@ -68,6 +71,9 @@ Cobjects* button(Cobjects* parent, int l, int t, int r, int b, const char* capti
     w->obAction = action;
     w->obData = data;
     w->obUdef = id;
+    // Named by what it does ("BLD_C36" opens, "BLD_C10_3" adds a text), for scripts.
+    w->obName = newRecordText("BLD_" + std::string(data != 0 ? "B" : "C") + std::to_string(data != 0 ? data : action) +
+                              "_" + std::to_string(id));
     w->owner = &gScreen;
     addChild(w, parent);
     label(w, 4, 2, r - l - 4, b - t - 2, caption);
@@ -146,8 +152,21 @@ int main(int argc, char** argv)
         button(root, 8 + col * 94, y + row * 24, 96 + col * 94, y + 20 + row * 24, commands[i].caption,
                commands[i].action, 0, commands[i].id);
     }
+    // The builder's word on the last command: what it opened, made or saved, or why it
+    // refused a value or a name.
+    auto* said = new Cobstring();
+    place(said, 300, 728, 1016, 764);
+    said->obStyle = kLabelStyle;
+    said->obFlags = wflag::kNotHit | wflag::kClipText | wflag::kWrap;
+    said->obData = kBuilderMessageCode;
+    said->u.text.teLen = 255;
+    said->u.text.teJust = 0x8;
+    said->obName = newRecordText("BLD_SAID");
+    said->owner = &gScreen;
+    addChild(said, root);
+
     auto* work = new Cobbox();
-    place(work, 296, 8, 1016, 760);
+    place(work, 296, 8, 1016, 724);
     work->obStyle = kWorkStyle;
     work->obName = newRecordText("BLD_WORK");
     work->owner = &gScreen;

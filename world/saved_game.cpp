@@ -405,6 +405,7 @@ struct StagedGame {
     std::vector<std::array<std::string, 3>> regionTexts;
     bool regionsOnly = false;
     uint32_t hexCount = 0;
+    bool network = false;   // saved during a network session (the head's flag word, bit 0)
 
     std::vector<StagedUnit> units;
     std::vector<LoanFields> loans;
@@ -953,6 +954,7 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, u
     if (poolSize > kMaxTextPool || poolSize == 0)
         return refuse("the text pool size is out of range");
     game.hexCount = get<uint32_t>(part, head::kHexCount);
+    game.network = (get<uint32_t>(part, head::kFlagWord) & 1u) != 0;
     if (game.hexCount > kMaxMapHexes)
         return refuse("the hex count is out of range");
 
@@ -1094,6 +1096,7 @@ void restoreText(TextHandle& slot, const std::string& text)
 void commitGame(World& world, StagedGame& game)
 {
     const plat::Lock lock(world.worldLock);
+    world.loadedNetworkSave = game.network;
     if (game.regionsOnly) {
         world.state = game.state;
         std::vector<std::unique_ptr<Region>> regions;

@@ -29,3 +29,30 @@ HRESULT saveSessionAs(const char* name)
     }
     return saveMultiplayerGame(theWorld(), save.c_str());
 }
+
+std::string sharedGameName(const char* startedAs)
+{
+    std::string name(startedAs ? startedAs : "");
+    const auto endsWith = [&name](const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const auto startsWith = [&name](const std::string& head) { return name.compare(0, head.size(), head) == 0; };
+    const auto dropNumber = [&name] {
+        const size_t dash = name.find_last_of('-');
+        if (dash == std::string::npos || dash + 1 == name.size() ||
+            name.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+            return false;
+        name.resize(dash);
+        return true;
+    };
+    // An automatic save's name holds no game name: it stays the name.
+    if (!startsWith("MPSAVE-"))
+        return name;
+    const std::string original = name;
+    if (endsWith("-QV"))
+        name.resize(name.size() - 3);
+    if (!dropNumber() || name.size() <= 7)
+        return original;
+    name.erase(0, 7);
+    return name;
+}

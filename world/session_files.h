@@ -14,3 +14,8 @@ std::string sessionSaveName(const char* name);
 // Saves the session under the name (the edition suffix is appended) in the saved-game
 // folder; E_FAIL when the name is not a plain file name or it could not be written.
 HRESULT saveSessionAs(const char* name);
+
+// The name a game goes by in network save names: the name it was started under, with the
+// "MPSAVE-…-<number>-QV" of a resumed network save taken off, so that a game resumed from one
+// saves under the name it began with.
+std::string sharedGameName(const char* startedAs);

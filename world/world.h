@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 #include "core/calendar.h"
 #include "core/record_text.h"
@@ -321,6 +322,11 @@ public:
     SessionOptions sessionOptions{};
     bool networkSession = false;           // set by rebuildRegionIndex from the session
     bool networkSessionValue = false;      // the session's own flag
+    // The name of the running game as every peer knows it (the session options' name when it
+    // started, without the wrapping of a network save's name): network saves are named by it.
+    std::string gameName;
+    // The game last read from a saved game was saved during a network session.
+    bool loadedNetworkSave = false;
 
     // Per-map tables. allocateForMap frees the previous ones and makes fresh zero-filled ones.
     void allocateForMap();

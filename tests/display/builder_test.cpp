@@ -187,6 +187,44 @@ TEST_F(Builder, ShowAllKeywordsAndSelectionByClick)
         EXPECT_EQ(newWidgetHeight(h[0]), h[1]) << h[0];
 }
 
+// The builder says what it did: an empty name or one that is no screen file on Open, the
+// save and which file is the source; a style the table does not have and a width that is no
+// number or below 1 are refused with a word and change nothing.
+TEST_F(Builder, CommandsAreSaidAndBadValuesRefusedWithAWord)
+{
+    BuilderState& b = builderState();
+    const auto said = [&] { return std::string(shown(kBuilderMessageCode)); };
+    builderCommand(buildcmd::kOpen, 0, false);
+    EXPECT_EQ(b.editedPanel, nullptr);
+    EXPECT_NE(said().find("Type the name"), std::string::npos) << said();
+    builderCommand(buildcmd::kSave, 0, false);
+    EXPECT_NE(said().find("No screen is open"), std::string::npos) << said();
+    type(28, "NOSUCH");
+    builderCommand(buildcmd::kOpen, 0, false);
+    ASSERT_NE(b.editedPanel, nullptr);
+    EXPECT_NE(said().find("No screen NOSUCH is in HAPSQV"), std::string::npos) << said();
+    EXPECT_NE(said().find("new empty screen"), std::string::npos) << said();
+
+    builderCommand(buildcmd::kAdd, 3, false);
+    Cobjects* text = b.selected;
+    const int32_t style = text->obStyle, width = text->obRect[2] - text->obRect[0];
+    for (const auto& [code, typed] : {std::pair{23, "999"}, {23, "-1"}, {23, "abc"}, {42, "abc"}, {42, "0"},
+                                      {43, "-5"}, {42, ""}}) {
+        type(code, typed);
+        EXPECT_EQ(text->obStyle, style) << code << " " << typed;
+        EXPECT_EQ(text->obRect[2] - text->obRect[0], width) << code << " " << typed;
+        EXPECT_NE(said().find("not taken"), std::string::npos) << code << " " << typed << ": " << said();
+    }
+    type(42, "120");
+    EXPECT_EQ(text->obRect[2] - text->obRect[0], 120);
+    EXPECT_EQ(said(), "");   // a value taken clears the word
+
+    builderCommand(buildcmd::kSave, 0, false);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "HAPSQV" / "NOSUCH.HAPX"));
+    EXPECT_NE(said().find("Saved HAPSQV\\NOSUCH.HAPX"), std::string::npos) << said();
+    EXPECT_NE(said().find("source\\NOSUCH.screen"), std::string::npos) << said();
+}
+
 TEST_F(Builder, NamesThatWouldLeaveTheScreenFolderAreRefused)
 {
     BuilderState& b = builderState();

@@ -1,5 +1,6 @@
 // The map editor's bar with the bundled screens on a small map, without a window: the brush
-// switches, typed hex values (bad ones refused), clearing a hex with units on it, the map
+// switches, typed hex values (applied when confirmed or left; bad ones and owners that are no
+// region refused), clearing a hex with units on it, the map
 // markers, the reload (with and without its backup) and the periodic backup's name.
 #include <gtest/gtest.h>
 
@@ -103,16 +104,37 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     press("ME_FILL");
     EXPECT_TRUE(mapEditor().flags & editflag::kFillNext);
 
+    giveComputerRegions(theWorld(), 16, 1);
     Hex& hex = *theWorld().cursorHex;
+    // What is typed waits for Enter: "16", three Backspaces and "3" touch neither the hex
+    // nor the brush on the way.
+    for (const char* keys : {"1", "16", "1", "", "3"}) {
+        type("ME_OWNER", keys);
+        EXPECT_EQ(hex.owner, 0) << keys;
+        EXPECT_EQ(mapEditor().ownerValue, 0u) << keys;
+    }
+    press("ME_OWNER");
+    EXPECT_EQ(hex.owner, 3);
     type("ME_OWNER", "12");
+    press("ME_OWNER");
     type("ME_HOME", "4");
+    press("ME_HOME");
     EXPECT_EQ(hex.owner, 12);
     EXPECT_EQ(hex.secondRegion, 4);
     EXPECT_EQ(mapEditor().ownerValue, 12u);
-    for (const char* bad : {"256", "-1", "4x", ""}) {
+    // No region 31 in a world of sixteen; numbers out of range or not numbers.
+    for (const char* bad : {"31", "256", "-1", "4x", ""}) {
         type("ME_OWNER", bad);
+        press("ME_OWNER");
         EXPECT_EQ(hex.owner, 12) << bad;
     }
+    // Leaving the field applies what was typed (the next fill of the box, the field without
+    // the keyboard).
+    type("ME_OWNER", "5");
+    widget("ME_OWNER").owner->refreshContent();
+    EXPECT_EQ(hex.owner, 5);
+    type("ME_OWNER", "12");
+    press("ME_OWNER");
     type("ME_HNAME", "Port Alder");
     EXPECT_TRUE(hex.flags & kHexHasText);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
@@ -125,6 +147,7 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     // Outside the editor a typed value changes no hex, and the map keeps its flags.
     gGameApp.mode = kAppGameRunning;
     type("ME_OWNER", "3");
+    press("ME_OWNER");
     type("ME_HNAME", "Elsewhere");
     press("ME_IMAGERY");
     EXPECT_EQ(hex.owner, 12);

@@ -111,6 +111,26 @@ TEST_F(EscapeMenu, SavedFromTheMenuAndLoadedFromTheListGivesBackTheSameWorld)
     EXPECT_EQ(worldStateHash(world), saved);
 }
 
+// The menu's Players button shows the players' page in the menu's body, and the body's next
+// fill keeps it there (it put the first page back over it).
+TEST_F(EscapeMenu, ThePlayersPageStaysOpen)
+{
+    startBundledGame();
+    openScreenPopup("POP_ESC", kPopupCentred);
+    CHap* menu = findScreen("POP_ESC");
+    ASSERT_NE(menu, nullptr);
+    menu->refreshContent();
+    Cobjects& players = widget("POP_ESC", "ESC_PLAYERS");
+    players.owner->activateWidget(&players);
+    menu->refreshContent();
+    CHap* page = findScreen("ESC_B5");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->root, nullptr);
+    EXPECT_EQ(page->root->parent, &widget("POP_ESC", "ESC_BODY"));
+    CHap* first = findScreen("ESC_B1");
+    EXPECT_TRUE(first == nullptr || first->root == nullptr || first->root->parent != page->root->parent);
+}
+
 TEST_F(EscapeMenu, NamesThatCannotBeSavedAreRefused)
 {
     struct Case {

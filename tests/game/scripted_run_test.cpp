@@ -16,7 +16,14 @@
 
 #include <unistd.h>
 
+#include "core/record_text.h"
+#include "game/headless_game.h"
 #include "game/script_runner.h"
+#include "game/session_stop.h"
+#include "military/unit_types.h"
+#include "platform/floatmode.h"
+#include "world/settings.h"
+#include "world/unit_record.h"
 #include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -188,6 +195,48 @@ TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
         EXPECT_FALSE(railway(*bundled.hexAt(x, y))) << x << "," << y;
     }
     EXPECT_TRUE(std::filesystem::exists(shot("editor_link_laid.png")));
+}
+
+// A facility placed in the map editor and saved with the map is in a game of a scenario that
+// includes the map's forces file, on the hex it was placed on; the editor says where it saved.
+TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForces)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
+    ASSERT_TRUE(std::filesystem::exists(forces));
+    // A scenario of the bundled world that takes the forces file, as the README says.
+    {
+        std::ifstream in(root_ / "data" / "SCENARIOQV" / "Sixteen Realms.Scenario", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const size_t end = text.rfind("&&END");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, "#include SixteenRealms.OOF MAPS\\ 0\r\n");
+        std::ofstream(root_ / "data" / "SCENARIOQV" / "Edited Realms.Scenario", std::ios::binary) << text;
+    }
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(root_ / "data");
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    gRegistrySettings.sysSleepTurnprocDef = 0;
+    HeadlessOptions game;
+    game.scenario = "Edited Realms";
+    game.days = 1;
+    const HeadlessResult result = runHeadlessGame(game);
+    World& world = theWorld();
+    bool found = false;
+    for (const CLListItem* item = world.units.first; item != nullptr && result.ok; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        const UnitType* type = unitTypeById(world, unit->unitType);
+        const char* name = type != nullptr ? recordText(type->name) : nullptr;
+        found = found || (unit->position == packHex(200, 112) && !(unit->stateFlags & kUnitRemoved) && name != nullptr &&
+                          std::string(name) == "Arms Works");
+    }
+    releaseWorldTables(world);
+    plat::setGameFolder(previous);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_saved.png"));
 }
 
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
@@ -845,6 +894,62 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find(" %\n"), std::string::npos) << host;
     EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
+}
+
+// A network game saved for all from the game menu, both copies quit, and resumed from the
+// save through the lobby: the host picks the saved game, both take their regions again, and
+// after a day both print one state hash (each copy read its own save, named alike).
+TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
+{
+    const TwoCopies saved = runTwoCopies(root_, 63000, 170, "-host Evening -player Hosty", "resume_save_host.script",
+                                         "-client 127.0.0.1 -player Joiny", "resume_save_join.script");
+    ASSERT_NE(saved.host.find("rc=0"), std::string::npos) << saved.host << saved.join;
+    ASSERT_NE(saved.join.find("rc=0"), std::string::npos) << saved.join << saved.host;
+    auto hashLine = [](const std::string& text) {
+        const size_t at = text.find("state hash ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    auto savedName = [](const std::string& text) {
+        const size_t at = text.find("/Multiplayer/MPSAVE-");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_FALSE(savedName(saved.host).empty()) << saved.host;
+    EXPECT_EQ(savedName(saved.host), savedName(saved.join));   // one name on both machines
+    EXPECT_EQ(hashLine(saved.host), hashLine(saved.join));
+
+    const TwoCopies resumed = runTwoCopies(root_, 64000, 170, "-host Evening -player Hosty", "resume_load_host.script",
+                                           "-client 127.0.0.1 -player Joiny", "resume_load_join.script");
+    ASSERT_NE(resumed.host.find("rc=0"), std::string::npos) << resumed.host << resumed.join;
+    ASSERT_NE(resumed.join.find("rc=0"), std::string::npos) << resumed.join << resumed.host;
+    ASSERT_FALSE(hashLine(resumed.host).empty()) << resumed.host;
+    EXPECT_EQ(hashLine(resumed.host), hashLine(resumed.join)) << resumed.host << resumed.join;
+    EXPECT_NE(hashLine(resumed.host), hashLine(saved.host));   // the game went on from the save
+    // It goes on from the saved day: the day after it, not a new game's start.
+    EXPECT_NE(resumed.host.find("Mar 3, 2031"), std::string::npos) << resumed.host;
+    EXPECT_EQ(resumed.join.find("Save Game"), std::string::npos) << resumed.join;
+}
+
+// In a running network game the host loads a game saved for all from the game menu: both
+// machines go back to the saved minute without leaving the session and go on in step.
+TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
+{
+    const TwoCopies run = runTwoCopies(root_, 60000, 200, "-host Evening -player Hosty", "reload_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "reload_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    auto hashLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = text.find("state hash "); at != std::string::npos; at = text.find("state hash ", at + 1))
+            lines.push_back(text.substr(at, text.find('\n', at) - at));
+        return lines;
+    };
+    const std::vector<std::string> host = hashLines(run.host), join = hashLines(run.join);
+    ASSERT_EQ(host.size(), 3u) << run.host;
+    ASSERT_FALSE(join.empty()) << run.join;
+    EXPECT_EQ(host[0], join.front());   // saved at one minute on both
+    EXPECT_EQ(host[1], host[0]);         // loaded back at the saved minute
+    EXPECT_EQ(host[2], join.back()) << run.host << run.join;
+    EXPECT_NE(host[2], host[0]);
 }
 
 } // namespace

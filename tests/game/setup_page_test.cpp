@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "display/panel.h"
@@ -24,6 +25,7 @@
 #include "world/game_options.h"
 #include "world/game_setup.h"
 #include "world/settings.h"
+#include "world/localized_texts.h"
 #include "world/world.h"
 
 namespace {
@@ -70,20 +72,28 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    // A drop-down: the button opens the menu, whose list offers the rows; the row is picked.
-    void pick(const char* button, int32_t row)
+    // A drop-down: the button opens the menu, whose list offers the rows (none when either is
+    // missing).
+    Coblistbox* openMenu(const char* button)
     {
         Cobjects* w = widget(button);
-        ASSERT_NE(w, nullptr);
+        if (w == nullptr)
+            return nullptr;
         setup_->fillWidget(w);
         w->owner->activateWidget(w);
         CHap* menu = findScreen("POPUPMENU");
-        ASSERT_NE(menu, nullptr);
+        if (menu == nullptr)
+            return nullptr;
         menu->refreshState();
-        auto* list = static_cast<Coblistbox*>(findByName(menu->root, "CHOICES", -1));
-        ASSERT_NE(list, nullptr);
+        return static_cast<Coblistbox*>(findByName(menu->root, "CHOICES", -1));
+    }
+    // The row is picked.
+    void pick(const char* button, int32_t row)
+    {
+        Coblistbox* list = openMenu(button);
+        ASSERT_NE(list, nullptr) << button;
         ASSERT_NE(list->selectRowById(row, false, true, false), nullptr) << button << " row " << row;
-        menu->onWidgetChanged(list);
+        findScreen("POPUPMENU")->onWidgetChanged(list);
     }
     void press(const char* name)
     {
@@ -159,6 +169,22 @@ TEST_F(SetupPage, EachChoiceReachesTheSetUpAndTheStartedGame)
     EXPECT_EQ(h.initialfunds, 3);
     EXPECT_EQ(h.difficulty[1], 2);
     EXPECT_TRUE(h.ruleFlags & kRuleFogOfWar);
+}
+
+// The game lengths' menu offers each length once, from six months to ten years: the first
+// step (the default year) is not offered beside "1 year".
+TEST_F(SetupPage, EachGameLengthIsOfferedOnce)
+{
+    Coblistbox* list = openMenu("LENGTH");
+    ASSERT_NE(list, nullptr);
+    std::set<int32_t> values;
+    for (Cobjects* row = list->rows != nullptr ? list->rows->firstChild : nullptr; row != nullptr; row = row->next)
+        values.insert(row->obUdef);
+    EXPECT_EQ(values.size(), 12u);
+    EXPECT_EQ(values.count(0), 0u);
+    EXPECT_EQ(*values.begin(), 1);
+    EXPECT_EQ(*values.rbegin(), 12);
+    EXPECT_STREQ(LOCALIZED(gamelen, 0), LOCALIZED(gamelen, 2));   // a default of 0 reads as the year it is
 }
 
 TEST_F(SetupPage, TheScenariosOwnRulesComeBackAndAClientChangesNothing)

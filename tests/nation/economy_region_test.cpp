@@ -365,9 +365,17 @@ TEST(RegionOperations, LeaderNameForms) {
     w.networkSession = true;
     EXPECT_STREQ(r.leaderName(w), "AI - Ada Vell") << "no slot: the leader";
     r.playerSlot = 3;
+    r.status = kRegionHuman;   // a person leads it from slot 3
     std::strcpy(w.playerSlots[3].name, "Gunnar");
     w.playerSlots[3].state = kSlotPerson;
     EXPECT_STREQ(r.leaderName(w), "Gunnar");
+    // The player left: its slot is free (or a computer's) and the region a computer player's.
+    w.playerSlots[3].state = 0;
+    EXPECT_STREQ(r.leaderName(w), "AI");
+    w.playerSlots[3].state = kSlotPerson;
+    r.status = kRegionComputer;
+    EXPECT_STREQ(r.leaderName(w), "AI");
+    r.status = kRegionHuman;
     w.playerSlots[3].state = kSlotComputer;
     EXPECT_STREQ(r.leaderName(w), "AI");
     w.playerSlots[3].state = 9;

@@ -57,12 +57,13 @@ protected:
         gNetStage.reset();
         gNetStage.localSlot = 1;
         gNetStage.sessionActive = true;
-        gNetStage.setTransport([this](const uint8_t* message, uint32_t size, uint32_t, bool, const uint8_t* payload,
+        gNetStage.setTransport([this](const uint8_t* message, uint32_t size, uint32_t, bool loopBack, const uint8_t* payload,
                                       uint32_t length) {
             std::vector<uint8_t> sent(message, message + size);
             if (payload) sent.insert(sent.end(), payload, payload + length);
             const std::lock_guard<std::mutex> hold(sentLock_);
             sent_.push_back(std::move(sent));
+            loopBacks_ += loopBack ? 1 : 0;
         });
     }
     void TearDown() override
@@ -72,6 +73,7 @@ protected:
         resetNetworkCommands();
         World& w = theWorld();
         w.networkSession = false;
+        w.gameName.clear();
         w.playerSlots[1] = w.playerSlots[2] = PlayerSlot{};
         w.setSpeed(0);
         sessionState().screenFlags = 0;
@@ -111,7 +113,25 @@ protected:
 
     std::mutex sentLock_;
     std::vector<std::vector<uint8_t>> sent_;
+    int loopBacks_ = 0;
 };
+
+// A chat line in a running game reaches this machine's own list once and goes to the other
+// player without coming back (a loop-back per recipient showed the sender its line twice).
+TEST_F(LockstepCommands, AnOwnChatLineShowsOnce)
+{
+    World& w = theWorld();
+    w.playerSlots[1].playerId = 11;
+    w.playerSlots[2].playerId = 22;
+    ASSERT_EQ(sendChat(CChatMsg(1, kChatEveryone, "good evening")), S_OK);
+    size_t shown = 0;
+    for (const std::string& line : chatLines(false))
+        shown += line.find("good evening") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shown, 1u);
+    const std::lock_guard<std::mutex> hold(sentLock_);
+    ASSERT_EQ(sent_.size(), 1u);   // to the other player only
+    EXPECT_EQ(loopBacks_, 0);
+}
 
 TEST_F(LockstepCommands, EachDaysChecksumsAreSentAndADifferingEntryIsReportedOnce)
 {
@@ -175,7 +195,7 @@ TEST_F(LockstepCommands, APausedSaveIsWrittenByTheReceiverWithoutALockInversion)
 {
     World& w = theWorld();
     w.setSpeed(0);
-    std::strcpy(w.sessionOptions.name, "lockstep");
+    w.gameName = "lockstep";   // the name network saves go by
     GameCommand save{};
     save.kind = kGameCommandKind;
     save.length = kGameCommandSize;
@@ -233,7 +253,7 @@ TEST_F(LockstepCommands, PausedSavesAreOnePerPeerAndMinute)
 {
     World& w = theWorld();
     w.setSpeed(0);
-    std::strcpy(w.sessionOptions.name, "often");
+    w.gameName = "often";
     // Whether a save was written since the last look (the file is taken away).
     const auto written = [] {
         bool found = false;

@@ -48,12 +48,15 @@ struct Peer {
     std::string folder;
 };
 
-Peer launch(const std::vector<std::string>& args, const std::string& output)
+// With `home` set, the peer keeps its settings and saved games under it (its own XDG
+// folders), so that a second run finds what the first one saved.
+Peer launch(const std::vector<std::string>& args, const std::string& output, const std::string& home = "",
+            int days = kDays)
 {
     Peer peer;
     peer.output = output;
     peer.folder = gameFolderCopy(output.substr(output.find_last_of('/') + 1));
-    std::vector<std::string> argv{DUNMARK_HEADLESS, "--data", peer.folder, "--days", std::to_string(kDays)};
+    std::vector<std::string> argv{DUNMARK_HEADLESS, "--data", peer.folder, "--days", std::to_string(days)};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
@@ -62,7 +65,18 @@ Peer launch(const std::vector<std::string>& args, const std::string& output)
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
-    posix_spawn(&peer.pid, raw[0], &files, nullptr, raw.data(), environ);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (home.empty() || (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0))
+            env.push_back(*e);
+    if (!home.empty()) {
+        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        env.push_back("XDG_DATA_HOME=" + home + "/data");
+    }
+    std::vector<char*> rawEnv;
+    for (std::string& e : env) rawEnv.push_back(e.data());
+    rawEnv.push_back(nullptr);
+    posix_spawn(&peer.pid, raw[0], &files, nullptr, raw.data(), rawEnv.data());
     posix_spawn_file_actions_destroy(&files);
     return peer;
 }
@@ -159,6 +173,41 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
         for (const Outcome* peer : {&h, &oa, &ob})
             EXPECT_NE((" " + peer->units + " ").find(" " + unit + " "), std::string::npos) << unit << " in " << peer->units;
     }
+}
+
+// A network game saved on both machines at the end of a run, both copies quit, and resumed
+// from the save by both: they go on in step and end with one hash (each machine saved and
+// loads its own copy, under the one name, in its own save folder).
+TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-resume-";
+    const std::string hostHome = dir + "host", joinHome = dir + "join";
+    const auto play = [&](const std::string& port, const std::vector<std::string>& extra, int days) {
+        std::vector<std::string> hostArgs{"--host", "--players", "2", "--port", port, "--orders"};
+        std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"};
+        hostArgs.insert(hostArgs.end(), extra.begin(), extra.end());
+        joinArgs.insert(joinArgs.end(), extra.begin(), extra.end());
+        Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
+        Peer join = launch(joinArgs, dir + "join.txt", joinHome, days);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
+    };
+    const auto [savedHost, savedJoin] = play(std::to_string(61000 + getpid() % 1000), {"--save", "evening"}, kDays / 2);
+    ASSERT_EQ(savedHost.hash.rfind("state hash: ", 0), 0u) << savedHost.hash;
+    ASSERT_EQ(savedHost.hash, savedJoin.hash);
+    for (const std::string& home : {hostHome, joinHome})
+        ASSERT_TRUE(std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/evening-QV.SAV"))
+            << home;
+
+    const auto [host, join] = play(std::to_string(62000 + getpid() % 1000), {"--load", "evening-QV"}, kDays / 2);
+    EXPECT_EQ(host.hash.rfind("state hash: ", 0), 0u) << host.hash;
+    EXPECT_EQ(host.hash, join.hash);
+    EXPECT_NE(host.hash, savedHost.hash);   // the game went on
+    EXPECT_EQ(host.syncErrors, "0");
+    EXPECT_EQ(join.syncErrors, "0");
+    std::error_code ec;
+    std::filesystem::remove_all(hostHome, ec);
+    std::filesystem::remove_all(joinHome, ec);
 }
 
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)

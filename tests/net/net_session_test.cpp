@@ -588,6 +588,24 @@ TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
     applyNetworkSpeed(w, speed, 1);
     EXPECT_EQ(w.state.speed, 0u);
     EXPECT_TRUE(sessionState().screenFlags & kScreenPaused);
+
+    // A pause overtaken by a resume (a player left, every peer paused and asked the others
+    // to; the game was set going again before the pauses' minute) pauses nothing at its
+    // minute; a later pause does.
+    GameCommand leftPause = speed, resume = speed, laterPause = speed;
+    leftPause.id = 0x01000011;
+    resume.id = 0x01000012;
+    resume.a0 = 40;
+    laterPause.id = 0x01000013;
+    applyNetworkSpeed(w, leftPause, 0);
+    applyNetworkSpeed(w, resume, 0);
+    EXPECT_EQ(w.state.speed, 40u);
+    applyNetworkSpeed(w, laterPause, 0);
+    applyNetworkSpeed(w, resume, 1);
+    applyNetworkSpeed(w, leftPause, 1);
+    EXPECT_EQ(w.state.speed, 40u);
+    applyNetworkSpeed(w, laterPause, 1);
+    EXPECT_EQ(w.state.speed, 0u);
     w.networkSession = false;
     sessionState().screenFlags = 0;
 

@@ -145,6 +145,34 @@ TEST_F(OptionsHooks, ResourceOverlayButtons)
     theMapView().resourceOverlay = 0;
 }
 
+// The display page lights the window size and the map pictures' detail the settings hold, as
+// a new start reads them (not only the button clicked in this run).
+TEST_F(OptionsHooks, TheDisplayPageLightsTheSettingsInForce)
+{
+    CHap* p = findScreen("POP_DISPLAY");
+    ASSERT_NE(p, nullptr);
+    auto shownOn = [&](const char* name) {
+        Cobjects* w = findByName(p->root, name, -1);
+        EXPECT_NE(w, nullptr) << name;
+        if (w == nullptr)
+            return false;
+        w->obState &= ~wstate::kOn;   // a fresh page: nothing clicked
+        p->fillWidget(w);
+        return w->on();
+    };
+    const RegistrySettings kept = gRegistrySettings;
+    gRegistrySettings.gamerezX = 1280;
+    gRegistrySettings.gamerezY = 1024;   // entry 1 of the offered sizes
+    gRegistrySettings.set(settings_flag::Maptilehires, true);
+    EXPECT_TRUE(shownOn("RES1"));
+    EXPECT_FALSE(shownOn("RES0"));
+    EXPECT_TRUE(shownOn("PIC1"));
+    EXPECT_FALSE(shownOn("PIC0"));
+    gRegistrySettings.set(settings_flag::Maptilehires, false);
+    EXPECT_TRUE(shownOn("PIC0"));
+    gRegistrySettings = kept;
+}
+
 // The tilt that follows the zoom: turned off, the map lies flat at once; turned on again, the
 // map tilts for its zoom.
 TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)

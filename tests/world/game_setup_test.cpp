@@ -45,7 +45,7 @@ TEST(GameSetup, FreshHeadDefaults)
     EXPECT_EQ(setup.head.gameType, 2u);
 }
 
-TEST(GameSetup, ApplyCutsTheNameAndKeepsFlagsClearWhenTheStartFails)
+TEST(GameSetup, ApplyCutsAScenariosNameAndKeepsFlagsClearWhenTheStartFails)
 {
     auto world = std::make_unique<World>();
     SessionOptions options{};
@@ -53,13 +53,17 @@ TEST(GameSetup, ApplyCutsTheNameAndKeepsFlagsClearWhenTheStartFails)
     options.flags = kSessionApplied | kSessionStarted | 0x10;
     std::memset(options.name, 'x', sizeof options.name);
     const char* name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";   // 40 characters
+    // A saved game's name is its file's: it is kept whole.
     EXPECT_TRUE(failed(applyGameSetup(*world, options, name, true, 2)));
-    EXPECT_EQ(std::string(options.name), std::string(name, 31));
+    EXPECT_EQ(std::string(options.name), std::string(name));
     EXPECT_EQ(options.name[sizeof options.name - 1], '\0');
     EXPECT_EQ(options.flags, kSessionSavedGame | 0x10u);
     EXPECT_EQ(options.source, 2);
     EXPECT_EQ(options.kind, 0x20006u);
     EXPECT_EQ(options.length, 128u);
+    // A scenario's is cut to 31 characters.
+    EXPECT_TRUE(failed(applyGameSetup(*world, options, name, false, 0)));
+    EXPECT_EQ(std::string(options.name), std::string(name, 31));
 
     applyGameSetup(*world, options, nullptr, false, 0);
     EXPECT_EQ(options.name[0], '\0');

@@ -1,0 +1,116 @@
+// Resuming a game saved during a network session.
+#include "game/network_resume.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/app_window.h"
+#include "core/log.h"
+#include "game/session.h"
+#include "game/session_stop.h"
+#include "net/chat.h"
+#include "net/net_stage.h"
+#include "platform/files.h"
+#include "screens/game_app.h"
+#include "world/player_slots.h"
+#include "world/saved_game.h"
+#include "world/session_files.h"
+#include "ai/ai_state.h"
+#include "military/hex_units.h"
+#include "nation/research_queue.h"
+#include "world/commands.h"
+#include "world/region.h"
+#include "world/unit_record.h"
+#include "world/world.h"
+
+bool savedInNetworkSession(const World& world) { return world.loadedNetworkSave; }
+
+int settleNetworkSave(World& world)
+{
+    int dropped = 0;
+    {
+        const plat::Lock queueLock(world.commandQueueLock);
+        dropped = world.commandQueue.count;
+    }
+    clearCommandQueue(world);
+
+    const int highest = static_cast<int>(world.state.highestRegionIndex);
+    for (int i = 0; i <= highest && i < kMaxRegions; ++i)
+        if (Region* region = world.region(i)) {
+            region->editsInFlight = 0;
+            region->immediate = region->simulated;
+        }
+    for (int i = 0; i < kMaxRegions; ++i)
+        for (CLListItem* item = world.researchLists[i].first; item != nullptr; item = item->next) {
+            auto* project = static_cast<CResearchList*>(item);
+            project->flags[0] = project->flags[1];
+        }
+    std::vector<CUnitList*> orphans;
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        auto* unit = static_cast<CUnitList*>(item);
+        unit->editsInFlight = 0;
+        unit->viewOrder = unit->simOrder;
+        if ((unit->stateFlags & kUnitPending) && !(unit->stateFlags & kUnitRemoved))
+            orphans.push_back(unit);
+    }
+    // Made at issue by a command that will not run now: they never come into being.
+    for (CUnitList* unit : orphans) {
+        if (Hex* hex = world.hexAt(int16_t(unit->position & 0xFFFF), int16_t(unit->position >> 16)))
+            unlinkUnitFromHex(world, *hex, *unit);
+        world.removeUnit(unit);
+    }
+    // Each machine numbered its own commands and the units the simulation made from the ids
+    // it had seen, and those counters differed while commands were in flight: every peer now
+    // counts on from the highest id the shared world holds for the region.
+    uint32_t highestId[256] = {};   // by the region number in an id's top byte
+    const auto note = [&highestId](uint32_t id) {
+        uint32_t& top = highestId[id >> 24];
+        top = std::max(top, id & 0xFFFFFFu);
+    };
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
+        note(static_cast<CUnitList*>(item)->id);
+    for (int i = 0; i < kMaxRegions; ++i)
+        for (CLListItem* item = world.researchLists[i].first; item != nullptr; item = item->next)
+            note(static_cast<CResearchList*>(item)->id);
+    for (int i = 0; i <= highest && i < kMaxRegions; ++i)
+        if (Region* region = world.region(i))
+            region->commandCounter = highestId[i];
+    world.clearLookupCaches();
+    // The computer players' memory is each machine's own (a region decided on the host has
+    // none on the others): every peer starts it afresh, as in a new game.
+    releaseAiState();
+    if (dropped != 0 || !orphans.empty())
+        writeLog(gAppWindow, "Network save resumed: %d queued commands dropped, %d units made at issue removed\n",
+                 dropped, int(orphans.size()));
+    return dropped;
+}
+
+HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name)
+{
+    if (!plat::isPlainFileName(name, kSessionNameMax + 3)) {
+        writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", name.c_str());
+        return E_FAIL;
+    }
+    // The session's folder is read while the session is open.
+    if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
+        addChatLine("The host goes on with the saved game %s, which this machine does not have (%s): this game "
+                    "cannot follow it",
+                    {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
+        return E_FAIL;
+    }
+    app.closeTransientPopups(1);
+    // Stopped here, without a speed command: the game it was is over on every peer.
+    world.setSpeed(0);
+    stopSession(world, app, true);
+    {
+        const plat::Lock hold(gNetStage.tableLock());
+        for (PlayerSlot& slot : world.playerSlots)
+            storeAcknowledgedMinute(slot, 0);
+    }
+    SessionOptions& options = world.sessionOptions;
+    std::memset(options.name, 0, sizeof options.name);
+    std::memcpy(options.name, name.data(), std::min(name.size(), sizeof options.name - 1));
+    options.flags |= kSessionSavedGame;
+    return loadAndStartGame(world, nullptr);
+}
