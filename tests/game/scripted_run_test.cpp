@@ -236,7 +236,7 @@ TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForce
     plat::setGameFolder(previous);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(found);
-    EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "editor_saved.png"));
+    EXPECT_TRUE(std::filesystem::exists(shot("editor_saved.png")));
 }
 
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
