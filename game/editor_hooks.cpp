@@ -589,13 +589,14 @@ void placeMarker(HookCall& c)
     addHotspot(packHex(w.state.cursorX, w.state.cursorY), style, w.minuteNow());
 }
 
-void removeMarker(HookCall& c)
+// The marker on the cursor hex: the map menu's marker entry opens on the clicked hex, which
+// the click made the cursor hex, and the editor's buttons name it.
+void removeMarker(HookCall&)
 {
     World& w = world();
-    const Hex* hex = subjectHex(c);
-    if (hex == nullptr)
+    if (w.cursorHex == nullptr)
         return;
-    if (CHotspot* spot = findHotspotAtHex(w, *hex)) {
+    if (CHotspot* spot = findHotspotAtHex(w, *w.cursorHex)) {
         spot->removedFlags |= 1;
         spot->hex = 0;
     }

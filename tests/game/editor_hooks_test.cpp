@@ -37,7 +37,7 @@ namespace {
 Cobjects& widget(const char* name)
 {
     Cobjects* w = nullptr;
-    for (const char* screen : {"ME_MAIN", "ME_P1", "ME_P3"})
+    for (const char* screen : {"ME_MAIN", "ME_P1", "ME_P3", "POPUPMENUMAPH"})
         if (CHap* p = findScreen(screen); w == nullptr && p != nullptr && p->root != nullptr)
             w = findByName(p->root, name, -1);
     EXPECT_NE(w, nullptr) << name;
@@ -248,6 +248,10 @@ TEST_F(EditorBar, OneMarkerAHexAndARemovedOneStaysListed)
     EXPECT_EQ(hotspotList().count, 1);
     press("ME_MARK");
     EXPECT_EQ(hotspotList().count, 2);
+    // In a running game the map menu's marker entry works on the clicked hex, the cursor hex.
+    gGameApp.mode = kAppGameRunning;
+    press("UNMARK");
+    EXPECT_EQ(findHotspotAtHex(world, *world.cursorHex), nullptr);
 }
 
 TEST_F(EditorBar, ReloadWritesItsBackupUnlessBackupsAreOff)
