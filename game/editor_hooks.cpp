@@ -589,14 +589,23 @@ void placeMarker(HookCall& c)
     addHotspot(packHex(w.state.cursorX, w.state.cursorY), style, w.minuteNow());
 }
 
-// The marker on the cursor hex: the map menu's marker entry opens on the clicked hex, which
-// the click made the cursor hex, and the editor's buttons name it.
-void removeMarker(HookCall&)
+// Takes a marker off. A button that names a context slot takes off the marker on the slot's
+// subject hex (the operations list's chosen marker), and the slot forgets it; the editor's
+// buttons and the map menu's marker entry name none and work on the cursor hex (the map
+// menu opens on the clicked hex, which the click made the cursor hex).
+void removeMarker(HookCall& c)
 {
     World& w = world();
-    if (w.cursorHex == nullptr)
-        return;
-    if (CHotspot* spot = findHotspotAtHex(w, *w.cursorHex)) {
+    CHotspot* spot = nullptr;
+    if (int8_t(c.widget.obUdefxc[3]) > 0) {
+        if (c.S == 0)
+            return;
+        spot = findHotspotByHex(uint32_t(c.S));
+        c.S = 0;
+    } else if (w.cursorHex != nullptr) {
+        spot = findHotspotAtHex(w, *w.cursorHex);
+    }
+    if (spot != nullptr) {
         spot->removedFlags |= 1;
         spot->hex = 0;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "core/record_text.h"
 #include "display/panel.h"
@@ -19,6 +21,7 @@
 #include "screens/screen_hooks.h"
 #include "world/map_markers.h"
 #include "screens/screen_state.h"
+#include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
@@ -53,8 +56,23 @@ bool satelliteLaunched(const Region& region, int t) { return (region.technologyF
 std::vector<OperationsRow> operationsListRows(World& world, const Region& region, int openGroup)
 {
     std::vector<OperationsRow> rows;
-    // Group 1, hotspots: the world keeps no hotspot list yet, so the group has no entries.
+    // Group 1, the map markers, by their hex's name (unnamed hexes last, as "~~~"); markers
+    // with the same name keep the order they were placed in. A removed marker stands nowhere.
     rows.push_back({1, 0, true});
+    if (openGroup == 1) {
+        std::vector<std::pair<std::string, uint32_t>> spots;
+        for (const CLListItem* item = hotspotList().first; item != nullptr; item = item->next) {
+            const uint32_t packed = static_cast<const CHotspot*>(item)->hex;
+            const Hex* hex = packed != 0 ? world.hexAt(packedHexX(packed), packedHexY(packed)) : nullptr;
+            if (hex == nullptr)
+                continue;
+            const char* name = (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
+            spots.emplace_back(name != nullptr && *name != '\0' ? name : "~~~", packed);
+        }
+        std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& spot : spots)
+            rows.push_back({1, int32_t(spot.second), false});
+    }
     // Group 3, the region's operatives standing on the map, the newest first.
     rows.push_back({3, 0, true});
     if (openGroup == 3) {

@@ -13,10 +13,11 @@ int satelliteType(int32_t n);
 // region's technology flag word.
 bool satelliteLaunched(const Region& region, int t);
 
-// One row of the operations list: a group header, or an entry of the open group (an
-// operative's unit id in group 3, a satellite programme 10..12 in group 4).
+// One row of the operations list: a group header, or an entry of the open group (a map
+// marker's packed hex in group 1, an operative's unit id in group 3, a satellite programme
+// 10..12 in group 4).
 struct OperationsRow {
-    int group = 0;          // 1 hotspots, 3 operatives, 4 programmes
+    int group = 0;          // 1 map markers, 3 operatives, 4 programmes
     int32_t id = 0;
     bool header = false;
 };

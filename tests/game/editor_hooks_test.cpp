@@ -1,13 +1,15 @@
 // The map editor's bar with the bundled screens on a small map, without a window: the brush
 // switches, typed hex values (applied when confirmed or left; bad ones and owners that are no
 // region refused), clearing a hex with units on it, the map
-// markers, the reload (with and without its backup) and the periodic backup's name.
+// markers (and the operations list's markers group with its Take off), the reload (with and
+// without its backup) and the periodic backup's name.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/record_text.h"
 #include "display/panel.h"
@@ -23,7 +25,9 @@
 #include "military/hex_units.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
+#include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
 #include "tests/test_world.h"
 #include "world/map_markers.h"
 #include "world/settings.h"
@@ -252,6 +256,72 @@ TEST_F(EditorBar, OneMarkerAHexAndARemovedOneStaysListed)
     gGameApp.mode = kAppGameRunning;
     press("UNMARK");
     EXPECT_EQ(findHotspotAtHex(world, *world.cursorHex), nullptr);
+}
+
+// The operations list's markers: the live ones by their hex's name, unnamed hexes last; its
+// row shows the marker's hex and kind, and Take off on the chosen entry takes off that marker,
+// not the cursor hex's. The editor's button, which names no slot, keeps to the cursor hex
+// whatever the default slot holds.
+TEST_F(EditorBar, OperationsListsMarkersByNameAndTakesOffTheChosenOne)
+{
+    World& world = theWorld();
+    giveComputerRegions(world, 2, 1);
+    const uint8_t style[5] = {3, 0, 0, 0, 0};
+    const uint32_t zulu = packHex(3, 2), unnamed = packHex(6, 6), alpha = packHex(5, 4);
+    addHotspot(zulu, style, 0);
+    addHotspot(unnamed, style, 0);
+    CHotspot* gone = addHotspot(packHex(1, 5), style, 0);
+    gone->hex = 0;
+    gone->removedFlags = 1;
+    addHotspot(alpha, style, 0);
+    renameHex(world, *world.hexAt(3, 2), "Zulu");
+    renameHex(world, *world.hexAt(5, 4), "Alpha");
+    renameHex(world, *world.hexAt(1, 5), "Gone");
+
+    auto listed = [&world] {
+        std::vector<uint32_t> hexes;
+        for (const OperationsRow& r : operationsListRows(world, *world.region(1), 1))
+            if (r.group == 1 && !r.header)
+                hexes.push_back(uint32_t(r.id));
+        return hexes;
+    };
+    EXPECT_EQ(listed(), (std::vector<uint32_t>{alpha, zulu, unnamed}));
+
+    CHap* row = findScreen("OPS1_LB2");
+    ASSERT_NE(row, nullptr);
+    row->show(int32_t(zulu), nullptr);
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(findByName(row->root, "NAME", -1))), "Zulu");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(findByName(row->root, "KIND", -1))), "3");
+
+    // The page: the markers' group open, Zulu's row chosen, the cursor on Alpha's hex.
+    CHap* page = findScreen("OPS1");
+    ASSERT_NE(page, nullptr);
+    auto& list = static_cast<Coblistbox&>(*findByName(page->root, "OPSLIST", -1));
+    list.setViewIndex(1);
+    page->fillWidget(&list);
+    ASSERT_NE(list.selectRowById(int32_t(zulu), true, false, false), nullptr);
+    world.setCursorHex(5, 4);
+    CHap* entry = findScreen("OPS2_3B1");
+    ASSERT_NE(entry, nullptr);
+    Cobjects& takeOff = *findByName(entry->root, "TAKEOFF", -1);
+    entry->fillWidget(&takeOff);
+    EXPECT_FALSE(takeOff.hidden());
+    entry->activateWidget(&takeOff);
+    EXPECT_EQ(findHotspotByHex(zulu), nullptr);
+    EXPECT_NE(findHotspotByHex(alpha), nullptr);
+    entry->fillWidget(&takeOff);
+    EXPECT_TRUE(takeOff.hidden()) << "nothing chosen is left to take off";
+    entry->activateWidget(&takeOff);
+    EXPECT_NE(findHotspotByHex(alpha), nullptr);
+    EXPECT_EQ(listed(), (std::vector<uint32_t>{alpha, unnamed}));
+
+    screenState().slots[0].subject = int32_t(unnamed);
+    press("ME_UNMARK");
+    EXPECT_EQ(findHotspotByHex(alpha), nullptr);
+    EXPECT_NE(findHotspotByHex(unnamed), nullptr);
+    screenState().slots[0].subject = 0;
+    for (Hex* hex : {world.hexAt(3, 2), world.hexAt(5, 4), world.hexAt(1, 5)})
+        freeRecordText(hex->text);
 }
 
 TEST_F(EditorBar, ReloadWritesItsBackupUnlessBackupsAreOff)
