@@ -294,9 +294,12 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
     // while the players take their regions and say they are ready, the host is in the lobby
     // (a ready flag that reaches a running game is dropped).
     struct InTheLobby {
+        InTheLobby(SessionState& state, uint32_t mode) : app(state), was(mode) {}
+        InTheLobby(const InTheLobby&) = delete;
+        InTheLobby& operator=(const InTheLobby&) = delete;
+        ~InTheLobby() { app.mode = was; }
         SessionState& app;
         const uint32_t was;
-        ~InTheLobby() { app.mode = was; }
     };
     const std::optional<InTheLobby> lobby =
         net.isHost ? std::optional<InTheLobby>(std::in_place, sessionState(), sessionState().mode.exchange(kAppMenus))
