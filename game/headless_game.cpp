@@ -208,6 +208,27 @@ bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& o
     return true;
 }
 
+// Whether the host's slot table has reached this machine with every player of the session
+// in it: each player holds a row, and this machine knows each one's slot from it (a minute
+// acknowledgement is taken only from the slot its sender holds there).
+bool slotTableSeatsEveryone(World& world)
+{
+    NetStage& net = gNetStage;
+    const uint32_t players = net.playerCount();
+    uint32_t seatedPlayers = 0;
+    const plat::Lock hold(net.tableLock());
+    if (net.localSlot >= uint32_t(kPlayerSlotCount) || world.playerSlots[net.localSlot].state != kSlotPerson)
+        return false;
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        const PlayerSlot& row = world.playerSlots[s];
+        if (row.state != kSlotPerson) continue;
+        PlayerContext context;
+        if (!net.contextOf(row.playerId, context) || context.slot != s) return false;
+        ++seatedPlayers;
+    }
+    return seatedPlayers == players;
+}
+
 // Hosts or joins the session once the game is loaded and waiting: the host takes joiners
 // until it has its players, then every peer's slot table holds every player.
 bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
@@ -239,6 +260,24 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
             pump();
         }
         net.closeSession();
+        // The first minute acknowledgements (and the start) must not overtake the table
+        // that seats the last player: a peer that cannot place a sender refuses them, and a
+        // game resumed far from its first minute waits for them from its first minute on.
+        while (!slotTableSeatsEveryone(world)) {
+            if (timedOut()) {
+                error = "not every player took its slot in time";
+                return false;
+            }
+            pump();
+        }
+        net.broadcastSlots();
+        while (net.slotTablePending()) {
+            if (timedOut()) {
+                error = "the slot table could not be sent";
+                return false;
+            }
+            pump();
+        }
         return true;
     }
     app.networkMode = kNetworkClient;
@@ -255,7 +294,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         net.init(0);
         plat::sleepMs(200);
     }
-    while (net.localSlot == 0) {
+    while (net.localSlot == 0 || !slotTableSeatsEveryone(world)) {
         if (timedOut()) {
             error = "the host gave no slot";
             return false;
