@@ -263,6 +263,8 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         // The first minute acknowledgements (and the start) must not overtake the table
         // that seats the last player: a peer that cannot place a sender refuses them, and a
         // game resumed far from its first minute waits for them from its first minute on.
+        // The host too learns its own slot from the table (alone, from a table of its own).
+        net.broadcastSlots();
         while (!slotTableSeatsEveryone(world)) {
             if (timedOut()) {
                 error = "not every player took its slot in time";
@@ -270,7 +272,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
             }
             pump();
         }
-        net.broadcastSlots();
+        net.broadcastSlots();   // taken after the last player's row was written
         while (net.slotTablePending()) {
             if (timedOut()) {
                 error = "the slot table could not be sent";

@@ -231,6 +231,26 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
     }
 }
 
+// A host alone in its session (one player) saves and resumes: it too takes its own minute
+// acknowledgements only once it knows its slot, from a slot table of its own.
+TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-alone-";
+    const std::string home = dir + "host";
+    std::string before;
+    for (const char* const step : {"--save", "--load"}) {
+        const std::string port = std::to_string((step[2] == 's' ? 57000 : 58000) + getpid() % 1000);
+        Peer host = launch({"--host", "--players", "1", "--port", port, step, step[2] == 's' ? "alone" : "alone-QV"},
+                           dir + "host.txt", home, 3);
+        const Outcome outcome = finishWithLines(host, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+        ASSERT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << step << ": " << outcome.hash;
+        EXPECT_NE(outcome.hash, before);
+        before = outcome.hash;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
 {
     const std::string port = std::to_string(44000 + getpid() % 4000);
