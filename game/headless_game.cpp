@@ -245,42 +245,36 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     app.networkActive = 1;
     const Clock::time_point started = Clock::now();
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
-    const auto pump = pumpOneMessage;
+    // Takes the network's notices until `done` holds, or fails with `why` past the timeout.
+    const auto waitFor = [&](const auto& done, const char* why) {
+        while (!done()) {
+            if (timedOut()) {
+                error = why;
+                return false;
+            }
+            pumpOneMessage();
+        }
+        return true;
+    };
+    const auto seated = [&world] { return slotTableSeatsEveryone(world); };
     if (options.network == 1) {
         app.networkMode = kNetworkHost;
         if (failed(net.host())) {
             error = "the session could not be hosted";
             return false;
         }
-        while (net.playerCount() < uint32_t(options.players)) {
-            if (timedOut()) {
-                error = "not every player joined in time";
-                return false;
-            }
-            pump();
-        }
+        if (!waitFor([&net, &options] { return net.playerCount() >= uint32_t(options.players); },
+                     "not every player joined in time"))
+            return false;
         net.closeSession();
         // The first minute acknowledgements (and the start) must not overtake the table
         // that seats the last player: a peer that cannot place a sender refuses them, and a
         // game resumed far from its first minute waits for them from its first minute on.
         // The host too learns its own slot from the table (alone, from a table of its own).
         net.broadcastSlots();
-        while (!slotTableSeatsEveryone(world)) {
-            if (timedOut()) {
-                error = "not every player took its slot in time";
-                return false;
-            }
-            pump();
-        }
+        if (!waitFor(seated, "not every player took its slot in time")) return false;
         net.broadcastSlots();   // taken after the last player's row was written
-        while (net.slotTablePending()) {
-            if (timedOut()) {
-                error = "the slot table could not be sent";
-                return false;
-            }
-            pump();
-        }
-        return true;
+        return waitFor([&net] { return !net.slotTablePending(); }, "the slot table could not be sent");
     }
     app.networkMode = kNetworkClient;
     HostEntry host;
@@ -296,14 +290,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         net.init(0);
         plat::sleepMs(200);
     }
-    while (net.localSlot == 0 || !slotTableSeatsEveryone(world)) {
-        if (timedOut()) {
-            error = "the host gave no slot";
-            return false;
-        }
-        pump();
-    }
-    return true;
+    return waitFor([&net, &seated] { return net.localSlot != 0 && seated(); }, "the host gave no slot");
 }
 
 // The slot table as this machine holds it.
