@@ -208,6 +208,27 @@ bool resumeIfPausedByOthers(World& world, GameApp& app, const HeadlessOptions& o
     return true;
 }
 
+// Whether the host's slot table has reached this machine with every player of the session
+// in it: each player holds a row, and this machine knows each one's slot from it (a minute
+// acknowledgement is taken only from the slot its sender holds there).
+bool slotTableSeatsEveryone(World& world)
+{
+    NetStage& net = gNetStage;
+    const uint32_t players = net.playerCount();
+    uint32_t seatedPlayers = 0;
+    const plat::Lock hold(net.tableLock());
+    if (net.localSlot >= uint32_t(kPlayerSlotCount) || world.playerSlots[net.localSlot].state != kSlotPerson)
+        return false;
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        const PlayerSlot& row = world.playerSlots[s];
+        if (row.state != kSlotPerson) continue;
+        PlayerContext context;
+        if (!net.contextOf(row.playerId, context) || context.slot != s) return false;
+        ++seatedPlayers;
+    }
+    return seatedPlayers == players;
+}
+
 // Hosts or joins the session once the game is loaded and waiting: the host takes joiners
 // until it has its players, then every peer's slot table holds every player.
 bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& options, std::string& error)
@@ -224,22 +245,36 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     app.networkActive = 1;
     const Clock::time_point started = Clock::now();
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
-    const auto pump = pumpOneMessage;
+    // Takes the network's notices until `done` holds, or fails with `why` past the timeout.
+    const auto waitFor = [&](const auto& done, const char* why) {
+        while (!done()) {
+            if (timedOut()) {
+                error = why;
+                return false;
+            }
+            pumpOneMessage();
+        }
+        return true;
+    };
+    const auto seated = [&world] { return slotTableSeatsEveryone(world); };
     if (options.network == 1) {
         app.networkMode = kNetworkHost;
         if (failed(net.host())) {
             error = "the session could not be hosted";
             return false;
         }
-        while (net.playerCount() < uint32_t(options.players)) {
-            if (timedOut()) {
-                error = "not every player joined in time";
-                return false;
-            }
-            pump();
-        }
+        if (!waitFor([&net, &options] { return net.playerCount() >= uint32_t(options.players); },
+                     "not every player joined in time"))
+            return false;
         net.closeSession();
-        return true;
+        // The first minute acknowledgements (and the start) must not overtake the table
+        // that seats the last player: a peer that cannot place a sender refuses them, and a
+        // game resumed far from its first minute waits for them from its first minute on.
+        // The host too learns its own slot from the table (alone, from a table of its own).
+        net.broadcastSlots();
+        if (!waitFor(seated, "not every player took its slot in time")) return false;
+        net.broadcastSlots();   // taken after the last player's row was written
+        return waitFor([&net] { return !net.slotTablePending(); }, "the slot table could not be sent");
     }
     app.networkMode = kNetworkClient;
     HostEntry host;
@@ -255,14 +290,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         net.init(0);
         plat::sleepMs(200);
     }
-    while (net.localSlot == 0) {
-        if (timedOut()) {
-            error = "the host gave no slot";
-            return false;
-        }
-        pump();
-    }
-    return true;
+    return waitFor([&net, &seated] { return net.localSlot != 0 && seated(); }, "the host gave no slot");
 }
 
 // The slot table as this machine holds it.

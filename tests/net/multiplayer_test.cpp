@@ -177,37 +177,78 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 
 // A network game saved on both machines at the end of a run, both copies quit, and resumed
 // from the save by both: they go on in step and end with one hash (each machine saved and
-// loads its own copy, under the one name, in its own save folder).
+// loads its own copy, under the one name, in its own save folder). With the players leading
+// regions of their own, and without: then no region speaks for a player, and only the minute
+// acknowledgements hold the peers together from the saved minute on (the first of them must
+// not overtake the slot table that tells the peers whose acknowledgement it is).
 TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
 {
-    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-resume-";
-    const std::string hostHome = dir + "host", joinHome = dir + "join";
-    const auto play = [&](const std::string& port, const std::vector<std::string>& extra, int days) {
-        std::vector<std::string> hostArgs{"--host", "--players", "2", "--port", port, "--orders"};
-        std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"};
-        hostArgs.insert(hostArgs.end(), extra.begin(), extra.end());
-        joinArgs.insert(joinArgs.end(), extra.begin(), extra.end());
-        Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
-        Peer join = launch(joinArgs, dir + "join.txt", joinHome, days);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-        return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
-    };
-    const auto [savedHost, savedJoin] = play(std::to_string(61000 + getpid() % 1000), {"--save", "evening"}, kDays / 2);
-    ASSERT_EQ(savedHost.hash.rfind("state hash: ", 0), 0u) << savedHost.hash;
-    ASSERT_EQ(savedHost.hash, savedJoin.hash);
-    for (const std::string& home : {hostHome, joinHome})
-        ASSERT_TRUE(std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/evening-QV.SAV"))
-            << home;
+    for (const bool orders : {true, false}) {
+        SCOPED_TRACE(orders ? "players leading regions (--orders)" : "no region led by a player");
+        const std::string dir = testing::TempDir() + std::to_string(getpid()) + (orders ? "-resume-" : "-resume-free-");
+        const std::string hostHome = dir + "host", joinHome = dir + "join";
+        int round = 0;
+        const auto play = [&](const std::vector<std::string>& extra, int days) {
+            const std::string port = std::to_string(61000 + (getpid() % 500) * 8 + (orders ? 0 : 4) + round++);
+            std::vector<std::string> hostArgs{"--host", "--players", "2", "--port", port};
+            std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J"};
+            if (orders) {
+                hostArgs.push_back("--orders");
+                joinArgs.push_back("--orders");
+            }
+            hostArgs.insert(hostArgs.end(), extra.begin(), extra.end());
+            joinArgs.insert(joinArgs.end(), extra.begin(), extra.end());
+            Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
+            Peer join = launch(joinArgs, dir + "join.txt", joinHome, days);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+            return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
+        };
+        const auto [savedHost, savedJoin] = play({"--save", "evening"}, kDays / 2);
+        ASSERT_EQ(savedHost.hash.rfind("state hash: ", 0), 0u) << savedHost.hash;
+        ASSERT_EQ(savedHost.hash, savedJoin.hash);
+        for (const std::string& home : {hostHome, joinHome})
+            ASSERT_TRUE(std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/evening-QV.SAV"))
+                << home;
 
-    const auto [host, join] = play(std::to_string(62000 + getpid() % 1000), {"--load", "evening-QV"}, kDays / 2);
-    EXPECT_EQ(host.hash.rfind("state hash: ", 0), 0u) << host.hash;
-    EXPECT_EQ(host.hash, join.hash);
-    EXPECT_NE(host.hash, savedHost.hash);   // the game went on
-    EXPECT_EQ(host.syncErrors, "0");
-    EXPECT_EQ(join.syncErrors, "0");
+        // Without regions, the resumed game is also saved and resumed once more: each start
+        // from a save is a start far from the first minute.
+        const int resumes = orders ? 1 : 2;
+        std::string before = savedHost.hash;
+        for (int r = 0; r < resumes; ++r) {
+            std::vector<std::string> extra{"--load", "evening-QV"};
+            if (r + 1 < resumes) extra.insert(extra.end(), {"--save", "evening"});
+            const auto [host, join] = play(extra, kDays / 2);
+            EXPECT_EQ(host.hash.rfind("state hash: ", 0), 0u) << host.hash;
+            EXPECT_EQ(host.hash, join.hash);
+            EXPECT_NE(host.hash, before);   // the game went on
+            EXPECT_EQ(host.syncErrors, "0");
+            EXPECT_EQ(join.syncErrors, "0");
+            before = host.hash;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(hostHome, ec);
+        std::filesystem::remove_all(joinHome, ec);
+    }
+}
+
+// A host alone in its session (one player) saves and resumes: it too takes its own minute
+// acknowledgements only once it knows its slot, from a slot table of its own.
+TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-alone-";
+    const std::string home = dir + "host";
+    std::string before;
+    for (const char* const step : {"--save", "--load"}) {
+        const std::string port = std::to_string((step[2] == 's' ? 57000 : 58000) + getpid() % 1000);
+        Peer host = launch({"--host", "--players", "1", "--port", port, step, step[2] == 's' ? "alone" : "alone-QV"},
+                           dir + "host.txt", home, 3);
+        const Outcome outcome = finishWithLines(host, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+        ASSERT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << step << ": " << outcome.hash;
+        EXPECT_NE(outcome.hash, before);
+        before = outcome.hash;
+    }
     std::error_code ec;
-    std::filesystem::remove_all(hostHome, ec);
-    std::filesystem::remove_all(joinHome, ec);
+    std::filesystem::remove_all(home, ec);
 }
 
 TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
