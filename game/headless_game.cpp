@@ -263,7 +263,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
             error = "the session could not be hosted";
             return false;
         }
-        if (!waitFor([&net, &options] { return net.playerCount() >= uint32_t(options.players); },
+        if (!waitFor([&] { return net.playerCount() >= uint32_t(options.players); },
                      "not every player joined in time"))
             return false;
         net.closeSession();
@@ -274,7 +274,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         net.broadcastSlots();
         if (!waitFor(seated, "not every player took its slot in time")) return false;
         net.broadcastSlots();   // taken after the last player's row was written
-        return waitFor([&net] { return !net.slotTablePending(); }, "the slot table could not be sent");
+        return waitFor([&] { return !net.slotTablePending(); }, "the slot table could not be sent");
     }
     app.networkMode = kNetworkClient;
     HostEntry host;
@@ -290,7 +290,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         net.init(0);
         plat::sleepMs(200);
     }
-    return waitFor([&net, &seated] { return net.localSlot != 0 && seated(); }, "the host gave no slot");
+    return waitFor([&] { return net.localSlot != 0 && seated(); }, "the host gave no slot");
 }
 
 // The slot table as this machine holds it.
@@ -321,17 +321,18 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
     // Seating is the lobby's part of a network game, run here with the game loaded and paused:
     // while the players take their regions and say they are ready, the host is in the lobby
     // (a ready flag that reaches a running game is dropped).
+    // The host's mode goes back to what it was however the seating ends.
     struct InTheLobby {
-        InTheLobby(SessionState& state, uint32_t mode) : app(state), was(mode) {}
+        explicit InTheLobby(bool host) : host(host), was(host ? sessionState().mode.exchange(kAppMenus) : 0) {}
         InTheLobby(const InTheLobby&) = delete;
         InTheLobby& operator=(const InTheLobby&) = delete;
-        ~InTheLobby() { app.mode = was; }
-        SessionState& app;
+        ~InTheLobby() {
+            if (host) sessionState().mode = was;
+        }
+        const bool host;
         const uint32_t was;
     };
-    const std::optional<InTheLobby> lobby =
-        net.isHost ? std::optional<InTheLobby>(std::in_place, sessionState(), sessionState().mode.exchange(kAppMenus))
-                   : std::nullopt;
+    const InTheLobby lobby(net.isHost);
     if (net.isHost) {
         int next = 0;
         const int highest = std::min(int(world.state.highestRegionIndex), kMaxRegions - 1);
