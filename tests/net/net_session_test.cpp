@@ -95,18 +95,25 @@ struct Joiner {
     }
 };
 
+// The world of a network session's tests: an empty map with regions 1 to 3, the usual command
+// lead and the default options.
+void giveNetworkWorld()
+{
+    World& w = theWorld();
+    giveEmptyMap(w, 10, 6);
+    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
+    w.rebuildRegionIndex();
+    w.state.commandLead = 25;
+    w.networkSession = true;
+    gGameOptions.setDefaults();
+}
+
 class NetSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        World& w = theWorld();
-        giveEmptyMap(w, 10, 6);
-        for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        for (int r = 1; r <= 3; ++r) w.region(r)->status = kRegionComputer;
-        w.state.commandLead = 25;
-        w.networkSession = true;
-        gGameOptions.setDefaults();
+        giveNetworkWorld();
+        for (int r = 1; r <= 3; ++r) theWorld().region(r)->status = kRegionComputer;
         gGameOptions.chatsavehistory = 10;
         sessionState().mode = kAppMenus;
         plat::clearMessages();
@@ -427,13 +434,7 @@ class InboundQueue : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        World& w = theWorld();
-        giveEmptyMap(w, 10, 6);
-        for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-        w.rebuildRegionIndex();
-        w.state.commandLead = 25;
-        w.networkSession = true;
-        gGameOptions.setDefaults();
+        giveNetworkWorld();
         CChatMsg::clearList();
         plat::clearMessages();
         gNetStage.reset();
