@@ -1,5 +1,6 @@
 // The application window record: one global, zero-filled before start-up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -45,8 +46,9 @@ struct AppWindow {
     std::unique_ptr<uint8_t[]> workBufferA;
     std::unique_ptr<uint8_t[]> workBufferB;
 
-    // Session log state.
-    uint32_t logEnabled = 0;
+    // Session log state. The switch is read by every thread that logs (the network
+    // threads too) while the session's end clears it.
+    std::atomic<uint32_t> logEnabled{0};
     uint32_t logStartFresh = 0;
     plat::WriteFile logFile;
     char logFileName[260] = {};
