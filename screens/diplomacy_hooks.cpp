@@ -534,11 +534,18 @@ void agreementList(HookCall& c)
     Coblistbox& list = *c.list;
     list.saveSelection();
     list.clearRows(true);
+    // The offer page's list (1275) gives each treaty a row panel of its own, which adds the
+    // kind it goes together with to its name.
+    CHap* const treatyRow = c.widget.obData == 1275 ? findScreen("POP_DIP_LB2") : nullptr;
     if (region != nullptr && a != b) {
         for (int kind = 1; kind < 128; ++kind)
             if (region->immediate.treaties[kind].has(uint32_t(b)))
-                if (const char* name = recordText(gRegionalTreatyKinds[kind].name))
-                    list.addTextRowCopy(name, kind, kind, false);
+                if (const char* name = recordText(gRegionalTreatyKinds[kind].name)) {
+                    if (treatyRow != nullptr)
+                        list.addPanelRow(rowWidth(list), kind, false, false, false, treatyRow);
+                    else
+                        list.addTextRowCopy(name, kind, kind, false);
+                }
         plat::Lock lock(world.loansLock);
         for (CLListItem* it = world.loans.first; it != nullptr; it = it->next) {
             const auto* loan = static_cast<const CLoans*>(it);
@@ -558,6 +565,8 @@ void agreementList(HookCall& c)
             list.addTextRowCopy(text, int32_t(loan->loanId), 0, false);
         }
     }
+    if (treatyRow != nullptr)
+        list.layoutRows();
     list.restoreSelection(true);
 }
 
@@ -1482,6 +1491,7 @@ void registerDiplomacyHooks()
     addScreenHooks(HookKind::Content, {1124, 1280}, catalogueLongText);
     addScreenHooks(HookKind::Content, {1269, 1276}, catalogueShortText);
     addHardWiredScreen("POP_DIP_LB1");
+    addHardWiredScreen("POP_DIP_LB2");
     addScreenHook(HookKind::Content, 1128, dealPeriodic);
     addScreenHook(HookKind::Content, 1130, dealValue);
     addScreenHook(HookKind::Content, 1491, dealPeriodMark);

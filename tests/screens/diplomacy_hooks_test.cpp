@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/panel.h"
 #include "core/record_text.h"
+#include "nation/treaty_kinds.h"
+#include "platform/files.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -205,6 +208,52 @@ TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
     for (Technology& t : w.technologies)
         freeRecordText(t.name);
     w.technologies.clear();
+}
+
+// The offer page's list of treaties in force gives each treaty its own row, which names the
+// kind it goes together with; loans stay plain rows after the treaties.
+TEST_F(DiplomacyHooks, ATreatyInForceRowNamesTheKindItGoesWith)
+{
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    World& w = theWorld();
+    const RegionalTreatyKind savedKinds[2] = {gRegionalTreatyKinds[4], gRegionalTreatyKinds[5]};
+    const TextHandle savedWord = gLocalizedTexts.localwords[5];
+    gLocalizedTexts.localwords[5] = newRecordText("With:");
+    gRegionalTreatyKinds[4] = RegionalTreatyKind{};
+    gRegionalTreatyKinds[4].name = newRecordText("Trade Agreement");
+    gRegionalTreatyKinds[4].present = 1;
+    gRegionalTreatyKinds[4].linkedKind = 5;
+    gRegionalTreatyKinds[5] = RegionalTreatyKind{};
+    gRegionalTreatyKinds[5].name = newRecordText("Open Borders");
+    gRegionalTreatyKinds[5].present = 1;
+    w.region(2)->immediate.treaties[4].add(3);
+    screenState().selection.selectedRegion = 3;
+    CHap* page = findScreen("POP_DIP_A1");
+    ASSERT_NE(page, nullptr);
+    page->refreshContent();
+    auto* list = static_cast<Coblistbox*>(findByName(page->root, "INFORCE", -1));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->rows, nullptr);
+    Cobjects* row = list->rows->firstChild;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->obUdef, 4);
+    EXPECT_EQ(row->next, nullptr);
+    CHap* rowPanel = findScreen("POP_DIP_LB2");
+    ASSERT_NE(rowPanel, nullptr);
+    EXPECT_EQ(row->owner, rowPanel);
+    rowPanel->show(row->obUdef, nullptr);
+    const auto* words = static_cast<const Cobwordlist*>(findByName(rowPanel->root, "TEXT", -1));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->text, "Trade Agreement\nWith: Open Borders");
+    w.region(2)->immediate.treaties[4] = RegionSet{};
+    for (int k : {4, 5})
+        freeRecordText(gRegionalTreatyKinds[k].name);
+    gRegionalTreatyKinds[4] = savedKinds[0];
+    gRegionalTreatyKinds[5] = savedKinds[1];
+    freeRecordText(gLocalizedTexts.localwords[5]);
+    gLocalizedTexts.localwords[5] = savedWord;
+    plat::setGameFolder(previous);
 }
 
 // Send shows when both sides give something, or one does and the other side is marked as
