@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cfenv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -95,9 +96,13 @@ protected:
     Cobjects* desktop = nullptr;
     RecordingPanel screen;
     std::vector<std::unique_ptr<RecordingPanel>> panels;
+    std::fenv_t floatEnvironment{};
 
     void SetUp() override
     {
+        // The window procedure sets the game's rounding mode on this thread; the tests that
+        // follow keep the mode they started with.
+        std::fegetenv(&floatEnvironment);
         gFake = FakeInput{};
         app.input.mouse = [](int32_t& x, int32_t& y, uint32_t& b) { x = gFake.x, y = gFake.y, b = gFake.buttons; };
         app.input.tick = [] { return gFake.tick; };
@@ -142,6 +147,7 @@ protected:
         destroyWidget(desktop);
         std::memset(gHotkeys, 0, sizeof gHotkeys);
         app.mode = kAppMenus;
+        std::fesetenv(&floatEnvironment);
     }
 
     RecordingPanel* popupPanel(int w, int h, const char* name = nullptr)
