@@ -313,7 +313,9 @@ void parseSections(SectionContext& ctx)
             return;
         ctx.headerValue = nextInt(r);
         const int index = findSectionKeyword(keyword->c_str());
-        ctx.section = index > 0 && (r.onlySection == 0 || index == r.onlySection) ? index : 0;
+        const bool wanted = r.onlySections.empty() ||
+                            std::find(r.onlySections.begin(), r.onlySections.end(), index) != r.onlySections.end();
+        ctx.section = index > 0 && wanted ? index : 0;
         if (ctx.section != 0 && ctx.section != kSecEnd && !r.ownSections.empty() &&
             std::find(r.ownSections.begin(), r.ownSections.end(), index) == r.ownSections.end()) {
             writeLog(gAppWindow, "DataLoad: section %.40s of %s%s is not read: the file holds only its own sections\n",

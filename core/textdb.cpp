@@ -285,7 +285,7 @@ void runInclude(TextDbReader& r)
     TextDbReader included;
     included.includeDepth = r.includeDepth + 1;
     included.includedBy = &r;
-    included.onlySection = r.onlySection;
+    included.onlySections = r.onlySections;
     if (failed(openTextDb(included, name->c_str(), path.c_str(), "")))
         return;   // a missing include is skipped
     if (g_includeSectionReader != nullptr)

@@ -26,8 +26,9 @@ struct TextDbReader {
     int includeDepth = 0;       // how deep this file sits in a chain of includes
     TextDbReader* includedBy = nullptr;   // the file whose include opened this one
     int includesRun = 0;        // on the outermost file: includes opened during its load
-    int onlySection = 0;        // not 0: the rows of every other section are read past (and so
-                                // in the files it includes)
+    // Not empty: the rows of every other section are read past (and so in the files it
+    // includes).
+    std::vector<int> onlySections;
     // Not empty: a file that may hold only these sections (a person's own files): another
     // section is read past with a log line, and an "include" is refused.
     std::vector<int> ownSections;

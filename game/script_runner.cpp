@@ -209,20 +209,29 @@ bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
     return true;
 }
 
-std::string widgetText(Cobjects* w)
+// The first text shown at or under the widget, depth first.
+std::string firstShownText(Cobjects* w)
 {
     if (w->type == 3 || w->type == 17) {
         const char* t = textOf(static_cast<Cobstring*>(w));
         return t != nullptr ? t : "";
     }
+    for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (!c->hidden())
+            if (std::string text = firstShownText(c); !text.empty())
+                return text;
+    return {};
+}
+
+// A text widget's text; a list's chosen row: the row's text, or for a row drawn by a row
+// panel the first text shown in it.
+std::string widgetText(Cobjects* w)
+{
     if (w->type == 19) {
         Cobjects* row = static_cast<Coblistbox*>(w)->selected;
-        if (row != nullptr && (row->type == 3 || row->type == 17)) {
-            const char* t = textOf(static_cast<Cobstring*>(row));
-            return t != nullptr ? t : "";
-        }
+        return row != nullptr ? firstShownText(row) : std::string();
     }
-    return {};
+    return w->type == 3 || w->type == 17 ? firstShownText(w) : std::string();
 }
 
 // The first text under the widget (a list's rows included) that its widget cuts: wider, in

@@ -11,6 +11,7 @@
 #include "ai/ai_thread.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/schema.h"
 #include "world/commands.h"
 #include "world/dataload.h"
 #include "world/game_setup.h"
@@ -532,8 +533,45 @@ void runPreStartDay(World& world) {
     runDailyUpdate(world);
     endOfTurn(world, gAppWindow);
     world.setup.head.ruleFlags |= fog;
-    if (fog) buildLineOfSightMap(world);
     chooseKeyHexes(world);
+}
+
+namespace {
+
+// The sections of the rule include file that a saved game does not carry: the unit and
+// facility models, the order kinds, the spotting ranges, the cabinet's priorities and
+// concerns, the defence class masks, the technology effects' names and the training levels.
+// The types, technologies, persons, news templates, treaty kinds, world market and computer
+// players' tables travel in the file, and reading them again would undo what the game made
+// of them.
+const std::vector<int> kRulesOutsideSaves = {
+    kSecPicNums,     kSecOrders,     kSecOrdersText,      kSecSpotting, kSecCabPriorities, kSecCabPrioritiesText,
+    kSecCabConcerns, kSecDefClasses, kSecTechEffectsText, kSecTraining, kSecTrainingText,
+};
+
+void readRulesOutsideSaves(const World& world) {
+    // The include file the map names, as a new game of its scenario read it.
+    const MapHeader& header = world.header;
+    std::string include(header.includeFile, strnlen(header.includeFile, sizeof header.includeFile));
+    if (include.empty()) include = "AllLoad";
+    if (failed(readIncludeFileSections(include.c_str(), kRulesOutsideSaves)))
+        writeLog(gAppWindow, "Saved game: the rule file %s cannot be read; the game goes on without its models, orders "
+                             "and cabinet\n", include.c_str());
+}
+
+} // namespace
+
+void makeWorldReadyForPlay(World& world, bool fromSave) {
+    if (fromSave) {
+        readRulesOutsideSaves(world);
+        // The set-up page's choices belong to the game it starts: a loaded game takes none, on
+        // every peer of a resumed network game alike.
+        world.setupChoice = {};
+    }
+    // The local player's fog of war, now that the local region is known.
+    if (world.setup.head.ruleFlags & kRuleFogOfWar) buildLineOfSightMap(world);
+    if (const Region* local = world.region(static_cast<int>(world.state.localRegion)))
+        world.localGovType = local->govtype;
 }
 
 void assignPlayerRegions(World& world, bool networkGame) {
@@ -569,11 +607,6 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }
-        // The rule tables a saved game does not carry (its type, treaty and news tables
-        // travel in the file): the order kinds and the spotting ranges are read again, or
-        // the resumed game would order and spot with empty tables.
-        openDataFile(".CSV", "ORDERS");
-        openDataFile(".CSV", "SPOTTING");
         if (savedInNetworkSession(world))
             settleNetworkSave(world);
         resumed = true;
@@ -631,9 +664,8 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         endGameAndRestart(world, app, false);
         return started;
     }
+    makeWorldReadyForPlay(world, savedGame);
     app.loading = 0;
-    if (const Region* local = world.region(static_cast<int>(world.state.localRegion)))
-        world.localGovType = local->govtype;
     enterGame(world, app, resumed);
     app.requestRefresh();
     return started;

@@ -48,6 +48,17 @@ void enterGame(World& world, GameApp& app, bool resumed);
 // The one full day a new scenario runs on this thread before the game starts.
 void runPreStartDay(World& world);
 
+// The last step of every road into a game, a new one and one loaded from a saved game
+// (the menus, the game menu, a resumed network game, the tutorials) alike, once the local
+// region is known and before the game screens open: a loaded world reads again, from the
+// rule include file its map names, the sections its file does not carry (the unit and
+// facility models, order kinds, spotting ranges, cabinet priorities, defence classes,
+// technology effects' names and training levels) and forgets the set-up page's choices;
+// every world builds the local player's line-of-sight map (with fog of war) and notes the
+// local region's government. A loaded game is then drawn and played as the game it was
+// saved from.
+void makeWorldReadyForPlay(World& world, bool fromSave);
+
 // The scenario the map editor opens.
 constexpr const char* kEditorScenario = "Gaiaworld - No Units";
 // The map editor's session on its own world.

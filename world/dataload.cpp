@@ -441,8 +441,13 @@ void readDataSections(TextDbReader& reader, int startSection)
     parseSections(ctx);
 }
 
-HRESULT openDataFile(const char* extension, const char* name, bool localised, const char* folder,
-                     int startSection, std::vector<int> ownSections)
+namespace {
+
+// Opens a data file of the game folder and reads it through the record dispatcher: the
+// sections it may hold (ownSections) and the sections it reads, its includes' among them
+// (onlySections), each all when empty.
+HRESULT readDataFile(const char* extension, const char* name, bool localised, const char* folder, int startSection,
+                     std::vector<int> ownSections, std::vector<int> onlySections)
 {
     if (name == nullptr || !plat::isPlainFileName(name)) {
         writeLog(gAppWindow, "DataLoad: data file name refused: %s\n", name != nullptr ? name : "");
@@ -455,8 +460,22 @@ HRESULT openDataFile(const char* extension, const char* name, bool localised, co
         return E_FAIL;
     reader.conditionMask = 0;
     reader.ownSections = std::move(ownSections);
+    reader.onlySections = std::move(onlySections);
     readDataSections(reader, startSection);
     return S_OK;
+}
+
+} // namespace
+
+HRESULT openDataFile(const char* extension, const char* name, bool localised, const char* folder,
+                     int startSection, std::vector<int> ownSections)
+{
+    return readDataFile(extension, name, localised, folder, startSection, std::move(ownSections), {});
+}
+
+HRESULT readIncludeFileSections(const char* name, std::vector<int> sections)
+{
+    return readDataFile(".INI", name, false, nullptr, 0, {}, std::move(sections));
 }
 
 HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char* folder)

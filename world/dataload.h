@@ -70,6 +70,9 @@ Region* existingRegion(int32_t id);
 // the name is not a plain file name.
 HRESULT openDataFile(const char* extension, const char* name, bool localised = false,
                      const char* folder = nullptr, int startSection = 0, std::vector<int> ownSections = {});
+// Reads only the given sections of the rule include file INI\<name>.INI and of the files it
+// includes; the rows of every other section are read past. E_FAIL as openDataFile.
+HRESULT readIncludeFileSections(const char* name, std::vector<int> sections);
 
 // Reads the sections of an open reader to its end through the record dispatcher, starting
 // inside the given section (0 = wait for a header); includes are read the same way.

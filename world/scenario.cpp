@@ -135,7 +135,8 @@ HRESULT readScenario(World& world, const char* name, uint32_t conditionMask, boo
         if (gLoaderTargets.terrainTypes == nullptr && world.terrainTypes.size() == size_t(kTerrainTypeSlots))
             gLoaderTargets.terrainTypes = world.terrainTypes.data();
         reader.conditionMask = conditionMask;
-        reader.onlySection = onlySection;
+        if (onlySection != 0)
+            reader.onlySections = {onlySection};
         readDataSections(reader, kSecGmc);
         gLoaderTargets = saved;
     } else {

@@ -822,6 +822,83 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
 }
 
+// The map between the game screen's bars in two screenshots of one view: the mean brightness
+// of each and the share of sampled pixels (every second one across and down) that differ by
+// more than a few levels in a channel. The corner where status lines come and go is left out.
+struct MapViews {
+    double meanA = 0.0, meanB = 0.0, differing = 1.0;
+};
+MapViews compareMapViews(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    plat::Image images[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto bytes = plat::readFile((i == 0 ? a : b).string());
+        std::string error;
+        if (!bytes || !plat::decodePng(bytes->data(), bytes->size(), images[i], error) || images[i].width != 1024 ||
+            images[i].height != 768)
+            return {};
+    }
+    auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xFF); };
+    MapViews views;
+    views.differing = 0.0;
+    int samples = 0, differing = 0;
+    for (int y = 100; y < 565; y += 2)
+        for (int x = 0; x < 1024; x += 2) {
+            if (x >= 740 && y >= 525)
+                continue;
+            const uint32_t p = images[0].at(x, y), q = images[1].at(x, y);
+            bool differs = false;
+            for (int shift : {0, 8, 16}) {
+                views.meanA += channel(p, shift) / 3.0;
+                views.meanB += channel(q, shift) / 3.0;
+                differs = differs || std::abs(channel(p, shift) - channel(q, shift)) > 8;
+            }
+            ++samples;
+            differing += differs ? 1 : 0;
+        }
+    views.meanA /= samples;
+    views.meanB /= samples;
+    views.differing = double(differing) / samples;
+    return views;
+}
+
+// A game saved and loaded back from the game menu is the game it was saved from: the same
+// state hash, the same paused view of the map (the unit and facility models and the fog of
+// war), a technology's effect named in full and the cabinet post's priorities with their Set
+// button; a form of government pressed on the new-game page and left with Back reaches
+// nothing when the save is loaded from the main menu (the hash again). A second program,
+// which has read no rules before, loads the same save: the same hash and view, and the
+// defence facilities grouped by the defence classes (the airfield among the area defences).
+TEST_F(ScriptedRun, ASavedGameLoadsBackAsTheGameItWasSavedFrom)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/save_load_view.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 6u) << output;
+    const std::string& saved = lines[0];
+    EXPECT_EQ(saved.rfind("state hash ", 0), 0u) << output;
+    EXPECT_EQ(lines[1], saved) << output;   // loaded from the game menu
+    EXPECT_EQ(lines[5], saved) << output;   // loaded from the main menu after the set-up page
+    EXPECT_EQ(lines[2], "Fertilisers") << output;
+    EXPECT_EQ(lines[3], "Farm output change +5 %") << output;
+    EXPECT_EQ(lines[4], "A second design") << output;
+    const MapViews loaded = compareMapViews(shot("saved_view.png"), shot("loaded_view.png"));
+    EXPECT_NEAR(loaded.meanB, loaded.meanA, loaded.meanA * 0.01);
+    EXPECT_LT(loaded.differing, 0.002);
+
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/load_fresh.script", output), 0) << output;
+    const std::vector<std::string> fresh = printedLines(output);
+    ASSERT_EQ(fresh.size(), 6u) << output;
+    EXPECT_EQ(fresh[0], saved) << output;
+    EXPECT_EQ(fresh[1], "Fertilisers") << output;
+    EXPECT_EQ(fresh[2], "Farm output change +5 %") << output;
+    EXPECT_EQ(fresh[3], "A second design") << output;
+    EXPECT_GE(std::atoi(fresh[4].c_str()), 1) << output;   // the area defences
+    const MapViews again = compareMapViews(shot("saved_view.png"), shot("fresh_view.png"));
+    EXPECT_NEAR(again.meanB, again.meanA, again.meanA * 0.01);
+    EXPECT_LT(again.differing, 0.002);
+}
+
 // Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
 // each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
 // with "rc=" and the exit status.

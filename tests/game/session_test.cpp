@@ -31,7 +31,18 @@
 #include "world/settings.h"
 #include "world/world.h"
 #include "display/popups.h"
+#include "ai/ai_tables.h"
+#include "military/order_types.h"
 #include "military/spotting.h"
+#include "military/training.h"
+#include "military/unit_types.h"
+#include "nation/cabinet.h"
+#include "nation/hex_maps.h"
+#include "world/saved_game.h"
+#include "world/scenario.h"
+#include "world/session_files.h"
+#include "world/state_hash.h"
+#include "world/unit_meshes.h"
 #include "world/region.h"
 #include "mapview/effects_layer.h"
 #include "net/chat.h"
@@ -599,6 +610,99 @@ TEST_F(SessionBundled, AYearOfPlayMakesGoodsAndFightsTheWar) {
     EXPECT_GT(play.engagements, 0u);
     EXPECT_GT(play.unitsLost, 0u);
     EXPECT_GT(play.hexesTaken, 0u);
+}
+
+// A rule table as a test compares it: each record's bytes, with the slots of its text
+// handles replaced by the texts they name (every read numbers its texts afresh).
+template <class T>
+std::string tableImage(const T* records, size_t count, std::initializer_list<size_t> textOffsets) {
+    std::string image;
+    for (size_t i = 0; i < count; ++i) {
+        T copy = records[i];
+        for (const size_t at : textOffsets) {
+            TextHandle handle = 0;
+            std::memcpy(&handle, reinterpret_cast<const char*>(&records[i]) + at, sizeof handle);
+            const char* text = recordText(handle);
+            image += text != nullptr ? text : "";
+            image += '\n';
+            std::memset(reinterpret_cast<char*>(&copy) + at, 0, sizeof handle);
+        }
+        image.append(reinterpret_cast<const char*>(&copy), sizeof copy);
+    }
+    return image;
+}
+
+// The tables a game reads from the rule include file and a saved game does not carry, by
+// section.
+std::vector<std::pair<std::string, std::string>> rulesOutsideSaves() {
+    constexpr size_t texture = offsetof(UnitMeshRecord, textures), handle = sizeof(TextHandle);
+    return {
+        {"PICNUMS", tableImage(gMeshRecords, kMeshRecordCount, {texture, texture + handle, texture + 2 * handle,
+                                                                 texture + 3 * handle})},
+        {"ORDERS", tableImage(gOrderTypes, kOrderTypeCount, {offsetof(OrderType, name)})},
+        {"SPOTTING", tableImage(gSpotting, kSpottingRecords, {})},
+        {"CABPRIORITIES", tableImage(&gCabinetPriorities[0][0], size_t(kCabinetPosts) * kCabinetEntries,
+                                     {offsetof(CabinetPriority, name), offsetof(CabinetPriority, description)})},
+        {"CABCONCERNS", tableImage(&gCabinetConcerns[0][0], size_t(kCabinetPosts) * kCabinetEntries,
+                                   {offsetof(CabinetConcern, name)})},
+        {"DEFCLASSES", tableImage(gDefenceClassMasks, kDefenceClasses, {})},
+        {"TECHEFFECTSTEXT", tableImage(scenarioTables().techEffectTexts, kTechEffectTexts, {0})},
+        {"TRAINING", tableImage(gTrainingLevels, kTrainingLevels,
+                                {offsetof(TrainingLevel, name), offsetof(TrainingLevel, description)})},
+    };
+}
+
+// A saved game loaded by a program that has read no rules (the tables it would hold are
+// cleared) ends ready for play as the new game it was saved from: the rule tables the file
+// does not carry are read again from the include file, and only those (the file's computer
+// players' tables stand); the local player's sight map is built; the set-up page's
+// government choice, made before the load, reaches nothing: the state hash is the saved one.
+TEST_F(SessionBundled, ALoadedGameIsReadyForPlayAsTheGameItWasSavedFrom) {
+    World& world = theWorld();
+    GameApp& app = gGameApp;
+    // The scenario's set-up as the menus take it: with fog of war.
+    gGameOptions.setDefaults();
+    app.gameType = 0;
+    app.networkMode = kNetworkNone;
+    initSessionOptions(world.sessionOptions);
+    ASSERT_EQ(applyGameSetup(world, world.sessionOptions, HeadlessOptions{}.scenario.c_str(), false, 0), S_OK);
+    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+    const auto rules = rulesOutsideSaves();
+    for (const char* filled : {"PICNUMS", "ORDERS", "SPOTTING", "CABPRIORITIES", "DEFCLASSES", "TECHEFFECTSTEXT"}) {
+        const auto& table = *std::find_if(rules.begin(), rules.end(), [&](const auto& t) { return t.first == filled; });
+        EXPECT_NE(table.second.find_first_not_of(std::string("\n\0", 2)), std::string::npos) << filled;
+    }
+    ASSERT_TRUE(world.setup.head.ruleFlags & kRuleFogOfWar);
+    const std::vector<uint8_t> sight = lineOfSightMap();
+    ASSERT_EQ(sight.size(), world.hexes.size());
+    // A carried table whose rule file has changed since: the saved values stand.
+    gUnitWeighting[0].weights[0] += 1234.0f;
+    const float carried = gUnitWeighting[0].weights[0];
+    const uint64_t hash = peerStateHash(world);
+    const int local = int(world.state.localRegion);
+    const uint8_t government = world.region(local)->govtype;
+    ASSERT_EQ(saveSessionAs("ready"), S_OK);
+
+    stopSession(world, app);
+    releaseWorldTables(world);
+    std::memset(gDefenceClassMasks, 0, sizeof gDefenceClassMasks);   // a new program's
+    world.setupChoice = {true, uint8_t(government % 5 + 1), 9, 0.6f};
+    std::memset(world.sessionOptions.name, 0, sizeof world.sessionOptions.name);
+    std::strncpy(world.sessionOptions.name, "ready-QV", sizeof world.sessionOptions.name - 1);
+    world.sessionOptions.flags |= kSessionSavedGame;
+    ASSERT_EQ(loadAndStartGame(world, ""), S_OK);
+    ASSERT_EQ(app.mode.load(), kAppGameRunning);
+
+    const auto loaded = rulesOutsideSaves();
+    for (size_t t = 0; t < rules.size(); ++t)
+        EXPECT_TRUE(loaded[t].second == rules[t].second) << rules[t].first;
+    EXPECT_EQ(gUnitWeighting[0].weights[0], carried);
+    EXPECT_EQ(lineOfSightMap(), sight);
+    EXPECT_EQ(int(world.state.localRegion), local);
+    EXPECT_EQ(world.region(local)->govtype, government);
+    EXPECT_FALSE(world.setupChoice.made);
+    EXPECT_EQ(peerStateHash(world), hash);
+    std::filesystem::remove(savedGamePath(world, "ready-QV"));
 }
 
 // A game started after another, in the same process, computes the same world as the first;
