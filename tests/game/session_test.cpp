@@ -495,6 +495,18 @@ protected:
         return runHeadlessGame(options);
     }
 
+    // The bundled scenario's set-up taken as the menus take it (its rules: fog of war), before
+    // its Start.
+    static HRESULT setUpBundled() {
+        World& world = theWorld();
+        GameApp& app = gGameApp;
+        gGameOptions.setDefaults();
+        app.gameType = 0;
+        app.networkMode = kNetworkNone;
+        initSessionOptions(world.sessionOptions);
+        return applyGameSetup(world, world.sessionOptions, HeadlessOptions{}.scenario.c_str(), false, 0);
+    }
+
     // Starts the bundled scenario as the menus would, paused on its first day.
     static HRESULT startBundled() {
         World& world = theWorld();
@@ -530,12 +542,7 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 // differ between regions, and the started game has the same ones.
 TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
     World& world = theWorld();
-    GameApp& app = gGameApp;
-    gGameOptions.setDefaults();
-    app.gameType = 0;
-    app.networkMode = kNetworkNone;
-    initSessionOptions(world.sessionOptions);
-    ASSERT_EQ(applyGameSetup(world, world.sessionOptions, HeadlessOptions{}.scenario.c_str(), false, 0), S_OK);
+    ASSERT_EQ(setUpBundled(), S_OK);
     previewRegionLeaders(world, false);
     std::vector<int> shown;
     std::set<int> different;
@@ -660,12 +667,7 @@ std::vector<std::pair<std::string, std::string>> rulesOutsideSaves() {
 TEST_F(SessionBundled, ALoadedGameIsReadyForPlayAsTheGameItWasSavedFrom) {
     World& world = theWorld();
     GameApp& app = gGameApp;
-    // The scenario's set-up as the menus take it: with fog of war.
-    gGameOptions.setDefaults();
-    app.gameType = 0;
-    app.networkMode = kNetworkNone;
-    initSessionOptions(world.sessionOptions);
-    ASSERT_EQ(applyGameSetup(world, world.sessionOptions, HeadlessOptions{}.scenario.c_str(), false, 0), S_OK);
+    ASSERT_EQ(setUpBundled(), S_OK);
     ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
     const auto rules = rulesOutsideSaves();
     for (const char* filled : {"PICNUMS", "ORDERS", "SPOTTING", "CABPRIORITIES", "DEFCLASSES", "TECHEFFECTSTEXT"}) {
