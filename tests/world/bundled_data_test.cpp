@@ -286,6 +286,9 @@ TEST_F(BundledGame, TheEditorsDefaultUnitsPlaceTheBundledBases)
         CUnitList* u = spawnUnits(world, owner, type, 1, at(hex), 0, 0, nullptr, 0);
         ASSERT_NE(u, nullptr) << type;
         u->stateFlags |= kUnitPlaced;
+        // As a forces row without a slot places them: a structure made in the game is of the
+        // structures' kind, which takes no default unit.
+        u->kind = 0;
     }
     world.hexes[water].featureSlots = 0x01;
     world.hexes[water].secondRegion = uint8_t(owner);
