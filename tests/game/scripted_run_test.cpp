@@ -563,9 +563,9 @@ TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/victory_choice.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
     ASSERT_EQ(lines.size(), 3u) << output;
-    EXPECT_NE(lines[0], "Score victory") << "the scenario's own condition is another one\n" << output;
-    EXPECT_EQ(lines[1], "Score victory") << output;
-    EXPECT_EQ(lines[2], "Score victory") << output;
+    EXPECT_NE(lines[0], "Headquarters race") << "the scenario's own condition is another one\n" << output;
+    EXPECT_EQ(lines[1], "Headquarters race") << output;
+    EXPECT_EQ(lines[2], "Headquarters race") << output;
     EXPECT_TRUE(std::filesystem::exists(shot("victory_choice.png")));
 }
 
@@ -886,8 +886,8 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find("Very Hard\n"), std::string::npos) << host;
     EXPECT_NE(join.find("Very Hard\n"), std::string::npos) << join;
     // So did the victory condition: both play under it, read from each side's set-up.
-    EXPECT_NE(host.find("\nScore victory\n"), std::string::npos) << host;
-    EXPECT_NE(join.find("\nScore victory\n"), std::string::npos) << join;
+    EXPECT_NE(host.find("\nHeadquarters race\n"), std::string::npos) << host;
+    EXPECT_NE(join.find("\nHeadquarters race\n"), std::string::npos) << join;
     // The host's research slider moved its region's spending (a command both copies ran: the
     // hashes below).
     EXPECT_EQ(host.find("\n100 %\n"), std::string::npos) << host;
