@@ -556,17 +556,24 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
-// The victory condition picked on the new-game page is the one the game is played under.
-TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
+// The victory condition picked on the new-game page is the one the game is played under, and
+// the headquarters race can be won: the bundled scenario names its goal, which the map strip's
+// Goal shows, and the field headquarters marches there from the capital within days.
+TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGamesAndTheRaceIsWon)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/victory_choice.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_EQ(lines.size(), 3u) << output;
+    ASSERT_EQ(lines.size(), 5u) << output;
     EXPECT_NE(lines[0], "Headquarters race") << "the scenario's own condition is another one\n" << output;
     EXPECT_EQ(lines[1], "Headquarters race") << output;
     EXPECT_EQ(lines[2], "Headquarters race") << output;
+    EXPECT_EQ(lines[3].rfind("X:217 Y:051", 0), 0u) << "the goal\n" << output;
+    // Won a few days into the game, where a game decided on a date would run on for years.
+    EXPECT_EQ(lines[4].rfind("Mar ", 0), 0u) << output;
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 4), "2031") << output;
     EXPECT_TRUE(std::filesystem::exists(shot("victory_choice.png")));
+    EXPECT_TRUE(std::filesystem::exists(shot("race_won.png")));
 }
 
 // The map editor's hex box: the population slider dragged toward its high end gives the
