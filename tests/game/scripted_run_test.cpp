@@ -309,9 +309,11 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
 }
 
 // The first tutorial from the main menu on the bundled tutorial game: each step waits for
-// its own click (the script checks the titles, a wrong click changes nothing), the next
-// tutorial follows, Escape leaves for the main menu. The panel stands in the middle of the
-// display with the mark around the Continue button the first step waits for.
+// its own click (the script checks the titles, a wrong click changes nothing, also one on a
+// widget of another screen with the same action and id), the next tutorial follows, Escape
+// leaves for the main menu. The panel stands in the middle of the display with the mark
+// around the Continue button the first step waits for, and around the title bar's tab a step
+// asks for.
 TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
 {
     std::string output;
@@ -331,6 +333,18 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
     EXPECT_GT(channel(mark, 16), 200) << std::hex << mark;
     EXPECT_GT(channel(mark, 8), 150) << std::hex << mark;
     EXPECT_LT(channel(mark, 0), 100) << std::hex << mark;
+    // The step that asks for the Research tab frames the title bar's (424 to 468 across, 10
+    // to 54 down), not the hex panel's Orders tab of the same action and id (122 to 180 across
+    // at the bottom's 578 to 598).
+    const auto research = plat::readFile((shot("tutorial_research.png")).string());
+    ASSERT_TRUE(research.has_value());
+    plat::Image step;
+    ASSERT_TRUE(plat::decodePng(research->data(), research->size(), step, error)) << error;
+    auto gold = [&](uint32_t p) { return channel(p, 16) > 200 && channel(p, 8) > 150 && channel(p, 0) < 100; };
+    for (const auto& [x, y] : {std::pair{422, 30}, std::pair{470, 30}, std::pair{446, 8}})
+        EXPECT_TRUE(gold(step.at(x, y))) << x << "," << y << " " << std::hex << step.at(x, y);
+    for (const auto& [x, y] : {std::pair{120, 588}, std::pair{182, 588}, std::pair{150, 576}})
+        EXPECT_FALSE(gold(step.at(x, y))) << x << "," << y << " " << std::hex << step.at(x, y);
     EXPECT_TRUE(std::filesystem::exists(shot("tutorial_left.png")));
 }
 
