@@ -11,34 +11,26 @@
 #include "military/unit_orders.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
+#include "nation/production_queue.h"
 #include "world/region.h"
 
 namespace {
 constexpr int kTypeFacingWest = 349;   // spawned facing 240 degrees
 
-// A new record of the type for the region: owner, id, build value and hex; flags and class
-// from the type; inserted into the world's unit list under the unit-list lock.
-CUnitList* createUnit(World& world, const UnitType& t, int typeId, int region, uint32_t id, float size, uint32_t hex)
+// A finished unit's record of the type for the region, made as production makes one (with its
+// serial number and the region's unit settings): nothing left to build, not pending, at the
+// hex, its targets by whether it is a facility.
+CUnitList* createUnit(World& world, Region& region, int typeId, uint32_t id, float size, uint32_t hex)
 {
-    auto owned = std::make_unique<CUnitList>();
-    CUnitList& u = *owned;
-    u.unitType = int16_t(typeId);
-    u.owner = uint8_t(region);
-    u.id = id;
-    u.position = hex;
-    u.itemCount = size;
-    u.fullCount = size;
-    if (t.flags & kTypeFacility) u.stateFlags |= kUnitPlaced;
-    if (t.flags & kTypeMissile) u.stateFlags |= kUnitTypeFlag800;
-    if (t.flags2 & 0x1) u.stateFlags |= kUnitTypeFlag1000;
-    u.category = t.unitCategory;
-    u.unitClass = typeClassGroup(t);
-    u.carrierKind = typeCarrierKind(t);
-    u.simOrder.targetClassMask = (u.stateFlags & kUnitPlaced) ? 0x1F : 0x0F;
-    plat::Lock lock(world.unitLock);
-    CUnitList* stored = world.storeUnit(std::move(owned));
-    if (stored) CLListItem::addsorted(world.units, stored);
-    return stored;
+    CUnitList* u = createUnitInProduction(world, region, id, typeId, size, 0, hex);
+    if (u == nullptr)
+        return nullptr;
+    u->cost = 0.0f;
+    u->workLeft = 0.0f;
+    u->stateFlags &= ~kUnitPending;
+    u->simOrder.statusBits &= ~kOrderStatusArriving;
+    u->simOrder.targetClassMask = (u->stateFlags & kUnitPlaced) ? 0x1F : 0x0F;
+    return u;
 }
 
 void fillReserveLoad(const World& world, CUnitList& u, const UnitType& t)
@@ -76,9 +68,11 @@ CUnitList* spawnUnits(World& world, int regionIndex, int typeId, int count, uint
     };
     if (t->flags & kTypeMissile) {
         // One stock record holds the whole count, in reserve.
-        CUnitList* stock = createUnit(world, *t, typeId, regionIndex, nextId(), float(std::max(count, 0)), 0);
+        const float items = float(std::max(count, 0));
+        CUnitList* stock = createUnit(world, *region, typeId, nextId(), items, 0);
         if (!stock)
             return nullptr;   // the unit store is full
+        stock->itemCount = stock->fullCount = items;
         stock->simOrder.statusBits |= kOrderStatusReserve;
         stock->viewOrder = stock->simOrder;
         fileUnit(world, ScheduleTableKind::Reserve, *stock);
@@ -88,13 +82,10 @@ CUnitList* spawnUnits(World& world, int regionIndex, int typeId, int count, uint
     }
     CUnitList* last = nullptr;
     for (int i = 0; i < count; ++i) {
-        CUnitList* made = createUnit(world, *t, typeId, regionIndex, nextId(), standardSizeOf(world, *t), hex);
+        CUnitList* made = createUnit(world, *region, typeId, nextId(), standardSizeOf(world, *t), hex);
         if (!made)
             break;   // the unit store is full
         CUnitList& u = *made;
-        u.workLeft = 0.0f;
-        u.simOrder.statusBits &= ~kOrderStatusArriving;
-        u.stateFlags &= ~kUnitPending;
         const bool reserve = hex == 0 || inReserve != 0;
         u.simOrder.statusBits = reserve ? (u.simOrder.statusBits | kOrderStatusReserve)
                                         : (u.simOrder.statusBits & ~kOrderStatusReserve);

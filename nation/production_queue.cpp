@@ -79,9 +79,11 @@ CUnitList* findUnit(World& world, uint32_t id)
     return world.findUnitById(id);
 }
 
+} // namespace
+
 // A new unit under construction, pending until its simulated run, in the world's list.
-CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, float buildValue, uint32_t flags,
-                    uint32_t position)
+CUnitList* createUnitInProduction(World& world, Region& region, uint32_t id, int unitType, float buildValue,
+                                  uint32_t flags, uint32_t position)
 {
     const UnitType* found = typeOf(world, unitType);
     // A build value from a peer that is not a finite count makes nothing.
@@ -145,6 +147,8 @@ CUnitList* makeUnit(World& world, Region& region, uint32_t id, int unitType, flo
     return stored;
 }
 
+namespace {
+
 // The simulated run of both production commands: the unit is confirmed and filed as
 // arriving. Returns the unit, none when the id names none.
 CUnitList* confirmUnit(World& world, uint32_t id)
@@ -182,7 +186,8 @@ void insertProductionSorted(World& world, CUnitList* unit)
 
 void createUnitInProduction(World& world, Region& region, const GameCommand& command)
 {
-    makeUnit(world, region, command.id, int(command.a0), commandFloat(command.a1), command.a2, command.position);
+    createUnitInProduction(world, region, command.id, int(command.a0), commandFloat(command.a1), command.a2,
+                           command.position);
 }
 
 void scheduleUnitCommand(World& world, Region& region, const GameCommand& command)
@@ -197,7 +202,8 @@ void scheduleUnitCommand(World& world, Region& region, const GameCommand& comman
 
 void produceUnitWrapper(World& world, Region& region, const GameCommand& command)
 {
-    if (CUnitList* unit = makeUnit(world, region, command.id, int(command.a0), float(command.a1), command.a2, 0))
+    if (CUnitList* unit = createUnitInProduction(world, region, command.id, int(command.a0), float(command.a1),
+                                                 command.a2, 0))
         ++unit->editsInFlight;
 }
 
@@ -215,7 +221,7 @@ CUnitList* createUnitNow(World& world, Region& region, int unitType, float build
     if (!typeOf(world, unitType))
         return nullptr;
     const uint32_t id = nextCommandId(region);
-    CUnitList* unit = makeUnit(world, region, id, unitType, buildValue, flags, 0);
+    CUnitList* unit = createUnitInProduction(world, region, id, unitType, buildValue, flags, 0);
     if (!unit)
         return nullptr;
     ++unit->editsInFlight;

@@ -9,6 +9,13 @@ class World;
 class CUnitList;
 struct Region;
 
+// A unit under construction of the type for the region: id, build value (0: the class
+// strength), mode flags (0x1, 0x2, 0x4) and packed position; state bits, class, category and
+// (for a unit that is neither a structure nor a stock item) the next serial number of its
+// class and the region's unit settings from the type; pending, in the world's unit list.
+// None for a type outside the table or a build value that is no count.
+CUnitList* createUnitInProduction(World& world, Region& region, uint32_t id, int unitType, float buildValue,
+                                  uint32_t flags, uint32_t position);
 // Command 0x110, immediate run: a unit under construction (id = command id) of type a0,
 // build value a1 (float), flags a2, at the command's position.
 void createUnitInProduction(World& world, Region& region, const GameCommand& command);

@@ -48,9 +48,10 @@ constexpr FieldDescriptor kTutorialTextFields[] = {
     {nullptr, kFieldText, offsetof(TutorialText, body), 0, 1},
     kFieldsEnd,
 };
-// A tutorial step's 14 values (the record is the step's value array).
+// A tutorial step's row: 14 values, then the panel of its widget.
 constexpr FieldDescriptor kTutorialFields[] = {
-    {nullptr, kFieldInt, 0, 0, 14},
+    {nullptr, kFieldInt, offsetof(TutorialRow, values), 0, 14},
+    {nullptr, kFieldText, offsetof(TutorialRow, panel), 0, 1},
     kFieldsEnd,
 };
 
@@ -85,8 +86,8 @@ HRESULT beginRow(SectionContext& ctx)
         skipValue(r, false);
         gTutorialStep = std::make_unique<TutorialStep>();
         gTutorialStep->step = ctx.headerValue;
-        ctx.record = reinterpret_cast<uint8_t*>(gTutorialStep->values);
-        ctx.recordSize = sizeof gTutorialStep->values;
+        ctx.record = reinterpret_cast<uint8_t*>(static_cast<TutorialRow*>(gTutorialStep.get()));
+        ctx.recordSize = sizeof(TutorialRow);
         return S_OK;
     }
     default:

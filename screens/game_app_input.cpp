@@ -226,9 +226,7 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
             if (w != mapAreaWidget && !insidePopup(w))
                 return 0;
         } else {
-            const int32_t action = w->obAction;
-            const bool matches = action != 0 && action == step->values[10] && w->obUdef == step->values[11] &&
-                                 (action != 16 || w->obData == step->values[4]);
+            const bool matches = tutorialStepTakes(*step, *w);
             // A step marked free lets the other clicks through while it waits for its own.
             if (!matches && step->values[kTutorialFreeValue] == 0)
                 return 0;

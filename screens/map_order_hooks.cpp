@@ -406,7 +406,13 @@ void formationHint(HookCall& c)
     c.shown = n == 1 || (n > 1 && gGameApp.keyHeld(16) == shiftInverts);
 }
 
-void orderTypeName(HookCall& c) { c.setText(orderName(c.N)); }
+// 1930: the order kind's name; a kind without one is never listed, so its widget hides.
+void orderTypeName(HookCall& c)
+{
+    const char* name = orderName(c.N);
+    c.setText(name);
+    c.shown = *name != '\0';
+}
 
 void orderTypeFrame(HookCall& c)
 {

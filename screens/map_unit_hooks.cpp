@@ -521,7 +521,8 @@ void facilityByte(HookCall& c)
     c.integer = c.widget.obUdef != 0 ? int32_t(f->strength + 0.8f) : int32_t(f->kind);
 }
 
-// Rows of the screen the widget names, as many as its first widget's value, highest first.
+// Rows of the screen the widget names, as many as its first widget's value, highest first; a
+// number the row screen hides itself for (an order kind without a name) gets no row.
 void numberedPanelRows(HookCall& c)
 {
     if (c.list == nullptr)
@@ -532,8 +533,11 @@ void numberedPanelRows(HookCall& c)
     c.list->clearRows(true);
     if (row != nullptr && row->root != nullptr) {
         const int32_t count = std::clamp(row->root->obUdef, 0, 64);
-        for (int32_t n = count - 1; n >= 0; --n)
-            c.list->addPanelRow(rowWidth(*c.list), n, false, false, true, row);
+        for (int32_t n = count - 1; n >= 0; --n) {
+            row->show(n, nullptr);
+            if (!row->root->hidden())
+                c.list->addPanelRow(rowWidth(*c.list), n, false, false, true, row);
+        }
     }
     c.list->restoreSelection(false);
     c.list->stackRows(rowWidth(*c.list), c.panel.root != nullptr ? c.panel.root->firstChild : nullptr, false);

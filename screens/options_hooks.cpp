@@ -128,7 +128,7 @@ void volumeSlider(HookCall& c)
     slider.setValue(gGameOptions.opvolume[std::clamp(c.N, 0, 9)]);
 }
 
-// News level text of news kind N: levelword entry 4 when off, else by the threshold.
+// News level text of news kind N: levelword entry 4 at 0 (every item shown), else by the threshold.
 void newsLevelText(HookCall& c)
 {
     const int32_t s = gGameOptions.showlevels[std::clamp(c.N, 0, 3)];

@@ -112,12 +112,28 @@ void scoreHeader(HookCall& c)
     showScreen(pagePanel("POP_SCO_H").c_str(), 0, &c.widget);
 }
 
-void firstPage(HookCall& c) { c.on = scorePage() == 0; }
-// The first-page switch: switched on, the scores go back to their first page.
-void firstPageChosen(HookCall& c)
+// 136, the score pages: the page tabs (a radio group) show the page chosen; the first-page
+// switch is on while the first page is shown.
+void scorePageShown(HookCall& c)
 {
-    if (c.widget.getValue() != 0)
-        screenState().slots[kScorePageSlot].subject = 0;
+    if (c.widget.obFlags & wflag::kRadioGroup)
+        showChoice(c.widget, scorePage());
+    else
+        c.on = scorePage() == 0;
+}
+// A tab makes its page the one shown; the first-page switch, switched on, goes back to the
+// first page.
+void scorePageChosen(HookCall& c)
+{
+    int32_t page = scorePage();
+    if (c.widget.obFlags & wflag::kRadioGroup)
+        page = std::clamp(choiceValue(c.widget), 0, kScorePages - 1);
+    else if (c.widget.getValue() != 0)
+        page = 0;
+    screenState().slots[kScorePageSlot].subject = page;
+    // The tabs keep the page in their own context slot, which the hook's frame writes back.
+    if (c.slot == kScorePageSlot)
+        c.S = page;
 }
 
 void pageTitle(HookCall& c) { c.setText(LOCALIZED(scorelisttitle, std::clamp(c.N, 0, 3))); }
@@ -174,8 +190,8 @@ void registerScoreHooks()
     addScreenHook(HookKind::Content, 134, scoreList);
     addScreenHook(HookKind::Content, 156, ownScoreRow);
     addScreenHook(HookKind::Content, 137, scoreHeader);
-    addScreenHook(HookKind::Content, 136, firstPage);
-    addScreenHook(HookKind::Changed, 136, firstPageChosen);
+    addScreenHook(HookKind::Content, 136, scorePageShown);
+    addScreenHook(HookKind::Changed, 136, scorePageChosen);
     addScreenHook(HookKind::Content, 153, pageTitle);
     addScreenHooks(HookKind::Content, {160, 242}, regionForces);
     addScreenHook(HookKind::Content, 992, worldStandingText);

@@ -63,6 +63,17 @@ void hideMark()
         changeStateBits(gMark, wstate::kHidden, true, 0, 0, 0, 0, false);
 }
 
+// Whether the widget lies on the panel the step names (any panel when it names none): the
+// panel the widget belongs to, by its screen name.
+bool onStepPanel(const TutorialStep& step, const Cobjects& w)
+{
+    const char* panel = recordText(step.panel);
+    if (panel == nullptr || *panel == '\0')
+        return true;
+    const char* own = w.owner != nullptr ? w.owner->name() : nullptr;
+    return own != nullptr && std::strcmp(own, panel) == 0;
+}
+
 } // namespace
 
 void releaseTutorial()
@@ -195,14 +206,6 @@ const char* tutorialBody()
 
 namespace {
 
-// Whether the widget is the one the running step marks: by its data code or by the action
-// the step waits for, with the step's id.
-bool stepMarks(const int32_t* v, const Cobjects& w)
-{
-    const bool byData = v[4] != 0 && w.obData == v[4] && w.obUdef == v[5];
-    const bool byAction = v[10] != 0 && w.obAction == v[10] && w.obUdef == v[11];
-    return byData || byAction;
-}
 
 // A frame a few pixels wider than the widget on every side (so that it frames that widget
 // and no neighbour), placed in the mark's own parent.
@@ -228,14 +231,14 @@ void placeMarkAround(const Cobjects& w, const int32_t* v)
 }
 
 // The first shown widget under `w` that the step marks (the mark itself passed over).
-const Cobjects* findMarkedWidget(const Cobjects* w, const int32_t* v)
+const Cobjects* findMarkedWidget(const Cobjects* w, const TutorialStep& step)
 {
     if (w == nullptr || w->hidden() || w == gMark)
         return nullptr;
-    if (stepMarks(v, *w))
+    if (tutorialStepMarks(step, *w))
         return w;
     for (const Cobjects* c = w->firstChild; c != nullptr; c = c->next)
-        if (const Cobjects* found = findMarkedWidget(c, v))
+        if (const Cobjects* found = findMarkedWidget(c, step))
             return found;
     return nullptr;
 }
@@ -247,11 +250,27 @@ void followMarkedWidget()
     const ScreenInteraction& s = screenInteraction();
     if (gMark == nullptr || gMark->hidden() || s.tutorialStep == nullptr)
         return;
-    if (const Cobjects* w = findMarkedWidget(gGameApp.currentScreen, s.tutorialStep->values))
+    if (const Cobjects* w = findMarkedWidget(gGameApp.currentScreen, *s.tutorialStep))
         placeMarkAround(*w, s.tutorialStep->values);
 }
 
 } // namespace
+
+bool tutorialStepTakes(const TutorialStep& step, const Cobjects& w)
+{
+    const int32_t* v = step.values;
+    const int32_t action = w.obAction;
+    return action != 0 && action == v[10] && w.obUdef == v[11] && (action != 16 || w.obData == v[4]) &&
+           onStepPanel(step, w);
+}
+
+bool tutorialStepMarks(const TutorialStep& step, const Cobjects& w)
+{
+    const int32_t* v = step.values;
+    const bool byData = v[4] != 0 && w.obData == v[4] && w.obUdef == v[5];
+    const bool byAction = v[10] != 0 && w.obAction == v[10] && w.obUdef == v[11];
+    return (byData || byAction) && onStepPanel(step, w);
+}
 
 void markTutorialWidget(const Cobjects& w)
 {
@@ -263,7 +282,7 @@ void markTutorialWidget(const Cobjects& w)
         hideMark();
         return;
     }
-    if (stepMarks(v, w))
+    if (tutorialStepMarks(*s.tutorialStep, w))
         placeMarkAround(w, v);
 }
 

@@ -12,7 +12,7 @@
 class Coblistbox;
 class Cobjects;
 
-// One step of a tutorial: 14 values.
+// One step of a tutorial, as its row gives it: 14 values and the panel of its widget.
 //   values[0]   the TUTORIALTEXT entry the panel shows (title and text)
 //   values[4]   a data code whose widget the mark points at (0: none); with action 16 the
 //               data code the awaited click's widget must carry
@@ -22,10 +22,24 @@ class Cobjects;
 //   values[11]  the id of the widget the awaited click must hit
 //   values[12]  not 0: the other clicks pass while the step waits (the player works on the
 //               page meanwhile: picks from lists, fills in an offer)
-class TutorialStep : public CLListItem {
-public:
-    int32_t step = 0;            // the tutorial it belongs to, 1..29
+//   panel       the screen that holds the widget the step waits for and marks (none: any);
+//               codes and ids repeat from screen to screen (a tab strip's tabs), the screen
+//               tells the one widget meant
+#pragma pack(push, 1)
+struct TutorialRow {
     int32_t values[14] = {};
+    TextHandle panel = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TutorialRow) == 60);
+
+class TutorialStep : public CLListItem, public TutorialRow {
+public:
+    TutorialStep() = default;
+    ~TutorialStep() override { freeRecordText(panel); }
+    TutorialStep(const TutorialStep&) = delete;
+    TutorialStep& operator=(const TutorialStep&) = delete;
+    int32_t step = 0;            // the tutorial it belongs to, 1..29
 };
 
 #pragma pack(push, 1)
@@ -75,6 +89,12 @@ bool tutorialWaiting();
 // The title and text of the running step (empty texts when none).
 const char* tutorialTitle();
 const char* tutorialBody();
+// Whether a click on `w` is the one the step waits for: the step's action code and id, the
+// step's data code when its action is 16, and its panel when it names one.
+bool tutorialStepTakes(const TutorialStep& step, const Cobjects& w);
+// Whether `w` is the widget the step marks: by the step's data code and its id, or by the
+// action and id the step waits for; on the step's panel when it names one.
+bool tutorialStepMarks(const TutorialStep& step, const Cobjects& w);
 // Moves the mark around `w` when the running step points at it (the content pass of every
 // widget calls it).
 void markTutorialWidget(const Cobjects& w);

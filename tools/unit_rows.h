@@ -159,8 +159,9 @@ inline std::vector<UnitSection> handKeptUnitSections()
     }
     {
         UnitSection s;
-        s.comment = "// Field forces.\n";
-        s.rows.push_back(UnitRow(6001, "Field Headquarters", "A").set(2, "1").set(3, "7").set(13, "1").set(23, "1").set(24, "40").set(97, "10").set(103, "10"));
+        s.comment = "// Field forces. 6001 is the victory unit: each region's headquarters in the race to the\n"
+                    "// scenario's goal hex (victory condition 2); it marches at a foot unit's pace and a little more.\n";
+        s.rows.push_back(UnitRow(6001, "Field Headquarters", "A").set(2, "1").set(3, "7").set(13, "1").set(19, "40").set(23, "1").set(24, "40").set(97, "10").set(103, "10"));
         s.rows.push_back(UnitRow(100, "Rifle Brigade", "A").set(2, "1").set(3, "1").set(13, "3000").set(14, "3").set(19, "30").set(23, "3").set(24, "20").set(28, "2").set(31, "100").at(35, 0, "6").at(35, 1, "2").at(35, 8, "4").at(37, 0, "3").at(37, 1, "2").set(97, "20").set(103, "10"));
         s.rows.push_back(UnitRow(110, "Motor Rifle Brigade", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(14, "3").set(19, "60").set(23, "4").set(24, "45").set(28, "2").set(31, "150").set(32, "1").at(35, 0, "5").at(35, 1, "3").at(35, 8, "4").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "20"));
         s.rows.push_back(UnitRow(200, "Armoured Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(14, "4").set(19, "50").set(23, "9").set(24, "120").set(28, "4").set(31, "400").set(32, "2").at(35, 0, "400").at(35, 1, "300").at(35, 8, "300").at(37, 0, "5").at(37, 1, "2").set(103, "25"));

@@ -997,6 +997,82 @@ inline bool writeMap(const World& g, const std::string& name)
     return plat::writeFileReplacing(path, &b, 1);
 }
 
+// ---- the headquarters race: the hex the victory units race to ----
+
+// On the land mass that holds the most capitals, the land hex (not a settlement) whose
+// farthest capital of that mass is fewest steps away over land; ties go to the earlier hex.
+// (0, 0), none, when no capital stands on land.
+inline std::pair<int, int> raceGoalHex(const World& g)
+{
+    const Params& p = g.params;
+    const int n = p.width * p.height;
+    if (n <= 0 || int(g.hexes.size()) != n)
+        return {0, 0};
+    auto passable = [&](int i) {
+        const uint8_t t = g.hexes[size_t(i)].terrainType();
+        return !isWater(t) && t != kIce;
+    };
+    // Steps over land from one hex to every hex of its land mass (-1: not reached).
+    std::vector<int> steps(static_cast<size_t>(n), -1);
+    std::vector<int> queue;
+    auto stepsFrom = [&](int start) {
+        std::fill(steps.begin(), steps.end(), -1);
+        queue.assign(1, start);
+        steps[size_t(start)] = 0;
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int at = queue[head];
+            for (int k = 0; k < 6; ++k) {
+                int nx, ny;
+                if (!neighbour(p, at % p.width, at / p.width, k, nx, ny))
+                    continue;
+                const int j = ny * p.width + nx;
+                if (steps[size_t(j)] < 0 && passable(j)) {
+                    steps[size_t(j)] = steps[size_t(at)] + 1;
+                    queue.push_back(j);
+                }
+            }
+        }
+    };
+    // The land masses by their first hex; the one with the most capitals (the first of equals).
+    std::vector<int> mass(size_t(n), -1);
+    std::vector<int> capitals;
+    for (const RegionPlan& rp : g.regions) {
+        const int c = g.hexIndex(rp.capitalX, rp.capitalY);
+        if (c <= 0 || c >= n || !passable(c))
+            continue;
+        capitals.push_back(c);
+        if (mass[size_t(c)] < 0) {
+            stepsFrom(c);
+            for (int i : queue)
+                mass[size_t(i)] = queue.front();
+        }
+    }
+    int chosen = -1;
+    size_t most = 0;
+    for (int c : capitals) {
+        const size_t count = size_t(std::count_if(capitals.begin(), capitals.end(),
+                                                  [&](int other) { return mass[size_t(other)] == mass[size_t(c)]; }));
+        if (count > most)
+            most = count, chosen = mass[size_t(c)];
+    }
+    if (chosen < 0)
+        return {0, 0};
+    // The farthest of the mass's capitals from every hex of it.
+    std::vector<int> farthest(size_t(n), 0);
+    for (int c : capitals) {
+        if (mass[size_t(c)] != chosen)
+            continue;
+        stepsFrom(c);
+        for (int i : queue)
+            farthest[size_t(i)] = std::max(farthest[size_t(i)], steps[size_t(i)]);
+    }
+    int goal = 0, goalSteps = 1 << 30;
+    for (int i = 1; i < n; ++i)
+        if (mass[size_t(i)] == chosen && !(g.hexes[size_t(i)].flags & 0x40) && farthest[size_t(i)] < goalSteps)
+            goal = i, goalSteps = farthest[size_t(i)];
+    return {goal % p.width, goal / p.width};
+}
+
 // The set-up keys, the rules include, the map and the region sections of a scenario.
 inline std::string scenarioText(const World& g, const std::string& title, const std::string& map, bool events)
 {
@@ -1031,6 +1107,9 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     // A game of three years, won by the region with the best standing at home and abroad.
     s += "svictorycond:\t4, \r\n";
     s += "gamelength:\t36, \r\n";
+    // The goal of the headquarters race, for a game played to that condition (2).
+    const std::pair<int, int> goal = raceGoalHex(g);
+    s += "victoryhex:\t" + std::to_string(goal.first) + ", " + std::to_string(goal.second) + ", \r\n";
     s += "aistance:\t0, \r\n";
     s += "relationseffect:\t0, \r\n";
     s += "randomevents:\t1, \r\n";

@@ -54,9 +54,15 @@ std::string cutAtBlank(std::string text, int n)
 
 const char* ordinalSuffix(int32_t number)
 {
-    const int32_t n = std::abs(number);
-    const int last = n % 10, tens = n % 100;
-    const char* s = last >= 1 && last <= 3 && tens != 10 + last ? LOCALIZED(numsuffix, last - 1) : LOCALIZED(numsuffix, 3);
+    const int64_t n = std::abs(int64_t(number));
+    const int last = int(n % 10), tens = int(n % 100);
+    constexpr int kGeneral = 4;   // the suffix of every number the other entries leave
+    int entry = kGeneral;
+    if (n == 0)
+        entry = 0;
+    else if (last >= 1 && last <= 3 && tens != 10 + last)
+        entry = last;
+    const char* s = LOCALIZED(numsuffix, entry);
     return s != nullptr ? s : "";
 }
 

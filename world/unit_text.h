@@ -21,7 +21,7 @@ std::string formatUnitName(const World& world, const CUnitList* unit, bool longF
 // for facilities and marked units.
 std::string formatUnitNameLong(const World& world, const CUnitList& unit);
 
-// The suffix of a number from the `numsuffix` texts: numbers ending in 1, 2 and 3 take
-// entries 0, 1 and 2 ("st", "nd", "rd") unless they end in 11, 12 or 13; every other number
-// takes entry 3 ("th").
+// The suffix of a number from the `numsuffix` texts: 0 takes entry 0; numbers ending in 1, 2
+// and 3 take entries 1, 2 and 3 ("st", "nd", "rd") unless they end in 11, 12 or 13; every
+// other number takes entry 4, the general suffix ("th").
 const char* ordinalSuffix(int32_t number);

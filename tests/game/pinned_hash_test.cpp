@@ -30,8 +30,12 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x2c28f3b79b4fe4d5ull;
-constexpr uint64_t kStressFiveDayHash = 0xda6e06b4b05c4529ull;
+// Moved on purpose: the bundled scenario names the goal of the headquarters race, which the
+// world's state holds (its victory hex).
+constexpr uint64_t kBundledYearHash = 0x720f909cbd25af37ull;
+// Moved on purpose: the generated scenario names the goal of the headquarters race, which
+// the world's state holds (its victory hex).
+constexpr uint64_t kStressFiveDayHash = 0xc8f8e716520b5b9full;
 
 class PinnedHash : public ::testing::Test {
 protected:

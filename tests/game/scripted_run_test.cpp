@@ -309,9 +309,11 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
 }
 
 // The first tutorial from the main menu on the bundled tutorial game: each step waits for
-// its own click (the script checks the titles, a wrong click changes nothing), the next
-// tutorial follows, Escape leaves for the main menu. The panel stands in the middle of the
-// display with the mark around the Continue button the first step waits for.
+// its own click (the script checks the titles, a wrong click changes nothing, also one on a
+// widget of another screen with the same action and id), the next tutorial follows, Escape
+// leaves for the main menu. The panel stands in the middle of the display with the mark
+// around the Continue button the first step waits for, and around the title bar's tab a step
+// asks for.
 TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
 {
     std::string output;
@@ -331,6 +333,18 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
     EXPECT_GT(channel(mark, 16), 200) << std::hex << mark;
     EXPECT_GT(channel(mark, 8), 150) << std::hex << mark;
     EXPECT_LT(channel(mark, 0), 100) << std::hex << mark;
+    // The step that asks for the Research tab frames the title bar's (424 to 468 across, 10
+    // to 54 down), not the hex panel's Orders tab of the same action and id (122 to 180 across
+    // at the bottom's 578 to 598).
+    const auto research = plat::readFile((shot("tutorial_research.png")).string());
+    ASSERT_TRUE(research.has_value());
+    plat::Image step;
+    ASSERT_TRUE(plat::decodePng(research->data(), research->size(), step, error)) << error;
+    auto gold = [&](uint32_t p) { return channel(p, 16) > 200 && channel(p, 8) > 150 && channel(p, 0) < 100; };
+    for (const auto& [x, y] : {std::pair{422, 30}, std::pair{470, 30}, std::pair{446, 8}})
+        EXPECT_TRUE(gold(step.at(x, y))) << x << "," << y << " " << std::hex << step.at(x, y);
+    for (const auto& [x, y] : {std::pair{120, 588}, std::pair{182, 588}, std::pair{150, 576}})
+        EXPECT_FALSE(gold(step.at(x, y))) << x << "," << y << " " << std::hex << step.at(x, y);
     EXPECT_TRUE(std::filesystem::exists(shot("tutorial_left.png")));
 }
 
@@ -556,17 +570,24 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
-// The victory condition picked on the new-game page is the one the game is played under.
-TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGames)
+// The victory condition picked on the new-game page is the one the game is played under, and
+// the headquarters race can be won: the bundled scenario names its goal, which the map strip's
+// Goal shows, and the field headquarters marches there from the capital within days.
+TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGamesAndTheRaceIsWon)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/victory_choice.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_EQ(lines.size(), 3u) << output;
-    EXPECT_NE(lines[0], "Score victory") << "the scenario's own condition is another one\n" << output;
-    EXPECT_EQ(lines[1], "Score victory") << output;
-    EXPECT_EQ(lines[2], "Score victory") << output;
+    ASSERT_EQ(lines.size(), 5u) << output;
+    EXPECT_NE(lines[0], "Headquarters race") << "the scenario's own condition is another one\n" << output;
+    EXPECT_EQ(lines[1], "Headquarters race") << output;
+    EXPECT_EQ(lines[2], "Headquarters race") << output;
+    EXPECT_EQ(lines[3].rfind("X:217 Y:051", 0), 0u) << "the goal\n" << output;
+    // Won a few days into the game, where a game decided on a date would run on for years.
+    EXPECT_EQ(lines[4].rfind("Mar ", 0), 0u) << output;
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 4), "2031") << output;
     EXPECT_TRUE(std::filesystem::exists(shot("victory_choice.png")));
+    EXPECT_TRUE(std::filesystem::exists(shot("race_won.png")));
 }
 
 // The map editor's hex box: the population slider dragged toward its high end gives the
@@ -963,8 +984,8 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find("Very Hard\n"), std::string::npos) << host;
     EXPECT_NE(join.find("Very Hard\n"), std::string::npos) << join;
     // So did the victory condition: both play under it, read from each side's set-up.
-    EXPECT_NE(host.find("\nScore victory\n"), std::string::npos) << host;
-    EXPECT_NE(join.find("\nScore victory\n"), std::string::npos) << join;
+    EXPECT_NE(host.find("\nHeadquarters race\n"), std::string::npos) << host;
+    EXPECT_NE(join.find("\nHeadquarters race\n"), std::string::npos) << join;
     // The host's research slider moved its region's spending (a command both copies ran: the
     // hashes below).
     EXPECT_EQ(host.find("\n100 %\n"), std::string::npos) << host;

@@ -71,7 +71,7 @@ TEST(UnitOperations, ScenarioRowsSplitIntoUnits)
     EXPECT_EQ(b->simOrder.statusBits & 3u, 3u);
 }
 
-TEST(UnitOperations, SpawnTakesIdsFromRegionZeroAndCountsReserveUnits)
+TEST(UnitOperations, SpawnTakesIdsFromRegionZeroNumbersTheUnitsAndCountsReserveUnits)
 {
     MilitaryWorld f({"........", "........"});
     World& w = *f.world;
@@ -79,6 +79,11 @@ TEST(UnitOperations, SpawnTakesIdsFromRegionZeroAndCountsReserveUnits)
     w.rebuildRegionIndex();
     zero.commandCounter = 40;
     Region& r = f.region(1);
+    // Numbered on from the region's count of its class, as production numbers them, with the
+    // region's settings for new units.
+    const uint8_t category = w.unitTypes[kRifles].unitCategory;
+    r.unitClassSerial[category] = 6;
+    r.simulated.unitSettings[1] = 0x2A;
     uint32_t ids[4] = {};
     spawnUnits(w, 1, kRifles, 3, 0, 0, 0, ids, 0);
     EXPECT_EQ(ids[0], 41u);
@@ -92,6 +97,9 @@ TEST(UnitOperations, SpawnTakesIdsFromRegionZeroAndCountsReserveUnits)
         EXPECT_FALSE(u->inHexList);
         ASSERT_NE(u->scheduleEntry, nullptr);
         EXPECT_EQ(u->scheduleEntry, &w.reserveSchedules.arrays[1][0].entries[id - 40]);
+        EXPECT_EQ(u->serial, 6 + id - 40) << id;
+        EXPECT_EQ(u->simOrder.settings, 0x2Au) << id;
+        EXPECT_EQ(u->stateFlags & kUnitPending, 0u) << id;
     }
     CUnitList* placed = spawnUnits(w, 1, kRifles, 1, packHex(3, 1), 0, 1, nullptr, 0);
     ASSERT_NE(placed, nullptr);
@@ -100,6 +108,15 @@ TEST(UnitOperations, SpawnTakesIdsFromRegionZeroAndCountsReserveUnits)
     EXPECT_EQ(r.unitsPerCategory[0], 1);
     EXPECT_FLOAT_EQ(placed->experience, 5.0f);
     EXPECT_EQ(std::memcmp(&placed->simOrder, &placed->viewOrder, sizeof(UnitOrder)), 0);
+    EXPECT_EQ(placed->serial, 10);
+    EXPECT_EQ(r.unitClassSerial[category], 10);
+    // A facility is no numbered unit: a structure, seen by every region.
+    CUnitList* base = spawnUnits(w, 1, kAirbase, 1, packHex(5, 1), 0, 0, nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->serial, 0);
+    EXPECT_EQ(base->kind, kUnitKindStructure);
+    EXPECT_EQ(base->scheduleWords[7], 0xFFFFFFFFu);
+    EXPECT_EQ(r.unitClassSerial[category], 10);
     // A stock type gives one record holding the whole count.
     CUnitList* stock = spawnUnits(w, 1, kRocket, 1000, 0, 0, 0, nullptr, 0);
     EXPECT_FLOAT_EQ(stock->itemCount, 1000.0f);

@@ -642,3 +642,44 @@ TEST_F(DiplomacyHooks, TheMailsOneLineTextIsFilledWithItsArguments)
 }
 
 } // namespace
+
+// The score popup's page tabs carry the score pages' code: none takes a tax's name as its tip;
+// a tab chosen is the page shown (its tab lit when the popup is filled again), and the
+// first-page switch takes the scores back to the first page.
+TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
+{
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    const TextHandle savedTax = gLocalizedTexts.taxest[2];
+    gLocalizedTexts.taxest[2] = newRecordText("Corporate tax");
+    CHap* scores = findScreen("POP_SCO");
+    ASSERT_NE(scores, nullptr);
+    scores->refreshState();
+    scores->refreshContent();
+    Cobjects* pages = findByName(scores->root, "PAGES", -1);
+    Cobjects* first = findByName(scores->root, "FIRST", -1);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(first, nullptr);
+    auto tab = [&](int n) { return findByName(scores->root, ("PAGE" + std::to_string(n)).c_str(), -1); };
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_NE(tab(n), nullptr) << n;
+        const char* tip = recordText(tab(n)->toolTip);
+        EXPECT_TRUE(tip == nullptr || *tip == '\0') << n << ": " << tip;
+    }
+    EXPECT_TRUE(tab(0)->on());
+
+    pages->setOn(2, true);
+    scores->refreshContent();
+    EXPECT_TRUE(tab(2)->on());
+    EXPECT_FALSE(tab(0)->on());
+    EXPECT_FALSE(first->on());
+    first->setOn(1, true);
+    scores->refreshContent();
+    EXPECT_TRUE(tab(0)->on());
+    EXPECT_FALSE(tab(2)->on());
+    EXPECT_TRUE(first->on());
+
+    freeRecordText(gLocalizedTexts.taxest[2]);
+    gLocalizedTexts.taxest[2] = savedTax;
+    plat::setGameFolder(previous);
+}

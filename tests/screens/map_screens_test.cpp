@@ -17,6 +17,7 @@
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "mapview/map_view.h"
+#include "military/order_types.h"
 #include "military/hex_units.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -325,6 +326,34 @@ TEST_F(MapScreens, TheHexPageShowsAnEmptyHexsOwnerTerrainAndPeople)
     EXPECT_FALSE(shown("SLOT0"));   // nothing stands on it
     EXPECT_STREQ(textOf(static_cast<Cobstring*>(findByName(page->root, "TERRAIN", -1))), "Tundra");
     freeRecordText(w.terrainTypes[2].name);
+    plat::setGameFolder(previous);
+}
+
+// The order key lists the order kinds that have a name, highest first, and no other: a kind
+// without a name is never listed.
+TEST_F(MapScreens, TheOrderKeyListsOnlyTheNamedKinds)
+{
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    OrderType saved[16];
+    for (int k = 0; k < 16; ++k) {
+        saved[k] = gOrderTypes[k];
+        gOrderTypes[k].name = k == 1 || k == 3 || k == 11 ? newRecordText("Kind " + std::to_string(k)) : 0;
+    }
+    CHap* key = findScreen("POP_ORDKEY");
+    ASSERT_NE(key, nullptr);
+    key->refreshContent();
+    auto* kinds = static_cast<Coblistbox*>(findByName(key->root, "KINDS", -1));
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_NE(kinds->rows, nullptr);
+    std::vector<int32_t> listed;
+    for (const Cobjects* row = kinds->rows->firstChild; row != nullptr; row = row->next)
+        listed.push_back(row->obUdef);
+    EXPECT_EQ(listed, (std::vector<int32_t>{11, 3, 1}));
+    for (int k = 0; k < 16; ++k) {
+        freeRecordText(gOrderTypes[k].name);
+        gOrderTypes[k] = saved[k];
+    }
     plat::setGameFolder(previous);
 }
 

@@ -20,6 +20,7 @@
 #include "screens/hex_panel_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "tests/ordinal_suffixes.h"
 #include "tests/test_world.h"
 #include "core/record_text.h"
 #include "world/localized_texts.h"
@@ -162,12 +163,7 @@ TEST_F(ScreenHooks, WrittenValuesFollowTheNumberFormat)
         {0, kNoInteger, kNoFloat, "plain", "plain"},
     };
     // The suffixes and month names come from the localised texts.
-    const char* const suffixes[] = {"st", "nd", "rd", "th", "th"};
-    TextHandle saved[5];
-    for (int i = 0; i < 5; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    const OrdinalSuffixes suffixes;
     const TextHandle savedMonth = gLocalizedTexts.monthsinyearsh[9];
     gLocalizedTexts.monthsinyearsh[9] = newRecordText("Oct");
     auto* w = add<Cobstring>(0);
@@ -176,10 +172,6 @@ TEST_F(ScreenHooks, WrittenValuesFollowTheNumberFormat)
         w->setText("before", false);
         writeWidgetValue(c.integer, c.number, c.text, false, *w);
         EXPECT_STREQ(textOf(w), c.shown) << c.format;
-    }
-    for (int i = 0; i < 5; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
     }
     freeRecordText(gLocalizedTexts.monthsinyearsh[9]);
     gLocalizedTexts.monthsinyearsh[9] = savedMonth;

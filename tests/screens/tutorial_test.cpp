@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "display/panel.h"
+#include "display/screen_defs.h"
+#include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "platform/files.h"
@@ -81,6 +86,67 @@ TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
     endTutorial();
     EXPECT_FALSE(s.tutorialRunning);
     EXPECT_STREQ(tutorialTitle(), "");
+}
+
+// Every step of every bundled tutorial that waits for a widget's click names one widget of
+// the bundled screens: the only one whose click it takes and the one it marks. The title
+// bar's department tabs share their action and ids with the hex panel's tabs and with pages'
+// own tabs (Research's Technologies is action 154, id 0, as the land tab is): the steps that
+// wait for a department tab, a speed or the pause take and mark the title bar's.
+TEST_F(Tutorials, EveryStepTakesAndMarksOneWidgetOfTheBundledScreensTheTitleBarsTabsAmongThem)
+{
+    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX"))
+        findScreen(file.substr(0, file.size() - 5).c_str());
+    std::vector<const Cobjects*> widgets;
+    for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+        if (p->root != nullptr)
+            walkTree(p->root, -1, [&](Cobjects* w) {
+                // Widgets of the panel itself; the tutorial panel's own buttons pass untested.
+                if (w->owner == p && w->obUdefxc[3] != 98)
+                    widgets.push_back(w);
+            });
+    ASSERT_GT(widgets.size(), 1000u);
+    auto named = [](const Cobjects* w) {
+        const char* panel = w->owner != nullptr ? w->owner->name() : nullptr;
+        const char* name = w->name();
+        return std::string(panel != nullptr ? panel : "?") + "/" + (name != nullptr ? name : "?");
+    };
+    int waiting = 0, titleBar = 0;
+    for (int n = 1; n < kTutorialChoices; ++n)
+        for (const CLListItem* i = gTutorialLists[n].first; i != nullptr; i = i->next) {
+            const auto& step = *static_cast<const TutorialStep*>(i);
+            const int32_t action = step.values[10];
+            if (action <= 0)
+                continue;   // on the map, or the end
+            SCOPED_TRACE("tutorial " + std::to_string(n) + ", text " + std::to_string(step.values[0]));
+            ++waiting;
+            std::vector<std::string> taken, marked;
+            for (const Cobjects* w : widgets) {
+                if (tutorialStepTakes(step, *w))
+                    taken.push_back(named(w));
+                if (tutorialStepMarks(step, *w))
+                    marked.push_back(named(w));
+            }
+            ASSERT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
+            EXPECT_EQ(marked, taken);
+            if (action == 154 || action == 1301 || action == 1302) {
+                EXPECT_EQ(taken[0].rfind("TITLEBAR/", 0), 0u) << taken[0];
+                ++titleBar;
+            }
+        }
+    EXPECT_GE(waiting, 15);
+    EXPECT_GE(titleBar, 10);
+
+    // A step that names no screen takes every widget of its action and id: the hex panel's
+    // Orders tab as well as the title bar's Research tab.
+    TutorialStep loose;
+    loose.values[10] = 154;
+    loose.values[11] = 2;
+    std::set<std::string> both;
+    for (const Cobjects* w : widgets)
+        if (tutorialStepTakes(loose, *w))
+            both.insert(named(w));
+    EXPECT_TRUE(both.count("TITLEBAR/DEPT2") && both.count("HEXPANEL/TABORDERS")) << ::testing::PrintToString(both);
 }
 
 } // namespace

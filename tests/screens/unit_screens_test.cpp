@@ -28,6 +28,7 @@
 #include "screens/unit_lists.h"
 #include "screens/unit_presentation.h"
 #include "screens/unit_selection.h"
+#include "tests/ordinal_suffixes.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -60,27 +61,6 @@ std::vector<Sent> queued(World& w)
 }
 
 constexpr int kLocal = 1, kOther = 2;
-
-// The ordinal suffixes as the bundled texts have them (st, nd, rd, then th for the rest), for
-// the life of a test.
-struct OrdinalSuffixes {
-    TextHandle saved[4];
-    OrdinalSuffixes()
-    {
-        const char* const suffixes[] = {"st", "nd", "rd", "th"};
-        for (int i = 0; i < 4; ++i) {
-            saved[i] = gLocalizedTexts.numsuffix[i];
-            gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-        }
-    }
-    ~OrdinalSuffixes()
-    {
-        for (int i = 0; i < 4; ++i) {
-            freeRecordText(gLocalizedTexts.numsuffix[i]);
-            gLocalizedTexts.numsuffix[i] = saved[i];
-        }
-    }
-};
 
 class UnitScreens : public ::testing::Test {
 protected:
@@ -405,12 +385,8 @@ TEST_F(UnitScreens, TheCarriedListHoldsTheRidersWithStrengthByTypeNameOrClassOrS
 TEST_F(UnitScreens, UnitNamesNumberTheUnitInItsClassOrGoByItsOwnOrItsTypesName)
 {
     World& w = theWorld();
-    const char* const suffixes[] = {"st", "nd", "rd", "th"};
-    TextHandle saved[4];
-    for (int i = 0; i < 4; ++i) {
-        saved[i] = gLocalizedTexts.numsuffix[i];
-        gLocalizedTexts.numsuffix[i] = newRecordText(suffixes[i]);
-    }
+    // Entry 0 and the general suffix told apart: 0 alone takes the first.
+    const OrdinalSuffixes suffixes({"nil", "st", "nd", "rd", "th"});
     const uint8_t cls = w.unitTypes[2].classByte;
     const TextHandle savedShort = gLocalizedTexts.milclassshort[cls], savedAbbr = gLocalizedTexts.milclassabbr[cls];
     gLocalizedTexts.milclassshort[cls] = newRecordText("Armour");
@@ -424,8 +400,10 @@ TEST_F(UnitScreens, UnitNamesNumberTheUnitInItsClassOrGoByItsOwnOrItsTypesName)
     const struct {
         uint16_t serial;
         const char* want;
-    } numbered[] = {{1, "1st Armour"}, {2, "2nd Armour"}, {3, "3rd Armour"}, {4, "4th Armour"},
-                    {11, "11th Armour"}, {12, "12th Armour"}, {21, "21st Armour"}, {112, "112th Armour"}};
+    } numbered[] = {{1, "1st Armour"},   {2, "2nd Armour"},   {3, "3rd Armour"},    {4, "4th Armour"},
+                    {10, "10th Armour"}, {11, "11th Armour"}, {12, "12th Armour"},  {13, "13th Armour"},
+                    {21, "21st Armour"}, {23, "23rd Armour"}, {100, "100th Armour"}, {112, "112th Armour"},
+                    {0, "0nil Armour"}};
     for (const auto& c : numbered) {
         u.serial = c.serial;
         EXPECT_EQ(formatUnitName(w, &u, true), c.want) << c.serial;
@@ -471,10 +449,6 @@ TEST_F(UnitScreens, UnitNamesNumberTheUnitInItsClassOrGoByItsOwnOrItsTypesName)
     freeRecordText(gLocalizedTexts.milclassabbr[cls]);
     gLocalizedTexts.milclassshort[cls] = savedShort;
     gLocalizedTexts.milclassabbr[cls] = savedAbbr;
-    for (int i = 0; i < 4; ++i) {
-        freeRecordText(gLocalizedTexts.numsuffix[i]);
-        gLocalizedTexts.numsuffix[i] = saved[i];
-    }
 }
 
 // The details' formation line numbers the formation with the shared ordinal suffixes, and an

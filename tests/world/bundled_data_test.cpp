@@ -286,6 +286,9 @@ TEST_F(BundledGame, TheEditorsDefaultUnitsPlaceTheBundledBases)
         CUnitList* u = spawnUnits(world, owner, type, 1, at(hex), 0, 0, nullptr, 0);
         ASSERT_NE(u, nullptr) << type;
         u->stateFlags |= kUnitPlaced;
+        // As a forces row without a slot places them: a structure made in the game is of the
+        // structures' kind, which takes no default unit.
+        u->kind = 0;
     }
     world.hexes[water].featureSlots = 0x01;
     world.hexes[water].secondRegion = uint8_t(owner);
@@ -420,6 +423,35 @@ TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
     for (uint32_t people : {0u, 4000u, 65532u, 400000u, 3000000u})
         EXPECT_NEAR(double(decodeHexPopulation(encodeHexPopulation(people))), double(people),
                     double(people) * 0.01 + 4.0);
+}
+
+// The goal of the headquarters race lies on the land that most capitals share, the fewest
+// steps from the farthest of them, never on a settlement; a world without capitals has none.
+TEST(WorldGenerator, TheRaceGoalLiesOnTheLandMostCapitalsShareMidwayBetweenThem)
+{
+    worldgen::World w;
+    w.params.width = 10;
+    w.params.height = 6;
+    w.params.wrap = false;
+    w.hexes.assign(60, Hex{});
+    auto land = [&](int x, int y) { w.hexes[size_t(w.hexIndex(x, y))].terrain = worldgen::kPlains; };
+    for (int x = 1; x <= 8; ++x)
+        land(x, 2);   // a strip: capitals at both ends and a town near the middle
+    land(3, 4), land(4, 4);   // an island with one capital
+    EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(0, 0));
+    auto capital = [&](int x, int y) {
+        w.regions.emplace_back();
+        w.regions.back().capitalX = x, w.regions.back().capitalY = y;
+        w.hexes[size_t(w.hexIndex(x, y))].flags |= 0x40;
+    };
+    capital(3, 4);
+    capital(1, 2);
+    capital(8, 2);
+    // Midway would be 4 or 5 steps (4, 2 and 5, 2 both 4 from the far end): the first, unless
+    // it is a settlement.
+    EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(4, 2));
+    w.hexes[size_t(w.hexIndex(4, 2))].flags |= 0x40;
+    EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(5, 2));
 }
 
 std::string fileBytes(const std::filesystem::path& path)
