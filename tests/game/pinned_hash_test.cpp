@@ -30,8 +30,11 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-constexpr uint64_t kBundledYearHash = 0x2c28f3b79b4fe4d5ull;
-constexpr uint64_t kStressFiveDayHash = 0xda6e06b4b05c4529ull;
+// Moved when the industry types got their outputs and the map types their classes, the
+// regions their faiths and what their industry uses of each product, and the hexes their room
+// for the producing facilities' output.
+constexpr uint64_t kBundledYearHash = 0xedea4a2009358789ull;
+constexpr uint64_t kStressFiveDayHash = 0x57e205b4272e088full;
 
 class PinnedHash : public ::testing::Test {
 protected:
