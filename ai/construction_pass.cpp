@@ -25,7 +25,6 @@
 #include "world/unit_record.h"
 #include "world/unit_types.h"
 #include "world/world.h"
-#include "world/world_market.h"
 #include "world/run_tally.h"
 
 namespace {
@@ -45,7 +44,6 @@ constexpr uint32_t kPrefFewerBaseLevels = 0x400000;
 uint8_t typeBlocked(const UnitType& t) { return t.col93to102[1]; }
 uint8_t typeFacilityKind(const UnitType& t) { return t.col93to102[4]; }
 int32_t terrainValue(const TerrainType& t) { return t.col12; }
-uint16_t hexResourceWord(const Hex& h) { return uint16_t(h.mapBytes14[0] | (h.mapBytes14[1] << 8)); }
 // The two industry preference words of the block: its first two policy words (0x8 and 0x10
 // of the first, 0x40 of the second).
 uint32_t industryWordA(const Region& r) { return r.immediate.table[0]; }
@@ -84,39 +82,6 @@ void pushNotice(World& world, Region& region, int kind, int value, int wanted, u
     n->data.option = option;
     n->data.flags = flags;
     holdAiNotice(world, region, n);
-}
-
-// The product-balance test of an industry type for the hex: it fits when some product it
-// makes is not yet made there up to the hex's capacity.
-bool fitsProductBalance(World& world, const Hex& hex, uint32_t position, const UnitType& t)
-{
-    const float* table = typeProductTable(world, t);
-    if ((t.flags2 & 0x400) || !(t.flags2 & 0x1) || !table)
-        return true;
-    float E[kProductCount] = {}, R[kProductCount] = {};
-    for (CLListItem* item = world.units.first; item; item = item->next) {
-        const auto& u = *static_cast<const CUnitList*>(item);
-        if (u.position != position || !(u.stateFlags & 0x1000) || !live(u))
-            continue;
-        const UnitType* ut = unitTypeById(world, u.unitType);
-        const float* ot = ut ? typeProductTable(world, *ut) : nullptr;
-        if (!ot)
-            continue;
-        for (int j = 0; j < kProductCount; ++j)
-            ((ut->flags2 & 0x400) ? R : E)[j] += ot[j];
-    }
-    const WorldMarket* market = worldMarketOf(world);
-    const uint16_t resources = hexResourceWord(hex);
-    for (int j = 0; j < kProductCount; ++j) {
-        const int level = j < 8 ? (resources >> (2 * j)) & 3 : 0;
-        const WorldMarketProduct* mp = market ? &market->products[j] : nullptr;
-        const float C = mp ? mp->wmnodeproduction * float(level) : 0.0f;
-        const float B = (mp && (mp->bwmterrain & 1)) ? mp->wmurbanproduction * float(level) : 0.0f;
-        const float T = R[j] + (E[j] > C ? C : B + E[j]);
-        if (table[j] > 0.0f && T < C)
-            return true;
-    }
-    return false;
 }
 
 void orderFacility(World& world, Region& region, uint32_t position, int typeId)
@@ -245,9 +210,10 @@ void planAiConstruction(World& world, Region& region)
                 }
                 if (F > 0 && N % uint32_t(F) == 0 && region.treasury > 1e9f && !slotTaken(world, *hex, int(N % 6u))) {
                     int choice = kSecondIndustry[i];
+                    // The first choice when the hex's resources leave room for what it makes.
                     if (kFirstIndustry[i] != 0) {
                         const UnitType* first = unitTypeById(world, kFirstIndustry[i]);
-                        if (first && fitsProductBalance(world, *hex, base->position, *first))
+                        if (first && facilityFitsHexResources(world, *hex, *first))
                             choice = kFirstIndustry[i];
                     }
                     if (choice != 0)

@@ -208,6 +208,13 @@ bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type)
     return false;
 }
 
+bool facilityFitsHexResources(World& world, const Hex& hex, const UnitType& type)
+{
+    if (!(type.flags2 & 0x1) || (type.flags2 & kType2Producer) || !typeProductTable(world, type))
+        return true;
+    return facilityResourceTest(world, hex, type);
+}
+
 int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, int typeId, float count, bool testOnly,
                   bool complete, bool localOnly)
 {
@@ -293,8 +300,7 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
         unit = world.findUnitById(commandId);
         if (!unit || (unit->stateFlags & kUnitRemoved))
             return 0;
-    } else if ((type->flags2 & 0x1) && !(type->flags2 & kType2Producer) && typeProductTable(world, *type) &&
-               !facilityResourceTest(world, hex, *type)) {
+    } else if (!facilityFitsHexResources(world, hex, *type)) {
         return 0;
     }
 

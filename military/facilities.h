@@ -58,6 +58,10 @@ int placeFacility(World& world, Hex& hex, bool simulated, uint32_t commandId, in
 // producers there make, plus the market's base yield for that level where it applies, counts
 // as used).
 bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type);
+// Whether the hex's resources let the type be placed: a type that makes goods (second-flag
+// bit 0 and a product table, not kept apart by bit 10) when the resource test passes; any
+// other type always.
+bool facilityFitsHexResources(World& world, const Hex& hex, const UnitType& type);
 // Starts an improvement link (type 21903 or 21904) from the hex in a direction 0..5.
 int startHexImprovement(World& world, Hex& hex, bool simulated, uint32_t commandId, int improvementType,
                         int direction, bool complete, bool localOnly);

@@ -253,9 +253,9 @@ void advanceConstruction(World& world, CUnitList& u, const UnitType& t, Hex& at)
 void payMaintenance(World& world, CUnitList& u, const UnitType& t)
 {
     Region* R = world.region(u.owner);
-    if (!R || !(t.flags & (kTypeKeyStructure | kTypeIndustrial)) || typeBuildDays(t) <= 0.0f)
+    if (!R || !facilityPaysUpkeep(t))
         return;
-    const float amount = (u.itemCount + 1.0f) * typeCostRatio(t) * R->gdpc * costScaleOf(t) * 5.580357e-07f;
+    const float amount = facilityDailyUpkeep(t, u.itemCount, R->gdpc);
     const bool military = (t.flags & kTypeKeyStructure) != 0;
     R->treasury -= amount;
     R->work.dayBudget.facilityMaintenance[military ? 0 : 1] += amount;
@@ -333,6 +333,18 @@ void facilitiesDay(World& world, Hex& h, std::vector<CUnitList*>& units)
 }
 
 } // namespace
+
+bool facilityPaysUpkeep(const UnitType& t)
+{
+    return (t.flags & (kTypeKeyStructure | kTypeIndustrial)) && typeBuildDays(t) > 0.0f;
+}
+
+float facilityDailyUpkeep(const UnitType& t, float items, float gdpc)
+{
+    if (!facilityPaysUpkeep(t))
+        return 0.0f;
+    return (items + 1.0f) * typeCostRatio(t) * gdpc * costScaleOf(t) * 5.580357e-07f;
+}
 
 void dailyHexPass(World& world)
 {

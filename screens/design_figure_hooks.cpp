@@ -63,13 +63,15 @@ void setFrame(Cobjects& w, int32_t frame)
         w.u.picture.currframe = frame;
 }
 
-// A picture with its tooltip, or on a text widget the tooltip's text.
+// A product's picture with its tooltip, or on a text widget the product's name.
 void pictureOrText(HookCall& c, int frame, const char* tip)
 {
     setFrame(c.widget, frame);
     setTooltip(&c.widget, 0, tip);
-    if (c.widget.type != kPictureWidget)
-        c.setText(tip != nullptr ? tip : "");
+    if (c.widget.type != kPictureWidget) {
+        const char* name = LOCALIZED(products, frame);
+        c.setText(name != nullptr ? name : "");
+    }
 }
 
 // 1318: the obUdef-th product the type makes; hidden past the last.

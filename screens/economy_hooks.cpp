@@ -474,8 +474,8 @@ void leftOver(HookCall& c)
     c.on = left >= 0.0f;
 }
 
-// 273: the treasury less the loans owed; 274 (322): the income item less the expense item, a
-// year of them (the budget counts both as a day's).
+// 273: the treasury less the loans owed; 274 (322): the year's income less its expenses, the
+// two totals the day's budget writes.
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)
@@ -485,7 +485,7 @@ void netWorth(HookCall& c)
 void yearBalance(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod((c.region->yearlyIncomeItem - c.region->yearlyExpenseItem) * 365.0f);
+        c.number = perPeriod(c.region->immediate.incomeTotal - c.region->immediate.expenseTotal);
 }
 
 // 947: the loans the region has taken.

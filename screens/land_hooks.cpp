@@ -12,6 +12,7 @@
 #include "display/widget_list.h"
 #include "military/facilities.h"
 #include "military/unit_types.h"
+#include "nation/hex_pass.h"
 #include "screens/economy_common.h"
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
@@ -310,17 +311,17 @@ void typeBuildCount(HookCall& c)
     c.integer = n;
 }
 
+// The upkeep is what the daily facility pass charges the region for one finished facility of
+// the type, a year of it: the type's value per build day, priced by the world's cost scale its
+// flags choose and by the region's GDP per head (nothing for a type that pays no upkeep).
 void typeUpkeep(HookCall& c)
 {
     const UnitType* t = c.unitType;
+    const Region* owner = c.region != nullptr ? c.region : localRegion();
     c.shown = t != nullptr;
     if (!c.shown)
         return;
-    const int group = std::min<int>(typePriceGroup(*t), 3);
-    float yearly = typeBaseCost(*t) * kPriceGroupRunningFactor[group];
-    if (t->flags & 0x40)
-        yearly *= 365.0f;
-    c.number = perPeriod(yearly);
+    c.number = perPeriod(owner != nullptr ? facilityDailyUpkeep(*t, 1.0f, owner->gdpc) * 365.0f : 0.0f);
 }
 
 void typePrerequisite(HookCall& c)

@@ -39,6 +39,7 @@
 #include "world/localized_texts.h"
 #include "world/peer_session.h"
 #include "world/region.h"
+#include "world/scenario.h"
 #include "world/unit_record.h"
 #include "world/world_market.h"
 #include "world/world.h"
@@ -91,7 +92,7 @@ float hexProductEstimate(World& world, const Hex& hex, int k)
     const WorldMarketProduct* record = market != nullptr ? &market->products[k] : nullptr;
     const uint16_t word = uint16_t(hex.mapBytes14[0] | (hex.mapBytes14[1] << 8));
     const int level = k < 8 ? (word >> (2 * k)) & 3 : 0;
-    float remaining = record != nullptr ? record->wmnodeproduction * float(level) : 0.0f;
+    float remaining = market != nullptr ? market->hexresmults[4 + level] : 0.0f;
     const float baseBonus = record != nullptr && record->bwmterrain != 0 ? market->hexresmults[level] : 0.0f;
     // How much the hex is its owner's: loyalty and supply.
     float f = 0.0f;
@@ -784,14 +785,19 @@ void religionShare(HookCall& c)
         c.number = c.region->religions[c.N];
 }
 
-// The region group's description: the group byte's entry of the continent names.
+// The region's group, its continent: the name the scenario gives it, else its number; nothing
+// for a region of no group.
 void groupDescription(HookCall& c)
 {
-    const char* text = c.region != nullptr ? LOCALIZED(regionoverview, std::clamp<int>(c.region->continentnum, 0, 2)) : "";
+    std::string text;
+    if (const int group = c.region != nullptr ? c.region->continentnum : 0; group != 0) {
+        const char* name = group < kContinentCount ? recordText(scenarioTables().continents[group].name) : nullptr;
+        text = name != nullptr && *name != '\0' ? name : std::to_string(group);
+    }
     if (c.widget.type == 23)
-        static_cast<Cobwordlist&>(c.widget).setWordText(text != nullptr ? text : "", false);
+        static_cast<Cobwordlist&>(c.widget).setWordText(text.c_str(), false);
     else
-        c.setText(text != nullptr ? text : "");
+        c.setText(text.c_str());
 }
 
 void unitFigureSlider(HookCall& c)

@@ -4,6 +4,7 @@
 // seed and size always give the same world on every machine.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 #include <cfenv>
@@ -26,6 +27,7 @@
 #include "world/region.h"
 #include "nation/scenario_events.h"
 #include "platform/files.h"
+#include "tools/facility_rows.h"
 #include "tools/mechanism_rows.h"
 #include "tools/rule_files.h"
 #include "tools/unit_rows.h"
@@ -664,6 +666,26 @@ inline std::pair<int, int> rivals(const World& w)
     return {rivalA, rivalB};
 }
 
+// ---- what a region's industry uses of the other products ----
+
+// Units of each product (0..10) a region's industry uses to make one unit of a product, the
+// market's shares of what goes into each (WMPRODDATA producefrom): power from coal and crude
+// oil; manufactures from timber, ore, coal, crude oil, rare minerals and power; arms from ore,
+// crude oil, rare minerals, power and manufactures; services from power and manufactures. The
+// goods of the land and the ground take none. Every region starts with them.
+constexpr float kInputShares[kProducts][kProducts] = {
+    {}, {}, {}, {}, {}, {}, {},
+    {0, 0, 0, 0, 0.3f, 0.2f, 0, 0, 0, 0, 0},
+    {0, 0, 0.1f, 0.3f, 0.1f, 0.1f, 0.05f, 0.1f, 0, 0, 0},
+    {0, 0, 0, 0.2f, 0, 0.1f, 0.1f, 0.1f, 0.2f, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0.1f, 0.05f, 0, 0},
+};
+
+inline void setInputShares(ProductRecord& product, int p)
+{
+    std::copy(std::begin(kInputShares[p]), std::end(kInputShares[p]), std::begin(product.inputShares));
+}
+
 // The region sections of a generated world: CVP (the world entity first), REGIONPRODUCTS,
 // REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
@@ -689,6 +711,7 @@ inline std::string regionSections(const World& w)
             product.regionProducts[0] = rp.stock[q];
             product.regionProducts[1] = rp.fixedDemand[q];
             product.regionProducts[2] = rp.fixedUse[q];
+            setInputShares(product, int(q));
             writeRow(out, kSecRegionProducts, &q, product);
         }
         writeSectionHeaderLine(out, "REGIONSOCIALS", rp.number);
@@ -727,12 +750,58 @@ inline std::string regionSections(const World& w)
     return out;
 }
 
+// ---- the faiths of a region's people ----
+
+constexpr int kFaiths = 12;    // the "religions" entries
+constexpr int kNoFaith = 11;   // the last of them: people of no faith
+
+// The shares (0..1, together 1) of the faiths among a region's people: a main faith, a second
+// (5 to 25 %) and a third (2 to 10 %), and some of no faith (3 to 15 %). They are whole 256ths,
+// which a float holds exactly, so that they read back and show as written. Drawn from the
+// world's seed and the region's number alone, so that the rest of the world stays as the seed
+// gives it.
+inline std::array<float, kFaiths> regionFaiths(uint32_t seed, int number)
+{
+    Rng rng((uint64_t(seed) << 32) ^ uint64_t(uint32_t(number)) ^ 0xFA17ull);
+    const int main = int(rng.below(kNoFaith));
+    int second = int(rng.below(kNoFaith - 1));
+    second += second >= main ? 1 : 0;
+    int third = int(rng.below(kNoFaith - 2));
+    for (const int taken : {std::min(main, second), std::max(main, second)})
+        third += third >= taken ? 1 : 0;
+    const int parts[3] = {rng.range(13, 64), rng.range(5, 26), rng.range(8, 38)};   // in 256ths
+    std::array<float, kFaiths> share{};
+    share[size_t(second)] = float(parts[0]) / 256.0f;
+    share[size_t(third)] = float(parts[1]) / 256.0f;
+    share[kNoFaith] = float(parts[2]) / 256.0f;
+    share[size_t(main)] = float(256 - parts[0] - parts[1] - parts[2]) / 256.0f;
+    return share;
+}
+
+// REGIONRELIGIONS of every region: the faiths its people hold, by the faith's number.
+inline std::string regionFaithSections(const World& w)
+{
+    const NearestRounding rounding;
+    std::string out;
+    for (const RegionPlan& rp : w.regions) {
+        writeSectionHeaderLine(out, "REGIONRELIGIONS", rp.number);
+        const std::array<float, kFaiths> share = regionFaiths(w.params.seed, rp.number);
+        for (long f = 0; f < kFaiths; ++f) {
+            float value = share[size_t(f)];
+            if (value > 0.0f)
+                writeRow(out, kSecRegionReligions, &f, value);
+        }
+    }
+    return out;
+}
+
 // Every section of the bundled UNITS file, in file order: the hand-kept types, then each
 // group the generator adds.
 inline std::vector<UnitSection> bundledUnitSections()
 {
     std::vector<UnitSection> sections = handKeptUnitSections();
     addMechanismUnitRows(sections);
+    addFacilityRuleColumns(sections);
     return sections;
 }
 
@@ -1087,9 +1156,12 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
          "//   entity, whose gdpc stands in for a region that has none. refpopulation is in\r\n"
          "//   millions; worldavail and armsavail are region letters (\"A\" = group A).\r\n"
          "// REGIONPRODUCTS: product number (0..10, the order of the world-market products), then\r\n"
-         "//   the starting stock, a fixed further demand per day (industry) and a fixed further\r\n"
-         "//   use per day (other consumers).\r\n"
+         "//   the starting stock, a fixed further demand per day (industry), a fixed further\r\n"
+         "//   use per day (other consumers), and the units of each product 0..10 its industry\r\n"
+         "//   uses to make one unit of it.\r\n"
          "// REGIONSOCIALS: social service number (0..7), then its cost factor (0..1).\r\n"
+         "// REGIONRELIGIONS: faith number (0..11, the \"religions\" words), then its share of the\r\n"
+         "//   region's people (0..1).\r\n"
          "// CVPREL: under the owner's region number: other region, treaty kind (0 none, -1 war),\r\n"
          "//   then the owner's trust, regard and grievance toward the other.\r\n"
          "// OOB: the starting forces of the region whose number the header gives: unit type, hex\r\n"
@@ -1122,6 +1194,7 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     writeSectionHeaderLine(s, "MAP", 0);
     s += "mapfile\t\"" + map + "\", \r\n";
     s += regionSections(g);
+    s += regionFaithSections(g);
     if (events) {
         s += forcesSection(g);
         s += eventSection(g);
@@ -1207,7 +1280,7 @@ inline bool writeWorldFiles(const World& g, const std::string& title, const std:
         return false;
     // The rules' rows the bundled world's games read.
     plat::makeFolder("INI");
-    return writeText("INI\\UNITS.CSV", unitsFileText(bundledUnitSections())) &&
+    return writeText("INI\\UNITS.CSV", unitsFileText(bundledUnitSections()) + rawProductionRows()) &&
            writeText("INI\\ORDERS.CSV", ordersFileText()) && writeText("INI\\TTR.CSV", technologiesFileText());
 }
 

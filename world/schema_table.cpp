@@ -548,8 +548,11 @@ constexpr FieldDescriptor kRegionItemFields[] = {
     {nullptr, kFieldUShort, offsetof(RegionItemPair, item), 0, 1},
     kFieldsEnd,
 };
+// REGIONPRODUCTS: the starting stock, the further demand and use a day, then what the region's
+// industry uses of each product to make one unit (a row may stop after the first three).
 constexpr FieldDescriptor kRegionProductsFields[] = {
     {nullptr, kFieldFloat, offsetof(ProductRecord, regionProducts), 0, 3},
+    {nullptr, kFieldFloat, offsetof(ProductRecord, inputShares), 0, kProductCount},
     kFieldsEnd,
 };
 // One float: a social value or a religion share.

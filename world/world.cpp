@@ -478,8 +478,12 @@ void World::removeUnit(CUnitList* unit)
     if (!unit)
         return;
     plat::Lock lock(unitLock);
-    if (unit->isLinked() || units.first == unit)
+    if (unit->isLinked() || units.first == unit) {
         CLListItem::remove(units, unit);
+        // The owner index counts the list: a unit added after this one left would bring the
+        // count back and hide that the index still lists this one.
+        unitsByOwner.valid = false;
+    }
     unit->stateFlags |= kUnitRemoved;
     if (cursorUnit == unit)
         cursorUnit = nullptr;

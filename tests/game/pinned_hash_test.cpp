@@ -30,12 +30,12 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
-// Moved on purpose: the bundled scenario names the goal of the headquarters race, which the
-// world's state holds (its victory hex).
-constexpr uint64_t kBundledYearHash = 0x720f909cbd25af37ull;
-// Moved on purpose: the generated scenario names the goal of the headquarters race, which
-// the world's state holds (its victory hex).
-constexpr uint64_t kStressFiveDayHash = 0xc8f8e716520b5b9full;
+// Moved on purpose: the bundled and generated scenarios name the goal of the headquarters race,
+// which the world's state holds (its victory hex); the industry types got their outputs and the
+// map types their classes, the regions their faiths and what their industry uses of each
+// product, and the hexes their room for the producing facilities' output.
+constexpr uint64_t kBundledYearHash = 0xa293f0a68e4c377full;
+constexpr uint64_t kStressFiveDayHash = 0x55e8b181af0374e1ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

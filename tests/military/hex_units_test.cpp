@@ -110,6 +110,20 @@ TEST(HexUnits, ItemCountsAndTheUnderStrengthBit)
     EXPECT_FLOAT_EQ(u.workLeft, 0.0f);
 }
 
+// A unit taken out of the unit list, with another added after it, leaves the list as long as
+// it was: the owner index is made again all the same, without the one and with the other.
+TEST(HexUnits, TheOwnerIndexFollowsAUnitTakenOutOfTheList)
+{
+    MilitaryWorld f({"...."});
+    World& w = *f.world;
+    CUnitList& gone = f.placeUnit(1000, 1, kRifles, 1, 0);
+    CUnitList& kept = f.placeUnit(2000, 1, kRifles, 2, 0);
+    ASSERT_EQ(unitsOwnedBy(w, 1), (std::vector<CUnitList*>{&gone, &kept}));
+    w.removeUnit(&gone);
+    CUnitList& added = f.placeUnit(3000, 1, kRifles, 3, 0);
+    EXPECT_EQ(unitsOwnedBy(w, 1), (std::vector<CUnitList*>{&kept, &added}));
+}
+
 // The owner summary of every hex (owners and placed units) and its base facility against a
 // count from its list, and each owner's units
 // against a walk of the unit list, through random links, unlinks, moves, changes of owner

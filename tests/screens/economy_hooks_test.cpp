@@ -663,11 +663,12 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
 }
 
 // Every money row of the treasury, budget, accounts and military spending pages against the
-// region's budget of the day: each row shows a year of its figure, or a day under the per-day
-// option. Figures the simulation keeps a day (imports, exports, interest, the budget's income
-// and expense items) are a year at 365 times; figures it keeps a year (the budget's blocks,
-// the forces' costs, the goods' surplus and shortfall, whose output and demand are yearly)
-// stand as they are. A row that counts a period twice, or none, fails here.
+// region's budget of the day, as the day's budget writes it: each row shows a year of its
+// figure, or a day under the per-day option. Figures the simulation keeps a day (imports,
+// exports, interest) are a year at 365 times; figures it keeps a year (the budget's totals,
+// revenues and balance, the forces' costs, the goods' surplus and shortfall, whose output and
+// demand are yearly) stand as they are. A row that counts a period twice, or none, or reads a
+// figure the budget does not write, fails here.
 TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
 {
     Region& r = local();
@@ -679,12 +680,11 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     for (int i = 0; i < 8; ++i) {
         r.socialCosts[i] = 3650.0f * float(i + 1);
         b.socialSpending[i] = 0.5f;
-        b.revenues[i] = 7300.0f * float(i + 1);
     }
-    b.incomeTotal = 365000.0f;
-    b.budgetBalance = -73000.0f;
-    b.tradeIncome = 36500.0f;
-    b.tradeExpense = 73000.0f;
+    for (float& rate : b.taxRates)
+        rate = 0.2f;
+    r.civapproval = 0.6f;
+    r.wealthIndex = 1.0f;
     b.milspendsalary = 1.5f;
     b.milspendmaint = 0.5f;
     b.milspendThird = 1.0f;
@@ -694,8 +694,6 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     r.unitCosts[2] = 7300.0f;
     r.agentCount = 2;             // two agents at ten years of GDP per head a year each
     r.intelligenceItem = 10.0f;   // a day
-    r.yearlyIncomeItem = 30.0f;   // a day
-    r.yearlyExpenseItem = 20.0f;
     r.dayImportValue = 100.0f;
     r.dayExportValue = 50.0f;
     r.interestPaidToday = 4.0f;
@@ -711,9 +709,24 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     r.products[1].totalDemand = 500.0f;
     r.products[1].fullUnitCost = 7.0f;
     r.products[1].stock = 1.0e6f;
+    r.products[0].domesticPrice = 4.0f;
+    r.products[1].domesticPrice = 6.0f;
     r.productMarketPass(theWorld());
     ASSERT_FLOAT_EQ(r.daySurplusValue, 1000.0f);   // (1000 - 800) x 5
     ASSERT_FLOAT_EQ(r.dayDeficitValue, 1400.0f);   // (500 - 300) x 7
+    // The day's budget: its revenues, totals, trade and balance are the game's own. The people
+    // buy 500 of product 0 a year and the market took 700.
+    r.products[0].consumerDemand = 500.0f;
+    r.products[0].consumerDemandCopy = 700.0f;
+    r.computeIncome(theWorld(), 0);
+    float revenues = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        revenues += b.revenues[i];
+    ASSERT_GT(b.revenues[3], 0.0f);
+    ASSERT_GT(b.incomeTotal, 0.0f);
+    ASSERT_GT(b.expenseTotal, 0.0f);
+    ASSERT_NE(b.incomeTotal, b.expenseTotal);
+    ASSERT_NE(b.tradeIncome, b.tradeExpense);
 
     const float social = 3650.0f * 36.0f * 0.5f;
     const float intelligence = 7300.0f + 2.0f * 0.5f * 3650.0f + 10.0f * 365.0f;
@@ -726,24 +739,24 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
         {906, 0, social},
         {907, 2, 3650.0f * 3.0f * 0.5f},
         {917, 2, 3650.0f * 3.0f * 0.5f},
-        {910, 0, 7300.0f * 36.0f},
-        {928, 3, 7300.0f * 4.0f},
-        {916, 0, -73000.0f},
+        {910, 0, revenues},
+        {928, 3, b.revenues[3]},
+        {916, 0, b.budgetBalance},
         {963, 0, intelligence},
         {908, 0, intelligence},
         {966, 0, (0.02f - 0.005f) * 3650000.0f},
         {994, 0, (0.02f - 0.005f) * 3650000.0f},
-        {973, 0, 36500.0f - 73000.0f},
-        {985, 0, 73000.0f - 36500.0f},
+        {973, 0, b.tradeIncome - b.tradeExpense},
+        {985, 0, b.tradeExpense - b.tradeIncome},
         {888, 0, 73000.0f},
         {889, 0, 73000.0f * 1.5f},
         {898, 0, 36500.0f},
         {899, 0, 36500.0f * 0.5f},
         {960, 0, 36500.0f * 0.5f + 3650.0f},
-        {270, 0, 365000.0f + 36500.0f},
+        {270, 0, b.incomeTotal + b.tradeIncome},
         {271, 0, outgoings},
-        {272, 0, 365000.0f - outgoings},
-        {274, 0, (30.0f - 20.0f) * 365.0f},
+        {272, 0, b.incomeTotal - outgoings},
+        {274, 0, b.incomeTotal - b.expenseTotal},
         {961, 0, 100.0f * 365.0f},
         {969, 0, 50.0f * 365.0f},
         {970, 0, 5.0f * 365.0f},
@@ -761,9 +774,11 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
         screenState().dayDivisor = divisor;
         for (const auto& row : rows) {
             auto* w = add<Cobstring>(row.code, 0, row.udef);
-            w->obDatafmt = 14;   // two decimals, no millions
+            w->obDatafmt = 14;   // two decimals, no millions; whole numbers from a thousand up
             panel.refreshContent();
-            EXPECT_NEAR(shown(w), double(row.yearly / divisor), 0.011) << row.code << " a " << (divisor > 1.0f ? "day" : "year");
+            const double expected = double(row.yearly / divisor);
+            EXPECT_NEAR(shown(w), expected, std::fabs(expected) < 1000.0 ? 0.011 : 1.0)
+                << row.code << " a " << (divisor > 1.0f ? "day" : "year");
         }
     }
     screenState().dayDivisor = 1.0f;

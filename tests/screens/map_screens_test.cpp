@@ -3,6 +3,7 @@
 // and the order panels chosen for the picked unit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,7 +30,9 @@
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "military/unit_types.h"
 #include "world/region.h"
+#include "world/scenario.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 
@@ -295,6 +298,65 @@ TEST_F(MapScreens, ThePlacementHoverDividesTheTypesValueByTheHexsFactor)
     EXPECT_FALSE(cost->hidden());
     EXPECT_STREQ(textOf(cost), "1,499,999");   // 1,000,000 / 0.666667, rounded down
     clearMapClickState();
+}
+
+// The upkeep a type shows is what the daily facility pass charges the region for one finished
+// facility of it, a year of it (a day under the per-day option): two items' worth of its value
+// per build day at the region's GDP per head, by 1,792,000; a type that pays none shows none.
+TEST_F(MapScreens, ATypesUpkeepIsAYearOfWhatTheRegionPaysForOneFacility)
+{
+    World& w = theWorld();
+    UnitType& depot = w.unitTypes[3];
+    depot.col23 = 20.0f;     // build days
+    depot.col29 = 4.0e6f;    // value: 200,000 a build day
+    screenState().selection.pickedUnitType = &depot;
+    auto* upkeep = add<Cobstring>(315);
+    upkeep->obUdefxc[1] = 4;   // the picked type
+    upkeep->obDatafmt = 14;    // two decimals, no millions; whole numbers from a thousand up
+    const float day = 2.0f * 2.0e5f * 1000.0f / 1792000.0f;   // about 223.21
+    const struct {
+        uint32_t flags;
+        float gdpc, divisor, shown;
+    } cases[] = {
+        {0x20, 1000.0f, 1.0f, day * 365.0f},          // an industrial facility
+        {0x10, 2000.0f, 1.0f, 2.0f * day * 365.0f},   // a key structure of a region twice as rich
+        {0x20, 1000.0f, 365.0f, day},                 // a day of it
+        {0x00, 1000.0f, 1.0f, 0.0f},                  // a type that pays no upkeep
+    };
+    for (const auto& c : cases) {
+        depot.flags = kTypeFacility | c.flags;
+        w.region(kLocal)->gdpc = c.gdpc;
+        screenState().dayDivisor = c.divisor;
+        panel.fillWidget(upkeep);
+        std::string digits;
+        for (const char* p = textOf(upkeep); *p; ++p)
+            if (*p != ',')
+                digits += *p;
+        EXPECT_NEAR(std::strtod(digits.c_str(), nullptr), c.shown, c.shown < 1000.0f ? 0.011 : 1.0)
+            << c.flags << " " << c.gdpc << " " << c.divisor;
+    }
+    screenState().dayDivisor = 1.0f;
+    depot.flags = 0;
+}
+
+// The faiths popup's group line: the name the scenario gives the region's continent, its
+// number when the scenario names none, nothing for a region in no group.
+TEST_F(MapScreens, TheRegionsGroupIsItsContinentsNameOrNumber)
+{
+    World& w = theWorld();
+    TextHandle& name = scenarioTables().continents[3].name;
+    name = newRecordText("Northland");
+    auto* group = add<Cobstring>(653);
+    const struct {
+        uint8_t continent;
+        const char* text;
+    } cases[] = {{3, "Northland"}, {4, "4"}, {0, ""}};
+    for (const auto& c : cases) {
+        w.region(kLocal)->continentnum = c.continent;
+        panel.fillWidget(group);
+        EXPECT_STREQ(textOf(group), c.text) << int(c.continent);
+    }
+    freeRecordText(name);
 }
 
 // The bundled hex page tells the owner, terrain and people of every hex, an empty one too;

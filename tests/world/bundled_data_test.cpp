@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "military/editor_units.h"
 #include "military/unit_spawn.h"
 #include "military/unit_types.h"
+#include "military/facilities.h"
 #include <utility>
 #include <vector>
 #include "military/hex_path.h"
@@ -316,6 +319,65 @@ TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
     EXPECT_EQ(world_->units.first, nullptr);
     EXPECT_EQ(world_->scenarioEvents.count, 0);
     EXPECT_NE(world_->findRegionById(16), nullptr);
+}
+
+// The industry of the bundled rules makes goods: each industry type has its row of outputs, its
+// own product the largest, and may still be placed in every town where the computer players
+// order industry, until the town gives as much of its product as its resources allow (two
+// facilities of a product it has no resource of). Every type on the map is named as an
+// installation or a settlement. Every region names the faiths of its people and what its
+// industry uses of the other products.
+TEST_F(BundledGame, TheIndustryMakesGoodsInTheTownsAndTheRegionsHaveTheirFaiths)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    std::vector<uint32_t> towns;   // the industry bases: the settlements below the capitals
+    for (CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* u = static_cast<const CUnitList*>(item);
+        const UnitType* t = unitTypeById(world, u->unitType);
+        if (t && (t->flags2 & 0x1000) && (t->flags2 & 0x20))
+            towns.push_back(u->position);
+    }
+    ASSERT_GT(towns.size(), 16u);
+    for (const worldgen::IndustryOutput& o : worldgen::kIndustryOutputs) {
+        SCOPED_TRACE(o.type);
+        const UnitType* t = unitTypeById(world, o.type);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->flags2 & 0x1);
+        const float* made = typeProductTable(world, *t);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(std::max_element(made, made + kProductCount) - made, o.product);
+        for (const uint32_t at : towns)
+            EXPECT_EQ(placeFacility(world, *world.hexAt(packedHexX(at), packedHexY(at)), false, 0, o.type, 1.0f, true,
+                                    false, false), 1)
+                << packedHexX(at) << "," << packedHexY(at);
+    }
+    // Two factories fill a town's room for manufactures; a farm still fits beside them.
+    Hex& town = *world.hexAt(packedHexX(towns[0]), packedHexY(towns[0]));
+    for (int i = 0; i < 2; ++i) {
+        CUnitList* factory = spawnUnits(world, town.owner, 21050, 1, towns[0], 0, 0, nullptr, 0);
+        ASSERT_NE(factory, nullptr);
+        factory->stateFlags |= kUnitPlaced;
+    }
+    EXPECT_EQ(placeFacility(world, town, false, 0, 21050, 1.0f, true, false, false), 0);
+    EXPECT_EQ(placeFacility(world, town, false, 0, 21010, 1.0f, true, false, false), 1);
+
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name != 0 && (t.flags & kTypeFacility))
+            EXPECT_STREQ(LOCALIZED(milclass, t.classByte), (t.flags2 & 0x40) ? "Settlement" : "Installation") << id;
+    }
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        const Region& r = *world.region(i);
+        EXPECT_NEAR(std::accumulate(std::begin(r.religions), std::end(r.religions), 0.0f), 1.0f, 1e-5f);
+        EXPECT_GE(std::count_if(std::begin(r.religions), std::end(r.religions), [](float f) { return f > 0.0f; }), 4);
+        EXPECT_GT(r.products[8].inputShares[3], 0.0f);   // manufactures take ore
+    }
 }
 
 // The bundled tree: at least 40 technologies whose prerequisites come from earlier eras, and

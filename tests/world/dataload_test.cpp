@@ -644,7 +644,7 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
                    "&&REGIONTECHS\t42, \r\n9\r\n10\r\n"
                    "&&REGIONUNITDESIGNS\t43, \r\n21000\r\n"
                    "&&REGIONTECHS\t12900, \r\n9\r\n"
-                   "&&REGIONPRODUCTS\t42, \r\n3, 1, 2, 3\r\n11, 1\r\n"
+                   "&&REGIONPRODUCTS\t42, \r\n3, 1, 2, 3\r\n8, 5, 0, 0, 0, 0.1, 0, 0.3\r\n11, 1\r\n"
                    "&&REGIONPRODUCTS\t41, \r\n3, 1\r\n"
                    "&&REGIONSOCIALS\t42, \r\n7, 0.8\r\n8, 1\r\n"
                    "&&REGIONRELIGIONS\t42, \r\n11, 0.3\r\n12, 1\r\n"
@@ -721,6 +721,10 @@ TEST_F(WorldDataLoad, SectionRowsFillTheirRecordsAndRefuseBadIndexes)
     ASSERT_EQ(t.regionUnitDesigns.size(), 1u);
     EXPECT_EQ(t.regionUnitDesigns[0].item, 21000);
     EXPECT_FLOAT_EQ(a->products[3].regionProducts[2], 3.0f);
+    EXPECT_FLOAT_EQ(a->products[3].inputShares[0], 0.0f);   // a row of three columns names no inputs
+    EXPECT_FLOAT_EQ(a->products[8].regionProducts[0], 5.0f);
+    EXPECT_FLOAT_EQ(a->products[8].inputShares[1], 0.1f);   // then what one unit takes of each product
+    EXPECT_FLOAT_EQ(a->products[8].inputShares[3], 0.3f);
     EXPECT_FLOAT_EQ(a->work.socialQuality[7], 0.8f);
     EXPECT_FLOAT_EQ(a->religions[11], 0.3f);
     EXPECT_EQ(b->scenarioFlags, kRegionInScenario);
