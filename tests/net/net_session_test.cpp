@@ -573,6 +573,33 @@ TEST(Chat, HistoryLimitAndLocalDelivery)
     CChatMsg::clearList();
 }
 
+// Each sender's share of the history: past the limit the sender holding the most lines gives
+// up its oldest, so one player's flood pushes out its own lines, never another player's or
+// the session's notices; while the senders hold alike the oldest line of all goes.
+TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
+{
+    gGameOptions.setDefaults();
+    gGameOptions.chatsavehistory = 5;   // six lines
+    CChatMsg::clearList();
+    auto line = [](int32_t slot, const char* text) {
+        auto* m = new CChatMsg(slot, kChatEveryone, text);
+        m->author = slot == 0 ? "" : "P" + std::to_string(slot);
+        appendChatMessage(m);
+    };
+    line(3, "a1");
+    line(0, "notice");
+    line(3, "a2");
+    line(2, "b1");
+    line(2, "b2");
+    line(3, "a3");
+    line(2, "b3");   // 3 holds three, 2 three: the oldest of all goes
+    EXPECT_EQ(chatLines(false).front(), " : notice");
+    for (int i = 0; i < 50; ++i) line(2, ("flood " + std::to_string(i)).c_str());
+    EXPECT_EQ(chatLines(false), (std::vector<std::string>{" : notice", "P3 : a2", "P3 : a3", "P2 : flood 47",
+                                                           "P2 : flood 48", "P2 : flood 49"}));
+    CChatMsg::clearList();
+}
+
 TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
 {
     World& w = theWorld();
