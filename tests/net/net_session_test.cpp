@@ -604,17 +604,21 @@ TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
 {
     World& w = theWorld();
     w.networkSession = true;
+    gGameOptions.setDefaults();
     GameCommand speed{};
     speed.type = kCmdGameSpeed;
-    speed.a0 = 30;
+    speed.a0 = uint32_t(gGameOptions.speedrateslices[6]);
     w.state.speed = 10;
-    applyNetworkSpeed(w, speed, 0);   // a faster speed at once
-    EXPECT_EQ(w.state.speed, 30u);
+    w.state.savedSpeedLevel = 1;
+    applyNetworkSpeed(w, speed, 0);   // a faster speed at once, and its level for the speed strip
+    EXPECT_EQ(w.state.speed, speed.a0);
+    EXPECT_EQ(w.state.savedSpeedLevel, 6);
     speed.a0 = 0;
     applyNetworkSpeed(w, speed, 0);   // a pause waits for its minute
-    EXPECT_EQ(w.state.speed, 30u);
+    EXPECT_NE(w.state.speed, 0u);
     applyNetworkSpeed(w, speed, 1);
     EXPECT_EQ(w.state.speed, 0u);
+    EXPECT_EQ(w.state.savedSpeedLevel, 6) << "a pause keeps the level to go on at";
     EXPECT_TRUE(sessionState().screenFlags & kScreenPaused);
 
     // A pause overtaken by a resume (a player left, every peer paused and asked the others
