@@ -24,7 +24,7 @@
 #include "platform/peer_transport.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
-#include "tests/test_world.h"
+#include "tests/loopback_session.h"
 #include "world/commands.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
@@ -64,13 +64,8 @@ protected:
         plat::setGameFolder(DUNMARK_DATA_DIR);
         setTextDbLanguage("LOCALEN");
         ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-        World& w = theWorld();
-        giveEmptyMap(w, 10, 6);
-        for (int id = 1; id <= 3; ++id) w.obtainRegion(id)->status = kRegionComputer;
-        w.rebuildRegionIndex();
-        w.state.commandLead = 25;
-        w.networkSession = true;
-        gGameOptions.setDefaults();
+        giveNetworkWorld();
+        for (int r = 1; r <= 3; ++r) theWorld().region(r)->status = kRegionComputer;
         gGameOptions.chatsavehistory = 10;
         gAppWindow.shellStage = 3;
         gGameApp.mode = kAppGameRunning;
@@ -78,13 +73,7 @@ protected:
         plat::clearMessages();
         CChatMsg::clearList();
         port_ = uint16_t(12000 + getpid() % 6000);
-        gNetworkSettings.port = port_;
-        gNetworkSettings.playerName = "Host";
-        gNetworkSettings.sessionPassword.clear();
-        gNetStage.reset();
-        ASSERT_EQ(gNetStage.init(0), S_OK);
-        ASSERT_EQ(gNetStage.prepare(), S_OK);
-        ASSERT_EQ(gNetStage.host(), S_OK);
+        ASSERT_EQ(hostOnLoopback(port_), S_OK);
     }
     void TearDown() override
     {

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/peer_transport.h"
+#include "tests/loopback_session.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/dataload.h"
@@ -95,19 +96,6 @@ struct Joiner {
     }
 };
 
-// The world of a network session's tests: an empty map with regions 1 to 3, the usual command
-// lead and the default options.
-void giveNetworkWorld()
-{
-    World& w = theWorld();
-    giveEmptyMap(w, 10, 6);
-    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-    w.rebuildRegionIndex();
-    w.state.commandLead = 25;
-    w.networkSession = true;
-    gGameOptions.setDefaults();
-}
-
 class NetSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,13 +107,7 @@ protected:
         plat::clearMessages();
         CChatMsg::clearList();
         port_ = uint16_t(20000 + getpid() % 20000);   // apart from the transport tests' range
-        gNetworkSettings.port = port_;
-        gNetworkSettings.playerName = "Host";
-        gNetworkSettings.sessionPassword.clear();
-        gNetStage.reset();
-        ASSERT_EQ(gNetStage.init(0), S_OK);
-        ASSERT_EQ(gNetStage.prepare(), S_OK);
-        ASSERT_EQ(gNetStage.host(), S_OK);
+        ASSERT_EQ(hostOnLoopback(port_), S_OK);
     }
     void TearDown() override
     {
