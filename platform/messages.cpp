@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 
@@ -20,6 +21,7 @@ std::mutex gQueueLock;
 std::condition_variable gArrived;
 std::deque<Queued> gQueue;   // every message in posting order, whatever its room
 size_t gOrdinary = 0;        // how many of them are ordinary
+std::vector<Message> gWaitingOnce;   // the notices posted once that wait (a few kinds)
 std::atomic<WindowProc> gProc{nullptr};
 std::atomic<EventPump> gPump{nullptr};
 
@@ -55,7 +57,12 @@ bool sameMessage(const Message& a, uint32_t message, uintptr_t wParam, intptr_t 
 Message takeFront() {
     const Queued front = gQueue.front();
     gQueue.pop_front();
-    if (front.how == Delivery::ordinary) --gOrdinary;
+    if (front.how == Delivery::ordinary) {
+        --gOrdinary;
+    } else if (front.how == Delivery::once) {
+        const Message& m = front.msg;
+        std::erase_if(gWaitingOnce, [&m](const Message& w) { return sameMessage(w, m.message, m.wParam, m.lParam); });
+    }
     return front.msg;
 }
 
@@ -73,9 +80,9 @@ bool postMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, Delivery h
             if (gOrdinary >= kMaxQueuedMessages) return false;
             ++gOrdinary;
         } else if (how == Delivery::once) {
-            // Few such notices wait at once (one for each kind), so the walk is short.
-            for (auto it = gQueue.rbegin(); it != gQueue.rend(); ++it)
-                if (it->how == Delivery::once && sameMessage(it->msg, message, wParam, lParam)) return true;
+            for (const Message& waiting : gWaitingOnce)
+                if (sameMessage(waiting, message, wParam, lParam)) return true;
+            gWaitingOnce.push_back(Message{message, wParam, lParam});
         }
         gQueue.push_back(Queued{Message{message, wParam, lParam}, how});
     }
@@ -138,6 +145,7 @@ void clearMessages() {
     std::lock_guard<std::mutex> hold(gQueueLock);
     gQueue.clear();
     gOrdinary = 0;
+    gWaitingOnce.clear();
 }
 
 } // namespace plat
