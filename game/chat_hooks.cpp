@@ -54,10 +54,15 @@ void chatList(HookCall& c)
         return;
     Coblistbox& list = *c.list;
     const bool atEnd = list.scrollBar == nullptr || list.scrollBar->hidden() || list.scrollBar->getFloat() >= 0.995f;
+    const bool overlay = c.widget.obUdef == 1;
     list.saveSelection();
     list.clearRows(true);
-    for (const std::string& line : chatLines(c.widget.obUdef == 1))
-        list.addTextRowCopy(line.c_str(), 0, 0, false);
+    for (const std::string& line : chatLines(overlay)) {
+        Cobjects* row = list.addTextRowCopy(line.c_str(), 0, 0, false);
+        // Over the map the lines start at the overlay's left edge, as a chat reads.
+        if (overlay)
+            static_cast<Cobstring*>(row)->u.text.teJust = 0;
+    }
     list.layoutRows();
     if (atEnd) {
         if (list.scrollBar != nullptr)

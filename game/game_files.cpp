@@ -22,6 +22,7 @@
 #include "world/region.h"
 #include "world/saved_game.h"
 #include "world/session_files.h"
+#include "world/session_state.h"
 #include "world/settings.h"
 #include "world/world.h"
 #include "screens/screen_state.h"
@@ -190,7 +191,7 @@ bool runConsoleCommand(World& world, const char* line)
         world.state.gameOutcome = 1;
         if (world.state.localRegion < 256)
             world.state.winningSet[world.state.localRegion >> 5] |= 1u << (world.state.localRegion & 31);
-        plat::postMessage(plat::WM_APP + 2, kEventWon, 0);
+        postEventNotice(kEventWon);
         break;
     case 6:
         // The satellite programmes: one more ready and one more built of each kind, one more

@@ -671,13 +671,19 @@ bool runStep(const ScriptStep& s, std::string& error)
         return false;
     }
     if (s.verb == "expect-state") {
-        // The widget's state as its rows left it: hidden or shown, disabled or enabled.
+        // The widget's state as its rows left it: hidden or shown, disabled or enabled, on
+        // (lit, chosen) or off.
         Cobjects* w = widgetNamed(s.args[0], error);
         if (w == nullptr)
             return false;
         const std::string& want = s.args[1];
-        const bool hidden = w->hidden(), disabled = (w->obState & wstate::kMarker) != 0;
-        const bool holds = want == "hidden" ? hidden : want == "shown" ? !hidden : want == "disabled" ? disabled : !disabled;
+        const bool hidden = w->hidden(), disabled = (w->obState & wstate::kMarker) != 0, on = (w->obState & wstate::kOn) != 0;
+        const bool holds = want == "hidden"     ? hidden
+                           : want == "shown"    ? !hidden
+                           : want == "disabled" ? disabled
+                           : want == "enabled"  ? !disabled
+                           : want == "on"       ? on
+                                                : !on;
         if (holds)
             return true;
         if (waited >= 2000)
@@ -831,8 +837,9 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             return false;
         }
         if (step.verb == "expect-state" && step.args[1] != "hidden" && step.args[1] != "shown" &&
-            step.args[1] != "disabled" && step.args[1] != "enabled") {
-            error = "line " + std::to_string(number) + ": \"" + step.args[1] + "\" is none of hidden, shown, disabled, enabled";
+            step.args[1] != "disabled" && step.args[1] != "enabled" && step.args[1] != "on" && step.args[1] != "off") {
+            error = "line " + std::to_string(number) + ": \"" + step.args[1] +
+                    "\" is none of hidden, shown, disabled, enabled, on, off";
             return false;
         }
         if (step.verb == "map-zoom" && !isZoom(step.args[0])) {

@@ -18,7 +18,6 @@
 #include "nation/news.h"
 #include "nation/relations.h"
 #include "platform/floatmode.h"
-#include "platform/messages.h"
 #include "world/game_outcome.h"
 #include "world/run_tally.h"
 #include "world/hex.h"
@@ -288,7 +287,7 @@ Hex* placeUnitOnHex(World& world, CUnitList& u, uint32_t to, int carried)
             world.state.gameOutcome == kOutcomeRunning) {
             world.state.gameOutcome = 3;
             world.state.winningSet[u.owner >> 5] |= 1u << (u.owner & 31);
-            plat::postMessage(plat::WM_APP + 2, u.owner == world.state.localRegion ? 0x63 : 0x62, 0);
+            postEventNotice(u.owner == world.state.localRegion ? 0x63 : 0x62);
         }
     }
     if (stock && loseStockItem(world, u, *target))

@@ -18,7 +18,7 @@
 #include "world/region.h"
 #include "nation/treaties.h"
 #include "nation/treaty_kinds.h"
-#include "platform/messages.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -269,10 +269,10 @@ void Region::eliminate(World& world, uint32_t outcomeA, uint32_t outcomeB)
     if (remainingCount == 1 || (scenarioFlags & kRegionLossForceEnd)) {
         state.gameOutcome = outcomeA;
         std::copy(std::begin(remaining.words), std::end(remaining.words), std::begin(state.winningSet));
-        plat::postMessage(plat::WM_APP + 2, localRemains ? kEventWon : kEventLost, 0);
+        postEventNotice(localRemains ? kEventWon : kEventLost);
     } else if (index == state.localRegion) {
         state.gameOutcome = outcomeB;
-        plat::postMessage(plat::WM_APP + 2, kEventLost, 0);
+        postEventNotice(kEventLost);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "world/region.h"
 #include "nation/region_ops.h"
 #include "nation/world_ranking.h"
-#include "platform/messages.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void addWinner(WorldState& state, uint32_t region)
 
 void tellInterface(bool localWon)
 {
-    plat::postMessage(plat::WM_APP + 2, localWon ? kEventWon : kEventLost, 0);
+    postEventNotice(localWon ? kEventWon : kEventLost);
 }
 
 void postToLocal(World& world, int templateId, uint32_t number)

@@ -10,7 +10,7 @@
 #include "nation/news.h"
 #include "world/region.h"
 #include "nation/region_ops.h"
-#include "platform/messages.h"
+#include "world/session_state.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void electionHeld(World& world, Region& region, int winner)
     region.adjustRatings(world, w * 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
     if (!world.networkSession) {
         if (region.index == world.state.localRegion)
-            plat::postMessage(plat::WM_APP + 2, kEventElection, 0);
+            postEventNotice(kEventElection);
         return;
     }
     // A network game goes on: the region's government can no longer be voted out.

@@ -5,7 +5,6 @@
 
 #include "net/net_stage.h"
 #include "platform/clock.h"
-#include "platform/messages.h"
 #include "world/game_options.h"
 #include "world/session_state.h"
 #include "world/world.h"
@@ -15,6 +14,12 @@ namespace {
 CLListHead gChatList;   // under the world's chat lock
 
 uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1u << slot : 0; }
+
+// The sender whose share a line counts in (a slot outside the table counts as the session's).
+size_t senderIndex(const CChatMsg& message)
+{
+    return message.senderSlot > 0 && message.senderSlot < kPlayerSlotCount ? size_t(message.senderSlot) : 0;
+}
 
 } // namespace
 
@@ -102,7 +107,7 @@ HRESULT receiveChat(const ChatPacket& received, uint32_t fromPlayer)
         message->author = playerSlotName(theWorld().playerSlots[packet.senderSlot]);
     }
     appendChatMessage(message);
-    plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
+    postAppNotice(kAppChatArrived);
     return S_OK;
 }
 
@@ -110,8 +115,10 @@ void addChatLine(const char* pattern, std::initializer_list<FormatArg> args)
 {
     char line[256];
     safeFormat(line, sizeof line, pattern, args);
-    appendChatMessage(new CChatMsg(int32_t(gNetStage.localSlot), 0, line));
-    plat::postMessage(plat::WM_APP, kAppChatArrived, 0);
+    // The session's own word: no player's, so no name before it (slot 0), for this machine
+    // only.
+    appendChatMessage(new CChatMsg(0, slotBit(int32_t(gNetStage.localSlot)), line));
+    postAppNotice(kAppChatArrived);
 }
 
 void appendChatMessage(CChatMsg* message)
@@ -120,9 +127,18 @@ void appendChatMessage(CChatMsg* message)
     CLListItem::addtail(gChatList, message);
     const int32_t limit = std::max<int32_t>(gGameOptions.chatsavehistory, 0) + 1;
     while (int32_t(gChatList.count) > limit) {
-        CLListItem* oldest = gChatList.first;
-        CLListItem::remove(gChatList, oldest);
-        delete oldest;
+        // Each sender's share: the one holding the most lines gives up its oldest (with one
+        // sender, or several holding alike, the oldest line of all), so one player's flood
+        // pushes out its own lines and never another's, nor the session's notices.
+        int32_t held[kPlayerSlotCount] = {};
+        int32_t most = 0;
+        for (CLListItem* item = gChatList.first; item; item = item->next)
+            most = std::max(most, ++held[senderIndex(*static_cast<const CChatMsg*>(item))]);
+        CLListItem* gone = gChatList.first;
+        while (held[senderIndex(*static_cast<const CChatMsg*>(gone))] != most)
+            gone = gone->next;
+        CLListItem::remove(gChatList, gone);
+        delete gone;
     }
 }
 

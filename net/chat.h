@@ -46,9 +46,11 @@ HRESULT sendChat(const CChatMsg& message);
 // Accepts a packet that arrived from a player: its sender slot must be 0 from the host or
 // the slot of the player that sent it; E_FAIL when dropped.
 HRESULT receiveChat(const ChatPacket& packet, uint32_t fromPlayer);
-// A notice shown only on this computer, from a template filled by the safe filler.
+// A notice of the session shown only on this computer (slot 0: no sender's name), from a
+// template filled by the safe filler.
 void addChatLine(const char* pattern, std::initializer_list<FormatArg> args);
-// Adds a message to the list (the oldest beyond "chatsavehistory:" + 1 leave it).
+// Adds a message to the list. Beyond "chatsavehistory:" + 1 lines the sender holding the most
+// gives up its oldest: the oldest line of all while the senders hold alike.
 void appendChatMessage(CChatMsg* message);
 // The lines to show, oldest first: "%s : %s" with the author's name as the line arrived
 // (empty for slot 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.

@@ -6,7 +6,6 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "net/net_stage.h"
-#include "platform/messages.h"
 #include "world/commands.h"
 #include "world/game_setup.h"
 #include "world/session_state.h"
@@ -48,7 +47,7 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
             const plat::Lock hold(world.worldLock);
             std::memcpy(&world.setup.head, data, sizeof(GameSetupHead));
         }
-        plat::postMessage(plat::WM_APP, kAppSetupArrived, 0);
+        postAppNotice(kAppSetupArrived);
         return S_OK;
     case kStateRequestMessage: {
         if (!net.isHost) return refused(sender, kind, "this machine does not host");

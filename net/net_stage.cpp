@@ -82,12 +82,22 @@ PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlot
 
 NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().worldLock), table(net.tableLock_) {}
 
+bool postAppNotice(uintptr_t code, intptr_t value)
+{
+    plat::Delivery how = plat::Delivery::once;   // "look again": one waiting is enough
+    if (code == kAppPlayerLeft || code == kAppSessionEnded)
+        how = plat::Delivery::kept;       // they change the game: never dropped, however many lines came first
+    else if (code == kAppRegionAsked)
+        how = plat::Delivery::ordinary;   // a request, as a click is: each one its own
+    return plat::postMessage(plat::WM_APP, code, value, how);
+}
+
 void NetStage::post(uintptr_t code, intptr_t value)
 {
-    // A full queue drops the notice (the network never waits for the interface): one line
+    // A full queue drops a request (the network never waits for the interface): one line
     // for each run of dropped ones.
     static std::atomic<bool> dropping{false};
-    if (plat::postMessage(plat::WM_APP, code, value))
+    if (postAppNotice(code, value))
         dropping = false;
     else if (!dropping.exchange(true))
         writeLog(gAppWindow, "NetStage: the window's message queue is full: notice %u and any more are dropped\n",

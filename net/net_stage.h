@@ -237,6 +237,12 @@ private:
 
 extern NetStage gNetStage;
 
+// Posts a notice of the session to the window (kMsgApp, the code in wParam): a player who
+// left and the session's end are never dropped; a notice that only says "look again" (a chat
+// line arrived, the table or the set-up changed) waits once however often it is posted; a
+// region asked for is an ordinary message. False when it was dropped.
+bool postAppNotice(uintptr_t code, intptr_t value = 0);
+
 // The lobby's host search: a session left from before is closed, the network object prepared,
 // and the search started at the typed address (connectHostName) or, without one, by broadcast.
 HRESULT startNetworkSession(bool useTypedAddress);

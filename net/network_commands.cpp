@@ -38,6 +38,8 @@ void applySpeed(World& world, uint32_t speed)
     SessionState& session = sessionState();
     if (speed > 0) {
         world.state.lastSpeed = uint8_t(speed);   // as the issuing peer stores it, on every peer
+        // Its level too, which the speed buttons light: every peer shows the speed it runs at.
+        world.state.savedSpeedLevel = uint8_t(speedLevelFor(world.state, gGameOptions));
         session.setSessionThreadsRunning(true);
         session.screenFlags &= ~kScreenPaused;
     } else {

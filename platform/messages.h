@@ -28,6 +28,7 @@ constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
 constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_XBUTTONDOWN = 0x020B;   // the high word of wParam: the button, 1 or 2
 constexpr uint32_t WM_XBUTTONUP = 0x020C;
@@ -46,12 +47,25 @@ using WindowProc = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lPa
 // The procedure that dispatchMessage hands messages to (none: messages are dropped).
 void setWindowProc(WindowProc proc);
 
-// The most messages that wait at once: a poster that finds the queue full has its message
-// dropped (false), never waits. WM_QUIT always goes in.
+// How a posted message waits. Ordinary messages share a bounded room: a poster that finds
+// it full has its message dropped, never waits. A notice that carries state (a player who
+// left, the end of a session or a game, a button's release, the window's close) has a room of
+// its own and is never dropped, whatever floods the ordinary room; its posters are few or
+// post once. A notice that only says "look again" is posted once: while an equal one
+// (message, wParam, lParam) waits, another is not queued.
+enum class Delivery : uint8_t {
+    ordinary,
+    kept,
+    once,   // kept, and not queued again while an equal one waits
+};
+
+// The most ordinary messages that wait at once.
 constexpr size_t kMaxQueuedMessages = 8192;
 
-// From any thread. False when the queue was full and the message dropped.
-bool postMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// From any thread. False when the message was dropped (an ordinary one, the room full); an
+// equal waiting notice counts as posted. The messages of the window that carry state (quit,
+// close, destroy, activation, a key's or a button's release) are kept however posted.
+bool postMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0, Delivery how = Delivery::ordinary);
 void postQuitMessage(int exitCode);
 
 // A source of window-system events (the display adds one); it is polled by peek and get

@@ -403,7 +403,7 @@ void pumpWindowEvents() {
             else if (e.button.button == SDL_BUTTON_RIGHT)
                 msg = down ? (twice ? WM_RBUTTONDOWN + 2 : WM_RBUTTONDOWN) : WM_RBUTTONUP;
             else if (e.button.button == SDL_BUTTON_MIDDLE)
-                msg = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDBLCLK - 2) : WM_MBUTTONDBLCLK - 1;
+                msg = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDBLCLK - 2) : WM_MBUTTONUP;
             uintptr_t word = buttonWord();
             if (e.button.button == SDL_BUTTON_X1 || e.button.button == SDL_BUTTON_X2) {
                 // The side buttons: which one in the high word.

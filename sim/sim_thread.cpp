@@ -15,7 +15,7 @@
 #include "world/region.h"
 #include "world/peer_session.h"
 #include "platform/floatmode.h"
-#include "platform/messages.h"
+#include "world/session_state.h"
 #include "world/game_options.h"
 
 namespace {
@@ -108,7 +108,7 @@ uint32_t runWake(SimulationContext& ctx)
         else
             setGameSpeed(world, 0, true, ctx.options);
     }
-    plat::postMessage(plat::WM_APP + 2, kNoticeWakeDone, 0);
+    postEventNotice(kNoticeWakeDone);
     if (world.speedNow() == 0)
         ctx.run.reset();
     return 0;
@@ -139,7 +139,7 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             addElapsed(simulationTimings().dailyUpdateUs, updateStart);
             issueSyncChecksums(ctx.world);
         }
-        plat::postMessage(plat::WM_APP + 2, kNoticeDayDone, 0);
+        postEventNotice(kNoticeDayDone);
     }
     autosaveCountdown(ctx);
     return 0;

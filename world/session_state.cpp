@@ -1,6 +1,8 @@
 // The session's shared state and the one in force.
 #include "world/session_state.h"
 
+#include "platform/messages.h"
+
 namespace {
 std::atomic<SessionState*> gInstalled{nullptr};
 }
@@ -23,3 +25,5 @@ SessionState& sessionState()
     static SessionState plain;
     return plain;
 }
+
+void postEventNotice(uintptr_t code) { plat::postMessage(kMsgEventPopup, code, 0, plat::Delivery::kept); }

@@ -63,6 +63,10 @@ constexpr uint32_t kMsgApp = 0x8000;                // network notices, code in 
 constexpr uint32_t kMsgSystemCommands = 0x8001;     // drain the system-command queue
 constexpr uint32_t kMsgEventPopup = 0x8002;         // simulation notices, code in wParam
 
+// A notice of the simulation (kMsgEventPopup): never dropped, however full the window's queue
+// (the end of a game opens its popup, and the headless game counts the days by them).
+void postEventNotice(uintptr_t code);
+
 // Codes of kMsgApp.
 constexpr uintptr_t kAppPlayerJoined = 3;
 constexpr uintptr_t kAppChatArrived = 4;

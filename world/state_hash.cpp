@@ -73,6 +73,9 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     // (peers differ in them, and a loaded game starts without them).
     state.cursorX = state.cursorY = state.hoverX = state.hoverY = 0;
     state.cursorIndex = state.hoverIndex = 0;
+    // The speed level the speed buttons light: what this machine's player chose or the last
+    // speed command set, not what the world computed.
+    state.savedSpeedLevel = 0;
     if (peerView) {
         // Which region this machine leads, and a speed applied when its command arrived.
         state.localRegion = 0;
@@ -80,8 +83,6 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
         state.lastEventHex = 0;
         state.speed = 0;
         state.lastSpeed = 0;
-        // The speed level this machine's speed buttons chose.
-        state.savedSpeedLevel = 0;
     }
     hasher.add(&state, sizeof state);
     const int highest = static_cast<int>(world.state.highestRegionIndex);

@@ -20,8 +20,8 @@ private:
 };
 
 // Adds the world's simulated records, in a fixed order, to the hasher. The world state's
-// local-clock stamp, cursor and hover hex are left out: they are when the world was made and
-// where this machine looks, not what it computed. Texts
+// local-clock stamp, cursor and hover hex and the speed level the speed buttons light are left
+// out: they are when the world was made and where this machine looks, not what it computed. Texts
 // count by their characters, not by their handles.
 void hashWorld(const World& world, StateHasher& hasher);
 uint64_t worldStateHash(const World& world);

@@ -40,5 +40,6 @@ void postSystemCommand(World& world, const SysCommand& command, bool send, Comma
         plat::Lock lock(world.sysCommandLock);
         CLListItem::addtail(world.sysCommandQueue, item);
     }
-    plat::postMessage(plat::WM_APP + 1, 0, 0);
+    // One notice drains every command queued by then: a second one waiting would find none.
+    plat::postMessage(plat::WM_APP + 1, 0, 0, plat::Delivery::once);
 }

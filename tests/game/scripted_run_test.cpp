@@ -994,6 +994,32 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
 }
 
+// A joiner quits a running network game: the host pauses and its chat over the map shows the
+// leave's line (the session's own, no sender's name before it) in the chat's light text over
+// the map, where no line was drawn before the overlay drew itself every frame.
+TEST_F(ScriptedRun, AJoinerWhoLeavesIsNamedInTheChatOverTheHostsMap)
+{
+    const TwoCopies run = runTwoCopies(root_, 49000, 170, "-host Test -player Hosty", "leave_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "leave_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    const auto bytes = plat::readFile((root_ / "host" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                       "leave_host.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    // The overlay lies above the bottom bar at the map's left edge: its lines' text colour.
+    int textPixels = 0;
+    for (int y = im.height - 332; y < im.height - 206; ++y)
+        for (int x = 6; x < 486; ++x) {
+            const uint32_t p = im.at(x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            textPixels += std::abs(r - 0xE8) <= 12 && std::abs(g - 0xE0) <= 12 && std::abs(b - 0xC0) <= 12 ? 1 : 0;
+        }
+    EXPECT_GT(textPixels, 200);
+}
+
 // A network game saved for all from the game menu, both copies quit, and resumed from the
 // save through the lobby: the host picks the saved game, both take their regions again, and
 // after a day both print one state hash (each copy read its own save, named alike).

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/peer_transport.h"
+#include "tests/loopback_session.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/dataload.h"
@@ -95,19 +96,6 @@ struct Joiner {
     }
 };
 
-// The world of a network session's tests: an empty map with regions 1 to 3, the usual command
-// lead and the default options.
-void giveNetworkWorld()
-{
-    World& w = theWorld();
-    giveEmptyMap(w, 10, 6);
-    for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
-    w.rebuildRegionIndex();
-    w.state.commandLead = 25;
-    w.networkSession = true;
-    gGameOptions.setDefaults();
-}
-
 class NetSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,13 +107,7 @@ protected:
         plat::clearMessages();
         CChatMsg::clearList();
         port_ = uint16_t(20000 + getpid() % 20000);   // apart from the transport tests' range
-        gNetworkSettings.port = port_;
-        gNetworkSettings.playerName = "Host";
-        gNetworkSettings.sessionPassword.clear();
-        gNetStage.reset();
-        ASSERT_EQ(gNetStage.init(0), S_OK);
-        ASSERT_EQ(gNetStage.prepare(), S_OK);
-        ASSERT_EQ(gNetStage.host(), S_OK);
+        ASSERT_EQ(hostOnLoopback(port_), S_OK);
     }
     void TearDown() override
     {
@@ -573,21 +555,52 @@ TEST(Chat, HistoryLimitAndLocalDelivery)
     CChatMsg::clearList();
 }
 
+// Each sender's share of the history: past the limit the sender holding the most lines gives
+// up its oldest, so one player's flood pushes out its own lines, never another player's or
+// the session's notices; while the senders hold alike the oldest line of all goes.
+TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
+{
+    gGameOptions.setDefaults();
+    gGameOptions.chatsavehistory = 5;   // six lines
+    CChatMsg::clearList();
+    auto line = [](int32_t slot, const char* text) {
+        auto* m = new CChatMsg(slot, kChatEveryone, text);
+        m->author = slot == 0 ? "" : "P" + std::to_string(slot);
+        appendChatMessage(m);
+    };
+    line(3, "a1");
+    line(0, "notice");
+    line(3, "a2");
+    line(2, "b1");
+    line(2, "b2");
+    line(3, "a3");
+    line(2, "b3");   // 3 holds three, 2 three: the oldest of all goes
+    EXPECT_EQ(chatLines(false).front(), " : notice");
+    for (int i = 0; i < 50; ++i) line(2, ("flood " + std::to_string(i)).c_str());
+    EXPECT_EQ(chatLines(false), (std::vector<std::string>{" : notice", "P3 : a2", "P3 : a3", "P2 : flood 47",
+                                                           "P2 : flood 48", "P2 : flood 49"}));
+    CChatMsg::clearList();
+}
+
 TEST(NetworkCommands, SpeedPauseAndSaveOncePerCommand)
 {
     World& w = theWorld();
     w.networkSession = true;
+    gGameOptions.setDefaults();
     GameCommand speed{};
     speed.type = kCmdGameSpeed;
-    speed.a0 = 30;
+    speed.a0 = uint32_t(gGameOptions.speedrateslices[6]);
     w.state.speed = 10;
-    applyNetworkSpeed(w, speed, 0);   // a faster speed at once
-    EXPECT_EQ(w.state.speed, 30u);
+    w.state.savedSpeedLevel = 1;
+    applyNetworkSpeed(w, speed, 0);   // a faster speed at once, and its level for the speed strip
+    EXPECT_EQ(w.state.speed, speed.a0);
+    EXPECT_EQ(w.state.savedSpeedLevel, 6);
     speed.a0 = 0;
     applyNetworkSpeed(w, speed, 0);   // a pause waits for its minute
-    EXPECT_EQ(w.state.speed, 30u);
+    EXPECT_NE(w.state.speed, 0u);
     applyNetworkSpeed(w, speed, 1);
     EXPECT_EQ(w.state.speed, 0u);
+    EXPECT_EQ(w.state.savedSpeedLevel, 6) << "a pause keeps the level to go on at";
     EXPECT_TRUE(sessionState().screenFlags & kScreenPaused);
 
     // A pause overtaken by a resume (a player left, every peer paused and asked the others

@@ -52,19 +52,55 @@ TEST(MessageQueue, WaitTimesOutAndThePumpFeedsTheQueue) {
     plat::setEventPump(nullptr);
 }
 
-// A poster that finds the queue full loses its message at once and is told so; the quit
-// message still goes in, and room made by taking one lets the next in.
-TEST(MessageQueue, AFullQueueDropsWithoutWaitingAndKeepsTheQuit) {
+// A flood of ordinary messages (thousands of chat notices from one peer while the interface is
+// busy) fills their room: the next ordinary one is dropped at once and its poster told so. The
+// notices that carry state posted after it all arrive, in order, behind the flood: the ones
+// posted as kept and the window's own by their number (a release, the close, the quit). A
+// notice posted once waits once however often it is posted, and once taken it may wait again;
+// taking an ordinary message makes room for the next.
+TEST(MessageQueue, AFloodDropsOrdinaryMessagesButNoNoticeThatCarriesState) {
+    using plat::Delivery;
     plat::clearMessages();
-    for (size_t i = 0; i < plat::kMaxQueuedMessages; ++i) ASSERT_TRUE(plat::postMessage(plat::WM_APP, i));
-    EXPECT_FALSE(plat::postMessage(plat::WM_APP, 1));
-    EXPECT_TRUE(plat::postMessage(plat::WM_QUIT, 0));
+    for (size_t i = 0; i < plat::kMaxQueuedMessages; ++i) ASSERT_TRUE(plat::postMessage(plat::WM_APP, 4, 0));
+    EXPECT_FALSE(plat::postMessage(plat::WM_APP, 4, 0));
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(plat::postMessage(plat::WM_APP, 6, 0, Delivery::once));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 0x8001, 3, Delivery::kept));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 6, 1, Delivery::once));   // another value: its own
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP + 1, 0, 0, Delivery::once));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP + 2, 0x63, 0, Delivery::kept));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 0x8002, 0, Delivery::kept));
+    EXPECT_TRUE(plat::postMessage(plat::WM_LBUTTONUP, 0, 7));
+    EXPECT_TRUE(plat::postMessage(plat::WM_CLOSE));
+    plat::postQuitMessage(0);
+    EXPECT_FALSE(plat::postMessage(plat::WM_LBUTTONDOWN, 1, 7)) << "a press is ordinary";
+
     plat::Message msg;
+    for (size_t i = 0; i < plat::kMaxQueuedMessages; ++i) {
+        ASSERT_TRUE(plat::peekMessage(msg, true));
+        ASSERT_EQ(msg.wParam, 4u) << i;
+        if (i == 0) EXPECT_TRUE(plat::postMessage(plat::WM_APP, 5, 0)) << "the room one left";
+    }
+    struct Expected {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    const Expected expected[] = {{plat::WM_APP, 6, 0},         {plat::WM_APP, 0x8001, 3},  {plat::WM_APP, 6, 1},
+                                 {plat::WM_APP + 1, 0, 0},     {plat::WM_APP + 2, 0x63, 0}, {plat::WM_APP, 0x8002, 0},
+                                 {plat::WM_LBUTTONUP, 0, 7},   {plat::WM_CLOSE, 0, 0},     {plat::WM_QUIT, 0, 0},
+                                 {plat::WM_APP, 5, 0}};
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(plat::peekMessage(msg, true));
+        EXPECT_EQ(msg.message, e.message);
+        EXPECT_EQ(msg.wParam, e.wParam);
+        EXPECT_EQ(msg.lParam, e.lParam);
+    }
+    EXPECT_FALSE(plat::peekMessage(msg, false));
+    // Taken, the once notice waits again at the next post.
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 6, 0, Delivery::once));
+    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 6, 0, Delivery::once));
     ASSERT_TRUE(plat::peekMessage(msg, true));
-    EXPECT_EQ(msg.wParam, 0u);
-    EXPECT_FALSE(plat::postMessage(plat::WM_APP, 2)) << "the quit took the room";
-    ASSERT_TRUE(plat::peekMessage(msg, true));
-    EXPECT_TRUE(plat::postMessage(plat::WM_APP, 3));
+    EXPECT_FALSE(plat::peekMessage(msg, true));
     plat::clearMessages();
 }
 
