@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
 #include "nation/region_ops.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
@@ -638,8 +639,10 @@ void countRowChosen(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr || productIndex(c.list->selected->obUdef) < 0)
         return;
-    // The row's product is the selected list value the product figures read.
+    // The row's product is the selected list value the product figures read, and the preferred
+    // terrain column the production department's type list goes by.
     screenState().selection.selectedListValue = c.list->selected->obUdef;
+    mapOrders().preferredColumn = c.list->selected->obUdef;
     if (c.list->selected->obUdef != listFilterState().chosenProduct) {
         listFilterState().chosenProduct = c.list->selected->obUdef;
         c.S = c.list->selected->obUdef;
