@@ -15,9 +15,9 @@
 #include "screens/game_screen.h"
 #include "screens/list_filter.h"
 #include "screens/screen_state.h"
+#include "screens/unit_figures.h"
 #include "screens/unit_selection.h"
 #include "world/commands.h"
-#include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/game_setup.h"
 #include "world/region.h"
@@ -526,22 +526,10 @@ void choosePlacementType(int32_t type)
     // While it is placed the map shows the level of the resource it yields most of (not for
     // a type that makes its products apart from the hex's resources).
     const UnitType* t = unitTypeById(theWorld(), type);
-    m.preferredColumn = t != nullptr ? preferredTerrainColumn(*t) : -1;
+    m.preferredColumn = t != nullptr ? unitTypeMainProduct(*t) : -1;
     m.placementColumn = t != nullptr && !(t->flags2 & kType2Producer) ? m.preferredColumn + 1 : 0;
     theMapView().orderPreview = true;
     screenInteraction().mapClickPending = true;
-}
-
-int32_t preferredTerrainColumn(const UnitType& type)
-{
-    const RawProduction* values = (type.flags2 & kType2RawProduction) ? rawProductionBlock(type.rawProduction) : nullptr;
-    if (values == nullptr)
-        return -1;
-    int32_t best = -1;
-    for (int k = 0; k < kProductCount; ++k)
-        if (values->values[k] > 0.0f && (best < 0 || values->values[k] > values->values[best]))
-            best = k;
-    return best;
 }
 
 void clearMapClickState()

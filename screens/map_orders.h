@@ -16,7 +16,6 @@ class Coblistbox;
 class CUnitList;
 class World;
 struct Hex;
-struct UnitType;
 
 // The index 0 own, 1 allied, 2 other, 3 at war of a hex owner's relation.
 int relationIndexOf(const World& world, int region);
@@ -66,10 +65,6 @@ void applySelection(bool switchTab);
 void setPendingMapAction(int32_t mode);
 // A unit type chosen for placement: the next click on a hex places it there.
 void choosePlacementType(int32_t type);
-// A type's preferred terrain column: for a type that may have raw production and has its
-// eleven values, the product it yields most of (the first of equals), -1 when it yields none;
-// -1 for every other type.
-int32_t preferredTerrainColumn(const UnitType& type);
 void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();

@@ -507,7 +507,8 @@ TEST_F(MapOrders, MapMenuEntriesFollowTheHexAndTheHexTitleCountsClasses)
 
 // A type chosen for placement gives the preferred terrain column, the product it yields most
 // of (the first of equals), and the map shows that resource while it is placed; a type that
-// may have no raw production, yields nothing or makes its products apart has none on the map.
+// makes no goods or yields nothing has none, one that makes its products apart from the
+// hex's resources none on the map.
 TEST_F(MapOrders, APlacedTypeGivesItsPreferredColumn)
 {
     World& w = theWorld();
@@ -518,17 +519,18 @@ TEST_F(MapOrders, APlacedTypeGivesItsPreferredColumn)
     const uint32_t yields = addRawProductionBlock(outputs);
     const uint32_t nothing = addRawProductionBlock(RawProduction{});
     struct Case {
-        uint32_t flags2, block;
+        uint32_t flags, flags2, block;
         int32_t preferred, placement;
     };
     const Case cases[] = {
-        {kType2RawProduction, yields, 2, 3},
-        {kType2RawProduction | kType2Producer, yields, 2, 0},
-        {0, yields, -1, 0},
-        {kType2RawProduction, nothing, -1, 0},
-        {kType2RawProduction, 0, -1, 0},
+        {kTypeFacility, kType2RawProduction, yields, 2, 3},
+        {kTypeFacility, kType2RawProduction | kType2Producer, yields, 2, 0},
+        {0, kType2RawProduction, yields, -1, 0},
+        {kTypeFacility, kType2RawProduction, nothing, -1, 0},
+        {kTypeFacility, kType2RawProduction, 0, -1, 0},
     };
     for (const Case& c : cases) {
+        w.unitTypes[2].flags = c.flags;
         w.unitTypes[2].flags2 = c.flags2;
         w.unitTypes[2].rawProduction = c.block;
         choosePlacementType(2);
