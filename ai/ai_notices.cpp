@@ -138,8 +138,6 @@ CUnitList* AiUnitIndex::find(uint32_t id) const
     return it != byId_.end() && it->first == id ? it->second : nullptr;
 }
 
-void setPackedHex(uint32_t& position, int x, int y) { position = packHex(x, y); }
-
 void initAiRegionState(World& world, Region& region)
 {
     AiRegionState& state = aiRegionState(region.index);

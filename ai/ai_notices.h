@@ -42,5 +42,3 @@ void answerAiNotice(World& world, Region& region, RegionNotice& notice, const Ai
 // answers the rest within a budget.
 void planAiMilitary(World& world, Region& region, const AiUnitIndex& units);
 
-// Stores x in the low and y in the high 16 bits.
-void setPackedHex(uint32_t& position, int x, int y);

@@ -138,13 +138,17 @@ void hexName(HookCall& c)
 
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
 void applyTypedHexByte(int code);
+void fieldShown(int code);
 
 void hexByte(HookCall& c)
 {
     // A field being typed in keeps what is typed; left, it is applied first.
-    if (c.widget.obState & wstate::kFocus)
+    if (c.widget.obState & wstate::kFocus) {
+        c.clearEdit = false;
         return;
+    }
     applyTypedHexByte(c.widget.obData);
+    fieldShown(c.widget.obData);
     const Hex* hex = subjectHex(c);
     if (hex == nullptr)
         return;
@@ -503,13 +507,15 @@ void hexNameTyped(HookCall& c)
     renameHex(w, *w.cursorHex, name.empty() ? nullptr : name.c_str());
 }
 
-// A typed byte: digits only, 0 to 255; anything else leaves the hex as it is.
 // The hex box's three number fields: what is typed waits until the field is confirmed
 // (Enter or Tab) or left, so that the digits on the way to a number touch neither the hex
-// nor the brush.
+// nor the brush, and then goes to the hex it was typed for. Only the person's keys count: the
+// box's own showing of a hex's value (the field without the keyboard) is no typing.
 struct TypedField {
     bool typed = false;
     std::string text;
+    uint32_t hex = 0;            // the cursor hex when the typing began (its index)
+    std::string confirmed;       // what Enter or Tab applied, until the box shows a hex again
 };
 TypedField& typedField(int code)
 {
@@ -519,12 +525,42 @@ TypedField& typedField(int code)
 
 void hexByteTyped(HookCall& c)
 {
-    if (c.widget.obAction < 131 || c.widget.obAction > 133)
+    const int code = c.widget.obAction;
+    World& w = world();
+    if (code < 131 || code > 133 || !(c.widget.obState & wstate::kFocus) || w.cursorHex == nullptr)
         return;
     const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
-    typedField(c.widget.obAction) = TypedField{true, typed != nullptr ? typed : ""};
+    TypedField& field = typedField(code);
+    const std::string text = typed != nullptr ? typed : "";
+    // The notice that follows a Tab's confirmation repeats what was just applied.
+    if (!field.typed && text == field.confirmed)
+        return;
+    if (!field.typed)
+        field.hex = hexIndex(w, *w.cursorHex);
+    field.typed = true;
+    field.text = text;
+    field.confirmed.clear();
 }
 
+void fieldShown(int code)
+{
+    if (code >= 131 && code <= 133)
+        typedField(code).confirmed.clear();
+}
+
+// Whether the editor knows a region by this number: a region record of its world (the
+// scenario read with the map gives them by number, whether or not a game has ranked them),
+// or a number some hex of the map gives as its owner or home region. 0 is no region.
+bool knownRegionNumber(World& w, int number)
+{
+    if (number == 0 || w.region(number) != nullptr || w.findRegionById(number) != nullptr)
+        return true;
+    return std::any_of(w.hexes.begin(), w.hexes.end(),
+                       [number](const Hex& h) { return h.owner == number || h.secondRegion == number; });
+}
+
+// A typed byte: digits only, 0 to 255; an owner or home region the editor knows; anything
+// else leaves the hex as it is, with a word why.
 void applyTypedHexByte(int code)
 {
     if (code < 131 || code > 133)
@@ -533,18 +569,20 @@ void applyTypedHexByte(int code)
     if (!field.typed)
         return;
     const std::string text = field.text;
+    const uint32_t index = field.hex;
     field = TypedField{};
-    Hex* hex = world().cursorHex;
-    if (!inEditor() || hex == nullptr || text.empty())
+    field.confirmed = text;
+    World& w = world();
+    if (!inEditor() || index >= w.hexes.size() || text.empty())
         return;
+    Hex* hex = &w.hexes[index];
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || v < 0 || v > 255) {
         postScreenStatusLine("\"" + text + "\" is not a number from 0 to 255: the hex is left as it was");
         return;
     }
-    // An owner or home region that is no region of the world is refused with a word.
-    if ((code == 131 || code == 133) && world().region(int(v)) == nullptr) {
+    if ((code == 131 || code == 133) && !knownRegionNumber(w, int(v))) {
         postScreenStatusLine("No region has the number " + std::to_string(v) + ": the hex keeps its " +
                              (code == 131 ? "owner" : "home region"));
         return;
@@ -552,7 +590,7 @@ void applyTypedHexByte(int code)
     MapEditorSettings& e = mapEditor();
     const uint8_t b = uint8_t(v);
     switch (code) {
-    case 131: hex->owner = b; world().hexOwnerChanged(*hex); e.ownerValue = b; break;
+    case 131: hex->owner = b; w.hexOwnerChanged(*hex); e.ownerValue = b; break;
     case 132: hex->unitBits = b; e.byte6Value = b; break;
     case 133: hex->secondRegion = b; e.homeValue = b; break;
     default: break;

@@ -637,6 +637,10 @@ bool runStep(const ScriptStep& s, std::string& error)
             return false;
         }
         plat::postMessage(plat::WM_KEYDOWN, vk, 0);
+        // As from the keyboard: Backspace, Tab, Return and Escape also reach the field that
+        // has the keyboard as their characters (Return confirms what was typed).
+        if (vk == 8 || vk == 9 || vk == 13 || vk == 27)
+            plat::postMessage(plat::WM_CHAR, vk, 0);
         plat::postMessage(plat::WM_KEYUP, vk, 0);
         return true;
     }

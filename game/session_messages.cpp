@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ai/ai_thread.h"
 #include "world/commands.h"
@@ -74,10 +75,20 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
     if (code < 1 || code > 99) return;
     switch (code) {
     case kEventTurnDone: {
-        const int highest = int(world.state.highestRegionIndex);
-        for (int r = 0; r <= highest && r < kMaxRegions; ++r)
-            if (isLive(world.region(r)))
-                expireRegionNewsItems(world, r);
+        // The day and the live regions are read once, under the world lock: the simulation
+        // holds it for every minute it steps, and each read waits for one.
+        int64_t today = 0;
+        std::vector<int> live;
+        {
+            const plat::Lock hold(world.worldLock);
+            today = world.state.currentDay;
+            const int highest = int(world.state.highestRegionIndex);
+            for (int r = 0; r <= highest && r < kMaxRegions; ++r)
+                if (isLive(world.region(r)))
+                    live.push_back(r);
+        }
+        for (const int r : live)
+            expireRegionNewsItems(world, r, today);
         app.requestRefresh();
         break;
     }

@@ -51,7 +51,10 @@ struct MapOrderState {
     uint8_t byte3Value = 0, byte3Mask = 0;    // order byte 3
     uint32_t targetUnit = 0;         // the pending order's target unit (handle)
     int32_t chosenType = 0;          // the unit type being placed
-    int32_t placementColumn = 0;     // its preferred terrain column + 1 (0 none)
+    // The preferred terrain column (a product, 0..10; -1 none): the one the type chosen for
+    // placement yields most of, or the product last chosen in the production count list.
+    int32_t preferredColumn = -1;
+    int32_t placementColumn = 0;     // the map's: the preferred column + 1 while placing (0 none)
     PathPreview path;                // the link being laid
     uint32_t ordersGiven = 0;        // unit orders issued so far (a tutorial step waits for one)
     std::vector<SelectedUnit> gathered, selection, hover;

@@ -26,7 +26,6 @@ constexpr uint32_t kTypeSupportsFacilities = 1u << 27;
 constexpr uint32_t kType2NeedsWater = 1u << 3;
 constexpr uint32_t kType2LowLevel = 1u << 7;
 constexpr uint32_t kType2LandBase = 1u << 8;
-constexpr uint32_t kType2Producer = 1u << 10;
 constexpr uint32_t kType2BaseType = 1u << 12;
 constexpr uint32_t kType2NoDefaultBase = 1u << 24;
 constexpr size_t kSkillsOffset = 348;   // the four counter bytes in the stored unit image

@@ -571,16 +571,7 @@ bool shownOnScreen(const CNewsList* item)
 }
 } // namespace
 
-namespace {
-// The day the expiry counts from, read under the world lock: this runs on the user-interface
-// thread while the simulation holds the lock for each minute it steps.
-int64_t newsExpiryDay(World& world)
-{
-    plat::Lock worldLock(world.worldLock);
-    return world.state.currentDay;
-}
-
-void expireRegionNewsItemsOn(World& world, int region, int64_t today)
+void expireRegionNewsItems(World& world, int region, int64_t today)
 {
     if (region < 0 || region >= kMaxRegions)
         return;
@@ -603,14 +594,6 @@ void expireRegionNewsItemsOn(World& world, int region, int64_t today)
             delete item;
         }
     }
-}
-
-} // namespace
-
-void expireRegionNewsItems(World& world, int region)
-{
-    if (region >= 0 && region < kMaxRegions)
-        expireRegionNewsItemsOn(world, region, newsExpiryDay(world));
 }
 
 // ---- news screen ----

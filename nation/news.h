@@ -227,8 +227,10 @@ void postNewsToRegion(World& world, int recipient, int subject, int templateId, 
 void broadcastNews(World& world, int subject, const int (&templateIds)[4], const uint32_t (&args)[4]);
 void postStatusLine(World& world, int recipient, int templateId, const uint32_t (&args)[4], int importanceBonus);
 
-// Removes old items of one region (after every turn, for every live region).
-void expireRegionNewsItems(World& world, int region);
+// Removes old items of one region (after every turn, for every live region), by their age on
+// `today`: the game day, which the pass over the regions reads once under the world lock
+// (this runs on the interface thread, and each read waits for the minute being stepped).
+void expireRegionNewsItems(World& world, int region, int64_t today);
 
 // The packed block of system command 106: the record with holder set, then the present
 // texts, each text slot holding its offset from the block's start.

@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
 #include "nation/region_ops.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
@@ -540,29 +541,20 @@ float productColumn(const ProductRecord& record, int k)
     return value;
 }
 
-// 1870: column N of the product the selected list value names, lit while that product is
-// traded; a year's worth of a day's figure, by the money option's period.
+// 1868: column (the selected list value) of product N; 1870: column N of the product the
+// selected list value names, lit while that product is traded. Both a year's worth of a
+// day's figure, by the money option's period.
 void productColumnFigure(HookCall& c)
 {
-    const int product = productIndex(screenState().selection.selectedListValue);
+    const int chosen = screenState().selection.selectedListValue;
+    const bool byColumn = c.widget.obData == 1868;
+    const int product = productIndex(byColumn ? c.N : chosen);
     if (c.region == nullptr || product < 0)
         return;
     const ProductRecord& record = c.region->products[product];
-    c.number = perPeriod(productColumn(record, c.N) * 365.0f);
-    c.on = (record.flags & 0x2) != 0;
-}
-
-// 1868: product N's column for the product the selected list value names: what making N uses
-// of that product, the units each unit of N takes times N's production, a year (by the money
-// option's period).
-void chosenProductUse(HookCall& c)
-{
-    const int chosen = productIndex(screenState().selection.selectedListValue);
-    const int product = productIndex(c.N);
-    if (c.region == nullptr || chosen < 0 || product < 0)
-        return;
-    const ProductRecord& record = c.region->products[product];
-    c.number = perPeriod(record.inputShares[chosen] * record.production);
+    c.number = perPeriod(productColumn(record, byColumn ? chosen : c.N) * 365.0f);
+    if (!byColumn)
+        c.on = (record.flags & 0x2) != 0;
 }
 
 // The resource strip: the widest of its five panels that the window holds.
@@ -647,8 +639,10 @@ void countRowChosen(HookCall& c)
 {
     if (c.list == nullptr || c.list->selected == nullptr || productIndex(c.list->selected->obUdef) < 0)
         return;
-    // The row's product is the selected list value the product figures read.
+    // The row's product is the selected list value the product figures read, and the preferred
+    // terrain column the production department's type list goes by.
     screenState().selection.selectedListValue = c.list->selected->obUdef;
+    mapOrders().preferredColumn = c.list->selected->obUdef;
     if (c.list->selected->obUdef != listFilterState().chosenProduct) {
         listFilterState().chosenProduct = c.list->selected->obUdef;
         c.S = c.list->selected->obUdef;
@@ -822,8 +816,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 157, resourceStrip);
     addScreenHooks(HookKind::Content, {1869, 1871}, productTradedName);
     addScreenHooks(HookKind::Content, {1938, 1939}, productMarks);
-    addScreenHook(HookKind::Content, 1870, productColumnFigure);
-    addScreenHook(HookKind::Content, 1868, chosenProductUse);
+    addScreenHooks(HookKind::Content, {1868, 1870}, productColumnFigure);
     addScreenHook(HookKind::Content, 903, programmeShare);
     addScreenHook(HookKind::State, 940, noLoanChosen);
     addScreenHook(HookKind::State, 873, countListOpened);

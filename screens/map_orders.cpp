@@ -15,6 +15,7 @@
 #include "screens/game_screen.h"
 #include "screens/list_filter.h"
 #include "screens/screen_state.h"
+#include "screens/unit_figures.h"
 #include "screens/unit_selection.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -522,7 +523,11 @@ void choosePlacementType(int32_t type)
     m.placing = true;
     m.linkSecondStep = false;
     m.path = PathPreview{};
-    m.placementColumn = 0;   // the preferred terrain column is not kept by the type record
+    // While it is placed the map shows the level of the resource it yields most of (not for
+    // a type that makes its products apart from the hex's resources).
+    const UnitType* t = unitTypeById(theWorld(), type);
+    m.preferredColumn = t != nullptr ? unitTypeMainProduct(*t) : -1;
+    m.placementColumn = t != nullptr && !(t->flags2 & kType2Producer) ? m.preferredColumn + 1 : 0;
     theMapView().orderPreview = true;
     screenInteraction().mapClickPending = true;
 }

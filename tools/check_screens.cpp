@@ -14,7 +14,11 @@
 //                                           a line; exits 1 when one of them is not on the list
 //                                           of codes that may stay so, kept beside the screen
 //                                           sources (unplaced-allowed.txt: a code, optionally
-//                                           the one kind it may stay for, and why, a line each)
+//                                           the one kind it may stay for, and why, a line each;
+//                                           "NoRow" for a code that has no row), or when an
+//                                           entry of the list no longer holds (its rows are
+//                                           reached, it names no row, a NoRow code has one);
+//                                           --allowed FILE checks another list
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -100,15 +104,27 @@ std::set<int> keyAndMenuCodes()
     return codes;
 }
 
-// The codes that may stay without a widget, hot key or menu row: by code, the kinds it may
-// stay for (empty: every kind). Lines "CODE [KIND] why"; "#" starts a comment.
+// The codes that may stay without a widget, hot key or menu row. Lines "CODE [KIND] why";
+// "#" starts a comment. An entry without a kind lets every row of the code stay unreached; one
+// with a kind only that row. The kind "NoRow" says why a code of the screens' tables has no
+// row at all.
+constexpr const char* kNoRow = "NoRow";
+
+struct AllowedEntry {
+    int code = 0;
+    std::string kind;   // empty: every kind
+    std::string where;  // "FILE line N: "
+};
+
 struct AllowedUnplaced {
-    std::map<int, std::set<std::string>> kinds;
+    std::vector<AllowedEntry> entries;
     std::vector<std::string> problems;
     bool allows(int code, const std::string& kind) const
     {
-        const auto it = kinds.find(code);
-        return it != kinds.end() && (it->second.empty() || it->second.count(kind) != 0);
+        for (const AllowedEntry& e : entries)
+            if (e.code == code && (e.kind.empty() || e.kind == kind))
+                return true;
+        return false;
     }
 };
 
@@ -120,8 +136,8 @@ AllowedUnplaced readAllowedUnplaced(const std::string& path)
         allowed.problems.push_back(path + ": cannot be read");
         return allowed;
     }
-    static const std::set<std::string> kKinds = {"Content", "State", "Activate", "Changed", "DoubleClick",
-                                                 "OwnerDraw", "Released"};
+    static const std::set<std::string> kKinds = {"Content", "State",    "Activate", "Changed",
+                                                 "DoubleClick", "OwnerDraw", "Released", kNoRow};
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -136,16 +152,52 @@ AllowedUnplaced readAllowedUnplaced(const std::string& path)
             allowed.problems.push_back(where + "\"" + code + "\" is not a code");
             continue;
         }
-        std::set<std::string>& kinds = allowed.kinds[std::stoi(code)];
+        AllowedEntry entry{std::stoi(code), "", where};
         if (words >> kind && kKinds.count(kind) != 0)
-            kinds.insert(kind);
+            entry.kind = kind;
         else if (!kind.empty())
             why = kind;
         std::getline(words, line);
         if (why.empty() && line.find_first_not_of(' ') == std::string::npos)
             allowed.problems.push_back(where + "code " + code + " says not why it may stay");
+        allowed.entries.push_back(entry);
     }
     return allowed;
+}
+
+// The entries that no longer hold: one whose rows are all reached now, one that names a row
+// the game does not register, and a NoRow entry for a code that has a row now.
+std::vector<std::string> staleAllowedEntries(const AllowedUnplaced& allowed,
+                                             const std::map<int, std::set<std::string>>& registered,
+                                             const std::set<std::pair<std::string, int>>& unreached)
+{
+    std::vector<std::string> out;
+    for (const AllowedEntry& e : allowed.entries) {
+        const std::string code = std::to_string(e.code);
+        const auto rows = registered.find(e.code);
+        if (e.kind == kNoRow) {
+            if (rows != registered.end())
+                out.push_back(e.where + "code " + code + " has a row now (" + *rows->second.begin() +
+                              "): name the rows that may stay unreached, or none");
+            continue;
+        }
+        if (rows == registered.end()) {
+            out.push_back(e.where + "code " + code + " has no row: the entry names nothing (NoRow says why a code has none)");
+            continue;
+        }
+        if (e.kind.empty()) {
+            bool waiting = false;
+            for (const std::string& kind : rows->second)
+                waiting = waiting || unreached.count({kind, e.code}) != 0;
+            if (!waiting)
+                out.push_back(e.where + "every row of code " + code + " is reached now: the entry no longer holds");
+        } else if (rows->second.count(e.kind) == 0) {
+            out.push_back(e.where + "code " + code + " has no " + e.kind + " row: the entry names nothing");
+        } else if (unreached.count({e.kind, e.code}) == 0) {
+            out.push_back(e.where + e.kind + " " + code + " is reached now: the entry no longer holds");
+        }
+    }
+    return out;
 }
 
 int listUnplaced(const std::string& allowedPath)
@@ -160,19 +212,25 @@ int listUnplaced(const std::string& allowedPath)
     const AllowedUnplaced allowed = readAllowedUnplaced(allowedPath);
     size_t count = 0;
     std::vector<std::string> refused = allowed.problems;
+    std::map<int, std::set<std::string>> registered;
+    std::set<std::pair<std::string, int>> unreached;
     for (const ScreenHookRow& row : screenHookRows()) {
         // A quiet code has no row of its own: nothing is lost where no widget carries it.
         if (std::strncmp(row.kind, "Quiet", 5) == 0)
             continue;
+        registered[row.code].insert(row.kind);
         const std::set<int>& placed = dataSideHookKind(row.kind) ? data : actions;
         if (placed.count(row.code) != 0)
             continue;
+        unreached.insert({row.kind, row.code});
         std::printf("%s %d\n", row.kind, row.code);
         ++count;
         if (!allowed.allows(row.code, row.kind))
             refused.push_back(std::string(row.kind) + " " + std::to_string(row.code) +
                               " is reached by nothing and not allowed to stay so");
     }
+    for (std::string& stale : staleAllowedEntries(allowed, registered, unreached))
+        refused.push_back(std::move(stale));
     std::fprintf(stderr, "check_screens: %zu registered row%s that nothing reaches\n", count, count == 1 ? "" : "s");
     for (const std::string& r : refused)
         std::fprintf(stderr, "check_screens: %s\n", r.c_str());
@@ -235,16 +293,19 @@ std::vector<std::string> embeddedPanelOverruns()
 int main(int argc, char** argv)
 {
     std::string data = DUNMARK_SOURCE_DIR "/data";
+    std::string allowedList;
     bool rows = false, unplaced = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             data = argv[++i];
+        } else if (std::strcmp(argv[i], "--allowed") == 0 && i + 1 < argc) {
+            allowedList = argv[++i];
         } else if (std::strcmp(argv[i], "--rows") == 0) {
             rows = true;
         } else if (std::strcmp(argv[i], "--unplaced") == 0) {
             unplaced = true;
         } else {
-            std::fprintf(stderr, "usage: check_screens [--data DIR] [--rows | --unplaced]\n");
+            std::fprintf(stderr, "usage: check_screens [--data DIR] [--rows | --unplaced [--allowed FILE]]\n");
             return 2;
         }
     }
@@ -263,7 +324,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (unplaced)
-        return listUnplaced(data + "/HAPSQV/source/unplaced-allowed.txt");
+        return listUnplaced(allowedList.empty() ? data + "/HAPSQV/source/unplaced-allowed.txt" : allowedList);
     ScreenCheckContext context = gameContext();
     std::vector<std::string> waiting;
     context.waiting = &waiting;

@@ -330,6 +330,48 @@ TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
     fs::remove_all(root);
 }
 
+// The list of rows allowed to stay unreached holds only what is true: the bundled list passes
+// as it is, and an entry whose rows are reached now, one that names a row the game does not
+// register, or a NoRow entry for a code with rows fails the check, each named by its line.
+TEST(BundledScreenSources, TheUnplacedListRefusesEntriesThatNoLongerHold)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("dunmark-unplaced-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path bundled = fs::path(DUNMARK_DATA_DIR) / "HAPSQV" / "source" / "unplaced-allowed.txt";
+    auto check = [&](const std::string& extra, std::string& log) {
+        const fs::path list = root / "allowed.txt";
+        fs::copy_file(bundled, list, fs::copy_options::overwrite_existing);
+        std::ofstream(list, std::ios::app) << extra;
+        const fs::path out = root / "log.txt";
+        const std::string command = std::string(DUNMARK_BINARY_DIR "/check_screens --data ") + DUNMARK_DATA_DIR +
+                                    " --unplaced --allowed " + list.string() + " > /dev/null 2> " + out.string();
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        log.assign(std::istreambuf_iterator<char>(in), {});
+        return status;
+    };
+    std::string log;
+    ASSERT_EQ(check("", log), 0) << log;
+    const int lines = int(std::count(std::istreambuf_iterator<char>(std::ifstream(bundled).rdbuf()), {}, '\n'));
+    const std::string extra = "1520  the set-up pages' region list\n"            // every row reached
+                              "102   Content the region's name\n"                // reached
+                              "9999  a code with no row\n"
+                              "565   Released a kind it has no row of\n"
+                              "565   NoRow it has rows\n";
+    EXPECT_NE(check(extra, log), 0);
+    const std::string at = (root / "allowed.txt").string() + " line ";
+    for (const std::string& expected :
+         {at + std::to_string(lines + 1) + ": every row of code 1520 is reached now",
+          at + std::to_string(lines + 2) + ": Content 102 is reached now",
+          at + std::to_string(lines + 3) + ": code 9999 has no row",
+          at + std::to_string(lines + 4) + ": code 565 has no Released row",
+          at + std::to_string(lines + 5) + ": code 565 has a row now"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+    fs::remove_all(root);
+}
+
 // The interface art is drawn from code: the tool draws the bundled pictures again, byte for
 // byte (it is built only where FreeType is installed).
 TEST(BundledInterfaceArt, MakeInterfaceArtRedrawsTheBundledPictures)

@@ -1,6 +1,7 @@
 // The map editor's bar with the bundled screens on a small map, without a window: the brush
-// switches, typed hex values (applied when confirmed or left; bad ones and owners that are no
-// region refused), clearing a hex with units on it, the map
+// switches, hex values typed key by key with the box filled between the keys (applied when
+// confirmed or left; bad ones and owners the editor knows no region by refused; a hex only
+// clicked left as it is), clearing a hex with units on it, the map
 // markers (and the operations list's markers group with its Take off), the reload (with and
 // without its backup) and the periodic backup's name.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "screens/operations_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "tests/test_world.h"
 #include "world/map_markers.h"
 #include "world/settings.h"
@@ -61,6 +63,29 @@ void type(const char* name, const char* text)
     w.owner->onWidgetChanged(&w);
 }
 
+void refresh(const char* name)
+{
+    widget(name).owner->refreshContent();
+}
+
+// Keys as the keyboard gives them to the field: a click into it (the caret at the end), what
+// it held taken away with Backspace, then each character ("\b" Backspace, "\r" Return), the
+// box filled again after each key as the frames fill it.
+void keys(const char* name, const char* text)
+{
+    Cobjects& w = widget(name);
+    if (!(w.obState & wstate::kFocus)) {
+        w.onMessage(wmsg::kPressed, 0, 0, 0);
+        for (size_t n = std::strlen(textOf(static_cast<Cobstring*>(&w))); n > 0; --n)
+            gGameApp.onChar(8);
+        refresh(name);
+    }
+    for (const char* k = text; *k != '\0'; ++k) {
+        gGameApp.onChar(uint8_t(*k == '\r' ? 13 : *k));
+        refresh(name);
+    }
+}
+
 class EditorBar : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +99,7 @@ protected:
     }
     void TearDown() override
     {
+        releaseKeyboardFocus();
         releaseHotspots();
         mapEditor() = MapEditorSettings{};
         gRegistrySettings.flags &= ~settings_flag::MapeditNoAutoBackup;
@@ -110,35 +136,30 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
 
     giveComputerRegions(theWorld(), 16, 1);
     Hex& hex = *theWorld().cursorHex;
-    // What is typed waits for Enter: "16", three Backspaces and "3" touch neither the hex
-    // nor the brush on the way.
-    for (const char* keys : {"1", "16", "1", "", "3"}) {
-        type("ME_OWNER", keys);
-        EXPECT_EQ(hex.owner, 0) << keys;
-        EXPECT_EQ(mapEditor().ownerValue, 0u) << keys;
-    }
-    press("ME_OWNER");
+    // What is typed waits for Enter: the keys on the way to a number touch neither the hex
+    // nor the brush, whatever the box shows between them.
+    keys("ME_OWNER", "16\b\b3");
+    EXPECT_EQ(hex.owner, 0);
+    EXPECT_EQ(mapEditor().ownerValue, 0u);
+    keys("ME_OWNER", "\r");
     EXPECT_EQ(hex.owner, 3);
-    type("ME_OWNER", "12");
-    press("ME_OWNER");
-    type("ME_HOME", "4");
-    press("ME_HOME");
+    keys("ME_OWNER", "12\r");
+    keys("ME_HOME", "4\r");
     EXPECT_EQ(hex.owner, 12);
     EXPECT_EQ(hex.secondRegion, 4);
     EXPECT_EQ(mapEditor().ownerValue, 12u);
     // No region 31 in a world of sixteen; numbers out of range or not numbers.
     for (const char* bad : {"31", "256", "-1", "4x", ""}) {
-        type("ME_OWNER", bad);
-        press("ME_OWNER");
+        keys("ME_OWNER", (std::string(bad) + "\r").c_str());
         EXPECT_EQ(hex.owner, 12) << bad;
     }
     // Leaving the field applies what was typed (the next fill of the box, the field without
     // the keyboard).
-    type("ME_OWNER", "5");
-    widget("ME_OWNER").owner->refreshContent();
+    keys("ME_OWNER", "5");
+    releaseKeyboardFocus();
+    refresh("ME_OWNER");
     EXPECT_EQ(hex.owner, 5);
-    type("ME_OWNER", "12");
-    press("ME_OWNER");
+    keys("ME_OWNER", "12\r");
     type("ME_HNAME", "Port Alder");
     EXPECT_TRUE(hex.flags & kHexHasText);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
@@ -150,13 +171,58 @@ TEST_F(EditorBar, SwitchesSetTheBrushFlagsAndTypedValuesWriteTheCursorHex)
     EXPECT_EQ(theWorld().header.flags, mapFlags);
     // Outside the editor a typed value changes no hex, and the map keeps its flags.
     gGameApp.mode = kAppGameRunning;
-    type("ME_OWNER", "3");
-    press("ME_OWNER");
+    keys("ME_OWNER", "3\r");
     type("ME_HNAME", "Elsewhere");
     press("ME_IMAGERY");
     EXPECT_EQ(hex.owner, 12);
     EXPECT_STREQ(recordText(hex.text), "Port Alder");
     EXPECT_EQ(theWorld().header.flags, mapFlags);
+}
+
+// The editor's world as the editor has it: the scenario's regions read by number but not
+// ranked, so no region has an index yet. A hex clicked shows its bytes and changes nothing (no
+// word, no write); a typed owner is checked against the regions the scenario gives and the
+// numbers the map's hexes give; what is typed for one hex goes to that hex when another is
+// clicked before Enter.
+TEST_F(EditorBar, TheHexBoxChecksOwnersAgainstWhatTheEditorKnows)
+{
+    World& w = theWorld();
+    w.obtainRegion(12);
+    ASSERT_EQ(w.region(12), nullptr);
+    Hex& hex = *w.cursorHex;
+    hex.owner = 9;
+    hex.secondRegion = 6;
+    hex.unitBits = 2;
+    w.hexAt(5, 5)->owner = 4;
+    clearShownStatusLines();
+    for (int frame = 0; frame < 2; ++frame)
+        refresh("ME_OWNER");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(&widget("ME_OWNER"))), "9");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(&widget("ME_HOME"))), "6");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(&widget("ME_LAYER"))), "2");
+    EXPECT_TRUE(currentStatusLines(w, 1).empty());
+    EXPECT_EQ(hex.owner, 9);
+    EXPECT_EQ(mapEditor().ownerValue, 9u);
+
+    keys("ME_OWNER", "4\r");   // a number another hex gives
+    EXPECT_EQ(hex.owner, 4);
+    keys("ME_HOME", "12\r");   // a region of the scenario
+    EXPECT_EQ(hex.secondRegion, 12);
+    keys("ME_OWNER", "7\r");
+    EXPECT_EQ(hex.owner, 4);
+    const std::vector<std::string> lines = currentStatusLines(w, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "No region has the number 7: the hex keeps its owner");
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(&widget("ME_OWNER"))), "4");
+
+    // Typed for the cursor hex, then another hex clicked (the map takes the keyboard).
+    keys("ME_LAYER", "5");
+    releaseKeyboardFocus();
+    w.setCursorHex(1, 1);
+    refresh("ME_LAYER");
+    EXPECT_EQ(hex.unitBits, 5);
+    EXPECT_EQ(w.hexAt(1, 1)->unitBits, 0);
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(&widget("ME_LAYER"))), "0");
 }
 
 // The switch under the type list shows the picked type's units on the map; while it is on,

@@ -171,6 +171,41 @@ TEST_F(ScriptedRun, TheEditorPaintsHexesAndSavesTheMap)
     EXPECT_EQ(plat::readFile(DUNMARK_DATA_DIR "/MAPS/SixteenRealms.MAPX"), before);
 }
 
+// The hex box takes what is typed into it through the editor's own frames: the layer and the
+// owner typed and confirmed with Return are on the hex (and in the saved map), a home region
+// no region has is refused, and the hexes only clicked keep what they had.
+TEST_F(ScriptedRun, TheEditorsHexBoxTakesTypedValues)
+{
+    World bundled;
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    ASSERT_EQ(loadMap(bundled, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    const Hex& before = *bundled.hexAt(6, 15);
+    ASSERT_NE(before.owner, 3);
+    ASSERT_NE(before.unitBits, 7);
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_hex_box.script", output, "-mapedit"), 0) << output;
+    const std::string home = std::to_string(before.secondRegion);
+    EXPECT_EQ(printedLines(output),
+              (std::vector<std::string>{std::to_string(before.owner), home, std::to_string(before.unitBits), "7",
+                                        "3", "3", home, "7"}))
+        << output;
+    World saved;
+    plat::setGameFolder(root_ / "data");
+    ASSERT_EQ(loadMap(saved, "SixteenRealms"), S_OK);
+    plat::setGameFolder(previous);
+    const Hex& typed = *saved.hexAt(6, 15);
+    EXPECT_EQ(typed.owner, 3);
+    EXPECT_EQ(typed.unitBits, 7);
+    EXPECT_EQ(typed.secondRegion, before.secondRegion);
+    const Hex& clicked = *saved.hexAt(7, 15);
+    const Hex& clickedBefore = *bundled.hexAt(7, 15);
+    EXPECT_EQ(clicked.owner, clickedBefore.owner);
+    EXPECT_EQ(clicked.secondRegion, clickedBefore.secondRegion);
+    EXPECT_EQ(clicked.unitBits, clickedBefore.unitBits);
+}
+
 // A railway laid from the editor's units page with two presses stands, finished, on the
 // hexes from the first press to the second in the saved map (and on none of them before).
 TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)

@@ -21,7 +21,9 @@
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_text.h"
+#include "nation/news.h"
 #include "tests/temp_game_folder.h"
+#include "tests/test_world.h"
 #include "world/dataload.h"
 #include <filesystem>
 #include <fstream>
@@ -93,6 +95,32 @@ TEST_F(ShellMessages, DayAndTurnNoticesAskForARefresh) {
         mainWndProc(kMsgEventPopup, code, 0);
         EXPECT_TRUE(gGameApp.fullRefresh) << code;
     }
+}
+
+// After a turn every live region's news older than the options keep goes, by the day read
+// once for the pass; an eliminated region's list is left.
+TEST_F(ShellMessages, TheTurnNoticeExpiresTheLiveRegionsOldNews) {
+    World& w = theWorld();
+    giveComputerRegions(w, 3);
+    w.region(3)->status = kRegionEliminated;
+    w.state.currentDay = 400;
+    for (int r = 1; r <= 3; ++r)
+        for (const uint32_t stamp : {10u, 400u}) {
+            auto* item = new CNewsList;
+            item->flags = kNewsItemNews;
+            item->dayStamp = stamp;
+            CLListItem::addhead(w.newsLists[r], item);
+        }
+    mainWndProc(kMsgEventPopup, kEventTurnDone, 0);
+    EXPECT_EQ(w.newsLists[1].count, 1);
+    EXPECT_EQ(w.newsLists[2].count, 1);
+    EXPECT_EQ(static_cast<CNewsList*>(w.newsLists[2].first)->dayStamp, 400u);
+    EXPECT_EQ(w.newsLists[3].count, 2);
+    clearNewsLists(w);
+    w.state.currentDay = 0;
+    w.state.highestRegionIndex = 0;
+    w.freeSlots();
+    w.freeHexes();
 }
 
 TEST_F(ShellMessages, PlayerLeftPausesAndRefreshes) {

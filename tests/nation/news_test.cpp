@@ -313,7 +313,7 @@ TEST_F(NewsTest, ExpiryOfNewsAndEmail)
         other->dayStamp = today;
         CLListItem::addhead(world->newsLists[2], other);
         gNewsScreen.shown[0] = c.shown ? item : nullptr;
-        expireRegionNewsItems(*world, 2);
+        expireRegionNewsItems(*world, 2, today);
         EXPECT_EQ(countItems(world->newsLists[2]), c.kept ? 2 : 1) << c.flags << " age " << c.age;
         gNewsScreen.shown[0] = nullptr;
     }

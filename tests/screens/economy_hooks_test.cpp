@@ -651,14 +651,27 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
     EXPECT_STREQ(textOf(used), "730");
     EXPECT_TRUE(isOn(used));
     EXPECT_STREQ(textOf(flags), "0");
-    // Each product's use of the chosen one: the units of it a unit takes, times its production.
-    r.products[5].inputShares[3] = 0.5f;
-    r.products[5].production = 200.0f;
-    auto* use = add<Cobstring>(1868, 0, 5);
+    // Each product's figure in the column the selected list value names (3, production).
+    r.products[5].production = 2.0f;
+    r.products[5].industrialUsePerDay = 9.0f;
+    auto* made = add<Cobstring>(1868, 0, 5);
     auto* none = add<Cobstring>(1868, 0, 6);
+    auto* noProduct = add<Cobstring>(1868, 0, 11);
     panel.refreshContent();
-    EXPECT_STREQ(textOf(use), "100");
+    EXPECT_STREQ(textOf(made), "730");
     EXPECT_STREQ(textOf(none), "0");
+    EXPECT_STREQ(textOf(noProduct), "");
+    // The flag word and the columns past the figures read 0; a day under the per-day option.
+    for (int column : {flagColumn, 40, -1}) {
+        screenState().selection.selectedListValue = column;
+        panel.refreshContent();
+        EXPECT_STREQ(textOf(made), "0") << column;
+    }
+    screenState().selection.selectedListValue = usedColumn;
+    screenState().dayDivisor = 365.0f;
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(made), "9");
+    screenState().dayDivisor = 1.0f;
     screenState().selection.selectedListValue = 0;
 }
 

@@ -34,6 +34,8 @@
 #include "world/game_options.h"
 #include "world/region.h"
 #include "world/unit_record.h"
+#include "military/unit_types.h"
+#include "world/dataload.h"
 #include "world/world.h"
 
 namespace {
@@ -501,6 +503,43 @@ TEST_F(MapOrders, MapMenuEntriesFollowTheHexAndTheHexTitleCountsClasses)
         freeRecordText(gMenuMap[i].name);
         gMenuMap[i] = MenuMapEntry{};
     }
+}
+
+// A type chosen for placement gives the preferred terrain column, the product it yields most
+// of (the first of equals), and the map shows that resource while it is placed; a type that
+// makes no goods or yields nothing has none, one that makes its products apart from the
+// hex's resources none on the map.
+TEST_F(MapOrders, APlacedTypeGivesItsPreferredColumn)
+{
+    World& w = theWorld();
+    RawProduction outputs{};
+    outputs.values[2] = 3.0f;
+    outputs.values[5] = 3.0f;
+    outputs.values[1] = 1.0f;
+    const uint32_t yields = addRawProductionBlock(outputs);
+    const uint32_t nothing = addRawProductionBlock(RawProduction{});
+    struct Case {
+        uint32_t flags, flags2, block;
+        int32_t preferred, placement;
+    };
+    const Case cases[] = {
+        {kTypeFacility, kType2RawProduction, yields, 2, 3},
+        {kTypeFacility, kType2RawProduction | kType2Producer, yields, 2, 0},
+        {0, kType2RawProduction, yields, -1, 0},
+        {kTypeFacility, kType2RawProduction, nothing, -1, 0},
+        {kTypeFacility, kType2RawProduction, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        w.unitTypes[2].flags = c.flags;
+        w.unitTypes[2].flags2 = c.flags2;
+        w.unitTypes[2].rawProduction = c.block;
+        choosePlacementType(2);
+        EXPECT_EQ(mapOrders().preferredColumn, c.preferred) << c.flags2 << "/" << c.block;
+        EXPECT_EQ(mapOrders().placementColumn, c.placement) << c.flags2 << "/" << c.block;
+    }
+    clearMapClickState();
+    EXPECT_EQ(mapOrders().placementColumn, 0);
+    w.unitTypes[2] = UnitType{};
 }
 
 // A road takes two clicks: the first sets its start, the second lays it hex by hex to the
