@@ -1239,6 +1239,7 @@ void commitGame(World& world, StagedGame& game)
         for (auto& [command, data] : game.commands)
             CLListItem::addtail(world.commandQueue, new CCmdQueList(command, std::move(data)));
     }
+    settleEditsInFlight(world);
     for (const SaveCommit& commit : game.commits)
         commit(world);
     world.freeKindNames();
@@ -1278,6 +1279,26 @@ bool networkSessionActive()
 }
 
 } // namespace
+
+void settleEditsInFlight(World& world)
+{
+    const plat::Lock queue(world.commandQueueLock);
+    uint32_t queued[kMaxRegions] = {};
+    for (const CLListItem* item = world.commandQueue.first; item; item = item->next)
+        if (const uint32_t region = static_cast<const CCmdQueList*>(item)->command.region; region < uint32_t(kMaxRegions))
+            ++queued[region];
+    for (int i = 0; i <= world.lastRegionIndex() && i < kMaxRegions; ++i) {
+        Region* region = world.region(i);
+        if (!region)
+            continue;
+        const int16_t settled = std::clamp<int16_t>(region->editsInFlight, 0, int16_t(std::min<uint32_t>(queued[i], INT16_MAX)));
+        if (settled == region->editsInFlight)
+            continue;
+        region->editsInFlight = settled;
+        if (settled == 0)
+            region->immediate = region->simulated;
+    }
+}
 
 SaveDescriptor& lastSaveDescriptor()
 {

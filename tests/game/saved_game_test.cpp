@@ -251,7 +251,9 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
 
         if (firstDays == 30) {
             // The stopped game saved again and read back holds the same records (the cursor,
-            // which a load clears, is not among them).
+            // which a load clears, is not among them). The stop dropped the queued commands:
+            // the edits they held in flight come down with them, as a load brings them down.
+            settleEditsInFlight(theWorld());
             ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
             const auto before = recordHashes(theWorld());
             const uint32_t unitsBefore = uint32_t(theWorld().units.count);
@@ -271,6 +273,79 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
         EXPECT_EQ(rest.daysRun, restDays);
         EXPECT_EQ(rest.stateHash, whole.stateHash);
         releaseWorldTables(theWorld());
+    }
+}
+
+// A region's edits in flight are commands of its own still queued: a file written when the
+// counts could run ahead of the queue (the tutorials' game was one) loads with each count
+// brought down to the commands it holds, and a region left at none gets its simulated block
+// copied for the screens. A sound count and its region's blocks are read as they stand.
+TEST_F(SavedGameRun, EditCountsAboveTheQueuedCommandsComeDownToThem)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    {
+        const plat::Lock queue(world.commandQueueLock);
+        clearList(world.commandQueue);
+        GameCommand queued{};
+        queued.kind = kGameCommandKind;
+        queued.length = kGameCommandSize;
+        queued.type = kCmdRegionStatus;
+        queued.time = world.state.minuteCounter + 5000;
+        queued.region = 2;
+        queued.id = 2u << 24 | 1;
+        queued.a0 = kRegionHuman;
+        CLListItem::addtail(world.commandQueue, new CCmdQueList(queued, CommandData{}));
+    }
+    Region &stuck = *world.region(1), &ahead = *world.region(2), &sound = *world.region(3);
+    stuck.editsInFlight = 2;      // none of its commands queued
+    ahead.editsInFlight = 4;      // one queued
+    sound.editsInFlight = 0;
+    for (Region* region : {&stuck, &ahead, &sound})
+        region->immediate.taxRates[0] = region->simulated.taxRates[0] + 0.125f;
+    ASSERT_EQ(saveSessionAs("stuck"), S_OK);
+    releaseWorldTables(world);
+
+    ASSERT_EQ(loadSavedGame(world, "stuck-QV", "", 0), S_OK) << savedGameLoadError();
+    const Region &stuckNow = *world.region(1), &aheadNow = *world.region(2), &soundNow = *world.region(3);
+    EXPECT_EQ(stuckNow.editsInFlight, 0);
+    EXPECT_EQ(std::memcmp(&stuckNow.immediate, &stuckNow.simulated, sizeof(RegionBlock)), 0);
+    EXPECT_EQ(aheadNow.editsInFlight, 1);
+    EXPECT_NE(aheadNow.immediate.taxRates[0], aheadNow.simulated.taxRates[0]);
+    EXPECT_EQ(soundNow.editsInFlight, 0);
+    EXPECT_NE(soundNow.immediate.taxRates[0], soundNow.simulated.taxRates[0]);
+}
+
+// Every saved game the game folder carries (the tutorials' among them) loads and plays two
+// days with the model's invariants holding after each.
+TEST_F(SavedGameRun, EveryBundledSavePlaysTwoDaysSound)
+{
+    std::vector<std::filesystem::path> saves;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DUNMARK_DATA_DIR)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
+        if (entry.is_regular_file() && extension == ".SAV")
+            saves.push_back(entry.path());
+    }
+    ASSERT_FALSE(saves.empty());
+    for (const std::filesystem::path& save : saves) {
+        SCOPED_TRACE(save.string());
+        HeadlessOptions run;
+        run.days = 2;
+        run.loadName = save.stem().string();
+        run.loadFolder = save.parent_path().string() + "/";
+        run.loadNameExact = true;
+        run.checkInvariants = true;
+        const HeadlessResult result = runHeadlessGame(run);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.daysChecked, 2);
+        EXPECT_EQ(result.invariantFaults, 0);
+        for (const std::string& note : result.invariantNotes)
+            ADD_FAILURE() << note;
+        releaseWorldTables(theWorld());
+        forgetComputerPlayerTables();
     }
 }
 
@@ -520,6 +595,7 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
             linkUnitIntoHex(world, *copy);
             copies.push_back(copy);
         }
+        settleEditsInFlight(world);   // as a load does: the stopped game's queue is gone
         ASSERT_EQ(saveSessionAs("many"), S_OK);
         const auto before = recordHashes(world);
         releaseWorldTables(world);
