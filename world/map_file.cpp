@@ -490,17 +490,6 @@ HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, siz
     return S_OK;
 }
 
-uint64_t mapImageHexCount(const uint8_t* image, size_t size)
-{
-    if (image == nullptr || size < sizeof(MapHeader))
-        return 0;
-    MapHeader header;
-    std::memcpy(&header, image, sizeof header);
-    if (header.width <= 0 || header.height <= 0)
-        return 0;
-    return uint64_t(uint32_t(header.width)) * uint64_t(uint32_t(header.height));
-}
-
 HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
 {
     if (!file && !plainMapName(name))

@@ -58,8 +58,6 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file = nullptr)
 // valid while saveBufferLock() is held (the caller holds it around the call and the use).
 // E_FAIL with a log line when the map cannot be saved (name only names it in the line).
 HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size);
-// The hexes (width x height) a map image's header gives; 0 when it has no readable header.
-uint64_t mapImageHexCount(const uint8_t* image, size_t size);
 
 // The working buffers shared by the map and saved-game writers: the compressor's work
 // memory, the file buffer and the copy buffer. Hold saveBufferLock() while using them.

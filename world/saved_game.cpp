@@ -805,26 +805,10 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     return S_OK;
 }
 
-// Block B in the order the writer keeps (see saveGame): the unit images, then the records
-// after them, read at the same time.
-HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
+// The ids of the hex unit lists and the schedule entries become places in game.units; false
+// (refused) when one names no unit.
+HRESULT placeUnitReferences(StagedGame& game)
 {
-    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
-    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
-        return refuse("the unit count runs past the block");
-    const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
-    std::vector<uint32_t> ids(unitCount);
-    UnitImageReading units(images, in, game.units, ids);
-    const HRESULT records = readBlockBRecords(in, headBytes, game);
-    // A bad unit image comes first in the block, so its refusal is the one that counts.
-    if (const char* why = units.finish())
-        return why == kOutOfMemory ? refuseMemory() : refuse(why);
-    if (failed(records))
-        return records;
-    if (!game.unitIds.build(ids))
-        return refuse("two units have one id");
-
-    // The ids of the hex unit lists and the schedule entries become places in game.units.
     const UnitIdIndex& unitIds = game.unitIds;
     for (auto& [hex, unit] : game.hexHeads) {
         unit = unitIds.find(unit);
@@ -841,6 +825,44 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game)
             e.unit = place + 1;
         }
     return S_OK;
+}
+
+// Block B in the order the writer keeps (see saveGame): the unit images, then the records
+// after them. A saved world's block reads both at the same time. A block whose bytes do not
+// plausibly hold its units (`unitsLast`, its images already checked one by one) has the
+// records after them read first, and the units those name found by id, before a unit's
+// record is made: such a block is refused holding its unit images once, not its records too.
+HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game, bool unitsLast)
+{
+    const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
+    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
+        return refuse("the unit count runs past the block");
+    const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
+    std::vector<uint32_t> ids(unitCount);
+    if (unitsLast) {
+        for (uint32_t i = 0; i < unitCount; ++i)
+            ids[i] = get<uint32_t>(images + size_t(i) * kUnitImageSize, unit_image::kId);
+        if (const HRESULT records = readBlockBRecords(in, headBytes, game); failed(records))
+            return records;
+        if (!game.unitIds.build(ids))
+            return refuse("two units have one id");
+        if (const HRESULT placed = placeUnitReferences(game); failed(placed))
+            return placed;
+        UnitImageReading units(images, in, game.units, ids);
+        if (const char* why = units.finish())
+            return why == kOutOfMemory ? refuseMemory() : refuse(why);
+        return S_OK;
+    }
+    UnitImageReading units(images, in, game.units, ids);
+    const HRESULT records = readBlockBRecords(in, headBytes, game);
+    // A bad unit image comes first in the block, so its refusal is the one that counts.
+    if (const char* why = units.finish())
+        return why == kOutOfMemory ? refuseMemory() : refuse(why);
+    if (failed(records))
+        return records;
+    if (!game.unitIds.build(ids))
+        return refuse("two units have one id");
+    return placeUnitReferences(game);
 }
 
 // The most block B can hold for the counts in the game part's head: the unit images with
@@ -870,13 +892,17 @@ constexpr uint64_t kFewestPackedUnitBytes = 16;
 // beyond what a few-megabyte file's map can hold.
 constexpr uint64_t kMostUnitsPerHex = 32;
 constexpr uint64_t kUnitsBeyondMap = 65536;
-constexpr uint64_t kUnknownMapHexes = UINT64_MAX;
 uint64_t mostUnitsOnMap(uint64_t mapHexes)
 {
-    if (mapHexes == kUnknownMapHexes)
-        return kMaxSavedUnits;
     return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) * kMostUnitsPerHex + kUnitsBeyondMap);
 }
+
+// Block B may decompress beside the map part, before the map part has been checked, when
+// it holds no more than this (a big world's block is a few tens of megabytes), and the
+// records of the units it has room for are made meanwhile: what a file can make the reader
+// hold before its map is known sound (with the records, some 110 MB). A larger block waits
+// for the map part, whose hexes bound it.
+constexpr size_t kBlockBAheadOfMap = size_t(32) << 20;
 
 // The units a step of decompressCheckingUnits reads first; each further step reads four
 // times as far into the block.
@@ -896,7 +922,15 @@ HRESULT decompressCheckingUnits(const uint8_t* src, size_t srcLength, size_t rec
     const size_t whole = recorded != 0 ? recorded : largest;
     const size_t imagesEnd = size_t(unitCount) * kUnitImageSize;
     size_t checked = 0;   // unit images read so far
+    std::vector<StagedUnit> units;
+    std::vector<uint32_t> ids;
     size_t limit = std::min(whole, kUnitsFirstStep * kUnitImageSize);
+    // A block of a known size is given its room at once (a big one's pages are taken only
+    // as the steps fill them), so that no step copies the steps before it.
+    if (recorded != 0) {
+        out.clear();
+        out.reserve(whole);
+    }
     for (;;) {
         out.resize(limit);
         lzo_uint length = limit;
@@ -907,16 +941,18 @@ HRESULT decompressCheckingUnits(const uint8_t* src, size_t srcLength, size_t rec
         if (done && recorded != 0 && length != recorded)
             return refuse("block B does not decompress to its size");
         length = std::min<size_t>(length, limit);
+        // The images a step completes are read a bounded range at a time into the same
+        // few records: the check holds no more units than a range, however many there are.
         const size_t complete = std::min(length, imagesEnd) / kUnitImageSize;
-        if (complete > checked) {
-            std::vector<StagedUnit> units(complete - checked);
-            std::vector<uint32_t> ids(complete - checked);
+        for (; checked < complete; checked = std::min(complete, checked + kUnitsFirstStep)) {
+            const size_t n = std::min(kUnitsFirstStep, complete - checked);
+            units.resize(n);
+            ids.resize(n);
             std::atomic<size_t> firstBad{SIZE_MAX};
             const UnitRangeRead read =
-                readUnitRange(out.data() + checked * kUnitImageSize, 0, complete - checked, poolView, units, ids, firstBad);
+                readUnitRange(out.data() + checked * kUnitImageSize, 0, n, poolView, units, ids, firstBad);
             if (read.why != nullptr)
                 return read.why == kOutOfMemory ? refuseMemory() : refuse(read.why);
-            checked = complete;
         }
         if (done) {
             out.resize(length);
@@ -928,10 +964,17 @@ HRESULT decompressCheckingUnits(const uint8_t* src, size_t srcLength, size_t rec
     }
 }
 
-// Reads and checks a game part; nothing of the world changes.
-HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, uint64_t mapHexes, StagedGame& game,
+// The map part's hex count, known once the map part decoding beside the game part has been
+// checked (its header against its own hex block, and the rest of it): E_FAIL, refused with
+// why, when the map part is bad. Blocks until then.
+using CheckedMapHexes = std::function<HRESULT(uint64_t& hexes)>;
+
+// Reads and checks a game part; nothing of the world changes. The whole reading takes the
+// bound on block B from `mapHexes`; a reading of the head and regions only has none.
+HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHexes* mapHexes, StagedGame& game,
                            SavePoolBudget& budget)
 {
+    const bool regionsOnly = mapHexes == nullptr;
     if (!lzoReady())
         return refuse("the decompressor did not start");
     if (size < kGamePartHeaderSize)
@@ -975,27 +1018,30 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, u
     // Block B's size: as our writer records it, which the block must fill exactly; a file
     // without it is decompressed with a growing limit and must end inside it. A run of
     // output costs at least one byte of input per 255 bytes, and a little more at its
-    // start: a recorded size beyond that cannot be right, nor one beyond what the counts in
-    // the head can fill.
+    // start: a recorded size beyond that cannot be right, nor one with no room for the unit
+    // images the head counts, nor (below, once the map part is known) one beyond what the
+    // counts in the head can fill.
     const uint32_t recorded = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kBlockBSize) : 0;
-    // Block B holds no more units than the world of the file's map can: the bound on its
-    // size, and the decompression it costs, follow from the map before anything is made.
     const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
-    const uint64_t mostUnits = mostUnitsOnMap(mapHexes);
-    if (!regionsOnly && unitCount > mostUnits)
-        return refuse("it claims more units than its map can hold");
-    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
-    if (recorded > largestB || recorded > uint64_t(lengthB) * 256 + 1024)
+    if (recorded > kMaxBlockSize || recorded > uint64_t(lengthB) * 256 + 1024)
         return refuse("block B's recorded size is out of range");
+    if (!regionsOnly && recorded != 0 && uint64_t(unitCount) * kUnitImageSize > recorded)
+        return refuse("the unit count runs past the block");
     // A block that claims more units than its bytes plausibly hold is decompressed in steps
-    // that read its units as they come (below); another one, of a known size, decompresses
-    // on a second thread while the pool and block A are read.
+    // that read its units as they come, and the records after its units are checked before
+    // any unit's record is made (below). Another one, of a known size, decompresses on a
+    // second thread: while the pool and block A are read when it is small, else once the
+    // map part has bounded it.
     const bool checkInSteps = !regionsOnly && unitCount != 0 && uint64_t(unitCount) * kFewestPackedUnitBytes > lengthB;
+    const bool decompressAtOnce = !regionsOnly && recorded != 0 && !checkInSteps;
     LentBlocks lent;
     RawBytes &pool = lent.pool, &a = lent.a, &out = lent.b;
     std::future<bool> blockBRead;
-    if (!regionsOnly && recorded != 0 && !checkInSteps)
+    const auto startBlockB = [&] {
         blockBRead = std::async(std::launch::async, [&] { return decompress(blockB, lengthB, out, recorded); });
+    };
+    if (decompressAtOnce && recorded <= kBlockBAheadOfMap)
+        startBlockB();
     const auto waitForBlockB = [&] { return !blockBRead.valid() || blockBRead.get(); };
 
     if (!decompress(blockP, lengthP, pool, poolSize)) {
@@ -1031,12 +1077,34 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, u
     // its recorded size has room for, and no more than its compressed bytes can hold (a
     // saved world's unit images take tens of bytes each; a file that claims more units than
     // that has them read, and their records made, one by one once block B has proved good,
-    // and stops at the first bad one).
-    if (blockBRead.valid() && unitCount <= kMaxSavedUnits && size_t(unitCount) * kUnitImageSize <= recorded &&
-        unitCount * kFewestPackedUnitBytes <= lengthB) {
+    // and stops at the first bad one). A block small enough to go ahead of the map part has
+    // them made at once; a larger one once the map part has bounded it.
+    const auto makeUnitRecords = [&] {
         game.units.resize(unitCount);
         for (StagedUnit& staged : game.units)
             staged.unit = std::make_unique<CUnitList>();
+    };
+    if (blockBRead.valid())
+        makeUnitRecords();
+
+    // Block B holds no more units than the world of the file's map can: the bound on its
+    // size, and on the decompression it costs, follows from the map part once that is
+    // known sound.
+    uint64_t hexes = 0;
+    if (const HRESULT r = (*mapHexes)(hexes); failed(r)) {
+        waitForBlockB();
+        return r;
+    }
+    const uint64_t mostUnits = mostUnitsOnMap(hexes);
+    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
+    if (unitCount > mostUnits || recorded > largestB) {
+        waitForBlockB();
+        return refuse(unitCount > mostUnits ? "it claims more units than its map can hold"
+                                            : "block B's recorded size is out of range");
+    }
+    if (decompressAtOnce && !blockBRead.valid()) {
+        startBlockB();
+        makeUnitRecords();
     }
     if (!waitForBlockB())
         return refuse("block B does not decompress to its size");
@@ -1061,7 +1129,7 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, u
         limit = std::min<size_t>(largestB, limit * 4);
     }
     SaveIn in(out.data(), out.size(), pool.data(), pool.size(), &budget);
-    const HRESULT result = readBlockB(in, part, game);
+    const HRESULT result = readBlockB(in, part, game, checkInSteps);
     lent.keep = succeeded(result);
     return result;
 }
@@ -1069,14 +1137,13 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, bool regionsOnly, u
 // Reads and checks a game part; nothing of the world changes. Running out of memory on the
 // way refuses the file, as does a file whose records take more from its text pool than it
 // holds (twice over, for writers that share a text between records).
-HRESULT readGamePart(const uint8_t* part, size_t size, bool regionsOnly, StagedGame& game,
-                     uint64_t mapHexes = kUnknownMapHexes)
+HRESULT readGamePart(const uint8_t* part, size_t size, const CheckedMapHexes* mapHexes, StagedGame& game)
 {
     const uint32_t poolSize = size >= kGamePartHeaderSize ? get<uint32_t>(part, head::kPoolSize) : 0;
     SavePoolBudget budget(2 * uint64_t(poolSize) + (1u << 20));
     HRESULT result;
     try {
-        result = readGamePartWithin(part, size, regionsOnly, mapHexes, game, budget);
+        result = readGamePartWithin(part, size, mapHexes, game, budget);
     } catch (const std::bad_alloc&) {
         return refuseMemory();
     } catch (const std::system_error&) {
@@ -1239,6 +1306,7 @@ void commitGame(World& world, StagedGame& game)
         for (auto& [command, data] : game.commands)
             CLListItem::addtail(world.commandQueue, new CCmdQueList(command, std::move(data)));
     }
+    settleEditsInFlight(world);
     for (const SaveCommit& commit : game.commits)
         commit(world);
     world.freeKindNames();
@@ -1278,6 +1346,26 @@ bool networkSessionActive()
 }
 
 } // namespace
+
+void settleEditsInFlight(World& world)
+{
+    const plat::Lock queue(world.commandQueueLock);
+    uint32_t queued[kMaxRegions] = {};
+    for (const CLListItem* item = world.commandQueue.first; item; item = item->next)
+        if (const uint32_t region = static_cast<const CCmdQueList*>(item)->command.region; region < uint32_t(kMaxRegions))
+            ++queued[region];
+    for (int i = 0; i <= world.lastRegionIndex() && i < kMaxRegions; ++i) {
+        Region* region = world.region(i);
+        if (!region)
+            continue;
+        const int16_t settled = std::clamp<int16_t>(region->editsInFlight, 0, int16_t(std::min<uint32_t>(queued[i], INT16_MAX)));
+        if (settled == region->editsInFlight)
+            continue;
+        region->editsInFlight = settled;
+        if (settled == 0)
+            region->immediate = region->simulated;
+    }
+}
 
 SaveDescriptor& lastSaveDescriptor()
 {
@@ -1786,25 +1874,31 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
     if (descriptor.extraOffset != 0 && (descriptor.extraOffset < descriptor.mapOffset || descriptor.extraOffset > size ||
                                         size - descriptor.extraOffset < 16 * sizeof(Region)))
         return refuseShort("the extra region records lie outside the file");
-    // The map part is decoded on a second thread while the game part is read; the world
-    // changes only when both are good.
+    // The map part is decoded on a second thread while the game part is read; the game
+    // part's block B takes its bound from the map part only once that has been checked.
+    // The world changes only when both are good.
     const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
     DecodedMap map;
     StagedGame game;
     HRESULT gameResult = E_FAIL, mapResult = E_FAIL;
     bool mapMemory = false;
     try {
-        std::future<HRESULT> mapRead = std::async(std::launch::async, [&] {
+        const std::shared_future<HRESULT> mapRead = std::async(std::launch::async, [&] {
             try {
                 return decodeMapImage(nullptr, image + descriptor.mapOffset, mapEnd - descriptor.mapOffset, map);
             } catch (const std::bad_alloc&) {
                 mapMemory = true;
                 return E_FAIL;
             }
-        });
-        const uint64_t mapHexes = mapImageHexCount(image + descriptor.mapOffset, mapEnd - descriptor.mapOffset);
-        gameResult = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, false, game,
-                                  mapHexes);
+        }).share();
+        const CheckedMapHexes mapHexes = [&](uint64_t& hexes) {
+            if (failed(mapRead.get()))
+                return mapMemory ? refuseMemory() : refuse("the map part is bad");
+            hexes = map.hexes.size();
+            return S_OK;
+        };
+        gameResult = readGamePart(image + descriptor.gameOffset, descriptor.mapOffset - descriptor.gameOffset, &mapHexes,
+                                  game);
         mapResult = mapRead.get();
     } catch (const std::system_error&) {
         return refuseMemory();   // no thread for the map part
@@ -1898,7 +1992,7 @@ HRESULT loadMultiplayerSave(World& world, const char* name)
                            ? descriptor.mapOffset
                            : file->size();
     StagedGame game;
-    if (const HRESULT r = readGamePart(file->data() + descriptor.gameOffset, end - descriptor.gameOffset, true, game);
+    if (const HRESULT r = readGamePart(file->data() + descriptor.gameOffset, end - descriptor.gameOffset, nullptr, game);
         failed(r))
         return r;
     commitGame(world, game);

@@ -188,5 +188,16 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
 // session) into the world, as a lobby does before the game starts. 0 or E_FAIL.
 HRESULT loadMultiplayerSave(World& world, const char* name);
 
+// Each region's edits in flight as the command queue can bear them: an edit in flight is a
+// queued command of the region whose immediate run counted it and whose simulated run will
+// count it down, so a region has no more of them than the queue holds of its commands. A
+// count above that (a file written before the count was kept in step, the tutorials' game
+// among them, or a session stopped with its queue dropped) would never come down, and the
+// region would never get its simulated block copied again: it comes down to the commands,
+// and at 0 the simulated block is copied over the immediate one, as the network resume
+// does. A sound count is left as it stands, so a loaded game goes on exactly as the game it
+// was saved from. The saved-game reader applies it to every game it loads.
+void settleEditsInFlight(World& world);
+
 // The saved-game folder path of a name: <SaveGame Path>[Multiplayer\]<name>.SAV.
 std::string savedGamePath(const World& world, const char* name);

@@ -4,8 +4,10 @@
 // loan, command, hex, list-record, entry, entry-size and event counts). The harness
 // compresses it into the game part of a small world's saved game (its head, region block and
 // text pool, between the file's header and its map) and reads that file into the world, so
-// that mutations reach the record readers instead of stopping at the decompressor. FUZZ_WRITE_SEED=path writes the small world's own input
-// there (tests/fuzz/run.sh seeds the corpus with it) and exits.
+// that mutations reach the record readers instead of stopping at the decompressor. The file
+// carries the checksums of the blocks it is built from, as a writer's file does, so that the
+// reading goes past them. FUZZ_WRITE_SEED=path writes the small world's own input there
+// (tests/fuzz/run.sh seeds the corpus with it) and exits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +15,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <lzo/lzo1x.h>
 
+#include "core/checksum.h"
 #include "fuzz_support.h"
 #include "world/saved_game.h"
 #include "world/settings.h"
@@ -79,21 +83,9 @@ const Template& smallWorldPart() {
     return made;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* seed = std::getenv("FUZZ_WRITE_SEED")) {
-        const Template& t = smallWorldPart();
-        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(t.input.data()),
-                                                     std::streamsize(t.input.size()));
-        std::exit(0);
-    }
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The saved game around an input: the small world's file with the input's counts and block B.
+std::vector<uint8_t> fileAround(const uint8_t* data, size_t size) {
     const Template& t = smallWorldPart();
-    if (size < kCountBytes) return 0;
     std::vector<uint8_t> part = t.head;
     std::memcpy(part.data() + kCounts, data, kCountBytes);
     const std::vector<uint8_t> blockB = pack(data + kCountBytes, size - kCountBytes);
@@ -104,8 +96,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     part.insert(part.end(), t.pool.begin(), t.pool.end());
     std::vector<uint8_t> file = t.header;
     setWord(file, kMapOffset, uint32_t(kSaveHeaderSize + part.size()));
+    // The checksums of what was built: the header (its checksum bytes taken as zero), the
+    // game part's head, its three blocks and the map part.
+    SaveChecksums sums{};
+    sums.mark = kSaveChecksumMark;
+    sums.size = sizeof sums;
+    std::memset(file.data() + kSaveChecksumOffset, 0, sizeof sums);
+    sums.header = crc32Of(file.data(), kSaveHeaderSize);
+    sums.gameHead = crc32Of(part.data(), kHead);
+    const uint8_t* at = part.data() + kHead;
+    for (const auto& [sum, length] : {std::pair{&sums.blockA, t.blockA.size()}, std::pair{&sums.blockB, blockB.size()},
+                                      std::pair{&sums.pool, t.pool.size()}}) {
+        *sum = crc32Of(at, length);
+        at += length;
+    }
+    sums.map = crc32Of(t.map.data(), t.map.size());
+    std::memcpy(file.data() + kSaveChecksumOffset, &sums, sizeof sums);
     file.insert(file.end(), part.begin(), part.end());
     file.insert(file.end(), t.map.begin(), t.map.end());
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* seed = std::getenv("FUZZ_WRITE_SEED")) {
+        const Template& t = smallWorldPart();
+        // The small world's own input must load, or every input stops before the readers.
+        const std::vector<uint8_t> file = fileAround(t.input.data(), t.input.size());
+        auto world = fuzz::smallWorld();
+        if (loadSavedGameImage(*world, file.data(), file.size(), false) != S_OK) {
+            std::fprintf(stderr, "fuzz_saved_blocks: the small world's own saved game is refused\n");
+            std::exit(1);
+        }
+        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(t.input.data()),
+                                                     std::streamsize(t.input.size()));
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < kCountBytes) return 0;
+    const std::vector<uint8_t> file = fileAround(data, size);
     auto world = fuzz::smallWorld();
     loadSavedGameImage(*world, file.data(), file.size(), false);
     return 0;

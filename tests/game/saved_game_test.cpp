@@ -251,7 +251,9 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
 
         if (firstDays == 30) {
             // The stopped game saved again and read back holds the same records (the cursor,
-            // which a load clears, is not among them).
+            // which a load clears, is not among them). The stop dropped the queued commands:
+            // the edits they held in flight come down with them, as a load brings them down.
+            settleEditsInFlight(theWorld());
             ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
             const auto before = recordHashes(theWorld());
             const uint32_t unitsBefore = uint32_t(theWorld().units.count);
@@ -271,6 +273,79 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
         EXPECT_EQ(rest.daysRun, restDays);
         EXPECT_EQ(rest.stateHash, whole.stateHash);
         releaseWorldTables(theWorld());
+    }
+}
+
+// A region's edits in flight are commands of its own still queued: a file written when the
+// counts could run ahead of the queue (the tutorials' game was one) loads with each count
+// brought down to the commands it holds, and a region left at none gets its simulated block
+// copied for the screens. A sound count and its region's blocks are read as they stand.
+TEST_F(SavedGameRun, EditCountsAboveTheQueuedCommandsComeDownToThem)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    {
+        const plat::Lock queue(world.commandQueueLock);
+        clearList(world.commandQueue);
+        GameCommand queued{};
+        queued.kind = kGameCommandKind;
+        queued.length = kGameCommandSize;
+        queued.type = kCmdRegionStatus;
+        queued.time = world.state.minuteCounter + 5000;
+        queued.region = 2;
+        queued.id = 2u << 24 | 1;
+        queued.a0 = kRegionHuman;
+        CLListItem::addtail(world.commandQueue, new CCmdQueList(queued, CommandData{}));
+    }
+    Region &stuck = *world.region(1), &ahead = *world.region(2), &sound = *world.region(3);
+    stuck.editsInFlight = 2;      // none of its commands queued
+    ahead.editsInFlight = 4;      // one queued
+    sound.editsInFlight = 0;
+    for (Region* region : {&stuck, &ahead, &sound})
+        region->immediate.taxRates[0] = region->simulated.taxRates[0] + 0.125f;
+    ASSERT_EQ(saveSessionAs("stuck"), S_OK);
+    releaseWorldTables(world);
+
+    ASSERT_EQ(loadSavedGame(world, "stuck-QV", "", 0), S_OK) << savedGameLoadError();
+    const Region &stuckNow = *world.region(1), &aheadNow = *world.region(2), &soundNow = *world.region(3);
+    EXPECT_EQ(stuckNow.editsInFlight, 0);
+    EXPECT_EQ(std::memcmp(&stuckNow.immediate, &stuckNow.simulated, sizeof(RegionBlock)), 0);
+    EXPECT_EQ(aheadNow.editsInFlight, 1);
+    EXPECT_NE(aheadNow.immediate.taxRates[0], aheadNow.simulated.taxRates[0]);
+    EXPECT_EQ(soundNow.editsInFlight, 0);
+    EXPECT_NE(soundNow.immediate.taxRates[0], soundNow.simulated.taxRates[0]);
+}
+
+// Every saved game the game folder carries (the tutorials' among them) loads and plays two
+// days with the model's invariants holding after each.
+TEST_F(SavedGameRun, EveryBundledSavePlaysTwoDaysSound)
+{
+    std::vector<std::filesystem::path> saves;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DUNMARK_DATA_DIR)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::toupper);
+        if (entry.is_regular_file() && extension == ".SAV")
+            saves.push_back(entry.path());
+    }
+    ASSERT_FALSE(saves.empty());
+    for (const std::filesystem::path& save : saves) {
+        SCOPED_TRACE(save.string());
+        HeadlessOptions run;
+        run.days = 2;
+        run.loadName = save.stem().string();
+        run.loadFolder = save.parent_path().string() + "/";
+        run.loadNameExact = true;
+        run.checkInvariants = true;
+        const HeadlessResult result = runHeadlessGame(run);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.daysChecked, 2);
+        EXPECT_EQ(result.invariantFaults, 0);
+        for (const std::string& note : result.invariantNotes)
+            ADD_FAILURE() << note;
+        releaseWorldTables(theWorld());
+        forgetComputerPlayerTables();
     }
 }
 
@@ -520,6 +595,7 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
             linkUnitIntoHex(world, *copy);
             copies.push_back(copy);
         }
+        settleEditsInFlight(world);   // as a load does: the stopped game's queue is gone
         ASSERT_EQ(saveSessionAs("many"), S_OK);
         const auto before = recordHashes(world);
         releaseWorldTables(world);
@@ -723,6 +799,7 @@ TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
 // a good one: the head, the region block, block B and the text pool.
 struct UnpackedGamePart {
     std::vector<uint8_t> head, a, b, pool;
+    bool recordBlockBSize = true;   // false: as a writer that did not record it
 };
 
 std::vector<uint8_t> inflate(const uint8_t* data, size_t size, size_t expected)
@@ -769,7 +846,7 @@ std::vector<uint8_t> repack(const std::vector<uint8_t>& file, const UnpackedGame
     poke<uint32_t>(head, 60, uint32_t(b.size()));
     poke<uint32_t>(head, 64, uint32_t(pool.size()));
     poke<uint32_t>(head, 68, uint32_t(u.pool.size()));
-    poke<uint32_t>(head, 2040, uint32_t(u.b.size()));
+    poke<uint32_t>(head, 2040, u.recordBlockBSize ? uint32_t(u.b.size()) : 0u);
     std::vector<uint8_t> out = withoutChecksums(std::vector<uint8_t>(file.begin(), file.begin() + std::ptrdiff_t(game)));
     for (const std::vector<uint8_t>* piece : std::initializer_list<const std::vector<uint8_t>*>{&head, &a, &b, &pool})
         out.insert(out.end(), piece->begin(), piece->end());
@@ -796,11 +873,25 @@ void replaceUnits(UnpackedGamePart& u, uint32_t count, const std::function<void(
     poke<uint32_t>(u.head, 96, count);
 }
 
+// A saved file's game part unpacked, its units replaced by `count` copies of the first,
+// each with an id of its own (and named by no hex's unit list).
+UnpackedGamePart withDistinctUnits(const std::vector<uint8_t>& file, uint32_t count)
+{
+    UnpackedGamePart u = unpack(file);
+    replaceUnits(u, count, [](uint8_t* unit, uint32_t i) {
+        const uint32_t id = 0x01000000u + i;
+        std::memcpy(unit + unit_image::kId, &id, 4);
+    });
+    return u;
+}
+
 // Small files that claimed gigabytes before they were refused, made from a good save: more
-// units than the bundled map can hold, a hundred thousand copies of one unit (ids and all:
-// refused in the first step of block B, not after all of it), and twenty thousand units that
-// all name one long route in the text pool. Each is refused at once, with the file named and
-// the reason given, and the world is left alone.
+// units than the bundled map can hold (in a head that does not record block B's size, so
+// that the map is what bounds them), a head counting more unit images than its block has
+// room for, a hundred thousand copies of one unit (ids and all: refused in the first step of
+// block B, not after all of it), and twenty thousand units that all name one long route in
+// the text pool. Each is refused at once, with the file named and the reason given, and the
+// world is left alone.
 TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
 {
     HeadlessOptions run;
@@ -814,8 +905,14 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
         const char* refusal;
     };
     const Case cases[] = {
-        {"2,400,000 units on a map of 32,768 hexes", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 96, 2400000u); },
+        {"2,400,000 units on a map of 32,768 hexes",
+         [](UnpackedGamePart& u) {
+             poke<uint32_t>(u.head, 96, 2400000u);
+             u.recordBlockBSize = false;
+         },
          "is damaged (it claims more units than its map can hold)"},
+        {"2,400,000 unit images in a block of a few", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 96, 2400000u); },
+         "is damaged (the unit count runs past the block)"},
         {"one unit 100,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 100000, [](uint8_t*, uint32_t) {}); },
          "is damaged (two units have one id)"},
         {"20,000 units on one route of a megabyte",
@@ -848,9 +945,39 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
     }
 }
 
-// Under an address-space limit (as a person may set one, or as a small machine has), a
-// file that needs more memory than is left is refused with its name: the program goes on.
-TEST_F(SavedGameRun, AFileNeedingMoreMemoryThanIsLeftIsRefusedNotFatal)
+// Runs `load` in a child process whose address space is limited to what it holds now and
+// `room` more bytes: the child's exit status (0 when `load` gave true).
+int loadInLimitedRoom(rlim_t room, const std::function<bool()>& load)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
+        const rlimit limits{limit, limit};
+        if (setrlimit(RLIMIT_AS, &limits) != 0)
+            _exit(3);
+        _exit(load() ? 0 : 2);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Under an address-space limit (as a person may set one, or as a small machine has; it also
+// shows what a reading held), small files that once took gigabytes before they were refused:
+// - 400,000 units with ids of their own (block B decompresses to about 170 MB), in room for
+//   less than that: refused with its name, and the program goes on;
+// - a map part whose header claims 2048 x 2048 hexes over the bundled map's hex block, beside
+//   200,000 units: their count is bounded by the map only once the map part has proved
+//   sound, so the file is refused before block B is looked at;
+// - 200,000 units of ids of their own that no hex's unit list names, in the room of a little
+//   more than their block B: the block's records after the units are read and checked
+//   before a unit's record is made.
+TEST_F(SavedGameRun, SmallFilesAskingForMuchMemoryAreRefusedForWhatIsWrong)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
@@ -858,35 +985,46 @@ TEST_F(SavedGameRun, AFileNeedingMoreMemoryThanIsLeftIsRefusedNotFatal)
     HeadlessOptions run;
     run.days = 1;
     ASSERT_TRUE(runHeadlessGame(run).ok);
-    ASSERT_EQ(saveSessionAs("roomy"), S_OK);
-    const std::vector<uint8_t> good = fileBytes("roomy-QV");
-    UnpackedGamePart u = unpack(good);
-    // 400,000 units with ids of their own: block B decompresses to about 170 MB.
-    replaceUnits(u, 400000, [](uint8_t* unit, uint32_t i) {
-        const uint32_t id = 0x01000000u + i;
-        std::memcpy(unit + unit_image::kId, &id, 4);
-    });
-    writeBytes("roomy", repack(good, u));
-    u = UnpackedGamePart{};
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(96) << 20);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        const bool refused = loadSavedGame(theWorld(), "roomy", "", 0) == E_FAIL &&
-                             savedGameLoadError().find("roomy.SAV asks for more memory than this machine can give") !=
-                                 std::string::npos;
-        _exit(refused ? 0 : 2);
+    ASSERT_EQ(saveSessionAs("good"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("good-QV");
+    const auto claimBigMap = [](std::vector<uint8_t>& file) {
+        const size_t map = get32(file, 88);
+        poke<int32_t>(file, map + 60, 2048);
+        poke<int32_t>(file, map + 64, 2048);
+        poke<int32_t>(file, map + 68, 2048 * 2048);
+    };
+    struct Case {
+        const char* file;
+        uint32_t units;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        rlim_t room;   // beyond block B (0: 96 MB in all)
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"roomy", 400000, nullptr, 0, "roomy.SAV asks for more memory than this machine can give"},
+        {"big-map", 200000, claimBigMap, 0, "big-map.SAV is damaged (the map part is bad)"},
+        {"unnamed", 200000, nullptr, rlim_t(128) << 20, "unnamed.SAV is damaged (a hex unit list names no hex or no unit)"},
+    };
+    for (const Case& c : cases) {
+        size_t blockB = 0;
+        {
+            UnpackedGamePart u = withDistinctUnits(good, c.units);
+            blockB = u.b.size();
+            std::vector<uint8_t> file = repack(good, u);
+            if (c.damage)
+                c.damage(file);
+            writeBytes(c.file, file);
+        }
+        const rlim_t room = c.room != 0 ? rlim_t(blockB) + c.room : rlim_t(96) << 20;
+        const int status = loadInLimitedRoom(room, [&c] {
+            const bool refused = loadSavedGame(theWorld(), c.file, "", 0) == E_FAIL &&
+                                 savedGameLoadError().find(c.refusal) != std::string::npos;
+            if (!refused)
+                std::fprintf(stderr, "%s: %s\n", c.file, savedGameLoadError().c_str());
+            return refused;
+        });
+        EXPECT_EQ(status, 0) << c.file << ": 2 loaded or refused for another reason (printed), -1 the load ended the program";
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the load ended the program (signal " << WTERMSIG(status) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: loaded, or refused for another reason";
 }
 
 // A game saved during a network session resumes from what every peer's copy holds alike:
