@@ -187,6 +187,11 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
 {
     AppWindow& app = gAppWindow;
     resetHover();
+    // The pointer is where the button message says, at once: the frame reads it only after
+    // its refresh, and a refresh that comes between the two presses of a double click must
+    // know the pointer is over the list it clicks (the mail list keeps its rows while it is).
+    lastMouseX = popupAnchorX = x;
+    lastMouseY = popupAnchorY = y;
     const int button = buttonOf(message);
     if (isButtonUp(message)) {
         // A release ends where its press began: the widget that took the press hears it,
