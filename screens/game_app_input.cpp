@@ -240,6 +240,7 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
             tutorialPassed = matches;
         }
     }
+    pointedWidget = w;
     if (w->obState & kInactive) {
         releasePressedWidget();
         return 0;
@@ -297,6 +298,8 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     Cobjects* pressed = app.pressedWidget;
     Cobjects* w = pressed != nullptr && (pressed->obState & wstate::kHeld) ? pressed
                                                                             : hitTest(currentScreen, x, y, -1, false);
+    if (pointerMoved)
+        pointedWidget = w;
     if (w == nullptr) {
         hideTooltip();
         if (pressed != nullptr) {
@@ -388,7 +391,7 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     CHap* tipScreen = screens ? tip->tooltipScreens[index] : nullptr;
     const bool hasTip = screens ? tipScreen != nullptr : (text != nullptr && *text != '\0');
     const uint32_t rest = gGameOptions.opdelaysms[screens ? 3 : 2];
-    if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest))
+    if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest) || w != pointedWidget)
         return 1;
     if (tooltipShowing && tooltipWidget == tip)
         return 1;   // shown already, sized and placed
