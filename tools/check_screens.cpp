@@ -4,7 +4,8 @@
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
-// no width or height, and texts that run past their widget in the bundled fonts. Prints one
+// no width or height, texts that run past their widget in the bundled fonts, and widgets
+// that show names too narrow for the widest name of the bundled data. Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check
@@ -34,6 +35,7 @@
 #include "screens/drop_down.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
+#include "tools/screen_names.h"
 #include "world/dataload.h"
 
 namespace {
@@ -271,6 +273,8 @@ int main(int argc, char** argv)
     for (std::string& overrun : embeddedPanelOverruns())
         problems.push_back(std::move(overrun));
     for (const std::string& problem : sizelessWidgets())
+        problems.push_back(problem);
+    for (const std::string& problem : screen_names::nameOverruns(screen_names::readBundledNames()))
         problems.push_back(problem);
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());
