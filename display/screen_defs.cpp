@@ -579,6 +579,27 @@ int32_t textOverrun(const Cobjects& w, const char* text)
     return std::max(0, width - (w.obRect[2] - w.obRect[0]));
 }
 
+void forEachScreenFileWidget(const std::string& folder,
+                             const std::function<void(const std::string& file, CHap& panel, Cobjects& widget)>& visit)
+{
+    for (const std::string& file : plat::listFolder(folder, "*.HAPX")) {
+        releaseScreenDefs();
+        std::set<CHap*> before;
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+            before.insert(p);
+        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
+            if (before.count(p) != 0 || p->root == nullptr)
+                continue;
+            walkTree(p->root, -1, [&](Cobjects* w) {
+                if (w->owner == p)
+                    visit(file, *p, *w);
+            });
+        }
+    }
+    releaseScreenDefs();
+}
+
 std::vector<std::string> panelTextOverruns(const CHap& panel)
 {
     std::vector<std::string> out;

@@ -60,28 +60,16 @@ ScreenCheckContext gameContext()
 std::vector<std::string> sizelessWidgets()
 {
     std::vector<std::string> out;
-    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX")) {
-        releaseScreenDefs();
-        std::set<CHap*> before;
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
-            before.insert(p);
-        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
-            if (before.count(p) != 0 || p->root == nullptr)
-                continue;
-            walkTree(p->root, -1, [&](Cobjects* w) {
-                const int32_t width = w->obRect[2] - w->obRect[0], height = w->obRect[3] - w->obRect[1];
-                if (w->owner != p || (width > 0 && height > 0))
-                    return;
-                const char* name = recordText(w->obName);
-                out.push_back(file + ": " + (p->name() != nullptr ? p->name() : "") + ": " +
-                              (name != nullptr && *name != '\0' ? name : "a widget") + " of type " +
-                              std::to_string(w->type) + ": size " + std::to_string(width) + " x " +
-                              std::to_string(height) + " (a widget needs a width and height of 1 or more)");
-            });
-        }
-    }
-    releaseScreenDefs();
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        const int32_t width = w.obRect[2] - w.obRect[0], height = w.obRect[3] - w.obRect[1];
+        if (width > 0 && height > 0)
+            return;
+        const char* name = recordText(w.obName);
+        out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": " +
+                      (name != nullptr && *name != '\0' ? name : "a widget") + " of type " + std::to_string(w.type) +
+                      ": size " + std::to_string(width) + " x " + std::to_string(height) +
+                      " (a widget needs a width and height of 1 or more)");
+    });
     return out;
 }
 

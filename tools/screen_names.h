@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/record_text.h"
-#include "display/panel.h"
 #include "display/screen_defs.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
@@ -128,44 +127,31 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
 inline std::vector<std::string> nameOverruns(const BundledNames& names)
 {
     std::vector<std::string> out = names.problems;
-    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX")) {
-        releaseScreenDefs();
-        std::set<CHap*> before;
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
-            before.insert(p);
-        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
-            if (before.count(p) != 0 || p->root == nullptr)
-                continue;
-            walkTree(p->root, -1, [&](Cobjects* w) {
-                if (w->owner != p || w->obData == 0 || w->hidden())
-                    return;
-                const auto* list = dynamic_cast<const Coblistbox*>(w);
-                const bool text = w->type == 3 && dynamic_cast<const Cobstring*>(w) != nullptr;
-                if (list == nullptr && !text)
-                    return;
-                const uint32_t style = list != nullptr ? uint32_t(list->u.list.defaultstyle) : w->obStyle;
-                const std::string shown = widestNameText(w->obData, list != nullptr, style, names);
-                const int32_t width = textWidthInStyle(style, shown.c_str());
-                if (shown.empty() || width < 0)
-                    return;
-                // A list's rows are centred across the list, its scroll bar over their right
-                // end: a row fits when it keeps clear of the bar on both sides.
-                int32_t room = w->obRect[2] - w->obRect[0];
-                if (list != nullptr && list->scrollBar != nullptr)
-                    room -= 2 * (list->scrollBar->obRect[2] - list->scrollBar->obRect[0]);
-                if (width <= room)
-                    return;
-                const char* label = recordText(w->obName);
-                out.push_back(file + ": " + (p->name() != nullptr ? p->name() : "") + ": widget " +
-                              (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w->obSysuse)) +
-                              (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown + "\" runs " +
-                              std::to_string(width - room) + " pixels past its room (" + std::to_string(room) +
-                              " pixels)");
-            });
-        }
-    }
-    releaseScreenDefs();
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        if (w.obData == 0 || w.hidden())
+            return;
+        const auto* list = dynamic_cast<const Coblistbox*>(&w);
+        const bool text = w.type == 3 && dynamic_cast<const Cobstring*>(&w) != nullptr;
+        if (list == nullptr && !text)
+            return;
+        const uint32_t style = list != nullptr ? uint32_t(list->u.list.defaultstyle) : w.obStyle;
+        const std::string shown = widestNameText(w.obData, list != nullptr, style, names);
+        const int32_t width = textWidthInStyle(style, shown.c_str());
+        if (shown.empty() || width < 0)
+            return;
+        // A list's rows are centred across the list, its scroll bar over their right end: a
+        // row fits when it keeps clear of the bar on both sides.
+        int32_t room = w.obRect[2] - w.obRect[0];
+        if (list != nullptr && list->scrollBar != nullptr)
+            room -= 2 * (list->scrollBar->obRect[2] - list->scrollBar->obRect[0]);
+        if (width <= room)
+            return;
+        const char* label = recordText(w.obName);
+        out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+                      (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
+                      (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown + "\" runs " +
+                      std::to_string(width - room) + " pixels past its room (" + std::to_string(room) + " pixels)");
+    });
     return out;
 }
 
