@@ -16,6 +16,11 @@ struct InteractionState {
     CHap* tooltipPanel = nullptr;        // the screen "TOOLTIP"
     Cobjects* tooltipRoot = nullptr;     // root of the tooltip shown now
     Cobjects* tooltipWidget = nullptr;   // the widget whose tooltip is shown
+    // The widget the pointer last moved over or pressed: only it shows a tip. A widget that
+    // comes under a pointer at rest (a page opened by the click) shows none until it moves.
+    // Cleared when the widget goes.
+    const Cobjects* pointedWidget = nullptr;
+    bool pointerMoved = false;           // the pointer moved since the last frame
     Cobjects* mapAreaWidget = nullptr;   // the box over the map; the wheel falls to it
 
     uint32_t frameFlags = 0;             // bit 0: the map was edge-scrolled in this frame

@@ -559,26 +559,46 @@ std::vector<std::string> panelOverlaps(const CHap& panel)
     return out;
 }
 
-namespace {
-
-// How far a text drawn in the widget's style reaches past the widget's right edge (its
-// widest line against the widget's width); 0 when it fits, or when the style has no font
-// loaded to measure with.
-int32_t textOverrun(const Cobjects& w, const char* text)
+int32_t textWidthInStyle(uint32_t style, const char* text)
 {
     if (text == nullptr || *text == '\0')
         return 0;
-    const StyleRecord& style = widgetStyle(w);
-    const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
+    const StyleRecord& record = gStyles[style & 0xFF];
+    const FontRecord* font = record.font != 0 ? fontInSlot(int(record.font) - 1) : nullptr;
     if (font == nullptr || font->fonttexwidth == 0)
-        return 0;
+        return -1;
     int32_t width = 0, height = 0;
     if (failed(measureText(text, font, width, height)))
-        return 0;
+        return -1;
+    return width;
+}
+
+int32_t textOverrun(const Cobjects& w, const char* text)
+{
+    const int32_t width = textWidthInStyle(w.obStyle, text);
     return std::max(0, width - (w.obRect[2] - w.obRect[0]));
 }
 
-} // namespace
+void forEachScreenFileWidget(const std::string& folder,
+                             const std::function<void(const std::string& file, CHap& panel, Cobjects& widget)>& visit)
+{
+    for (const std::string& file : plat::listFolder(folder, "*.HAPX")) {
+        releaseScreenDefs();
+        std::set<CHap*> before;
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
+            before.insert(p);
+        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
+        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
+            if (before.count(p) != 0 || p->root == nullptr)
+                continue;
+            walkTree(p->root, -1, [&](Cobjects* w) {
+                if (w->owner == p)
+                    visit(file, *p, *w);
+            });
+        }
+    }
+    releaseScreenDefs();
+}
 
 std::vector<std::string> panelTextOverruns(const CHap& panel)
 {

@@ -11,6 +11,7 @@
 #include "core/record_text.h"
 
 class CHap;
+class Cobjects;
 
 #pragma pack(push, 1)
 
@@ -196,3 +197,14 @@ std::vector<std::string> panelOverlaps(const CHap& panel);
 // its text while on), measured in its style's font, wider than the widget. A style whose font
 // is not loaded is not measured; a widget marked kIntendedOverlay is passed over.
 std::vector<std::string> panelTextOverruns(const CHap& panel);
+// Loads every screen file of the folder in turn (from a clean registry) and visits each
+// widget of the panels the file made, not those of another panel shown inside them, with the
+// file's name; the registry is left clean.
+void forEachScreenFileWidget(const std::string& folder,
+                             const std::function<void(const std::string& file, CHap& panel, Cobjects& widget)>& visit);
+// The width of a text (its widest line) drawn in a style's font; -1 when the style has no
+// font loaded to measure with, 0 for an empty text.
+int32_t textWidthInStyle(uint32_t style, const char* text);
+// How far a text drawn in the widget's style reaches past the widget's right edge; 0 when it
+// fits, or when the style has no font loaded to measure with.
+int32_t textOverrun(const Cobjects& w, const char* text);

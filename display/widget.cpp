@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
+#include "display/interaction.h"
 #include "display/panel.h"
 #include "display/styles.h"
 #include "platform/clock.h"
@@ -51,6 +52,8 @@ Cobjects::~Cobjects()
     for (Cobjects*& target : gAppWindow.pressTargets)
         if (target == this)
             target = nullptr;
+    if (interaction().pointedWidget == this)
+        interaction().pointedWidget = nullptr;
     // Every text handle is private to its widget (clones copy them), so all are freed here.
     for (TextHandle* h : {&obName, &obUdefxp, &toolTip, &toolTipSel, &toolTipGrid, &hapname})
         freeRecordText(*h);

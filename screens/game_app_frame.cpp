@@ -107,7 +107,8 @@ void GameApp::runFrame()
         input.mouse(x, y, buttons);
     else
         platformMouse(x, y, buttons);
-    if (x != lastMouseX || y != lastMouseY) {
+    pointerMoved = x != lastMouseX || y != lastMouseY;
+    if (pointerMoved) {
         resetHover();
         lastMouseX = popupAnchorX = x;
         lastMouseY = popupAnchorY = y;

@@ -187,6 +187,11 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
 {
     AppWindow& app = gAppWindow;
     resetHover();
+    // The pointer is where the button message says, at once: the frame reads it only after
+    // its refresh, and a refresh that comes between the two presses of a double click must
+    // know the pointer is over the list it clicks (the mail list keeps its rows while it is).
+    lastMouseX = popupAnchorX = x;
+    lastMouseY = popupAnchorY = y;
     const int button = buttonOf(message);
     if (isButtonUp(message)) {
         // A release ends where its press began: the widget that took the press hears it,
@@ -233,6 +238,7 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
             tutorialPassed = matches;
         }
     }
+    pointedWidget = w;
     if (w->obState & kInactive) {
         releasePressedWidget();
         return 0;
@@ -290,6 +296,8 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     Cobjects* pressed = app.pressedWidget;
     Cobjects* w = pressed != nullptr && (pressed->obState & wstate::kHeld) ? pressed
                                                                             : hitTest(currentScreen, x, y, -1, false);
+    if (pointerMoved)
+        pointedWidget = w;
     if (w == nullptr) {
         hideTooltip();
         if (pressed != nullptr) {
@@ -381,7 +389,7 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     CHap* tipScreen = screens ? tip->tooltipScreens[index] : nullptr;
     const bool hasTip = screens ? tipScreen != nullptr : (text != nullptr && *text != '\0');
     const uint32_t rest = gGameOptions.opdelaysms[screens ? 3 : 2];
-    if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest))
+    if (!hasTip || rest == 0 || !later(now, lastMouseMoveTime, rest) || w != pointedWidget)
         return 1;
     if (tooltipShowing && tooltipWidget == tip)
         return 1;   // shown already, sized and placed

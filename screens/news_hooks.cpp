@@ -197,11 +197,15 @@ void mailList(HookCall& c)
         list.selectRowById(chosenRow, false, true, false);
 }
 
+// With no mail chosen the mail's texts are empty: the popup opens on nothing rather than on
+// the words of the mail shown last.
 void senderText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
-    if (n == nullptr)
+    if (n == nullptr) {
+        c.setText("");
         return;
+    }
     World& world = theWorld();
     const Region* sender = world.region(n->sender);
     if (sender != nullptr && n->sender != 0 && incoming(*n)) {
@@ -226,15 +230,18 @@ void senderText(HookCall& c)
     }
 }
 
+// 1006 the recipients, 1007 the copies. A mail of our own not sent yet has its recipients
+// word for the one and nothing for the other.
 void recipientsText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
+    const bool copies = c.widget.obData == 1007;
     if (n == nullptr)
-        return;
-    if (!incoming(*n) && n->sender == theWorld().state.localRegion && n->sender != 0)
-        c.setText(LOCALIZED(localwords, 16));
+        c.setText("");
+    else if (!incoming(*n) && n->sender == theWorld().state.localRegion && n->sender != 0)
+        c.setText(copies ? "" : LOCALIZED(localwords, 16));
     else
-        c.setText(regionList(c.widget.obData == 1007 ? n->copies : n->recipients));
+        c.setText(regionList(copies ? n->copies : n->recipients));
 }
 
 // The heading and the body: read-only for a mail received, edit fields for one being written.
@@ -244,6 +251,8 @@ void headingText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
     c.shown = editField(c) == composing();
+    if (n == nullptr && c.shown)
+        c.setText("");
     if (n == nullptr || !c.shown)
         return;
     const NewsTemplate* t = templateOf(n);
@@ -255,6 +264,10 @@ void bodyText(HookCall& c)
 {
     CNewsList* n = chosenItem();
     c.shown = !editField(c) || composing();
+    if (n == nullptr && c.shown && c.widget.type == 23)
+        static_cast<Cobwordlist&>(c.widget).setWordText("", false);
+    else if (n == nullptr && c.shown)
+        c.setText("");
     if (n == nullptr || !c.shown)
         return;
     markOfferMailExpired(theWorld(), *n);
@@ -279,8 +292,8 @@ void bodyEdited(HookCall& c)
 
 void importanceText(HookCall& c)
 {
-    if (const CNewsList* n = chosenItem())
-        c.setText(LOCALIZED(ordimportance, std::min(n->importance / 11, 3) + 1));
+    const CNewsList* n = chosenItem();
+    c.setText(n != nullptr ? LOCALIZED(ordimportance, std::min(n->importance / 11, 3) + 1) : "");
 }
 
 void answerText(HookCall& c)
@@ -331,12 +344,17 @@ void itemFigure(HookCall& c)
         c.integer = int32_t(n->args[0]);
 }
 
-// 205: the item's one-line text (its kind's status line), or the mail's own word for none.
+// 205: the item's one-line text (its kind's status line), or the mail's own word for none;
+// empty with no item chosen.
 // The status line is composed as the status bar composes it: the kind's line filled with the
 // item's own arguments.
 void itemLine(HookCall& c)
 {
     const CNewsList* n = chosenItem();
+    if (n == nullptr) {
+        c.setText("");
+        return;
+    }
     const NewsTemplate* t = templateOf(n);
     const char* line = t != nullptr ? recordText(t->statusText) : nullptr;
     if (line == nullptr || *line == '\0') {
@@ -415,10 +433,11 @@ void itemCategory(HookCall& c)
         c.setText(LOCALIZED(emailcategory, category));
 }
 
-// 1083: the importance as a frame (0..3) with its name as the tooltip.
+// 1083: the importance as a frame (0..3) with its name as the tooltip; hidden with no item.
 void importanceMark(HookCall& c)
 {
     const CNewsList* n = chosenItem();
+    c.shown = n != nullptr;
     if (n == nullptr)
         return;
     const int level = std::min(n->importance / 11, 3);
@@ -439,14 +458,15 @@ void answerTip(HookCall& c)
 
 void keptSwitch(HookCall& c)
 {
-    if (const CNewsList* n = chosenItem())
-        c.on = (n->flags & kNewsItemKept) != 0;
+    const CNewsList* n = chosenItem();
+    c.on = n != nullptr && (n->flags & kNewsItemKept) != 0;
 }
 
 void senderFlag(HookCall& c)
 {
     const CNewsList* n = chosenItem();
     const Region* r = n != nullptr ? theWorld().region(n->sender) : nullptr;
+    c.shown = r != nullptr;
     if (r == nullptr || c.widget.type != 6)
         return;
     c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
@@ -550,12 +570,14 @@ void toItemDepartment(HookCall&)
         selectDepartment(n->cabinetPost - 1);
 }
 
+// The item is taken before the popup closes: closing it lets go of the chosen item.
 void deleteItem(HookCall&)
 {
+    CNewsList* n = composing() ? nullptr : chosenItem();
     gGameApp.closeTransientPopups(0);
     if (composing())
         dropDraft();
-    else if (CNewsList* n = chosenItem())
+    else if (n != nullptr)
         removeNewsItem(theWorld(), gNewsScreen, n);
 }
 

@@ -4,7 +4,8 @@
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
-// no width or height, and texts that run past their widget in the bundled fonts. Prints one
+// no width or height, texts that run past their widget in the bundled fonts, and widgets
+// that show names too narrow for the widest name of the bundled data. Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check
@@ -38,6 +39,7 @@
 #include "screens/drop_down.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
+#include "tools/screen_names.h"
 #include "world/dataload.h"
 
 namespace {
@@ -62,28 +64,16 @@ ScreenCheckContext gameContext()
 std::vector<std::string> sizelessWidgets()
 {
     std::vector<std::string> out;
-    for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX")) {
-        releaseScreenDefs();
-        std::set<CHap*> before;
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
-            before.insert(p);
-        loadScreenDefinition(file.substr(0, file.size() - 5).c_str());
-        for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel) {
-            if (before.count(p) != 0 || p->root == nullptr)
-                continue;
-            walkTree(p->root, -1, [&](Cobjects* w) {
-                const int32_t width = w->obRect[2] - w->obRect[0], height = w->obRect[3] - w->obRect[1];
-                if (w->owner != p || (width > 0 && height > 0))
-                    return;
-                const char* name = recordText(w->obName);
-                out.push_back(file + ": " + (p->name() != nullptr ? p->name() : "") + ": " +
-                              (name != nullptr && *name != '\0' ? name : "a widget") + " of type " +
-                              std::to_string(w->type) + ": size " + std::to_string(width) + " x " +
-                              std::to_string(height) + " (a widget needs a width and height of 1 or more)");
-            });
-        }
-    }
-    releaseScreenDefs();
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        const int32_t width = w.obRect[2] - w.obRect[0], height = w.obRect[3] - w.obRect[1];
+        if (width > 0 && height > 0)
+            return;
+        const char* name = recordText(w.obName);
+        out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": " +
+                      (name != nullptr && *name != '\0' ? name : "a widget") + " of type " + std::to_string(w.type) +
+                      ": size " + std::to_string(width) + " x " + std::to_string(height) +
+                      " (a widget needs a width and height of 1 or more)");
+    });
     return out;
 }
 
@@ -332,6 +322,8 @@ int main(int argc, char** argv)
     for (std::string& overrun : embeddedPanelOverruns())
         problems.push_back(std::move(overrun));
     for (const std::string& problem : sizelessWidgets())
+        problems.push_back(problem);
+    for (const std::string& problem : screen_names::nameOverruns(screen_names::readBundledNames()))
         problems.push_back(problem);
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/panel.h"
+#include "display/popups.h"
 #include "core/record_text.h"
 #include "nation/treaty_kinds.h"
 #include "platform/files.h"
@@ -443,7 +444,80 @@ TEST_F(DiplomacyHooks, AMailRowStaysUnderThePointerWhileNewMailArrives)
     EXPECT_EQ(gNewsScreen.selected, first);
     gGameApp.lastMouseX = 500;   // the pointer left: the newest on top again
     EXPECT_EQ(rows(), "Third;Second;First;");
+
+    // A double click on the first row, mail arriving between its presses and a refresh
+    // coming before any frame has read the pointer: the press itself says where the pointer
+    // is, so the rows stay and the second press opens the mail the first one chose.
     gGameApp.lastMouseX = gGameApp.lastMouseY = -1;
+    root->obRect[2] = 1024, root->obRect[3] = 768;
+    Cobjects* savedScreen = gGameApp.currentScreen;
+    gGameApp.currentScreen = root;
+    CNewsList* third = newest(2);
+    gGameApp.onMouseButton(wmsg::kLeftDown, 1, 20, 5);
+    gGameApp.onMouseButton(wmsg::kLeftUp, 0, 20, 5);
+    EXPECT_EQ(gNewsScreen.selected, third);
+    file("Fourth");
+    file("Fifth");
+    EXPECT_EQ(rows(), "Third;Second;First;Fifth;Fourth;");
+    gGameApp.onMouseButton(wmsg::kLeftDouble, 1, 20, 5);
+    gGameApp.onMouseButton(wmsg::kLeftUp, 0, 20, 5);
+    EXPECT_EQ(gNewsScreen.selected, third);
+    gGameApp.currentScreen = savedScreen;
+    gGameApp.lastMouseX = gGameApp.lastMouseY = -1;
+}
+
+// The mail opens on the chosen item or on nothing: with none chosen its texts are empty, not
+// those of the item shown last. A mail of our own has its recipients word and no copies.
+TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
+{
+    World& w = theWorld();
+    auto* own = new CNewsList;
+    own->flags = kNewsItemEmail;
+    own->sender = 2;   // the local region: a report of our own
+    own->subject = "Budget";
+    own->body = "The budget is balanced.";
+    own->copies.add(3);
+    {
+        plat::Lock lock(w.newsLock);
+        CLListItem::addhead(w.newsLists[2], own);
+    }
+    const TextHandle savedWord = gLocalizedTexts.localwords[16];
+    gLocalizedTexts.localwords[16] = newRecordText("(not sent yet)");
+    auto text = [&](int32_t code) {
+        auto* t = new Cobstring();
+        t->type = 3;
+        t->obData = code;
+        t->obRect[2] = 200, t->obRect[3] = 20;
+        t->owner = &panel;
+        t->setText("left over", false);
+        addChild(t, root);
+        panel.fillWidget(t);
+        return std::string(t->text());
+    };
+    gNewsScreen.selected = own;
+    EXPECT_EQ(text(1008), "Budget");
+    EXPECT_EQ(text(1006), "(not sent yet)");
+    EXPECT_EQ(text(1007), "");
+    gNewsScreen.selected = nullptr;
+    for (const int32_t code : {1005, 1006, 1007, 1008, 1092, 205})
+        EXPECT_EQ(text(code), "") << code;
+    freeRecordText(gLocalizedTexts.localwords[16]);
+    gLocalizedTexts.localwords[16] = savedWord;
+
+    // Delete on the open mail takes the chosen item off, though closing the mail (which
+    // Delete does) lets go of the chosen item.
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    root->obRect[2] = 1024, root->obRect[3] = 768;
+    Cobjects* savedScreen = gGameApp.currentScreen;
+    gGameApp.currentScreen = root;
+    CHap* mail = openScreenPopup("EMAIL", kPopupCentred);
+    ASSERT_NE(mail, nullptr);
+    gNewsScreen.selected = own;
+    mail->activateWidget(findByName(mail->root, "DELETE", -1));
+    EXPECT_EQ(listed(2), 0);
+    EXPECT_EQ(gNewsScreen.selected, nullptr);
+    closeAllPopups();
+    gGameApp.currentScreen = savedScreen;
 }
 
 // A reserve unit of another kind goes in the part the side's count gives: the page's switch

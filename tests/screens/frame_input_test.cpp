@@ -261,6 +261,17 @@ TEST_F(Frame, TooltipsFitTheirTextSitBelowTheirWidgetAndGo)
     frameAt(1000, 750, 11320);
     EXPECT_FALSE(app.tooltipShowing);
     EXPECT_EQ(app.tooltipWidget, nullptr);
+    // Another widget comes under the resting pointer (the page a click opened): it shows its
+    // tip only once the pointer has moved over it.
+    Cobjects* next = box(&screen, 900, 740, 1024, 768, 0, screen.root);
+    setTooltip(next, 0, "Next");
+    frameAt(1000, 750, 11400);
+    frameAt(1000, 750, 11700);
+    EXPECT_FALSE(app.tooltipShowing);
+    frameAt(1001, 750, 11710);
+    frameAt(1001, 750, 11961);
+    ASSERT_TRUE(app.tooltipShowing);
+    EXPECT_EQ(app.tooltipWidget, next);
 
     // None while the left button is held.
     frameAt(150, 320, 12000, 1);

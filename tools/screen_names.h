@@ -1,0 +1,158 @@
+// The check of the widgets that show names (check_screens' name part): a region's name, a
+// ruler's or minister's name, a saved network game's name. Their texts come from the game,
+// not from the screen files, so each is measured with the widest name of its kind that the
+// bundled data holds (every scenario's regions, every person of the people table, every
+// scenario's name) in the widget's own font, and must fit the widget; a list's rows must fit
+// beside its scroll bar.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/record_text.h"
+#include "display/screen_defs.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "platform/files.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
+#include "world/localized_texts.h"
+#include "world/region.h"
+#include "world/scenario.h"
+#include "world/world.h"
+
+namespace screen_names {
+
+// The names of the bundled data, of each kind.
+struct BundledNames {
+    std::vector<std::string> regions;     // every scenario's regions, as the screens show them
+    std::vector<std::string> persons;     // every person, in both name orders
+    std::vector<std::string> scenarios;   // the scenarios' names
+    std::vector<std::string> ministers;   // a minister's post: "<department> minister"
+    std::vector<std::string> problems;    // what could not be read
+};
+
+// Reads every scenario of the scenario folder into the world for its regions' names, and the
+// people table for the persons' names.
+inline BundledNames readBundledNames()
+{
+    BundledNames names;
+    std::set<std::string> regions, persons;
+    GameOptions options;
+    options.setDefaults();
+    World& world = theWorld();
+    const LoaderTargets saved = gLoaderTargets;
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, &world};
+    for (const std::string& file : plat::listFolder(scenarioFolder(0, 0), "*.Scenario")) {
+        const std::string name = file.substr(0, file.size() - std::string(".Scenario").size());
+        world.allocateForMap();
+        if (failed(loadScenario(world, name.c_str(), 0, true, 0, 0))) {
+            names.problems.push_back(std::string(scenarioFolder(0, 0)) + file + ": cannot be read for its names");
+            continue;
+        }
+        names.scenarios.push_back(name);
+        world.rebuildRegionIndex();
+        for (int r = 1; r <= world.lastRegionIndex(); ++r)
+            if (const Region* region = world.region(r); region != nullptr && region->status != 0)
+                regions.insert(region->displayName());
+    }
+    if (failed(openDataFile(".CSV", "PEOPLE")))
+        names.problems.push_back("INI\\PEOPLE.CSV: cannot be read for its names");
+    for (int i = 0; const uint8_t* person = world.person(i); ++i)
+        for (const bool reversed : {false, true})
+            if (const char* name = formatPersonName(person, reversed); name != nullptr && *name != '\0')
+                persons.insert(name);
+    // The interface words: the departments, and the word after one that names its minister.
+    if (failed(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize)))
+        names.problems.push_back("Variables.INI: cannot be read for the departments' names");
+    for (int d = 0; d < 9; ++d)
+        names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
+    names.regions.assign(regions.begin(), regions.end());
+    names.persons.assign(persons.begin(), persons.end());
+    releaseScenarioTables();
+    gLoaderTargets = saved;
+    return names;
+}
+
+// The widest of the texts in the style's font ("" when there are none).
+inline std::string widest(const std::vector<std::string>& texts, uint32_t style)
+{
+    std::string out;
+    int32_t most = -1;
+    for (const std::string& t : texts)
+        if (const int32_t w = textWidthInStyle(style, t.c_str()); w > most) {
+            most = w;
+            out = t;
+        }
+    return out;
+}
+
+// The widest text a widget of this data code shows in the style: a text widget (list false)
+// or a list's rows (list true). Empty for a code that shows no names.
+inline std::string widestNameText(int32_t code, bool list, uint32_t style, const BundledNames& n)
+{
+    const std::string region = widest(n.regions, style), person = widest(n.persons, style);
+    if (!list) {
+        switch (code) {
+        case 102: case 1071: return region;          // the region's name
+        case 231: return person;                     // its leader
+        // A mail's sender: another region with its leader, or one of our ministers with the
+        // post.
+        case 1005: {
+            const std::string other = region + " (" + person + ")";
+            const std::string own = person + " (" + widest(n.ministers, style) + ")";
+            return textWidthInStyle(style, other.c_str()) > textWidthInStyle(style, own.c_str()) ? other : own;
+        }
+        default: return "";
+        }
+    }
+    switch (code) {
+    // The regions to lead with their leaders; in a network game a computer's region reads
+    // "AI - " before its leader.
+    case 1520: return region + " - AI - " + person;
+    case 1676: return region;
+    // The saved games by their files' names: a network game saves as
+    // "MPSAVE-<scenario>-<number>-QV".
+    case 1523: return "MPSAVE-" + widest(n.scenarios, style) + "-4294967295-QV";
+    default: return "";
+    }
+}
+
+// Every widget of the bundled screens that shows a name the widest name does not fit, as
+// "FILE: PANEL: widget NAME: ..." lines. Loads every screen file in turn.
+inline std::vector<std::string> nameOverruns(const BundledNames& names)
+{
+    std::vector<std::string> out = names.problems;
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        if (w.obData == 0 || w.hidden())
+            return;
+        const auto* list = dynamic_cast<const Coblistbox*>(&w);
+        const bool text = w.type == 3 && dynamic_cast<const Cobstring*>(&w) != nullptr;
+        if (list == nullptr && !text)
+            return;
+        const uint32_t style = list != nullptr ? uint32_t(list->u.list.defaultstyle) : w.obStyle;
+        const std::string shown = widestNameText(w.obData, list != nullptr, style, names);
+        const int32_t width = textWidthInStyle(style, shown.c_str());
+        if (shown.empty() || width < 0)
+            return;
+        // A list's rows are centred across the list, its scroll bar over their right end: a
+        // row fits when it keeps clear of the bar on both sides.
+        int32_t room = w.obRect[2] - w.obRect[0];
+        if (list != nullptr && list->scrollBar != nullptr)
+            room -= 2 * (list->scrollBar->obRect[2] - list->scrollBar->obRect[0]);
+        if (width <= room)
+            return;
+        const char* label = recordText(w.obName);
+        out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+                      (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
+                      (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown + "\" runs " +
+                      std::to_string(width - room) + " pixels past its room (" + std::to_string(room) + " pixels)");
+    });
+    return out;
+}
+
+} // namespace screen_names
