@@ -956,10 +956,8 @@ void otherRegionShown(HookCall& c)
 
 void rowChosenShown(HookCall& c) { c.shown = screenState().slots[c.slot].hasSelection != 0; }
 
-// 859: a strip of the trade items, set to N without notice; its buttons' tooltips name the
-// items; a choice makes the item the slot's subject and lets both popup choices go.
-void tradeItemStrip(HookCall& c) { showChoice(c.widget, c.N); }
-
+// 859: a strip of the trade items (lit by the shared strip row); its buttons' tooltips name
+// the items; a choice makes the item the slot's subject and lets both popup choices go.
 void tradeItemTips(HookCall& c)
 {
     // Each button by its number, the goods tab it stands for.
@@ -1510,7 +1508,6 @@ void registerDiplomacyHooks()
     addScreenHook(HookKind::Content, 860, personLedShown);
     addScreenHook(HookKind::Content, 871, otherRegionShown);
     addScreenHook(HookKind::Content, 867, rowChosenShown);
-    addScreenHook(HookKind::Content, 859, tradeItemStrip);
     addScreenHook(HookKind::State, 859, tradeItemTips);
     addScreenHook(HookKind::Changed, 859, tradeItemChosen);
     addHardWiredScreen("POP_DIP");

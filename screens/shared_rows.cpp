@@ -1,7 +1,8 @@
 // The small content rows that many screens share: widgets that follow a flag of the screens'
 // state (the list mode, the lock, the map panel's mode, the unit selection), buttons that wait
-// for a chosen row, pictures whose frame is the subject number, and the widgets a code keeps
-// hidden; with the state rows that reset a value when their page is laid out.
+// for a chosen row, pictures whose frame is the subject number, strips of tabs that light the
+// choice their context slot keeps, and the widgets a code keeps hidden; with the state rows
+// that reset a value when their page is laid out.
 #include <algorithm>
 
 #include "display/panel.h"
@@ -63,6 +64,10 @@ void shownWithNumber(HookCall& c) { c.shown = c.N != 0; }
 void shownWithoutNumber(HookCall& c) { c.shown = c.N == 0; }
 void shownWithPositiveNumber(HookCall& c) { c.shown = c.N > 0; }
 void shownWithSubject(HookCall& c) { c.shown = screenState().slots[c.slot].subject != 0; }
+
+// 859, 991: a strip of tabs lights the tab of the number N (with the number selector 1, the
+// choice its context slot keeps), without notice.
+void choiceOfNumber(HookCall& c) { showChoice(c.widget, c.N); }
 
 // 1546: the world's people, while the scenario list has a row chosen.
 void worldPeople(HookCall& c)
@@ -171,6 +176,7 @@ void registerSharedRows()
     addScreenHook(HookKind::Content, 1907, shownWithoutNumber);
     addScreenHook(HookKind::Content, 1606, shownWithPositiveNumber);
     addScreenHook(HookKind::Content, 1999, shownWithSubject);
+    addScreenHooks(HookKind::Content, {859, 991}, choiceOfNumber);
     addScreenHook(HookKind::Content, 1546, worldPeople);
     addScreenHook(HookKind::Content, 1675, minutesPlayed);
     addScreenHook(HookKind::Content, 1936, interfaceText12);

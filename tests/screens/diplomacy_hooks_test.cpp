@@ -757,3 +757,81 @@ TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
     gLocalizedTexts.taxest[2] = savedTax;
     plat::setGameFolder(previous);
 }
+
+// The pages' strips of tabs that choose a context slot's subject (the defence class, the mail
+// filter, the offer category, the figure ranked): every tab keeps its own tip through the
+// page's state pass (none takes a tax's name); a page opened first lights the tab of what it
+// shows (all mail; the treaties; no figure: the regions by name); a click makes the tab's
+// number the slot's subject and lights that tab alone, and the page opened again keeps it.
+TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
+{
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    const TextHandle savedTaxes[8] = {gLocalizedTexts.taxest[0], gLocalizedTexts.taxest[1], gLocalizedTexts.taxest[2],
+                                      gLocalizedTexts.taxest[3], gLocalizedTexts.taxest[4], gLocalizedTexts.taxest[5],
+                                      gLocalizedTexts.taxest[6], gLocalizedTexts.taxest[7]};
+    for (TextHandle& tax : gLocalizedTexts.taxest)
+        tax = newRecordText("Corporate tax");
+    struct Case {
+        const char* screen;
+        const char* strip;
+        int slot;
+        const char* first;   // the tab lit when the page first opens, none for nullptr
+        const char* tab;
+        int32_t number;
+    };
+    const Case cases[] = {{"DEF5", "CLASSTABS", 46, "LAND", "AIR", 1},
+                          {"EMAIL", "FILTER", 41, "ALL", "FROM", 8},
+                          {"POP_DIP", "CATEGORY", 15, "CAT1", "CAT4", 4},
+                          {"STA5", "RANKBY", 48, nullptr, "TREAS", 22}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        CHap* screen = findScreen(c.screen);
+        ASSERT_NE(screen, nullptr);
+        Cobjects* strip = findByName(screen->root, c.strip, -1);
+        Cobjects* tab = strip != nullptr ? findByName(strip, c.tab, -1) : nullptr;
+        ASSERT_NE(tab, nullptr);
+        // The tips the screen gives its tabs.
+        std::vector<std::pair<Cobjects*, std::string>> own;
+        for (Cobjects* t = strip->firstChild; t != nullptr; t = t->next) {
+            const char* tip = recordText(t->toolTip);
+            ASSERT_TRUE(tip != nullptr && *tip != '\0') << t->name();
+            own.emplace_back(t, tip);
+        }
+        auto tipsAreOwn = [&] {
+            for (const auto& [t, tip] : own) {
+                const char* now = recordText(t->toolTip);
+                EXPECT_STREQ(now != nullptr ? now : "", tip.c_str()) << t->name();
+            }
+        };
+        auto onlyLit = [&](const Cobjects* lit) {
+            for (const auto& [t, tip] : own)
+                EXPECT_EQ(t->on(), t == lit) << t->name();
+        };
+        screen->refreshState();
+        screen->refreshContent();
+        tipsAreOwn();
+        // The offer's pages choose the treaties while they are filled: the tab follows on the
+        // next pass.
+        screen->refreshContent();
+        onlyLit(c.first != nullptr ? findByName(strip, c.first, -1) : nullptr);
+
+        // A click on the tab, as the pointer gives it.
+        tab->setState(tab->obState | wstate::kOn, false, nullptr, wmsg::kLeftDown, 0, 0, 0, true);
+        EXPECT_EQ(screenState().slots[c.slot].subject, c.number);
+        screen->refreshContent();
+        onlyLit(tab);
+        EXPECT_EQ(screenState().slots[c.slot].subject, c.number);
+
+        screen->refreshState();
+        screen->refreshContent();
+        tipsAreOwn();
+        onlyLit(tab);
+        EXPECT_EQ(screenState().slots[c.slot].subject, c.number);
+    }
+    for (int i = 0; i < 8; ++i) {
+        freeRecordText(gLocalizedTexts.taxest[i]);
+        gLocalizedTexts.taxest[i] = savedTaxes[i];
+    }
+    plat::setGameFolder(previous);
+}
