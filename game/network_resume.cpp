@@ -103,7 +103,7 @@ HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& na
              name.c_str(), why);
     sendGameLoadFailed(gNetStage, name);
     endGameAndRestart(world, app, false);
-    addChatLine("The host went on with the saved game %s, which this machine cannot load (%s): you have left the game",
+    addChatLine("You have left the game: the host went on with the saved game %s, which this machine cannot load (%s)",
                 {name.c_str(), why});
     return E_FAIL;
 }
@@ -140,8 +140,8 @@ HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name
     loadAndStartGame(world, nullptr);
     gResumingForSession = false;
     if (app.mode.load() != kAppGameRunning) {
-        addChatLine("The saved game %s the host went on with could not be loaded: you have left the game",
-                    {name.c_str()});
+        addChatLine("You have left the game: the saved game %s the host went on with could not be loaded (%s)",
+                    {name.c_str(), savedGameLoadError().c_str()});
         return E_FAIL;
     }
     gNetStage.resumeInbound();

@@ -103,7 +103,7 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
             return refused(sender, kind, "name");
         if (word.flags & kGameLoadFailed) {
             // Not a word that it loaded: its departure ends the wait for it.
-            addChatLine("Player %d (%s) cannot load the saved game %s and leaves the game",
+            addChatLine("Player %d (%s) left the game: it cannot load the saved game %s",
                         {sender.slot, sender.name.c_str(), word.name});
             return S_OK;
         }

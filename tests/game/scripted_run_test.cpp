@@ -1192,7 +1192,7 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     ASSERT_TRUE(taken) << run.host << run.join;
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
-    EXPECT_NE(run.host.find("Joiny) cannot load the saved game MPSAVE-"), std::string::npos) << run.host;
+    EXPECT_NE(run.host.find("Joiny) left the game: it cannot load the saved game MPSAVE-"), std::string::npos) << run.host;
     EXPECT_NE(run.join.find("which this machine cannot load (no file "), std::string::npos) << run.join;
     EXPECT_NE(run.host.find("Mar 3, 2031"), std::string::npos) << run.host;   // a day went on without it
 }
