@@ -209,9 +209,17 @@ void loadForSession(const std::string& name)
         sayUnreadable(world, name);
         return;
     }
+    // The players' word that they loaded the last one tells a message of the game it left
+    // from one of the next: a second Load waits for it.
+    if (gNetStage.resumeAwaited()) {
+        addChatLine("The players are still loading the last saved game", {});
+        postScreenStatusLine("The players are still loading the last saved game");
+        return;
+    }
     SysCommand start{};
     initSysCommandHeader(world, start, kSysStartGame);
     start.value = gGameApp.gameType;
+    gNetStage.beginResume();
     postSystemCommand(world, start, true, CommandData(name.begin(), name.end()));
 }
 

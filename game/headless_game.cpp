@@ -19,6 +19,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "world/settings.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "game/startup.h"
 #include "world/state_hash.h"
@@ -441,6 +442,122 @@ SaveToLoad saveToLoad(const HeadlessOptions& options) {
     return load;
 }
 
+// The loaded game made ready for a run with nobody at it; false with the error when the
+// person's region cannot be led by a person in it.
+bool prepareRunnersGame(World& world, const HeadlessOptions& options, std::string& error)
+{
+    {
+        // Nobody sits at this machine: the region the start gave the local player is led by
+        // its computer player too (it takes part in the rounds already, as every local region does).
+        plat::Lock lock(world.worldLock);
+        for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
+            if (Region* region = world.region(i); region && region->status == kRegionHuman && i != options.personRegion)
+                region->status = kRegionComputer;
+        if (options.victoryDays > 0) world.state.victoryDay = world.state.currentDay + uint32_t(options.victoryDays);
+        if (options.victoryCondition >= 0) world.setup.head.svictorycond = uint8_t(options.victoryCondition);
+    }
+    if (options.personRegion > 0) {
+        const Region* person = world.region(options.personRegion);
+        if (person == nullptr || person->status != kRegionHuman || int(world.state.localRegion) != options.personRegion) {
+            error = "region " + std::to_string(options.personRegion) + " cannot be led by a person in this game";
+            return false;
+        }
+        // The person hands missile buying to the computer, as the defence page's switch does.
+        GameCommand command;
+        initCommandHeader(world, command, 0x9E);
+        command.region = uint8_t(options.personRegion);
+        command.a0 = 3;
+        command.a1 = 1;
+        issueCommand(world, command, true);
+    }
+    if (!options.computerPlayers) withdrawComputerPlayers();
+    return true;
+}
+
+// The game of a network run is the host's: the host tells every player which game it plays
+// (its word that it has loaded it), and a joiner that plays another one takes the host's
+// saved game from its own copy of the same name, as the lobby does, or says at once which
+// game it lacks.
+bool playTheHostsGame(World& world, GameApp& app, const HeadlessOptions& options, HeadlessResult& result)
+{
+    NetStage& net = gNetStage;
+    if (net.isHost) {
+        if (succeeded(sendGameLoaded(net, world))) return true;
+        result.error = "the players could not be told which game this machine plays";
+        return false;
+    }
+    const Clock::time_point started = Clock::now();
+    GameLoaded host;
+    while (!net.gameLoadedBy(net.hostPlayer, host)) {
+        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs) || !net.sessionActive) {
+            result.error = "the host did not say which game it plays";
+            return false;
+        }
+        pumpOneMessage();
+    }
+    SessionOptions& own = world.sessionOptions;
+    const bool hostSave = (host.flags & kGameLoadedSave) != 0, ownSave = (own.flags & kSessionSavedGame) != 0;
+    const std::string name = host.name;
+    if (hostSave == ownSave && name == own.name) return true;
+    const auto game = [](bool save, const std::string& called) {
+        return (save ? "the saved game " : "the scenario ") + called;
+    };
+    if (!hostSave || !options.loadName.empty()) {
+        result.error = "the host plays " + game(hostSave, name) + ", this machine " + game(ownSave, own.name);
+        return false;
+    }
+    const std::string folder = saveGameFolder() + "Multiplayer/";
+    if (!plat::fileExists(folder + name + ".SAV")) {
+        result.error = "the host goes on with the saved game " + name + ", which this machine does not have (" + folder +
+                       name + ".SAV)";
+        return false;
+    }
+    // This machine's own copy of it, saved under the same name when the game was saved for
+    // all; the session stays. Nothing of the game started first reaches it (the lobby's
+    // government choices of the local region among it).
+    stopSession(world, app, true);
+    std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    std::memset(own.name, 0, sizeof own.name);
+    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
+    own.flags |= kSessionSavedGame;
+    loadAndStartGame(world, folder.c_str());
+    if (app.mode != kAppGameRunning) {
+        result.error = startFailureText(options, true);
+        return false;
+    }
+    result.hostsGame = name;
+    return prepareRunnersGame(world, options, result.error);
+}
+
+// Every player says it has loaded the game the run plays; the host starts it (its speed
+// command) once each player in the session has.
+bool everyPlayerLoaded(World& world, const HeadlessOptions& options, std::string& error)
+{
+    NetStage& net = gNetStage;
+    if (!net.isHost) {
+        if (succeeded(sendGameLoaded(net, world))) return true;
+        error = "the players could not be told that this machine has loaded the game";
+        return false;
+    }
+    const auto everyone = [&] {
+        for (const PlayerSlot& row : slotTable(world)) {
+            GameLoaded word;
+            if (row.state == kSlotPerson && row.playerId != kNoPlayerId && !net.gameLoadedBy(row.playerId, word))
+                return false;
+        }
+        return true;
+    };
+    const Clock::time_point started = Clock::now();
+    while (!everyone()) {
+        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs)) {
+            error = "not every player loaded the game in time";
+            return false;
+        }
+        pumpOneMessage();
+    }
+    return true;
+}
+
 // Tells every peer (and this machine) the minute this one stands at: a game resumed from a
 // network save starts at a minute far from 0, and the lag wait holds until every player has
 // acknowledged a minute near it (the periodic acknowledgements come only every few minutes).
@@ -501,41 +618,22 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         result.error = startFailureText(options, fromSave);
         return result;
     }
-    {
-        // Nobody sits at this machine: the region the start gave the local player is led by
-        // its computer player too (it takes part in the rounds already, as every local region does).
-        plat::Lock lock(world.worldLock);
-        for (int i = 1; i <= int(world.state.highestRegionIndex) && i < kMaxRegions; ++i)
-            if (Region* region = world.region(i); region && region->status == kRegionHuman && i != options.personRegion)
-                region->status = kRegionComputer;
-        if (options.victoryDays > 0) world.state.victoryDay = world.state.currentDay + uint32_t(options.victoryDays);
-        if (options.victoryCondition >= 0) world.setup.head.svictorycond = uint8_t(options.victoryCondition);
+    if (!prepareRunnersGame(world, options, result.error)) {
+        stopSession(world, app);
+        return result;
     }
-    if (options.personRegion > 0) {
-        const Region* person = world.region(options.personRegion);
-        if (person == nullptr || person->status != kRegionHuman || int(world.state.localRegion) != options.personRegion) {
-            stopSession(world, app);
-            result.error = "region " + std::to_string(options.personRegion) + " cannot be led by a person in this game";
-            return result;
-        }
-        // The person hands missile buying to the computer, as the defence page's switch does.
-        GameCommand command;
-        initCommandHeader(world, command, 0x9E);
-        command.region = uint8_t(options.personRegion);
-        command.a0 = 3;
-        command.a1 = 1;
-        issueCommand(world, command, true);
-    }
-    if (!options.computerPlayers) withdrawComputerPlayers();
-    const int startTurn = world.state.turnCounter;
     const int target = options.days;
     std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
     if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
-                                 (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)))) {
+                                 !playTheHostsGame(world, app, options, result) ||
+                                 (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)) ||
+                                 !everyPlayerLoaded(world, options, result.error))) {
         stopSession(world, app);
         gNetStage.reset();
         return result;
     }
+    // Taken once the game is the one the run plays (a joiner may have taken the host's).
+    const int startTurn = world.state.turnCounter;
     if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;

@@ -10,6 +10,7 @@
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "net/chat.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
@@ -23,6 +24,9 @@
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "core/text_format.h"
+#include "world/session_state.h"
+#include "world/sys_commands.h"
 
 bool savedInNetworkSession(const World& world) { return world.loadedNetworkSave; }
 
@@ -86,31 +90,76 @@ int settleNetworkSave(World& world)
     return dropped;
 }
 
+namespace {
+
+bool gResumingForSession = false;
+
+// This machine cannot go on with the host's saved game: every player is told so (each
+// one's chat says it once that player has loaded the save), and it leaves the session for
+// the menus (the others see it go; the host hands its region to a computer player).
+HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& name, const char* why)
+{
+    writeLog(gAppWindow, "The host goes on with the saved game %s, which this machine cannot load (%s): it leaves the game\n",
+             name.c_str(), why);
+    sendGameLoadFailed(gNetStage, name);
+    endGameAndRestart(world, app, false);
+    addChatLine("You have left the game: the host went on with the saved game %s, which this machine cannot load (%s)",
+                {name.c_str(), why});
+    return E_FAIL;
+}
+
+} // namespace
+
+bool isResumeOrder(uint32_t code, size_t nameLength)
+{
+    return code == kSysStartGame && sessionState().mode.load() == kAppGameRunning && theWorld().networkSession &&
+           nameLength != 0 && nameLength <= kSessionNameMax + 3;
+}
+
+bool resumingForSession() { return gResumingForSession; }
+
 HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name)
 {
-    if (!plat::isPlainFileName(name, kSessionNameMax + 3)) {
-        writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", name.c_str());
-        return E_FAIL;
-    }
+    if (!plat::isPlainFileName(name, kSessionNameMax + 3))
+        return leaveForUnloadableSave(world, app, name, "not a plain file name");
     // The session's folder is read while the session is open.
-    if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
-        addChatLine("The host goes on with the saved game %s, which this machine does not have (%s): this game "
-                    "cannot follow it",
-                    {name.c_str(), savedGamePath(world, name.c_str()).c_str()});
-        return E_FAIL;
-    }
+    const std::string path = savedGamePath(world, name.c_str());
+    if (!plat::fileExists(path))
+        return leaveForUnloadableSave(world, app, name, ("no file " + path).c_str());
     app.closeTransientPopups(1);
     // Stopped here, without a speed command: the game it was is over on every peer.
     world.setSpeed(0);
     stopSession(world, app, true);
-    {
-        const plat::Lock hold(gNetStage.tableLock());
-        for (PlayerSlot& slot : world.playerSlots)
-            storeAcknowledgedMinute(slot, 0);
-    }
     SessionOptions& options = world.sessionOptions;
     std::memset(options.name, 0, sizeof options.name);
     std::memcpy(options.name, name.data(), std::min(name.size(), sizeof options.name - 1));
     options.flags |= kSessionSavedGame;
-    return loadAndStartGame(world, nullptr);
+    gResumingForSession = true;
+    // The game left stopped: a load that fails goes back to the menus (and leaves the session)
+    // only once the players have been told.
+    loadAndStartGame(world, nullptr);
+    gResumingForSession = false;
+    if (app.mode.load() != kAppGameRunning) {
+        addChatLine("You have left the game: the saved game %s the host went on with could not be loaded (%s)",
+                    {name.c_str(), savedGameLoadError().c_str()});
+        return E_FAIL;
+    }
+    gNetStage.resumeInbound();
+    return S_OK;
+}
+
+void seatResumedPlayers(World& world)
+{
+    const plat::Lock worldLock(world.worldLock);
+    const plat::Lock table(gNetStage.tableLock());
+    std::vector<std::pair<int, PlayerSlot>> gone;
+    for (int s = 1; s < kPlayerSlotCount; ++s) {
+        const PlayerSlot seat = gNetStage.seatAtResume(uint32_t(s));
+        PlayerSlot& row = world.playerSlots[s];
+        if (seat.state != kSlotPerson || row.state == kSlotPerson) continue;
+        gone.emplace_back(s, row);
+        row = seat;
+    }
+    assignPlayerRegions(world, true);
+    for (const auto& [s, row] : gone) world.playerSlots[s] = row;
 }

@@ -3,6 +3,8 @@
 // region's copies for the screens ran ahead of the simulation. The resumed game starts from
 // what every copy holds alike.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -21,10 +23,25 @@ bool savedInNetworkSession(const World& world);
 // are taken off the map and marked removed. Returns how many queued commands were dropped.
 int settleNetworkSave(World& world);
 
+// True for the host's order of its Load in a running network game (a start of the game
+// that carries the saved game's name); the lobby's start carries none.
+bool isResumeOrder(uint32_t code, size_t nameLength);
+
 // In a running network game, every peer leaves the game it plays for the saved game `name`
-// (the host's order, carrying the name): the game's threads stop, the peer session and the
-// slots stay, every player's acknowledged minute is forgotten (the lag wait holds until each
-// has reported from the loaded game), and the game is loaded from this machine's own copy
-// in the session's saved-game folder. E_FAIL when the name is not a plain file name or the
-// file is not there (the running game goes on).
+// (the host's order, carrying the name; the order's receipt, or the host's Load, began the
+// resume: NetStage::beginResume): the game's threads stop, the peer session and the slots
+// stay, and the game is loaded from this machine's own copy in the session's saved-game
+// folder and settled under the world lock. Once it is started, this machine says it has
+// loaded it (its first minute waits for every player's word) and the game messages that
+// waited run. A machine that cannot load the save says so to every player and leaves the
+// session for the menus (its region passes to a computer player on the host); E_FAIL then.
 HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name);
+
+// True while resumeSaveForSession loads and starts the saved game.
+bool resumingForSession();
+
+// The hand-over of the regions in a game resumed by the host's Load: every player the slot
+// table held when the Load came is seated, also one that has left since (the table then
+// differs from machine to machine by when each learnt of it; its region passes to a computer
+// player by the host's commands, at one minute on every machine).
+void seatResumedPlayers(World& world);

@@ -18,6 +18,8 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "mapview/map_view.h"
+#include "net/chat.h"
+#include "net/network_commands.h"
 #include "platform/clock.h"
 #include "platform/images.h"
 #include "platform/messages.h"
@@ -74,7 +76,7 @@ constexpr VerbRule kVerbs[] = {
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
-    {"expect-state", 2, 2},
+    {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -444,6 +446,14 @@ bool runStep(const ScriptStep& s, std::string& error)
         }
         return false;
     }
+    if (s.verb == "wait-gone") {
+        if (!panelShown(s.args[0]))
+            return true;
+        const uint32_t limit = s.args.size() > 1 ? uint32_t(std::stoi(s.args[1])) * 1000u : kDefaultWaitMs;
+        if (waited >= limit)
+            error = "the screen " + s.args[0] + " is still shown";
+        return false;
+    }
     if (s.verb == "frames")
         return r.framesLeft-- <= 0;
     if (s.verb == "days") {
@@ -765,6 +775,18 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::fflush(stdout);
         return true;
     }
+    if (s.verb == "print-sync-errors") {
+        // The peers' synchronisation checksums that differed from this machine's so far.
+        std::printf("sync errors %u\n", syncErrorsReported());
+        std::fflush(stdout);
+        return true;
+    }
+    if (s.verb == "print-chat") {
+        for (const std::string& line : chatLines(false))
+            std::printf("chat: %s\n", line.c_str());
+        std::fflush(stdout);
+        return true;
+    }
     if (s.verb == "print-region") {
         World& world = theWorld();
         const plat::Lock lock(world.worldLock);
@@ -855,9 +877,10 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
                              step.verb == "expect-unit" ||
-                             (step.verb == "wait-screen" && step.args.size() > 1);
+                             ((step.verb == "wait-screen" || step.verb == "wait-gone") && step.args.size() > 1);
         if (numeric)
-            for (size_t i = step.verb == "wait-screen" || step.verb == "click" ? 1 : 0; i < step.args.size(); ++i)
+            for (size_t i = step.verb == "wait-screen" || step.verb == "wait-gone" || step.verb == "click" ? 1 : 0;
+                 i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
                                                 step.verb == "hover-hex" || step.verb == "drag" ||
                                                 step.verb == "rclick-unit" || step.verb == "expect-unit")) {
@@ -908,7 +931,8 @@ void runScriptSteps()
         r.waiting = false;
         ++r.next;
         // Posted input is handled before the next step looks at the screens.
-        if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days" && step.verb != "wait-text")
+        if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days" && step.verb != "wait-text" &&
+            step.verb != "wait-gone")
             return;
     }
     if (r.active && r.next >= r.steps.size())

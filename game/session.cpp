@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 #include <string>
 
@@ -35,6 +36,7 @@
 #include "display/popups.h"
 #include "display/imagery_tiles.h"
 #include "net/chat.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "world/player_slots.h"
 #include "military/spotting.h"
@@ -575,11 +577,16 @@ void makeWorldReadyForPlay(World& world, bool fromSave) {
 }
 
 void assignPlayerRegions(World& world, bool networkGame) {
-    handOverHumansToComputer(world, networkGame);
     if (!networkGame) {
+        handOverHumansToComputer(world, false);
         gNetStage.resetPlayerSlots(world.playerSlots, gNetStage.localSlot);
         return;
     }
+    // The hand-over writes the slot table, which the network thread reads and writes while
+    // the session is open: under both locks, the world's first.
+    const plat::Lock worldLock(world.worldLock);
+    const plat::Lock table(gNetStage.tableLock());
+    handOverHumansToComputer(world, true);
     // The local player leads the region its slot chose in the lobby.
     const uint32_t slot = gNetStage.localSlot;
     world.state.localRegion = slot < static_cast<uint32_t>(kPlayerSlotCount) ? world.playerSlots[slot].region : 0;
@@ -601,14 +608,25 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     bool resumed = false;
     const bool savedGame = (options.flags & kSessionSavedGame) != 0;
     if (savedGame) {
-        // Nothing of an earlier game may reach this one.
-        releaseGameTables(world);
-        if (failed(loadGame(world, options.name, folder))) {
+        bool loaded = false;
+        {
+            // Freed, loaded and settled under the world lock: a peer's message or a screen
+            // finds the old world or the new one whole. (A game still running is stopped by
+            // the load itself, whose threads need the lock.)
+            std::unique_lock<plat::CriticalSection> whole(world.worldLock, std::defer_lock);
+            if (app.mode.load() != kAppGameRunning) whole.lock();
+            // Nothing of an earlier game may reach this one.
+            releaseGameTables(world);
+            loaded = succeeded(loadGame(world, options.name, folder));
+            if (loaded && savedInNetworkSession(world))
+                settleNetworkSave(world);
+        }
+        if (!loaded) {
+            // After the host's Load the players learn why this machine leaves the session.
+            if (resumingForSession()) sendGameLoadFailed(gNetStage, options.name);
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }
-        if (savedInNetworkSession(world))
-            settleNetworkSave(world);
         resumed = true;
     } else {
         const uint32_t localRegion = world.state.localRegion;
@@ -652,7 +670,10 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     // The wealth index compares each region's GDP per head with the world's base figure.
     if (WorldMarket* market = worldMarketOf(world)) market->gdpcReference = market->gdpcbase;
     validateWorldAtStart(world, !resumed, gGameOptions);
-    assignPlayerRegions(world, app.networkActive != 0);
+    if (resumingForSession())
+        seatResumedPlayers(world);
+    else
+        assignPlayerRegions(world, app.networkActive != 0);
     HRESULT started = S_OK;
     if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
     if (!resumed) runPreStartDay(world);
@@ -666,6 +687,9 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     }
     makeWorldReadyForPlay(world, savedGame);
     app.loading = 0;
+    // After the host's Load in a running game the players learn that this machine has
+    // loaded the save before anything of its new game reaches them.
+    if (resumingForSession()) sendGameLoaded(gNetStage, world);
     enterGame(world, app, resumed);
     app.requestRefresh();
     return started;

@@ -2,6 +2,7 @@
 #include "game/session_messages.h"
 
 #include "game/session.h"
+#include "game/sys_commands.h"
 #include "game/editor_hooks.h"
 #include "core/app_window.h"
 #include "core/log.h"
@@ -54,7 +55,10 @@ void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value) {
         app.setSessionThreadsRunning(false);
     }
     if (code == kAppChatArrived) onChatArrived(app);
-    if (code == kAppPlayerLeft && value != 0) handOverSlotToAi(world, app, value);
+    if (code == kAppPlayerLeft && value != 0) {
+        handOverSlotToAi(world, app, value);
+        closePlayersWaitWhenInStep(world);   // nobody waits for the player who left
+    }
     if (code == kAppRegionAsked && app.mode.load() == kAppMenus)
         grantRegionToSlot(world, uint32_t(value >> 8) & 0xFFu, uint8_t(value & 0xFF));
     if (code == kAppSetupArrived && world.setup.head.version != kProgramVersion) showVersionNotice(world);

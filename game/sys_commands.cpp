@@ -121,6 +121,10 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
         return E_FAIL;
     }
     cmd.data = 0;
+    // The host's Load in the running game: from here on the game messages wait until this
+    // machine has loaded the save (they belong to it), and a player's own ones count only
+    // once it has said it loaded the save too.
+    if (isResumeOrder(cmd.code, dataLength)) gNetStage.beginResume();
     postSystemCommand(world, cmd, false, CommandData(data, data + dataLength));
     return S_OK;
 }
@@ -210,9 +214,10 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         // running network game the host's order carries the saved game every peer goes on with.
         if (gGameApp.mode == kAppMenus)
             loadAndStartGame(world, nullptr);
-        else if (gGameApp.mode == kAppGameRunning && world.networkSession && !data.empty() &&
-                 data.size() <= kSessionNameMax + 3)
+        else if (isResumeOrder(cmd.code, data.size()))
             resumeSaveForSession(world, gGameApp, std::string(data.begin(), data.end()));
+        // However the order ended, the game messages that waited for it run now.
+        gNetStage.resumeInbound();
         break;
     case kSysNewsArrival:
         if (gGameApp.mode == kAppGameRunning && !data.empty()) fileNewsBlock(world, data);
@@ -228,16 +233,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const plat::Lock hold(gNetStage.tableLock());
             storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
         }
-        // In a network game the wait popup goes once every player has reported in step.
-        if (world.networkSession && gGameApp.mode == kAppGameRunning) {
-            bool inStep = false;
-            {
-                const plat::Lock hold(gNetStage.tableLock());
-                inStep = playersInStep(world.state, world.playerSlots, true);
-            }
-            if (CHap* wait = findScreen("MULTIWAIT1"); inStep && wait != nullptr && wait->root != nullptr && wait->root->parent != nullptr)
-                wait->closePopup(false);
-        }
+        closePlayersWaitWhenInStep(world);
         break;
     case kSysGovernmentSettings:
         applyGovernmentSettings(world, cmd.region, data);
@@ -246,6 +242,21 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
     default:
         break;
     }
+}
+
+void closePlayersWaitWhenInStep(World& world) {
+    if (!world.networkSession || gGameApp.mode != kAppGameRunning) return;
+    CHap* wait = findScreen("MULTIWAIT1");
+    if (wait == nullptr || wait->root == nullptr || wait->root->parent == nullptr) return;
+    bool inStep = false;
+    {
+        // The simulation may run (a player leaves a game under way): it counts the minutes
+        // under the world lock, and the network thread writes the slots under the table's.
+        const plat::Lock worldLock(world.worldLock);
+        const plat::Lock hold(gNetStage.tableLock());
+        inStep = playersInStep(world.state, world.playerSlots, true);
+    }
+    if (inStep) wait->closePopup(false);
 }
 
 void drainSystemCommands(World& world) {

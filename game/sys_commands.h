@@ -20,6 +20,10 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
 // Runs one system command on the user-interface thread.
 void executeSystemCommand(World& world, const SysCommand& command, const CommandData& data);
 
+// In a network game, the wait for the players' popup goes once every player in the session
+// has reported a minute in step (a report arrives, or a player who had not leaves).
+void closePlayersWaitWhenInStep(World& world);
+
 // Runs every queued system command in order, holding the system-command lock only to read
 // and unlink; commands queued meanwhile run in the same drain (WM_APP+1).
 void drainSystemCommands(World& world);

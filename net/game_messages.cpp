@@ -1,11 +1,14 @@
 // Receiving game messages: each kind with its length rule and the sender it must come from.
 #include "net/game_messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "net/chat.h"
 #include "net/net_stage.h"
+#include "platform/files.h"
 #include "world/commands.h"
 #include "world/game_setup.h"
 #include "world/session_state.h"
@@ -27,6 +30,9 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     if (data == nullptr || size < 8) return E_FAIL;
     const uint32_t kind = messageWord(data, 0);
     const bool fromHost = (sender.flags & kPlayerHostFlag) != 0;
+    // After the host's Load in a running game, what a player sends before its word that it
+    // has loaded the saved game belongs to the game it left.
+    if (kind != kGameLoadedMessage && !net.playsTheSessionsGame(sender.id)) return S_OK;
     switch (kind) {
     case kGameCommandMessage: {
         // The receipt checks the framing and that the sender may command the region.
@@ -79,7 +85,29 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         if (slot >= uint32_t(kPlayerSlotCount) || int32_t(slot) != sender.slot) return refused(sender, kind, "slot");
         const uint32_t minute = messageWord(data, 3);
         const plat::Lock hold(net.tableLock());
+        // Asked again under the table's lock, under which a Load forgets the minutes: a
+        // minute of the game left never comes after that.
+        if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         storeAcknowledgedMinute(world.playerSlots[slot], minute);
+        return S_OK;
+    }
+    case kGameLoadedMessage: {
+        if (size != sizeof(GameLoaded)) return refused(sender, kind, "size");
+        GameLoaded word;
+        std::memcpy(&word, data, sizeof word);
+        // A player speaks for its own slot only.
+        if (word.slot >= uint32_t(kPlayerSlotCount) || int32_t(word.slot) != sender.slot)
+            return refused(sender, kind, "slot");
+        word.name[sizeof word.name - 1] = '\0';
+        if (word.name[0] != '\0' && !plat::isPlainFileName(word.name, sizeof word.name - 1))
+            return refused(sender, kind, "name");
+        if (word.flags & kGameLoadFailed) {
+            // Not a word that it loaded: its departure ends the wait for it.
+            addChatLine("Player %d (%s) left the game: it cannot load the saved game %s",
+                        {sender.slot, sender.name.c_str(), word.name});
+            return S_OK;
+        }
+        net.noteGameLoaded(sender.id, word);
         return S_OK;
     }
     case kSessionOptionsMessage:
@@ -97,6 +125,26 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     default:
         return S_OK;
     }
+}
+
+HRESULT sendGameLoaded(NetStage& net, const World& world)
+{
+    GameLoaded word;
+    word.slot = net.localSlot;
+    word.minute = world.state.minuteCounter;
+    word.flags = (world.sessionOptions.flags & kSessionSavedGame) ? kGameLoadedSave : 0;
+    const char* name = world.sessionOptions.name;
+    std::memcpy(word.name, name, std::min(strnlen(name, sizeof world.sessionOptions.name), sizeof word.name - 1));
+    return net.sendTo(&word, 0, true, 0, nullptr);
+}
+
+HRESULT sendGameLoadFailed(NetStage& net, const std::string& name)
+{
+    GameLoaded word;
+    word.slot = net.localSlot;
+    word.flags = kGameLoadFailed | kGameLoadedSave;
+    if (plat::isPlainFileName(name, sizeof word.name - 1)) std::memcpy(word.name, name.data(), name.size());
+    return net.sendTo(&word, 0, false, 0, nullptr);
 }
 
 HRESULT sendStateRequest(NetStage& net)

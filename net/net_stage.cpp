@@ -31,6 +31,16 @@ std::string cutName(const std::string& name, size_t length)
     return name.substr(0, std::min(name.size(), length));
 }
 
+// A copy of the map's entry for the key; false when there is none (the caller holds its lock).
+template <class Map>
+bool copyEntry(const Map& map, uint32_t key, typename Map::mapped_type& out)
+{
+    const auto found = map.find(key);
+    if (found == map.end()) return false;
+    out = found->second;
+    return true;
+}
+
 } // namespace
 
 NetStage::NetStage() = default;
@@ -45,10 +55,11 @@ void NetStage::startInbound()
 {
     stopInbound();
     inboundStop_ = false;
+    inboundHeld_ = false;
     inboundWorker_ = std::thread([this] {
         std::unique_lock<std::mutex> hold(inboundLock_);
         for (;;) {
-            inboundReady_.wait(hold, [this] { return inboundStop_ || !inbound_.empty(); });
+            inboundReady_.wait(hold, [this] { return inboundStop_ || (!inboundHeld_ && !inbound_.empty()); });
             if (inboundStop_) return;
             Inbound message = std::move(inbound_.front());
             inbound_.pop_front();
@@ -171,6 +182,10 @@ void NetStage::close()
     slotTablePending_ = false;
     slotTableSent_ = false;
     {
+        const plat::Lock table(tableLock_);
+        loaded_.clear();
+        droppedFrom_.clear();
+        resuming_ = false;
         const plat::Lock hold(contextLock_);
         contexts_.clear();
     }
@@ -380,10 +395,7 @@ std::vector<HostEntry> NetStage::hostList()
 bool NetStage::contextOf(uint32_t id, PlayerContext& out) const
 {
     const plat::Lock hold(contextLock_);
-    const auto found = contexts_.find(id);
-    if (found == contexts_.end()) return false;
-    out = found->second;
-    return true;
+    return copyEntry(contexts_, id, out);
 }
 
 void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
@@ -426,8 +438,14 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
         addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
     }
     {
-        const plat::Lock hold(contextLock_);
-        contexts_.erase(id);
+        // A player who left is waited for no more.
+        const plat::Lock table(tableLock_);
+        loaded_.erase(id);
+        {
+            const plat::Lock hold(contextLock_);
+            contexts_.erase(id);
+        }
+        endResumeWhenAllLoaded();
     }
     if (context.slot != 0) post(kAppPlayerLeft, context.slot);
 }
@@ -520,6 +538,85 @@ void NetStage::onTerminateSession()
             if (row.state == kSlotPerson) row.state = 0;
     }
     post(kAppSessionEnded);
+}
+
+// --- the players' word that they have loaded the game -------------------------------------
+
+void NetStage::noteGameLoaded(uint32_t playerId, const GameLoaded& word)
+{
+    const plat::Lock hold(tableLock_);
+    const bool first = resuming_ && loaded_.find(playerId) == loaded_.end();
+    loaded_[playerId] = word;
+    if (word.slot < uint32_t(kPlayerSlotCount)) storeAcknowledgedMinute(slots()[word.slot], word.minute);
+    if (first)
+        writeLog(gAppWindow, "NetStage: slot %u has loaded %s at minute %u\n", unsigned(word.slot), word.name,
+                 unsigned(word.minute));
+    endResumeWhenAllLoaded();
+}
+
+bool NetStage::gameLoadedBy(uint32_t playerId, GameLoaded& out) const
+{
+    const plat::Lock hold(tableLock_);
+    return copyEntry(loaded_, playerId, out);
+}
+
+void NetStage::beginResume()
+{
+    {
+        const plat::Lock hold(tableLock_);
+        resuming_ = true;
+        loaded_.clear();
+        droppedFrom_.clear();
+        for (int s = 0; s < kPlayerSlotCount; ++s) {
+            PlayerSlot& row = slots()[s];
+            storeAcknowledgedMinute(row, 0);
+            resumeSeats_[s] = row;
+        }
+    }
+    std::lock_guard<std::mutex> hold(inboundLock_);
+    inboundHeld_ = true;
+}
+
+void NetStage::resumeInbound()
+{
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        if (!inboundHeld_) return;
+        inboundHeld_ = false;
+    }
+    inboundReady_.notify_all();
+}
+
+bool NetStage::resumeAwaited() const
+{
+    const plat::Lock hold(tableLock_);
+    return resuming_;
+}
+
+bool NetStage::playsTheSessionsGame(uint32_t playerId) const
+{
+    const plat::Lock hold(tableLock_);
+    if (!resuming_ || loaded_.find(playerId) != loaded_.end()) return true;
+    if (droppedFrom_.insert(playerId).second)
+        writeLog(gAppWindow, "NetStage: player %08x has not loaded the saved game yet: its messages are dropped\n",
+                 playerId);
+    return false;
+}
+
+PlayerSlot NetStage::seatAtResume(uint32_t slot) const
+{
+    const plat::Lock hold(tableLock_);
+    return slot < uint32_t(kPlayerSlotCount) ? resumeSeats_[slot] : PlayerSlot{.playerId = kNoPlayerId};
+}
+
+void NetStage::endResumeWhenAllLoaded()
+{
+    if (!resuming_) return;
+    const plat::Lock hold(contextLock_);
+    for (const auto& [id, context] : contexts_)
+        if (loaded_.find(id) == loaded_.end()) return;
+    resuming_ = false;
+    writeLog(gAppWindow, "NetStage: every player has loaded the saved game\n");
 }
 
 std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, bool passwordGiven)

@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/game_messages.h"
 #include "platform/peer_transport.h"
 #include "platform/threads.h"
 #include "platform/types.h"
@@ -157,6 +159,28 @@ public:
     plat::CriticalSection& tableLock() { return tableLock_; }
     plat::CriticalSection* slotTableLock() override { return &tableLock_; }
 
+    // --- the players' word that they have loaded the game ---------------------------------
+    // Each player's last word that it has loaded the game (a GameLoaded from its own slot):
+    // kept by player, its minute taken as the slot's acknowledged minute.
+    void noteGameLoaded(uint32_t playerId, const GameLoaded& word);
+    // The word the player sent since the session began or the last Load; false for none.
+    bool gameLoadedBy(uint32_t playerId, GameLoaded& out) const;
+    // The host's Load in a running game, on the host, and its order's receipt, on a peer:
+    // every player's acknowledged minute and word are forgotten (the first minute of the
+    // game loaded waits for every player's word), the slot table of this moment is kept for
+    // the hand-over of the regions, and the game messages received wait in the inbound queue
+    // until resumeInbound. Until a player's word comes, its game messages are dropped: they
+    // belong to the game it leaves.
+    void beginResume();
+    // This machine has loaded and started the game: the waiting game messages run.
+    void resumeInbound();
+    // From the host's Load until every player in the session has said it loaded the game.
+    bool resumeAwaited() const;
+    // False for a player whose game messages belong to the game the Load left.
+    bool playsTheSessionsGame(uint32_t playerId) const;
+    // A row of the slot table as it stood at the last Load (a free row before any).
+    PlayerSlot seatAtResume(uint32_t slot) const;
+
     // The system-command receiver of the session layer (it owns the checks and the queue);
     // none drops system commands.
     using SystemCommandReceiver = HRESULT (*)(World& world, const uint8_t* message, size_t length,
@@ -181,6 +205,8 @@ private:
     void reportCutOff(const PlayerContext& sender, bool fromHost);
     // The slot row of a player who left becomes free, so that nobody waits on it.
     void freeSlotOf(uint32_t id, int32_t slot);
+    // With the table lock held: the Load is over once every player has said it loaded.
+    void endResumeWhenAllLoaded();
     PlayerSlot (&slots())[kPlayerSlotCount];
     void startInbound();
     void stopInbound();
@@ -216,13 +242,20 @@ private:
     static constexpr size_t kMaxInboundBytes = size_t(64) << 20;   // beyond every peer's queue share
     static_assert(kInboundHostBytes + (kSessionMaxPlayers - 1) * kInboundPeerBytes <= kMaxInboundBytes);
     bool inboundStop_ = false;
+    bool inboundHeld_ = false;   // a Load is being followed: the queue waits (beginResume)
     std::thread inboundWorker_;
+
+    // The players' words and the Load being followed, under the table lock.
+    std::map<uint32_t, GameLoaded> loaded_;   // by player id
+    bool resuming_ = false;
+    mutable std::set<uint32_t> droppedFrom_;          // players whose old game's messages were dropped (logged once)
+    PlayerSlot resumeSeats_[kPlayerSlotCount] = {};
 
     std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;
     SystemCommandReceiver systemReceiver_ = nullptr;
     mutable plat::CriticalSection contextLock_;
-    plat::CriticalSection tableLock_;
+    mutable plat::CriticalSection tableLock_;
     plat::CriticalSection hostLock_;
     std::map<uint32_t, PlayerContext> contexts_;
     std::vector<HostEntry> hosts_;

@@ -68,6 +68,7 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "  --load NAME      start from the saved game NAME (in the save folder, a network game's in its\n"
                  "                   Multiplayer sub-folder) or from the saved game at a path; --days N runs N more\n"
                  "                   days; a network game resumed with --host is loaded by every --join too\n"
+                 "                   (a --join without --load takes the host's from its own Multiplayer folder)\n"
                  "  --save NAME      save the game as NAME at the end of the run (in a network game, on every\n"
                  "                   machine that is given it: the run ends at one minute everywhere)\n"
                  "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n");
@@ -423,6 +424,7 @@ int main(int argc, char** argv) {
                 research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
                 research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
+    if (!result.hostsGame.empty()) std::printf("took the host's saved game: %s\n", result.hostsGame.c_str());
     printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
     printRegionTable(result);

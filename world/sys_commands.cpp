@@ -10,7 +10,9 @@ namespace {
 
 uint8_t localSlotRegion(const World& world) {
     const uint32_t slot = peerSession().localSlot;
-    if (slot < uint32_t(kPlayerSlotCount) && world.networkSession) return world.playerSlots[slot].region;
+    // The network thread changes the table while this runs on any thread: a copy of the row
+    // taken under the table's lock.
+    if (slot < uint32_t(kPlayerSlotCount) && world.networkSession) return playerSlotRow(world, slot).region;
     return uint8_t(world.state.localRegion);
 }
 

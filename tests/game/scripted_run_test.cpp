@@ -7,9 +7,14 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +32,7 @@
 #include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tests/child_runs.h"
 #include "tests/temp_path.h"
 #include "world/map_file.h"
 #include "world/world.h"
@@ -958,32 +964,45 @@ TEST_F(ScriptedRun, ASavedGameLoadsBackAsTheGameItWasSavedFrom)
 // Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
 // each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
 // with "rc=" and the exit status.
+// One copy of the program in a game of two copies, as a child process the test can hold up:
+// the person's folders under root/<who>, the output in root/<who>.txt.
+child_runs::Child startCopy(const std::filesystem::path& root, const char* who, const std::string& args,
+                            const std::string& port, const char* script)
+{
+    std::vector<std::string> argv{DUNMARK_BINARY_DIR "/dunmark"};
+    std::istringstream words(args);
+    for (std::string word; words >> word;) argv.push_back(word);
+    argv.insert(argv.end(), {"-port", port, "--script", std::string(DUNMARK_TEST_DIR "/scripts/") + script});
+    return child_runs::start(argv, (root / who).string() + ".txt", (root / "data").string(),
+                             {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                              "XDG_CONFIG_HOME=" + (root / who / "config").string(),
+                              "XDG_DATA_HOME=" + (root / who / "share").string()});
+}
+
+// Two copies on 127.0.0.1, the host first and the joiner two seconds later; `during` runs
+// while they play (it may hold one up). Each output ends with "rc=" and the copy's exit
+// status (-1 when it was stopped past the time given).
 struct TwoCopies {
     std::string host, join;
 };
+using WhilePlaying = std::function<void(const child_runs::Child& host, const child_runs::Child& join,
+                                        std::chrono::steady_clock::time_point deadline)>;
 TwoCopies runTwoCopies(const std::filesystem::path& root, int portBase, int seconds, const std::string& hostArgs,
-                       const char* hostScript, const std::string& joinArgs, const char* joinScript)
+                       const char* hostScript, const std::string& joinArgs, const char* joinScript,
+                       const WhilePlaying& during = {})
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     seconds *= 3;   // a sanitizer runs the program several times slower
 #endif
     const std::string port = std::to_string(portBase + getpid() % 1000);
-    const std::string data = (root / "data").string();
-    auto copy = [&](const char* who, const std::string& args, const char* script) {
-        return "(cd '" + data + "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
-               (root / who / "config").string() + "' XDG_DATA_HOME='" + (root / who / "share").string() + "' timeout " +
-               std::to_string(seconds) + " '" DUNMARK_BINARY_DIR "/dunmark' " + args + " -port " + port + " --script '" +
-               DUNMARK_TEST_DIR "/scripts/" + script + "' >'" + (root / who).string() + ".txt' 2>&1; echo rc=$? >>'" +
-               (root / who).string() + ".txt')";
-    };
-    const std::string command =
-        copy("host", hostArgs, hostScript) + " & sleep 2; " + copy("join", joinArgs, joinScript) + "; wait";
-    std::system(command.c_str());
-    auto output = [&](const char* who) {
-        std::ifstream in(root / (std::string(who) + ".txt"));
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    return {output("host"), output("join")};
+    child_runs::Child host = startCopy(root, "host", hostArgs, port, hostScript);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    child_runs::Child join = startCopy(root, "join", joinArgs, port, joinScript);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    if (during) during(host, join, deadline);
+    const int hostStatus = child_runs::finish(host, deadline), joinStatus = child_runs::finish(join, deadline);
+    return {child_runs::readText(host.output) + "rc=" + std::to_string(hostStatus) + "\n",
+            child_runs::readText(join.output) + "rc=" + std::to_string(joinStatus) + "\n"};
 }
 
 // Two copies of the program meet through the multiplayer page: one hosts from it, the other
@@ -1088,14 +1107,51 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
     EXPECT_EQ(resumed.join.find("Save Game"), std::string::npos) << resumed.join;
 }
 
+// The lines of a copy's output that show a game date ("Mar 3, 2031").
+int dateLines(const std::string& text)
+{
+    static const std::regex date("^[A-Z][a-z]{2} [0-9]{1,2}, [0-9]{4}$");
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += std::regex_match(line, date) ? 1 : 0;
+    return n;
+}
+
 // In a running network game the host loads a game saved for all from the game menu: both
-// machines go back to the saved minute without leaving the session and go on in step.
+// machines go back to the saved minute without leaving the session and go on in step. The
+// joiner is held up (stopped) from just before the host's Load until the host has loaded
+// the save, so that the Load's order and what the host sends from the loaded game (its word
+// that it has loaded, its report of the minute it stands at) reach it at once, while it still
+// plays the game it leaves: none of it may be lost, the host's first minute waits for it, and
+// both go on from the saved minute with one hash.
 TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 {
-    const TwoCopies run = runTwoCopies(root_, 60000, 200, "-host Evening -player Hosty", "reload_host.script",
-                                       "-client 127.0.0.1 -player Joiny", "reload_join.script");
+    // The host prints the date after the second day (just before its Load) and again once it
+    // has loaded the save. The hold stays under the network's time-out.
+    bool held = false, released = false;
+    const TwoCopies run = runTwoCopies(
+        root_, 60000, 200, "-host Evening -player Hosty", "reload_host.script", "-client 127.0.0.1 -player Joiny",
+        "reload_join.script", [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
+            std::chrono::steady_clock::time_point heldAt;
+            while (!released && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+                const int dates = dateLines(child_runs::readText(host.output));
+                if (!held && dates >= 2) {
+                    kill(join.pid, SIGSTOP);
+                    held = true;
+                    heldAt = std::chrono::steady_clock::now();
+                }
+                if (held && (dates >= 3 || std::chrono::steady_clock::now() - heldAt > std::chrono::milliseconds(3500))) {
+                    if (dates >= 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    kill(join.pid, SIGCONT);
+                    released = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (held && !released) kill(join.pid, SIGCONT);
+        });
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    EXPECT_TRUE(held && released);
     auto hashLines = [](const std::string& text) {
         std::vector<std::string> lines;
         for (size_t at = text.find("state hash "); at != std::string::npos; at = text.find("state hash ", at + 1))
@@ -1109,6 +1165,36 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
     EXPECT_EQ(host[1], host[0]);         // loaded back at the saved minute
     EXPECT_EQ(host[2], join.back()) << run.host << run.join;
     EXPECT_NE(host[2], host[0]);
+    EXPECT_NE(run.host.find("\nsync errors 0\n"), std::string::npos) << run.host;
+    EXPECT_NE(run.join.find("\nsync errors 0\n"), std::string::npos) << run.join;
+}
+
+// The host's Load of a game saved for all that the joiner no longer has: the joiner cannot
+// follow, says so to the host and leaves the session for the main menu, whose chat says why;
+// the host's wait for the players goes and its game goes on alone.
+TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
+{
+    // The joiner's copy of the save goes as soon as it is written.
+    const std::filesystem::path saves = root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    bool taken = false;
+    const TwoCopies run = runTwoCopies(
+        root_, 59000, 200, "-host Evening -player Hosty", "reload_lacking_host.script",
+        "-client 127.0.0.1 -player Joiny", "reload_lacking_join.script",
+        [&](const child_runs::Child& host, const child_runs::Child&, auto deadline) {
+            while (!taken && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+                std::error_code ec;
+                for (const auto& entry : std::filesystem::directory_iterator(saves, ec))
+                    if (entry.path().filename().string().rfind("MPSAVE-", 0) == 0)
+                        taken = std::filesystem::remove(entry.path(), ec);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    ASSERT_TRUE(taken) << run.host << run.join;
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    EXPECT_NE(run.host.find("Joiny) left the game: it cannot load the saved game MPSAVE-"), std::string::npos) << run.host;
+    EXPECT_NE(run.join.find("which this machine cannot load (no file "), std::string::npos) << run.join;
+    EXPECT_NE(run.host.find("Mar 3, 2031"), std::string::npos) << run.host;   // a day went on without it
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "game/headless_game.h"
 #include "core/record_text.h"
 #include "game/game_start.h"
+#include "game/network_resume.h"
 #include "game/session.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
@@ -380,6 +381,37 @@ TEST(SessionStart, PlayersTakeTheirRegionsAtTheStart) {
     }
     gNetStage.localSlot = 0;
     gNetworkSettings.playerName = savedName;
+}
+
+// The host's Load in a running game: the regions go to the players the slot table held when
+// the Load came, also to one who has left since (each machine learns of that at its own
+// moment; the host hands the region over by commands, at one minute on every machine).
+TEST(SessionStart, AResumedGameSeatsThePlayersOfTheLoadsMoment) {
+    World& world = theWorld();
+    giveEmptyMap(world, 10, 6);
+    giveComputerRegions(world, 3, 0);
+    world.region(2)->status = kRegionHuman;   // led by a person when saved
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{.playerId = kNoPlayerId};
+    world.playerSlots[1] = PlayerSlot{.state = kSlotPerson, .region = 1, .playerId = 7, .name = "Hosty"};
+    world.playerSlots[2] = PlayerSlot{.state = kSlotPerson, .region = 2, .playerId = 8, .name = "Joiny"};
+    world.playerSlots[3] = PlayerSlot{.state = 0, .region = 3, .playerId = kNoPlayerId};   // left before
+    gNetStage.localSlot = 1;
+    gNetStage.beginResume();
+    gNetStage.resumeInbound();
+    // Slot 2 leaves before this machine has loaded the save.
+    world.playerSlots[2].state = 0;
+    world.playerSlots[2].playerId = kNoPlayerId;
+    std::memset(world.playerSlots[2].name, 0, sizeof world.playerSlots[2].name);
+    seatResumedPlayers(world);
+    EXPECT_EQ(world.state.localRegion, 1u);
+    EXPECT_EQ(world.region(1)->status, kRegionHuman);
+    EXPECT_EQ(world.region(2)->status, kRegionHuman);
+    EXPECT_EQ(world.region(2)->playerSlot, 2u);
+    EXPECT_STREQ(world.region(2)->playerName, "Joiny");
+    EXPECT_EQ(world.region(3)->status, kRegionComputer);
+    EXPECT_EQ(world.playerSlots[2].state, 0) << "the table stays as it is";
+    gNetStage.reset();
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{};
 }
 
 // A player leaving a network game: the host issues, in order, the five commands that give

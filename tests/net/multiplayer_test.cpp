@@ -86,6 +86,7 @@ struct Outcome {
     std::string syncErrors;    // the "sync errors: " line
     std::string orders;        // what the peer ordered ("region R unit ID facility ID")
     std::string units;         // the players' units when the run ended
+    std::string tookHostsGame; // the host's saved game a joiner took
 };
 
 // The text after a prefix on the first line that starts with it; empty when none does.
@@ -113,7 +114,7 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
         if (std::chrono::steady_clock::now() > deadline) {
             kill(peer.pid, SIGKILL);
             waitpid(peer.pid, &status, 0);
-            return Outcome{"timed out", "", "", ""};
+            return Outcome{"timed out", "", "", "", ""};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -131,7 +132,7 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
     std::error_code ec;
     std::filesystem::remove_all(peer.folder, ec);
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
-                   lineAfter(text, "player units: ")};
+                   lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: ")};
 }
 
 // The unit id of a "region R unit ID facility ID" line, as "R:ID".
@@ -180,7 +181,9 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
 // loads its own copy, under the one name, in its own save folder). With the players leading
 // regions of their own, and without: then no region speaks for a player, and only the minute
 // acknowledgements hold the peers together from the saved minute on (the first of them must
-// not overtake the slot table that tells the peers whose acknowledgement it is).
+// not overtake the slot table that tells the peers whose acknowledgement it is). With regions
+// the joiner is given no --load: it takes the host's saved game from its own copy of that
+// name, as the lobby does; a joiner without that copy says at once which game it lacks.
 TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
 {
     for (const bool orders : {true, false}) {
@@ -188,7 +191,8 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
         const std::string dir = testing::TempDir() + std::to_string(getpid()) + (orders ? "-resume-" : "-resume-free-");
         const std::string hostHome = dir + "host", joinHome = dir + "join";
         int round = 0;
-        const auto play = [&](const std::vector<std::string>& extra, int days) {
+        const auto play = [&](const std::vector<std::string>& extra, int days, const std::string& joinerHome,
+                              bool joinerLoads) {
             const std::string port = std::to_string(61000 + (getpid() % 500) * 8 + (orders ? 0 : 4) + round++);
             std::vector<std::string> hostArgs{"--host", "--players", "2", "--port", port};
             std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J"};
@@ -197,13 +201,16 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
                 joinArgs.push_back("--orders");
             }
             hostArgs.insert(hostArgs.end(), extra.begin(), extra.end());
-            joinArgs.insert(joinArgs.end(), extra.begin(), extra.end());
+            for (size_t i = 0; i < extra.size(); ++i) {
+                if (!joinerLoads && extra[i] == "--load") ++i;
+                else joinArgs.push_back(extra[i]);
+            }
             Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
-            Peer join = launch(joinArgs, dir + "join.txt", joinHome, days);
+            Peer join = launch(joinArgs, dir + "join.txt", joinerHome, days);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
             return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
         };
-        const auto [savedHost, savedJoin] = play({"--save", "evening"}, kDays / 2);
+        const auto [savedHost, savedJoin] = play({"--save", "evening"}, kDays / 2, joinHome, true);
         ASSERT_EQ(savedHost.hash.rfind("state hash: ", 0), 0u) << savedHost.hash;
         ASSERT_EQ(savedHost.hash, savedJoin.hash);
         for (const std::string& home : {hostHome, joinHome})
@@ -217,13 +224,27 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
         for (int r = 0; r < resumes; ++r) {
             std::vector<std::string> extra{"--load", "evening-QV"};
             if (r + 1 < resumes) extra.insert(extra.end(), {"--save", "evening"});
-            const auto [host, join] = play(extra, kDays / 2);
+            const auto [host, join] = play(extra, kDays / 2, joinHome, !orders);
             EXPECT_EQ(host.hash.rfind("state hash: ", 0), 0u) << host.hash;
             EXPECT_EQ(host.hash, join.hash);
             EXPECT_NE(host.hash, before);   // the game went on
             EXPECT_EQ(host.syncErrors, "0");
             EXPECT_EQ(join.syncErrors, "0");
+            EXPECT_EQ(join.tookHostsGame, orders ? "evening-QV" : "");
             before = host.hash;
+        }
+        if (orders) {
+            // A joiner whose folder holds no such save.
+            const auto started = std::chrono::steady_clock::now();
+            const auto [host, join] = play({"--load", "evening-QV"}, 2, dir + "stranger", false);
+            EXPECT_NE(join.hash.find("the host goes on with the saved game evening-QV, which this machine does not have"),
+                      std::string::npos) << join.hash;
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+            // Not after the minute a run without progress waits before it gives up.
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "it says so at once";
+#endif
+            std::error_code ec;
+            std::filesystem::remove_all(dir + "stranger", ec);
         }
         std::error_code ec;
         std::filesystem::remove_all(hostHome, ec);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -530,6 +531,91 @@ TEST_F(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
     for (plat::Message msg; plat::peekMessage(msg, true);)
         ended = ended || (msg.message == plat::WM_APP && msg.wParam == kAppSessionEnded);
     EXPECT_TRUE(ended);
+}
+
+// The host's Load in a running game, on a client: from the order's receipt the game messages
+// wait until this machine has loaded the save, and what a player sent before its word that it
+// loaded the save (the game it left) is dropped: its commands and its acknowledged minutes.
+// Its word gives its minute; a word for another slot, of the wrong size or with a name that
+// is no plain file name is refused. Once every player's word is in, the Load is over.
+TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
+{
+    World& w = theWorld();
+    gNetStage.localSlot = 3;
+    gNetStage.onCreatePlayer(2, "Joiny", false);
+    uint8_t table[kSlotTableMessageSize] = {};
+    const uint32_t tableHead[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
+    std::memcpy(table, tableHead, sizeof tableHead);
+    for (uint32_t slot : {1u, 2u}) {
+        const PlayerSlot row{.state = kSlotPerson, .region = uint8_t(slot), .playerId = slot, .ackMinute = 40};
+        std::memcpy(table + 12 + slot * sizeof(PlayerSlot), &row, sizeof row);
+    }
+    gNetStage.onReceive(1, table, sizeof table);
+    const auto ack = [&w](int slot) {
+        const plat::Lock hold(gNetStage.tableLock());
+        return acknowledgedMinute(w.playerSlots[slot]);
+    };
+    ASSERT_EQ(ack(2), 40u);
+    // Commands of the player's region, told apart by their first argument.
+    const auto command = [](uint8_t region, uint32_t tag) {
+        GameCommand head{};
+        head.kind = kGameCommandKind;
+        head.length = kGameCommandSize;
+        head.type = 0x13;
+        head.region = region;
+        head.time = 25;
+        head.a0 = tag;
+        return head;
+    };
+    const auto word = [](uint32_t slot, uint32_t minute, const char* name) {
+        GameLoaded loaded;
+        loaded.slot = slot;
+        loaded.minute = minute;
+        loaded.flags = kGameLoadedSave;
+        std::strcpy(loaded.name, name);
+        return loaded;
+    };
+    const auto send = [](uint32_t from, const auto& message, size_t size = 0) {
+        gNetStage.onReceive(from, reinterpret_cast<const uint8_t*>(&message), size != 0 ? size : sizeof(message));
+    };
+    const auto queued = [&w] {
+        const plat::Lock hold(w.commandQueueLock);
+        return int(w.commandQueue.count);
+    };
+
+    gNetStage.beginResume();
+    EXPECT_TRUE(gNetStage.resumeAwaited());
+    EXPECT_EQ(ack(2), 0u);   // the minutes of the game left are forgotten
+    send(2, command(2, 1));                                   // the game it leaves
+    send(2, std::array<uint32_t, 4>{kMinuteAckMessage, 16, 2, 90});
+    send(2, word(1, 30, "MPSAVE-Evening-7-QV"));              // not its slot
+    send(2, word(2, 30, "MPSAVE-Evening-7-QV"), 64);          // short
+    send(2, word(2, 30, "../MPSAVE"));                        // not a plain name
+    send(2, command(2, 2));
+    send(2, word(2, 30, "MPSAVE-Evening-7-QV"));              // it has loaded the save
+    send(2, command(2, 3));
+    send(2, std::array<uint32_t, 4>{kMinuteAckMessage, 16, 2, 45});
+    send(1, word(1, 30, "MPSAVE-Evening-7-QV"));
+    send(1, command(1, 4));
+    // This machine still loads: nothing has run.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(ack(2), 0u);
+
+    gNetStage.resumeInbound();
+    ASSERT_TRUE(eventually([&] { return queued() == 2 && ack(1) == 30 && ack(2) == 45; }));
+    std::vector<uint32_t> tags;
+    {
+        const plat::Lock hold(w.commandQueueLock);
+        for (const CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next)
+            tags.push_back(static_cast<const CCmdQueList*>(item)->command.a0);
+    }
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<uint32_t>{3, 4}));
+    GameLoaded joiny;
+    ASSERT_TRUE(gNetStage.gameLoadedBy(2, joiny));
+    EXPECT_STREQ(joiny.name, "MPSAVE-Evening-7-QV");
+    EXPECT_FALSE(gNetStage.resumeAwaited()) << "every player has loaded the save";
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)
