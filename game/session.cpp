@@ -747,8 +747,11 @@ void enterGame(World& world, GameApp& app, bool resumed) {
     }
     sendGameDataCheck(world, resumed);
 
-    // The government settings the lobby chose for each region, then the local region's own.
-    const int highest = std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
+    // The government settings the lobby chose for each region, then the local region's own. A
+    // saved game's regions already hold theirs (the table keeps those the game began with, and
+    // a government may have changed in play since).
+    const bool fromSave = (world.sessionOptions.flags & kSessionSavedGame) != 0;
+    const int highest = fromSave ? -1 : std::min(static_cast<int>(world.state.highestRegionIndex), kMaxRegions - 1);
     for (int i = 0; i <= highest; ++i) {
         Region* r = world.region(i);
         const GovernmentSettings chosen = settingsFromLobby(world.regionSettings[i]);

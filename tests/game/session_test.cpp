@@ -712,8 +712,10 @@ TEST_F(SessionBundled, ALoadedGameIsReadyForPlayAsTheGameItWasSavedFrom) {
     // A carried table whose rule file has changed since: the saved values stand.
     gUnitWeighting[0].weights[0] += 1234.0f;
     const float carried = gUnitWeighting[0].weights[0];
-    const uint64_t hash = peerStateHash(world);
     const int local = int(world.state.localRegion);
+    // A government changed in play: the settings table still holds the one the game began with.
+    world.region(local)->govtype = uint8_t(world.region(local)->govtype % 5 + 1);
+    const uint64_t hash = peerStateHash(world);
     const uint8_t government = world.region(local)->govtype;
     ASSERT_EQ(saveSessionAs("ready"), S_OK);
 
