@@ -194,6 +194,10 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         break;
     case kSysNewGameSetup:
         if (gGameApp.mode == kAppMenus && !gNetStage.isHost) {
+            // The network worker writes the host's set-up head and session options under the
+            // world lock: the scenario's load, which writes the head too, the head put back and
+            // what is read of the options go under it.
+            const plat::Lock hold(world.worldLock);
             const GameSetupHead saved = world.setup.head;
             const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
             world.setup.head = saved;
