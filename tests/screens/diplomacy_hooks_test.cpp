@@ -517,6 +517,7 @@ TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
     EXPECT_EQ(listed(2), 0);
     EXPECT_EQ(gNewsScreen.selected, nullptr);
     closeAllPopups();
+    reapPopupBoxes();   // the frame frees the closed popup's box; this test draws none
     gGameApp.currentScreen = savedScreen;
 }
 
