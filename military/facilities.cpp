@@ -209,7 +209,7 @@ bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type)
 
 bool facilityFitsHexResources(World& world, const Hex& hex, const UnitType& type)
 {
-    if (!(type.flags2 & 0x1) || (type.flags2 & kType2Producer) || !typeProductTable(world, type))
+    if (!(type.flags2 & kType2RawProduction) || (type.flags2 & kType2Producer) || !typeProductTable(world, type))
         return true;
     return facilityResourceTest(world, hex, type);
 }
