@@ -14,6 +14,7 @@
 #include "ai/unit_builds.h"
 #include "nation/news.h"
 #include "nation/relations.h"
+#include "nation/treaty_kinds.h"
 #include "nation/world_events.h"
 #include "platform/floatmode.h"
 #include "world/game_options.h"
@@ -27,8 +28,6 @@
 namespace {
 
 constexpr uint32_t kOptionAlwaysReport = 0x8000000;   // third option word
-constexpr int kPeaceTreaty = 3;
-constexpr int kTradeAgreement = 4;
 constexpr int kNewsAllianceDoubts = 200;
 constexpr uint32_t kMobiliseMask = 0x700;              // the three mobilisation switches
 constexpr uint8_t kPolicyByteSetting = 0x1F;
@@ -213,9 +212,9 @@ void planAiPolitics(World& world, Region& own)
                 }
             } else if ((!(state.politicsFlags & kAiPeaceOfferedToPerson) || c) && N % 23u == 0) {
                 GeneratedOffer neutral;
-                neutral.treatyOffered = kTradeAgreement;
+                neutral.treatyOffered = kTreatyTrade;
                 neutral.treatyOfferedInForce = true;
-                neutral.treatyRequested = kTradeAgreement;
+                neutral.treatyRequested = kTreatyTrade;
                 neutral.treatyRequestedInForce = true;
                 sendAiOffer(world, own.index, ri, neutral);
             }
@@ -262,9 +261,9 @@ void planAiPolitics(World& world, Region& own)
             } else {
                 GeneratedOffer peace;
                 peace.number = N % 1000u;
-                peace.treatyOffered = kPeaceTreaty;
+                peace.treatyOffered = kTreatyPeace;
                 peace.treatyOfferedInForce = true;
-                peace.treatyRequested = kPeaceTreaty;
+                peace.treatyRequested = kTreatyPeace;
                 peace.treatyRequestedInForce = true;
                 sendAiOffer(world, own.index, ri, peace);
                 if (!c)

@@ -14,6 +14,7 @@
 #include "nation/news.h"
 #include "world/region.h"
 #include "nation/treaties.h"
+#include "nation/treaty_kinds.h"
 #include "military/unit_spawn.h"
 #include "world/session_state.h"
 
@@ -179,9 +180,9 @@ void declareWarCommand(World& world, Region& r, int flag, uint32_t other)
         newsId = 53;
     else if (r.provocation[kProvokeNoticedB].has(other))
         newsId = 54;
-    else if (r.simulated.treaties[1].has(other))
+    else if (r.simulated.treaties[kTreatyAlliance].has(other))
         newsId = 7;
-    else if (r.simulated.treaties[3].has(other) || r.simulated.treaties[4].has(other))
+    else if (r.simulated.treaties[kTreatyArmistice].has(other) || r.simulated.treaties[kTreatyPeace].has(other))
         newsId = 8;
     else
         newsId = 2;

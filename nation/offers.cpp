@@ -423,7 +423,7 @@ void openNewDipOffer(World& world, int otherRegion)
     std::snprintf(text, sizeof text,
                   "DIPOFFER\n%d,%d,0,3,0,0,0,0,0\nITEMSOFFER\n%d,%d\n-1\n-1\n-1\n-1\n-1\n-1\nITEMSREQUEST\n%d,%d\n"
                   "-1\n-1\n-1\n-1\n-1\n-1\n\n",
-                  otherRegion, local, 4, 1, 4, 1);
+                  otherRegion, local, kTreatyPeace, 1, kTreatyPeace, 1);
     openDipOfferPopup(world, otherRegion, text, false);
 }
 

@@ -11,10 +11,7 @@
 
 namespace {
 
-// The kinds with effects of their own.
-constexpr int kTreatyAlliance = 1;
-constexpr int kTreatyPeace = 3;
-constexpr int kTreatyNonAggression = 4;
+// The kinds mirrored toward the partner.
 constexpr int kTreatyMirroredKinds[] = {13, 14, 15, 30};
 
 constexpr int kNewsPeace = 300;
@@ -112,7 +109,7 @@ void changeTreaty(World& world, Region& region, int simulated, int kind, int wan
         }
         react(-1.2f, 0.4f, 1.0f, 0.0f, 0.0f);
         break;
-    case kTreatyPeace:
+    case kTreatyArmistice:
         setMember(block.peace, other, on);
         if (on && !allied) {
             region.leaveRelationSet(world, sim, other, quiet != 0);
@@ -124,7 +121,7 @@ void changeTreaty(World& world, Region& region, int simulated, int kind, int wan
             region.immediate.peace = block.peace;
         react(-0.7f, 0.6f, 1.0f, 0.1f, 0.1f);
         break;
-    case kTreatyNonAggression:
+    case kTreatyPeace:
         if (on && !allied) {
             region.leaveRelationSet(world, sim, other, quiet != 0);
             block.atWar.remove(unsigned(other));

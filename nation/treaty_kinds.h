@@ -37,6 +37,15 @@ static_assert(sizeof(WorldTreatyKind) == 20);
 static_assert(sizeof(WorldVoteKind) == 16);
 
 constexpr int kTreatyKinds = 128;
+
+// The kinds the rules act on by number (the bundled table names them so): an alliance; an
+// armistice, which ends a war until it is ended itself; a peace treaty, which ends a war for
+// good and is what an offer of peace holds on both sides. The trade agreement is the treaty
+// the computer players offer the regions they are neither allied with nor at war with.
+constexpr int kTreatyAlliance = 1;
+constexpr int kTreatyArmistice = 3;
+constexpr int kTreatyPeace = 4;
+constexpr int kTreatyTrade = 2;
 extern RegionalTreatyKind gRegionalTreatyKinds[kTreatyKinds];
 extern WorldTreatyKind gWorldTreatyKinds[kTreatyKinds];
 extern WorldVoteKind gWorldVoteKinds[kTreatyKinds];

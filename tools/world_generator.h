@@ -26,6 +26,7 @@
 #include "world/world.h"
 #include "world/region.h"
 #include "nation/scenario_events.h"
+#include "nation/treaty_kinds.h"
 #include "platform/files.h"
 #include "tools/facility_rows.h"
 #include "tools/mechanism_rows.h"
@@ -985,8 +986,8 @@ inline std::string eventSection(const World& w)
     row(10 * day, 15, 0, w.regions[2].number, 2.5e9f);     // a windfall for one treasury
     row(20 * day, 4, 0, w.regions[0].number, 0.0f, w.regions[1].number);   // two neighbours ally
     row(30 * day, 13, 4, w.regions[4].number, 0.0f);       // a region raises its readiness
-    // Two regions sign a trade agreement (treaty kind 4), each toward the other.
-    row(40 * day, 5, 4, w.regions[2].number, 0.0f, w.regions[3].number, 1);
+    // Two regions sign a trade agreement, each toward the other.
+    row(40 * day, 5, kTreatyTrade, w.regions[2].number, 0.0f, w.regions[3].number, 1);
     row(45 * day, 1, 902, w.regions[5].number, 0.0f);      // harvest report
     return out;
 }

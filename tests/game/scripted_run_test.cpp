@@ -823,7 +823,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
 // once the answer is listed, the mail from that region shows it; a new mail is begun and the
-// scores are paged.
+// scores are paged; then war on the neighbour, whose Peace button offers a peace treaty on
+// both sides.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;
@@ -834,6 +835,7 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     // The chosen region, the treaty on both sides of the offer.
     const auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Trade Agreement")), 2) << output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Peace Treaty")), 2) << output;
     // The answer: a mail from the region the offer went to, accepting or refusing it.
     std::string region;
     for (const std::string& l : lines)
@@ -849,7 +851,7 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
     for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
-                             "compose.png", "population.png"})
+                             "compose.png", "population.png", "peace.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 

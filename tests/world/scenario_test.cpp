@@ -289,7 +289,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         {135, {1, 0, 0, 0}, true, "Crop Rotation at our disposal"},
         {112, {9, 120, 9, 40}, true, "Our stocks of Arms ran out"},
         {111, {9, 0, 0, 0}, false, "A realm cannot meet the demand for Arms."},
-        {149, {ra, 3, rb, 0}, false, a + " has ended its Peace Treaty with " + b + "."},
+        {149, {ra, uint32_t(kTreatyPeace), rb, 0}, false, a + " has ended its Peace Treaty with " + b + "."},
         {455, {12u | (34u << 16), 0, 0, 0}, false, "Our city at X:012 Y:034 has been laid waste."},
         {270, {30, 0, 0, 0}, true, "30 days to the election"},
         {332, {ra, 0, 0, 0}, false, "The ruling party of " + a + " has lost the general election."},
@@ -306,6 +306,16 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     EXPECT_STREQ(recordText(offer->subject), "Diplomatic offer");
     EXPECT_EQ(offer->formatKind, 20);
     EXPECT_STREQ(recordText(offer->further[1]), "Accept the offer");
+
+    // The treaties the rules act on by their number are named for what the rules do with them:
+    // the peace an offer of peace holds ends a war; an armistice's end takes it up again.
+    const struct {
+        int kind;
+        const char* name;
+    } treaties[] = {{kTreatyAlliance, "Alliance"}, {kTreatyArmistice, "Armistice"}, {kTreatyPeace, "Peace Treaty"},
+                    {kTreatyTrade, "Trade Agreement"}};
+    for (const auto& t : treaties)
+        EXPECT_STREQ(recordText(gRegionalTreatyKinds[t.kind].name), t.name) << t.kind;
 
     // The reports that come every day reach the player at most once a day or once a week.
     for (const int id : {10, 86, 110, 111, 112, 155, 270, 283, 292, 295, 340, 387})
