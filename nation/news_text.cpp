@@ -10,6 +10,7 @@
 #include "world/localized_texts.h"
 #include "core/record_text.h"
 #include "core/text_format.h"
+#include "world/commands.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/loans.h"
@@ -183,8 +184,10 @@ void newsArgumentText(World& world, uint8_t kind, uint32_t a, char (&text)[kNews
     case 1:
     case 36: copyCut(text, regionName(world, value)); return;
     case 3: copyCut(text, formatNumber(number, false, 0, nullptr, false, nullptr, false, false, value)); return;
-    case 4: copyCut(text, formatNumber(number, true, 0, nullptr, true, nullptr, false, false, value)); return;
-    case 5: copyCut(text, formatNumber(number, true, 2, nullptr, true, nullptr, false, false, value)); return;
+    // A sum of money comes as the bits of a float, as the simulation keeps it (a loan's
+    // principal, a treasury's share).
+    case 4: copyCut(text, formatNumber(number, true, 0, nullptr, true, nullptr, false, false, commandFloat(a))); return;
+    case 5: copyCut(text, formatNumber(number, true, 2, nullptr, true, nullptr, false, false, commandFloat(a))); return;
     case 6: copyCut(text, formatUnitName(world, world.findUnitById(a), true).c_str()); return;
     case 7: {
         const uint8_t* person = world.person(value);

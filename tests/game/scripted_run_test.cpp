@@ -552,7 +552,8 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
 }
 
 // A loan from the treasury page: two presses of its button on the first day take one loan
-// (the button goes once it is taken): the accounts page counts one more than before.
+// (the button goes once it is taken): the accounts page counts one more than before. A loan
+// taken the next day comes in the mail with its sum.
 TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
 {
     std::string output;
@@ -565,7 +566,10 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
     }
     ASSERT_EQ(counts.size(), 2u) << output;
     EXPECT_EQ(counts[1], counts[0] + 1) << output;
-    for (const char* png : {"loan_offered.png", "loan_taken.png", "loan_accounts.png"})
+    // The second day's loan in the mail, with the sum it brought.
+    EXPECT_TRUE(std::regex_search(output, std::regex("\nA [0-9]+-year loan for Principality of Shesvos: \\$ [0-9.,]+ M\n")))
+        << output;
+    for (const char* png : {"loan_offered.png", "loan_taken.png", "loan_accounts.png", "loan_mail.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "world/commands.h"
 #include "world/localized_texts.h"
 #include "core/record_text.h"
 #include "world/world.h"
@@ -84,6 +85,10 @@ TEST_F(NewsTextTest, ArgumentTextsByKind)
         {31, packHex(12, 34), "X:012 Y:034"},
         {31, packHex(112, 34), "X:012 Y:034"},   // x taken modulo the map width
         {31, packHex(5, 7), "A very long hex name that runs past the"},
+        {4, floatWord(1.0e7f), "$ 10.00 M"},   // money comes as a float's bits
+        {4, floatWord(2.5e9f), "$ 2,500 M"},
+        {5, floatWord(12.5f), "$ 12.50"},
+        {4, 0x7FC00000, "$ -"},           // not a number
         {14, 99999, ""},                  // unit design outside the table
         {10, 99999, ""},                  // technology outside the table
         {0, 5, ""},

@@ -293,9 +293,10 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         {455, {12u | (34u << 16), 0, 0, 0}, false, "Our city at X:012 Y:034 has been laid waste."},
         {270, {30, 0, 0, 0}, true, "30 days to the election"},
         {332, {ra, 0, 0, 0}, false, "The ruling party of " + a + " has lost the general election."},
-        // A loan: its term in years, the borrower, the principal (the float's bits).
-        {323, {1, ra, 0x4B189680u, 0}, false, "A 1-year loan has been taken by " + a + " on the world money market."},
-        {323, {1, ra, 0x4B189680u, 0}, true, "A 1-year loan for " + a},
+        // A loan: its term in years, the borrower, the principal (the float's bits: 1e7).
+        {323, {1, ra, 0x4B189680u, 0}, false,
+         "A 1-year loan has been taken by " + a + " on the world money market, for a sum of $ 10.00 M."},
+        {323, {1, ra, 0x4B189680u, 0}, true, "A 1-year loan for " + a + ": $ 10.00 M"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compose(c.id, c.args, c.statusLine), c.expected) << c.id;
