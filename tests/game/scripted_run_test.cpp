@@ -553,7 +553,7 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
 
 // A loan from the treasury page: two presses of its button on the first day take one loan
 // (the button goes once it is taken): the accounts page counts one more than before. A loan
-// taken the next day comes in the mail with its sum.
+// taken the next day comes in the mail with its sum, signed by the treasury's minister.
 TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
 {
     std::string output;
@@ -566,8 +566,9 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
     }
     ASSERT_EQ(counts.size(), 2u) << output;
     EXPECT_EQ(counts[1], counts[0] + 1) << output;
-    // The second day's loan in the mail, with the sum it brought.
-    EXPECT_TRUE(std::regex_search(output, std::regex("\nA [0-9]+-year loan for Principality of Shesvos: \\$ [0-9.,]+ M\n")))
+    // The second day's loan in the mail, with the sum it brought, from the treasury's minister.
+    EXPECT_TRUE(std::regex_search(output, std::regex("\nA [0-9]+-year loan for Principality of Shesvos: \\$ [0-9.,]+ M\n"
+                                                     "[^\n]+ \\(Treasury minister\\)\nTreasury\n")))
         << output;
     for (const char* png : {"loan_offered.png", "loan_taken.png", "loan_accounts.png", "loan_mail.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;

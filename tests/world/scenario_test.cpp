@@ -211,7 +211,7 @@ TEST(BundledScenario, RegionsRelationsAndRulesLoad)
     EXPECT_EQ(reinterpret_cast<const PersonRecord*>(world->person(0))->birthYear, 1961);
     ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
     ASSERT_NE(newsTemplate(3), nullptr);
-    EXPECT_EQ(newsTemplate(3)->cabinetPost, 2);
+    EXPECT_EQ(newsTemplate(3)->cabinetPost, 5);   // war news: state and diplomacy
     EXPECT_EQ(newsTemplate(3)->importance, 30);
     EXPECT_STREQ(recordText(newsTemplate(3)->subject), "Ally attacked");
     ASSERT_EQ(openDataFile(".CSV", "TTR"), S_OK);
@@ -300,6 +300,23 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     };
     for (const auto& c : cases)
         EXPECT_EQ(compose(c.id, c.args, c.statusLine), c.expected) << c.id;
+
+    // Each report is signed by the minister of the department it reports (the post is the
+    // department's number plus one), not all by one.
+    const struct {
+        int id;
+        int post;
+    } signers[] = {
+        {112, 2},   // our stocks ran out: production and trade
+        {56, 3},    // research complete
+        {323, 4},   // a loan taken: the treasury
+        {2, 5},     // war declared: state and diplomacy
+        {400, 5},   // an offer
+        {35, 6},    // a programme launched: operations
+        {281, 7},   // an uprising: defence
+    };
+    for (const auto& s : signers)
+        EXPECT_EQ(newsTemplate(s.id)->cabinetPost, s.post) << s.id;
 
     // A computer player's offer: its own heading, the offer's report after the text, and the
     // three answers it offers.
