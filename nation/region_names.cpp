@@ -58,3 +58,10 @@ const char* Region::displayName() const
         return name;
     return leaderName();
 }
+
+const char* Region::shortName() const
+{
+    if (const char* name = regionText(id, 1); name && *name)
+        return name;
+    return displayName();
+}

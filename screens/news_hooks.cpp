@@ -183,9 +183,10 @@ void mailList(HookCall& c)
         std::string text = item.subject ? *item.subject : std::string("--");
         if (const NewsTemplate* t = templateOf(&item); !item.subject && t != nullptr && recordText(t->subject))
             text = recordText(t->subject);
-        // Mail from another region is headed by its name; our own ministries' reports are not.
+        // Mail from another region is headed by its short name, which keeps the row whole in
+        // the list's width; our own ministries' reports are not headed.
         if (sender != nullptr && item.sender != 0 && item.sender != int(world.state.localRegion))
-            text = std::string(sender->displayName()) + ": " + text;
+            text = std::string(sender->shortName()) + ": " + text;
         // Rows start at the left edge, whether their text fits the list's width or is cut.
         if (Cobjects* row = list.addTextRowCopy(text.c_str(), int32_t(i + 1), int32_t(i + 1), false))
             static_cast<Cobstring*>(row)->u.text.teJust = 0;

@@ -1,9 +1,10 @@
 // The check of the widgets that show names (check_screens' name part): a region's name, a
-// ruler's or minister's name, a saved network game's name. Their texts come from the game,
-// not from the screen files, so each is measured with the widest name of its kind that the
-// bundled data holds (every scenario's regions, every person of the people table, every
-// scenario's name) in the widget's own font, and must fit the widget; a list's rows must fit
-// beside its scroll bar.
+// ruler's or minister's name, a saved network game's name, a mail's row (the sender's short
+// name and the subject). Their texts come from the game, not from the screen files, so each
+// is measured with the widest name of its kind that the bundled data holds (every scenario's
+// regions, every person of the people table, every scenario's name, every mail template's
+// subject) in the widget's own font, and must fit the widget; a list's rows must fit beside
+// its scroll bar.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "platform/files.h"
+#include "nation/news.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
@@ -33,6 +35,8 @@ struct BundledNames {
     std::vector<std::string> persons;     // every person, in both name orders
     std::vector<std::string> scenarios;   // the scenarios' names
     std::vector<std::string> ministers;   // a minister's post: "<department> minister"
+    std::vector<std::string> shortRegions;  // every scenario's regions by their short names
+    std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
     std::vector<std::string> problems;    // what could not be read
 };
 
@@ -41,7 +45,7 @@ struct BundledNames {
 inline BundledNames readBundledNames()
 {
     BundledNames names;
-    std::set<std::string> regions, persons;
+    std::set<std::string> regions, persons, shortRegions;
     GameOptions options;
     options.setDefaults();
     World& world = theWorld();
@@ -56,9 +60,14 @@ inline BundledNames readBundledNames()
         }
         names.scenarios.push_back(name);
         world.rebuildRegionIndex();
+        // The region texts, as a game reads them once its scenario is loaded.
+        if (failed(openDataFile(".CSV", "LocalText", true)))
+            names.problems.push_back("LocalText.CSV: cannot be read for the regions' names");
         for (int r = 1; r <= world.lastRegionIndex(); ++r)
-            if (const Region* region = world.region(r); region != nullptr && region->status != 0)
+            if (const Region* region = world.region(r); region != nullptr && region->status != 0) {
                 regions.insert(region->displayName());
+                shortRegions.insert(region->shortName());
+            }
     }
     if (failed(openDataFile(".CSV", "PEOPLE")))
         names.problems.push_back("INI\\PEOPLE.CSV: cannot be read for its names");
@@ -71,8 +80,15 @@ inline BundledNames readBundledNames()
         names.problems.push_back("Variables.INI: cannot be read for the departments' names");
     for (int d = 0; d < 9; ++d)
         names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
+    if (failed(openDataFile(".CSV", "NEWSITEMS")))
+        names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
+    for (int id = 1; id < kNewsTemplateSlots; ++id)
+        if (const NewsTemplate* t = newsTemplate(id); t != nullptr && recordText(t->subject) != nullptr)
+            names.mailSubjects.push_back(recordText(t->subject));
+    clearNewsTemplates();
     names.regions.assign(regions.begin(), regions.end());
     names.persons.assign(persons.begin(), persons.end());
+    names.shortRegions.assign(shortRegions.begin(), shortRegions.end());
     releaseScenarioTables();
     gLoaderTargets = saved;
     return names;
@@ -114,6 +130,8 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     // The regions to lead with their leaders; in a network game a computer's region reads
     // "AI - " before its leader.
     case 1520: return region + " - AI - " + person;
+    // The mail: another region's mail is headed by its short name.
+    case 159: case 1057: return widest(n.shortRegions, style) + ": " + widest(n.mailSubjects, style);
     case 1676: return region;
     // The saved games by their files' names: a network game saves as
     // "MPSAVE-<scenario>-<number>-QV".

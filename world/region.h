@@ -642,6 +642,8 @@ struct Region {
     const char* leaderName() const;
     const char* leaderName(const World& world) const;
     const char* displayName() const;
+    // The region's short name (the region-text table's second text), else its display name.
+    const char* shortName() const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
     // The loans' simulated runs end their edit themselves (finishSimulatedEdit): the finance
