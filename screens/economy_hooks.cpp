@@ -444,8 +444,11 @@ void yearlyFlow(HookCall& c)
     c.number = perPeriod(yearly);
 }
 
-// 270: the income with the trade income; 271: what goes out (the day's budget items and the
-// forces' yearly costs); 272: what is left, on when nothing is short.
+// 270: the income with the trade income; 271: the day's first six ledger items a year with
+// the forces' yearly pay, upkeep and intelligence at their full rates (the social services,
+// research, agents, readiness and dues are not in it); 272: the income (trade aside) less
+// 271, on when not below zero. The balance of the year (274) counts every expense: the
+// accounts page says so beside each row.
 float yearlyOutgoings(const Region& r)
 {
     float day = 0.0f;

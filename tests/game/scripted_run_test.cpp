@@ -534,7 +534,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
 }
 
 // The economy's and the state's pages: the selected region's government, the economy's head
-// figures with the programmes' share of the income, one product's figures, the defence
+// figures with the programmes' share of the income, the accounts whose rows say what they sum
+// (the script checks their labels, and that they show whole), one product's figures, the defence
 // facilities (the main airfield among the area defences), and the missile settings: the ships'
 // platform switched on reaches the region on the world once a day has run.
 TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)

@@ -795,4 +795,17 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
         }
     }
     screenState().dayDivisor = 1.0f;
+
+    // The accounts' rows side by side: income less the forces at full rates (272) and the
+    // balance of the year (274) part by what 271 leaves out of the year's spending: the social
+    // services, the forces at their own rates in place of the full ones, the agents and the
+    // intelligence, readiness and the world market's dues.
+    auto* left = add<Cobstring>(272, 0, 0);
+    auto* balance = add<Cobstring>(274, 0, 0);
+    left->obDatafmt = balance->obDatafmt = 14;
+    panel.refreshContent();
+    const float dues = (0.02f - 0.005f) * 3650000.0f;
+    const float leftOut = social + 73000.0f * 1.5f + 36500.0f * 0.5f + intelligence + 3650.0f + dues - outgoings;
+    EXPECT_GT(leftOut, 0.0f);
+    EXPECT_NEAR(shown(left) - shown(balance), leftOut, 2.0);
 }
