@@ -33,9 +33,14 @@ constexpr bool kOptimisedBuild = false;
 // Moved on purpose: the bundled and generated scenarios name the goal of the headquarters race,
 // which the world's state holds (its victory hex); the industry types got their outputs and the
 // map types their classes, the regions their faiths and what their industry uses of each
-// product, and the hexes their room for the producing facilities' output.
-constexpr uint64_t kBundledYearHash = 0xa293f0a68e4c377full;
-constexpr uint64_t kStressFiveDayHash = 0x55e8b181af0374e1ull;
+// product, and the hexes their room for the producing facilities' output. Then the treaties
+// were named for what the rules do with them: the computer players offer peace with the peace
+// treaty (kind 4, no longer the armistice, 3) and trade with the trade agreement (kind 2, no
+// longer 4, which makes peace), the scenarios' trade agreement event signs kind 2, and the
+// kinds' weights moved with their names (bundled year 0xa293f0a68e4c377f ->
+// 0x19e6932ffc051ca1, stress five days 0x55e8b181af0374e1 -> 0x1ac22331825a46ff).
+constexpr uint64_t kBundledYearHash = 0x19e6932ffc051ca1ull;
+constexpr uint64_t kStressFiveDayHash = 0x1ac22331825a46ffull;
 
 class PinnedHash : public ::testing::Test {
 protected:
