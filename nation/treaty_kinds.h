@@ -43,9 +43,10 @@ constexpr int kTreatyKinds = 128;
 // good and is what an offer of peace holds on both sides. The trade agreement is the treaty
 // the computer players offer the regions they are neither allied with nor at war with.
 constexpr int kTreatyAlliance = 1;
+constexpr int kTreatyTrade = 2;
 constexpr int kTreatyArmistice = 3;
 constexpr int kTreatyPeace = 4;
-constexpr int kTreatyTrade = 2;
+
 extern RegionalTreatyKind gRegionalTreatyKinds[kTreatyKinds];
 extern WorldTreatyKind gWorldTreatyKinds[kTreatyKinds];
 extern WorldVoteKind gWorldVoteKinds[kTreatyKinds];
