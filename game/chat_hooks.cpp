@@ -111,9 +111,29 @@ void console(HookCall& c)
     edit->setText("", false);
 }
 
-// The chat popup's line is offered in network games; the console line outside them.
-void networkOnly(HookCall& c) { c.shown = gGameApp.networkActive != 0; }
-void singleOnly(HookCall& c) { c.shown = gGameApp.networkActive == 0; }
+// The chat popup's line is offered in network games, the console line outside them; the
+// lines keep what is typed (only sending or running a line empties it). The chat popup's line
+// takes the keyboard whenever its popup is filled, so that the next line can be typed at once
+// after Enter, and keys typed into it never reach the game's hot keys.
+void chatLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive != 0;
+    c.clearEdit = false;
+    if (c.widget.type == 17 && c.shown && !(c.widget.obFlags & 0x4000000))
+        focusWidget(&c.widget, 0, 0, 0);
+}
+
+void lobbyChatLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive != 0;
+    c.clearEdit = false;
+}
+
+void consoleLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive == 0;
+    c.clearEdit = false;
+}
 
 } // namespace
 
@@ -121,8 +141,9 @@ void registerChatHooks()
 {
     addScreenHook(HookKind::Content, 1516, chatList);
     addScreenHook(HookKind::Content, 848, groupShown);
-    addScreenHooks(HookKind::Content, {841, 1515}, networkOnly);
-    addScreenHook(HookKind::Content, 1116, singleOnly);
+    addScreenHook(HookKind::Content, 841, chatLine);
+    addScreenHook(HookKind::Content, 1515, lobbyChatLine);
+    addScreenHook(HookKind::Content, 1116, consoleLine);
     addScreenHook(HookKind::Activate, 848, chooseGroup);
     addScreenHook(HookKind::Activate, 841, sendToGroup);
     addScreenHook(HookKind::Activate, 1515, sendToEveryone);

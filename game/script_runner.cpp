@@ -655,8 +655,16 @@ bool runStep(const ScriptStep& s, std::string& error)
         return true;
     }
     if (s.verb == "type") {
-        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0])
+        // As from the keyboard: each key is pressed (the game's hot keys hear it unless a field
+        // has the keyboard), gives its character and is let go.
+        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0]) {
+            const uint32_t vk = plat::virtualKeyFromName(ch == ' ' ? "Space" : std::string(1, char(ch)).c_str());
+            if (vk != 0)
+                plat::postMessage(plat::WM_KEYDOWN, vk, 0);
             plat::postMessage(plat::WM_CHAR, ch, 0);
+            if (vk != 0)
+                plat::postMessage(plat::WM_KEYUP, vk, 0);
+        }
         return true;
     }
     if (s.verb == "wait-text") {

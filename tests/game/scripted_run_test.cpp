@@ -710,6 +710,15 @@ TEST_F(ScriptedRun, ReadinessPaySliderAndGroupKeysActWhileDaysPass)
     EXPECT_TRUE(std::filesystem::exists(shot("actions_running.png")));
 }
 
+// The chat popup's console line while the game runs at Fastest: what is typed stays as the
+// popup is filled anew, and its keys (Space and P among them) pause nothing: a day passes.
+TEST_F(ScriptedRun, TheConsoleLineKeepsWhatIsTypedWhileTheGameRuns)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/chat_console.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("chat_console.png")));
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
@@ -1019,7 +1028,9 @@ TEST_F(ScriptedRun, TwoCopiesMeetThroughTheMultiplayerPage)
 
 // Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
 // regions in the lobby page, both say ready, the host starts, two days pass at full speed and
-// the host pauses; both print the same state hash at the same minute.
+// the host pauses; both print the same state hash at the same minute. Meanwhile the joiner
+// types and sends two chat lines (its script checks the line keeps what is typed and has the
+// keyboard again after Enter): its keys pause nobody's game, so the host's two days pass.
 TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
 {
     const TwoCopies run = runTwoCopies(root_, 47000, 170, "-host Test -player Hosty", "lobby_host.script",
