@@ -57,12 +57,11 @@ void chatList(HookCall& c)
     const bool overlay = c.widget.obUdef == 1;
     list.saveSelection();
     list.clearRows(true);
-    for (const std::string& line : chatLines(overlay)) {
-        Cobjects* row = list.addTextRowCopy(line.c_str(), 0, 0, false);
-        // Over the map the lines start at the overlay's left edge, as a chat reads.
-        if (overlay)
+    // A line too long for the list goes on over further rows: none loses its end. Over the
+    // map the lines start at the overlay's left edge, as a chat reads.
+    for (const std::string& line : chatLines(overlay))
+        for (Cobjects* row = list.addWrappedTextRows(line.c_str(), 0, 0); overlay && row != nullptr; row = row->next)
             static_cast<Cobstring*>(row)->u.text.teJust = 0;
-    }
     list.layoutRows();
     if (atEnd) {
         if (list.scrollBar != nullptr)

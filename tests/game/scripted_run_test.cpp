@@ -1181,8 +1181,11 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 }
 
 // The host's Load of a game saved for all that the joiner no longer has: the joiner cannot
-// follow, says so to the host and leaves the session for the main menu, whose chat says why;
-// the host's wait for the players goes and its game goes on alone.
+// follow, says so to the host and leaves the session for the main menu, where a notice over
+// the menu says why until it is closed; the host's wait for the players goes and its game goes
+// on alone. The joiner's name is as long as a player's name goes (the game's name in the save's
+// name is the bundled network scenario's): the leave's line shows whole on both machines, over
+// the host's map, in its chat popup and in the joiner's notice (the scripts check it).
 TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
 {
     // The joiner's copy of the save goes as soon as it is written.
@@ -1190,7 +1193,7 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     bool taken = false;
     const TwoCopies run = runTwoCopies(
         root_, 59000, 200, "-host Evening -player Hosty", "reload_lacking_host.script",
-        "-client 127.0.0.1 -player Joiny", "reload_lacking_join.script",
+        "-client 127.0.0.1 -player Wilhelminawort", "reload_lacking_join.script",
         [&](const child_runs::Child& host, const child_runs::Child&, auto deadline) {
             while (!taken && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
                 std::error_code ec;
@@ -1203,8 +1206,11 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     ASSERT_TRUE(taken) << run.host << run.join;
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
-    EXPECT_NE(run.host.find("Joiny) left the game: it cannot load the saved game MPSAVE-"), std::string::npos) << run.host;
+    EXPECT_NE(run.host.find("Wilhelminawort) left the game: it cannot load the saved game MPSAVE-"), std::string::npos)
+        << run.host;
     EXPECT_NE(run.join.find("which this machine cannot load (no file "), std::string::npos) << run.join;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                        "reload_lacking_join_notice.png"));
     EXPECT_NE(run.host.find("Mar 3, 2031"), std::string::npos) << run.host;   // a day went on without it
 }
 
