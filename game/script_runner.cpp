@@ -371,14 +371,15 @@ bool savePng(const plat::Image& image, const std::string& path, std::string& err
     return true;
 }
 
-// The row of a list whose text holds the wanted text.
+// The row of a list whose text holds the wanted text (for a row drawn by a row panel, the
+// first text shown in it).
 Cobjects* rowWithText(Cobjects* list, const std::string& want)
 {
     if (list == nullptr || list->type != 19)
         return nullptr;
     Cobjects* rows = static_cast<Coblistbox*>(list)->rows;
     for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
-        if ((r->type == 3 || r->type == 17) && std::string(textOf(static_cast<Cobstring*>(r)) ? textOf(static_cast<Cobstring*>(r)) : "").find(want) != std::string::npos)
+        if (firstShownText(r).find(want) != std::string::npos)
             return r;
     return nullptr;
 }

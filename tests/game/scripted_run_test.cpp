@@ -1057,6 +1057,13 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find(" %\n"), std::string::npos) << host;
     EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
+    // The joiner's player page named nobody while no player was picked (its first print).
+    const std::vector<std::string> printed = printedLines(join);
+    ASSERT_FALSE(printed.empty()) << join;
+    EXPECT_EQ(printed.front(), "") << join;
+    // Each arrival names its player once, before the line.
+    EXPECT_NE(join.find("chat: Hosty : has joined the game.\n"), std::string::npos) << join;
+    EXPECT_NE(join.find("chat: Joiny : has joined the game.\n"), std::string::npos) << join;
 }
 
 // A joiner quits a running network game: the host pauses and its chat over the map shows the
