@@ -61,6 +61,16 @@ int32_t fontAdvance(unsigned char c)
     return w;
 }
 
+// The rows a text breaks into at `width` pixels in the font of a row style.
+std::vector<std::string> rowsOfText(const std::string& text, int32_t width, int32_t style)
+{
+    const StyleRecord& record = gStyles[style & 0xFF];
+    gMeasureFont = record.font != 0 ? fontInSlot(int32_t(record.font) - 1) : nullptr;
+    std::vector<std::string> rows = breakWords(text, width, &fontAdvance);
+    gMeasureFont = nullptr;
+    return rows;
+}
+
 } // namespace
 
 // ---- slider ----
@@ -638,6 +648,24 @@ Cobjects* Coblistbox::addTextRowCopy(const char* text, int32_t id, int32_t value
     sizeTextRow(*this, row);
     appendRow(row, id, false, relayout);
     return row;
+}
+
+Cobjects* Coblistbox::addWrappedTextRows(const char* text, int32_t id, int32_t value)
+{
+    if (rows == nullptr)
+        buildParts();
+    const int32_t bar = scrollBar != nullptr ? scrollBar->obRect[2] - scrollBar->obRect[0] : 0;
+    std::vector<std::string> lines = rowsOfText(text != nullptr ? text : "", (obRect[2] - obRect[0]) - bar,
+                                                u.list.defaultstyle);
+    if (lines.empty())
+        lines.emplace_back();
+    Cobjects* first = nullptr;
+    for (const std::string& line : lines) {
+        Cobjects* row = addTextRowCopy(line.c_str(), id, value, false);
+        if (first == nullptr)
+            first = row;
+    }
+    return first;
 }
 
 Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel)
@@ -1218,11 +1246,8 @@ void Cobwordlist::rebuildWords()
     saveSelection();
     clearRows(true);
     const int32_t usable = (obRect[2] - obRect[0]) - (scrollBar->obRect[2] - scrollBar->obRect[0]);
-    const StyleRecord& style = gStyles[u.list.defaultstyle & 0xFF];
-    gMeasureFont = style.font != 0 ? fontInSlot(int32_t(style.font) - 1) : nullptr;
-    for (const std::string& line : breakWords(text, usable, &fontAdvance))
+    for (const std::string& line : rowsOfText(text, usable, u.list.defaultstyle))
         addTextRowCopy(line.c_str(), 0, 0, false);
-    gMeasureFont = nullptr;
     layoutRows();
     scrollBar->setFloat(savedPosition, true);
 }

@@ -81,6 +81,10 @@ public:
     // must outlive the row; clearRows and the list's destruction delete the row.
     Cobjects* addTextRow(const char* text, int32_t id, int32_t value, int32_t bufferSize, bool atHead, bool relayout);
     Cobjects* addTextRowCopy(const char* text, int32_t id, int32_t value, bool relayout);
+    // The text as copied text rows (no relayout), broken between words so that each fits the
+    // list's width beside its scroll bar in the rows' font; every row carries the id and value.
+    // Returns the first row.
+    Cobjects* addWrappedTextRows(const char* text, int32_t id, int32_t value);
     Cobjects* addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel);
     void appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout);
     void clearRows(bool keepScroll);

@@ -319,6 +319,8 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
                 caret = editInsert(t, caret, selectStart, utf8(ch), u.text.teLen);
         }
         replaceRecordText(u.text.teText, t);
+        if (c != 13 && c != 9)
+            typed = true;
         update();
         if (owner != nullptr) {
             if (c == 13 || c == 9)
@@ -343,6 +345,7 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
         else if (wParam == 46) {
             caret = editDeleteForward(t, caret, selectStart);
             replaceRecordText(u.text.teText, t);
+            typed = true;
             if (owner != nullptr)
                 owner->onWidgetChanged(this);
         }
@@ -352,6 +355,10 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
     case wmsg::kWheel:
     case wmsg::kMouseMove:
         return 0;
+    case wmsg::kFocusGained:
+    case wmsg::kFocusLost:
+        typed = false;
+        return 1;
     case wmsg::kPressed:
         if (!(obFlags & wflag::kNoPress)) {
             // A click into a field that has the keyboard already places the caret and ends

@@ -48,6 +48,7 @@ public:
 
     int32_t caret = 0;       // byte offset of the caret in the text
     int32_t selectStart = -1;   // byte offset where the selection starts, -1 none
+    bool typed = false;      // a key has changed the text since the field took the keyboard
     std::string before;      // the text when focus came, given back on escape
 };
 

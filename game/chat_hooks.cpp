@@ -57,12 +57,11 @@ void chatList(HookCall& c)
     const bool overlay = c.widget.obUdef == 1;
     list.saveSelection();
     list.clearRows(true);
-    for (const std::string& line : chatLines(overlay)) {
-        Cobjects* row = list.addTextRowCopy(line.c_str(), 0, 0, false);
-        // Over the map the lines start at the overlay's left edge, as a chat reads.
-        if (overlay)
+    // A line too long for the list goes on over further rows: none loses its end. Over the
+    // map the lines start at the overlay's left edge, as a chat reads.
+    for (const std::string& line : chatLines(overlay))
+        for (Cobjects* row = list.addWrappedTextRows(line.c_str(), 0, 0); overlay && row != nullptr; row = row->next)
             static_cast<Cobstring*>(row)->u.text.teJust = 0;
-    }
     list.layoutRows();
     if (atEnd) {
         if (list.scrollBar != nullptr)
@@ -111,9 +110,29 @@ void console(HookCall& c)
     edit->setText("", false);
 }
 
-// The chat popup's line is offered in network games; the console line outside them.
-void networkOnly(HookCall& c) { c.shown = gGameApp.networkActive != 0; }
-void singleOnly(HookCall& c) { c.shown = gGameApp.networkActive == 0; }
+// The chat popup's line is offered in network games, the console line outside them; the
+// lines keep what is typed (only sending or running a line empties it). The chat popup's line
+// takes the keyboard whenever its popup is filled, so that the next line can be typed at once
+// after Enter, and keys typed into it never reach the game's hot keys.
+void chatLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive != 0;
+    c.clearEdit = false;
+    if (c.widget.type == 17 && c.shown && !(c.widget.obFlags & 0x4000000))
+        focusWidget(&c.widget, 0, 0, 0);
+}
+
+void lobbyChatLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive != 0;
+    c.clearEdit = false;
+}
+
+void consoleLine(HookCall& c)
+{
+    c.shown = gGameApp.networkActive == 0;
+    c.clearEdit = false;
+}
 
 } // namespace
 
@@ -121,8 +140,9 @@ void registerChatHooks()
 {
     addScreenHook(HookKind::Content, 1516, chatList);
     addScreenHook(HookKind::Content, 848, groupShown);
-    addScreenHooks(HookKind::Content, {841, 1515}, networkOnly);
-    addScreenHook(HookKind::Content, 1116, singleOnly);
+    addScreenHook(HookKind::Content, 841, chatLine);
+    addScreenHook(HookKind::Content, 1515, lobbyChatLine);
+    addScreenHook(HookKind::Content, 1116, consoleLine);
     addScreenHook(HookKind::Activate, 848, chooseGroup);
     addScreenHook(HookKind::Activate, 841, sendToGroup);
     addScreenHook(HookKind::Activate, 1515, sendToEveryone);

@@ -142,11 +142,10 @@ void fieldShown(int code);
 
 void hexByte(HookCall& c)
 {
-    // A field being typed in keeps what is typed; left, it is applied first.
-    if (c.widget.obState & wstate::kFocus) {
-        c.clearEdit = false;
+    // A field with the keyboard keeps its text (the content frame empties no such field) and
+    // touches neither the hex nor the brush; left, what was typed is applied first.
+    if (c.widget.obState & wstate::kFocus)
         return;
-    }
     applyTypedHexByte(c.widget.obData);
     fieldShown(c.widget.obData);
     const Hex* hex = subjectHex(c);

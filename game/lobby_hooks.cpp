@@ -75,10 +75,11 @@ void slotPicked(HookCall& c)
     c.S = chosenSlot();
 }
 
-// The player slot a widget is about (the subject number), or none.
+// The player slot a widget is about (the subject number), or none: slot 0 is the session's
+// own, no player's (the subject while no player is picked).
 const PlayerSlot* slotOf(int32_t n)
 {
-    return n >= 0 && n < kPlayerSlotCount ? &theWorld().playerSlots[n] : nullptr;
+    return n > 0 && n < kPlayerSlotCount ? &theWorld().playerSlots[n] : nullptr;
 }
 
 // 1452, 1453: whether the player has answered a game minute yet (the alternatives lie on one
@@ -184,7 +185,7 @@ void peoplePicture(HookCall& c)
         picture != nullptr ? plat::Rect{0, 0, picture->imageInfo.width, picture->imageInfo.height} : plat::Rect{};
 }
 
-// 1578: a name of the player slots' table: the name of slot N.
+// 1578: a name of the player slots' table: the name of slot N (none while no player is picked).
 void slotName(HookCall& c)
 {
     const PlayerSlot* s = slotOf(c.N);

@@ -7,12 +7,14 @@
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "display/popups.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "net/chat.h"
 #include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "screens/game_app.h"
 #include "world/player_slots.h"
 #include "world/saved_game.h"
@@ -94,6 +96,14 @@ namespace {
 
 bool gResumingForSession = false;
 
+// The main menu, where a machine that cannot go on comes back to, says why over itself: the
+// session's line that tells it, in a notice the person closes.
+void noticeOverMainMenu()
+{
+    if (plat::windowExists())
+        openScreenPopup("POP_LEFT", kPopupCentred);
+}
+
 // This machine cannot go on with the host's saved game: every player is told so (each
 // one's chat says it once that player has loaded the save), and it leaves the session for
 // the menus (the others see it go; the host hands its region to a computer player).
@@ -105,6 +115,7 @@ HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& na
     endGameAndRestart(world, app, false);
     addChatLine("You have left the game: the host went on with the saved game %s, which this machine cannot load (%s)",
                 {name.c_str(), why});
+    noticeOverMainMenu();
     return E_FAIL;
 }
 
@@ -142,6 +153,7 @@ HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name
     if (app.mode.load() != kAppGameRunning) {
         addChatLine("You have left the game: the saved game %s the host went on with could not be loaded (%s)",
                     {name.c_str(), savedGameLoadError().c_str()});
+        noticeOverMainMenu();
         return E_FAIL;
     }
     gNetStage.resumeInbound();

@@ -371,14 +371,15 @@ bool savePng(const plat::Image& image, const std::string& path, std::string& err
     return true;
 }
 
-// The row of a list whose text holds the wanted text.
+// The row of a list whose text holds the wanted text (for a row drawn by a row panel, the
+// first text shown in it).
 Cobjects* rowWithText(Cobjects* list, const std::string& want)
 {
     if (list == nullptr || list->type != 19)
         return nullptr;
     Cobjects* rows = static_cast<Coblistbox*>(list)->rows;
     for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
-        if ((r->type == 3 || r->type == 17) && std::string(textOf(static_cast<Cobstring*>(r)) ? textOf(static_cast<Cobstring*>(r)) : "").find(want) != std::string::npos)
+        if (firstShownText(r).find(want) != std::string::npos)
             return r;
     return nullptr;
 }
@@ -655,8 +656,16 @@ bool runStep(const ScriptStep& s, std::string& error)
         return true;
     }
     if (s.verb == "type") {
-        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0])
+        // As from the keyboard: each key is pressed (the game's hot keys hear it unless a field
+        // has the keyboard), gives its character and is let go.
+        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0]) {
+            const uint32_t vk = plat::virtualKeyFromName(ch == ' ' ? "Space" : std::string(1, char(ch)).c_str());
+            if (vk != 0)
+                plat::postMessage(plat::WM_KEYDOWN, vk, 0);
             plat::postMessage(plat::WM_CHAR, ch, 0);
+            if (vk != 0)
+                plat::postMessage(plat::WM_KEYUP, vk, 0);
+        }
         return true;
     }
     if (s.verb == "wait-text") {

@@ -703,14 +703,6 @@ GovernmentSettings settingsFromLobby(const uint8_t (&entry)[8]) {
     return settings;
 }
 
-// The local player's name as the peers know it.
-std::string localPlayerName(const World& world) {
-    const uint32_t slot = gNetStage.localSlot;
-    if (slot >= static_cast<uint32_t>(kPlayerSlotCount)) return {};
-    const char* name = world.playerSlots[slot].name;
-    return std::string(name, strnlen(name, sizeof world.playerSlots[slot].name));
-}
-
 } // namespace
 
 void enterGame(World& world, GameApp& app, bool resumed) {
@@ -739,10 +731,9 @@ void enterGame(World& world, GameApp& app, bool resumed) {
     }
     startOfGameSetup(world, gGameOptions);
     if (network) {
-        const std::string name = localPlayerName(world);
-        char line[256];
-        safeFormat(line, sizeof line, LOCALIZED(localphrases, 2), {name.c_str()});
-        CChatMsg arrival(int32_t(gNetStage.localSlot), kChatEveryone, line);
+        // The arrival is the player's own line: the chat puts the player's name before it, so
+        // the phrase does not name the player again.
+        CChatMsg arrival(int32_t(gNetStage.localSlot), kChatEveryone, LOCALIZED(localphrases, 2));
         sendChat(arrival);
     }
     sendGameDataCheck(world, resumed);

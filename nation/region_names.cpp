@@ -18,25 +18,29 @@ const char* Region::leaderName() const
     return leaderName(theWorld());
 }
 
+bool Region::ledByPerson(const World& world) const
+{
+    if (status == kRegionComputer)
+        return false;
+    if (world.networkSession && playerSlot != 0 && playerSlot < uint32_t(kPlayerSlotCount))
+        return world.playerSlots[playerSlot].state == kSlotPerson;
+    return status == kRegionHuman;
+}
+
 const char* Region::leaderName(const World& world) const
 {
     static char buffer[32];
     if (world.networkSession && playerSlot != 0 && playerSlot < uint32_t(kPlayerSlotCount)) {
         const PlayerSlot& slot = world.playerSlots[playerSlot];
-        // A person's region whose player left is led by a computer player from then on.
-        if (slot.state == 0 || status == kRegionComputer)
-            return "AI";
-        switch (slot.state) {
-        case kSlotPerson:
+        if (ledByPerson(world)) {
             std::snprintf(buffer, sizeof buffer, "%.*s", int(strnlen(slot.name, sizeof slot.name)), slot.name);
             return buffer;
-        case kSlotComputer:
-            return "AI";
-        case 0: case 1: case 4: case 5:
-            return LOCALIZED(slotinfo, slot.state);
-        default:
-            return "";
         }
+        // A person's region whose player left, or that a computer player took over, is led by
+        // a computer player from then on.
+        if (slot.state == 0 || slot.state == kSlotPerson || slot.state == kSlotComputer || status == kRegionComputer)
+            return "AI";
+        return slot.state <= 5 ? LOCALIZED(slotinfo, slot.state) : "";
     }
     if (!world.networkSession && index != 0 && index == world.state.localRegion && !gNetworkSettings.playerName.empty()) {
         std::snprintf(buffer, sizeof buffer, "%s", gNetworkSettings.playerName.c_str());

@@ -942,9 +942,12 @@ void neitherStance(HookCall& c)
 // the slot's list has a chosen row.
 void networkShown(HookCall& c) { c.shown = gGameApp.networkActive != 0; }
 
+// The label and the leader's name (231) read one fact: a player who left leaves neither
+// "led by a person" nor the person's name behind.
 void personLedShown(HookCall& c)
 {
-    c.shown = c.region != nullptr && c.region->status == kRegionHuman && c.regionIndex != int(theWorld().state.localRegion);
+    const World& world = theWorld();
+    c.shown = c.region != nullptr && c.region->ledByPerson(world) && c.regionIndex != int(world.state.localRegion);
 }
 
 void otherRegionShown(HookCall& c)

@@ -297,7 +297,12 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     c.on = (w.obState & wstate::kOn) != 0;
     c.disabled = (w.obState & wstate::kMarker) != 0;
     c.locked = (w.obState & 0x8) != 0;
-    c.clearEdit = w.type == 17;
+    // An edit field that has the keyboard is never emptied for want of a value, and once keys
+    // have changed its text (the person is typing in it) no row writes a value over it either,
+    // until the field is left: a field just given the keyboard still shows what its row says.
+    const bool focused = w.type == 17 && (w.obState & wstate::kFocus);
+    const bool typing = focused && static_cast<const Cobedit&>(w).typed;
+    c.clearEdit = w.type == 17 && !focused;
     int k = selectorByte(w, 3) < 0 ? 0 : clampContextSlot(selectorByte(w, 3));
     if (selectorByte(w, 0) == 99 || selectorByte(w, 1) == 99 || selectorByte(w, 1) == 89 || selectorByte(w, 2) == 99)
         k = panelSlot(panel);
@@ -309,7 +314,7 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     if (w.obData >= 0 && w.obData <= 2000)
         if (ScreenHook h = findHook(HookKind::Content, w.obData))
             h(c);
-    if (c.text != nullptr)
+    if (c.text != nullptr && !typing)
         writeWidgetValue(c.integer, c.number, c.result, c.clearEdit, w);
     setStateBits(&w, wstate::kOn, c.on);
     setStateBits(&w, wstate::kHidden, !c.shown);

@@ -644,6 +644,11 @@ struct Region {
     const char* displayName() const;
     // The region's short name (the region-text table's second text), else its display name.
     const char* shortName() const;
+    // Whether a person leads the region, as the ruler's name tells it: in a network game the
+    // person of its player slot, until the slot changes hands (a player who left gives it up
+    // at once; the region's status follows when the hand-over's command runs) or the region
+    // goes to a computer player; otherwise its status.
+    bool ledByPerson(const World& world) const;
 
     // Command handlers run by the executor (flag 0 immediate, 1 simulated).
     // The loans' simulated runs end their edit themselves (finishSimulatedEdit): the finance

@@ -716,6 +716,15 @@ TEST_F(ScriptedRun, ReadinessPaySliderAndGroupKeysActWhileDaysPass)
     EXPECT_TRUE(std::filesystem::exists(shot("actions_running.png")));
 }
 
+// The chat popup's console line while the game runs at Fastest: what is typed stays as the
+// popup is filled anew, and its keys (Space and P among them) pause nothing: a day passes.
+TEST_F(ScriptedRun, TheConsoleLineKeepsWhatIsTypedWhileTheGameRuns)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/chat_console.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("chat_console.png")));
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
@@ -1027,7 +1036,9 @@ TEST_F(ScriptedRun, TwoCopiesMeetThroughTheMultiplayerPage)
 
 // Two copies of the program on 127.0.0.1: one hosts, one joins; the host gives both players
 // regions in the lobby page, both say ready, the host starts, two days pass at full speed and
-// the host pauses; both print the same state hash at the same minute.
+// the host pauses; both print the same state hash at the same minute. Meanwhile the joiner
+// types and sends two chat lines (its script checks the line keeps what is typed and has the
+// keyboard again after Enter): its keys pause nobody's game, so the host's two days pass.
 TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
 {
     const TwoCopies run = runTwoCopies(root_, 47000, 170, "-host Test -player Hosty", "lobby_host.script",
@@ -1054,6 +1065,13 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(host.find(" %\n"), std::string::npos) << host;
     EXPECT_EQ(hashLine(host), hashLine(join)) << host << join;
     EXPECT_NE(host.find("Mar 3, 2031"), std::string::npos) << host;
+    // The joiner's player page named nobody while no player was picked (its first print).
+    const std::vector<std::string> printed = printedLines(join);
+    ASSERT_FALSE(printed.empty()) << join;
+    EXPECT_EQ(printed.front(), "") << join;
+    // Each arrival names its player once, before the line.
+    EXPECT_NE(join.find("chat: Hosty : has joined the game.\n"), std::string::npos) << join;
+    EXPECT_NE(join.find("chat: Joiny : has joined the game.\n"), std::string::npos) << join;
 }
 
 // A joiner quits a running network game: the host pauses and its chat over the map shows the
@@ -1178,8 +1196,11 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 }
 
 // The host's Load of a game saved for all that the joiner no longer has: the joiner cannot
-// follow, says so to the host and leaves the session for the main menu, whose chat says why;
-// the host's wait for the players goes and its game goes on alone.
+// follow, says so to the host and leaves the session for the main menu, where a notice over
+// the menu says why until it is closed; the host's wait for the players goes and its game goes
+// on alone. The joiner's name is as long as a player's name goes (the game's name in the save's
+// name is the bundled network scenario's): the leave's line shows whole on both machines, over
+// the host's map, in its chat popup and in the joiner's notice (the scripts check it).
 TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
 {
     // The joiner's copy of the save goes as soon as it is written.
@@ -1187,7 +1208,7 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     bool taken = false;
     const TwoCopies run = runTwoCopies(
         root_, 59000, 200, "-host Evening -player Hosty", "reload_lacking_host.script",
-        "-client 127.0.0.1 -player Joiny", "reload_lacking_join.script",
+        "-client 127.0.0.1 -player Wilhelminawort", "reload_lacking_join.script",
         [&](const child_runs::Child& host, const child_runs::Child&, auto deadline) {
             while (!taken && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
                 std::error_code ec;
@@ -1200,8 +1221,11 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     ASSERT_TRUE(taken) << run.host << run.join;
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
-    EXPECT_NE(run.host.find("Joiny) left the game: it cannot load the saved game MPSAVE-"), std::string::npos) << run.host;
+    EXPECT_NE(run.host.find("Wilhelminawort) left the game: it cannot load the saved game MPSAVE-"), std::string::npos)
+        << run.host;
     EXPECT_NE(run.join.find("which this machine cannot load (no file "), std::string::npos) << run.join;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                        "reload_lacking_join_notice.png"));
     EXPECT_NE(run.host.find("Mar 3, 2031"), std::string::npos) << run.host;   // a day went on without it
 }
 

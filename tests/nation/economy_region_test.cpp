@@ -369,15 +369,20 @@ TEST(RegionOperations, LeaderNameForms) {
     std::strcpy(w.playerSlots[3].name, "Gunnar");
     w.playerSlots[3].state = kSlotPerson;
     EXPECT_STREQ(r.leaderName(w), "Gunnar");
-    // The player left: its slot is free (or a computer's) and the region a computer player's.
+    EXPECT_TRUE(r.ledByPerson(w));
+    // The player left: its slot is free (or a computer's) at once, the region's status follows
+    // with the hand-over's command; the name and whether a person leads it say one thing.
     w.playerSlots[3].state = 0;
     EXPECT_STREQ(r.leaderName(w), "AI");
+    EXPECT_FALSE(r.ledByPerson(w));
     w.playerSlots[3].state = kSlotPerson;
     r.status = kRegionComputer;
     EXPECT_STREQ(r.leaderName(w), "AI");
+    EXPECT_FALSE(r.ledByPerson(w));
     r.status = kRegionHuman;
     w.playerSlots[3].state = kSlotComputer;
     EXPECT_STREQ(r.leaderName(w), "AI");
+    EXPECT_FALSE(r.ledByPerson(w));
     w.playerSlots[3].state = 9;
     EXPECT_STREQ(r.leaderName(w), "");
     w.playerSlots[3].state = 5;

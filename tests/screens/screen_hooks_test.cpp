@@ -191,12 +191,33 @@ TEST_F(ScreenHooks, ContentCodesWriteTextAndStateBits)
     auto* hasRegion = add<Cobnull>(1533);
     auto* unknown = add<Cobedit>(1234);
     unknown->setText("typed", false);
+    // An edit with the keyboard is not emptied; one the person is typing in gets no row's
+    // value either.
+    auto* typingUnknown = add<Cobedit>(1234);
+    typingUnknown->setText("half a li", false);
+    auto* typingNamed = add<Cobedit>(102);
+    auto type = [](Cobedit* edit, const char* keys) {
+        for (const char* k = keys; *k != '\0'; ++k)
+            edit->onMessage(wmsg::kChar, uint8_t(*k), 0, 0);
+    };
     setStateBits(hasRegion, wstate::kHidden, true);
+    focusWidget(typingUnknown, 0, 0, 0);
     panel.refreshContent();
     EXPECT_STREQ(textOf(version), "6.5.2");
     EXPECT_STREQ(textOf(region), w.region(2)->displayName());
     EXPECT_FALSE(hasRegion->hidden());   // the local player leads region 2
     EXPECT_STREQ(textOf(unknown), "");   // an unhandled code empties an edit
+    EXPECT_STREQ(textOf(typingUnknown), "half a li");
+    focusWidget(typingNamed, 0, 0, 0);
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(typingNamed), w.region(2)->displayName());   // given the keyboard only
+    typingNamed->setText("", false);
+    type(typingNamed, "my own na");
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(typingNamed), "my own na");
+    // The field left (the other took the keyboard) is filled as its row says.
+    EXPECT_STREQ(textOf(typingUnknown), "");
+    releaseKeyboardFocus();
 }
 
 TEST_F(ScreenHooks, ActivateRunsTheScreenListThenTheActionAndAsksForARefresh)
