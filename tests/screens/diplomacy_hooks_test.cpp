@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -718,7 +719,7 @@ TEST_F(DiplomacyHooks, TheMailsOneLineTextIsFilledWithItsArguments)
 
 } // namespace
 
-// The score popup's page tabs carry the score pages' code: none takes a tax's name as its tip;
+// The score popup's page tabs carry the score pages' code and each its own tip, none a tax's name;
 // a tab chosen is the page shown (its tab lit when the popup is filled again), and the
 // first-page switch takes the scores back to the first page.
 TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
@@ -736,11 +737,15 @@ TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
     ASSERT_NE(pages, nullptr);
     ASSERT_NE(first, nullptr);
     auto tab = [&](int n) { return findByName(scores->root, ("PAGE" + std::to_string(n)).c_str(), -1); };
+    std::set<std::string> tips;
     for (int n = 0; n < 5; ++n) {
         ASSERT_NE(tab(n), nullptr) << n;
         const char* tip = recordText(tab(n)->toolTip);
-        EXPECT_TRUE(tip == nullptr || *tip == '\0') << n << ": " << tip;
+        ASSERT_TRUE(tip != nullptr && *tip != '\0') << n;
+        EXPECT_STRNE(tip, "Corporate tax") << n;
+        tips.insert(tip);
     }
+    EXPECT_EQ(tips.size(), 5u);   // each tab its own
     EXPECT_TRUE(tab(0)->on());
 
     pages->setOn(2, true);
