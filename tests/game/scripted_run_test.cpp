@@ -790,8 +790,9 @@ TEST_F(ScriptedRun, TheForcesPageMakesAFormationAndTheDetailsShowTheLongName)
 
 // Research, the cabinet and operations from the screens, in a game folder whose second
 // technology of the list (Fertilisers) is cheap: researched from its page, it is known three
-// days later; the cabinet shows the science minister; the operations page a satellite
-// programme with its development time.
+// days later; the cabinet shows the science minister, whole, and no minister's figures in a
+// department without a post; the operations page a satellite programme with its development
+// time.
 TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 {
     const std::filesystem::path rules = root_ / "data" / "INI" / "TTR.CSV";
@@ -809,15 +810,17 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/departments.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_GE(lines.size(), 7u) << output;
+    ASSERT_EQ(lines.size(), 11u) << output;
     EXPECT_EQ(lines[0], "Fertilisers") << output;
     EXPECT_EQ(lines[1], "Unknown") << output;
     EXPECT_EQ(lines[2], "Fertilisers") << output;
     EXPECT_EQ(lines[3], "Known") << output;
     EXPECT_FALSE(lines[4].empty()) << output;   // the science minister's name
-    EXPECT_EQ(lines[5], "Observation") << output;
-    EXPECT_EQ(lines[6], "90 days") << output;
-    for (const char* name : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+    // The land department has no post: no age, gender, leaning or mood.
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 9), std::vector<std::string>(4)) << output;
+    EXPECT_EQ(lines[9], "Observation") << output;
+    EXPECT_EQ(lines[10], "90 days") << output;
+    for (const char* name : {"technologies.png", "research.png", "cabinet.png", "cabinet_no_post.png", "operations.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
