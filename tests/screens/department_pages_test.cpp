@@ -180,6 +180,17 @@ TEST_F(DepartmentPages, StateBitsOfThePagesRows)
              r.immediate.cabinet[1].holdFlags = 1;
          },
          false, false, true},
+        {"research is off without a chosen row", 222, 2, 0, {}, false, true, false},
+        {"research is on for an open technology chosen", 222, 2, 0,
+         [](World&, Region&) { screenState().slots[30].hasSelection = 1; }, false, false, false},
+        {"research is gone for a known one", 222, 1, 0,
+         [](World&, Region&) { screenState().slots[30].hasSelection = 1; }, true, false, false},
+        {"and for one under way", 222, 4, 0,
+         [](World& w, Region&) {
+             researchTechnology(w, 4);
+             screenState().slots[30].hasSelection = 1;
+         },
+         true, false, false},
         {"a satellite type the technologies have not opened", 1405, 11, 0, {}, true, false, false},
         {"one they have opened", 1405, 11, 0, [](World&, Region& r) { r.technologyFlags = 1u << 6; }, false, false,
          false},
@@ -204,6 +215,7 @@ TEST_F(DepartmentPages, StateBitsOfThePagesRows)
         r.immediate.categoryBytes[3] = 0;
         r.immediate.cabinet[1] = CabinetPost{};
         screenState().department = 0;
+        screenState().slots[30].hasSelection = 0;
         if (c.setup)
             c.setup(theWorld(), local());
         Cobstring* text = add<Cobstring>(c.data, 0, c.udef);

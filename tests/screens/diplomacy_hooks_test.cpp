@@ -767,7 +767,7 @@ TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
 // The pages' strips of tabs that choose a context slot's subject (the defence class, the mail
 // filter, the offer category, the figure ranked): every tab keeps its own tip through the
 // page's state pass (none takes a tax's name); a page opened first lights the tab of what it
-// shows (all mail; the treaties; no figure: the regions by name); a click makes the tab's
+// shows (all mail; the treaties; the regions by name); a click makes the tab's
 // number the slot's subject and lights that tab alone, and the page opened again keeps it.
 TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
 {
@@ -782,14 +782,14 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
         const char* screen;
         const char* strip;
         int slot;
-        const char* first;   // the tab lit when the page first opens, none for nullptr
+        const char* first;   // the tab lit when the page first opens
         const char* tab;
         int32_t number;
     };
     const Case cases[] = {{"DEF5", "CLASSTABS", 46, "LAND", "AIR", 1},
                           {"EMAIL", "FILTER", 41, "ALL", "FROM", 8},
                           {"POP_DIP", "CATEGORY", 15, "CAT1", "CAT4", 4},
-                          {"STA5", "RANKBY", 48, nullptr, "TREAS", 22}};
+                          {"STA5", "RANKBY", 48, "NAME", "TREAS", 22}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         CHap* screen = findScreen(c.screen);
@@ -820,7 +820,7 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
         // The offer's pages choose the treaties while they are filled: the tab follows on the
         // next pass.
         screen->refreshContent();
-        onlyLit(c.first != nullptr ? findByName(strip, c.first, -1) : nullptr);
+        onlyLit(findByName(strip, c.first, -1));
 
         // A click on the tab, as the pointer gives it.
         tab->setState(tab->obState | wstate::kOn, false, nullptr, wmsg::kLeftDown, 0, 0, 0, true);
