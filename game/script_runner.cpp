@@ -237,8 +237,10 @@ std::string widgetText(Cobjects* w)
 }
 
 // The first text under the widget (a list's rows included) that its widget cuts: wider, in
-// the widget's font, than the widget; empty when every shown text is whole. Texts that wrap
-// are whole by their wrapping.
+// the widget's font, than the widget, or more than a pixel higher; or a line of a word list
+// that the list's edge cuts (partly inside its row area; a list box's rows scroll, and one
+// partly in view is not cut). Empty when every shown text is whole. Texts that wrap are
+// whole by their wrapping.
 std::string cutText(Cobjects* w)
 {
     if (w == nullptr || w->hidden())
@@ -248,20 +250,40 @@ std::string cutText(Cobjects* w)
         const StyleRecord& style = gStyles[w->obStyle & 0xFF];
         const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
         int32_t width = 0, height = 0;
+        const int32_t wide = w->obRect[2] - w->obRect[0], high = w->obRect[3] - w->obRect[1];
         if (text != nullptr && *text != '\0' && font != nullptr && succeeded(measureText(text, font, width, height)) &&
-            width > w->obRect[2] - w->obRect[0]) {
+            (width > wide || height > high + 1)) {
             std::string cut = "\"";
-            cut.append(text).append("\" (").append(std::to_string(width)).append(" pixels in ");
-            cut.append(std::to_string(w->obRect[2] - w->obRect[0])).append(")");
+            cut.append(text).append("\" (").append(std::to_string(width)).append("x").append(std::to_string(height));
+            cut.append(" pixels in ").append(std::to_string(wide)).append("x").append(std::to_string(high)).append(")");
             return cut;
         }
     }
     for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
         if (std::string cut = cutText(c); !cut.empty())
             return cut;
-    if (w->type == 19 || w->type == 23)
-        if (Cobjects* rows = static_cast<Coblistbox*>(w)->rows; rows != nullptr && rows->parent != w)
+    if (w->type == 19 || w->type == 23) {
+        auto* list = static_cast<Coblistbox*>(w);
+        Cobjects* rows = list->rows;
+        if (rows == nullptr)
+            return {};
+        const plat::Rect area = list->rowArea();
+        const plat::Rect box = absoluteRect(rows);
+        int n = 0;
+        for (Cobjects* line = rows->firstChild; w->type == 23 && line != nullptr; line = line->next, ++n) {
+            if (line->hidden())
+                continue;
+            const plat::Rect r = absoluteRect(line);
+            const int32_t top = area.top + r.top - box.top - list->offset, bottom = top + (r.bottom - r.top);
+            if ((top < area.bottom && bottom > area.bottom) || (top < area.top && bottom > area.top)) {
+                const std::string shown = firstShownText(line);
+                return "line " + std::to_string(n) + (shown.empty() ? std::string() : " \"" + shown + "\"") +
+                       " is cut by the list's edge";
+            }
+        }
+        if (rows->parent != w)
             return cutText(rows);
+    }
     return {};
 }
 

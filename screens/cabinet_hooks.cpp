@@ -108,11 +108,17 @@ namespace {
 
 // Content.
 
+// The post's disposition; empty without a minister in the post (a department without a post,
+// or a post nobody holds), as the minister's figures below are.
 void disposition(HookCall& c)
 {
-    const int post = currentPost();
-    if (post >= 0 && c.region != nullptr)
-        c.setText(LOCALIZED(cabinetdisposition, std::min<int>(c.region->immediate.cabinet[post].state[1], 3)));
+    int index = 0;
+    PersonRecord person{};
+    if (!currentMinister(c, index, person)) {
+        c.setText("");
+        return;
+    }
+    c.setText(LOCALIZED(cabinetdisposition, std::min<int>(c.region->immediate.cabinet[currentPost()].state[1], 3)));
 }
 
 // The minister's name; on a picture, the minister's portrait.
@@ -147,29 +153,30 @@ void lowestPriority(HookCall& c)
     c.integer = bits == 0 ? 32 : __builtin_ctz(bits);
 }
 
+// The minister's leaning, gender and age: empty without a minister, so that a department
+// without one does not show the last minister's.
 void ministerLeaning(HookCall& c)
 {
     int index = 0;
     PersonRecord person{};
-    if (!currentMinister(c, index, person))
-        return;
-    c.setText(LOCALIZED(politic, trendClass(person.values[3])));
+    c.setText(currentMinister(c, index, person) ? LOCALIZED(politic, trendClass(person.values[3])) : "");
 }
 
 void ministerGender(HookCall& c)
 {
     int index = 0;
     PersonRecord person{};
-    if (currentMinister(c, index, person))
-        c.setText(LOCALIZED(genders, person.gender != 0 ? 1 : 0));
+    c.setText(currentMinister(c, index, person) ? LOCALIZED(genders, person.gender != 0 ? 1 : 0) : "");
 }
 
 void ministerAge(HookCall& c)
 {
     int index = 0;
     PersonRecord person{};
-    if (!currentMinister(c, index, person))
+    if (!currentMinister(c, index, person)) {
+        c.setText("");
         return;
+    }
     // The age at the game's start (from the year of birth), and the years played since.
     GameDate start{};
     makeDate(start, worldStartDay());

@@ -309,6 +309,21 @@ void disabledWithoutNumber(HookCall& c) { c.disabled = c.N == 0; }
 
 void disabledWithoutSelection(HookCall& c) { c.disabled = screenState().slots[c.slot].hasSelection == 0; }
 
+// 222: Research, disabled without a chosen row; gone while the chosen technology is known or
+// already under way, where it would do nothing (a disabled button looks like any other).
+void researchButton(HookCall& c)
+{
+    disabledWithoutSelection(c);
+    World& world = theWorld();
+    const int32_t chosen = screenState().slots[c.slot].subject;
+    const Technology* t = technologyAt(world, chosen);
+    if (t == nullptr)
+        return;
+    const int local = int(world.state.localRegion);
+    const CResearchList* p = findResearchProject(world, local, kResearchTechnology, chosen);
+    c.shown = !t->knownBy.has(unsigned(local)) && (p == nullptr || !CResearchList::isLive(p->flags[0]));
+}
+
 void researchDepartmentText(HookCall& c) { c.setText(LOCALIZED(resdept, c.N)); }
 
 void technologyDescription(HookCall& c)
@@ -542,7 +557,17 @@ void technologyList(HookCall& c, uint32_t kind)
     }
     list.restoreSelection(false);
     const Cobjects* chosen = list.selected;
-    const int32_t t = chosen != nullptr && chosen->groupValue != kHeaderRow ? chosen->obUdef : 0;
+    int32_t t = chosen != nullptr && chosen->groupValue != kHeaderRow ? chosen->obUdef : 0;
+    // A technology whose research has just been ordered leaves the list (a project under way
+    // is neither known nor open): it stays the chosen one, so that the page goes on showing
+    // it, queued, rather than a blank title.
+    if (chosen == nullptr) {
+        const int32_t before = researchScreen().chosenTechnology;
+        const CResearchList* p = before > 0 ? findResearchProject(world, c.region->index, kResearchTechnology, before)
+                                            : nullptr;
+        if (p != nullptr && CResearchList::isLive(p->flags[0]))
+            t = before;
+    }
     researchScreen().chosenTechnology = t;
     screenState().slots[c.slot].subject = t;
 }
@@ -648,10 +673,11 @@ void researchChosenTechnology(HookCall& c)
     if (tech == nullptr || r == nullptr || tech->knownBy.has(r->index))
         return;
     researchTechnology(world, c.S);
-    // The player's status line: the research begun (or taken up again).
-    constexpr int kStatusResearchBegun = 457;
+    // The player's status line: the technology queued for research (or taken up again); it is
+    // worked on from the research pass on, as the project list then says.
+    constexpr int kStatusResearchQueued = 457;
     const uint32_t args[4] = {uint32_t(c.S), 0, 0, 0};
-    postStatusLine(world, int(world.state.localRegion), kStatusResearchBegun, args, 0);
+    postStatusLine(world, int(world.state.localRegion), kStatusResearchQueued, args, 0);
 }
 
 } // namespace
@@ -667,7 +693,8 @@ void registerResearchHooks()
     addScreenHook(HookKind::Content, 215, shownWhenNotHeld);
     addScreenHook(HookKind::Content, 216, shownWhenHeld);
     addScreenHook(HookKind::Content, 217, disabledWithoutNumber);
-    addScreenHooks(HookKind::Content, {218, 222}, disabledWithoutSelection);
+    addScreenHook(HookKind::Content, 218, disabledWithoutSelection);
+    addScreenHook(HookKind::Content, 222, researchButton);
     addScreenHook(HookKind::Content, 219, researchDepartmentText);
     addScreenHook(HookKind::Content, 223, technologyDescription);
     addScreenHooks(HookKind::Content, {225, 647}, listModeSwitch);

@@ -81,8 +81,24 @@ void minutesPlayed(HookCall& c) { c.integer = int32_t(theWorld().state.minuteCou
 
 void interfaceText12(HookCall& c) { c.setText(LOCALIZED(uitext, 12)); }
 
-// 1508: a form of government's name (the row after the widget's number: 0 is none).
-void governmentName(HookCall& c) { c.setText(LOCALIZED(govtype, c.N + 1)); }
+// The form of government a new game's region starts under: the one chosen on the set-up page,
+// else the region's own.
+int startingGovernment()
+{
+    World& world = theWorld();
+    if (world.setupChoice.made && world.setupChoice.govtype != 0)
+        return world.setupChoice.govtype;
+    const Region* local = world.region(int(world.state.localRegion));
+    return local != nullptr ? local->govtype : 0;
+}
+
+// 1508: a form of government's name (the row after the widget's number: 0 is none), lit on the
+// set-up page while it is the one the region will start under.
+void governmentName(HookCall& c)
+{
+    c.setText(LOCALIZED(govtype, c.N + 1));
+    c.on = gGameApp.mode != kAppGameRunning && c.N + 1 == startingGovernment();
+}
 
 // 1891: a department's quick menu inside the widget: four pages for the land department
 // (row 0), one for production (row 1); an empty place hides the widget.
@@ -144,9 +160,16 @@ void chooseGovernment(int32_t type)
         return;
     beginSetupChoice(theWorld()).govtype = uint8_t(type);
 }
-// Activate 1504: the button's number + 1; value-changed 1504: the number.
-void governmentPressed(HookCall& c) { chooseGovernment(c.widget.getValue() + 1); }
-void governmentChanged(HookCall& c) { chooseGovernment(choiceValue(c.widget)); }
+// Activate 1504: the button's number (its place in its strip) + 1; value-changed 1504: the
+// number of a strip or a list whose value is the form of government. A button's own change
+// chooses nothing: its text is written (with notice) every time its strip is filled, and only
+// its press is the player's choice.
+void governmentPressed(HookCall& c) { chooseGovernment(choiceValue(c.widget) + 1); }
+void governmentChanged(HookCall& c)
+{
+    if ((c.widget.obFlags & wflag::kRadioGroup) || c.list != nullptr)
+        chooseGovernment(choiceValue(c.widget));
+}
 
 // Activate 1748: the list's second mode ends.
 void leaveListMode(HookCall&) { gGameApp.screenFlags.fetch_and(~kListModeBit); }

@@ -533,7 +533,8 @@ TEST_F(ScriptedRun, AFailingStepEndsWithOneNamingItsLine)
     EXPECT_NE(output.find("script line 2 (click): no widget MNU_MAIN/NOSUCHBUTTON"), std::string::npos) << output;
 }
 
-// The economy's and the state's pages: the selected region's government, the economy's head
+// The economy's and the state's pages: the set-up page's government buttons lit as pressed, the
+// rankings' Name button lit as they open, the selected region's government, the economy's head
 // figures with the programmes' share of the income, the accounts whose rows say what they sum
 // (the script checks their labels, and that they show whole), one product's figures, the defence
 // facilities (the main airfield among the area defences), and the missile settings: the ships'
@@ -548,7 +549,8 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
     // The government and leader of the player's region, and a share in percent.
     EXPECT_NE(output.find("Principality\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" %\n"), std::string::npos) << output;
-    for (const char* name : {"state.png", "economy.png", "figures.png", "defences.png", "missiles.png"})
+    for (const char* name :
+         {"setup_government.png", "state.png", "rankings.png", "economy.png", "figures.png", "defences.png", "missiles.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
@@ -804,9 +806,10 @@ TEST_F(ScriptedRun, TheForcesPageMakesAFormationAndTheDetailsShowTheLongName)
 }
 
 // Research, the cabinet and operations from the screens, in a game folder whose second
-// technology of the list (Fertilisers) is cheap: researched from its page, it is known three
-// days later; the cabinet shows the science minister; the operations page a satellite
-// programme with its development time.
+// technology of the list (Fertilisers) is cheap: researched from its page, it stays chosen
+// there, queued, and is known three days later; the cabinet shows the science minister,
+// whole, and no minister's figures in a department without a post; the operations page a
+// satellite programme with its development time.
 TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 {
     const std::filesystem::path rules = root_ / "data" / "INI" / "TTR.CSV";
@@ -824,15 +827,17 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/departments.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_GE(lines.size(), 7u) << output;
-    EXPECT_EQ(lines[0], "Fertilisers") << output;
-    EXPECT_EQ(lines[1], "Unknown") << output;
-    EXPECT_EQ(lines[2], "Fertilisers") << output;
-    EXPECT_EQ(lines[3], "Known") << output;
-    EXPECT_FALSE(lines[4].empty()) << output;   // the science minister's name
-    EXPECT_EQ(lines[5], "Observation") << output;
-    EXPECT_EQ(lines[6], "90 days") << output;
-    for (const char* name : {"technologies.png", "research.png", "cabinet.png", "operations.png"})
+    ASSERT_EQ(lines.size(), 13u) << output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{"Fertilisers", "Unknown", "Fertilisers", "Queued", "Fertilisers", "Known"}))
+        << output;
+    EXPECT_FALSE(lines[6].empty()) << output;   // the science minister's name
+    // The land department has no post: no age, gender, leaning or mood.
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.begin() + 11), std::vector<std::string>(4)) << output;
+    EXPECT_EQ(lines[11], "Observation") << output;
+    EXPECT_EQ(lines[12], "90 days") << output;
+    for (const char* name : {"technologies.png", "researched.png", "research.png", "cabinet.png", "cabinet_no_post.png",
+                             "operations.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 

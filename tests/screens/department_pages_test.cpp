@@ -26,6 +26,7 @@
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/localized_texts.h"
+#include "world/people.h"
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/world.h"
@@ -179,6 +180,17 @@ TEST_F(DepartmentPages, StateBitsOfThePagesRows)
              r.immediate.cabinet[1].holdFlags = 1;
          },
          false, false, true},
+        {"research is off without a chosen row", 222, 2, 0, {}, false, true, false},
+        {"research is on for an open technology chosen", 222, 2, 0,
+         [](World&, Region&) { screenState().slots[30].hasSelection = 1; }, false, false, false},
+        {"research is gone for a known one", 222, 1, 0,
+         [](World&, Region&) { screenState().slots[30].hasSelection = 1; }, true, false, false},
+        {"and for one under way", 222, 4, 0,
+         [](World& w, Region&) {
+             researchTechnology(w, 4);
+             screenState().slots[30].hasSelection = 1;
+         },
+         true, false, false},
         {"a satellite type the technologies have not opened", 1405, 11, 0, {}, true, false, false},
         {"one they have opened", 1405, 11, 0, [](World&, Region& r) { r.technologyFlags = 1u << 6; }, false, false,
          false},
@@ -203,6 +215,7 @@ TEST_F(DepartmentPages, StateBitsOfThePagesRows)
         r.immediate.categoryBytes[3] = 0;
         r.immediate.cabinet[1] = CabinetPost{};
         screenState().department = 0;
+        screenState().slots[30].hasSelection = 0;
         if (c.setup)
             c.setup(theWorld(), local());
         Cobstring* text = add<Cobstring>(c.data, 0, c.udef);
@@ -294,6 +307,61 @@ TEST_F(DepartmentPages, CabinetListPutsThePostsChosenPrioritiesFirst)
         freeRecordText(gCabinetPriorities[3][n].name);
         gCabinetPriorities[3][n] = CabinetPriority{};
     }
+}
+
+// The minister's age, gender, leaning and disposition show the post's minister, and are
+// empty in a department without a post and in a post nobody holds: never the figures of the
+// minister shown before.
+TEST_F(DepartmentPages, TheMinistersFiguresAreEmptyWithoutAMinister)
+{
+    World& w = theWorld();
+    w.personCount = 2;
+    auto* minister = reinterpret_cast<PersonRecord*>(w.person(1));
+    minister->gender = 1;
+    minister->birthYear = 1950;
+    minister->values[3] = -1.0f;
+    const TextHandle saved[3] = {gLocalizedTexts.genders[1], gLocalizedTexts.politic[0],
+                                 gLocalizedTexts.cabinetdisposition[2]};
+    gLocalizedTexts.genders[1] = newRecordText("Female");
+    gLocalizedTexts.politic[0] = newRecordText("Left");
+    gLocalizedTexts.cabinetdisposition[2] = newRecordText("Restless");
+    local().immediate.cabinet[1] = CabinetPost{};
+    local().immediate.cabinet[1].state[0] = 1;
+    local().immediate.cabinet[1].state[1] = 2;
+    local().immediate.cabinet[1].minister = 1;
+    std::vector<Cobstring*> figures;
+    for (int32_t code : {574, 573, 572, 567})
+        figures.push_back(add<Cobstring>(code));
+    auto shown = [&] {
+        panel.refreshContent();
+        std::vector<std::string> texts;
+        for (Cobstring* f : figures)
+            texts.emplace_back(f->text());
+        return texts;
+    };
+    screenState().department = 2;   // research: the science post
+    const std::vector<std::string> held = shown();
+    EXPECT_FALSE(held[0].empty());
+    EXPECT_EQ(std::vector<std::string>(held.begin() + 1, held.end()),
+              (std::vector<std::string>{"Female", "Left", "Restless"}));
+    const std::vector<std::string> none(4);
+    screenState().department = 0;   // land: no post
+    EXPECT_EQ(shown(), none);
+    screenState().department = 2;
+    EXPECT_EQ(shown(), held);
+    local().immediate.cabinet[1].state[0] = 0;   // the post left empty
+    EXPECT_EQ(shown(), none);
+
+    freeRecordText(gLocalizedTexts.genders[1]);
+    freeRecordText(gLocalizedTexts.politic[0]);
+    freeRecordText(gLocalizedTexts.cabinetdisposition[2]);
+    gLocalizedTexts.genders[1] = saved[0];
+    gLocalizedTexts.politic[0] = saved[1];
+    gLocalizedTexts.cabinetdisposition[2] = saved[2];
+    local().immediate.cabinet[1] = CabinetPost{};
+    *minister = PersonRecord{};
+    w.personCount = 0;
+    screenState().department = 0;
 }
 
 TEST(DurationText, DaysThenYearsAndOddFiguresBounded)

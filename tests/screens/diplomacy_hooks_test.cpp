@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -718,7 +719,7 @@ TEST_F(DiplomacyHooks, TheMailsOneLineTextIsFilledWithItsArguments)
 
 } // namespace
 
-// The score popup's page tabs carry the score pages' code: none takes a tax's name as its tip;
+// The score popup's page tabs carry the score pages' code and each its own tip, none a tax's name;
 // a tab chosen is the page shown (its tab lit when the popup is filled again), and the
 // first-page switch takes the scores back to the first page.
 TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
@@ -736,11 +737,15 @@ TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
     ASSERT_NE(pages, nullptr);
     ASSERT_NE(first, nullptr);
     auto tab = [&](int n) { return findByName(scores->root, ("PAGE" + std::to_string(n)).c_str(), -1); };
+    std::set<std::string> tips;
     for (int n = 0; n < 5; ++n) {
         ASSERT_NE(tab(n), nullptr) << n;
         const char* tip = recordText(tab(n)->toolTip);
-        EXPECT_TRUE(tip == nullptr || *tip == '\0') << n << ": " << tip;
+        ASSERT_TRUE(tip != nullptr && *tip != '\0') << n;
+        EXPECT_STRNE(tip, "Corporate tax") << n;
+        tips.insert(tip);
     }
+    EXPECT_EQ(tips.size(), 5u);   // each tab its own
     EXPECT_TRUE(tab(0)->on());
 
     pages->setOn(2, true);
@@ -762,7 +767,7 @@ TEST_F(DiplomacyHooks, TheScorePagesTabsChooseThePageAndCarryNoOtherNames)
 // The pages' strips of tabs that choose a context slot's subject (the defence class, the mail
 // filter, the offer category, the figure ranked): every tab keeps its own tip through the
 // page's state pass (none takes a tax's name); a page opened first lights the tab of what it
-// shows (all mail; the treaties; no figure: the regions by name); a click makes the tab's
+// shows (all mail; the treaties; the regions by name); a click makes the tab's
 // number the slot's subject and lights that tab alone, and the page opened again keeps it.
 TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
 {
@@ -777,14 +782,14 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
         const char* screen;
         const char* strip;
         int slot;
-        const char* first;   // the tab lit when the page first opens, none for nullptr
+        const char* first;   // the tab lit when the page first opens
         const char* tab;
         int32_t number;
     };
     const Case cases[] = {{"DEF5", "CLASSTABS", 46, "LAND", "AIR", 1},
                           {"EMAIL", "FILTER", 41, "ALL", "FROM", 8},
                           {"POP_DIP", "CATEGORY", 15, "CAT1", "CAT4", 4},
-                          {"STA5", "RANKBY", 48, nullptr, "TREAS", 22}};
+                          {"STA5", "RANKBY", 48, "NAME", "TREAS", 22}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         CHap* screen = findScreen(c.screen);
@@ -815,7 +820,7 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
         // The offer's pages choose the treaties while they are filled: the tab follows on the
         // next pass.
         screen->refreshContent();
-        onlyLit(c.first != nullptr ? findByName(strip, c.first, -1) : nullptr);
+        onlyLit(findByName(strip, c.first, -1));
 
         // A click on the tab, as the pointer gives it.
         tab->setState(tab->obState | wstate::kOn, false, nullptr, wmsg::kLeftDown, 0, 0, 0, true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/app_window.h"
 #include "display/panel.h"
@@ -279,6 +280,49 @@ TEST_F(ScreenHooks, TheLeaningChosenForANewGameIsKeptWithTheRegionsOtherValues)
     panel.fillWidget(strip);
     EXPECT_EQ(choiceValue(*strip), 0);
     w.setupChoice = {};
+}
+
+// The new game's form of government: the strip lights the region's own until a button is
+// pressed; a press chooses the button's form (its number + 1) and lights it; a button's own
+// change (its text written again when the strip is filled) chooses nothing.
+TEST_F(ScreenHooks, TheGovernmentPressedForANewGameIsTheOneChosenAndLit)
+{
+    World& w = theWorld();
+    w.region(2)->govtype = 3;
+    w.setupChoice = {};
+    auto* strip = add<Cobbox>(0);
+    strip->obFlags |= wflag::kRadioGroup;
+    Cobstring* buttons[5];
+    for (int i = 0; i < 5; ++i) {
+        buttons[i] = new Cobstring();
+        buttons[i]->obData = 1508;
+        buttons[i]->obAction = 1504;
+        buttons[i]->obUdef = i;
+        buttons[i]->owner = &panel;
+        addChild(buttons[i], strip);
+    }
+    auto lit = [&] {
+        std::vector<int> on;
+        for (int i = 0; i < 5; ++i) {
+            panel.fillWidget(buttons[i]);
+            if (buttons[i]->on())
+                on.push_back(i);
+        }
+        return on;
+    };
+    EXPECT_EQ(lit(), std::vector<int>{2});   // the region's own, the third form
+    panel.activateWidget(buttons[4]);
+    EXPECT_TRUE(w.setupChoice.made);
+    EXPECT_EQ(w.setupChoice.govtype, 5);
+    EXPECT_EQ(lit(), std::vector<int>{4});
+    for (Cobstring* b : buttons)
+        panel.onWidgetChanged(b);
+    EXPECT_EQ(w.setupChoice.govtype, 5);
+    panel.activateWidget(buttons[0]);
+    EXPECT_EQ(w.setupChoice.govtype, 1);
+    EXPECT_EQ(lit(), std::vector<int>{0});
+    w.setupChoice = {};
+    w.region(2)->govtype = 0;
 }
 
 TEST_F(ScreenHooks, ClickingATabRunsItsActionOnceAndSelectsTheDepartment)
