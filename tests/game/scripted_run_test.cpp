@@ -669,6 +669,22 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 // The research budget: the research field's slider dragged from its middle toward its low
 // end; the page shows the new level at once, and after a day the region on the world spends
 // that share (the command reached the simulation).
+// A facility type that makes no goods shows its last stored field on the place page; a coal
+// mine picked from the hex panel has "Its product" on the facility page, which opens the
+// production department on coal: the market page names it.
+TEST_F(ScriptedRun, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_product.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0].rfind("xx,xxx,xxx (", 0), 0u) << output;
+    EXPECT_EQ(lines[1], "Coal Mines") << output;
+    EXPECT_EQ(lines[2], "Coal") << output;
+    for (const char* png : {"place_no_goods.png", "facility_product.png", "product_department.png", "product_market.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
 TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
 {
     std::string output;
