@@ -33,9 +33,15 @@ constexpr bool kOptimisedBuild = false;
 // Moved on purpose: the bundled and generated scenarios name the goal of the headquarters race,
 // which the world's state holds (its victory hex); the industry types got their outputs and the
 // map types their classes, the regions their faiths and what their industry uses of each
-// product, and the hexes their room for the producing facilities' output.
-constexpr uint64_t kBundledYearHash = 0xa293f0a68e4c377full;
-constexpr uint64_t kStressFiveDayHash = 0x55e8b181af0374e1ull;
+// product, and the hexes their room for the producing facilities' output. Then the scenarios
+// gave each region the continent its capital stands on (continentnum, which the region records
+// carry and the computer players compare), and the race's goal moved to the hex whose nearest
+// capital is farthest away:
+// - Sixteen Realms: its regions on Pysas (1) and Dobrousfy (2), its goal from 217, 51 to 174, 31;
+constexpr uint64_t kBundledYearHash = 0x487f2ca4b1216141ull;
+// - the stress world: its regions on fifteen named continents (seven on none), its goal from
+//   381, 236 to 287, 251.
+constexpr uint64_t kStressFiveDayHash = 0x2a57c54ce038e8beull;
 
 class PinnedHash : public ::testing::Test {
 protected:
