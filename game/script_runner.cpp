@@ -225,10 +225,12 @@ std::string firstShownText(Cobjects* w)
     return {};
 }
 
-// A text widget's text; a list's chosen row: the row's text, or for a row drawn by a row
-// panel the first text shown in it.
+// A text widget's text; a word list's whole text; a list's chosen row: the row's text, or for
+// a row drawn by a row panel the first text shown in it.
 std::string widgetText(Cobjects* w)
 {
+    if (w->type == 23)
+        return static_cast<Cobwordlist*>(w)->text;
     if (w->type == 19) {
         Cobjects* row = static_cast<Coblistbox*>(w)->selected;
         return row != nullptr ? firstShownText(row) : std::string();

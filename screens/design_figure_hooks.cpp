@@ -40,17 +40,11 @@ const UnitType* subjectType(const HookCall& c)
     return unitTypeById(world, c.N);
 }
 
-// The product weights of a producing type; none for any other.
-const RawProduction* productWeights(const UnitType& t)
-{
-    return (t.flags & kProducesGoods) ? rawProductionBlock(t.rawProduction) : nullptr;
-}
-
 // The products the type makes (weights above 0), in product order.
 std::vector<int> madeProducts(const UnitType& t)
 {
     std::vector<int> out;
-    if (const RawProduction* w = productWeights(t))
+    if (const RawProduction* w = unitTypeProductWeights(t))
         for (int i = 0; i < kProducts; ++i)
             if (w->values[i] > 0.0f)
                 out.push_back(i);
@@ -103,7 +97,7 @@ void mainProduct(HookCall& c)
         World& world = theWorld();
         const WorldMarket* market = worldMarketOf(world);
         const float reference = market != nullptr ? market->products[main].wmbasecost : 0.0f;
-        c.number = reference * productWeights(*t)->values[main];
+        c.number = reference * unitTypeProductWeights(*t)->values[main];
         break;
     }
     case 1906: c.setText(LOCALIZED(produnitss, main)); break;
@@ -237,9 +231,14 @@ void designWord(HookCall& c)
 
 } // namespace
 
+const RawProduction* unitTypeProductWeights(const UnitType& t)
+{
+    return (t.flags & kProducesGoods) ? rawProductionBlock(t.rawProduction) : nullptr;
+}
+
 int unitTypeMainProduct(const UnitType& t)
 {
-    const RawProduction* w = productWeights(t);
+    const RawProduction* w = unitTypeProductWeights(t);
     if (w == nullptr)
         return -1;
     int best = -1;

@@ -633,10 +633,16 @@ void productChosen(HookCall& c)
 }
 
 // State: the loans' slot starts with no loan chosen (940); the production count list starts
-// on the chosen product (873), which a row then chooses.
+// on the preferred terrain column (873), which a row then chooses. Before any type has been
+// placed or any row chosen there is no column (-1): the list then starts on the product the
+// production pages chose last.
 void noLoanChosen(HookCall& c) { c.S = 0; screenState().slots[c.slot].subject = 0; }
 
-void countListOpened(HookCall& c) { screenState().slots[c.slot].subject = listFilterState().chosenProduct; }
+void countListOpened(HookCall& c)
+{
+    const int column = mapOrders().preferredColumn;
+    screenState().slots[c.slot].subject = productIndex(column) >= 0 ? column : listFilterState().chosenProduct;
+}
 
 void countRowChosen(HookCall& c)
 {

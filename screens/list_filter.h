@@ -5,6 +5,8 @@
 #include <cstdint>
 
 constexpr int kListViews = 8;
+// The context slot the production pages' product list chooses into and their figures read.
+constexpr int kChosenProductSlot = 20;
 constexpr int kListViewCounters = 32;
 
 struct ListFilterState {

@@ -20,11 +20,13 @@
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/hex_panel_hooks.h"
+#include "screens/list_filter.h"
 #include "screens/map_orders.h"
 #include "screens/menu_map.h"
 #include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/unit_figures.h"
 #include "screens/unit_lists.h"
 #include "screens/unit_selection.h"
 #include "world/localized_texts.h"
@@ -690,6 +692,23 @@ void showDepartment(int department, int subTab)
 // An offer screen opened toward a region: the map on that region's capital, the state and
 // diplomacy department, the offer popup in front.
 void departmentAndTab(HookCall& c) { showDepartment(c.widget.obUdef / 10, c.widget.obUdef % 10); }
+// 722: the picked facility's product. For a unit whose type stands on the map and has its
+// eleven product weights, the selected list value becomes the product it makes most of (the
+// first of equals, 0 when it makes none); the department opens as 210 opens it, and the
+// production pages on that product: their product slot and the product lists' chosen product
+// take it, as choosing its row there would (opening the products page clears the slot first).
+void pickedFacilityProduct(HookCall& c)
+{
+    const CUnitList* u = screenState().selection.pickedUnit;
+    const UnitType* t = u != nullptr && unitLive(*u) ? unitTypeById(theWorld(), u->unitType) : nullptr;
+    if (t == nullptr || unitTypeProductWeights(*t) == nullptr)
+        return;
+    const int product = std::max(unitTypeMainProduct(*t), 0);
+    screenState().selection.selectedListValue = product;
+    departmentAndTab(c);
+    screenState().slots[kChosenProductSlot].subject = product;
+    listFilterState().chosenProduct = product;
+}
 void departmentOnly(HookCall& c) { showDepartment(c.widget.obUdef, -1); }
 void subTabOnly(HookCall& c) { showDepartment(screenState().department, c.widget.obUdef); }
 // The road and railway switches: on while that link is being placed; switching one on starts
@@ -802,6 +821,7 @@ void registerMapOrderHooks()
     addScreenHook(HookKind::Activate, 1151, underWorldLock<tiltDown>);
     addScreenHook(HookKind::Activate, 1152, underWorldLock<tiltUp>);
     addScreenHook(HookKind::Activate, 210, underWorldLock<departmentAndTab>);
+    addScreenHook(HookKind::Activate, 722, underWorldLock<pickedFacilityProduct>);
     addScreenHook(HookKind::Activate, 1659, underWorldLock<departmentOnly>);
     addScreenHook(HookKind::Activate, 1660, underWorldLock<subTabOnly>);
     addScreenHook(HookKind::Activate, 1855, underWorldLock<placeType>);

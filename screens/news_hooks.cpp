@@ -25,6 +25,7 @@
 #include "screens/news_hooks.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/shared_values.h"
 #include "screens/status_lines.h"
 #include "world/game_options.h"
 #include "world/hex.h"
@@ -86,20 +87,6 @@ void dropDraft()
 const NewsTemplate* templateOf(const CNewsList* item) { return item != nullptr ? newsTemplate(item->templateId) : nullptr; }
 
 bool incoming(const CNewsList& item) { return item.sender != 0 && item.sender != theWorld().state.localRegion; }
-
-std::string regionList(const RegionSet& set)
-{
-    std::string text;
-    World& world = theWorld();
-    for (int r = 1; r < kMaxRegions; ++r)
-        if (set.has(uint32_t(r)))
-            if (const Region* region = world.region(r)) {
-                if (!text.empty())
-                    text += ", ";
-                text += region->displayName();
-            }
-    return text;
-}
 
 // The answer code behind an answer widget (obUdef 1 to 3), 0 for none.
 int answerCode(const CNewsList* item, int32_t answer)
@@ -231,8 +218,8 @@ void senderText(HookCall& c)
     }
 }
 
-// 1006 the recipients, 1007 the copies. A mail of our own not sent yet has its recipients
-// word for the one and nothing for the other.
+// 1006 the recipients, 1007 the copies, as the screens write a region set's names. A mail of
+// our own not sent yet has its recipients word for the one and nothing for the other.
 void recipientsText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
@@ -242,7 +229,7 @@ void recipientsText(HookCall& c)
     else if (!incoming(*n) && n->sender == theWorld().state.localRegion && n->sender != 0)
         c.setText(copies ? "" : LOCALIZED(localwords, 16));
     else
-        c.setText(regionList(copies ? n->copies : n->recipients));
+        c.setText(formatRegionSetNames(theWorld(), copies ? &n->copies : &n->recipients));
 }
 
 // The heading and the body: read-only for a mail received, edit fields for one being written.

@@ -7,6 +7,7 @@
 
 class CUnitList;
 class World;
+struct RawProduction;
 struct Region;
 struct UnitType;
 
@@ -28,6 +29,10 @@ bool unitStatistic(const World& world, int code, int index, const UnitType& type
 // What the region's forces of a type would carry in total: the capacity of each unit the
 // unit carries (none when it is carried itself), each times its strength factor.
 float carriedCapacity(const World& world, const CUnitList& unit);
+
+// The eleven product weights of a type that stands on the map and has its row of outputs;
+// none for any other type.
+const RawProduction* unitTypeProductWeights(const UnitType& type);
 
 // The product a producing type makes most of (its largest weight, the first on a tie); -1
 // for a type that makes none.

@@ -540,6 +540,174 @@ inline World generate(const Params& params)
     return w;
 }
 
+// ---- land masses: the continents and the headquarters race ----
+
+// Land a unit can cross: neither water nor ice.
+inline bool crossableLand(const World& g, int i)
+{
+    const uint8_t t = g.hexes[size_t(i)].terrainType();
+    return !isWater(t) && t != kIce;
+}
+
+// Spreads over crossable land from hex `start`, breadth first: `take(hex, from)` is asked for
+// each land neighbour of a hex reached, and the spread goes on from the hexes it takes.
+template <class Take>
+void spreadOverLand(const World& g, int start, Take take)
+{
+    const Params& p = g.params;
+    std::vector<int> queue(1, start);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int at = queue[head];
+        for (int k = 0; k < 6; ++k) {
+            int nx, ny;
+            if (!neighbour(p, at % p.width, at / p.width, k, nx, ny))
+                continue;
+            const int j = ny * p.width + nx;
+            if (crossableLand(g, j) && take(j, at))
+                queue.push_back(j);
+        }
+    }
+}
+
+// Steps over crossable land from hex `start` to every hex of its land mass (-1: not reached).
+inline std::vector<int> landSteps(const World& g, int start)
+{
+    std::vector<int> steps(g.hexes.size(), -1);
+    if (start < 0 || size_t(start) >= g.hexes.size() || !crossableLand(g, start))
+        return steps;
+    steps[size_t(start)] = 0;
+    spreadOverLand(g, start, [&](int hex, int from) {
+        if (steps[size_t(hex)] >= 0)
+            return false;
+        steps[size_t(hex)] = steps[size_t(from)] + 1;
+        return true;
+    });
+    return steps;
+}
+
+// The land mass of every hex: the index of the mass's first hex, -1 for water and ice.
+inline std::vector<int> landMasses(const World& g)
+{
+    std::vector<int> mass(g.hexes.size(), -1);
+    for (int i = 0; i < int(g.hexes.size()); ++i) {
+        if (mass[size_t(i)] >= 0 || !crossableLand(g, i))
+            continue;
+        mass[size_t(i)] = i;
+        spreadOverLand(g, i, [&](int hex, int) {
+            if (mass[size_t(hex)] >= 0)
+                return false;
+            mass[size_t(hex)] = i;
+            return true;
+        });
+    }
+    return mass;
+}
+
+// The capital hex of a region when it stands on crossable land (the hex at (0, 0) stands for
+// none); -1 otherwise.
+inline int capitalHex(const World& g, const RegionPlan& rp)
+{
+    const int c = g.hexIndex(rp.capitalX, rp.capitalY);
+    return c > 0 && size_t(c) < g.hexes.size() && crossableLand(g, c) ? c : -1;
+}
+
+constexpr int kMaxContinents = 15;   // continent numbers 1..15
+
+// The continents: a continent is a land mass that holds a region's capital, numbered 1..15 in
+// the order of the regions whose capitals stand on them (a mass beyond the fifteenth gets
+// none), named from the world's seed and its number alone so that the rest of the world stays
+// as the seed gives it. Its name is shown at its first region's capital.
+struct Continents {
+    struct Entry {
+        int number = 0;
+        std::string name;
+        int labelX = 0, labelY = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<int> ofRegion;   // by index into the world's regions: the continent, 0 for none
+};
+
+inline Continents continents(const World& g)
+{
+    Continents out;
+    out.ofRegion.assign(g.regions.size(), 0);
+    const std::vector<int> mass = landMasses(g);
+    std::vector<int> massOfContinent;
+    for (size_t r = 0; r < g.regions.size(); ++r) {
+        const int c = capitalHex(g, g.regions[r]);
+        if (c < 0)
+            continue;
+        const auto known = std::find(massOfContinent.begin(), massOfContinent.end(), mass[size_t(c)]);
+        if (known != massOfContinent.end()) {
+            out.ofRegion[r] = int(known - massOfContinent.begin()) + 1;
+            continue;
+        }
+        if (int(massOfContinent.size()) == kMaxContinents)
+            continue;
+        massOfContinent.push_back(mass[size_t(c)]);
+        Continents::Entry e;
+        e.number = int(massOfContinent.size());
+        Rng rng((uint64_t(g.params.seed) << 32) ^ uint64_t(uint32_t(e.number)) ^ 0xC0417ull);
+        do
+            e.name = inventName(rng, 2, 3);
+        while (std::any_of(out.entries.begin(), out.entries.end(),
+                           [&](const Continents::Entry& other) { return other.name == e.name; }));
+        e.labelX = g.regions[r].capitalX;
+        e.labelY = g.regions[r].capitalY;
+        out.entries.push_back(e);
+        out.ofRegion[r] = e.number;
+    }
+    return out;
+}
+
+// The goal of the headquarters race. On the land mass that holds the most capitals (the first
+// of equals), the land hex (not a settlement) whose nearest capital of that mass is farthest
+// away over land, so that no region starts beside it; of equals, the one whose farthest
+// capital is nearest, then the earlier hex. (0, 0), none, when no capital stands on land.
+inline std::pair<int, int> raceGoalHex(const World& g)
+{
+    const Params& p = g.params;
+    const int n = p.width * p.height;
+    if (n <= 0 || int(g.hexes.size()) != n)
+        return {0, 0};
+    const std::vector<int> mass = landMasses(g);
+    std::vector<int> capitals;
+    for (const RegionPlan& rp : g.regions)
+        if (const int c = capitalHex(g, rp); c >= 0)
+            capitals.push_back(c);
+    int chosen = -1;
+    size_t most = 0;
+    for (int c : capitals) {
+        const size_t count = size_t(std::count_if(capitals.begin(), capitals.end(),
+                                                  [&](int other) { return mass[size_t(other)] == mass[size_t(c)]; }));
+        if (count > most)
+            most = count, chosen = mass[size_t(c)];
+    }
+    if (chosen < 0)
+        return {0, 0};
+    // The nearest and the farthest of the mass's capitals from every hex of it.
+    std::vector<int> nearest(size_t(n), 1 << 30), farthest(size_t(n), 0);
+    for (int c : capitals) {
+        if (mass[size_t(c)] != chosen)
+            continue;
+        const std::vector<int> steps = landSteps(g, c);
+        for (int i = 0; i < n; ++i)
+            if (steps[size_t(i)] >= 0) {
+                nearest[size_t(i)] = std::min(nearest[size_t(i)], steps[size_t(i)]);
+                farthest[size_t(i)] = std::max(farthest[size_t(i)], steps[size_t(i)]);
+            }
+    }
+    int goal = 0;
+    for (int i = 1; i < n; ++i) {
+        if (mass[size_t(i)] != chosen || (g.hexes[size_t(i)].flags & 0x40))
+            continue;
+        if (goal == 0 || nearest[size_t(i)] > nearest[size_t(goal)] ||
+            (nearest[size_t(i)] == nearest[size_t(goal)] && farthest[size_t(i)] < farthest[size_t(goal)]))
+            goal = i;
+    }
+    return {goal % p.width, goal / p.width};
+}
+
 // ---- scenario text: the region sections, written from real records through the schema ----
 
 inline void putInt(std::string& out, long v)
@@ -566,9 +734,10 @@ void writeRow(std::string& out, int section, const long* index, Record& record)
 }
 
 // A scenario region (section CVP) filled from a plan; region 0 is the world entity.
-inline void fillRegion(Region& r, const RegionPlan& rp)
+inline void fillRegion(Region& r, const RegionPlan& rp, int continent)
 {
     r.regionname = newRecordText(rp.name);
+    r.continentnum = uint8_t(continent);
     r.worldavail = newRecordText("A");
     r.armsavail = newRecordText("A");
     r.flagnum = int16_t(rp.number);
@@ -687,7 +856,8 @@ inline void setInputShares(ProductRecord& product, int p)
     std::copy(std::begin(kInputShares[p]), std::end(kInputShares[p]), std::begin(product.inputShares));
 }
 
-// The region sections of a generated world: CVP (the world entity first), REGIONPRODUCTS,
+// The region sections of a generated world: CVP (the world entity first, each region with the
+// continent its capital stands on), REGIONPRODUCTS,
 // REGIONSOCIALS and CVPREL. Their column meanings are described at the top of the scenario.
 inline std::string regionSections(const World& w)
 {
@@ -699,9 +869,11 @@ inline std::string regionSections(const World& w)
         writeRegionSection(out, *world, 0);
         freeRegionTexts(*world);
     }
-    for (const RegionPlan& rp : w.regions) {
+    const Continents land = continents(w);
+    for (size_t i = 0; i < w.regions.size(); ++i) {
+        const RegionPlan& rp = w.regions[i];
         auto region = std::make_unique<Region>();
-        fillRegion(*region, rp);
+        fillRegion(*region, rp, land.ofRegion[i]);
         writeRegionSection(out, *region, rp.number);
         freeRegionTexts(*region);
     }
@@ -1067,80 +1239,23 @@ inline bool writeMap(const World& g, const std::string& name)
     return plat::writeFileReplacing(path, &b, 1);
 }
 
-// ---- the headquarters race: the hex the victory units race to ----
-
-// On the land mass that holds the most capitals, the land hex (not a settlement) whose
-// farthest capital of that mass is fewest steps away over land; ties go to the earlier hex.
-// (0, 0), none, when no capital stands on land.
-inline std::pair<int, int> raceGoalHex(const World& g)
+// CONTINENTS: each continent's number, name and the hex its name is shown at.
+inline std::string continentSection(const Continents& c)
 {
-    const Params& p = g.params;
-    const int n = p.width * p.height;
-    if (n <= 0 || int(g.hexes.size()) != n)
-        return {0, 0};
-    auto passable = [&](int i) {
-        const uint8_t t = g.hexes[size_t(i)].terrainType();
-        return !isWater(t) && t != kIce;
-    };
-    // Steps over land from one hex to every hex of its land mass (-1: not reached).
-    std::vector<int> steps(static_cast<size_t>(n), -1);
-    std::vector<int> queue;
-    auto stepsFrom = [&](int start) {
-        std::fill(steps.begin(), steps.end(), -1);
-        queue.assign(1, start);
-        steps[size_t(start)] = 0;
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int at = queue[head];
-            for (int k = 0; k < 6; ++k) {
-                int nx, ny;
-                if (!neighbour(p, at % p.width, at / p.width, k, nx, ny))
-                    continue;
-                const int j = ny * p.width + nx;
-                if (steps[size_t(j)] < 0 && passable(j)) {
-                    steps[size_t(j)] = steps[size_t(at)] + 1;
-                    queue.push_back(j);
-                }
-            }
-        }
-    };
-    // The land masses by their first hex; the one with the most capitals (the first of equals).
-    std::vector<int> mass(size_t(n), -1);
-    std::vector<int> capitals;
-    for (const RegionPlan& rp : g.regions) {
-        const int c = g.hexIndex(rp.capitalX, rp.capitalY);
-        if (c <= 0 || c >= n || !passable(c))
-            continue;
-        capitals.push_back(c);
-        if (mass[size_t(c)] < 0) {
-            stepsFrom(c);
-            for (int i : queue)
-                mass[size_t(i)] = queue.front();
-        }
+    std::string out;
+    if (c.entries.empty())
+        return out;
+    writeSectionHeaderLine(out, "CONTINENTS", 0);
+    for (const Continents::Entry& e : c.entries) {
+        ContinentEntry entry{};
+        entry.name = newRecordText(e.name);
+        entry.labelX = int16_t(e.labelX);
+        entry.labelY = int16_t(e.labelY);
+        const long number = e.number;
+        writeRow(out, kSecContinents, &number, entry);
+        freeRecordText(entry.name);
     }
-    int chosen = -1;
-    size_t most = 0;
-    for (int c : capitals) {
-        const size_t count = size_t(std::count_if(capitals.begin(), capitals.end(),
-                                                  [&](int other) { return mass[size_t(other)] == mass[size_t(c)]; }));
-        if (count > most)
-            most = count, chosen = mass[size_t(c)];
-    }
-    if (chosen < 0)
-        return {0, 0};
-    // The farthest of the mass's capitals from every hex of it.
-    std::vector<int> farthest(size_t(n), 0);
-    for (int c : capitals) {
-        if (mass[size_t(c)] != chosen)
-            continue;
-        stepsFrom(c);
-        for (int i : queue)
-            farthest[size_t(i)] = std::max(farthest[size_t(i)], steps[size_t(i)]);
-    }
-    int goal = 0, goalSteps = 1 << 30;
-    for (int i = 1; i < n; ++i)
-        if (mass[size_t(i)] == chosen && !(g.hexes[size_t(i)].flags & 0x40) && farthest[size_t(i)] < goalSteps)
-            goal = i, goalSteps = farthest[size_t(i)];
-    return {goal % p.width, goal / p.width};
+    return out;
 }
 
 // The set-up keys, the rules include, the map and the region sections of a scenario.
@@ -1153,9 +1268,11 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     // Comments stand up here, among the set-up keys: inside a positional section a comment
     // line would be read as a row.
     s += "// Game set-up: these keys come first, before any section header.\r\n"
+         "// CONTINENTS: continent number (1..15), its name, and the hex (x, y) its name is shown at.\r\n"
          "// CVP: one section per region, its number on the header line; region 0 is the world\r\n"
          "//   entity, whose gdpc stands in for a region that has none. refpopulation is in\r\n"
-         "//   millions; worldavail and armsavail are region letters (\"A\" = group A).\r\n"
+         "//   millions; worldavail and armsavail are region letters (\"A\" = group A);\r\n"
+         "//   continentnum is the continent its capital stands on (0: none).\r\n"
          "// REGIONPRODUCTS: product number (0..10, the order of the world-market products), then\r\n"
          "//   the starting stock, a fixed further demand per day (industry), a fixed further\r\n"
          "//   use per day (other consumers), and the units of each product 0..10 its industry\r\n"
@@ -1194,6 +1311,7 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
     s += "#include AllLoad.INI INI\\ 0\r\n";
     writeSectionHeaderLine(s, "MAP", 0);
     s += "mapfile\t\"" + map + "\", \r\n";
+    s += continentSection(continents(g));
     s += regionSections(g);
     s += regionFaithSections(g);
     if (events) {

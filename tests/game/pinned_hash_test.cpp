@@ -37,10 +37,15 @@ constexpr bool kOptimisedBuild = false;
 // were named for what the rules do with them: the computer players offer peace with the peace
 // treaty (kind 4, no longer the armistice, 3) and trade with the trade agreement (kind 2, no
 // longer 4, which makes peace), the scenarios' trade agreement event signs kind 2, and the
-// kinds' weights moved with their names (bundled year 0xa293f0a68e4c377f ->
-// 0x19e6932ffc051ca1, stress five days 0x55e8b181af0374e1 -> 0x1ac22331825a46ff).
-constexpr uint64_t kBundledYearHash = 0x19e6932ffc051ca1ull;
-constexpr uint64_t kStressFiveDayHash = 0x1ac22331825a46ffull;
+// kinds' weights moved with their names. Then the scenarios gave each region the continent its
+// capital stands on (continentnum, which the region records carry and the computer players
+// compare), and the race's goal moved to the hex whose nearest capital is farthest away:
+// - Sixteen Realms: its regions on Pysas (1) and Dobrousfy (2), its goal from 217, 51 to 174, 31
+//   (the treaties and the continents together: bundled year 0xa293f0a68e4c377f -> 0x4d3a4834c63e0387);
+constexpr uint64_t kBundledYearHash = 0x4d3a4834c63e0387ull;
+// - the stress world: its regions on fifteen named continents (seven on none), its goal from
+//   381, 236 to 287, 251 (together: stress five days 0x55e8b181af0374e1 -> 0x5876c57f41c520ec).
+constexpr uint64_t kStressFiveDayHash = 0x5876c57f41c520ecull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -621,7 +621,8 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
 
 // The victory condition picked on the new-game page is the one the game is played under, and
 // the headquarters race can be won: the bundled scenario names its goal, which the map strip's
-// Goal shows, and the field headquarters marches there from the capital within days.
+// Goal shows, some thirty hexes from the nearest capitals, and the field headquarters of the
+// region nearest it marches there from the capital in about a week.
 TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGamesAndTheRaceIsWon)
 {
     std::string output;
@@ -631,7 +632,7 @@ TEST_F(ScriptedRun, TheVictoryConditionPickedOnTheSetupPageIsTheGamesAndTheRaceI
     EXPECT_NE(lines[0], "Headquarters race") << "the scenario's own condition is another one\n" << output;
     EXPECT_EQ(lines[1], "Headquarters race") << output;
     EXPECT_EQ(lines[2], "Headquarters race") << output;
-    EXPECT_EQ(lines[3].rfind("X:217 Y:051", 0), 0u) << "the goal\n" << output;
+    EXPECT_EQ(lines[3].rfind("X:174 Y:031", 0), 0u) << "the goal\n" << output;
     // Won a few days into the game, where a game decided on a date would run on for years.
     EXPECT_EQ(lines[4].rfind("Mar ", 0), 0u) << output;
     EXPECT_EQ(lines[4].substr(lines[4].size() - 4), "2031") << output;
@@ -657,20 +658,38 @@ TEST_F(ScriptedRun, TheEditorsPopulationSliderSetsTheHexsPeople)
 
 // The map pages' smaller windows open on what they describe: the title bar's flag makes the
 // capital the clicked hex, the hex's units window names the hex, the faiths window the hex's
-// region, the order key the speeds.
+// region and its group (the name the bundled scenario gives the continent its capital stands
+// on), the order key the speeds.
 TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/map_pages.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_EQ(lines.size(), 5u) << output;
+    ASSERT_EQ(lines.size(), 6u) << output;
     EXPECT_EQ(lines[0].rfind("X:040 Y:030", 0), 0u) << output;
     EXPECT_EQ(lines[1].rfind("X:001 Y:012", 0), 0u) << "the capital of the player's region\n" << output;
     EXPECT_EQ(lines[2], lines[1]) << output;
     EXPECT_EQ(lines[3], "Principality of Shesvos") << output;
-    EXPECT_EQ(lines[4], "Cautious") << output;
+    EXPECT_EQ(lines[4], "Pysas") << output;
+    EXPECT_EQ(lines[5], "Cautious") << output;
     for (const char* png : {"hex_map_page.png", "hex_units.png", "faiths.png", "order_key.png", "units_nothing_chosen.png",
                              "units_unit_chosen.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
+// A facility type that makes no goods shows its last stored field on the place page; a coal
+// mine picked from the hex panel has "Its product" on the facility page, which opens the
+// production department on coal: the market page names it.
+TEST_F(ScriptedRun, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_product.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0].rfind("xx,xxx,xxx (", 0), 0u) << output;
+    EXPECT_EQ(lines[1], "Coal Mines") << output;
+    EXPECT_EQ(lines[2], "Coal") << output;
+    for (const char* png : {"place_no_goods.png", "facility_product.png", "product_department.png", "product_market.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 

@@ -468,7 +468,8 @@ TEST_F(DiplomacyHooks, AMailRowStaysUnderThePointerWhileNewMailArrives)
 }
 
 // The mail opens on the chosen item or on nothing: with none chosen its texts are empty, not
-// those of the item shown last. A mail of our own has its recipients word and no copies.
+// those of the item shown last. A mail of our own has its recipients word and no copies; a
+// mail received names the regions it went to.
 TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
 {
     World& w = theWorld();
@@ -499,6 +500,30 @@ TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
     EXPECT_EQ(text(1008), "Budget");
     EXPECT_EQ(text(1006), "(not sent yet)");
     EXPECT_EQ(text(1007), "");
+    // A mail received names its recipients and copies as the screens write a region set: by
+    // name, "Region N" for a region without one, "; " between them.
+    auto* received = new CNewsList;
+    received->flags = kNewsItemEmail;
+    received->sender = 1;
+    received->recipients.add(2);
+    received->recipients.add(3);
+    received->copies.add(1);
+    {
+        plat::Lock lock(w.newsLock);
+        CLListItem::addhead(w.newsLists[2], received);
+    }
+    w.region(1)->regionname = newRecordText("Northmark");
+    w.region(3)->regionname = newRecordText("Avel");
+    gNewsScreen.selected = received;
+    EXPECT_EQ(text(1006), "Region 2; Avel");
+    EXPECT_EQ(text(1007), "Northmark");
+    freeRecordText(w.region(1)->regionname);
+    freeRecordText(w.region(3)->regionname);
+    {
+        plat::Lock lock(w.newsLock);
+        CLListItem::remove(w.newsLists[2], received);
+    }
+    delete received;
     gNewsScreen.selected = nullptr;
     for (const int32_t code : {1005, 1006, 1007, 1008, 1092, 205})
         EXPECT_EQ(text(code), "") << code;

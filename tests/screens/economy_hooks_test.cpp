@@ -16,6 +16,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
+#include "mapview/map_orders.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
 #include "screens/economy_lists.h"
@@ -673,6 +674,27 @@ TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
     EXPECT_STREQ(textOf(made), "9");
     screenState().dayDivisor = 1.0f;
     screenState().selection.selectedListValue = 0;
+}
+
+// The makers list opens on the preferred terrain column (the main product of the type chosen
+// for placing, or the makers row chosen last); with no column (-1) or one past the products,
+// on the product the production pages chose last.
+TEST_F(EconomyHooks, TheMakersListOpensOnThePreferredColumnElseTheChosenProduct)
+{
+    auto* makers = add<Coblistbox>(873, 873);
+    makers->obUdefxc[3] = kChosenProductSlot;
+    makers->buildParts();
+    listFilterState().chosenProduct = 6;
+    const struct {
+        int column, subject;
+    } cases[] = {{4, 4}, {0, 0}, {10, 10}, {-1, 6}, {11, 6}};
+    for (const auto& c : cases) {
+        mapOrders().preferredColumn = c.column;
+        screenState().slots[kChosenProductSlot].subject = 99;
+        panel.initWidget(makers);
+        EXPECT_EQ(screenState().slots[kChosenProductSlot].subject, c.subject) << c.column;
+    }
+    mapOrders().preferredColumn = -1;
 }
 
 // Every money row of the treasury, budget, accounts and military spending pages against the

@@ -4,6 +4,7 @@
 // the name it opens with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "military/unit_types.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/list_filter.h"
 #include "screens/map_orders.h"
 #include "screens/order_settings.h"
 #include "screens/screen_hooks.h"
@@ -31,11 +33,13 @@
 #include "tests/ordinal_suffixes.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
+#include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/unit_record.h"
 #include "world/unit_text.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 
 namespace {
@@ -957,6 +961,53 @@ TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexs
         EXPECT_EQ(openPopups().back(), c.menu);
     }
     closeAllPopups();
+}
+
+// "Its product" on the picked facility's panel: for a facility whose type has its eleven
+// product weights, the product it makes most of (the first of equals, product 0 when it makes
+// none) becomes the selected list value and the production pages' chosen product, and the
+// production department opens; a unit of any other type, or none, changes nothing.
+TEST_F(UnitScreens, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
+{
+    World& w = theWorld();
+    UnitType& t = w.unitTypes[2];
+    CUnitList& facility = unit(21, kLocal, 2);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        std::vector<float> weights;   // none: no row of outputs
+        int product;                  // -1: nothing changes
+    } cases[] = {
+        {"its largest output", 0x1, {0, 3, 5, 5, 0, 0, 0, 0, 0, 0, 9}, 10},
+        {"the first of equals", 0x1, {0, 3, 5, 5}, 2},
+        {"no output above 0", 0x1, {0, 0, -2}, 0},
+        {"a type not on the map", 0x0, {0, 0, 4}, -1},
+        {"a type without outputs", 0x1, {}, -1},
+    };
+    for (const Case& c : cases) {
+        RawProduction block{};
+        std::copy(c.weights.begin(), c.weights.end(), block.values);
+        t.flags = c.flags;
+        t.rawProduction = c.weights.empty() ? 0 : addRawProductionBlock(block);
+        screenState().selection.pickedUnit = &facility;
+        screenState().selection.selectedListValue = 7;
+        screenState().slots[kChosenProductSlot].subject = 7;
+        listFilterState().chosenProduct = 7;
+        selectDepartment(0);
+        press(722, 10);
+        const int want = c.product < 0 ? 7 : c.product;
+        EXPECT_EQ(screenState().selection.selectedListValue, want) << c.what;
+        EXPECT_EQ(screenState().slots[kChosenProductSlot].subject, want) << c.what;
+        EXPECT_EQ(listFilterState().chosenProduct, want) << c.what;
+        EXPECT_EQ(screenState().department, c.product < 0 ? 0 : 1) << c.what;
+    }
+    // No facility picked.
+    screenState().selection.pickedUnit = nullptr;
+    press(722, 10);
+    EXPECT_EQ(screenState().department, 0);
+    t.flags = 0;
+    t.rawProduction = 0;
+    releaseRawProduction();
 }
 
 // A unit's upkeep: its crew's pay at twice the GDP per head and its type's running rate (the

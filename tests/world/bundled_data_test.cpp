@@ -232,6 +232,34 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
     }
 }
 
+// Every region of the bundled game has a group: the continent its capital stands on, which
+// the scenario names; regions whose capitals share land share it. The scenario names the race's
+// goal as the generator chooses it.
+TEST_F(BundledGame, EveryRegionsGroupIsTheNamedContinentOfItsCapital)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    const worldgen::World g = worldgen::generate(worldgen::bundledParams());
+    const std::vector<int> mass = worldgen::landMasses(g);
+    ASSERT_EQ(world.state.highestRegionIndex, 16u);
+    auto massOf = [&](const Region& r) { return mass[size_t(g.hexIndex(r.simulated.capitalx, r.simulated.capitaly))]; };
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        const Region& r = *world.region(i);
+        ASSERT_GE(r.continentnum, 1);
+        ASSERT_LT(r.continentnum, kContinentCount);
+        const char* name = recordText(scenarioTables().continents[r.continentnum].name);
+        EXPECT_TRUE(name != nullptr && *name != '\0');
+        for (int j = 1; j < i; ++j)
+            EXPECT_EQ(massOf(r) == massOf(*world.region(j)), r.continentnum == world.region(j)->continentnum) << j;
+    }
+    EXPECT_EQ(std::make_pair(int(world.setup.victoryHexX), int(world.setup.victoryHexY)), worldgen::raceGoalHex(g));
+}
+
 // The editor's "Default units" with the bundled rules: a placed land unit gets the
 // settlement 21003, a placed unit of a harbour type the harbour 21006, a sea hex linked to
 // a second region the link marker 21902; the industry and water bases are in the rules too.
@@ -487,9 +515,10 @@ TEST(WorldGenerator, CapitalsAreOwnedUrbanSupplySourcesWithPeopleAndNames)
                     double(people) * 0.01 + 4.0);
 }
 
-// The goal of the headquarters race lies on the land that most capitals share, the fewest
-// steps from the farthest of them, never on a settlement; a world without capitals has none.
-TEST(WorldGenerator, TheRaceGoalLiesOnTheLandMostCapitalsShareMidwayBetweenThem)
+// The goal of the headquarters race lies on the land that most capitals share, as far from
+// the nearest of them as that land allows (of equals, the one nearest the farthest capital),
+// never on a settlement; a world without capitals has none.
+TEST(WorldGenerator, TheRaceGoalLiesOnTheLandMostCapitalsShareAwayFromEveryCapital)
 {
     worldgen::World w;
     w.params.width = 10;
@@ -509,11 +538,73 @@ TEST(WorldGenerator, TheRaceGoalLiesOnTheLandMostCapitalsShareMidwayBetweenThem)
     capital(3, 4);
     capital(1, 2);
     capital(8, 2);
-    // Midway would be 4 or 5 steps (4, 2 and 5, 2 both 4 from the far end): the first, unless
-    // it is a settlement.
+    // Midway: 4, 2 and 5, 2 are both 3 steps from the nearer end and 4 from the farther: the
+    // first, unless it is a settlement.
     EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(4, 2));
     w.hexes[size_t(w.hexIndex(4, 2))].flags |= 0x40;
     EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(5, 2));
+    // A third capital on the strip at 3, 2: the hex whose nearest capital is farthest (5, 2, two
+    // steps), not the one beside that capital which keeps the farthest nearest (4, 2).
+    w.hexes[size_t(w.hexIndex(4, 2))].flags &= uint8_t(~0x40);
+    capital(3, 2);
+    EXPECT_EQ(worldgen::raceGoalHex(w), std::make_pair(5, 2));
+}
+
+// The continents are the land masses that hold capitals, numbered 1..15 in the order of their
+// first region, each with a name of its own; a region's continent is the one its capital stands
+// on, and a sixteenth mass gets none.
+TEST(WorldGenerator, TheContinentsAreTheLandMassesOfTheCapitals)
+{
+    worldgen::World w;
+    w.params.width = 40;
+    w.params.height = 6;
+    w.params.wrap = false;
+    w.params.seed = 5;
+    w.hexes.assign(240, Hex{});
+    auto land = [&](int x, int y) { w.hexes[size_t(w.hexIndex(x, y))].terrain = worldgen::kPlains; };
+    auto capital = [&](int x, int y) {
+        w.regions.emplace_back();
+        w.regions.back().number = int(w.regions.size());
+        w.regions.back().capitalX = x, w.regions.back().capitalY = y;
+    };
+    // Sixteen islands of one hex each, then a region whose capital shares the second island.
+    for (int i = 0; i < 16; ++i)
+        land(2 + 2 * i, 2);
+    land(4, 3);
+    for (int i = 0; i < 16; ++i)
+        capital(2 + 2 * i, 2);
+    capital(4, 3);
+    const worldgen::Continents c = worldgen::continents(w);
+    ASSERT_EQ(c.entries.size(), 15u);
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        EXPECT_EQ(c.entries[i].number, int(i) + 1);
+        EXPECT_FALSE(c.entries[i].name.empty());
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(c.entries[i].name, c.entries[j].name);
+        EXPECT_EQ(c.ofRegion[i], int(i) + 1);
+    }
+    EXPECT_EQ(c.entries[1].labelX, 4);
+    EXPECT_EQ(c.ofRegion[15], 0);   // the sixteenth island
+    EXPECT_EQ(c.ofRegion[16], 2);   // beside the second region's capital
+}
+
+// The bundled goal: no capital within thirty steps over land, and the nearest capital has
+// others about as near, so that no region starts beside it or alone in the race.
+TEST(WorldGenerator, TheBundledRaceGoalIsFarFromEveryCapital)
+{
+    const worldgen::World g = worldgen::generate(worldgen::bundledParams());
+    const auto [gx, gy] = worldgen::raceGoalHex(g);
+    const int goal = g.hexIndex(gx, gy);
+    ASSERT_GT(goal, 0);
+    EXPECT_FALSE(g.hexes[size_t(goal)].flags & 0x40);
+    std::vector<int> steps;
+    for (const worldgen::RegionPlan& rp : g.regions)
+        if (const int s = worldgen::landSteps(g, g.hexIndex(rp.capitalX, rp.capitalY))[size_t(goal)]; s >= 0)
+            steps.push_back(s);
+    std::sort(steps.begin(), steps.end());
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_GE(steps[0], 30);
+    EXPECT_LE(steps[2] - steps[0], 2);
 }
 
 std::string fileBytes(const std::filesystem::path& path)
