@@ -43,7 +43,7 @@ const UnitType* subjectType(const HookCall& c)
 // The product weights of a producing type; none for any other.
 const RawProduction* productWeights(const UnitType& t)
 {
-    return (t.flags & kProducesGoods) ? rawProductionBlock(t.rawProduction) : nullptr;
+    return (t.flags & kProducesGoods) ? unitTypeRawProduction(t) : nullptr;
 }
 
 // The products the type makes (weights above 0), in product order.

@@ -416,6 +416,7 @@ struct StagedGame {
     std::vector<StagedRecord<Technology, 2>> technologies;
     std::vector<StagedRecord<TerrainType, 1>> terrainTypes;
     std::vector<std::pair<uint32_t, RawProduction>> rawProduction;
+    std::vector<uint32_t> rawProductionDropped;   // types that may have none: their blocks left out
 
     bool hasExtension = false;
     // The schedule arrays that held units: table, region, category and the entries with
@@ -842,7 +843,11 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
         in.value(block);
         if (type >= game.unitTypes.size())
             return refuse("a raw-production block names no unit type");
-        game.rawProduction.emplace_back(type, block);
+        // As the rules' reader does: only a type that may have raw production has a block.
+        if (!(game.unitTypes[type].record.flags2 & kUnitTypeMayHaveRawProduction))
+            game.rawProductionDropped.push_back(type);
+        else
+            game.rawProduction.emplace_back(type, block);
     }
     if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
         !gSections[kSaveComputerPlayers].reader(in, game.commits))
@@ -1844,7 +1849,7 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     return S_OK;
 }
 
-HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup)
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path)
 {
     if (size < kSaveHeaderSize)
         return refuseShort("the file is shorter than its header");
@@ -1895,6 +1900,9 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
+    for (const uint32_t type : game.rawProductionDropped)
+        writeLog(gAppWindow, "Saved game %s: unit type %u (%s) may have no raw production; its raw-production block is left out\n",
+                 path ? path : "read from memory", unsigned(type), game.unitTypes[type].texts[0].c_str());
     adoptDecodedMap(world, map);
     if (world.hexes.size() != game.hexCount)
         writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
@@ -1946,7 +1954,7 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
         return E_FAIL;
     }
     gLoadWhy.clear();
-    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
+    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0, real->c_str());
     if (failed(result) && gLoadMemory)
         gLoadError = "the saved game " + real->string() + " asks for more memory than this machine can give";
     else if (failed(result))

@@ -24,12 +24,14 @@
 #include "ai/ai_tables.h"
 #include "core/checksum.h"
 #include "core/record_text.h"
+#include "core/log.h"
 #include "game/headless_game.h"
 #include "game/network_resume.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "military/hex_units.h"
 #include "military/unit_operations.h"
+#include "military/facilities.h"
 #include "nation/news.h"
 #include "net/net_stage.h"
 #include "nation/research_queue.h"
@@ -50,6 +52,7 @@
 #include "world/state_hash.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/dataload.h"
 
 #include <lzo/lzo1x.h>
 
@@ -671,6 +674,46 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
 
 // The kind table's names and flags travel in the game part's 256 entries; a file whose
 // entries are empty, as every file written before the table was kept, loads with none.
+// A unit type has a raw-production block only when its flag allows one, as the rules' reader
+// holds: a block a saved game gives a type without the flag is left out, with a log line
+// naming the file and the type, and the game loads; no reader of the blocks finds one for it.
+TEST_F(SavedGameRun, ARawProductionBlockOfATypeThatMayHaveNoneIsLeftOut)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    std::vector<size_t> industries;
+    for (size_t i = 0; i < world.unitTypes.size(); ++i)
+        if (unitTypeRawProduction(world.unitTypes[i]) != nullptr)
+            industries.push_back(i);
+    ASSERT_GE(industries.size(), 2u);
+    const size_t kept = industries[0], dropped = industries[1];
+    world.unitTypes[dropped].flags2 &= ~kUnitTypeMayHaveRawProduction;
+    ASSERT_NE(world.unitTypes[dropped].rawProduction, 0u);   // the writer saves the block it holds
+    ASSERT_EQ(saveSessionAs("raw"), S_OK);
+    const std::string name = recordText(world.unitTypes[dropped].name);
+
+    const std::filesystem::path log = folder_ / "raw.log";
+    std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
+    gAppWindow.logEnabled = 1;
+    gAppWindow.logStartFresh = 1;
+    const HRESULT loaded = loadSavedGame(world, "raw-QV", "", 0);
+    closeLogFile(gAppWindow);
+    gAppWindow.logEnabled = 0;
+    gAppWindow.logFileName[0] = '\0';
+    ASSERT_EQ(loaded, S_OK) << savedGameLoadError();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Saved game " + (folder_ / "raw-QV.SAV").string() + ": unit type " + std::to_string(dropped) +
+                        " (" + name + ") may have no raw production"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(world.unitTypes[dropped].rawProduction, 0u);
+    EXPECT_EQ(typeProductTable(world, world.unitTypes[dropped]), nullptr);
+    EXPECT_NE(typeProductTable(world, world.unitTypes[kept]), nullptr);
+}
+
 TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
 {
     HeadlessOptions run;
