@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <lzo/lzo1x.h>
 
 #include "core/app_window.h"
@@ -496,6 +497,52 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
     return S_OK;
 }
 
+// Places for unit records, taken a few at a time (the record blocks' lock once for them all:
+// the unit ranges take them side by side) and fetched a few units ahead, since a place is
+// most often one a freed record left, long out of the caches. A record is made in its place
+// only once its image's id has been checked; places left unused go back.
+class RecordPlaces {
+public:
+    static constexpr size_t kBatch = 16, kAhead = 4;
+    explicit RecordPlaces(size_t count) : left_(count) {}
+    ~RecordPlaces()
+    {
+        for (; used_ < filled_; ++used_)
+            CUnitList::operator delete(places_[used_], sizeof(CUnitList));
+    }
+    RecordPlaces(const RecordPlaces&) = delete;
+    RecordPlaces& operator=(const RecordPlaces&) = delete;
+    // The next unit's record.
+    std::unique_ptr<CUnitList> make()
+    {
+        if (used_ == filled_)
+            refill();
+        if (used_ + kAhead < filled_)
+            fetch(places_[used_ + kAhead]);
+        return std::unique_ptr<CUnitList>(::new (places_[used_++]) CUnitList());
+    }
+
+private:
+    static void fetch(const void* place)
+    {
+        for (size_t line = 0; line < sizeof(CUnitList); line += 64)
+            __builtin_prefetch(static_cast<const char*>(place) + line, 1);
+    }
+    void refill()
+    {
+        const size_t count = std::min(kBatch, std::max<size_t>(left_, 1));
+        CUnitList::takePlaces(places_.data(), count);
+        left_ -= std::min(left_, count);
+        filled_ = count;
+        used_ = 0;
+        for (size_t i = 0; i < count && i < kAhead; ++i)
+            fetch(places_[i]);
+    }
+    size_t left_;
+    size_t used_ = 0, filled_ = 0;
+    std::array<void*, kBatch> places_{};
+};
+
 // Reads the unit images [first, end) into their staged units (each unit's record made once
 // its id has been checked) and their ids; the place of the first bad image and what was
 // wrong, else `end`. A range stops early once a range before it has found a bad image
@@ -521,6 +568,7 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
     // one unit image repeated is refused at its second unit, not after the last.
     bool climbing = true;
     std::unordered_set<uint32_t> seen;
+    RecordPlaces places(end - first);
     for (size_t i = first; i < end; ++i) {
         if (i > firstBad.load(std::memory_order_relaxed))
             return {i};   // a range before this one was refused: what follows does not count
@@ -536,7 +584,7 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
             return bad(i, "two units have one id");
         ids[i] = id;
         StagedUnit& staged = units[i];
-        staged.unit = std::make_unique<CUnitList>();
+        staged.unit = places.make();
         if (!readUnitImage(*staged.unit, image, staged.links))
             return bad(i, "a unit has an unknown type");
         if (!pool.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
@@ -557,7 +605,7 @@ public:
     UnitImageReading(const uint8_t* images, size_t from, size_t to, const SaveIn& poolView,
                      std::vector<StagedUnit>& units, std::vector<uint32_t>& ids)
     {
-        constexpr size_t kUnitsPerRange = 4096, kMostRanges = 3;
+        constexpr size_t kUnitsPerRange = 32768, kMostRanges = 3;
         const size_t count = to - from;
         const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
         for (size_t r = 0; r < ranges && count != 0; ++r) {

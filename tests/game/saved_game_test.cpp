@@ -1100,30 +1100,36 @@ TEST_F(SavedGameRun, FilesBuiltToHoldGigabytesAreRefusedInBoundedRoom)
         poke<int32_t>(file, map + 64, 2048);
         poke<int32_t>(file, map + 68, 2048 * 2048);
     };
+    std::vector<uint8_t> mostUnits;   // made once, loaded in two rooms
+    const auto mostUnitsFile = [&] {
+        if (mostUnits.empty())
+            mostUnits = repack(good, distinctUnits(81920));
+        return mostUnits;
+    };
+    const auto fileOf = [&good](const UnpackedGamePart& u) { return repack(good, u); };
     constexpr rlim_t kRoom = rlim_t(256) << 20;
     struct Case {
         const char* file;
-        std::function<UnpackedGamePart()> make;
+        std::function<std::vector<uint8_t>()> make;
         std::function<void(std::vector<uint8_t>&)> damage;
         rlim_t room;
         const char* refusal;
     };
     const Case cases[] = {
-        {"units", [&] { return distinctUnits(1100000); }, nullptr, kRoom,
+        {"units", [&] { return fileOf(distinctUnits(1100000)); }, nullptr, kRoom,
          "units.SAV is damaged (it claims more units than its map can hold)"},
-        {"loans", [&] { return loansOverZeros(30000000, size_t(1) << 30); }, nullptr, kRoom,
+        {"loans", [&] { return fileOf(loansOverZeros(30000000, size_t(1) << 30)); }, nullptr, kRoom,
          "loans.SAV is damaged (it claims more loans than a game makes)"},
-        {"most-units", [&] { return distinctUnits(81920); }, nullptr, kRoom,
-         "most-units.SAV is damaged (a hex unit list names no hex or no unit)"},
-        {"most-loans", [&] { return loansOverZeros(262144, size_t(48) << 20); }, nullptr, kRoom,
+        {"most-units", mostUnitsFile, nullptr, kRoom, "most-units.SAV is damaged (a hex unit list names no hex or no unit)"},
+        {"most-loans", [&] { return fileOf(loansOverZeros(262144, size_t(48) << 20)); }, nullptr, kRoom,
          "most-loans.SAV is damaged (block B carries unknown records at its end)"},
-        {"big-map", [&] { return distinctUnits(200000); }, claimBigMap, kRoom, "big-map.SAV is damaged (the map part is bad)"},
-        {"roomy", [&] { return distinctUnits(81920); }, nullptr, rlim_t(64) << 20,
-         "roomy.SAV asks for more memory than this machine can give"},
+        {"big-map", [&] { return fileOf(distinctUnits(200000)); }, claimBigMap, kRoom,
+         "big-map.SAV is damaged (the map part is bad)"},
+        {"roomy", mostUnitsFile, nullptr, rlim_t(64) << 20, "roomy.SAV asks for more memory than this machine can give"},
     };
     for (const Case& c : cases) {
         {
-            std::vector<uint8_t> file = repack(good, c.make());
+            std::vector<uint8_t> file = c.make();
             if (c.damage)
                 c.damage(file);
             writeBytes(c.file, file);
