@@ -960,11 +960,11 @@ UnpackedGamePart withDistinctUnits(const std::vector<uint8_t>& file, uint32_t co
 
 // Small files that claimed gigabytes before they were refused, made from a good save: more
 // units than the bundled map can hold (in a head that does not record block B's size, so
-// that the map is what bounds them), a head counting more unit images than its block has
-// room for, 80,000 copies of one unit (ids and all: refused in the first step of block B, not
-// after all of it), and twenty thousand units that all name one long route in
-// the text pool. Each is refused at once, with the file named and the reason given, and the
-// world is left alone.
+// that the map is what bounds them), a head counting more unit images or loans than its block
+// has room for, more queued commands than a game makes, 80,000 copies of one unit (ids and
+// all: refused in the first step of block B, not after all of it), and twenty thousand units
+// that all name one long route in the text pool. Each is refused at once, with the file named
+// and the reason given, and the world is left alone.
 TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
 {
     HeadlessOptions run;
@@ -986,6 +986,10 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
          "is damaged (it claims more units than its map can hold)"},
         {"2,400,000 unit images in a block of a few", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 96, 2400000u); },
          "is damaged (the unit count runs past the block)"},
+        {"200,000 loans in a block of a few", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 100, 200000u); },
+         "is damaged (the loan count runs past the block)"},
+        {"70,000 queued commands", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 104, 70000u); },
+         "is damaged (it claims more queued commands than a game makes)"},
         {"one unit 80,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 80000, [](uint8_t*, uint32_t) {}); },
          "is damaged (two units have one id)"},
         {"20,000 units on one route of a megabyte",
