@@ -877,8 +877,10 @@ std::vector<uint8_t> deflate(const std::vector<uint8_t>& in) { return deflate(in
 // untouched pages of a fresh mapping read as zero and take no memory.
 std::vector<uint8_t> deflateWithZeros(const std::vector<uint8_t>& start, size_t size)
 {
-    void* in = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (in == MAP_FAILED || start.size() > size) {
+    void* in = start.size() <= size
+                   ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                   : MAP_FAILED;
+    if (in == MAP_FAILED) {
         ADD_FAILURE() << "no room for " << size << " bytes";
         return {};
     }
@@ -1065,11 +1067,11 @@ int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>
 // In room for 256 MB more than the test holds (as a person may limit a program, or as a
 // small machine has; it also bounds what a reading held), files built to make the reader
 // hold gigabytes, however their blocks compress, are refused for what is wrong with them:
-// - 1,100,000 units with ids of their own and six random bytes each (an 18 MB file whose
+// - 1,100,000 units with ids of their own and six random bytes each (a 20 MB file whose
 //   block B holds 460 MB): more than the bundled map can hold, refused once the map part has
 //   been checked;
 // - a head claiming 30,000,000 loans over a block B with a run of zeros behind its records
-//   up to a gigabyte (a 4 MB file): more loans than a game makes, refused before block B is
+//   up to a gigabyte (a 5 MB file): more loans than a game makes, refused before block B is
 //   decompressed;
 // - the most units the bundled map may hold (81,920), named by no hex's unit list: block B
 //   decompresses in two steps, each unit's record is made as its image is read, and the hex
