@@ -80,7 +80,7 @@ uint16_t typeFacilityPrerequisite(const UnitType& t, int i) { return t.col22[i &
 float typeImportance(const UnitType& t) { return t.col31; }
 const float* typeProductTable(const World&, const UnitType& t)
 {
-    const RawProduction* p = t.rawProduction ? rawProductionBlock(t.rawProduction) : nullptr;
+    const RawProduction* p = unitTypeRawProduction(t);
     return p ? p->values : nullptr;
 }
 
@@ -209,7 +209,7 @@ bool facilityResourceTest(World& world, const Hex& hex, const UnitType& type)
 
 bool facilityFitsHexResources(World& world, const Hex& hex, const UnitType& type)
 {
-    if (!(type.flags2 & kType2RawProduction) || (type.flags2 & kType2Producer) || !typeProductTable(world, type))
+    if ((type.flags2 & kType2Producer) || !typeProductTable(world, type))
         return true;
     return facilityResourceTest(world, hex, type);
 }

@@ -233,7 +233,7 @@ void designWord(HookCall& c)
 
 const RawProduction* unitTypeProductWeights(const UnitType& t)
 {
-    return (t.flags & kProducesGoods) ? rawProductionBlock(t.rawProduction) : nullptr;
+    return (t.flags & kProducesGoods) ? unitTypeRawProduction(t) : nullptr;
 }
 
 int unitTypeMainProduct(const UnitType& t)

@@ -112,7 +112,7 @@ float hexProductEstimate(World& world, const Hex& hex, int k)
         if (!(unit->stateFlags & kUnitPlaced) || (unit->viewOrder.statusBits & kOrderStatusReserve) || unit->carrier)
             continue;
         const UnitType* t = unitTypeById(world, unit->unitType);
-        const RawProduction* output = t != nullptr ? rawProductionBlock(t->rawProduction) : nullptr;
+        const RawProduction* output = t != nullptr ? unitTypeRawProduction(*t) : nullptr;
         if (output == nullptr)
             continue;
         const float amount = std::min(output->values[k], remaining);

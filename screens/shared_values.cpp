@@ -105,8 +105,7 @@ bool unitTypeFitsDepartment(const UnitType& type, int department, bool fallback)
     switch (department) {
     case 1: {
         const int k = mapOrders().preferredColumn;
-        const RawProduction* values =
-            (type.flags2 & kType2RawProduction) ? rawProductionBlock(type.rawProduction) : nullptr;
+        const RawProduction* values = unitTypeRawProduction(type);
         fits = values != nullptr && k >= 0 && k < kProductCount && values->values[k] > 0.0f;
         break;
     }

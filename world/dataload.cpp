@@ -116,7 +116,7 @@ HRESULT beginWorldRow(SectionContext& ctx)
         const int32_t n = readInt(r);
         if (!isUnitTypeNumber(n) || to.unitTypes == nullptr)
             return refuseRow(ctx, "unit type number", n);
-        if ((to.unitTypes[n].flags2 & 0x1) == 0)
+        if ((to.unitTypes[n].flags2 & kUnitTypeMayHaveRawProduction) == 0)
             return refuseRow(ctx, "no raw production allowed for type", n);
         gRawType = n;
         std::memset(&gRawScratch, 0, sizeof gRawScratch);
@@ -633,6 +633,11 @@ const RawProduction* rawProductionBlock(uint32_t handle)
     if (handle == 0 || handle > gRawProduction.size())
         return nullptr;
     return gRawProduction[handle - 1].get();
+}
+
+const RawProduction* unitTypeRawProduction(const UnitType& type)
+{
+    return (type.flags2 & kUnitTypeMayHaveRawProduction) ? rawProductionBlock(type.rawProduction) : nullptr;
 }
 
 uint32_t fileTextCount()

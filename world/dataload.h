@@ -112,8 +112,11 @@ uint32_t translateText(TextHandle& text, uint32_t minimumLength);
 bool guiTranslationsLoaded();
 void releaseGuiTranslations();
 
-// The raw-production block of a unit type (its rawProduction handle), or null.
+// The raw-production block of a rawProduction handle, or null.
 const struct RawProduction* rawProductionBlock(uint32_t handle);
+// The raw-production block of a unit type: none for a type without the bit that allows one
+// (kUnitTypeMayHaveRawProduction), which the readers of the rules and of saved games give none.
+const struct RawProduction* unitTypeRawProduction(const struct UnitType& type);
 // Keeps a copy of a raw-production block (a loaded game's); returns its handle.
 uint32_t addRawProductionBlock(const struct RawProduction& block);
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <lzo/lzo1x.h>
 
 #include "core/app_window.h"
@@ -416,6 +417,7 @@ struct StagedGame {
     std::vector<StagedRecord<Technology, 2>> technologies;
     std::vector<StagedRecord<TerrainType, 1>> terrainTypes;
     std::vector<std::pair<uint32_t, RawProduction>> rawProduction;
+    std::vector<uint32_t> rawProductionDropped;   // types that may have none: their blocks left out
 
     bool hasExtension = false;
     // The schedule arrays that held units: table, region, category and the entries with
@@ -495,11 +497,57 @@ HRESULT readBlockA(const RawBytes& a, uint32_t highest, uint32_t layout, SaveIn&
     return S_OK;
 }
 
-// Reads the unit images [first, end) into their staged units (made here when not made
-// yet) and their ids; the place of the first bad image and what was wrong, else `end`. A
-// range stops early once a range before it has found a bad image (`firstBad`, the lowest
-// place found bad so far), so that the refusal still names the first bad image in the
-// block.
+// Places for unit records, taken a few at a time (the record blocks' lock once for them all:
+// the unit ranges take them side by side) and fetched a few units ahead, since a place is
+// most often one a freed record left, long out of the caches. A record is made in its place
+// only once its image's id has been checked; places left unused go back.
+class RecordPlaces {
+public:
+    static constexpr size_t kBatch = 16, kAhead = 4;
+    explicit RecordPlaces(size_t count) : left_(count) {}
+    ~RecordPlaces()
+    {
+        for (; used_ < filled_; ++used_)
+            CUnitList::operator delete(places_[used_], sizeof(CUnitList));
+    }
+    RecordPlaces(const RecordPlaces&) = delete;
+    RecordPlaces& operator=(const RecordPlaces&) = delete;
+    // The next unit's record.
+    std::unique_ptr<CUnitList> make()
+    {
+        if (used_ == filled_)
+            refill();
+        if (used_ + kAhead < filled_)
+            fetch(places_[used_ + kAhead]);
+        return std::unique_ptr<CUnitList>(::new (places_[used_++]) CUnitList());
+    }
+
+private:
+    static void fetch(const void* place)
+    {
+        for (size_t line = 0; line < sizeof(CUnitList); line += 64)
+            __builtin_prefetch(static_cast<const char*>(place) + line, 1);
+    }
+    void refill()
+    {
+        const size_t count = std::min(kBatch, std::max<size_t>(left_, 1));
+        CUnitList::takePlaces(places_.data(), count);
+        left_ -= std::min(left_, count);
+        filled_ = count;
+        used_ = 0;
+        for (size_t i = 0; i < count && i < kAhead; ++i)
+            fetch(places_[i]);
+    }
+    size_t left_;
+    size_t used_ = 0, filled_ = 0;
+    std::array<void*, kBatch> places_{};
+};
+
+// Reads the unit images [first, end) into their staged units (each unit's record made once
+// its id has been checked) and their ids; the place of the first bad image and what was
+// wrong, else `end`. A range stops early once a range before it has found a bad image
+// (`firstBad`, the lowest place found bad so far), so that the refusal still names the
+// first bad image in the block.
 struct UnitRangeRead {
     size_t at;
     const char* why = nullptr;
@@ -520,15 +568,10 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
     // one unit image repeated is refused at its second unit, not after the last.
     bool climbing = true;
     std::unordered_set<uint32_t> seen;
-    // Each record is fetched a few units ahead, every line of it: it was made a while ago.
-    constexpr size_t kAhead = 4;
+    RecordPlaces places(end - first);
     for (size_t i = first; i < end; ++i) {
         if (i > firstBad.load(std::memory_order_relaxed))
             return {i};   // a range before this one was refused: what follows does not count
-        if (i + kAhead < end)
-            if (const CUnitList* later = units[i + kAhead].unit.get())
-                for (size_t line = 0; line < sizeof(CUnitList); line += 64)
-                    __builtin_prefetch(reinterpret_cast<const char*>(later) + line, 1);
         const auto& image = *reinterpret_cast<const uint8_t(*)[kUnitImageSize]>(images + i * kUnitImageSize);
         const uint32_t id = get<uint32_t>(image, unit_image::kId);
         if (climbing && i > first && id <= ids[i - 1]) {
@@ -541,8 +584,7 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
             return bad(i, "two units have one id");
         ids[i] = id;
         StagedUnit& staged = units[i];
-        if (!staged.unit)
-            staged.unit = std::make_unique<CUnitList>();
+        staged.unit = places.make();
         if (!readUnitImage(*staged.unit, image, staged.links))
             return bad(i, "a unit has an unknown type");
         if (!pool.text(get<uint32_t>(image, unit_image::kName), staged.name) ||
@@ -553,21 +595,21 @@ UnitRangeRead readUnitRange(const uint8_t* images, size_t first, size_t end, con
     return {end};
 }
 
-// The unit images at the start of block B, ids.size() of them, read while the records
-// after them are: a big world's in a few ranges at once, a small one's on one more thread.
+// The unit images [from, to) of block B (`images` is the block's start), read while the
+// records after them are: many in a few ranges at once, a few on one more thread. Each
+// unit's record is made as its image is read; `units` and `ids` hold a place for each.
 // finish() waits for them and tells what was wrong with the first bad image, as a reading
 // in order would. A range that runs out of memory counts as a bad image.
 class UnitImageReading {
 public:
-    UnitImageReading(const uint8_t* images, const SaveIn& poolView, std::vector<StagedUnit>& units,
-                     std::vector<uint32_t>& ids)
+    UnitImageReading(const uint8_t* images, size_t from, size_t to, const SaveIn& poolView,
+                     std::vector<StagedUnit>& units, std::vector<uint32_t>& ids)
     {
-        constexpr size_t kUnitsPerRange = 4096, kMostRanges = 3;
-        const size_t count = ids.size();
-        units.resize(count);
+        constexpr size_t kUnitsPerRange = 32768, kMostRanges = 3;
+        const size_t count = to - from;
         const size_t ranges = std::clamp<size_t>(count / kUnitsPerRange, 1, kMostRanges);
-        for (size_t r = 0; r < ranges; ++r) {
-            const size_t first = count * r / ranges, end = count * (r + 1) / ranges;
+        for (size_t r = 0; r < ranges && count != 0; ++r) {
+            const size_t first = from + count * r / ranges, end = from + count * (r + 1) / ranges;
             ranges_.push_back(std::async(std::launch::async, [=, this, &units, &ids] {
                 try {
                     return readUnitRange(images, first, end, poolView, units, ids, firstBad_);
@@ -603,6 +645,101 @@ private:
     std::atomic<size_t> firstBad_{SIZE_MAX};
     const char* why_ = nullptr;
 };
+
+// What a real game makes, measured on the generated stress world (1,024 x 512 hexes, 160
+// regions) saved after 1, 5 and 30 days and sampled while its first 10 days ran, and on the
+// bundled world saved after a year. A file may claim far more, not without end:
+// - units: at most 0.045 a hex of the map (the stress world's 22,500 to 23,800 on 524,288
+//   hexes; the bundled world's 934 on 32,768, 0.029): one for every two hexes, and
+//   kUnitsBeyondMap beyond them for a small map's crowd;
+// - loans: 1,908 on the stress world after a day, 2,267 after 30 (a closed loan stays on the
+//   list, some 14 more a day: about 55,000 in ten years of it);
+// - queued commands: at most 238 while the stress world ran (a save's own queue is mostly empty);
+// - the records the head does not count (news, research, news templates, treaty tables, events,
+//   the closing records and the computer players' own): 0.7 MB on the stress world, 0.3 MB on
+//   the bundled one.
+constexpr uint64_t kHexesPerUnit = 2;
+constexpr uint64_t kUnitsBeyondMap = 65536;
+constexpr uint64_t kMostSavedLoans = 1u << 18;
+constexpr uint64_t kMostSavedCommands = 1u << 16;
+constexpr uint64_t kUncountedRecords = uint64_t(32) << 20;
+constexpr uint64_t kMostTechnologies = 65536;
+constexpr uint64_t kMostListRecords = 1u << 20;   // other writers' records, passed over (ours write none)
+
+// The most units a world can hold, from its map. The unit store's own limit lies beyond what
+// the largest map a file may carry can hold.
+uint64_t mostUnitsOnMap(uint64_t mapHexes)
+{
+    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) / kHexesPerUnit + kUnitsBeyondMap);
+}
+
+// The records of block B that the game part's head counts, in the order they stand in the
+// block, with the parts always there between them (`countAt` kOnce): what one takes there,
+// what the block holds elsewhere for each (a unit's hex list head, schedule entry and
+// formation; a unit type's raw-production block), the most a file may claim, and what a
+// refusal says. Every count is held to them before block B is decompressed, and the units
+// again to the map once that is known.
+constexpr size_t kOnce = SIZE_MAX;
+struct CountedRecords {
+    size_t countAt;
+    uint64_t bytes;
+    uint64_t alongside;
+    uint64_t most;
+    const char* tooMany;
+    const char* pastBlock;
+};
+constexpr CountedRecords kBlockBCounts[] = {
+    {head::kUnitCount, kUnitImageSize, 8 + sizeof(UnitScheduleEntry) + 5, kMaxSavedUnits,
+     "it claims more units than its map can hold", "the unit count runs past the block"},
+    {head::kLoanCount, kLoanImageSize, 0, kMostSavedLoans, "it claims more loans than a game makes",
+     "the loan count runs past the block"},
+    {head::kCommandCount, kGameCommandSize, 0, kMostSavedCommands, "it claims more queued commands than a game makes",
+     "the command count runs past the block"},
+    {kOnce, kCellListCounts * 4, 0, 1, nullptr, "the list counts run past the block"},
+    {head::kPersonCount, sizeof(PersonRecord), 0, kPersonRecords, "the person records do not fit",
+     "the person records do not fit"},
+    {head::kUnitTypeCount, sizeof(UnitType), 4 + sizeof(RawProduction), kUnitTypeSlots, "the unit types do not fit",
+     "the unit types do not fit"},
+    {head::kTechCount, sizeof(Technology), 0, kMostTechnologies, "the technologies do not fit",
+     "the technologies do not fit"},
+    {head::kTerrainCount, sizeof(TerrainType), 0, kTerrainTypeSlots, "the terrain types do not fit",
+     "the terrain types do not fit"},
+    {head::kListRecordCount, kListEntrySize, 0, kMostListRecords, "the list records run past the block",
+     "the list records run past the block"},
+    {kOnce, kListEntries * kListEntrySize, 0, 1, nullptr, "the list records run past the block"},
+};
+
+// Why the counts of a game part's head cannot be right for a block B of `blockSize` bytes:
+// the first, in the block's order, that claims more than a file may or whose records run past
+// the block; nothing when they all fit.
+const char* blockBCountsMisfit(const uint8_t* part, uint64_t blockSize)
+{
+    uint64_t least = 0;
+    for (const CountedRecords& r : kBlockBCounts) {
+        const uint64_t count = r.countAt == kOnce ? 1 : get<uint32_t>(part, r.countAt);
+        if (count > r.most)
+            return r.tooMany;
+        least += count * r.bytes;
+        if (least > blockSize)
+            return r.pastBlock;
+    }
+    return nullptr;
+}
+
+// The most block B can hold for the counts in the game part's head (each no more than a file
+// may claim, the units no more than `mostUnits`): their records with what the block holds
+// alongside them, and the records the head does not count at most kUncountedRecords.
+uint64_t blockBBound(const uint8_t* part, uint64_t mostUnits)
+{
+    uint64_t most = kUncountedRecords;
+    for (const CountedRecords& r : kBlockBCounts) {
+        const uint64_t count = r.countAt == kOnce ? 1
+                                                  : std::min<uint64_t>(get<uint32_t>(part, r.countAt),
+                                                                       r.countAt == head::kUnitCount ? mostUnits : r.most);
+        most += count * (r.bytes + r.alongside);
+    }
+    return most;
+}
 
 // The records after the unit images. The hex unit lists and the schedule entries keep the
 // unit ids they name, checked once the units are read.
@@ -677,7 +814,7 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     if (!readRecords(game.unitTypes, get<uint32_t>(headBytes, head::kUnitTypeCount), kUnitTypeSlots,
                      [](UnitType& r) { return std::array<uint32_t*, 2>{&r.name, &r.allowedRegions}; }))
         return refuse("the unit types do not fit");
-    if (!readRecords(game.technologies, get<uint32_t>(headBytes, head::kTechCount), 65536,
+    if (!readRecords(game.technologies, get<uint32_t>(headBytes, head::kTechCount), kMostTechnologies,
                      [](Technology& r) { return std::array<uint32_t*, 2>{&r.name, &r.description}; }))
         return refuse("the technologies do not fit");
     if (!readRecords(game.terrainTypes, get<uint32_t>(headBytes, head::kTerrainCount), kTerrainTypeSlots,
@@ -689,10 +826,9 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             return refuse("a news template or treaty table does not fit");
 
     const uint32_t listRecords = get<uint32_t>(headBytes, head::kListRecordCount);
-    if (listRecords > (1u << 20) || size_t(listRecords + kListEntries) * kListEntrySize > in.remaining())
+    if (listRecords > kMostListRecords || size_t(listRecords + kListEntries) * kListEntrySize > in.remaining())
         return refuse("the list records run past the block");
-    std::vector<uint8_t> skipped(listRecords * kListEntrySize);
-    in.bytes(skipped.data(), skipped.size());
+    in.take(size_t(listRecords) * kListEntrySize);   // other writers' records, not kept here
     for (int i = 0; i < kKindEntries; ++i) {
         uint8_t entry[kListEntrySize];
         in.bytes(entry, sizeof entry);
@@ -736,7 +872,7 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             return refuse("a merged region id names no region");
         game.mergedIds.emplace_back(id, index);
     }
-    if (!in.count(n, 8))
+    if (!in.count(n, 8) || n > game.hexCount)
         return refuse("the hex unit lists run past the block");
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t hex = 0, id = 0;
@@ -755,7 +891,11 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
         in.value(block);
         if (type >= game.unitTypes.size())
             return refuse("a raw-production block names no unit type");
-        game.rawProduction.emplace_back(type, block);
+        // As the rules' reader does: only a type that may have raw production has a block.
+        if (!(game.unitTypes[type].record.flags2 & kUnitTypeMayHaveRawProduction))
+            game.rawProductionDropped.push_back(type);
+        else
+            game.rawProduction.emplace_back(type, block);
     }
     if (in.remaining() > 0 && gSections[kSaveComputerPlayers].reader &&
         !gSections[kSaveComputerPlayers].reader(in, game.commits))
@@ -788,7 +928,7 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     if (in.ok() && in.remaining() != 0) {
         if (!in.value(mark) || mark != kFormationMark)
             return refuse("block B carries unknown records at its end");
-        if (!in.count(n, 5))
+        if (!in.count(n, 5) || n > get<uint32_t>(headBytes, head::kUnitCount))
             return refuse("the formations run past the block");
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t id = 0;
@@ -828,32 +968,18 @@ HRESULT placeUnitReferences(StagedGame& game)
 }
 
 // Block B in the order the writer keeps (see saveGame): the unit images, then the records
-// after them. A saved world's block reads both at the same time. A block whose bytes do not
-// plausibly hold its units (`unitsLast`, its images already checked one by one) has the
-// records after them read first, and the units those name found by id, before a unit's
-// record is made: such a block is refused holding its unit images once, not its records too.
-HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game, bool unitsLast)
+// after them. The images from `read` on are read while the records after them are; those
+// before it were read as the steps of the block's decompression completed them, and `ids`
+// holds their ids.
+HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game, std::vector<uint32_t>& ids, size_t read)
 {
     const uint32_t unitCount = get<uint32_t>(headBytes, head::kUnitCount);
-    if (unitCount > kMaxSavedUnits || size_t(unitCount) * kUnitImageSize > in.remaining())
+    if (size_t(unitCount) * kUnitImageSize > in.remaining())
         return refuse("the unit count runs past the block");
     const uint8_t* images = in.take(size_t(unitCount) * kUnitImageSize);
-    std::vector<uint32_t> ids(unitCount);
-    if (unitsLast) {
-        for (uint32_t i = 0; i < unitCount; ++i)
-            ids[i] = get<uint32_t>(images + size_t(i) * kUnitImageSize, unit_image::kId);
-        if (const HRESULT records = readBlockBRecords(in, headBytes, game); failed(records))
-            return records;
-        if (!game.unitIds.build(ids))
-            return refuse("two units have one id");
-        if (const HRESULT placed = placeUnitReferences(game); failed(placed))
-            return placed;
-        UnitImageReading units(images, in, game.units, ids);
-        if (const char* why = units.finish())
-            return why == kOutOfMemory ? refuseMemory() : refuse(why);
-        return S_OK;
-    }
-    UnitImageReading units(images, in, game.units, ids);
+    game.units.resize(unitCount);
+    ids.resize(unitCount);
+    UnitImageReading units(images, read, unitCount, in, game.units, ids);
     const HRESULT records = readBlockBRecords(in, headBytes, game);
     // A bad unit image comes first in the block, so its refusal is the one that counts.
     if (const char* why = units.finish())
@@ -865,102 +991,47 @@ HRESULT readBlockB(SaveIn& in, const uint8_t* headBytes, StagedGame& game, bool 
     return placeUnitReferences(game);
 }
 
-// The most block B can hold for the counts in the game part's head: the unit images with
-// their hex list heads and schedule entries, the loans, commands and type tables at the
-// sizes their counts give, and everything the head does not count (news, research,
-// treaties, events, the computer players' records, the closing records) at most
-// kUncountedRecords, far beyond a long game of the largest world.
-constexpr uint64_t kUncountedRecords = uint64_t(256) << 20;
-uint64_t blockBBound(const uint8_t* part, uint64_t mostUnits)
-{
-    const auto count = [part](size_t offset, uint64_t most) { return std::min<uint64_t>(get<uint32_t>(part, offset), most); };
-    return count(head::kUnitCount, mostUnits) * (kUnitImageSize + 8 + sizeof(UnitScheduleEntry)) +
-           count(head::kLoanCount, UINT32_MAX) * kLoanImageSize + count(head::kCommandCount, UINT32_MAX) * kGameCommandSize +
-           kCellListCounts * 4 + count(head::kPersonCount, kPersonRecords) * sizeof(PersonRecord) +
-           count(head::kUnitTypeCount, kUnitTypeSlots) * (sizeof(UnitType) + 4 + sizeof(RawProduction)) +
-           count(head::kTechCount, 65536) * sizeof(Technology) + count(head::kTerrainCount, kTerrainTypeSlots) * sizeof(TerrainType) +
-           (count(head::kListRecordCount, 1u << 20) + kListEntries) * kListEntrySize + kUncountedRecords;
-}
+// Block B decompresses at once when it is no larger than this (a big world's is some 17 MB):
+// on a second thread beside the map part, before the map part has been checked. A larger one,
+// or one whose size is not recorded, waits for the map part, whose hexes bound it, and
+// decompresses in steps, this the first.
+constexpr size_t kBlockBFirstStep = size_t(32) << 20;
 
-// Below this many compressed bytes of block B per unit its head claims, the unit records
-// are made only once the block has proved good: a saved world's unit images take more.
-constexpr uint64_t kFewestPackedUnitBytes = 16;
-
-// The most units a world can hold, from its map: far more than a game puts on it (a
-// scenario's world starts with well under one unit in ten hexes, and a long game's stay of
-// that order), and enough for a small test map's crowd. The unit store's own limit lies far
-// beyond what a few-megabyte file's map can hold.
-constexpr uint64_t kMostUnitsPerHex = 32;
-constexpr uint64_t kUnitsBeyondMap = 65536;
-uint64_t mostUnitsOnMap(uint64_t mapHexes)
-{
-    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) * kMostUnitsPerHex + kUnitsBeyondMap);
-}
-
-// Block B may decompress beside the map part, before the map part has been checked, when
-// it holds no more than this (a big world's block is a few tens of megabytes), and the
-// records of the units it has room for are made meanwhile: what a file can make the reader
-// hold before its map is known sound (with the records, some 110 MB). A larger block waits
-// for the map part, whose hexes bound it.
-constexpr size_t kBlockBAheadOfMap = size_t(32) << 20;
-
-// The units a step of decompressCheckingUnits reads first; each further step reads four
-// times as far into the block.
-constexpr size_t kUnitsFirstStep = 4096;
-
-// Decompresses block B in steps: each step decompresses a longer start of the block (from
-// its beginning: the decompressor does not resume) and reads the unit images it completes,
-// so that the first bad range refuses the file before the rest of the block is made; the
-// last step is the whole block (of its recorded size, else found by the limit growing up to
-// `largest`). Used for a block that claims more units than its compressed bytes plausibly
-// hold, which would otherwise cost a whole decompression of what it claims before its
-// first unit was looked at. The reading here is a check only: the units are read again
-// with the rest of the block.
-HRESULT decompressCheckingUnits(const uint8_t* src, size_t srcLength, size_t recorded, size_t largest,
-                                uint32_t unitCount, const SaveIn& poolView, RawBytes& out)
+// Decompresses block B in steps and reads the unit images each step completes (making their
+// records), so that a bad one refuses the file before the block is decompressed further: each
+// step decompresses a start of the block four times as long as the last (from its beginning:
+// the decompressor does not resume) into fresh room, the last step the whole block (of its
+// recorded size, else found by the limit growing up to `largest`). The images the last step
+// completes are left to readBlockB, to be read beside the records after them; `read` tells how
+// many were read here, with their ids in `ids`.
+HRESULT decompressInSteps(const uint8_t* src, size_t srcLength, size_t recorded, size_t largest, uint32_t unitCount,
+                          const SaveIn& poolView, RawBytes& out, StagedGame& game, std::vector<uint32_t>& ids,
+                          size_t& read)
 {
     const size_t whole = recorded != 0 ? recorded : largest;
     const size_t imagesEnd = size_t(unitCount) * kUnitImageSize;
-    size_t checked = 0;   // unit images read so far
-    std::vector<StagedUnit> units;
-    std::vector<uint32_t> ids;
-    size_t limit = std::min(whole, kUnitsFirstStep * kUnitImageSize);
-    // A block of a known size is given its room at once (a big one's pages are taken only
-    // as the steps fill them), so that no step copies the steps before it.
-    if (recorded != 0) {
-        out.clear();
-        out.reserve(whole);
-    }
-    for (;;) {
+    for (size_t limit = std::min(whole, kBlockBFirstStep);; limit = std::min(whole, limit * 4)) {
+        out = RawBytes();   // the last step's room goes before the next one's is taken
         out.resize(limit);
         lzo_uint length = limit;
         const int result = lzo1x_decompress_safe(src, srcLength, out.data(), &length, nullptr);
-        const bool done = result == LZO_E_OK;
-        if (!done && result != LZO_E_OUTPUT_OVERRUN)
-            return refuse("block B does not decompress");
-        if (done && recorded != 0 && length != recorded)
-            return refuse("block B does not decompress to its size");
-        length = std::min<size_t>(length, limit);
-        // The images a step completes are read a bounded range at a time into the same
-        // few records: the check holds no more units than a range, however many there are.
-        const size_t complete = std::min(length, imagesEnd) / kUnitImageSize;
-        for (; checked < complete; checked = std::min(complete, checked + kUnitsFirstStep)) {
-            const size_t n = std::min(kUnitsFirstStep, complete - checked);
-            units.resize(n);
-            ids.resize(n);
-            std::atomic<size_t> firstBad{SIZE_MAX};
-            const UnitRangeRead read =
-                readUnitRange(out.data() + checked * kUnitImageSize, 0, n, poolView, units, ids, firstBad);
-            if (read.why != nullptr)
-                return read.why == kOutOfMemory ? refuseMemory() : refuse(read.why);
-        }
-        if (done) {
+        if (result == LZO_E_OK) {
+            if (recorded != 0 && length != recorded)
+                return refuse("block B does not decompress to its size");
             out.resize(length);
             return S_OK;
         }
-        if (limit >= whole)
+        if (result != LZO_E_OUTPUT_OVERRUN || limit >= whole)
             return refuse(recorded != 0 ? "block B does not decompress to its size" : "block B does not decompress");
-        limit = std::min(whole, limit * 4);
+        const size_t complete = std::min<size_t>(std::min<size_t>(length, limit), imagesEnd) / kUnitImageSize;
+        if (complete > read) {
+            game.units.resize(complete);
+            ids.resize(complete);
+            UnitImageReading units(out.data(), read, complete, poolView, game.units, ids);
+            if (const char* why = units.finish())
+                return why == kOutOfMemory ? refuseMemory() : refuse(why);
+            read = complete;
+        }
     }
 }
 
@@ -1018,30 +1089,25 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHex
     // Block B's size: as our writer records it, which the block must fill exactly; a file
     // without it is decompressed with a growing limit and must end inside it. A run of
     // output costs at least one byte of input per 255 bytes, and a little more at its
-    // start: a recorded size beyond that cannot be right, nor one with no room for the unit
-    // images the head counts, nor (below, once the map part is known) one beyond what the
-    // counts in the head can fill.
+    // start: a recorded size beyond that cannot be right, nor one with no room for the
+    // records the head counts (each count held to what a file may claim), nor (below, once
+    // the map part is known) one beyond what those counts can fill.
     const uint32_t recorded = get<uint32_t>(part, head::kMark) == head::kMarkValue ? get<uint32_t>(part, head::kBlockBSize) : 0;
     const uint32_t unitCount = get<uint32_t>(part, head::kUnitCount);
     if (recorded > kMaxBlockSize || recorded > uint64_t(lengthB) * 256 + 1024)
         return refuse("block B's recorded size is out of range");
-    if (!regionsOnly && recorded != 0 && uint64_t(unitCount) * kUnitImageSize > recorded)
-        return refuse("the unit count runs past the block");
-    // A block that claims more units than its bytes plausibly hold is decompressed in steps
-    // that read its units as they come, and the records after its units are checked before
-    // any unit's record is made (below). Another one, of a known size, decompresses on a
-    // second thread: while the pool and block A are read when it is small, else once the
-    // map part has bounded it.
-    const bool checkInSteps = !regionsOnly && unitCount != 0 && uint64_t(unitCount) * kFewestPackedUnitBytes > lengthB;
-    const bool decompressAtOnce = !regionsOnly && recorded != 0 && !checkInSteps;
+    if (!regionsOnly)
+        if (const char* why = blockBCountsMisfit(part, recorded != 0 ? recorded : UINT64_MAX))
+            return refuse(why);
+    // A block of a known size small enough to go ahead of the map part decompresses on a
+    // second thread while the pool and block A are read; any other in steps once the map part
+    // has bounded it (below).
+    const bool decompressAtOnce = !regionsOnly && recorded != 0 && recorded <= kBlockBFirstStep;
     LentBlocks lent;
     RawBytes &pool = lent.pool, &a = lent.a, &out = lent.b;
     std::future<bool> blockBRead;
-    const auto startBlockB = [&] {
+    if (decompressAtOnce)
         blockBRead = std::async(std::launch::async, [&] { return decompress(blockB, lengthB, out, recorded); });
-    };
-    if (decompressAtOnce && recorded <= kBlockBAheadOfMap)
-        startBlockB();
     const auto waitForBlockB = [&] { return !blockBRead.valid() || blockBRead.get(); };
 
     if (!decompress(blockP, lengthP, pool, poolSize)) {
@@ -1073,20 +1139,6 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHex
         return S_OK;
     }
 
-    // While block B decompresses, the records of the units it holds are made: as many as
-    // its recorded size has room for, and no more than its compressed bytes can hold (a
-    // saved world's unit images take tens of bytes each; a file that claims more units than
-    // that has them read, and their records made, one by one once block B has proved good,
-    // and stops at the first bad one). A block small enough to go ahead of the map part has
-    // them made at once; a larger one once the map part has bounded it.
-    const auto makeUnitRecords = [&] {
-        game.units.resize(unitCount);
-        for (StagedUnit& staged : game.units)
-            staged.unit = std::make_unique<CUnitList>();
-    };
-    if (blockBRead.valid())
-        makeUnitRecords();
-
     // Block B holds no more units than the world of the file's map can: the bound on its
     // size, and on the decompression it costs, follows from the map part once that is
     // known sound.
@@ -1102,34 +1154,21 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHex
         return refuse(unitCount > mostUnits ? "it claims more units than its map can hold"
                                             : "block B's recorded size is out of range");
     }
-    if (decompressAtOnce && !blockBRead.valid()) {
-        startBlockB();
-        makeUnitRecords();
+    std::vector<uint32_t> ids;
+    size_t read = 0;
+    if (decompressAtOnce) {
+        if (!waitForBlockB())
+            return refuse("block B does not decompress to its size");
+    } else if (const HRESULT r = decompressInSteps(blockB, lengthB, recorded, largestB, unitCount, poolView, out, game,
+                                                   ids, read);
+               failed(r)) {
+        return r;
     }
-    if (!waitForBlockB())
-        return refuse("block B does not decompress to its size");
-    if (checkInSteps) {
-        SavePoolBudget checkBudget(2 * uint64_t(pool.size()) + (1u << 20));
-        const SaveIn checkPool(nullptr, 0, pool.data(), pool.size(), &checkBudget);
-        if (const HRESULT r = decompressCheckingUnits(blockB, lengthB, recorded, largestB, unitCount, checkPool, out);
-            failed(r))
-            return checkBudget.overdrawn ? refuse("its records take more from the text pool than it holds") : r;
-    }
-    size_t limit = std::min<size_t>(largestB, std::max<size_t>(size_t(lengthB) * 256 + 65536, 1u << 20));
-    for (; recorded == 0 && !checkInSteps;) {
-        out.resize(limit);
-        lzo_uint length = limit;
-        const int result = lzo1x_decompress_safe(blockB, lengthB, out.data(), &length, nullptr);
-        if (result == LZO_E_OK) {
-            out.resize(length);
-            break;
-        }
-        if (result != LZO_E_OUTPUT_OVERRUN || limit >= largestB)
-            return refuse("block B does not decompress");
-        limit = std::min<size_t>(largestB, limit * 4);
-    }
+    if (recorded == 0)
+        if (const char* why = blockBCountsMisfit(part, out.size()))
+            return refuse(why);
     SaveIn in(out.data(), out.size(), pool.data(), pool.size(), &budget);
-    const HRESULT result = readBlockB(in, part, game, checkInSteps);
+    const HRESULT result = readBlockB(in, part, game, ids, read);
     lent.keep = succeeded(result);
     return result;
 }
@@ -1858,7 +1897,7 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     return S_OK;
 }
 
-HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup)
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path)
 {
     if (size < kSaveHeaderSize)
         return refuseShort("the file is shorter than its header");
@@ -1909,6 +1948,9 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
+    for (const uint32_t type : game.rawProductionDropped)
+        writeLog(gAppWindow, "Saved game %s: unit type %u (%s) may have no raw production; its raw-production block is left out\n",
+                 path ? path : "read from memory", unsigned(type), game.unitTypes[type].texts[0].c_str());
     adoptDecodedMap(world, map);
     if (world.hexes.size() != game.hexCount)
         writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
@@ -1960,7 +2002,7 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
         return E_FAIL;
     }
     gLoadWhy.clear();
-    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0);
+    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0, real->c_str());
     if (failed(result) && gLoadMemory)
         gLoadError = "the saved game " + real->string() + " asks for more memory than this machine can give";
     else if (failed(result))

@@ -180,8 +180,9 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
 // empty file, a file cut short, or a damaged one (with what was wrong). Interface thread.
 const std::string& savedGameLoadError();
 
-// Reads the whole saved game from a file image. The same checks and failure as above.
-HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup);
+// Reads the whole saved game from a file image. The same checks and failure as above; `path`
+// names the file in the log lines of what the reading left out.
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path = nullptr);
 
 // Reads the header, the game set-up head and the game part's header and regions of the
 // saved game <name> in the saved-game folder (its network sub-folder during a network

@@ -32,6 +32,43 @@ public:
     void* take()
     {
         const std::lock_guard<std::mutex> hold(lock_);
+        return takeHeld();
+    }
+
+    // Places for `count` records under one hold of the lock; none taken when one cannot be.
+    void take(void** places, size_t count)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        size_t taken = 0;
+        try {
+            for (; taken < count; ++taken)
+                places[taken] = takeHeld();
+        } catch (...) {
+            while (taken > 0)
+                giveHeld(places[--taken]);
+            throw;
+        }
+    }
+
+    void give(void* slot)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        giveHeld(slot);
+    }
+
+private:
+    void giveHeld(void* slot)
+    {
+        if (!inBlocks(static_cast<char*>(slot))) {
+            ::operator delete(slot);
+            return;
+        }
+        *static_cast<void**>(slot) = freed_;
+        freed_ = slot;
+    }
+
+    void* takeHeld()
+    {
         if (freed_ != nullptr) {
             void* slot = freed_;
             freed_ = *static_cast<void**>(slot);
@@ -50,18 +87,6 @@ public:
         return slot;
     }
 
-    void give(void* slot)
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (!inBlocks(static_cast<char*>(slot))) {
-            ::operator delete(slot);
-            return;
-        }
-        *static_cast<void**>(slot) = freed_;
-        freed_ = slot;
-    }
-
-private:
     bool inBlocks(const char* slot) const
     {
         for (const char* block : blocks_)
@@ -96,6 +121,23 @@ void* CUnitList::operator new(size_t bytes)
     if (!kRecordsInArena || bytes != sizeof(CUnitList))
         return ::operator new(bytes);
     return unitRecordArena().take();
+}
+
+void CUnitList::takePlaces(void** places, size_t count)
+{
+    if (!kRecordsInArena) {
+        size_t taken = 0;
+        try {
+            for (; taken < count; ++taken)
+                places[taken] = ::operator new(sizeof(CUnitList));
+        } catch (...) {
+            while (taken > 0)
+                ::operator delete(places[--taken]);
+            throw;
+        }
+        return;
+    }
+    unitRecordArena().take(places, count);
 }
 
 void CUnitList::operator delete(void* record, size_t bytes)

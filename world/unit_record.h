@@ -199,6 +199,10 @@ public:
     // world's thousands of records share a few pages instead of thousands.
     static void* operator new(size_t bytes);
     static void operator delete(void* record, size_t bytes);
+    // Places for `count` records at once, as operator new gives one (a reader making many
+    // records on several threads takes the blocks' lock once for all of them). A record is
+    // made in one with placement new; a place left unused goes back through operator delete.
+    static void takePlaces(void** places, size_t count);
 
     // Orders this unit before another in the world's unit list (by id, unsigned).
     bool isBefore(const CLListItem* other) const override;

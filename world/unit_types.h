@@ -21,6 +21,10 @@ constexpr int kUnitTypeFeatureB = 21904;
 
 inline bool isUnitTypeNumber(long n) { return n >= kFirstUnitTypeNumber && n <= kLastUnitTypeNumber; }
 
+// The bit of a unit type's second flag word that lets it have a raw-production block. Every
+// reader of unit types keeps to it: a block given to a type without it is left out.
+constexpr uint32_t kUnitTypeMayHaveRawProduction = 0x1;
+
 #pragma pack(push, 1)
 
 // One unit type: 236 bytes, stored raw in saved games. Fields named colN are filled by

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,14 @@
 #include "ai/ai_tables.h"
 #include "core/checksum.h"
 #include "core/record_text.h"
+#include "core/log.h"
 #include "game/headless_game.h"
 #include "game/network_resume.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "military/hex_units.h"
 #include "military/unit_operations.h"
+#include "military/facilities.h"
 #include "nation/news.h"
 #include "net/net_stage.h"
 #include "nation/research_queue.h"
@@ -47,6 +52,7 @@
 #include "world/state_hash.h"
 #include "world/unit_record.h"
 #include "world/world.h"
+#include "world/dataload.h"
 
 #include <lzo/lzo1x.h>
 
@@ -668,6 +674,46 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
 
 // The kind table's names and flags travel in the game part's 256 entries; a file whose
 // entries are empty, as every file written before the table was kept, loads with none.
+// A unit type has a raw-production block only when its flag allows one, as the rules' reader
+// holds: a block a saved game gives a type without the flag is left out, with a log line
+// naming the file and the type, and the game loads; no reader of the blocks finds one for it.
+TEST_F(SavedGameRun, ARawProductionBlockOfATypeThatMayHaveNoneIsLeftOut)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    std::vector<size_t> industries;
+    for (size_t i = 0; i < world.unitTypes.size(); ++i)
+        if (unitTypeRawProduction(world.unitTypes[i]) != nullptr)
+            industries.push_back(i);
+    ASSERT_GE(industries.size(), 2u);
+    const size_t kept = industries[0], dropped = industries[1];
+    world.unitTypes[dropped].flags2 &= ~kUnitTypeMayHaveRawProduction;
+    ASSERT_NE(world.unitTypes[dropped].rawProduction, 0u);   // the writer saves the block it holds
+    ASSERT_EQ(saveSessionAs("raw"), S_OK);
+    const std::string name = recordText(world.unitTypes[dropped].name);
+
+    const std::filesystem::path log = folder_ / "raw.log";
+    std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
+    gAppWindow.logEnabled = 1;
+    gAppWindow.logStartFresh = 1;
+    const HRESULT loaded = loadSavedGame(world, "raw-QV", "", 0);
+    closeLogFile(gAppWindow);
+    gAppWindow.logEnabled = 0;
+    gAppWindow.logFileName[0] = '\0';
+    ASSERT_EQ(loaded, S_OK) << savedGameLoadError();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Saved game " + (folder_ / "raw-QV.SAV").string() + ": unit type " + std::to_string(dropped) +
+                        " (" + name + ") may have no raw production"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(world.unitTypes[dropped].rawProduction, 0u);
+    EXPECT_EQ(typeProductTable(world, world.unitTypes[dropped]), nullptr);
+    EXPECT_NE(typeProductTable(world, world.unitTypes[kept]), nullptr);
+}
+
 TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
 {
     HeadlessOptions run;
@@ -800,6 +846,9 @@ TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
 struct UnpackedGamePart {
     std::vector<uint8_t> head, a, b, pool;
     bool recordBlockBSize = true;   // false: as a writer that did not record it
+    // When not empty: block B compressed already (b is then unused), of bSize bytes.
+    std::vector<uint8_t> packedB;
+    size_t bSize = 0;
 };
 
 std::vector<uint8_t> inflate(const uint8_t* data, size_t size, size_t expected)
@@ -811,12 +860,33 @@ std::vector<uint8_t> inflate(const uint8_t* data, size_t size, size_t expected)
     return out;
 }
 
-std::vector<uint8_t> deflate(const std::vector<uint8_t>& in)
+std::vector<uint8_t> deflate(const uint8_t* in, size_t size)
 {
-    std::vector<uint8_t> out(in.size() + in.size() / 16 + 64 + 3), work(LZO1X_1_MEM_COMPRESS);
+    // The room for the worst case is taken but not filled: only what the compressor writes
+    // is touched.
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[size + size / 16 + 64 + 3]);
+    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
     lzo_uint length = 0;
-    EXPECT_EQ(lzo1x_1_compress(in.data(), in.size(), out.data(), &length, work.data()), LZO_E_OK);
-    out.resize(length);
+    EXPECT_EQ(lzo1x_1_compress(in, size, out.get(), &length, work.data()), LZO_E_OK);
+    return std::vector<uint8_t>(out.get(), out.get() + length);
+}
+
+std::vector<uint8_t> deflate(const std::vector<uint8_t>& in) { return deflate(in.data(), in.size()); }
+
+// `start` followed by zeros up to `size` bytes, compressed without holding the zeros: the
+// untouched pages of a fresh mapping read as zero and take no memory.
+std::vector<uint8_t> deflateWithZeros(const std::vector<uint8_t>& start, size_t size)
+{
+    void* in = start.size() <= size
+                   ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                   : MAP_FAILED;
+    if (in == MAP_FAILED) {
+        ADD_FAILURE() << "no room for " << size << " bytes";
+        return {};
+    }
+    std::memcpy(in, start.data(), start.size());
+    std::vector<uint8_t> out = deflate(static_cast<const uint8_t*>(in), size);
+    munmap(in, size);
     return out;
 }
 
@@ -840,13 +910,14 @@ UnpackedGamePart unpack(const std::vector<uint8_t>& file)
 std::vector<uint8_t> repack(const std::vector<uint8_t>& file, const UnpackedGamePart& u)
 {
     const size_t game = get32(file, 80), map = get32(file, 88);
-    const std::vector<uint8_t> a = deflate(u.a), b = deflate(u.b), pool = deflate(u.pool);
+    const std::vector<uint8_t> a = deflate(u.a), b = u.packedB.empty() ? deflate(u.b) : u.packedB, pool = deflate(u.pool);
+    const size_t bSize = u.packedB.empty() ? u.b.size() : u.bSize;
     std::vector<uint8_t> head = u.head;
     poke<uint32_t>(head, 56, uint32_t(a.size()));
     poke<uint32_t>(head, 60, uint32_t(b.size()));
     poke<uint32_t>(head, 64, uint32_t(pool.size()));
     poke<uint32_t>(head, 68, uint32_t(u.pool.size()));
-    poke<uint32_t>(head, 2040, u.recordBlockBSize ? uint32_t(u.b.size()) : 0u);
+    poke<uint32_t>(head, 2040, u.recordBlockBSize ? uint32_t(bSize) : 0u);
     std::vector<uint8_t> out = withoutChecksums(std::vector<uint8_t>(file.begin(), file.begin() + std::ptrdiff_t(game)));
     for (const std::vector<uint8_t>* piece : std::initializer_list<const std::vector<uint8_t>*>{&head, &a, &b, &pool})
         out.insert(out.end(), piece->begin(), piece->end());
@@ -874,24 +945,28 @@ void replaceUnits(UnpackedGamePart& u, uint32_t count, const std::function<void(
 }
 
 // A saved file's game part unpacked, its units replaced by `count` copies of the first,
-// each with an id of its own (and named by no hex's unit list).
+// each with an id of its own (and named by no hex's unit list) and six random bytes where the
+// reader copies them unchecked, so that the block compresses about as a saved world's does.
 UnpackedGamePart withDistinctUnits(const std::vector<uint8_t>& file, uint32_t count)
 {
     UnpackedGamePart u = unpack(file);
-    replaceUnits(u, count, [](uint8_t* unit, uint32_t i) {
+    std::mt19937 random(77);
+    replaceUnits(u, count, [&random](uint8_t* unit, uint32_t i) {
         const uint32_t id = 0x01000000u + i;
         std::memcpy(unit + unit_image::kId, &id, 4);
+        for (size_t at = unit_image::kCondition; at < unit_image::kCondition + 6; ++at)
+            unit[at] = uint8_t(random());
     });
     return u;
 }
 
 // Small files that claimed gigabytes before they were refused, made from a good save: more
 // units than the bundled map can hold (in a head that does not record block B's size, so
-// that the map is what bounds them), a head counting more unit images than its block has
-// room for, a hundred thousand copies of one unit (ids and all: refused in the first step of
-// block B, not after all of it), and twenty thousand units that all name one long route in
-// the text pool. Each is refused at once, with the file named and the reason given, and the
-// world is left alone.
+// that the map is what bounds them), a head counting more unit images or loans than its block
+// has room for, more queued commands than a game makes, 80,000 copies of one unit (ids and
+// all: refused in the first step of block B, not after all of it), and twenty thousand units
+// that all name one long route in the text pool. Each is refused at once, with the file named
+// and the reason given, and the world is left alone.
 TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
 {
     HeadlessOptions run;
@@ -913,7 +988,11 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
          "is damaged (it claims more units than its map can hold)"},
         {"2,400,000 unit images in a block of a few", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 96, 2400000u); },
          "is damaged (the unit count runs past the block)"},
-        {"one unit 100,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 100000, [](uint8_t*, uint32_t) {}); },
+        {"200,000 loans in a block of a few", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 100, 200000u); },
+         "is damaged (the loan count runs past the block)"},
+        {"70,000 queued commands", [](UnpackedGamePart& u) { poke<uint32_t>(u.head, 104, 70000u); },
+         "is damaged (it claims more queued commands than a game makes)"},
+        {"one unit 80,000 times", [](UnpackedGamePart& u) { replaceUnits(u, 80000, [](uint8_t*, uint32_t) {}); },
          "is damaged (two units have one id)"},
         {"20,000 units on one route of a megabyte",
          [](UnpackedGamePart& u) {
@@ -945,9 +1024,20 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
     }
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+    return 0;
+}
+
 // Runs `load` in a child process whose address space is limited to what it holds now and
-// `room` more bytes: the child's exit status (0 when `load` gave true).
-int loadInLimitedRoom(rlim_t room, const std::function<bool()>& load)
+// `room` more bytes: the child's exit status (0 when `load` gave true). The child prints how
+// long `load` took and the most memory it held beyond what it held before.
+int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>& load)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -959,7 +1049,14 @@ int loadInLimitedRoom(rlim_t room, const std::function<bool()>& load)
         const rlimit limits{limit, limit};
         if (setrlimit(RLIMIT_AS, &limits) != 0)
             _exit(3);
-        _exit(load() ? 0 : 2);
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long before = statusKb("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = load();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "%s: %.2f s, at most %ld MB held beyond what the test held\n", what, seconds,
+                     (statusKb("VmHWM") - before) >> 10);
+        _exit(ok ? 0 : 2);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -967,17 +1064,25 @@ int loadInLimitedRoom(rlim_t room, const std::function<bool()>& load)
     return WEXITSTATUS(status);
 }
 
-// Under an address-space limit (as a person may set one, or as a small machine has; it also
-// shows what a reading held), small files that once took gigabytes before they were refused:
-// - 400,000 units with ids of their own (block B decompresses to about 170 MB), in room for
-//   less than that: refused with its name, and the program goes on;
+// In room for 256 MB more than the test holds (as a person may limit a program, or as a
+// small machine has; it also bounds what a reading held), files built to make the reader
+// hold gigabytes, however their blocks compress, are refused for what is wrong with them:
+// - 1,100,000 units with ids of their own and six random bytes each (a 20 MB file whose
+//   block B holds 460 MB): more than the bundled map can hold, refused once the map part has
+//   been checked;
+// - a head claiming 30,000,000 loans over a block B with a run of zeros behind its records
+//   up to a gigabyte (a 5 MB file): more loans than a game makes, refused before block B is
+//   decompressed;
+// - the most units the bundled map may hold (81,920), named by no hex's unit list: block B
+//   decompresses in two steps, each unit's record is made as its image is read, and the hex
+//   unit lists after them refuse the file;
+// - the most loans a file may claim (262,144) over the same run of zeros up to 48 MB: the
+//   records they and the other counts take are read, and the zeros behind them refuse the file;
 // - a map part whose header claims 2048 x 2048 hexes over the bundled map's hex block, beside
 //   200,000 units: their count is bounded by the map only once the map part has proved
 //   sound, so the file is refused before block B is looked at;
-// - 200,000 units of ids of their own that no hex's unit list names, in the room of a little
-//   more than their block B: the block's records after the units are read and checked
-//   before a unit's record is made.
-TEST_F(SavedGameRun, SmallFilesAskingForMuchMemoryAreRefusedForWhatIsWrong)
+// - the 81,920 units again in room for 64 MB: the reading runs out of memory and says so.
+TEST_F(SavedGameRun, FilesBuiltToHoldGigabytesAreRefusedInBoundedRoom)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
@@ -987,36 +1092,55 @@ TEST_F(SavedGameRun, SmallFilesAskingForMuchMemoryAreRefusedForWhatIsWrong)
     ASSERT_TRUE(runHeadlessGame(run).ok);
     ASSERT_EQ(saveSessionAs("good"), S_OK);
     const std::vector<uint8_t> good = fileBytes("good-QV");
+    const auto distinctUnits = [&good](uint32_t count) { return withDistinctUnits(good, count); };
+    const auto loansOverZeros = [&good](uint32_t loans, size_t blockB) {
+        UnpackedGamePart u = unpack(good);
+        poke<uint32_t>(u.head, 100, loans);
+        u.packedB = deflateWithZeros(u.b, blockB);
+        u.bSize = blockB;
+        return u;
+    };
     const auto claimBigMap = [](std::vector<uint8_t>& file) {
         const size_t map = get32(file, 88);
         poke<int32_t>(file, map + 60, 2048);
         poke<int32_t>(file, map + 64, 2048);
         poke<int32_t>(file, map + 68, 2048 * 2048);
     };
+    std::vector<uint8_t> mostUnits;   // made once, loaded in two rooms
+    const auto mostUnitsFile = [&] {
+        if (mostUnits.empty())
+            mostUnits = repack(good, distinctUnits(81920));
+        return mostUnits;
+    };
+    const auto fileOf = [&good](const UnpackedGamePart& u) { return repack(good, u); };
+    constexpr rlim_t kRoom = rlim_t(256) << 20;
     struct Case {
         const char* file;
-        uint32_t units;
+        std::function<std::vector<uint8_t>()> make;
         std::function<void(std::vector<uint8_t>&)> damage;
-        rlim_t room;   // beyond block B (0: 96 MB in all)
+        rlim_t room;
         const char* refusal;
     };
     const Case cases[] = {
-        {"roomy", 400000, nullptr, 0, "roomy.SAV asks for more memory than this machine can give"},
-        {"big-map", 200000, claimBigMap, 0, "big-map.SAV is damaged (the map part is bad)"},
-        {"unnamed", 200000, nullptr, rlim_t(128) << 20, "unnamed.SAV is damaged (a hex unit list names no hex or no unit)"},
+        {"units", [&] { return fileOf(distinctUnits(1100000)); }, nullptr, kRoom,
+         "units.SAV is damaged (it claims more units than its map can hold)"},
+        {"loans", [&] { return fileOf(loansOverZeros(30000000, size_t(1) << 30)); }, nullptr, kRoom,
+         "loans.SAV is damaged (it claims more loans than a game makes)"},
+        {"most-units", mostUnitsFile, nullptr, kRoom, "most-units.SAV is damaged (a hex unit list names no hex or no unit)"},
+        {"most-loans", [&] { return fileOf(loansOverZeros(262144, size_t(48) << 20)); }, nullptr, kRoom,
+         "most-loans.SAV is damaged (block B carries unknown records at its end)"},
+        {"big-map", [&] { return fileOf(distinctUnits(200000)); }, claimBigMap, kRoom,
+         "big-map.SAV is damaged (the map part is bad)"},
+        {"roomy", mostUnitsFile, nullptr, rlim_t(64) << 20, "roomy.SAV asks for more memory than this machine can give"},
     };
     for (const Case& c : cases) {
-        size_t blockB = 0;
         {
-            UnpackedGamePart u = withDistinctUnits(good, c.units);
-            blockB = u.b.size();
-            std::vector<uint8_t> file = repack(good, u);
+            std::vector<uint8_t> file = c.make();
             if (c.damage)
                 c.damage(file);
             writeBytes(c.file, file);
         }
-        const rlim_t room = c.room != 0 ? rlim_t(blockB) + c.room : rlim_t(96) << 20;
-        const int status = loadInLimitedRoom(room, [&c] {
+        const int status = loadInLimitedRoom(c.file, c.room, [&c] {
             const bool refused = loadSavedGame(theWorld(), c.file, "", 0) == E_FAIL &&
                                  savedGameLoadError().find(c.refusal) != std::string::npos;
             if (!refused)

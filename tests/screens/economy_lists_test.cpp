@@ -45,6 +45,7 @@ protected:
         output.values[3] = 2.0f;   // ore
         output.values[8] = 1.0f;   // manufactures
         UnitType& factory = type(kFactory, "Factory", 0);
+        factory.flags2 |= kUnitTypeMayHaveRawProduction;   // as every reader of the rules gives it
         factory.rawProduction = addRawProductionBlock(output);
         type(kDepot, "Depot", 1);
         type(kPlain, "Plain", 0).flags = 0;   // not a facility type
