@@ -35,6 +35,11 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     if (kind != kGameLoadedMessage && !net.playsTheSessionsGame(sender.id)) return S_OK;
     switch (kind) {
     case kGameCommandMessage: {
+        // Asked again under the world lock, under which the host's Load begins and its game
+        // is loaded: a command that passed the first question and then waited for the lock
+        // while the Load began belongs to the game left, not to the one loaded.
+        const plat::Lock hold(world.worldLock);
+        if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         // The receipt checks the framing and that the sender may command the region.
         const CommandSender from{uint32_t(sender.slot), fromHost};
         return receiveGameCommand(world, data, size, from);
@@ -42,6 +47,9 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     case kSysCommandMessage: {
         const auto receiver = net.systemCommandReceiver();
         if (receiver == nullptr) return E_FAIL;
+        // The same for a system command: it is queued before the Load's order or not at all.
+        const plat::Lock hold(world.worldLock);
+        if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         return receiver(world, data, size, uint32_t(sender.slot), fromHost);
     }
     case kSetupHeadMessage:

@@ -95,10 +95,12 @@ NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().world
 
 bool postAppNotice(uintptr_t code, intptr_t value)
 {
-    plat::Delivery how = plat::Delivery::once;   // "look again": one waiting is enough
-    if (code == kAppPlayerLeft || code == kAppSessionEnded)
-        how = plat::Delivery::kept;       // they change the game: never dropped, however many lines came first
-    else if (code == kAppRegionAsked)
+    // "Look again": one waiting is enough. A player who left and the session's end change the
+    // game: never dropped, however many lines came first, and waiting once each (a slot's
+    // leave once while one for that slot waits; its handler reads the slot as it is then), so
+    // that no peer, joining and leaving again and again, grows the room they are kept in.
+    plat::Delivery how = plat::Delivery::once;
+    if (code == kAppRegionAsked)
         how = plat::Delivery::ordinary;   // a request, as a click is: each one its own
     return plat::postMessage(plat::WM_APP, code, value, how);
 }

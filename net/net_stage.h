@@ -271,9 +271,10 @@ private:
 extern NetStage gNetStage;
 
 // Posts a notice of the session to the window (kMsgApp, the code in wParam): a player who
-// left and the session's end are never dropped; a notice that only says "look again" (a chat
-// line arrived, the table or the set-up changed) waits once however often it is posted; a
-// region asked for is an ordinary message. False when it was dropped.
+// left and the session's end are never dropped; they, and a notice that only says "look
+// again" (a chat line arrived, the table or the set-up changed), wait once however often they
+// are posted (a leave once for each slot); a region asked for is an ordinary message. False
+// when it was dropped.
 bool postAppNotice(uintptr_t code, intptr_t value = 0);
 
 // The lobby's host search: a session left from before is closed, the network object prepared,
