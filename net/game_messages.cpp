@@ -110,12 +110,21 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         if (word.name[0] != '\0' && !plat::isPlainFileName(word.name, sizeof word.name - 1))
             return refused(sender, kind, "name");
         if (word.flags & kGameLoadFailed) {
-            // Not a word that it loaded: its departure ends the wait for it.
-            addChatLine("Player %d (%s) left the game: it cannot load the saved game %s",
-                        {sender.slot, sender.name.c_str(), word.name});
+            // Only an answer to the host's Load: once from each player seated at it, and only
+            // while it has said nothing else about it.
+            if (!net.takeLoadFailure(sender.id, word.slot))
+                return refused(sender, kind, "cannot-load word outside a Load it may answer");
+            // The line is the session's, counted in the sender's share of the chat.
+            addChatLineFor(sender.slot, "Player %d (%s) left the game: it cannot load the saved game %s",
+                           {sender.slot, sender.name.c_str(), word.name});
+            // It leaves, as it says: the host ends its part in the session (a player that has
+            // gone already is gone), every machine sees it leave, and the host's hand-over
+            // gives its region to a computer player on every machine. Until then its game
+            // messages are dropped: it has not loaded the game.
+            net.dropPlayer(sender.id);
             return S_OK;
         }
-        net.noteGameLoaded(sender.id, word);
+        if (!net.noteGameLoaded(sender.id, word)) return refused(sender, kind, "the player said it cannot load");
         return S_OK;
     }
     case kSessionOptionsMessage:

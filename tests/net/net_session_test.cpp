@@ -645,7 +645,8 @@ TEST_F(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
 // wait until this machine has loaded the save, and what a player sent before its word that it
 // loaded the save (the game it left) is dropped: its commands and its acknowledged minutes.
 // Its word gives its minute; a word for another slot, of the wrong size or with a name that
-// is no plain file name is refused. Once every player's word is in, the Load is over.
+// is no plain file name is refused, and so is its word that it cannot load the save once it
+// has said it loaded it. Once every player's word is in, the Load is over.
 TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
 {
     World& w = theWorld();
@@ -701,6 +702,9 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     send(2, word(2, 30, "../MPSAVE"));                        // not a plain name
     send(2, command(2, 2));
     send(2, word(2, 30, "MPSAVE-Evening-7-QV"));              // it has loaded the save
+    GameLoaded cannot = word(2, 0, "MPSAVE-Evening-7-QV");
+    cannot.flags |= kGameLoadFailed;
+    send(2, cannot);                                          // answered already: refused
     send(2, command(2, 3));
     send(2, std::array<uint32_t, 4>{kMinuteAckMessage, 16, 2, 45});
     send(1, word(1, 30, "MPSAVE-Evening-7-QV"));
@@ -724,6 +728,7 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     ASSERT_TRUE(gNetStage.gameLoadedBy(2, joiny));
     EXPECT_STREQ(joiny.name, "MPSAVE-Evening-7-QV");
     EXPECT_FALSE(gNetStage.resumeAwaited()) << "every player has loaded the save";
+    EXPECT_FALSE(chatSays("cannot load"));
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)
@@ -751,7 +756,8 @@ TEST(Chat, HistoryLimitAndLocalDelivery)
 
 // Each sender's share of the history: past the limit the sender holding the most lines gives
 // up its oldest, so one player's flood pushes out its own lines, never another player's or
-// the session's notices; while the senders hold alike the oldest line of all goes.
+// the session's notices; while the senders hold alike the oldest line of all goes. The
+// session's notice of a player's message counts in that player's share.
 TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
 {
     gGameOptions.setDefaults();
@@ -770,6 +776,7 @@ TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
     line(3, "a3");
     line(2, "b3");   // 3 holds three, 2 three: the oldest of all goes
     EXPECT_EQ(chatLines(false).front(), " : notice");
+    addChatLineFor(2, "%s", {"about P2"});
     for (int i = 0; i < 50; ++i) line(2, ("flood " + std::to_string(i)).c_str());
     EXPECT_EQ(chatLines(false), (std::vector<std::string>{" : notice", "P3 : a2", "P3 : a3", "P2 : flood 47",
                                                            "P2 : flood 48", "P2 : flood 49"}));
