@@ -219,6 +219,10 @@ void loadForSession(const std::string& name)
     SysCommand start{};
     initSysCommandHeader(world, start, kSysStartGame);
     start.value = gGameApp.gameType;
+    // The Load begins under the world lock: a peer's command or system command that waits for
+    // it is asked again there whether it belongs to the game left (and is queued before the
+    // order, or not at all).
+    const plat::Lock hold(world.worldLock);
     gNetStage.beginResume();
     postSystemCommand(world, start, true, CommandData(name.begin(), name.end()));
 }

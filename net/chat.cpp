@@ -18,7 +18,7 @@ uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1
 // The sender whose share a line counts in (a slot outside the table counts as the session's).
 size_t senderIndex(const CChatMsg& message)
 {
-    return message.senderSlot > 0 && message.senderSlot < kPlayerSlotCount ? size_t(message.senderSlot) : 0;
+    return message.shareSlot > 0 && message.shareSlot < kPlayerSlotCount ? size_t(message.shareSlot) : 0;
 }
 
 } // namespace
@@ -27,7 +27,8 @@ CChatMsg::CChatMsg(int32_t senderSlot, uint32_t recipients, const char* text)
     : senderSlot(senderSlot),
       recipients(recipients != 0 ? recipients : slotBit(senderSlot)),
       time(plat::tickCount()),
-      text(text ? text : "")
+      text(text ? text : ""),
+      shareSlot(senderSlot)
 {
 }
 
@@ -113,11 +114,18 @@ HRESULT receiveChat(const ChatPacket& received, uint32_t fromPlayer)
 
 void addChatLine(const char* pattern, std::initializer_list<FormatArg> args)
 {
+    addChatLineFor(0, pattern, args);
+}
+
+void addChatLineFor(int32_t playerSlot, const char* pattern, std::initializer_list<FormatArg> args)
+{
     char line[256];
     safeFormat(line, sizeof line, pattern, args);
     // The session's own word: no player's, so no name before it (slot 0), for this machine
     // only.
-    appendChatMessage(new CChatMsg(0, slotBit(int32_t(gNetStage.localSlot)), line));
+    auto* message = new CChatMsg(0, slotBit(int32_t(gNetStage.localSlot)), line);
+    message->shareSlot = playerSlot;
+    appendChatMessage(message);
     postAppNotice(kAppChatArrived);
 }
 

@@ -28,6 +28,9 @@ public:
     // Who sent it, as the slot table named the sender when the line arrived (the slot may
     // change hands or go to a computer player later): empty for a notice of slot 0.
     std::string author;
+    // The slot whose share of the history the line counts in: its sender's, or for the
+    // session's notice of a player's message, that player's (0: the session's own share).
+    int32_t shareSlot;
 };
 
 #pragma pack(push, 1)
@@ -49,8 +52,12 @@ HRESULT receiveChat(const ChatPacket& packet, uint32_t fromPlayer);
 // A notice of the session shown only on this computer (slot 0: no sender's name), from a
 // template filled by the safe filler.
 void addChatLine(const char* pattern, std::initializer_list<FormatArg> args);
-// Adds a message to the list. Beyond "chatsavehistory:" + 1 lines the sender holding the most
-// gives up its oldest: the oldest line of all while the senders hold alike.
+// The same for a notice that a player's message brought about: shown as the session's own,
+// counted in that player's share of the history, so that what a player sends never pushes
+// out the session's own notices.
+void addChatLineFor(int32_t playerSlot, const char* pattern, std::initializer_list<FormatArg> args);
+// Adds a message to the list. Beyond "chatsavehistory:" + 1 lines the share (shareSlot)
+// holding the most gives up its oldest: the oldest line of all while the shares hold alike.
 void appendChatMessage(CChatMsg* message);
 // The lines to show, oldest first: "%s : %s" with the author's name as the line arrived
 // (empty for slot 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.

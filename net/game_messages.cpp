@@ -35,6 +35,11 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     if (kind != kGameLoadedMessage && !net.playsTheSessionsGame(sender.id)) return S_OK;
     switch (kind) {
     case kGameCommandMessage: {
+        // Asked again under the world lock, under which the host's Load begins and its game
+        // is loaded: a command that passed the first question and then waited for the lock
+        // while the Load began belongs to the game left, not to the one loaded.
+        const plat::Lock hold(world.worldLock);
+        if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         // The receipt checks the framing and that the sender may command the region.
         const CommandSender from{uint32_t(sender.slot), fromHost};
         return receiveGameCommand(world, data, size, from);
@@ -42,6 +47,9 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
     case kSysCommandMessage: {
         const auto receiver = net.systemCommandReceiver();
         if (receiver == nullptr) return E_FAIL;
+        // The same for a system command: it is queued before the Load's order or not at all.
+        const plat::Lock hold(world.worldLock);
+        if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         return receiver(world, data, size, uint32_t(sender.slot), fromHost);
     }
     case kSetupHeadMessage:
@@ -102,12 +110,21 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         if (word.name[0] != '\0' && !plat::isPlainFileName(word.name, sizeof word.name - 1))
             return refused(sender, kind, "name");
         if (word.flags & kGameLoadFailed) {
-            // Not a word that it loaded: its departure ends the wait for it.
-            addChatLine("Player %d (%s) left the game: it cannot load the saved game %s",
-                        {sender.slot, sender.name.c_str(), word.name});
+            // Only an answer to the host's Load: once from each player seated at it, and only
+            // while it has said nothing else about it.
+            if (!net.takeLoadFailure(sender.id, word.slot))
+                return refused(sender, kind, "cannot-load word outside a Load it may answer");
+            // The line is the session's, counted in the sender's share of the chat.
+            addChatLineFor(sender.slot, "Player %d (%s) left the game: it cannot load the saved game %s",
+                           {sender.slot, sender.name.c_str(), word.name});
+            // It leaves, as it says: the host ends its part in the session (a player that has
+            // gone already is gone), every machine sees it leave, and the host's hand-over
+            // gives its region to a computer player on every machine. Until then its game
+            // messages are dropped: it has not loaded the game.
+            net.dropPlayer(sender.id);
             return S_OK;
         }
-        net.noteGameLoaded(sender.id, word);
+        if (!net.noteGameLoaded(sender.id, word)) return refused(sender, kind, "the player said it cannot load");
         return S_OK;
     }
     case kSessionOptionsMessage:

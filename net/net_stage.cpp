@@ -95,10 +95,12 @@ NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().world
 
 bool postAppNotice(uintptr_t code, intptr_t value)
 {
-    plat::Delivery how = plat::Delivery::once;   // "look again": one waiting is enough
-    if (code == kAppPlayerLeft || code == kAppSessionEnded)
-        how = plat::Delivery::kept;       // they change the game: never dropped, however many lines came first
-    else if (code == kAppRegionAsked)
+    // "Look again": one waiting is enough. A player who left and the session's end change the
+    // game: never dropped, however many lines came first, and waiting once each (a slot's
+    // leave once while one for that slot waits; its handler reads the slot as it is then), so
+    // that no peer, joining and leaving again and again, grows the room they are kept in.
+    plat::Delivery how = plat::Delivery::once;
+    if (code == kAppRegionAsked)
         how = plat::Delivery::ordinary;   // a request, as a click is: each one its own
     return plat::postMessage(plat::WM_APP, code, value, how);
 }
@@ -184,8 +186,10 @@ void NetStage::close()
     {
         const plat::Lock table(tableLock_);
         loaded_.clear();
+        cannotLoad_.clear();
         droppedFrom_.clear();
         resuming_ = false;
+        for (PlayerSlot& seat : resumeSeats_) seat = PlayerSlot{.playerId = kNoPlayerId};
         const plat::Lock hold(contextLock_);
         contexts_.clear();
     }
@@ -504,7 +508,7 @@ bool NetStage::queueInbound(const PlayerContext& sender, const uint8_t* data, si
              int(sender.slot), sender.name.c_str());
     // A sender that lost a message would drift from the others: the host ends its part in the
     // session (its region passes to a computer player when it is gone).
-    if (isHost && peer_ && !fromHost) peer_->dropPlayer(sender.id);
+    if (!fromHost) dropPlayer(sender.id);
     reportCutOff(sender, fromHost);
     return false;
 }
@@ -542,9 +546,10 @@ void NetStage::onTerminateSession()
 
 // --- the players' word that they have loaded the game -------------------------------------
 
-void NetStage::noteGameLoaded(uint32_t playerId, const GameLoaded& word)
+bool NetStage::noteGameLoaded(uint32_t playerId, const GameLoaded& word)
 {
     const plat::Lock hold(tableLock_);
+    if (cannotLoad_.count(playerId) != 0) return false;   // it has left this Load
     const bool first = resuming_ && loaded_.find(playerId) == loaded_.end();
     loaded_[playerId] = word;
     if (word.slot < uint32_t(kPlayerSlotCount)) storeAcknowledgedMinute(slots()[word.slot], word.minute);
@@ -552,6 +557,24 @@ void NetStage::noteGameLoaded(uint32_t playerId, const GameLoaded& word)
         writeLog(gAppWindow, "NetStage: slot %u has loaded %s at minute %u\n", unsigned(word.slot), word.name,
                  unsigned(word.minute));
     endResumeWhenAllLoaded();
+    return true;
+}
+
+bool NetStage::takeLoadFailure(uint32_t playerId, uint32_t slot)
+{
+    const plat::Lock hold(tableLock_);
+    if (slot >= uint32_t(kPlayerSlotCount)) return false;
+    // The seats are the Load's: a player that was not seated at it, or before any Load, has
+    // nothing to fail at. A word about the Load it has answered already says nothing new.
+    const PlayerSlot& seat = resumeSeats_[slot];
+    if (seat.state != kSlotPerson || seat.playerId != playerId) return false;
+    if (loaded_.count(playerId) != 0 || !cannotLoad_.insert(playerId).second) return false;
+    return true;
+}
+
+void NetStage::dropPlayer(uint32_t playerId)
+{
+    if (isHost && peer_) peer_->dropPlayer(playerId);
 }
 
 bool NetStage::gameLoadedBy(uint32_t playerId, GameLoaded& out) const
@@ -566,6 +589,7 @@ void NetStage::beginResume()
         const plat::Lock hold(tableLock_);
         resuming_ = true;
         loaded_.clear();
+        cannotLoad_.clear();
         droppedFrom_.clear();
         for (int s = 0; s < kPlayerSlotCount; ++s) {
             PlayerSlot& row = slots()[s];

@@ -161,8 +161,16 @@ public:
 
     // --- the players' word that they have loaded the game ---------------------------------
     // Each player's last word that it has loaded the game (a GameLoaded from its own slot):
-    // kept by player, its minute taken as the slot's acknowledged minute.
-    void noteGameLoaded(uint32_t playerId, const GameLoaded& word);
+    // kept by player, its minute taken as the slot's acknowledged minute. False, and nothing
+    // kept, for a player that has said it cannot load the game of the Load in progress.
+    bool noteGameLoaded(uint32_t playerId, const GameLoaded& word);
+    // A player's word that it cannot load the saved game of the host's Load and leaves: taken
+    // (true) only from a player the slot table seated, at that slot, when the Load came, once,
+    // and only while it has given no word for that Load; any other is false.
+    bool takeLoadFailure(uint32_t playerId, uint32_t slot);
+    // Host: a player leaves the session at the network thread's next turn, as if it had gone
+    // (its slot is freed, the window hears it left, its region passes to a computer player).
+    void dropPlayer(uint32_t playerId);
     // The word the player sent since the session began or the last Load; false for none.
     bool gameLoadedBy(uint32_t playerId, GameLoaded& out) const;
     // The host's Load in a running game, on the host, and its order's receipt, on a peer:
@@ -247,9 +255,10 @@ private:
 
     // The players' words and the Load being followed, under the table lock.
     std::map<uint32_t, GameLoaded> loaded_;   // by player id
+    std::set<uint32_t> cannotLoad_;           // players that said they cannot load the Load's game
     bool resuming_ = false;
     mutable std::set<uint32_t> droppedFrom_;          // players whose old game's messages were dropped (logged once)
-    PlayerSlot resumeSeats_[kPlayerSlotCount] = {};
+    PlayerSlot resumeSeats_[kPlayerSlotCount] = {};   // the table at the last Load (no seat before one)
 
     std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;
@@ -271,9 +280,10 @@ private:
 extern NetStage gNetStage;
 
 // Posts a notice of the session to the window (kMsgApp, the code in wParam): a player who
-// left and the session's end are never dropped; a notice that only says "look again" (a chat
-// line arrived, the table or the set-up changed) waits once however often it is posted; a
-// region asked for is an ordinary message. False when it was dropped.
+// left and the session's end are never dropped; they, and a notice that only says "look
+// again" (a chat line arrived, the table or the set-up changed), wait once however often they
+// are posted (a leave once for each slot); a region asked for is an ordinary message. False
+// when it was dropped.
 bool postAppNotice(uintptr_t code, intptr_t value = 0);
 
 // The lobby's host search: a session left from before is closed, the network object prepared,

@@ -1,5 +1,7 @@
 // One player's chat flood in a running network game, on the host, through the real session on
-// loopback and the main window's procedure: the notices that change the game still arrive.
+// loopback and the main window's procedure: the notices that change the game still arrive. A
+// player's word that it cannot load the host's saved game counts only as its answer to the
+// host's Load, and it leaves as it says.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "core/textdb.h"
 #include "game/startup.h"
 #include "net/chat.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -165,6 +169,110 @@ TEST_F(ChatFlood, TheLeaveAfterAFloodArrivesAndTheRegionIsHandedOver)
     EXPECT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines.front(), " : Before the flood");
     EXPECT_TRUE(chatHas(" : Player 2 (Flood) has left the game.")) << lines.back();
+}
+
+// A second joiner that looks on: the players it saw leave and the commands it received.
+struct Onlooker {
+    std::mutex lock;
+    std::vector<uint32_t> left;
+    std::vector<GameCommand> commands;
+    std::atomic<int32_t> slot{-1};
+    plat::PeerTransport transport{events()};
+
+    plat::PeerEvents events()
+    {
+        plat::PeerEvents e;
+        e.playerDestroyed = [this](uint32_t player, plat::PlayerLeft) {
+            std::lock_guard<std::mutex> hold(lock);
+            left.push_back(player);
+        };
+        e.received = [this](uint32_t, const uint8_t* data, size_t size) {
+            uint32_t words[3];
+            if (size < sizeof words) return;
+            std::memcpy(words, data, sizeof words);
+            if (words[0] == kLobbySlot && size == sizeof words) slot = int32_t(words[2]);
+            if (words[0] == kGameCommandMessage && size >= sizeof(GameCommand)) {
+                std::lock_guard<std::mutex> hold(lock);
+                commands.emplace_back();
+                std::memcpy(&commands.back(), data, sizeof(GameCommand));
+            }
+        };
+        return e;
+    }
+};
+
+// A joiner's word that it cannot load the host's saved game answers the host's Load. Sent
+// a hundred times in the running game with no Load, it is dropped: no line in the chat, and
+// the joiner keeps its seat and its messages count. After the host's Load a hundred of them
+// make one line, and the joiner leaves as it says: the host drops it, the other joiner sees
+// it go, and the leave's notice reaches the window, whose hand-over gives its region to a
+// computer player by commands that reach the other joiner too. The session's own lines stay.
+TEST_F(ChatFlood, ACannotLoadWordIsTakenOnceAndOnlyAsTheAnswerToTheHostsLoad)
+{
+    World& w = theWorld();
+    ASSERT_EQ(joiner_.connect("127.0.0.1", port_, "Flood", "", 5000), S_OK);
+    ASSERT_TRUE(within([&] { return slot_ == 2; }));
+    Onlooker onlooker;
+    ASSERT_EQ(onlooker.transport.connect("127.0.0.1", port_, "Watch", "", 5000), S_OK);
+    ASSERT_TRUE(within([&] { return onlooker.slot == 3; }));
+    assignRegionToSlot(w, 2, 2);
+    w.region(2)->status = kRegionHuman;
+    addChatLine("Before the words", {});
+
+    GameLoaded word;
+    word.slot = 2;
+    word.flags = kGameLoadFailed | kGameLoadedSave;
+    std::strcpy(word.name, "MPSAVE-Evening-7-QV");
+    const auto sendWords = [&] {
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(joiner_.send(joiner_.hostPlayer(), &word, sizeof word, false), S_OK);
+    };
+    const auto acknowledged = [&w] {
+        const plat::Lock hold(gNetStage.tableLock());
+        return acknowledgedMinute(w.playerSlots[2]);
+    };
+    const uint32_t ack[4] = {kMinuteAckMessage, 16, 2, 5};
+    sendWords();
+    ASSERT_EQ(joiner_.send(joiner_.hostPlayer(), ack, sizeof ack, false), S_OK);   // runs after the words
+    ASSERT_TRUE(within([&] { return acknowledged() == 5; }));
+    EXPECT_FALSE(chatHas("cannot load"));
+    EXPECT_TRUE(joiner_.connected());
+    EXPECT_EQ(w.playerSlots[2].state, kSlotPerson);
+
+    // The host's Load: it loads and starts the save (here nothing is loaded), then the game
+    // messages that waited run.
+    {
+        const plat::Lock load(w.worldLock);
+        gNetStage.beginResume();
+    }
+    gNetStage.resumeInbound();
+    sendWords();
+    ASSERT_TRUE(within([&] { return !joiner_.connected(); })) << "the host drops it";
+    bool left = false;
+    ASSERT_TRUE(within([&] {
+        for (plat::Message msg; plat::peekMessage(msg, true);) {
+            left = left || (msg.message == kMsgApp && msg.wParam == kAppPlayerLeft && msg.lParam == 2);
+            mainWndProc(msg.message, msg.wParam, msg.lParam);
+        }
+        return left;
+    }));
+    EXPECT_EQ(w.playerSlots[2].state, kSlotComputer);
+    ASSERT_TRUE(within([&] {
+        std::lock_guard<std::mutex> hold(onlooker.lock);
+        return std::any_of(onlooker.commands.begin(), onlooker.commands.end(),
+                           [](const GameCommand& c) { return c.type == 0x8002 && c.region == 2 && c.a0 == 3; });
+    })) << "the hand-over reaches the other joiner";
+    {
+        std::lock_guard<std::mutex> hold(onlooker.lock);
+        EXPECT_EQ(onlooker.left, std::vector<uint32_t>{joiner_.localPlayer()});
+    }
+
+    const std::vector<std::string> lines = chatLines(false);
+    EXPECT_EQ(lines.front(), " : Before the words");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         " : Player 2 (Flood) left the game: it cannot load the saved game MPSAVE-Evening-7-QV"),
+              1);
+    EXPECT_TRUE(chatHas(" : Player 2 (Flood) has left the game."));
+    onlooker.transport.close();
 }
 
 } // namespace

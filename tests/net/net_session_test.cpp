@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "world/region.h"
 #include "world/session_state.h"
 #include "world/settings.h"
+#include "world/sys_commands.h"
 #include "world/world.h"
 
 namespace {
@@ -411,6 +413,112 @@ TEST_F(NetSession, ForgedMessagesAreRefusedAndChangeNothing)
     EXPECT_EQ(chatLines(false).back(), "Anna : hello");
 }
 
+// True once another thread waits for the lock that the caller holds: the C library marks a
+// held lock that a thread has had to wait for (its lock word goes from 1 to 2).
+bool anotherThreadWaitsFor(plat::CriticalSection& lock)
+{
+    return lock.native_handle()->__data.__lock > 1;
+}
+
+// The host's Load begins, and its game is loaded, under the world lock. A joiner's command or
+// system command of the game being left that the host took from its inbound queue before the
+// Load, and that then waited for the lock, belongs to that game: it is asked again under the
+// lock and dropped, never queued into the loaded game on the host alone. What the joiner sends
+// after its word that it has loaded the save is queued.
+TEST_F(NetSession, AnOldGamesCommandThatWaitedForTheLoadIsNotQueuedIntoTheLoadedGame)
+{
+    Joiner a;
+    join(a, "Anna");   // slot 2
+    World& w = theWorld();
+    assignRegionToSlot(w, 2, 2);
+    // The first arguments of what waits in the command queue (or the system-command queue).
+    const auto waiting = [&w](bool system) {
+        std::vector<uint32_t> tags;
+        if (system) {
+            const plat::Lock hold(w.sysCommandLock);
+            for (const CLListItem* item = w.sysCommandQueue.first; item != nullptr; item = item->next)
+                tags.push_back(static_cast<const CCmdSysList*>(item)->command.value);
+        } else {
+            const plat::Lock hold(w.commandQueueLock);
+            for (const CLListItem* item = w.commandQueue.first; item != nullptr; item = item->next)
+                tags.push_back(static_cast<const CCmdQueList*>(item)->command.a0);
+        }
+        return tags;
+    };
+    const auto send = [&a, &w](bool system, uint32_t tag) {
+        if (system) {
+            SysCommand progress{};
+            progress.kind = kSysCommandKind;
+            progress.length = kSysCommandSize;
+            progress.code = kSysPeerProgress;
+            progress.region = 2;
+            progress.value = tag;
+            a.send(&progress, sizeof progress);
+        } else {
+            GameCommand command{};
+            command.kind = kGameCommandKind;
+            command.length = kGameCommandSize;
+            command.type = 0x13;
+            command.region = 2;
+            command.time = w.state.minuteCounter + 25;
+            command.a0 = tag;
+            a.send(&command, sizeof command);
+        }
+    };
+    uint32_t minute = 0;
+    for (const bool system : {false, true}) {
+        {
+            const plat::Lock load(w.worldLock);
+            send(system, 1);
+            // The host's worker has taken it and waits for the lock.
+            ASSERT_TRUE(eventually([&w] { return anotherThreadWaitsFor(w.worldLock); })) << system;
+            gNetStage.beginResume();
+        }
+        // The host has loaded and started the save: what waited runs.
+        gNetStage.resumeInbound();
+        GameLoaded word;
+        word.slot = 2;
+        word.flags = kGameLoadedSave;
+        std::strcpy(word.name, "MPSAVE-Evening-7-QV");
+        a.send(&word, sizeof word);
+        send(system, 2);
+        a.sendWords({kMinuteAckMessage, 16, 2, ++minute});   // once it has run, so has all before it
+        ASSERT_TRUE(eventually([&] { return row(2).ackMinute == minute; })) << system;
+        EXPECT_EQ(waiting(system), std::vector<uint32_t>{2}) << (system ? "system command" : "command");
+    }
+    clearCommandQueue(w);
+    const plat::Lock hold(w.sysCommandLock);
+    clearList(w.sysCommandQueue);
+}
+
+// A joiner that joins and leaves again and again while the host's interface thread takes no
+// messages: every leave is a notice that is never dropped, but one waits for each slot however
+// often that slot's player left, and once taken the next leave waits again.
+TEST_F(NetSession, AJoinerLeavingAgainAndAgainLeavesOneNoticeForItsSlot)
+{
+    const auto leavesWaiting = [] {
+        std::map<intptr_t, int> leaves;
+        for (plat::Message msg; plat::peekMessage(msg, true);)
+            if (msg.message == plat::WM_APP && msg.wParam == kAppPlayerLeft) ++leaves[msg.lParam];
+        return leaves;
+    };
+    const auto joinAndLeave = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            Joiner j;
+            join(j, "Again");
+            const int32_t slot = j.slotGiven();
+            j.transport.close();
+            // Gone on the host: its slot is free for the next one.
+            ASSERT_TRUE(eventually([&] { return row(slot).state == 0; })) << i;
+        }
+    };
+    plat::clearMessages();
+    joinAndLeave(300);
+    EXPECT_EQ(leavesWaiting(), (std::map<intptr_t, int>{{2, 1}}));
+    joinAndLeave(1);
+    EXPECT_EQ(leavesWaiting(), (std::map<intptr_t, int>{{2, 1}})) << "taken, a leave waits again";
+}
+
 // A client of a running game: the network object with a session and the host (player 1),
 // the world's lock held by the test as the simulation holds it for a minute.
 class InboundQueue : public ::testing::Test {
@@ -537,7 +645,8 @@ TEST_F(InboundQueue, AHostThatOverrunsItsShareEndsTheClientsSession)
 // wait until this machine has loaded the save, and what a player sent before its word that it
 // loaded the save (the game it left) is dropped: its commands and its acknowledged minutes.
 // Its word gives its minute; a word for another slot, of the wrong size or with a name that
-// is no plain file name is refused. Once every player's word is in, the Load is over.
+// is no plain file name is refused, and so is its word that it cannot load the save once it
+// has said it loaded it. Once every player's word is in, the Load is over.
 TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
 {
     World& w = theWorld();
@@ -593,6 +702,9 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     send(2, word(2, 30, "../MPSAVE"));                        // not a plain name
     send(2, command(2, 2));
     send(2, word(2, 30, "MPSAVE-Evening-7-QV"));              // it has loaded the save
+    GameLoaded cannot = word(2, 0, "MPSAVE-Evening-7-QV");
+    cannot.flags |= kGameLoadFailed;
+    send(2, cannot);                                          // answered already: refused
     send(2, command(2, 3));
     send(2, std::array<uint32_t, 4>{kMinuteAckMessage, 16, 2, 45});
     send(1, word(1, 30, "MPSAVE-Evening-7-QV"));
@@ -616,6 +728,7 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     ASSERT_TRUE(gNetStage.gameLoadedBy(2, joiny));
     EXPECT_STREQ(joiny.name, "MPSAVE-Evening-7-QV");
     EXPECT_FALSE(gNetStage.resumeAwaited()) << "every player has loaded the save";
+    EXPECT_FALSE(chatSays("cannot load"));
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)
@@ -643,7 +756,8 @@ TEST(Chat, HistoryLimitAndLocalDelivery)
 
 // Each sender's share of the history: past the limit the sender holding the most lines gives
 // up its oldest, so one player's flood pushes out its own lines, never another player's or
-// the session's notices; while the senders hold alike the oldest line of all goes.
+// the session's notices; while the senders hold alike the oldest line of all goes. The
+// session's notice of a player's message counts in that player's share.
 TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
 {
     gGameOptions.setDefaults();
@@ -662,6 +776,7 @@ TEST(Chat, OnePlayersFloodPushesOutOnlyItsOwnLines)
     line(3, "a3");
     line(2, "b3");   // 3 holds three, 2 three: the oldest of all goes
     EXPECT_EQ(chatLines(false).front(), " : notice");
+    addChatLineFor(2, "%s", {"about P2"});
     for (int i = 0; i < 50; ++i) line(2, ("flood " + std::to_string(i)).c_str());
     EXPECT_EQ(chatLines(false), (std::vector<std::string>{" : notice", "P3 : a2", "P3 : a3", "P2 : flood 47",
                                                            "P2 : flood 48", "P2 : flood 49"}));
