@@ -987,7 +987,10 @@ TEST_F(UnitScreens, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
     for (const Case& c : cases) {
         RawProduction block{};
         std::copy(c.weights.begin(), c.weights.end(), block.values);
+        // A type that makes goods carries the bit in both flag words: the second says it may
+        // have outputs at all.
         t.flags = c.flags;
+        t.flags2 = c.flags;
         t.rawProduction = c.weights.empty() ? 0 : addRawProductionBlock(block);
         screenState().selection.pickedUnit = &facility;
         screenState().selection.selectedListValue = 7;
@@ -1006,6 +1009,7 @@ TEST_F(UnitScreens, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
     press(722, 10);
     EXPECT_EQ(screenState().department, 0);
     t.flags = 0;
+    t.flags2 = 0;
     t.rawProduction = 0;
     releaseRawProduction();
 }
