@@ -894,6 +894,48 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// War declared on a region: its status line shows over the map's bottom right corner; Peace
+// pressed at once opens the offer popup over the line, which covers it (the popup's treaty box
+// is one colour where the line lies under it), while the line's end beside the popup still
+// shows over the map (near-white letters on the map's green).
+TEST_F(ScriptedRun, StatusLinesLieOverTheMapAndUnderAPopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/status_lines.script", output), 0) << output;
+    plat::Image none, over, under;
+    for (auto [name, im] : {std::pair{"lines_none.png", &none}, {"lines_over_map.png", &over},
+                            {"lines_under_popup.png", &under}}) {
+        const auto bytes = plat::readFile(shot(name).string());
+        ASSERT_TRUE(bytes.has_value()) << name;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), *im, error)) << error;
+        ASSERT_EQ(im->width, 1024);
+        ASSERT_EQ(im->height, 768);
+    }
+    // The newest line's band: the rows just above the bottom bar, at the map's right edge.
+    const auto letters = [](const plat::Image& im, int left) {
+        int count = 0;
+        for (int y = 538; y < 562; ++y)
+            for (int x = left; x < 1016; ++x) {
+                const uint32_t p = im.at(x, y);
+                count += ((p & 0xFF) >= 200 && ((p >> 8) & 0xFF) >= 200 && ((p >> 16) & 0xFF) >= 200) ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(letters(none, 870), 0);
+    EXPECT_GT(letters(over, 870), 40);
+    EXPECT_GT(letters(under, 870), 40);
+    // Under the popup, its treaty box reads as it does at its left edge, where no line reaches.
+    int differing = 0;
+    for (int y = 538; y < 560; y += 2)
+        for (int x = 700; x < 840; x += 2) {
+            const uint32_t p = under.at(x, y), q = under.at(530, y);
+            for (int shift : {0, 8, 16})
+                differing += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
 // the list (the date is the saved one), the options opened from the menu and the grid switch
 // turned, then out to the main menu and the saved game loaded from there; with the tip of the
