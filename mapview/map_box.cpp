@@ -28,8 +28,9 @@ MapOverlayPainter gOverlayPainter = nullptr;
 class MapAreaWidget : public Cobnull {
 public:
     bool isOpaque() const override { return true; }
-    void draw(const plat::Rect*) override
+    void draw(const plat::Rect* clip) override
     {
+        Cobnull::draw(clip);
         if (gOverlayPainter != nullptr)
             gOverlayPainter(theMapView().mapRect);
     }
