@@ -17,6 +17,7 @@
 #include "display/widget_text.h"
 #include "game/game_files.h"
 #include "game/game_start.h"
+#include "game/notice.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "net/chat.h"
@@ -244,8 +245,13 @@ void loadNamed(const std::string& name)
     }
     setSessionName(name);
     world.sessionOptions.flags |= kSessionSavedGame;
-    if (failed(loadAndStartGame(world, "")))
-        addChatLine("%s", {savedGameLoadError().c_str()});
+    if (failed(loadAndStartGame(world, "")) && app.mode != kAppGameRunning) {
+        // The load that failed has left the player at the main menu: a notice over it says why.
+        const std::string why = savedGameLoadError().empty() ? "the saved game " + name + " could not be loaded"
+                                                              : savedGameLoadError();
+        addChatLine("%s", {why.c_str()});
+        showNotice("This saved game cannot be loaded", why);
+    }
 }
 
 // Activate 1521: loads the picked saved game. With none picked the page stays open and says

@@ -7,14 +7,13 @@
 
 #include "core/app_window.h"
 #include "core/log.h"
-#include "display/popups.h"
+#include "game/notice.h"
 #include "game/session.h"
 #include "game/session_stop.h"
 #include "net/chat.h"
 #include "net/game_messages.h"
 #include "net/net_stage.h"
 #include "platform/files.h"
-#include "platform/window.h"
 #include "screens/game_app.h"
 #include "world/player_slots.h"
 #include "world/saved_game.h"
@@ -96,12 +95,12 @@ namespace {
 
 bool gResumingForSession = false;
 
-// The main menu, where a machine that cannot go on comes back to, says why over itself: the
-// session's line that tells it, in a notice the person closes.
-void noticeOverMainMenu()
+// A machine that cannot go on says why in the chat and, over the main menu it comes back to,
+// in a notice the person closes.
+void sayWhyLeft(const std::string& why)
 {
-    if (plat::windowExists())
-        openScreenPopup("POP_LEFT", kPopupCentred);
+    addChatLine("You have left the game: %s", {why.c_str()});
+    showNotice("You have left the network game", why);
 }
 
 // This machine cannot go on with the host's saved game: every player is told so (each
@@ -113,9 +112,7 @@ HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& na
              name.c_str(), why);
     sendGameLoadFailed(gNetStage, name);
     endGameAndRestart(world, app, false);
-    addChatLine("You have left the game: the host went on with the saved game %s, which this machine cannot load (%s)",
-                {name.c_str(), why});
-    noticeOverMainMenu();
+    sayWhyLeft("the host went on with the saved game " + name + ", which this machine cannot load (" + why + ")");
     return E_FAIL;
 }
 
@@ -151,9 +148,8 @@ HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name
     loadAndStartGame(world, nullptr);
     gResumingForSession = false;
     if (app.mode.load() != kAppGameRunning) {
-        addChatLine("You have left the game: the saved game %s the host went on with could not be loaded (%s)",
-                    {name.c_str(), savedGameLoadError().c_str()});
-        noticeOverMainMenu();
+        sayWhyLeft("the saved game " + name + " the host went on with could not be loaded (" + savedGameLoadError() +
+                   ")");
         return E_FAIL;
     }
     gNetStage.resumeInbound();

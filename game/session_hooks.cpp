@@ -313,5 +313,5 @@ void registerSessionHooks()
     setLeaveMenuSessionOutlet(leaveNetwork);
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
-    addHardWiredScreen("POP_LEFT");
+    addHardWiredScreen("POP_NOTICE");
 }

@@ -19,12 +19,21 @@
 namespace {
 
 CHmapbox* gMapBox = nullptr;
+MapOverlayPainter gOverlayPainter = nullptr;
 
-// The widget over the map: draws nothing (the map is drawn under the screens) and hears
-// the mouse while it is over it.
+// The widget over the map: hears the mouse while it is over it. The map itself is drawn
+// under the screens; the widget draws, every frame, only what the screens paint over the
+// map (the status lines), so that whatever lies over the map after it in the screen's tree,
+// a popup above all, covers that too.
 class MapAreaWidget : public Cobnull {
 public:
     bool isOpaque() const override { return true; }
+    void draw(const plat::Rect* clip) override
+    {
+        Cobnull::draw(clip);
+        if (gOverlayPainter != nullptr)
+            gOverlayPainter(theMapView().mapRect);
+    }
 };
 
 // MK_ bits of a mouse message's key-state word.
@@ -244,6 +253,8 @@ CHmapbox& mapBoxPanel()
     return *gMapBox;
 }
 
+void setMapOverlayPainter(MapOverlayPainter painter) { gOverlayPainter = painter; }
+
 Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent)
 {
     releaseMapAreaWidget();
@@ -253,7 +264,7 @@ Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent)
     w->obRect[1] = rect.top;
     w->obRect[2] = rect.right;
     w->obRect[3] = rect.bottom;
-    w->obFlags |= wflag::kHoverLook;
+    w->obFlags |= wflag::kHoverLook | wflag::kAlwaysDraw;
     w->sysFlags |= kSysMadeByCode;
     w->owner = &panel;
     panel.root = w;

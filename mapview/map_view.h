@@ -171,6 +171,11 @@ CHmapbox& mapBoxPanel();
 Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent);
 // Takes the map area widget away (the game screen goes).
 void releaseMapAreaWidget();
+// What the screens paint over the map (given the map's rectangle): the map area widget
+// paints it every frame in its place in the screen's tree, so that it lies over the map and
+// under every widget and popup drawn after the map.
+using MapOverlayPainter = void (*)(const plat::Rect& mapArea);
+void setMapOverlayPainter(MapOverlayPainter painter);
 
 // The minimap's panels: the picture takes clicks (the view moves there) and the wheel; the
 // view rectangle is dragged.

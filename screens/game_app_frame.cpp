@@ -1,5 +1,6 @@
-// The frame of the game application object: one rendered frame, the overlays (tooltip and
-// screen flash), the content refresh of the screen tree and the timer subscribers.
+// The frame of the game application object: one rendered frame (the status lines painted by
+// the map area widget, under what lies over the map), the overlays (tooltip and screen
+// flash), the content refresh of the screen tree and the timer subscribers.
 #include "screens/game_app.h"
 #include "display/builder.h"
 
@@ -49,6 +50,15 @@ bool screensBarPopups() { return screenInteraction().popupBar != 0; }
 void mapLetsNextClickThrough() { theMapView().passThrough = true; }
 void clearScreensHoverItem() { screenInteraction().hoverItem = 0; }
 
+// The local player's status lines, over the map in a running game (the map editor says what
+// it saved in the same lines), under whatever lies over the map.
+void paintStatusLines(const plat::Rect& mapArea)
+{
+    const GameApp& app = gGameApp;
+    if ((app.mode == kAppGameRunning || app.mode == kAppMapEditor) && gDisplay.device != nullptr)
+        drawStatusLines(gDisplay, theWorld(), mapArea, app.now);
+}
+
 } // namespace
 
 GameApp::GameApp()
@@ -58,11 +68,13 @@ GameApp::GameApp()
     mapPassThrough = &mapLetsNextClickThrough;
     clearHoverItem = &clearScreensHoverItem;
     installInteraction(this);
+    setMapOverlayPainter(&paintStatusLines);
 }
 
 GameApp::~GameApp()
 {
     installInteraction(nullptr);
+    setMapOverlayPainter(nullptr);
     clearList(timerSubscribers);
 }
 
@@ -152,9 +164,6 @@ void GameApp::runFrame()
 void GameApp::drawFrameOverlays()
 {
     Display& d = gDisplay;
-    // The map editor says what it saved in the same lines.
-    if ((mode == kAppGameRunning || mode == kAppMapEditor) && d.device != nullptr)
-        drawStatusLines(d, theWorld(), theMapView().mapRect, now);
     if (builderState().editedRoot != nullptr && d.device != nullptr)
         drawBuilderSelection();
     if (tooltipShowing && d.device != nullptr) {

@@ -894,6 +894,72 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Saved games the loader refuses, an empty file loaded from the main menu and the first part of
+// a saved game loaded from the game menu of a running game: each time the player is left at
+// the main menu with a notice over it that names the file and says why, whole, from its first
+// letter (no chat column before it), until it is closed.
+TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
+{
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    std::error_code ec;
+    std::filesystem::create_directories(saves, ec);
+    std::ofstream(saves / "Empty.SAV", std::ios::binary);
+    const auto bundled = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
+    ASSERT_TRUE(bundled.has_value() && bundled->size() > 2000);
+    std::ofstream(saves / "Cut short.SAV", std::ios::binary).write(reinterpret_cast<const char*>(bundled->data()), 2000);
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/refused_save.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[0], "The saved game " + (saves / "Empty.SAV").string() + " is empty") << output;
+    EXPECT_EQ(lines[1].rfind("The saved game " + (saves / "Cut short.SAV").string() + " is cut short (", 0), 0u)
+        << output;
+    for (const char* name : {"refused_from_menu.png", "refused_from_game.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// War declared on a region: its status line shows over the map's bottom right corner; Peace
+// pressed at once opens the offer popup over the line, which covers it (the popup's treaty box
+// is one colour where the line lies under it), while the line's end beside the popup still
+// shows over the map (near-white letters on the map's green).
+TEST_F(ScriptedRun, StatusLinesLieOverTheMapAndUnderAPopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/status_lines.script", output), 0) << output;
+    plat::Image none, over, under;
+    for (auto [name, im] : {std::pair{"lines_none.png", &none}, {"lines_over_map.png", &over},
+                            {"lines_under_popup.png", &under}}) {
+        const auto bytes = plat::readFile(shot(name).string());
+        ASSERT_TRUE(bytes.has_value()) << name;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), *im, error)) << error;
+        ASSERT_EQ(im->width, 1024);
+        ASSERT_EQ(im->height, 768);
+    }
+    // The newest line's band: the rows just above the bottom bar, at the map's right edge.
+    const auto letters = [](const plat::Image& im, int left) {
+        int count = 0;
+        for (int y = 538; y < 562; ++y)
+            for (int x = left; x < 1016; ++x) {
+                const uint32_t p = im.at(x, y);
+                count += ((p & 0xFF) >= 200 && ((p >> 8) & 0xFF) >= 200 && ((p >> 16) & 0xFF) >= 200) ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(letters(none, 870), 0);
+    EXPECT_GT(letters(over, 870), 40);
+    EXPECT_GT(letters(under, 870), 40);
+    // Under the popup, its treaty box reads as it does at its left edge, where no line reaches.
+    int differing = 0;
+    for (int y = 538; y < 560; y += 2)
+        for (int x = 700; x < 840; x += 2) {
+            const uint32_t p = under.at(x, y), q = under.at(530, y);
+            for (int shift : {0, 8, 16})
+                differing += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
 // the list (the date is the saved one), the options opened from the menu and the grid switch
 // turned, then out to the main menu and the saved game loaded from there; with the tip of the
@@ -1221,7 +1287,7 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 
 // The host's Load of a game saved for all that the joiner no longer has: the joiner cannot
 // follow, says so to the host and leaves the session for the main menu, where a notice over
-// the menu says why until it is closed; the host's wait for the players goes and its game goes
+// the menu ("You have left the network game") says why until it is closed; the host's wait for the players goes and its game goes
 // on alone. The joiner's name is as long as a player's name goes (the game's name in the save's
 // name is the bundled network scenario's): the leave's line shows whole on both machines, over
 // the host's map, in its chat popup and in the joiner's notice (the scripts check it).
@@ -1248,6 +1314,8 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
     EXPECT_NE(run.host.find("Wilhelminawort) left the game: it cannot load the saved game MPSAVE-"), std::string::npos)
         << run.host;
     EXPECT_NE(run.join.find("which this machine cannot load (no file "), std::string::npos) << run.join;
+    // The notice's reason, printed from it, is the line without the chat's sender column.
+    EXPECT_NE(run.join.find("\nThe host went on with the saved game MPSAVE-"), std::string::npos) << run.join;
     EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
                                         "reload_lacking_join_notice.png"));
     EXPECT_NE(run.host.find("Mar 3, 2031"), std::string::npos) << run.host;   // a day went on without it

@@ -1,0 +1,27 @@
+// The notice over the screen the player is on: the opener writes its heading and reason.
+#include "game/notice.h"
+
+#include <cctype>
+
+#include "display/panel.h"
+#include "display/popups.h"
+#include "display/widget.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
+#include "platform/window.h"
+
+void showNotice(const std::string& heading, const std::string& reason)
+{
+    if (!plat::windowExists())
+        return;
+    CHap* panel = openScreenPopup("POP_NOTICE", kPopupCentred);
+    if (panel == nullptr || panel->root == nullptr)
+        return;
+    if (Cobjects* w = findByName(panel->root, "HEADING", -1); w != nullptr && (w->type == 3 || w->type == 17))
+        static_cast<Cobstring*>(w)->setText(heading.c_str(), false);
+    std::string sentence = reason;
+    if (!sentence.empty())
+        sentence[0] = char(std::toupper(static_cast<unsigned char>(sentence[0])));
+    if (Cobjects* w = findByName(panel->root, "REASON", -1); w != nullptr && w->type == 23)
+        static_cast<Cobwordlist*>(w)->setWordText(sentence.c_str(), true);
+}

@@ -1,0 +1,9 @@
+// The notice over the screen the player is on (POP_NOTICE): where a road ends at the main menu
+// with something the player must be told (a saved game refused, a network game left), a
+// heading that says what happened and the reason under it, until the player closes it.
+#pragma once
+#include <string>
+
+// Opens the notice with the heading and the reason (its first letter made a capital: the
+// reasons are the clauses the chat and the log put after a colon). Nothing without a window.
+void showNotice(const std::string& heading, const std::string& reason);
