@@ -133,6 +133,9 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     if (!gNetStage.isHost) return;
     // The slot comes from the network layer: anything outside the table hands nothing over.
     if (slot <= 0 || slot >= kPlayerSlotCount) return;
+    // Before the game starts the session still takes joiners: the network object has freed
+    // the leaver's slot for the next one, and no region has been played from it.
+    if (gNetStage.accepting) return;
     // The network thread reads and writes the slot table under its lock.
     PlayerSlot& leaving = world.playerSlots[slot];
     const auto becomeComputer = [&leaving] {

@@ -11,9 +11,10 @@ struct GameApp;
 // hands a leaving player's region to a computer player, and asks for a full refresh.
 void onAppMessage(World& world, GameApp& app, uintptr_t code, intptr_t value);
 
-// WM_APP code 0x8001 on the host: the leaving player's region (slot 1..31) passes to a
-// computer player through commands sent to every peer, the slot becomes a computer's and the
-// region's computer player starts on this machine.
+// WM_APP code 0x8001 on the host, once the game has started (the session takes no more
+// joiners): the leaving player's region (slot 1..31) passes to a computer player through
+// commands sent to every peer, the slot becomes a computer's and the region's computer player
+// starts on this machine. In the lobby the slot stays free for the next joiner.
 void handOverSlotToAi(World& world, GameApp& app, intptr_t slot);
 
 // WM_APP code 5 when the host's program version differs: a chat notice with both versions

@@ -123,7 +123,7 @@ public:
     std::string connectHostName;   // the address the search asks (and a typed address)
     bool typedAddressSearch = false;   // the last search was asked for at a typed address
     bool peerCreated = false;
-    bool accepting = false;
+    bool accepting = false;   // the host takes joiners: from hosting until the game starts
     uint32_t maxPlayers = kSessionMaxPlayers;
 
     // --- the peer session's events (network thread; tests call them directly) ----------

@@ -1,7 +1,8 @@
 // One player's chat flood in a running network game, on the host, through the real session on
 // loopback and the main window's procedure: the notices that change the game still arrive. A
 // player's word that it cannot load the host's saved game counts only as its answer to the
-// host's Load, and it leaves as it says.
+// host's Load, and it leaves as it says. Joiners leaving the host's lobby leave their slots to
+// the next joiners; once the game has started a leaver's region passes to a computer player.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "net/chat.h"
 #include "net/game_messages.h"
 #include "net/net_stage.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/peer_transport.h"
@@ -60,7 +62,8 @@ bool chatHas(const std::string& words)
 }
 
 // The host of a running game: regions 1 to 3, the host in slot 1; a joiner that speaks the
-// wire protocol itself takes slot 2 and leads region 2.
+// wire protocol itself takes slot 2 and leads region 2, and the session then takes no more
+// joiners, as a started game's does.
 class ChatFlood : public ::testing::Test {
 protected:
     void SetUp() override
@@ -123,6 +126,7 @@ TEST_F(ChatFlood, TheLeaveAfterAFloodArrivesAndTheRegionIsHandedOver)
     ASSERT_TRUE(within([&] { return slot_ == 2; }));
     assignRegionToSlot(w, 2, 2);
     w.region(2)->status = kRegionHuman;
+    gNetStage.closeSession();   // the game has started: no more joiners
     addChatLine("Before the flood", {});
 
     constexpr int kLines = int(plat::kMaxQueuedMessages) + 1000;
@@ -201,6 +205,85 @@ struct Onlooker {
     }
 };
 
+// The host in its lobby: the session open to joiners, no game running.
+class LobbyLeavers : public ChatFlood {
+protected:
+    void SetUp() override
+    {
+        ChatFlood::SetUp();
+        gGameApp.mode = kAppMenus;
+    }
+    void join(Onlooker& j, const char* name)
+    {
+        ASSERT_EQ(j.transport.connect("127.0.0.1", port_, name, "", 5000), S_OK);
+        ASSERT_TRUE(within([&] { return j.slot > 0; })) << name;
+    }
+    // The joiner leaves; the host's interface thread takes its messages (the slot table's
+    // frame among them) until the window has handled the leave of that slot.
+    static void leave(Onlooker& j)
+    {
+        const int32_t slot = j.slot;
+        j.transport.close();
+        bool handled = false;
+        ASSERT_TRUE(within([&] {
+            gNetStage.sendPendingSlotTable(plat::tickCount());
+            for (plat::Message msg; plat::peekMessage(msg, true);) {
+                mainWndProc(msg.message, msg.wParam, msg.lParam);
+                handled = handled || (msg.message == kMsgApp && msg.wParam == kAppPlayerLeft && msg.lParam == slot);
+            }
+            return handled;
+        })) << "slot " << slot;
+    }
+    static PlayerSlot row(int slot)
+    {
+        const plat::Lock hold(gNetStage.tableLock());
+        return theWorld().playerSlots[slot];
+    }
+};
+
+// More joiners than the table has slots come and leave one after another while one stays:
+// each takes the slot the last one left, which the host's window leaves free (no computer
+// takes it), and the table still seats a newcomer at the end. Then the host starts the game
+// (no more joiners): the last joiner, who leads region 2, leaves, and its slot and region go
+// to a computer player by the hand-over's commands.
+TEST_F(LobbyLeavers, ALeaversSlotIsFreeForTheNextJoinerUntilTheGameStarts)
+{
+    World& w = theWorld();
+    Onlooker stays;
+    join(stays, "Stays");
+    ASSERT_EQ(stays.slot, 2);
+    for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
+        Onlooker again;
+        join(again, "Again");
+        ASSERT_EQ(again.slot, 3) << "joiner " << i;
+        leave(again);
+        ASSERT_EQ(row(3).state, 0) << "joiner " << i;
+    }
+    Onlooker last;
+    join(last, "Last");
+    EXPECT_EQ(last.slot, 3);
+    for (int s = 4; s < kPlayerSlotCount; ++s) EXPECT_EQ(row(s).state, 0) << "slot " << s;
+    EXPECT_STREQ(row(3).name, "Last");
+    EXPECT_EQ(w.commandQueue.count, 0);
+
+    assignRegionToSlot(w, 3, 2);
+    w.region(2)->status = kRegionHuman;
+    gNetStage.closeSession();
+    gGameApp.mode = kAppGameRunning;
+    leave(last);
+    EXPECT_EQ(row(3).state, kSlotComputer);
+    EXPECT_TRUE(computerPlayerEnlisted(2));
+    EXPECT_EQ(row(2).state, kSlotPerson) << "the one who stays keeps its seat";
+    // The leave's pause, then the hand-over's five commands for region 2.
+    std::vector<uint32_t> handOver;
+    const plat::Lock hold(w.commandQueueLock);
+    for (const CLListItem* item = w.commandQueue.first; item; item = item->next) {
+        const GameCommand& command = static_cast<const CCmdQueList*>(item)->command;
+        if (command.region == 2) handOver.push_back(command.type);
+    }
+    EXPECT_EQ(handOver, (std::vector<uint32_t>{0x8002, 0x8E, 0x8E, 0x8E, 0x8F}));
+}
+
 // A joiner's word that it cannot load the host's saved game answers the host's Load. Sent
 // a hundred times in the running game with no Load, it is dropped: no line in the chat, and
 // the joiner keeps its seat and its messages count. After the host's Load a hundred of them
@@ -217,6 +300,7 @@ TEST_F(ChatFlood, ACannotLoadWordIsTakenOnceAndOnlyAsTheAnswerToTheHostsLoad)
     ASSERT_TRUE(within([&] { return onlooker.slot == 3; }));
     assignRegionToSlot(w, 2, 2);
     w.region(2)->status = kRegionHuman;
+    gNetStage.closeSession();   // the game has started: no more joiners
     addChatLine("Before the words", {});
 
     GameLoaded word;

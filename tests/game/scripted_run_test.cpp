@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -26,12 +27,14 @@
 #include "game/script_runner.h"
 #include "game/session_stop.h"
 #include "military/unit_types.h"
+#include "net/net_stage.h"
 #include "platform/floatmode.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
 #include "military/facilities.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "platform/peer_transport.h"
 #include "tests/child_runs.h"
 #include "tests/temp_path.h"
 #include "world/map_file.h"
@@ -1188,6 +1191,102 @@ TEST_F(ScriptedRun, AJoinerWhoLeavesIsNamedInTheChatOverTheHostsMap)
             textPixels += std::abs(r - 0xE8) <= 12 && std::abs(g - 0xE0) <= 12 && std::abs(b - 0xC0) <= 12 ? 1 : 0;
         }
     EXPECT_GT(textPixels, 200);
+}
+
+// A joiner that speaks the wire protocol itself: the slot the host gave it and the last slot
+// table the host sent.
+struct LobbyVisitor {
+    std::mutex lock;
+    int32_t slot = -1;
+    std::vector<PlayerSlot> table;
+    plat::PeerTransport transport{events()};
+
+    plat::PeerEvents events()
+    {
+        plat::PeerEvents e;
+        e.received = [this](uint32_t, const uint8_t* data, size_t size) {
+            uint32_t kind = 0;
+            if (size < 12) return;
+            std::memcpy(&kind, data, sizeof kind);
+            const std::lock_guard<std::mutex> hold(lock);
+            if (kind == kLobbySlot && size == 12) std::memcpy(&slot, data + 8, sizeof slot);
+            if (kind == kLobbySlotTable && size == kSlotTableMessageSize) {
+                table.resize(kPlayerSlotCount);
+                std::memcpy(table.data(), data + 12, sizeof(PlayerSlot) * kPlayerSlotCount);
+            }
+        };
+        return e;
+    }
+    int32_t given()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return slot;
+    }
+    // The state of a slot in the last table (-1 before any).
+    int state(int s)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return table.empty() ? -1 : table[size_t(s)].state;
+    }
+};
+
+// The host program's network lobby while joiners come and go (the test joins them over
+// loopback): one joiner stays, then more joiners than the table has slots join and leave one
+// after another, each seated in the slot the one before left, and a last one joins. The slot
+// table never holds a computer's slot, and the host's Players list names the three players.
+TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
+{
+    int seconds = 170;
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    seconds *= 3;
+#endif
+    const std::string port = std::to_string(51000 + getpid() % 1000);
+    child_runs::Child host = startCopy(root_, "host", "-host Test -player Hosty", port, "lobby_leavers.script");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto soon = [&](const auto& done) {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    LobbyVisitor stays, last;
+    std::vector<int32_t> seats;   // the slot each joiner that left was given
+    // The driver's first failure; the host is then stopped rather than left waiting.
+    const std::string failure = [&]() -> std::string {
+        // The host takes joiners once its lobby is up.
+        while (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 2000))) {
+            if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!soon([&] { return stays.given() > 0; })) return "no slot for the first joiner";
+        for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
+            LobbyVisitor again;
+            if (failed(again.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Again", "", 5000)) ||
+                !soon([&] { return again.given() > 0 || !again.transport.connected(); }) || again.given() <= 0)
+                return "joiner " + std::to_string(i) + " got no slot";
+            const int32_t seat = again.given();
+            seats.push_back(seat);
+            again.transport.close();
+            if (!soon([&] { return stays.state(seat) == 0; }))
+                return "slot " + std::to_string(seat) + " was not freed (state " + std::to_string(stays.state(seat)) + ")";
+        }
+        if (failed(last.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Last", "", 5000)) ||
+            !soon([&] { return last.given() > 0; }))
+            return "the last joiner got no slot";
+        return "";
+    }();
+    if (!failure.empty()) kill(host.pid, SIGKILL);
+    const int status = child_runs::finish(host, deadline);
+    const std::string output = child_runs::readText(host.output);
+    ASSERT_EQ(failure, "") << output;
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(stays.given(), 2);
+    EXPECT_EQ(seats, std::vector<int32_t>(size_t(kPlayerSlotCount + 8), 3));
+    EXPECT_EQ(last.given(), 3);
+    for (int s = 0; s < kPlayerSlotCount; ++s) EXPECT_NE(stays.state(s), kSlotComputer) << "slot " << s;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "host" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                        "lobby_leavers.png"));
 }
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the
