@@ -607,6 +607,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
     world.gameName = sharedGameName(options.name);
     bool resumed = false;
     const bool savedGame = (options.flags & kSessionSavedGame) != 0;
+    std::vector<std::string> loadNotes;   // what the load left out, for the session log
     if (savedGame) {
         bool loaded = false;
         {
@@ -618,6 +619,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
             // Nothing of an earlier game may reach this one.
             releaseGameTables(world);
             loaded = succeeded(loadGame(world, options.name, folder));
+            loadNotes = takeSavedGameLoadNotes();
             if (loaded && savedInNetworkSession(world))
                 settleNetworkSave(world);
         }
@@ -676,6 +678,7 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
         assignPlayerRegions(world, app.networkActive != 0);
     HRESULT started = S_OK;
     if ((world.state.dayFlags & kDayFlagDailyUpdate) == 0) started = startGameSession(world, app, resumed, savedGame);
+    for (const std::string& line : loadNotes) writeLog(gAppWindow, "%s", line.c_str());
     if (!resumed) runPreStartDay(world);
     if (world.setup.campaignFlags & kCampaignCachedCopy) {
         world.setup.campaignFlags &= ~kCampaignCachedCopy;

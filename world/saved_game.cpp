@@ -103,6 +103,9 @@ bool gLoadShort = false;
 bool gLoadMemory = false;   // it asked for more memory than this machine could give
 constexpr const char* kOutOfMemory = "out of memory";
 std::string gLoadError;
+// What the last load left out of its file, a log line each: the game it starts opens its
+// session log only after the load.
+std::vector<std::string> gLoadNotes;
 
 HRESULT refuse(const char* why)
 {
@@ -1948,9 +1951,13 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
-    for (const uint32_t type : game.rawProductionDropped)
-        writeLog(gAppWindow, "Saved game %s: unit type %u (%s) may have no raw production; its raw-production block is left out\n",
-                 path ? path : "read from memory", unsigned(type), game.unitTypes[type].texts[0].c_str());
+    gLoadNotes.clear();
+    for (const uint32_t type : game.rawProductionDropped) {
+        gLoadNotes.push_back("Saved game " + std::string(path ? path : "read from memory") + ": unit type " +
+                             std::to_string(type) + " (" + game.unitTypes[type].texts[0] +
+                             ") may have no raw production; its raw-production block is left out\n");
+        writeLog(gAppWindow, "%s", gLoadNotes.back().c_str());
+    }
     adoptDecodedMap(world, map);
     if (world.hexes.size() != game.hexCount)
         writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
@@ -2014,6 +2021,11 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
 const std::string& savedGameLoadError()
 {
     return gLoadError;
+}
+
+std::vector<std::string> takeSavedGameLoadNotes()
+{
+    return std::exchange(gLoadNotes, {});
 }
 
 HRESULT loadMultiplayerSave(World& world, const char* name)

@@ -180,6 +180,11 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
 // empty file, a file cut short, or a damaged one (with what was wrong). Interface thread.
 const std::string& savedGameLoadError();
 
+// The log lines of what the last load that succeeded left out of its file (a raw-production
+// block of a type that may have none), once: the game started from it writes them into the
+// session log it opens after the load.
+std::vector<std::string> takeSavedGameLoadNotes();
+
 // Reads the whole saved game from a file image. The same checks and failure as above; `path`
 // names the file in the log lines of what the reading left out.
 HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path = nullptr);

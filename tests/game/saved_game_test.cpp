@@ -712,6 +712,21 @@ TEST_F(SavedGameRun, ARawProductionBlockOfATypeThatMayHaveNoneIsLeftOut)
     EXPECT_EQ(world.unitTypes[dropped].rawProduction, 0u);
     EXPECT_EQ(typeProductTable(world, world.unitTypes[dropped]), nullptr);
     EXPECT_NE(typeProductTable(world, world.unitTypes[kept]), nullptr);
+
+    // Loaded to be played on, the game's session log opens after the load: the line is in it.
+    HeadlessOptions resume;
+    resume.days = 1;
+    resume.loadName = "raw-QV";
+    ASSERT_TRUE(runHeadlessGame(resume).ok);
+    std::string sessionLogs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        if (entry.path().filename().string().rfind("LOG-", 0) == 0) {
+            std::ifstream session(entry.path());
+            sessionLogs.append(std::istreambuf_iterator<char>(session), {});
+        }
+    EXPECT_NE(sessionLogs.find("unit type " + std::to_string(dropped) + " (" + name + ") may have no raw production"),
+              std::string::npos)
+        << sessionLogs;
 }
 
 TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
