@@ -247,10 +247,7 @@ void loadNamed(const std::string& name)
     world.sessionOptions.flags |= kSessionSavedGame;
     if (failed(loadAndStartGame(world, "")) && app.mode != kAppGameRunning) {
         // The load that failed has left the player at the main menu: a notice over it says why.
-        const std::string why = savedGameLoadError().empty() ? "the saved game " + name + " could not be loaded"
-                                                              : savedGameLoadError();
-        addChatLine("%s", {why.c_str()});
-        showNotice("This saved game cannot be loaded", why);
+        showSavedGameRefused(name);
     }
 }
 

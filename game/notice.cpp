@@ -8,7 +8,9 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "net/chat.h"
 #include "platform/window.h"
+#include "world/saved_game.h"
 
 void showNotice(const std::string& heading, const std::string& reason)
 {
@@ -24,4 +26,12 @@ void showNotice(const std::string& heading, const std::string& reason)
         sentence[0] = char(std::toupper(static_cast<unsigned char>(sentence[0])));
     if (Cobjects* w = findByName(panel->root, "REASON", -1); w != nullptr && w->type == 23)
         static_cast<Cobwordlist*>(w)->setWordText(sentence.c_str(), true);
+}
+
+void showSavedGameRefused(const std::string& name)
+{
+    const std::string why =
+        savedGameLoadError().empty() ? "the saved game " + name + " could not be loaded" : savedGameLoadError();
+    addChatLine("%s", {why.c_str()});
+    showNotice("This saved game cannot be loaded", why);
 }

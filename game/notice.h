@@ -7,3 +7,7 @@
 // Opens the notice with the heading and the reason (its first letter made a capital: the
 // reasons are the clauses the chat and the log put after a colon). Nothing without a window.
 void showNotice(const std::string& heading, const std::string& reason);
+
+// The notice for a saved game the load of `name` refused, where that load has left the player
+// at the menus: the loader's sentence (the file and what is wrong with it), also into the chat.
+void showSavedGameRefused(const std::string& name);

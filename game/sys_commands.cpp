@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/app_window.h"
 #include "world/game_setup.h"
@@ -16,6 +17,7 @@
 #include "core/log.h"
 #include "game/session.h"
 #include "game/network_resume.h"
+#include "game/notice.h"
 #include "world/session_files.h"
 #include "core/text_format.h"
 #include "world/version.h"
@@ -216,9 +218,15 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
     case kSysStartGame:
         // The game the session options name, from the saved-game folder of the session. In a
         // running network game the host's order carries the saved game every peer goes on with.
-        if (gGameApp.mode == kAppMenus)
-            loadAndStartGame(world, nullptr);
-        else if (isResumeOrder(cmd.code, data.size()))
+        if (gGameApp.mode == kAppMenus) {
+            // Each peer loads its own copy of a saved game: a copy the load refuses leaves its
+            // player at the main menu, with a notice over it that says why.
+            const bool savedGame = (world.sessionOptions.flags & kSessionSavedGame) != 0;
+            const std::string name(world.sessionOptions.name,
+                                   strnlen(world.sessionOptions.name, sizeof world.sessionOptions.name));
+            if (failed(loadAndStartGame(world, nullptr)) && savedGame && gGameApp.mode != kAppGameRunning)
+                showSavedGameRefused(name);
+        } else if (isResumeOrder(cmd.code, data.size()))
             resumeSaveForSession(world, gGameApp, std::string(data.begin(), data.end()));
         // However the order ended, the game messages that waited for it run now.
         gNetStage.resumeInbound();

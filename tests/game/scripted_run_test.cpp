@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "tests/child_runs.h"
 #include "tests/temp_path.h"
 #include "world/map_file.h"
+#include "world/saved_game.h"
 #include "world/world.h"
 
 namespace {
@@ -919,6 +921,41 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
         << output;
     for (const char* name : {"refused_from_menu.png", "refused_from_game.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// A network game started from the lobby on a saved game that the host's own copy of cannot be
+// loaded (its map part is damaged; the lobby, which reads only the game part, lists it and its
+// regions): the host is left at the main menu with a notice over it that names the file and
+// says why.
+TEST_F(ScriptedRun, ASavedGameTheLobbyStartsAndTheLoaderRefusesIsNamedInANotice)
+{
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    std::error_code ec;
+    std::filesystem::create_directories(saves, ec);
+    auto file = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
+    ASSERT_TRUE(file.has_value() && file->size() > kSaveHeaderSize);
+    std::vector<uint8_t>& bytes = *file;
+    // No checksums, as a writer that keeps none: the damage reaches the map part's reader.
+    std::fill_n(bytes.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
+    uint32_t map = 0;
+    std::memcpy(&map, bytes.data() + 88, 4);
+    ASSERT_LT(size_t(map) + 72, bytes.size());
+    const int32_t hexes = 0x7FFFFFFF;   // the map header's hex count
+    std::memcpy(bytes.data() + map + 68, &hexes, 4);
+    std::ofstream(saves / "MPSAVE-Broken-1-QV.SAV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string output;
+    const std::string port = std::to_string(53000 + getpid() % 1000);
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/refused_lobby_save.script", output,
+                  "-host Evening -player Hosty -port " + port),
+              0)
+        << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_EQ(lines[0], "The saved game " + (saves / "MPSAVE-Broken-1-QV.SAV").string() +
+                            " is damaged (the map part is bad)")
+        << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("refused_from_lobby.png")));
 }
 
 // War declared on a region: its status line shows over the map's bottom right corner; Peace
