@@ -172,7 +172,8 @@ void writeTemplates(World&, SaveOut& out)
 bool readTemplates(SaveIn& in, std::vector<SaveCommit>& commits)
 {
     uint32_t count = 0;
-    if (!in.count(count, 4 + sizeof(NewsTemplate)))
+    // Each template id once at most: no more records than slots.
+    if (!in.count(count, 4 + sizeof(NewsTemplate)) || count >= uint32_t(kNewsTemplateSlots))
         return false;
     struct Staged {
         uint32_t id;

@@ -910,6 +910,9 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
         game.hasSchedules = true;
         if (!in.count(n, 8))
             return refuse("the schedule tables run past the block");
+        // A writer gives each array of the three tables once at most.
+        if (n > 3u * kScheduleRegions * kScheduleCategories)
+            return refuse("it claims more schedule arrays than the tables hold");
         for (uint32_t i = 0; i < n; ++i) {
             StagedGame::StagedSchedule array;
             uint8_t pad = 0;

@@ -975,6 +975,69 @@ UnpackedGamePart withDistinctUnits(const std::vector<uint8_t>& file, uint32_t co
     return u;
 }
 
+// Block B with its `length` bytes from `at` replaced by `section`.
+void replaceInBlockB(UnpackedGamePart& u, size_t at, size_t length, const std::vector<uint8_t>& section)
+{
+    std::vector<uint8_t> b(u.b.begin(), u.b.begin() + std::ptrdiff_t(at));
+    b.insert(b.end(), section.begin(), section.end());
+    b.insert(b.end(), u.b.begin() + std::ptrdiff_t(at + length), u.b.end());
+    u.b = std::move(b);
+}
+
+// The place of the last `mark` in block B (the writer's closing records start with one); 0
+// when there is none.
+size_t lastMarkInBlockB(const UnpackedGamePart& u, uint32_t mark)
+{
+    for (size_t at = u.b.size() >= 4 ? u.b.size() - 4 : 0; at > 0; --at)
+        if (get32(u.b, at) == mark)
+            return at;
+    return 0;
+}
+
+// Block B's schedule tables replaced by `arrays` empty arrays (8 bytes each: table 0, region
+// 0, category 0, no entries).
+UnpackedGamePart withScheduleArrays(const std::vector<uint8_t>& file, uint32_t arrays)
+{
+    UnpackedGamePart u = unpack(file);
+    const size_t schedules = lastMarkInBlockB(u, 0x33584B44u), formations = lastMarkInBlockB(u, 0x34584B44u);
+    EXPECT_GT(schedules, 0u);
+    EXPECT_GT(formations, schedules);
+    std::vector<uint8_t> section(8 + size_t(arrays) * 8, 0);
+    poke<uint32_t>(section, 0, 0x33584B44u);
+    poke<uint32_t>(section, 4, arrays);
+    replaceInBlockB(u, schedules, formations - schedules, section);
+    return u;
+}
+
+// Block B's news templates replaced by a count of `count` over as many records of id 0: the
+// records before them, in the writer's order, measured from the head's counts and the
+// per-region counts that lead the news, research and cell lists.
+UnpackedGamePart withNewsTemplates(const std::vector<uint8_t>& file, uint32_t count)
+{
+    UnpackedGamePart u = unpack(file);
+    size_t at = size_t(get32(u.head, 96)) * kUnitImageSize + size_t(get32(u.head, 100)) * kLoanImageSize +
+                size_t(get32(u.head, 104)) * kGameCommandSize;
+    for (const size_t record : {kNewsRecordSize, size_t(24)}) {   // news, then research
+        size_t records = 0;
+        for (int r = 0; r < kMaxRegions; ++r)
+            records += get32(u.b, at + 4 * size_t(r));
+        at += 4 * size_t(kMaxRegions) + records * record;
+    }
+    size_t cellItems = 0;
+    for (size_t i = 0; i < 2560; ++i)
+        cellItems += get32(u.b, at + 4 * i);
+    at += 4 * 2560 + 4 * cellItems;
+    at += size_t(get32(u.head, 88)) * sizeof(PersonRecord) + size_t(get32(u.head, 84)) * sizeof(UnitType) +
+          size_t(get32(u.head, 80)) * sizeof(Technology) + size_t(get32(u.head, 76)) * sizeof(TerrainType);
+    const size_t had = 4 + size_t(get32(u.b, at)) * (4 + sizeof(NewsTemplate));
+    EXPECT_LE(at + had, u.b.size());
+    EXPECT_GT(get32(u.b, at + 4), 0u);   // the first template's id: the count was found
+    std::vector<uint8_t> section(4 + size_t(count) * (4 + sizeof(NewsTemplate)), 0);
+    poke<uint32_t>(section, 0, count);
+    replaceInBlockB(u, at, had, section);
+    return u;
+}
+
 // Small files that claimed gigabytes before they were refused, made from a good save: more
 // units than the bundled map can hold (in a head that does not record block B's size, so
 // that the map is what bounds them), a head counting more unit images or loans than its block
@@ -1096,7 +1159,11 @@ int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>
 // - a map part whose header claims 2048 x 2048 hexes over the bundled map's hex block, beside
 //   200,000 units: their count is bounded by the map only once the map part has proved
 //   sound, so the file is refused before block B is looked at;
-// - the 81,920 units again in room for 64 MB: the reading runs out of memory and says so.
+// - the 81,920 units again in room for 64 MB: the reading runs out of memory and says so;
+// - 3,900,000 empty schedule arrays (a 0.4 MB file; 31 MB of block B): more than the three
+//   tables hold, refused before a record is made for any (they loaded, holding 175 MB);
+// - a count of 250,000 news templates (28 MB of block B) in room for 48 MB: more than there
+//   are template ids, refused before room is taken for their records (some 100 MB).
 TEST_F(SavedGameRun, FilesBuiltToHoldGigabytesAreRefusedInBoundedRoom)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -1147,6 +1214,10 @@ TEST_F(SavedGameRun, FilesBuiltToHoldGigabytesAreRefusedInBoundedRoom)
         {"big-map", [&] { return fileOf(distinctUnits(200000)); }, claimBigMap, kRoom,
          "big-map.SAV is damaged (the map part is bad)"},
         {"roomy", mostUnitsFile, nullptr, rlim_t(64) << 20, "roomy.SAV asks for more memory than this machine can give"},
+        {"schedules", [&] { return fileOf(withScheduleArrays(good, 3900000)); }, nullptr, kRoom,
+         "schedules.SAV is damaged (it claims more schedule arrays than the tables hold)"},
+        {"templates", [&] { return fileOf(withNewsTemplates(good, 250000)); }, nullptr, rlim_t(48) << 20,
+         "templates.SAV is damaged (a news template or treaty table does not fit)"},
     };
     for (const Case& c : cases) {
         {
