@@ -1905,6 +1905,7 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
 
 HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path)
 {
+    gLoadNotes.clear();
     if (size < kSaveHeaderSize)
         return refuseShort("the file is shorter than its header");
     if (const char* why = damagedSaveBlock(image, size))
@@ -1954,7 +1955,6 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
-    gLoadNotes.clear();
     for (const uint32_t type : game.rawProductionDropped) {
         gLoadNotes.push_back("Saved game " + std::string(path ? path : "read from memory") + ": unit type " +
                              std::to_string(type) + " (" + game.unitTypes[type].texts[0] +
