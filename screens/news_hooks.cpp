@@ -335,26 +335,31 @@ void itemFigure(HookCall& c)
 // 205: the item's one-line text (its kind's status line), or the mail's own word for none;
 // empty with no item chosen.
 // The status line is composed as the status bar composes it: the kind's line filled with the
-// item's own arguments.
-void itemLine(HookCall& c)
+// item's own arguments. On a word list it wraps, as two long region names need.
+std::string itemLineText()
 {
     const CNewsList* n = chosenItem();
-    if (n == nullptr) {
-        c.setText("");
-        return;
-    }
+    if (n == nullptr)
+        return "";
     const NewsTemplate* t = templateOf(n);
     const char* line = t != nullptr ? recordText(t->statusText) : nullptr;
-    if (line == nullptr || *line == '\0') {
-        c.setText(LOCALIZED(emailcontrols, 7));
-        return;
-    }
+    if (line == nullptr || *line == '\0')
+        return LOCALIZED(emailcontrols, 7);
     CNewsList status;
     status.flags = kNewsItemStatusOnly;
     status.templateId = n->templateId;
     std::copy(std::begin(n->args), std::end(n->args), std::begin(status.args));
     CNewsList::composeText(theWorld(), status);
-    c.setText(status.body && !status.body->empty() ? status.body->c_str() : LOCALIZED(emailcontrols, 7));
+    return status.body && !status.body->empty() ? *status.body : std::string(LOCALIZED(emailcontrols, 7));
+}
+
+void itemLine(HookCall& c)
+{
+    std::string text = itemLineText();
+    if (c.widget.type == 23)
+        static_cast<Cobwordlist&>(c.widget).setWordText(text.c_str(), false);
+    else
+        c.setText(std::move(text));
 }
 
 // 820: the body again for an item composed here; 999 shown for such an item; 880 shown for an

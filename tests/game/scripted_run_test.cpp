@@ -868,7 +868,8 @@ TEST_F(ScriptedRun, ATechnologyResearchedFromItsPageBecomesKnown)
 // Diplomacy from the screens: a trade agreement offered to a neighbour on both sides, sent;
 // once the answer is listed, the mail from that region shows it; a new mail is begun and the
 // scores are paged; then war on the neighbour, whose Peace button offers a peace treaty on
-// both sides.
+// both sides, and a day of that war, after which the world congress's warning names us and
+// the war's mail shows its line whole.
 TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
 {
     std::string output;

@@ -301,6 +301,37 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     for (const auto& c : cases)
         EXPECT_EQ(compose(c.id, c.args, c.statusLine), c.expected) << c.id;
 
+    // Every printed argument of every template's texts is one the template declares: an
+    // argument of no kind prints nothing, and the sentence loses its name ("The world congress
+    // warns  to end its war."). A "%.0s" skips its argument and prints nothing by intent.
+    int templates = 0;
+    for (int id = 1; id < kNewsTemplateSlots; ++id) {
+        const NewsTemplate* t = newsTemplate(id);
+        if (t == nullptr)
+            continue;
+        ++templates;
+        const TextHandle texts[] = {t->statusText, t->bodies[0], t->bodies[1], t->bodies[2]};
+        for (const TextHandle handle : texts) {
+            const char* text = recordText(handle);
+            int argument = 0;
+            for (const char* p = text ? std::strchr(text, '%') : nullptr; p != nullptr; p = std::strchr(p, '%')) {
+                if (p[1] == '%') {
+                    p += 2;
+                    continue;
+                }
+                const bool skipped = std::strncmp(p, "%.0s", 4) == 0;
+                if (!skipped) {
+                    ASSERT_LT(argument, 4) << id << ": " << text;
+                    EXPECT_NE(t->argKinds[argument], 0) << id << ", argument " << argument << ": " << text;
+                }
+                ++argument;
+                ++p;
+            }
+        }
+    }
+    EXPECT_GT(templates, 100);
+    EXPECT_EQ(compose(227, {0, 0, 0, 0}, false), "The world congress warns us to end our war.");
+
     // Each report is signed by the minister of the department it reports (the post is the
     // department's number plus one), not all by one.
     const struct {
