@@ -304,13 +304,15 @@ void dropPriority(HookCall& c)
         setPriority(c.S, false);
 }
 
+// A press of the post's hold switch turns the region's hold bit over: the switch only shows
+// the bit (its own state is the bit's as last drawn, not yet turned when the press arrives).
 void postHoldChanged(HookCall& c)
 {
     const int post = currentPost();
     const int bit = c.widget.obUdef;
     if (post >= 0 && bit >= 0 && bit < 32) {
         playInterfaceCue(9, -1.0f);
-        issueLocalCommand(kCmdPostHoldBit, uint32_t(post), 1u << bit, isOn(&c.widget) ? 1 : 0);
+        issueLocalCommand(kCmdPostHoldBit, uint32_t(post), 1u << bit, holdBit(c.region, post, bit) ? 0 : 1);
     }
 }
 

@@ -218,15 +218,16 @@ void senderText(HookCall& c)
     }
 }
 
-// 1006 the recipients, 1007 the copies, as the screens write a region set's names. A mail of
-// our own not sent yet has its recipients word for the one and nothing for the other.
+// 1006 the recipients, 1007 the copies, as the screens write a region set's names. The mail
+// being written, not sent yet, has its recipients word for the one and nothing for the other;
+// an item of our own that is listed (a minister's report, a mail sent) went to its set.
 void recipientsText(HookCall& c)
 {
     const CNewsList* n = chosenItem();
     const bool copies = c.widget.obData == 1007;
     if (n == nullptr)
         c.setText("");
-    else if (!incoming(*n) && n->sender == theWorld().state.localRegion && n->sender != 0)
+    else if (n == gNewsScreen.composing)
         c.setText(copies ? "" : LOCALIZED(localwords, 16));
     else
         c.setText(formatRegionSetNames(theWorld(), copies ? &n->copies : &n->recipients));

@@ -468,8 +468,9 @@ TEST_F(DiplomacyHooks, AMailRowStaysUnderThePointerWhileNewMailArrives)
 }
 
 // The mail opens on the chosen item or on nothing: with none chosen its texts are empty, not
-// those of the item shown last. A mail of our own has its recipients word and no copies; a
-// mail received names the regions it went to.
+// those of the item shown last. The mail being written has its recipients word and no copies;
+// a listed item, a minister's report of our own as much as a mail received, names the regions
+// it went to.
 TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
 {
     World& w = theWorld();
@@ -478,7 +479,7 @@ TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
     own->sender = 2;   // the local region: a report of our own
     own->subject = "Budget";
     own->body = "The budget is balanced.";
-    own->copies.add(3);
+    own->recipients.add(2);
     {
         plat::Lock lock(w.newsLock);
         CLListItem::addhead(w.newsLists[2], own);
@@ -498,8 +499,19 @@ TEST_F(DiplomacyHooks, TheMailShowsTheChosenItemOrNothing)
     };
     gNewsScreen.selected = own;
     EXPECT_EQ(text(1008), "Budget");
+    EXPECT_EQ(text(1006), "Region 2");
+    EXPECT_EQ(text(1007), "");
+    // A mail being written, addressed and with a copy, is not sent yet.
+    auto* draft = new CNewsList;
+    draft->flags = kNewsItemEmail;
+    draft->sender = 2;
+    draft->recipients.add(3);
+    draft->copies.add(1);
+    gNewsScreen.composing = draft;
     EXPECT_EQ(text(1006), "(not sent yet)");
     EXPECT_EQ(text(1007), "");
+    delete draft;
+    gNewsScreen.composing = nullptr;
     // A mail received names its recipients and copies as the screens write a region set: by
     // name, "Region N" for a region without one, "; " between them.
     auto* received = new CNewsList;
