@@ -35,6 +35,7 @@
 #include "world/peer_session.h"
 #include "world/people.h"
 #include "world/region.h"
+#include "world/scenario.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -74,6 +75,7 @@ constexpr size_t kMaxBlockSize = 1u << 30;     // the largest decompressed block
 constexpr uint32_t kExtensionMark = 0x32584B44;   // "DKX2": block B's closing records
 constexpr uint32_t kScheduleMark = 0x33584B44;    // "DKX3": the unit schedule tables after them
 constexpr uint32_t kFormationMark = 0x34584B44;   // "DKX4": the units' formations after them
+constexpr uint32_t kContinentMark = 0x35584B44;   // "DKX5": the scenario's continents after them
 constexpr size_t kSetupTailOffset = offsetof(GameSetup, maplevel);
 constexpr size_t kSetupTailSize = sizeof(GameSetup) - kSetupTailOffset;
 static_assert(head::kSetupTail + kSetupTailSize <= head::kSetupTexts);
@@ -432,6 +434,13 @@ struct StagedGame {
     std::vector<StagedSchedule> schedules;
     bool hasSchedules = false;
     std::vector<std::pair<uint32_t, uint8_t>> formations;   // unit id, formation number
+    struct StagedContinent {
+        uint8_t number = 0;
+        std::string name;
+        int16_t labelX = 0, labelY = 0;
+    };
+    std::vector<StagedContinent> continents;
+    bool hasContinents = false;
     std::unique_ptr<SentOffer[]> sentOffers;
     uint32_t sentOfferNext = 0, offerLoanCounter = 0;
     std::unique_ptr<float[]> effects;
@@ -946,6 +955,28 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             game.formations.emplace_back(id, formation);
         }
     }
+    // The scenario's continents, absent from older files (their regions' groups then go by
+    // number): a saved game names no scenario to read them from again.
+    if (in.ok() && in.remaining() != 0) {
+        if (!in.value(mark) || mark != kContinentMark)
+            return refuse("block B carries unknown records at its end");
+        if (!in.count(n, 9) || n >= uint32_t(kContinentCount))
+            return refuse("the continents run past the block");
+        for (uint32_t i = 0; i < n; ++i) {
+            StagedGame::StagedContinent c;
+            uint32_t name = 0;
+            in.value(c.number);
+            in.value(name);
+            in.value(c.labelX);
+            in.value(c.labelY);
+            if (c.number == 0 || c.number >= kContinentCount)
+                return refuse("a continent number is out of range");
+            if (!in.text(name, c.name))
+                return refuse("a continent name lies outside the text pool");
+            game.continents.push_back(std::move(c));
+        }
+        game.hasContinents = true;
+    }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
     return S_OK;
@@ -1370,6 +1401,18 @@ void commitGame(World& world, StagedGame& game)
         std::memcpy(world.regionSettings, game.regionSettings.data(), sizeof world.regionSettings);
         world.localGovType = game.localGovType;
     }
+    if (game.hasContinents) {
+        ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
+        for (ContinentEntry& c : table) {
+            freeRecordText(c.name);
+            c = ContinentEntry{};
+        }
+        for (const StagedGame::StagedContinent& c : game.continents) {
+            restoreText(table[c.number].name, c.name);
+            table[c.number].labelX = c.labelX;
+            table[c.number].labelY = c.labelY;
+        }
+    }
     if (game.hasSetupTail) {
         GameSetup& setup = world.setup;
         for (TextHandle* text : {&setup.inclfile, &setup.playsetfile, &setup.nextupmap, &setup.extraText})
@@ -1740,6 +1783,21 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
         ++formations;
     }
     std::memcpy(b.block.data() + formationCountAt, &formations, sizeof formations);
+    // The continents the scenario named, which the regions' groups are called by.
+    b.value(kContinentMark);
+    const ContinentEntry(&continents)[kContinentCount] = scenarioTables().continents;
+    uint32_t named = 0;
+    for (int c = 1; c < kContinentCount; ++c)
+        named += continents[c].name != 0 ? 1 : 0;
+    b.value(named);
+    for (int c = 1; c < kContinentCount; ++c) {
+        if (continents[c].name == 0)
+            continue;
+        b.value(uint8_t(c));
+        b.value(b.text(recordText(continents[c].name)));
+        b.value(continents[c].labelX);
+        b.value(continents[c].labelY);
+    }
 
     // The head: the world state as it stands, then the writer's fields.
     out.assign(kGamePartHeaderSize, 0);

@@ -46,6 +46,7 @@
 #include "world/people.h"
 #include "world/region.h"
 #include "world/saved_game.h"
+#include "world/scenario.h"
 #include "world/user_files.h"
 #include "world/session_files.h"
 #include "world/settings.h"
@@ -791,6 +792,41 @@ TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
     }
     EXPECT_EQ(inFormations, 3);
     EXPECT_STREQ(recordText(world.kinds[4].name), "Northern Group");
+}
+
+// The continents the regions' groups are called by come from the scenario, which a saved game
+// does not name: they travel in the game part, and a load puts the file's table in place of the
+// one standing, none for a file saved with none.
+TEST_F(SavedGameRun, TheScenariosContinentsTravelInTheGamePart)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
+    std::vector<std::string> names(kContinentCount);
+    for (int c = 1; c < kContinentCount; ++c)
+        names[size_t(c)] = table[c].name != 0 ? recordText(table[c].name) : "";
+    ASSERT_FALSE(names[1].empty()) << "the bundled world names its continents";
+    const ContinentEntry first = table[1];
+    ASSERT_EQ(saveSessionAs("continents"), S_OK);
+    const auto forget = [&table] {
+        for (ContinentEntry& c : table) {
+            freeRecordText(c.name);
+            c = ContinentEntry{};
+        }
+    };
+    forget();
+    ASSERT_EQ(saveSessionAs("nameless"), S_OK);
+
+    ASSERT_EQ(loadSavedGame(world, "continents-QV", "", 0), S_OK) << savedGameLoadError();
+    for (int c = 1; c < kContinentCount; ++c)
+        EXPECT_EQ(table[c].name != 0 ? std::string(recordText(table[c].name)) : std::string(), names[size_t(c)]) << c;
+    EXPECT_EQ(table[1].labelX, first.labelX);
+    EXPECT_EQ(table[1].labelY, first.labelY);
+    ASSERT_EQ(loadSavedGame(world, "nameless-QV", "", 0), S_OK) << savedGameLoadError();
+    for (const ContinentEntry& c : table)
+        EXPECT_EQ(c.name, 0u);
 }
 
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)

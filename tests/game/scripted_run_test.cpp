@@ -1077,8 +1077,8 @@ MapViews compareMapViews(const std::filesystem::path& a, const std::filesystem::
 // war), a technology's effect named in full and the cabinet post's priorities with their Set
 // button; a form of government pressed on the new-game page and left with Back reaches
 // nothing when the save is loaded from the main menu (the hash again). A second program,
-// which has read no rules before, loads the same save: the same hash and view, and the
-// defence facilities grouped by the defence classes (the airfield among the area defences).
+// which has read no rules before, loads the same save: the same hash and view, the region's
+// group named by its continent, and the defence facilities grouped by the defence classes (the airfield among the area defences).
 TEST_F(ScriptedRun, ASavedGameLoadsBackAsTheGameItWasSavedFrom)
 {
     std::string output;
