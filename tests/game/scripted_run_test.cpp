@@ -352,6 +352,23 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
     EXPECT_TRUE(std::filesystem::exists(root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "TurnSave-QV.SAV"));
 }
 
+// A window size larger than the screen the display reports (the offscreen display says
+// 1024x768): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
+// bar's right end is lit and the days run, and the game is drawn at the size asked.
+TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
+{
+    std::ofstream(root_ / "config" / "Ravelstone" / "Dunmark QV.ini") << "Gamerezx=n:1280\nGamerezy=n:800\n";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/large_window.script", output), 0) << output;
+    const auto bytes = plat::readFile(shot("large_window.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    EXPECT_EQ(im.width, 1280);
+    EXPECT_EQ(im.height, 800);
+}
+
 // The first tutorial from the main menu on the bundled tutorial game: each step waits for
 // its own click (the script checks the titles, a wrong click changes nothing, also one on a
 // widget of another screen with the same action and id), the next tutorial follows, Escape
