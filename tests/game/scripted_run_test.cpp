@@ -914,6 +914,15 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Stepping the state page to a region of another continent opens that continent in the
+// region list, so the shown region's row is there to choose.
+TEST_F(ScriptedRun, TheStatePagesRegionListOpensTheSteppedRegionsContinent)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/state_regions.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("state_regions_stepped.png")));
+}
+
 // Saved games the loader refuses, an empty file loaded from the main menu and the first part of
 // a saved game loaded from the game menu of a running game: each time the player is left at
 // the main menu with a notice over it that names the file and says why, whole, from its first
