@@ -265,10 +265,13 @@ HRESULT Display::startup(bool fullScreenMode) {
     }
     AppWindow& app = gAppWindow;
     if (fullScreen) {
-        app.windowRect[0] = app.windowRect[1] = 0;
-        app.windowRect[2] = machine.screenWidth();
-        app.windowRect[3] = machine.screenHeight();
         plat::placeWindowFullScreen(presentParams.width, presentParams.height, presentParams.refreshRate);
+        // The screen as the mode switch left it. A display that kept a smaller mode still shows
+        // the whole back buffer, so the rectangle the cursor is confined to, and the map
+        // scrolls at the edges of, never ends inside it.
+        app.windowRect[0] = app.windowRect[1] = 0;
+        app.windowRect[2] = std::max(machine.screenWidth(), presentParams.width);
+        app.windowRect[3] = std::max(machine.screenHeight(), presentParams.height);
     } else {
         placeWindowedWindow(*this, settings, machine);
     }

@@ -139,6 +139,7 @@ public:
     CHap* headerScreen = nullptr;
     uint8_t openGroup = 0;               // 1-based group whose entries are built
     bool openGroupSet = false;
+    int32_t openedFor = 0;               // the subject the owner opened the group for (its page's region)
     int32_t listKind = 0;                // read by the information-list builders
 };
 

@@ -350,7 +350,8 @@ namespace {
 // Fills a list box with panel rows of its entry panel, one per region of the ranking. A list
 // with a header panel groups the regions by continent when the scenario names continents: a
 // header row per continent (its value the continent's number), the open continent's regions
-// under it (at first the continent of the region the page shows); regions of a continent the scenario does not name come first, without a header.
+// under it (the continent of the region the page shows, until the player opens another);
+// regions of a continent the scenario does not name come first, without a header.
 // A list whose page chooses the statistic takes the row panel named after its entry panel and
 // the statistic ("<entry><statistic>") when there is one, so that each row shows the figure ranked.
 void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowByStatistic = false)
@@ -370,14 +371,17 @@ void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowB
     CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
     const std::vector<int> grouping = header != nullptr ? namedContinents() : std::vector<int>{};
     const bool grouped = !grouping.empty();
-    // A grouped list first opens on the continent of the region the page shows (the player's
-    // own at first), so the regions a player looks for first are listed without a click.
-    if (grouped && !list.openGroupSet) {
-        const int shownIndex = selectedRegion() > 0 ? selectedRegion() : int(world.state.localRegion);
+    // A grouped list opens on the continent of the region the page shows (the player's own at
+    // first), so the regions a player looks for first are listed without a click; when the page
+    // turns to another region (its < and > buttons) the list opens that region's continent, and
+    // a continent the player opened stays open while the page shows the same region.
+    const int shownIndex = selectedRegion() > 0 ? selectedRegion() : int(world.state.localRegion);
+    if (grouped && (!list.openGroupSet || list.openedFor != shownIndex)) {
         const Region* shown = shownIndex > 0 ? world.region(shownIndex) : nullptr;
         const int continent = shown != nullptr ? int(shown->continentnum) : -1;
         const bool named = std::find(grouping.begin(), grouping.end(), continent) != grouping.end();
         list.setViewIndex(named ? continent + 1 : 0);
+        list.openedFor = shownIndex;
     }
     list.saveSelection();
     list.clearRows(true);

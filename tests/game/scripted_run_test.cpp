@@ -354,6 +354,23 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
     EXPECT_TRUE(std::filesystem::exists(root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "TurnSave-QV.SAV"));
 }
 
+// A window size larger than the screen the display reports (the offscreen display says
+// 1024x768): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
+// bar's right end is lit and the days run, and the game is drawn at the size asked.
+TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
+{
+    std::ofstream(root_ / "config" / "Ravelstone" / "Dunmark QV.ini") << "Gamerezx=n:1280\nGamerezy=n:800\n";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/large_window.script", output), 0) << output;
+    const auto bytes = plat::readFile(shot("large_window.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    EXPECT_EQ(im.width, 1280);
+    EXPECT_EQ(im.height, 800);
+}
+
 // The first tutorial from the main menu on the bundled tutorial game: each step waits for
 // its own click (the script checks the titles, a wrong click changes nothing, also one on a
 // widget of another screen with the same action and id), the next tutorial follows, Escape
@@ -898,6 +915,15 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
                              "compose.png", "population.png", "peace.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// Stepping the state page to a region of another continent opens that continent in the
+// region list, so the shown region's row is there to choose.
+TEST_F(ScriptedRun, TheStatePagesRegionListOpensTheSteppedRegionsContinent)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/state_regions.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("state_regions_stepped.png")));
 }
 
 // Saved games the loader refuses, an empty file loaded from the main menu and the first part of

@@ -103,6 +103,35 @@ TEST_F(BundledRules, TerrainAndUnitTablesLoadFromTheRulesInclude)
     EXPECT_TRUE(units_[21800].flags & 0x10);   // a key structure
 }
 
+// The class lists are read by a type's class byte, which for what moves is its movement
+// class: the unit names, the design list's headers and the class tips name each bundled
+// moving type for what it is (a fighter wing is no frigate, a destroyer no transport).
+TEST_F(BundledRules, EveryBundledMovingTypeIsNamedForItsClass)
+{
+    ASSERT_EQ(openDataFile(".INI", "AllLoad"), S_OK);
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    const struct {
+        int type;
+        const char *name, *upper, *shortName, *abbr;
+    } cases[] = {
+        {100, "Infantry", "INFANTRY", "Infantry", "Inf."},                          // on foot
+        {110, "Motorised Infantry", "MOTORISED INFANTRY", "Mot. Inf.", "Mot."},     // wheeled
+        {200, "Armour", "ARMOUR", "Armour", "Arm."},                                // tracked
+        {420, "Warship", "WARSHIP", "Warships", "Wsh."},                            // a ship
+        {430, "Warship", "WARSHIP", "Warships", "Wsh."},                            // a submarine
+        {300, "Aircraft", "AIRCRAFT", "Aircraft", "Acft."},                         // by air
+        {630, "Missile", "MISSILE", "Missiles", "Msl."},                            // rocket
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.type);
+        const int cls = units_[k.type].classByte;
+        EXPECT_STREQ(LOCALIZED(milclass, cls), k.name);
+        EXPECT_STREQ(LOCALIZED(milclassu, cls), k.upper);
+        EXPECT_STREQ(LOCALIZED(milclassshort, cls), k.shortName);
+        EXPECT_STREQ(LOCALIZED(milclassabbr, cls), k.abbr);
+    }
+}
+
 TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
 {
     ASSERT_EQ(openDataFile(".INI", "Options", false, nullptr, kSecOptions), S_OK);
