@@ -47,15 +47,20 @@ NetStage::NetStage() = default;
 
 NetStage::~NetStage()
 {
-    if (peer_) peer_->close();
+    // The worker sends and drops players through the transport: it stops first.
     stopInbound();
+    if (peer_) peer_->close();
 }
 
 void NetStage::startInbound()
 {
     stopInbound();
-    inboundStop_ = false;
-    inboundHeld_ = false;
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        inboundStop_ = false;
+        inboundHeld_ = false;
+    }
+    inboundStarted_ = true;
     inboundWorker_ = std::thread([this] {
         std::unique_lock<std::mutex> hold(inboundLock_);
         for (;;) {
@@ -173,9 +178,12 @@ HRESULT NetStage::init(int /*withLobby*/)
 void NetStage::close()
 {
     if (sessionActive) sessionLost_ = true;
+    // The worker first: a message it runs may answer a player or drop one through the
+    // transport, which must still be there. No thread may hold the world lock here: the
+    // worker may be waiting for it. What arrives from now on is dropped.
+    stopInbound();
     if (peer_) peer_->close();   // the network thread has ended when this returns
     peer_.reset();
-    stopInbound();   // no thread may hold the world lock here: the worker may be waiting for it
     peerCreated = false;
     sessionActive = false;
     isHost = false;
@@ -201,6 +209,7 @@ void NetStage::close()
 void NetStage::reset()
 {
     close();
+    inboundStarted_ = false;   // the network thread has ended: a fresh object runs messages directly
     localSlot = 0;
     stateFlags = 0;
     sessionLost_ = false;
@@ -463,7 +472,8 @@ void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
     const bool known = contextOf(from, sender);
     if (kind >= 0x20000 && kind <= 0x2FFFF) {
         if (!known) return;
-        if (inboundWorker_.joinable())
+        // The worker's thread object belongs to the thread that starts and stops it.
+        if (inboundStarted_)
             queueInbound(sender, data, size);
         else
             onGameMessage(*this, theWorld(), sender, data, size);
@@ -479,6 +489,8 @@ bool NetStage::queueInbound(const PlayerContext& sender, const uint8_t* data, si
     bool cutOffNow = false;
     {
         std::lock_guard<std::mutex> hold(inboundLock_);
+        // The worker has stopped (the session is closing): nothing would run it.
+        if (inboundStop_) return false;
         InboundShare& share = inboundShares_[sender.id];
         if (share.cutOff)
             return false;

@@ -251,6 +251,7 @@ private:
     static_assert(kInboundHostBytes + (kSessionMaxPlayers - 1) * kInboundPeerBytes <= kMaxInboundBytes);
     bool inboundStop_ = false;
     bool inboundHeld_ = false;   // a Load is being followed: the queue waits (beginResume)
+    std::atomic<bool> inboundStarted_{false};   // game messages go to the worker (from init on)
     std::thread inboundWorker_;
 
     // The players' words and the Load being followed, under the table lock.

@@ -491,6 +491,35 @@ TEST_F(NetSession, AnOldGamesCommandThatWaitedForTheLoadIsNotQueuedIntoTheLoaded
     clearList(w.sysCommandQueue);
 }
 
+// The session closes while the worker runs a joiner's message: a state request, which the host
+// answers once the simulation lets go of the world lock. The worker stops before the transport
+// goes, so the answer still leaves, and the joiner is let go only after it.
+TEST_F(NetSession, AMessageRunningWhileTheSessionClosesIsAnsweredBeforeTheTransportGoes)
+{
+    Joiner a;
+    join(a, "Anna");
+    World& w = theWorld();
+    std::thread closing;
+    {
+        const plat::Lock minute(w.worldLock);
+        a.sendWords({kStateRequestMessage, 8});
+        ASSERT_TRUE(eventually([&w] { return anotherThreadWaitsFor(w.worldLock); }));
+        closing = std::thread([] { gNetStage.close(); });
+        // Were the transport closed first, the joiner would be let go meanwhile.
+        for (int i = 0; i < 100 && a.transport.connected(); ++i) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(a.transport.connected()) << "let go while the worker still ran its message";
+    }
+    closing.join();
+    const auto answered = [&a] {
+        std::lock_guard<std::mutex> hold(a.lock);
+        return std::any_of(a.received.begin(), a.received.end(), [](const std::vector<uint8_t>& m) {
+            return m.size() == sizeof(SessionOptions) && std::memcmp(m.data(), &kSessionOptionsMessage, 4) == 0;
+        });
+    };
+    EXPECT_TRUE(eventually(answered));
+    EXPECT_TRUE(eventually([&a] { return !a.transport.connected(); }));
+}
+
 // A joiner that joins and leaves again and again while the host's interface thread takes no
 // messages: every leave is a notice that is never dropped, but one waits for each slot however
 // often that slot's player left, and once taken the next leave waits again.
