@@ -15,10 +15,13 @@ CLListHead gChatList;   // under the world's chat lock
 
 uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1u << slot : 0; }
 
-// The sender whose share a line counts in (a slot outside the table counts as the session's).
+static_assert(kChatUnseatedShare == kPlayerSlotCount);
+
+// The sender whose share a line counts in (a slot outside the table, but for the share of
+// the players without a slot, counts as the session's).
 size_t senderIndex(const CChatMsg& message)
 {
-    return message.shareSlot > 0 && message.shareSlot < kPlayerSlotCount ? size_t(message.shareSlot) : 0;
+    return message.shareSlot > 0 && message.shareSlot <= kChatUnseatedShare ? size_t(message.shareSlot) : 0;
 }
 
 } // namespace
@@ -138,7 +141,7 @@ void appendChatMessage(CChatMsg* message)
         // Each sender's share: the one holding the most lines gives up its oldest (with one
         // sender, or several holding alike, the oldest line of all), so one player's flood
         // pushes out its own lines and never another's, nor the session's notices.
-        int32_t held[kPlayerSlotCount] = {};
+        int32_t held[kChatUnseatedShare + 1] = {};
         int32_t most = 0;
         for (CLListItem* item = gChatList.first; item; item = item->next)
             most = std::max(most, ++held[senderIndex(*static_cast<const CChatMsg*>(item))]);

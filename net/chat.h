@@ -14,6 +14,9 @@
 constexpr uint32_t kChatEveryone = 0xFFFFFFFFu;   // every slot's bit
 constexpr size_t kChatTextLength = 111;
 constexpr uint32_t kChatPacketSize = 128;
+// The share of the chat history of the notices about players this machine knew no slot of
+// (one that joined and left before the host's table reached it): one share for them all.
+constexpr int32_t kChatUnseatedShare = 32;
 
 class CChatMsg : public CLListItem {
 public:
@@ -29,7 +32,8 @@ public:
     // change hands or go to a computer player later): empty for a notice of slot 0.
     std::string author;
     // The slot whose share of the history the line counts in: its sender's, or for the
-    // session's notice of a player's message, that player's (0: the session's own share).
+    // session's notice of a player's message or leave, that player's (0: the session's own
+    // share; kChatUnseatedShare: the players who had no slot here).
     int32_t shareSlot;
 };
 

@@ -447,8 +447,11 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
             // the one who left), and the lag wait must not hold on a player who is gone.
             freeSlotOf(id, context.slot);
         }
+        // The line counts in the leaver's share of the chat: a player joining and leaving
+        // again and again pushes out its own leave lines, never the session's notices.
         const int entry = reason == plat::PlayerLeft::sessionTerminated ? 87 : 1;
-        addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
+        addChatLineFor(context.slot > 0 ? context.slot : kChatUnseatedShare, LOCALIZED(localphrases, entry),
+                       {context.slot, context.name.c_str()});
     }
     {
         // A player who left is waited for no more.

@@ -1295,9 +1295,11 @@ struct LobbyVisitor {
 };
 
 // The host program's network lobby while joiners come and go (the test joins them over
-// loopback): one joiner stays, then more joiners than the table has slots join and leave one
-// after another, each seated in the slot the one before left, and a last one joins. The slot
-// table never holds a computer's slot, and the host's Players list names the three players.
+// loopback): a first joiner leaves, one joiner stays, then more joiners than the table has
+// slots join and leave one after another, each seated in the slot the one before left, and a
+// last one joins. The slot table never holds a computer's slot, and the host's Players list
+// names the three players. The host's chat keeps the first leaver's line and the newest leave
+// lines of the slot that came and went: each leave counts in the leaver's slot's share.
 TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 {
     int seconds = 170;
@@ -1314,16 +1316,20 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
         }
         return true;
     };
-    LobbyVisitor stays, last;
+    LobbyVisitor early, stays, last;
     std::vector<int32_t> seats;   // the slot each joiner that left was given
     // The driver's first failure; the host is then stopped rather than left waiting.
     const std::string failure = [&]() -> std::string {
         // The host takes joiners once its lobby is up.
-        while (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 2000))) {
+        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", 2000))) {
             if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        if (!soon([&] { return stays.given() > 0; })) return "no slot for the first joiner";
+        if (!soon([&] { return early.given() == 2; })) return "no slot 2 for the first joiner";
+        early.transport.close();
+        if (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 5000)) ||
+            !soon([&] { return stays.given() > 0; }))
+            return "no slot for the joiner who stays";
         for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
             LobbyVisitor again;
             if (failed(again.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Again", "", 5000)) ||
@@ -1351,6 +1357,15 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
     for (int s = 0; s < kPlayerSlotCount; ++s) EXPECT_NE(stays.state(s), kSlotComputer) << "slot " << s;
     EXPECT_TRUE(std::filesystem::exists(root_ / "host" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
                                         "lobby_leavers.png"));
+    // The chat holds its history and one more line (33): the first leaver's and the newest 32
+    // of the 40 leave lines of slot 3.
+    const auto count = [&output](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("chat:  : Player 2 (Early) has left the game.\n"), 1u) << output;
+    EXPECT_EQ(count("chat:  : Player 3 (Again) has left the game.\n"), 32u) << output;
 }
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the

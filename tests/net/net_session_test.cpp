@@ -760,6 +760,26 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     EXPECT_FALSE(chatSays("cannot load"));
 }
 
+// Players that join and leave before the host's table seats them here (this machine knows no
+// slot of theirs) leave lines that share one share of the chat: forty of them push out their
+// own lines, not the session's notice nor the host's line.
+TEST_F(InboundQueue, LeaveLinesOfPlayersWithoutASlotHereShareOneShare)
+{
+    gGameOptions.chatsavehistory = 5;   // six lines
+    addChatLine("Before the churn", {});
+    auto* hello = new CChatMsg(1, kChatEveryone, "hello");
+    hello->author = "Host";
+    appendChatMessage(hello);
+    for (uint32_t id = 10; id < 50; ++id) {
+        gNetStage.onCreatePlayer(id, "Churn", false);
+        gNetStage.onDestroyPlayer(id, plat::PlayerLeft::normal);
+    }
+    const std::vector<std::string> lines = chatLines(false);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], " : Before the churn");
+    EXPECT_EQ(lines[1], "Host : hello");
+}
+
 TEST(Chat, HistoryLimitAndLocalDelivery)
 {
     gGameOptions.setDefaults();
