@@ -238,14 +238,19 @@ void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
 std::string lobbyLeaderName(World& world, const Region& region)
 {
     // In a network lobby a region a player took is that player's, as the slot table says
-    // (every machine has the table; the region's own link to the slot is the host's).
+    // (every machine has the table; the region's own link to the slot is the host's). Any
+    // other region is its computer leader's: a saved game's regions keep the slots of the
+    // session they were saved in, whose numbers name other players, or none, in this one.
     if (world.networkSession && gGameApp.mode == kAppMenus) {
-        const plat::Lock hold(gNetStage.tableLock());
-        for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
-            const PlayerSlot& row = world.playerSlots[slot];
-            if (row.state == kSlotPerson && row.region == region.index && region.index != 0)
-                return std::string(row.name, strnlen(row.name, sizeof row.name));
+        {
+            const plat::Lock hold(gNetStage.tableLock());
+            for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
+                const PlayerSlot& row = world.playerSlots[slot];
+                if (row.state == kSlotPerson && row.region == region.index && region.index != 0)
+                    return std::string(row.name, strnlen(row.name, sizeof row.name));
+            }
         }
+        return region.computerLeaderName(world);
     }
     const char* leader = region.leaderName(world);
     return leader != nullptr ? leader : "";
