@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "display/widget_types.h"
 #include "mapview/map_view.h"
 #include "net/chat.h"
 #include "net/network_commands.h"
@@ -215,7 +216,9 @@ bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
 std::string firstShownText(Cobjects* w)
 {
     if (w->type == 3 || w->type == 17) {
-        const char* t = textOf(static_cast<Cobstring*>(w));
+        // A switch that is on shows its "on" text when it has one.
+        const char* on = showsOn(*w) ? recordText(w->u.text.teTextSel) : nullptr;
+        const char* t = on != nullptr ? on : textOf(static_cast<Cobstring*>(w));
         return t != nullptr ? t : "";
     }
     for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)

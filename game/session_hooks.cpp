@@ -205,8 +205,11 @@ void endGame(HookCall&) { endGameAndRestart(theWorld(), gGameApp, false); }
 void startGame(HookCall&)
 {
     World& world = theWorld();
-    if (world.networkSession && gNetStage.sessionActive)
+    if (world.networkSession && gNetStage.sessionActive) {
+        // A player who cannot load the game may say so as soon as the order reaches it.
+        gNetStage.beginStart();
         gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
+    }
     SysCommand start{};
     initSysCommandHeader(world, start, kSysStartGame);
     start.value = gGameApp.gameType;

@@ -12,6 +12,8 @@
 namespace {
 
 CLListHead gChatList;   // under the world's chat lock
+uint64_t gChatSequence = 0;   // the sequence number the next line gets (under the lock)
+uint64_t gChatKeptFrom = 0;   // keepChatFromHere's mark; 0: none (under the lock)
 
 uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1u << slot : 0; }
 
@@ -39,6 +41,27 @@ void CChatMsg::clearList()
 {
     const plat::Lock hold(theWorld().chatLock);
     ::clearList(gChatList);
+    gChatKeptFrom = 0;
+}
+
+void keepChatFromHere()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    gChatKeptFrom = gChatSequence + 1;
+}
+
+void clearChatForStart()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    for (CLListItem* item = gChatList.first; item != nullptr;) {
+        CLListItem* next = item->next;
+        if (gChatKeptFrom == 0 || static_cast<CChatMsg*>(item)->sequence < gChatKeptFrom) {
+            CLListItem::remove(gChatList, item);
+            delete item;
+        }
+        item = next;
+    }
+    gChatKeptFrom = 0;
 }
 
 HRESULT sendChat(const CChatMsg& message)
@@ -135,6 +158,7 @@ void addChatLineFor(int32_t playerSlot, const char* pattern, std::initializer_li
 void appendChatMessage(CChatMsg* message)
 {
     const plat::Lock hold(theWorld().chatLock);
+    message->sequence = ++gChatSequence;
     CLListItem::addtail(gChatList, message);
     const int32_t limit = std::max<int32_t>(gGameOptions.chatsavehistory, 0) + 1;
     while (int32_t(gChatList.count) > limit) {

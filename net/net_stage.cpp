@@ -196,6 +196,9 @@ void NetStage::close()
         loaded_.clear();
         cannotLoad_.clear();
         droppedFrom_.clear();
+        lacking_.clear();
+        setupGame_.clear();
+        ownLack_.clear();
         resuming_ = false;
         for (PlayerSlot& seat : resumeSeats_) seat = PlayerSlot{.playerId = kNoPlayerId};
         const plat::Lock hold(contextLock_);
@@ -457,6 +460,7 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
         // A player who left is waited for no more.
         const plat::Lock table(tableLock_);
         loaded_.erase(id);
+        lacking_.erase(id);
         {
             const plat::Lock hold(contextLock_);
             contexts_.erase(id);
@@ -585,6 +589,63 @@ bool NetStage::takeLoadFailure(uint32_t playerId, uint32_t slot)
     if (seat.state != kSlotPerson || seat.playerId != playerId) return false;
     if (loaded_.count(playerId) != 0 || !cannotLoad_.insert(playerId).second) return false;
     return true;
+}
+
+void NetStage::beginStart()
+{
+    {
+        const plat::Lock hold(tableLock_);
+        loaded_.clear();
+        cannotLoad_.clear();
+        for (int s = 0; s < kPlayerSlotCount; ++s) resumeSeats_[s] = slots()[s];
+    }
+    keepChatFromHere();
+}
+
+void NetStage::setSetupGame(const std::string& savedGame)
+{
+    const plat::Lock hold(tableLock_);
+    setupGame_ = savedGame;
+}
+
+bool NetStage::noteLacking(uint32_t playerId, const std::string& name)
+{
+    bool first = false, unready = false;
+    {
+        const plat::Lock hold(tableLock_);
+        std::string& said = lacking_[playerId];
+        first = said != name;
+        said = name;
+        if (isHost && name == setupGame_)
+            for (PlayerSlot& row : slots())
+                if (row.state == kSlotPerson && row.playerId == playerId && row.ready != 0) {
+                    row.ready = 0;
+                    unready = true;
+                }
+    }
+    if (unready) broadcastSlots();
+    return first;
+}
+
+bool NetStage::lacksSetupGame(uint32_t playerId) const
+{
+    const plat::Lock hold(tableLock_);
+    const auto found = lacking_.find(playerId);
+    return found != lacking_.end() && !setupGame_.empty() && found->second == setupGame_;
+}
+
+bool NetStage::noteOwnLack(const std::string& name)
+{
+    const plat::Lock hold(tableLock_);
+    if (ownLack_ == name) return false;
+    ownLack_ = name;
+    return true;
+}
+
+void NetStage::forgetOwnLack()
+{
+    const plat::Lock hold(tableLock_);
+    ownLack_.clear();
 }
 
 void NetStage::dropPlayer(uint32_t playerId)

@@ -950,6 +950,31 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Writes the bundled saved game into a person's network save folder under the name given; with
+// `damagedMap` its map part is damaged and its game part whole (the lobby, which reads only the
+// game part, lists it and its regions; the load at the start refuses it). False when it could
+// not be written.
+bool putNetworkSave(const std::filesystem::path& saves, const std::string& name, bool damagedMap)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(saves, ec);
+    auto file = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
+    if (!file.has_value() || file->size() <= kSaveHeaderSize) return false;
+    std::vector<uint8_t>& bytes = *file;
+    if (damagedMap) {
+        // No checksums, as a writer that keeps none: the damage reaches the map part's reader.
+        std::fill_n(bytes.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
+        uint32_t map = 0;
+        std::memcpy(&map, bytes.data() + 88, 4);
+        if (size_t(map) + 72 >= bytes.size()) return false;
+        const int32_t hexes = 0x7FFFFFFF;   // the map header's hex count
+        std::memcpy(bytes.data() + map + 68, &hexes, 4);
+    }
+    std::ofstream out(saves / (name + ".SAV"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
 // A network game started from the lobby on a saved game that the host's own copy of cannot be
 // loaded (its map part is damaged; the lobby, which reads only the game part, lists it and its
 // regions): the host is left at the main menu with a notice over it that names the file and
@@ -957,20 +982,7 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
 TEST_F(ScriptedRun, ASavedGameTheLobbyStartsAndTheLoaderRefusesIsNamedInANotice)
 {
     const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
-    std::error_code ec;
-    std::filesystem::create_directories(saves, ec);
-    auto file = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
-    ASSERT_TRUE(file.has_value() && file->size() > kSaveHeaderSize);
-    std::vector<uint8_t>& bytes = *file;
-    // No checksums, as a writer that keeps none: the damage reaches the map part's reader.
-    std::fill_n(bytes.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
-    uint32_t map = 0;
-    std::memcpy(&map, bytes.data() + 88, 4);
-    ASSERT_LT(size_t(map) + 72, bytes.size());
-    const int32_t hexes = 0x7FFFFFFF;   // the map header's hex count
-    std::memcpy(bytes.data() + map + 68, &hexes, 4);
-    std::ofstream(saves / "MPSAVE-Broken-1-QV.SAV", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(putNetworkSave(saves, "MPSAVE-Broken-1-QV", true));
     std::string output;
     const std::string port = std::to_string(53000 + getpid() % 1000);
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/refused_lobby_save.script", output,
@@ -1409,6 +1421,51 @@ int dateLines(const std::string& text)
     int n = 0;
     for (std::string line; std::getline(in, line);) n += std::regex_match(line, date) ? 1 : 0;
     return n;
+}
+
+// Saved games a joiner lacks, picked by the host in the lobby (two copies): the first the joiner
+// has no copy of. The host's lobby says so once, with why, however often the joiner asks for
+// the set-up again, and takes no Ready from the joiner: its own Ready waits for the others
+// and it has no Start. The second the joiner has a copy of whose map part is damaged: its
+// lobby reads it, both say Ready and the host starts, and the joiner, which cannot load it,
+// leaves for the main menu with a notice; the host's game chat names it and why, and the
+// host's game goes on a day without it.
+TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDropsAtTheStart)
+{
+    const auto saves = [this](const char* who) {
+        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    };
+    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Autumn-1-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("join"), "MPSAVE-Spring-2-QV", true));
+    const TwoCopies run = runTwoCopies(root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    const auto count = [](const std::string& text, const std::string& words) {
+        size_t n = 0;
+        for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
+        return n;
+    };
+    // Said once on each side before the start, though the joiner asked for the set-up twice a
+    // second (the host prints its chat once in the lobby and once in the game, which its lobby
+    // lines do not reach).
+    EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) lacks the saved game MPSAVE-Autumn-1-QV: it has no copy of "
+                              "it, and cannot be ready\n"),
+              1u)
+        << run.host;
+    EXPECT_EQ(count(run.join, "which this machine does not have in "), 1u) << run.join;
+    // Not ready on the host: its Players row says nothing of it.
+    EXPECT_NE(run.host.find("\nJoiny - "), std::string::npos) << run.host;
+    EXPECT_EQ(run.host.find("Joiny - Federation of Yathaesk (ready)"), std::string::npos) << run.host;
+    // At the start: named in the host's game, with why.
+    EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) left the game: it cannot load the saved game "
+                              "MPSAVE-Spring-2-QV\n"),
+              1u)
+        << run.host;
+    EXPECT_NE(run.host.find("chat:  : Player 2 (Joiny) has left the game."), std::string::npos) << run.host;
+    EXPECT_NE(run.join.find("MPSAVE-Spring-2-QV.SAV is damaged (the map part is bad)"), std::string::npos) << run.join;
+    EXPECT_EQ(dateLines(run.host), 1) << run.host;
 }
 
 // In a running network game the host loads a game saved for all from the game menu: both
