@@ -520,6 +520,41 @@ TEST_F(ScriptedRun, TheLobbyIsLeftAndANetworkGameEndsOnTheMainMenu)
     EXPECT_TRUE(std::filesystem::exists(shot("network_game_to_menu.png")));
 }
 
+// A region's flag where the screens show one: the network lobby's picked player, the set-up
+// page's chosen region and the sender of a mail from abroad on the mail page. Each is a flag
+// cut from the flag sheets: bright colours over much of the widget, where the widget's own
+// picture (a dark checker of greys, no channel above 70) stood before.
+TEST_F(ScriptedRun, TheRegionsFlagShowsInTheLobbyTheSetUpPageAndTheMail)
+{
+    std::filesystem::remove(personalOptions());   // a fresh folder: the tip of the day opens
+    std::string output;
+    const std::string port = std::to_string(57000 + getpid() % 1000);
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/region_flags.script", output, "-host Test -player Hosty -port " + port), 0)
+        << output;
+    // The mail read is another region's: its sender's name is not ours.
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_FALSE(lines.empty()) << output;
+    EXPECT_EQ(lines.back().find("Shesvos"), std::string::npos) << output;
+    struct Flag {
+        const char* shot;
+        int left, top;   // the 62 x 46 flag widget on the screen
+    };
+    for (const Flag& f : {Flag{"lobby_flag.png", 44, 596}, Flag{"setup_flag.png", 32, 600}, Flag{"mail_flag.png", 420, 84}}) {
+        const auto bytes = plat::readFile(shot(f.shot).string());
+        ASSERT_TRUE(bytes.has_value()) << f.shot;
+        plat::Image im;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+        int bright = 0, sampled = 0;
+        for (int y = f.top + 4; y < f.top + 42; y += 4)
+            for (int x = f.left + 4; x < f.left + 58; x += 4, ++sampled) {
+                const uint32_t p = im.at(x, y);
+                bright += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 100;
+            }
+        EXPECT_GE(bright * 4, sampled) << f.shot << ": " << bright << " of " << sampled << " bright";
+    }
+}
+
 // The game screen at 1024 x 768 and at 1280 x 800: the title bar and the bottom bar reach
 // both edges of the window (the bar colour at the far left and right, where a bar kept at
 // 1024 left the map showing), and every name in the state department's region list is whole
