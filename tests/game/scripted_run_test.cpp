@@ -355,7 +355,7 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
 }
 
 // A window size larger than the screen the display reports (the offscreen display says
-// 1024x768): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
+// 1024x768, and takes a full-screen window of any size, having no screen of its own): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
 // bar's right end is lit and the days run, and the game is drawn at the size asked.
 TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
 {
