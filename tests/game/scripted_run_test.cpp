@@ -436,6 +436,36 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
 }
 
+// The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
+// clear of it where it can (here in the display's top left corner, its edge over the popup's
+// lists), and its mark round Send; closing the popup takes the mark away with Send. The last
+// tutorial's last step offers no next tutorial (the script checks its buttons).
+TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_diplomacy.script", output), 0) << output;
+    auto image = [&](const char* png) {
+        plat::Image im;
+        const auto bytes = plat::readFile(shot(png).string());
+        std::string error;
+        EXPECT_TRUE(bytes.has_value() && plat::decodePng(bytes->data(), bytes->size(), im, error)) << png << error;
+        return im;
+    };
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    const plat::Image send = image("tutorial_compose_send.png");
+    ASSERT_EQ(send.width, 1024);
+    // The mark round Send (642 to 742 across, 596 to 626 down in the popup).
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_TRUE(gold(send.at(x, y))) << x << "," << y << " " << std::hex << send.at(x, y);
+    // The panel's right edge (its border colour) where the popup's list lies.
+    EXPECT_EQ(send.at(458, 200) & 0xFFFFFF, 0x8C7440u) << std::hex << send.at(458, 200);
+    const plat::Image closed = image("tutorial_compose_closed.png");
+    ASSERT_EQ(closed.width, 1024);
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_FALSE(gold(closed.at(x, y))) << x << "," << y << " " << std::hex << closed.at(x, y);
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
+}
+
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
 // again, and loading "Evening" from the chooser's list turns it off in the person's options.
 TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)
