@@ -26,6 +26,7 @@
 #include "platform/window.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
+#include "screens/status_lines.h"
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/state_hash.h"
@@ -70,13 +71,14 @@ struct VerbRule {
 };
 constexpr VerbRule kVerbs[] = {
     {"wait-screen", 1, 2}, {"click", 1, 2}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
-    {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 0}, {"rclick-unit", 2, 2},
+    {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 2}, {"rclick-unit", 2, 2},
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
     {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
+    {"print-status", 0, 0},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -599,6 +601,21 @@ bool runStep(const ScriptStep& s, std::string& error)
                 area.top + (row->obRect[1] + row->obRect[3]) / 2 - lb->offset, "click");
         return true;
     }
+    if (s.verb == "rclick-unit" || (s.verb == "click-unit" && !s.args.empty())) {
+        // The hex that many columns and rows from the remembered unit's hex.
+        if (r.unit == 0) {
+            error = "no unit was clicked (click-unit)";
+            return false;
+        }
+        const uint32_t hex = offsetHex(r.unitHex, s.args[0], s.args[1]);
+        int32_t x = 0, y = 0;
+        if (!hexPoint(packedHexX(hex), packedHexY(hex), x, y)) {
+            error = "the hex is not on the map area";
+            return false;
+        }
+        clickAt(x, y, s.verb == "rclick-unit" ? "rclick" : "click");
+        return true;
+    }
     if (s.verb == "click-unit") {
         // The first time: the first land unit of the player's region, remembered with its hex;
         // later: that unit again, wherever it stands now.
@@ -627,20 +644,6 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::printf("unit %u at %d,%d\n", id, int(packedHexX(position)), int(packedHexY(position)));
         std::fflush(stdout);
         clickAt(x, y, "click");
-        return true;
-    }
-    if (s.verb == "rclick-unit") {
-        if (r.unit == 0) {
-            error = "no unit was clicked (click-unit)";
-            return false;
-        }
-        const uint32_t hex = offsetHex(r.unitHex, s.args[0], s.args[1]);
-        int32_t x = 0, y = 0;
-        if (!hexPoint(packedHexX(hex), packedHexY(hex), x, y)) {
-            error = "the hex is not on the map area";
-            return false;
-        }
-        clickAt(x, y, "rclick");
         return true;
     }
     if (s.verb == "expect-unit") {
@@ -814,6 +817,13 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::fflush(stdout);
         return true;
     }
+    if (s.verb == "print-status") {
+        // The status lines shown over the map now, newest first.
+        for (const std::string& line : currentStatusLines(theWorld(), gGameApp.tick()))
+            std::printf("status: %s\n", line.c_str());
+        std::fflush(stdout);
+        return true;
+    }
     if (s.verb == "print-chat") {
         for (const std::string& line : chatLines(false))
             std::printf("chat: %s\n", line.c_str());
@@ -885,7 +895,9 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             std::istringstream argWords(rest);
             for (std::string a; argWords >> a;)
                 step.args.push_back(a);
-            if (int(step.args.size()) < rule->minArgs || int(step.args.size()) > rule->maxArgs) {
+            // click-unit takes no hex or a whole one (DX DY).
+            if (int(step.args.size()) < rule->minArgs || int(step.args.size()) > rule->maxArgs ||
+                (step.verb == "click-unit" && step.args.size() == 1)) {
                 error = "line " + std::to_string(number) + ": " + step.verb + " takes " + std::to_string(rule->minArgs) +
                         (rule->maxArgs != rule->minArgs ? " or " + std::to_string(rule->maxArgs) : "") + " argument(s)";
                 return false;
@@ -909,14 +921,15 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                              step.verb == "hover-hex" || step.verb == "drag" ||
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
-                             step.verb == "expect-unit" ||
+                             step.verb == "expect-unit" || step.verb == "click-unit" ||
                              ((step.verb == "wait-screen" || step.verb == "wait-gone") && step.args.size() > 1);
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "wait-gone" || step.verb == "click" ? 1 : 0;
                  i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
                                                 step.verb == "hover-hex" || step.verb == "drag" ||
-                                                step.verb == "rclick-unit" || step.verb == "expect-unit")) {
+                                                step.verb == "rclick-unit" || step.verb == "expect-unit" ||
+                                                step.verb == "click-unit")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;
                 }

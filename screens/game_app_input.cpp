@@ -167,9 +167,11 @@ intptr_t GameApp::onKeyUp(uint32_t key)
 {
     if (mode != kAppGameRunning || key != kKeyControl || currentScreen == nullptr)
         return 1;
+    // The newest popup (a tutorial's panel may lie over it).
     Cobjects* box = currentScreen->lastChild;
-    if (box != nullptr && box->owner != nullptr && (box->owner->flags & pflag::kTransient) &&
-        box->firstChild != nullptr && box->firstChild->owner != nullptr)
+    while (box != nullptr && !(box->owner != nullptr && (box->owner->flags & pflag::kTransient)))
+        box = box->previous;
+    if (box != nullptr && box->firstChild != nullptr && box->firstChild->owner != nullptr)
         box->firstChild->owner->notify(1, 0);
     return 1;
 }

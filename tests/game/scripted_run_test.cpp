@@ -84,6 +84,8 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
+        {"click-unit 3\n", "line 1: click-unit takes 0 or 2 argument(s)"},
+        {"click-unit 3 east\n", "line 1: \"east\" is not a number"},
         {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
@@ -434,6 +436,36 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
 }
 
+// The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
+// clear of it where it can (here in the display's top left corner, its edge over the popup's
+// lists), and its mark round Send; closing the popup takes the mark away with Send. The last
+// tutorial's last step offers no next tutorial (the script checks its buttons).
+TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_diplomacy.script", output), 0) << output;
+    auto image = [&](const char* png) {
+        plat::Image im;
+        const auto bytes = plat::readFile(shot(png).string());
+        std::string error;
+        EXPECT_TRUE(bytes.has_value() && plat::decodePng(bytes->data(), bytes->size(), im, error)) << png << error;
+        return im;
+    };
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    const plat::Image send = image("tutorial_compose_send.png");
+    ASSERT_EQ(send.width, 1024);
+    // The mark round Send (642 to 742 across, 596 to 626 down in the popup).
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_TRUE(gold(send.at(x, y))) << x << "," << y << " " << std::hex << send.at(x, y);
+    // The panel's right edge (its border colour) where the popup's list lies.
+    EXPECT_EQ(send.at(458, 200) & 0xFFFFFF, 0x8C7440u) << std::hex << send.at(458, 200);
+    const plat::Image closed = image("tutorial_compose_closed.png");
+    ASSERT_EQ(closed.width, 1024);
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_FALSE(gold(closed.at(x, y))) << x << "," << y << " " << std::hex << closed.at(x, y);
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
+}
+
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
 // again, and loading "Evening" from the chooser's list turns it off in the person's options.
 TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)
@@ -735,18 +767,40 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 }
 
 // A facility type that makes no goods shows its last stored field on the place page; a coal
-// mine picked from the hex panel has "Its product" on the facility page, which opens the
-// production department on coal: the market page names it.
+// mine placed says so in a status line, and its hex picked with a right click orders no
+// second one; the mine picked from the hex panel has "Its product" on the facility page,
+// which opens the production department on coal: the market page names it.
 TEST_F(ScriptedRun, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_product.script", output), 0) << output;
-    const std::vector<std::string> lines = printedLines(output);
+    std::vector<std::string> lines = printedLines(output);
+    // The status lines stay a few seconds: the first placement's may still show at the pick.
+    const std::string ordered = "status: Construction of Coal Mines ordered";
+    ASSERT_GE(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[1], ordered) << output;
+    const auto placed = std::count(lines.begin(), lines.end(), ordered);
+    EXPECT_TRUE(placed == 1 || placed == 2) << output;
+    lines.erase(std::remove(lines.begin(), lines.end(), ordered), lines.end());
     ASSERT_EQ(lines.size(), 3u) << output;
     EXPECT_EQ(lines[0].rfind("xx,xxx,xxx (", 0), 0u) << output;
     EXPECT_EQ(lines[1], "Coal Mines") << output;
     EXPECT_EQ(lines[2], "Coal") << output;
     for (const char* png : {"place_no_goods.png", "facility_product.png", "product_department.png", "product_market.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
+// Placing a facility type ends when units are selected or its page is left: Coal Mines
+// chosen on the place page, then the Defence tab and a click on a unit select it (the map's
+// Selection reads 1) with no construction ordered; chosen again, the unit's details' Select
+// takes it and a click two hexes east moves it there, again with no construction.
+TEST_F(ScriptedRun, PlacingEndsWithASelectionOrWhenItsPageIsLeft)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/placing_ends.script", output), 0) << output;
+    EXPECT_EQ(output.find("status: Construction of"), std::string::npos) << output;
+    EXPECT_NE(output.find("1st Inf. Rifle"), std::string::npos) << output;
+    for (const char* png : {"placing_left_page.png", "placing_selected_ordered.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
