@@ -244,12 +244,31 @@ std::string widgetText(Cobjects* w)
 // the widget's font, than the widget, or more than a pixel higher; or a line of a word list
 // that the list's edge cuts (partly inside its row area; a list box's rows scroll, and one
 // partly in view is not cut). Empty when every shown text is whole. Texts that wrap are
-// whole by their wrapping.
+// whole by their wrapping; an edit's line is whole while its caret shows.
 std::string cutText(Cobjects* w)
 {
     if (w == nullptr || w->hidden())
         return {};
-    if ((w->type == 3 || w->type == 17) && !(w->obFlags & wflag::kWrap)) {
+    if (w->type == 17 && !(w->obFlags & wflag::kWrap)) {
+        // An edit's line longer than its box moves left as it is typed: what the last frame
+        // drew must show the caret (the end being typed) inside the box.
+        auto* edit = static_cast<Cobedit*>(w);
+        const std::string text = textOf(edit);
+        const StyleRecord& style = gStyles[w->obStyle & 0xFF];
+        const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
+        int32_t at = 0, bar = 0, height = 0;
+        const size_t caret = size_t(std::clamp<int32_t>(edit->caret, 0, int32_t(text.size())));
+        if (font == nullptr || text.empty() || failed(measureText(text.substr(0, caret).c_str(), font, at, height)) ||
+            failed(measureText("|", font, bar, height)))
+            return {};
+        const float scale = font->fonttexscale != 0.0f ? font->fonttexscale : 1.0f;
+        const int32_t x = int32_t(float(at) / scale) - edit->scroll, wide = w->obRect[2] - w->obRect[0];
+        if (x >= 0 && x + int32_t(float(bar) / scale) <= wide)
+            return {};
+        return "the caret of \"" + text + "\" stands at " + std::to_string(x) + " in a box " + std::to_string(wide) +
+               " pixels wide";
+    }
+    if (w->type == 3 && !(w->obFlags & wflag::kWrap)) {
         const char* text = textOf(static_cast<Cobstring*>(w));
         const StyleRecord& style = gStyles[w->obStyle & 0xFF];
         const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;

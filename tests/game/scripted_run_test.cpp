@@ -1320,6 +1320,33 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(join.find("chat: Joiny : has joined the game.\n"), std::string::npos) << join;
 }
 
+// The chat of a network game, two copies, the joiner under the longest name a player may take
+// (15 W's): the lobby's player list shows its row whole (over two rows); on each copy the T
+// that opens the chat is not typed into the line ("hello" goes out as typed, not "thello"); a
+// line of 110 W's shows inside its field with its caret; a line typed past the field's end
+// goes whole, as the field showed it, its last word included; the players' popup shows every
+// slot's lines whole.
+TEST_F(ScriptedRun, ChatLinesGoAsTypedAndShowWhole)
+{
+    const TwoCopies run = runTwoCopies(root_, 55000, 120, "-host Test -player Hosty", "chat_host.script",
+                                       "-client 127.0.0.1 -player WWWWWWWWWWWWWWW", "chat_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    // Each copy's "hello", on both copies.
+    for (const std::string* side : {&run.host, &run.join}) {
+        int hellos = 0;
+        for (size_t at = side->find(" : (All) hello\n"); at != std::string::npos; at = side->find(" : (All) hello\n", at + 1))
+            ++hellos;
+        EXPECT_EQ(hellos, 2) << *side;
+        EXPECT_NE(side->find("chat: Hosty : (All) hello\n"), std::string::npos) << *side;
+    }
+    // What the field held when Return went is what arrived on the host, after its label.
+    const std::string typed = std::string(99, 'a') + " omega";
+    EXPECT_NE(run.join.find("\n" + typed + "\n"), std::string::npos) << run.join;
+    EXPECT_NE(run.host.find(" : (All) " + typed + "\n"), std::string::npos) << run.host;
+    EXPECT_EQ(run.host.find("omega m"), std::string::npos) << run.host;
+}
+
 // A joiner quits a running network game: the host pauses and its chat over the map shows the
 // leave's line (the session's own, no sender's name before it) in the chat's light text over
 // the map, where no line was drawn before the overlay drew itself every frame.
