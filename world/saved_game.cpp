@@ -896,6 +896,9 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     }
     if (!in.count(n, 4 + sizeof(RawProduction)))
         return refuse("the raw-production blocks run past the block");
+    // A writer gives a type one block at most: a second one is refused, so that a file
+    // cannot make the reader keep, or log, a block per entry.
+    std::vector<bool> hasBlock(game.unitTypes.size(), false);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t type = 0;
         RawProduction block{};
@@ -903,6 +906,11 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
         in.value(block);
         if (type >= game.unitTypes.size())
             return refuse("a raw-production block names no unit type");
+        if (hasBlock[type])
+            return refuse(("unit type " + std::to_string(type) + " (" + game.unitTypes[type].texts[0].substr(0, 60) +
+                           ") has a second raw-production block")
+                              .c_str());
+        hasBlock[type] = true;
         // As the rules' reader does: only a type that may have raw production has a block.
         if (!(game.unitTypes[type].record.flags2 & kUnitTypeMayHaveRawProduction))
             game.rawProductionDropped.push_back(type);
