@@ -440,7 +440,6 @@ struct StagedGame {
         int16_t labelX = 0, labelY = 0;
     };
     std::vector<StagedContinent> continents;
-    bool hasContinents = false;
     std::unique_ptr<SentOffer[]> sentOffers;
     uint32_t sentOfferNext = 0, offerLoanCounter = 0;
     std::unique_ptr<float[]> effects;
@@ -968,8 +967,13 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     if (in.ok() && in.remaining() != 0) {
         if (!in.value(mark) || mark != kContinentMark)
             return refuse("block B carries unknown records at its end");
-        if (!in.count(n, 9) || n >= uint32_t(kContinentCount))
+        if (!in.value(n))
             return refuse("the continents run past the block");
+        if (n >= uint32_t(kContinentCount))
+            return refuse("it claims more continents than there are numbers (15)");
+        if (uint64_t(n) * 9 > in.remaining())
+            return refuse("the continents run past the block");
+        uint32_t numbered = 0;   // a bit for each continent number given
         for (uint32_t i = 0; i < n; ++i) {
             StagedGame::StagedContinent c;
             uint32_t name = 0;
@@ -979,11 +983,13 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             in.value(c.labelY);
             if (c.number == 0 || c.number >= kContinentCount)
                 return refuse("a continent number is out of range");
+            if (numbered & (1u << c.number))
+                return refuse("two continents have one number");
+            numbered |= 1u << c.number;
             if (!in.text(name, c.name))
                 return refuse("a continent name lies outside the text pool");
             game.continents.push_back(std::move(c));
         }
-        game.hasContinents = true;
     }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
@@ -1409,7 +1415,9 @@ void commitGame(World& world, StagedGame& game)
         std::memcpy(world.regionSettings, game.regionSettings.data(), sizeof world.regionSettings);
         world.localGovType = game.localGovType;
     }
-    if (game.hasContinents) {
+    // The file's continents in place of the standing ones: none for a file without the
+    // record, whose regions' groups then go by number.
+    {
         ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
         for (ContinentEntry& c : table) {
             freeRecordText(c.name);

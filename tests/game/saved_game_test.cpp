@@ -1141,6 +1141,83 @@ TEST_F(SavedGameRun, TheScenariosContinentsTravelInTheGamePart)
         EXPECT_EQ(c.name, 0u);
 }
 
+// The continents record closes block B: its mark, a count, then a number (1..15), a name in
+// the text pool and a label place for each. A file without it, as every file written before
+// it was kept, loads with no continent named (the regions' groups go by their numbers); a
+// record that breaks it refuses the file with its reason and leaves the world, its texts and
+// the continents standing as they were (a number given twice once loaded, the first name
+// replaced and the others' texts never freed).
+TEST_F(SavedGameRun, TheContinentsRecordIsCheckedAsItLoads)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("continents"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("continents-QV");
+    const UnpackedGamePart unpacked = unpack(good);
+    const size_t at = lastMarkInBlockB(unpacked, 0x35584B44u);
+    ASSERT_GT(at, 0u);
+    ASSERT_GE(get32(unpacked.b, at + 4), 2u) << "the bundled world names two continents or more";
+    ASSERT_EQ(unpacked.b.size(), at + 8 + get32(unpacked.b, at + 4) * size_t(9));
+    const size_t first = at + 8, second = first + 9;   // the entries' places
+    struct Case {
+        const char* what;
+        std::function<void(UnpackedGamePart&)> edit;
+        const char* refusal;   // nullptr: the file loads
+    };
+    const Case cases[] = {
+        {"without the record", [at](UnpackedGamePart& u) { u.b.resize(at); }, nullptr},
+        {"another mark", [at](UnpackedGamePart& u) { poke<uint32_t>(u.b, at, 0x36584B44u); },
+         "block B carries unknown records at its end"},
+        {"16 continents", [at](UnpackedGamePart& u) {
+             poke<uint32_t>(u.b, at + 4, 16u);
+             u.b.resize(at + 8 + 16 * 9, 0);
+         },
+         "it claims more continents than there are numbers (15)"},
+        {"more entries than the block holds", [at](UnpackedGamePart& u) { poke<uint32_t>(u.b, at + 4, 15u); },
+         "the continents run past the block"},
+        {"number 0", [first](UnpackedGamePart& u) { u.b[first] = 0; }, "a continent number is out of range"},
+        {"number 16", [second](UnpackedGamePart& u) { u.b[second] = 16; }, "a continent number is out of range"},
+        {"a name past the pool", [second](UnpackedGamePart& u) { poke<uint32_t>(u.b, second + 1, uint32_t(u.pool.size())); },
+         "a continent name lies outside the text pool"},
+        {"one number twice", [first, second](UnpackedGamePart& u) { u.b[second] = u.b[first]; },
+         "two continents have one number"},
+    };
+    const ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
+    const auto names = [&table] {
+        std::vector<std::string> out;
+        for (const ContinentEntry& c : table)
+            out.push_back(c.name != 0 ? recordText(c.name) : "");
+        return out;
+    };
+    const std::vector<std::string> named = names();
+    for (const Case& c : cases) {
+        ASSERT_EQ(loadSavedGame(world, "continents-QV", "", 0), S_OK) << savedGameLoadError();
+        const uint64_t hash = worldStateHash(world);
+        const uint32_t texts = recordTextCount();
+        UnpackedGamePart u = unpack(good);
+        c.edit(u);
+        writeBytes("edited", repack(good, u));
+        const HRESULT loaded = loadSavedGame(world, "edited", "", 0);
+        if (c.refusal == nullptr) {
+            ASSERT_EQ(loaded, S_OK) << c.what << ": " << savedGameLoadError();
+            EXPECT_EQ(names(), std::vector<std::string>(kContinentCount)) << c.what;
+            int grouped = 0;
+            for (int i = 0; i <= world.lastRegionIndex(); ++i)
+                grouped += world.region(i) != nullptr && world.region(i)->continentnum != 0 ? 1 : 0;
+            EXPECT_GT(grouped, 0) << c.what << ": the regions keep their continents' numbers";
+            continue;
+        }
+        EXPECT_EQ(loaded, E_FAIL) << c.what;
+        EXPECT_NE(savedGameLoadError().find(std::string("edited.SAV is damaged (") + c.refusal + ")"), std::string::npos)
+            << c.what << ": " << savedGameLoadError();
+        EXPECT_EQ(worldStateHash(world), hash) << c.what;
+        EXPECT_EQ(recordTextCount(), texts) << c.what;
+        EXPECT_EQ(names(), named) << c.what;
+    }
+}
+
 TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
 {
     HeadlessOptions run;
