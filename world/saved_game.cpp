@@ -105,6 +105,9 @@ bool gLoadShort = false;
 bool gLoadMemory = false;   // it asked for more memory than this machine could give
 constexpr const char* kOutOfMemory = "out of memory";
 std::string gLoadError;
+// Why the last save of this thread failed, in words for the player (a save runs on the
+// thread that asks for it: the interface's, the simulation's or a network message's).
+thread_local std::string tSaveWhy;
 // What the last load left out of its file, a log line each: the game it starts opens its
 // session log only after the load.
 std::vector<std::string> gLoadNotes;
@@ -671,18 +674,9 @@ private:
 //   the bundled one.
 constexpr uint64_t kHexesPerUnit = 2;
 constexpr uint64_t kUnitsBeyondMap = 65536;
-constexpr uint64_t kMostSavedLoans = 1u << 18;
-constexpr uint64_t kMostSavedCommands = 1u << 16;
 constexpr uint64_t kUncountedRecords = uint64_t(32) << 20;
 constexpr uint64_t kMostTechnologies = 65536;
 constexpr uint64_t kMostListRecords = 1u << 20;   // other writers' records, passed over (ours write none)
-
-// The most units a world can hold, from its map. The unit store's own limit lies beyond what
-// the largest map a file may carry can hold.
-uint64_t mostUnitsOnMap(uint64_t mapHexes)
-{
-    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) / kHexesPerUnit + kUnitsBeyondMap);
-}
 
 // The records of block B that the game part's head counts, in the order they stand in the
 // block, with the parts always there between them (`countAt` kOnce): what one takes there,
@@ -691,6 +685,7 @@ uint64_t mostUnitsOnMap(uint64_t mapHexes)
 // refusal says. Every count is held to them before block B is decompressed, and the units
 // again to the map once that is known.
 constexpr size_t kOnce = SIZE_MAX;
+// The writer holds a game to the same bounds and says what it holds too much of (`what`).
 struct CountedRecords {
     size_t countAt;
     uint64_t bytes;
@@ -698,26 +693,27 @@ struct CountedRecords {
     uint64_t most;
     const char* tooMany;
     const char* pastBlock;
+    const char* what;
 };
 constexpr CountedRecords kBlockBCounts[] = {
     {head::kUnitCount, kUnitImageSize, 8 + sizeof(UnitScheduleEntry) + 5, kMaxSavedUnits,
-     "it claims more units than its map can hold", "the unit count runs past the block"},
+     "it claims more units than its map can hold", "the unit count runs past the block", "units"},
     {head::kLoanCount, kLoanImageSize, 0, kMostSavedLoans, "it claims more loans than a game makes",
-     "the loan count runs past the block"},
+     "the loan count runs past the block", "loans (closed ones among them)"},
     {head::kCommandCount, kGameCommandSize, 0, kMostSavedCommands, "it claims more queued commands than a game makes",
-     "the command count runs past the block"},
-    {kOnce, kCellListCounts * 4, 0, 1, nullptr, "the list counts run past the block"},
+     "the command count runs past the block", "queued commands"},
+    {kOnce, kCellListCounts * 4, 0, 1, nullptr, "the list counts run past the block", nullptr},
     {head::kPersonCount, sizeof(PersonRecord), 0, kPersonRecords, "the person records do not fit",
-     "the person records do not fit"},
+     "the person records do not fit", "persons"},
     {head::kUnitTypeCount, sizeof(UnitType), 4 + sizeof(RawProduction), kUnitTypeSlots, "the unit types do not fit",
-     "the unit types do not fit"},
+     "the unit types do not fit", "unit types"},
     {head::kTechCount, sizeof(Technology), 0, kMostTechnologies, "the technologies do not fit",
-     "the technologies do not fit"},
+     "the technologies do not fit", "technologies"},
     {head::kTerrainCount, sizeof(TerrainType), 0, kTerrainTypeSlots, "the terrain types do not fit",
-     "the terrain types do not fit"},
+     "the terrain types do not fit", "terrain types"},
     {head::kListRecordCount, kListEntrySize, 0, kMostListRecords, "the list records run past the block",
-     "the list records run past the block"},
-    {kOnce, kListEntries * kListEntrySize, 0, 1, nullptr, "the list records run past the block"},
+     "the list records run past the block", "list records"},
+    {kOnce, kListEntries * kListEntrySize, 0, 1, nullptr, "the list records run past the block", nullptr},
 };
 
 // Why the counts of a game part's head cannot be right for a block B of `blockSize` bytes:
@@ -750,6 +746,31 @@ uint64_t blockBBound(const uint8_t* part, uint64_t mostUnits)
         most += count * (r.bytes + r.alongside);
     }
     return most;
+}
+
+// Why the reader would refuse the game part whose head is `part`, with a block B of
+// `blockSize` bytes and a text pool of `poolSize` over a map of `mapHexes`, by the bounds
+// above, said as what the game holds; empty when it reads. The writer asks it of every game
+// part it builds, so that no save writes a file its own loader calls damaged.
+std::string unsavableWhy(const uint8_t* part, uint64_t blockSize, uint64_t poolSize, uint64_t mapHexes)
+{
+    const uint64_t mostUnits = mostSavedUnits(mapHexes);
+    for (const CountedRecords& r : kBlockBCounts) {
+        if (r.countAt == kOnce)
+            continue;
+        const uint64_t count = get<uint32_t>(part, r.countAt), most = r.countAt == head::kUnitCount ? mostUnits : r.most;
+        if (count > most)
+            return "it holds " + std::to_string(count) + " " + r.what + ", more than a saved game carries (" +
+                   std::to_string(most) + ")";
+    }
+    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
+    if (blockSize > largestB)
+        return "its records take " + std::to_string(blockSize >> 20) + " MB, more than a saved game carries (" +
+               std::to_string(largestB >> 20) + " MB)";
+    if (poolSize > kMaxTextPool)
+        return "its names, routes and texts take " + std::to_string(poolSize >> 20) +
+               " MB, more than a saved game carries (" + std::to_string(kMaxTextPool >> 20) + " MB)";
+    return {};
 }
 
 // The records after the unit images. The hex unit lists and the schedule entries keep the
@@ -1198,7 +1219,7 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHex
         waitForBlockB();
         return r;
     }
-    const uint64_t mostUnits = mostUnitsOnMap(hexes);
+    const uint64_t mostUnits = mostSavedUnits(hexes);
     const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
     if (unitCount > mostUnits || recorded > largestB) {
         waitForBlockB();
@@ -1579,8 +1600,10 @@ const uint8_t* SaveIn::data(uint32_t offset, size_t size)
 // Builds the game part into `out` (the kept buffer of the writers below, or a caller's).
 static HRESULT buildGamePart(World& world, RawBytes& out)
 {
-    if (!lzoReady())
+    if (!lzoReady()) {
+        tSaveWhy = "the compressor did not start";
         return E_FAIL;
+    }
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     GamePartBuffers& buffers = gamePartBuffers();
     SaveBytes& blockA = buffers.blockA;
@@ -1830,9 +1853,28 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
                                       world.setup.extraText};
     for (size_t t = 0; t < 4; ++t)
         put(header, head::kSetupTexts + 4 * t, b.text(recordText(setupTexts[t])));
+    put(header, head::kTerrainCount, uint32_t(world.terrainTypes.size()));
+    put(header, head::kTechCount, uint32_t(world.technologies.size()));
+    put(header, head::kUnitTypeCount, uint32_t(world.unitTypes.size()));
+    put(header, head::kPersonCount, uint32_t(world.personCount));
+    put(header, head::kTemplateCount, templateCount);
+    put(header, head::kUnitCount, unitCount);
+    put(header, head::kLoanCount, loanCount);
+    put(header, head::kCommandCount, commandCount);
+    put(header, head::kHexCount, uint32_t(world.hexes.size()));
+    put(header, head::kListRecordCount, uint32_t(0));
+    put(header, head::kEntryCount, kListEntries);
+    put(header, head::kEntrySize, uint32_t(kListEntries));
+    put(header, head::kEventCount, eventCount);
 
     const size_t poolSize = (b.pool.size() + 256) & ~size_t(255);
+    // A game the reader would refuse is not written: the save fails and says why.
+    if (std::string why = unsavableWhy(header, b.block.size(), poolSize, world.hexes.size()); !why.empty()) {
+        tSaveWhy = std::move(why);
+        return E_FAIL;
+    }
     b.pool.resize(poolSize, 0);
+    tSaveWhy = "it could not be compressed";
     uint8_t* const work = compressorWorkMemory();
     if (!work)
         return E_FAIL;
@@ -1847,6 +1889,7 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
     if (!compress(b.pool, out, work))
         return E_FAIL;
     const size_t lengthP = out.size() - kGamePartHeaderSize - lengthA - lengthB;
+    tSaveWhy.clear();
 
     uint8_t* h = out.data();
     put(h, head::kFingerprint, uint32_t(0));
@@ -1860,23 +1903,16 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
     put(h, head::kLengthB, uint32_t(lengthB));
     put(h, head::kLengthP, uint32_t(lengthP));
     put(h, head::kPoolSize, uint32_t(poolSize));
-    put(h, head::kTerrainCount, uint32_t(world.terrainTypes.size()));
-    put(h, head::kTechCount, uint32_t(world.technologies.size()));
-    put(h, head::kUnitTypeCount, uint32_t(world.unitTypes.size()));
-    put(h, head::kPersonCount, uint32_t(world.personCount));
-    put(h, head::kTemplateCount, templateCount);
-    put(h, head::kUnitCount, unitCount);
-    put(h, head::kLoanCount, loanCount);
-    put(h, head::kCommandCount, commandCount);
-    put(h, head::kHexCount, uint32_t(world.hexes.size()));
-    put(h, head::kListRecordCount, uint32_t(0));
-    put(h, head::kEntryCount, kListEntries);
-    put(h, head::kEntrySize, uint32_t(kListEntries));
-    put(h, head::kEventCount, eventCount);
     uint32_t flags = world.state.dayFlags & ~0x80000000u;
     flags = networkSessionActive() ? (flags | 1u) : (flags & ~1u);
     put(h, head::kFlagWord, flags);
     return S_OK;
+}
+
+// The unit store's own limit lies beyond what the largest map a file may carry can hold.
+uint64_t mostSavedUnits(uint64_t mapHexes)
+{
+    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) / kHexesPerUnit + kUnitsBeyondMap);
 }
 
 HRESULT saveGame(World& world, std::vector<uint8_t>& out)
@@ -1907,18 +1943,20 @@ std::string savedGamePath(const World& world, const char* name)
 
 HRESULT saveMultiplayerGame(World& world, const char* name)
 {
-    if (!name || !plat::isPlainFileName(name, 120)) {
-        writeLog(gAppWindow, "Game not saved: \"%s\" is not a plain file name\n", name ? name : "");
+    // A failure is logged and kept, in words, for the caller to show.
+    const auto notSaved = [name](std::string why) {
+        writeLog(gAppWindow, "Game not saved (%s): %s\n", name ? name : "", why.c_str());
+        tSaveWhy = std::move(why);
         return E_FAIL;
-    }
+    };
+    if (!name || !plat::isPlainFileName(name, 120))
+        return notSaved("the name is not a plain file name");
     const std::string path = savedGamePath(world, name);
     const plat::Lock lock(world.worldLock);
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     RawBytes& gamePart = gamePartBuffers().part;
-    if (failed(buildGamePart(world, gamePart))) {
-        writeLog(gAppWindow, "Game not saved (%s): the game part could not be built\n", name);
-        return E_FAIL;
-    }
+    if (failed(buildGamePart(world, gamePart)))
+        return notSaved(tSaveWhy);
 
     SaveDescriptor& descriptor = lastSaveDescriptor();
     descriptor = SaveDescriptor{};
@@ -1940,20 +1978,16 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     // The map image stays in the writer's kept buffers while the lock is held.
     const uint8_t* mapImage = nullptr;
     size_t mapSize = 0;
-    if (failed(buildMapImage(world, name, mapImage, mapSize))) {
-        writeLog(gAppWindow, "Game not saved (%s): the map part could not be built\n", name);
-        return E_FAIL;
-    }
+    if (failed(buildMapImage(world, name, mapImage, mapSize)))
+        return notSaved("its map could not be written");
     const SaveChecksums sums =
         saveChecksums(header, gamePart.data(), gamePart.size(), mapImage, mapSize, nullptr, 0);
     std::memcpy(header + kSaveChecksumOffset, &sums, sizeof sums);
 
     // Written beside the target and renamed over it only when every byte is out.
     const std::optional<std::filesystem::path> target = plat::resolvePath(path);
-    if (!target) {
-        writeLog(gAppWindow, "Game not saved: bad path %s\n", path.c_str());
-        return E_FAIL;
-    }
+    if (!target)
+        return notSaved("the path " + path + " is not a path of this machine");
     std::error_code ec;
     std::filesystem::create_directories(target->parent_path(), ec);
     const std::string temporary = target->string() + ".part";
@@ -1970,10 +2004,10 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     }
     if (!ok) {
         std::filesystem::remove(temporary, ec);
-        writeLog(gAppWindow, "Game not saved: %s cannot be written\n", path.c_str());
-        return E_FAIL;
+        return notSaved(target->string() + " cannot be written");
     }
     noticeFile("saved game", target->string());
+    tSaveWhy.clear();
     return S_OK;
 }
 
@@ -2098,6 +2132,11 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
 const std::string& savedGameLoadError()
 {
     return gLoadError;
+}
+
+const std::string& savedGameSaveError()
+{
+    return tSaveWhy;
 }
 
 std::vector<std::string> takeSavedGameLoadNotes()

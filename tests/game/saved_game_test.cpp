@@ -33,11 +33,13 @@
 #include "military/unit_operations.h"
 #include "military/facilities.h"
 #include "nation/news.h"
+#include "net/chat.h"
 #include "net/net_stage.h"
 #include "nation/research_queue.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
+#include "platform/threads.h"
 #include "screens/game_app.h"
 #include "world/commands.h"
 #include "world/hex_path_record.h"
@@ -562,6 +564,42 @@ TEST_F(SavedGameRun, AFlippedBitInAnyBlockRefusesTheFileAndOlderSavesLoad)
     EXPECT_EQ(loadSavedGame(world, "summed-QV", "", 0), S_OK) << savedGameLoadError();
 }
 
+// Copies of the world's units on the map, stacked on their hexes, until it holds `count`,
+// their ids `idStep` apart after the highest: the last id given (0 when there is no unit to
+// copy).
+uint32_t addUnitCopies(World& world, int32_t count, uint32_t idStep)
+{
+    std::vector<const CUnitList*> models;
+    uint32_t id = 0;
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (unit->inHexList && !unit->carrier && !(unit->stateFlags & kUnitRemoved))
+            models.push_back(unit);
+        id = std::max(id, unit->id);
+    }
+    if (models.empty())
+        return 0;
+    for (size_t made = 0; world.units.count < count; ++made) {
+        CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
+        if (copy == nullptr)
+            return 0;
+        unitRecordCopy(*copy, *models[made % models.size()]);
+        copy->next = copy->prev = nullptr;
+        copy->nextInHex = copy->nextCarried = nullptr;
+        copy->inHexList = false;
+        copy->scheduleEntry = nullptr;
+        copy->scheduleArray = nullptr;
+        copy->path = copy->path2 = nullptr;
+        copy->name = newRecordText("copy " + std::to_string(made));
+        copy->combatCache = nullptr;
+        id += idStep;
+        copy->id = id;
+        CLListItem::addtail(world.units, copy);
+        linkUnitIntoHex(world, *copy);
+    }
+    return id;
+}
+
 // A world of many more units than the bundled one (a big world's unit images are read in
 // parallel ranges), with ids close together and far apart: every record comes back as it
 // was, and one bad unit image far into the block refuses the file and leaves the world alone.
@@ -573,35 +611,8 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
         run.days = 1;
         ASSERT_TRUE(runHeadlessGame(run).ok);
         World& world = theWorld();
-        std::vector<const CUnitList*> models;
-        uint32_t id = 0;
-        for (const CLListItem* item = world.units.first; item; item = item->next) {
-            const auto* unit = static_cast<const CUnitList*>(item);
-            if (unit->inHexList && !unit->carrier)
-                models.push_back(unit);
-            id = std::max(id, unit->id);
-        }
-        ASSERT_FALSE(models.empty());
-        // Copies of the units on the map, stacked on their hexes (the lists link across ranges).
-        std::vector<CUnitList*> copies;
-        while (world.units.count < 20000) {
-            CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
-            ASSERT_NE(copy, nullptr);
-            unitRecordCopy(*copy, *models[copies.size() % models.size()]);
-            copy->next = copy->prev = nullptr;
-            copy->nextInHex = copy->nextCarried = nullptr;
-            copy->inHexList = false;
-            copy->scheduleEntry = nullptr;
-            copy->scheduleArray = nullptr;
-            copy->path = copy->path2 = nullptr;
-            copy->name = newRecordText("copy " + std::to_string(copies.size()));
-            copy->combatCache = nullptr;
-            id += idStep;
-            copy->id = id;
-            CLListItem::addtail(world.units, copy);
-            linkUnitIntoHex(world, *copy);
-            copies.push_back(copy);
-        }
+        const uint32_t id = addUnitCopies(world, 20000, idStep);
+        ASSERT_NE(id, 0u);
         settleEditsInFlight(world);   // as a load does: the stopped game's queue is gone
         ASSERT_EQ(saveSessionAs("many"), S_OK);
         const auto before = recordHashes(world);
@@ -636,6 +647,97 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
         }
         releaseWorldTables(world);
     }
+}
+
+// What a running game makes more of as it runs (loans, the closed ones staying listed;
+// commands queued for later minutes; units) is held to one bound by the writer and the
+// reader: a game at the bound saves and loads, and a game one over it is not written (the
+// file of that name before stays as it was) and the save says why, in the chat and over the
+// map as well. (The writer wrote such a game, and its own loader called the file damaged.)
+TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    settleEditsInFlight(world);
+    ASSERT_EQ(saveSessionAs("start"), S_OK);
+    const auto liveUnits = [](World& w) {
+        uint64_t live = 0;
+        for (const CLListItem* item = w.units.first; item; item = item->next)
+            live += (static_cast<const CUnitList*>(item)->stateFlags & kUnitRemoved) ? 0 : 1;
+        return live;
+    };
+    struct Case {
+        const char* what;
+        uint64_t most;
+        std::function<uint64_t(World&, uint64_t)> fill;   // adds records until there are this many
+    };
+    const Case cases[] = {
+        {"loans (closed ones among them)", kMostSavedLoans,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.loansLock);
+             while (uint64_t(w.loans.count) < count) {
+                 auto* loan = new CLoans;
+                 loan->state = kLoanClosed;
+                 loan->borrower = 1;
+                 loan->loanId = uint32_t(w.loans.count) + 1;
+                 CLListItem::addtail(w.loans, loan);
+             }
+             return uint64_t(w.loans.count);
+         }},
+        {"queued commands", kMostSavedCommands,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.commandQueueLock);
+             while (uint64_t(w.commandQueue.count) < count) {
+                 GameCommand command{};
+                 initCommandHeader(w, command, kCmdRegionStatus);
+                 command.a0 = 0xFFFF;   // out of range: changes nothing
+                 command.time = w.state.minuteCounter + 100000;   // after every command queued
+                 CLListItem::addtail(w.commandQueue, new CCmdQueList(command, CommandData()));
+             }
+             return uint64_t(w.commandQueue.count);
+         }},
+        {"units", mostSavedUnits(world.hexes.size()),
+         [&liveUnits](World& w, uint64_t count) {
+             addUnitCopies(w, int32_t(w.units.count + int64_t(count - liveUnits(w))), 1);
+             return liveUnits(w);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(loadSavedGame(world, "start-QV", "", 0), S_OK) << savedGameLoadError();
+        ASSERT_EQ(c.fill(world, c.most), c.most) << c.what;
+        ASSERT_EQ(saveSessionAs("full"), S_OK) << c.what << ": " << savedGameSaveError();
+        ASSERT_EQ(loadSavedGame(world, "full-QV", "", 0), S_OK) << c.what << ": " << savedGameLoadError();
+        ASSERT_EQ(c.fill(world, 0), c.most) << c.what << ": all of them came back";
+
+        ASSERT_EQ(c.fill(world, c.most + 1), c.most + 1) << c.what;
+        const std::vector<uint8_t> before = fileBytes("full-QV");
+        EXPECT_EQ(saveSessionAs("full"), E_FAIL) << c.what;
+        const std::string why = "it holds " + std::to_string(c.most + 1) + " " + c.what +
+                                ", more than a saved game carries (" + std::to_string(c.most) + ")";
+        EXPECT_EQ(savedGameSaveError(), why);
+        EXPECT_TRUE(fileBytes("full-QV") == before) << c.what << ": the file saved before is left as it was";
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "full-QV.SAV.part")) << c.what;
+        const std::string told = "The game could not be saved as full-QV: " + why;
+        const std::vector<std::string> chat = chatLines(false);
+        EXPECT_TRUE(!chat.empty() && chat.back().find(told) != std::string::npos) << c.what;
+        const plat::Lock hold(world.statusLock);
+        const CLListItem* status = statusLines().last;
+        EXPECT_TRUE(status != nullptr && static_cast<const CStatusLines*>(status)->text == told) << c.what;
+    }
+
+    // The headless runner's --save says why as well (here: a saved-game folder that cannot be
+    // made, under a file).
+    { std::ofstream(folder_ / "file") << "x"; }
+    gRegistrySettings.saveGamePath = (folder_ / "file" / "").string();
+    HeadlessOptions saving;
+    saving.days = 1;
+    saving.saveName = "nowhere";
+    const HeadlessResult result = runHeadlessGame(saving);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written"), std::string::npos) << result.error;
 }
 
 // Removed units are not saved; the save name gets its suffix once and stays a plain name.
