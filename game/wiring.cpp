@@ -95,16 +95,19 @@ void wireSubsystems()
             addChatLine("%s", {line.c_str()});
         });
         // A save that failed, on whatever road (the game menu, the automatic and turn saves,
-        // a network game's save for all), says so in the chat and over the map, with why.
+        // a network game's save for all), says so in the chat and over the map, with why (over
+        // the map on a line of its own, under the first: a line is cut at the map's width).
         setSaveFailedOutlet([](const std::string& name, const std::string& why) {
-            const std::string line = "The game could not be saved as " + name + ": " + why;
-            addChatLine("%s", {line.c_str()});
+            const std::string heading = "The game could not be saved as " + name + ":";
+            addChatLine("%s %s", {heading.c_str(), why.c_str()});
             World& world = theWorld();
-            auto* status = new CStatusLines;
-            status->text = line;
-            status->timeStamp = world.state.minuteCounter;
             const plat::Lock hold(world.statusLock);
-            CLListItem::addtail(statusLines(), status);
+            for (const std::string* text : {&heading, &why}) {
+                auto* status = new CStatusLines;
+                status->text = *text;
+                status->timeStamp = world.state.minuteCounter;
+                CLListItem::addtail(statusLines(), status);
+            }
         });
         return true;
     }();

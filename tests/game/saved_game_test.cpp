@@ -649,97 +649,6 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
     }
 }
 
-// What a running game makes more of as it runs (loans, the closed ones staying listed;
-// commands queued for later minutes; units) is held to one bound by the writer and the
-// reader: a game at the bound saves and loads, and a game one over it is not written (the
-// file of that name before stays as it was) and the save says why, in the chat and over the
-// map as well. (The writer wrote such a game, and its own loader called the file damaged.)
-TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    settleEditsInFlight(world);
-    ASSERT_EQ(saveSessionAs("start"), S_OK);
-    const auto liveUnits = [](World& w) {
-        uint64_t live = 0;
-        for (const CLListItem* item = w.units.first; item; item = item->next)
-            live += (static_cast<const CUnitList*>(item)->stateFlags & kUnitRemoved) ? 0 : 1;
-        return live;
-    };
-    struct Case {
-        const char* what;
-        uint64_t most;
-        std::function<uint64_t(World&, uint64_t)> fill;   // adds records until there are this many
-    };
-    const Case cases[] = {
-        {"loans (closed ones among them)", kMostSavedLoans,
-         [](World& w, uint64_t count) {
-             const plat::Lock hold(w.loansLock);
-             while (uint64_t(w.loans.count) < count) {
-                 auto* loan = new CLoans;
-                 loan->state = kLoanClosed;
-                 loan->borrower = 1;
-                 loan->loanId = uint32_t(w.loans.count) + 1;
-                 CLListItem::addtail(w.loans, loan);
-             }
-             return uint64_t(w.loans.count);
-         }},
-        {"queued commands", kMostSavedCommands,
-         [](World& w, uint64_t count) {
-             const plat::Lock hold(w.commandQueueLock);
-             while (uint64_t(w.commandQueue.count) < count) {
-                 GameCommand command{};
-                 initCommandHeader(w, command, kCmdRegionStatus);
-                 command.a0 = 0xFFFF;   // out of range: changes nothing
-                 command.time = w.state.minuteCounter + 100000;   // after every command queued
-                 CLListItem::addtail(w.commandQueue, new CCmdQueList(command, CommandData()));
-             }
-             return uint64_t(w.commandQueue.count);
-         }},
-        {"units", mostSavedUnits(world.hexes.size()),
-         [&liveUnits](World& w, uint64_t count) {
-             addUnitCopies(w, int32_t(w.units.count + int64_t(count - liveUnits(w))), 1);
-             return liveUnits(w);
-         }},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(loadSavedGame(world, "start-QV", "", 0), S_OK) << savedGameLoadError();
-        ASSERT_EQ(c.fill(world, c.most), c.most) << c.what;
-        ASSERT_EQ(saveSessionAs("full"), S_OK) << c.what << ": " << savedGameSaveError();
-        ASSERT_EQ(loadSavedGame(world, "full-QV", "", 0), S_OK) << c.what << ": " << savedGameLoadError();
-        ASSERT_EQ(c.fill(world, 0), c.most) << c.what << ": all of them came back";
-
-        ASSERT_EQ(c.fill(world, c.most + 1), c.most + 1) << c.what;
-        const std::vector<uint8_t> before = fileBytes("full-QV");
-        EXPECT_EQ(saveSessionAs("full"), E_FAIL) << c.what;
-        const std::string why = "it holds " + std::to_string(c.most + 1) + " " + c.what +
-                                ", more than a saved game carries (" + std::to_string(c.most) + ")";
-        EXPECT_EQ(savedGameSaveError(), why);
-        EXPECT_TRUE(fileBytes("full-QV") == before) << c.what << ": the file saved before is left as it was";
-        EXPECT_FALSE(std::filesystem::exists(folder_ / "full-QV.SAV.part")) << c.what;
-        const std::string told = "The game could not be saved as full-QV: " + why;
-        const std::vector<std::string> chat = chatLines(false);
-        EXPECT_TRUE(!chat.empty() && chat.back().find(told) != std::string::npos) << c.what;
-        const plat::Lock hold(world.statusLock);
-        const CLListItem* status = statusLines().last;
-        EXPECT_TRUE(status != nullptr && static_cast<const CStatusLines*>(status)->text == told) << c.what;
-    }
-
-    // The headless runner's --save says why as well (here: a saved-game folder that cannot be
-    // made, under a file).
-    { std::ofstream(folder_ / "file") << "x"; }
-    gRegistrySettings.saveGamePath = (folder_ / "file" / "").string();
-    HeadlessOptions saving;
-    saving.days = 1;
-    saving.saveName = "nowhere";
-    const HeadlessResult result = runHeadlessGame(saving);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
-    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written"), std::string::npos) << result.error;
-}
-
 // Removed units are not saved; the save name gets its suffix once and stays a plain name.
 // The computer players' section is outside input too: a cursor, mask or switch out of its
 // range (a research cursor once drove a shift of up to 254 bits) refuses the file.
@@ -1140,6 +1049,128 @@ TEST_F(SavedGameRun, ATypeGivenASecondRawProductionBlockRefusesTheFile)
         });
         EXPECT_EQ(status, 0) << c.file << ": 2 loaded, refused for another reason (printed) or logged more than a line";
     }
+}
+
+// Runs `body` in a child process: its exit status (0 when `body` gave true, -1 when it
+// ended the program). What the body made and freed stays out of this process's heap, where
+// it would give the tests that limit a child's room more than they ask for.
+int runInChild(const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body() ? 0 : 2);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What a running game makes more of as it runs (loans, the closed ones staying listed;
+// commands queued for later minutes; units) is held to one bound by the writer and the
+// reader: a game at the bound saves and loads, and a game one over it is not written (the
+// file of that name before stays as it was) and the save says why, in the chat and over the
+// map as well. (The writer wrote such a game, and its own loader called the file damaged.)
+// Each case runs in a child process; what it found wrong it prints.
+TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    settleEditsInFlight(world);
+    ASSERT_EQ(saveSessionAs("start"), S_OK);
+    const auto liveUnits = [](World& w) {
+        uint64_t live = 0;
+        for (const CLListItem* item = w.units.first; item; item = item->next)
+            live += (static_cast<const CUnitList*>(item)->stateFlags & kUnitRemoved) ? 0 : 1;
+        return live;
+    };
+    struct Case {
+        const char* what;
+        uint64_t most;
+        std::function<uint64_t(World&, uint64_t)> fill;   // adds records until there are this many
+    };
+    const Case cases[] = {
+        {"loans (closed ones among them)", kMostSavedLoans,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.loansLock);
+             while (uint64_t(w.loans.count) < count) {
+                 auto* loan = new CLoans;
+                 loan->state = kLoanClosed;
+                 loan->borrower = 1;
+                 loan->loanId = uint32_t(w.loans.count) + 1;
+                 CLListItem::addtail(w.loans, loan);
+             }
+             return uint64_t(w.loans.count);
+         }},
+        {"queued commands", kMostSavedCommands,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.commandQueueLock);
+             while (uint64_t(w.commandQueue.count) < count) {
+                 GameCommand command{};
+                 initCommandHeader(w, command, kCmdRegionStatus);
+                 command.a0 = 0xFFFF;   // out of range: changes nothing
+                 command.time = w.state.minuteCounter + 100000;   // after every command queued
+                 CLListItem::addtail(w.commandQueue, new CCmdQueList(command, CommandData()));
+             }
+             return uint64_t(w.commandQueue.count);
+         }},
+        {"units", mostSavedUnits(world.hexes.size()),
+         [&liveUnits](World& w, uint64_t count) {
+             addUnitCopies(w, int32_t(w.units.count + int64_t(count - liveUnits(w))), 1);
+             return liveUnits(w);
+         }},
+    };
+    for (const Case& c : cases) {
+        const int status = runInChild([&] {
+            bool ok = true;
+            const auto check = [&](bool holds, const std::string& what) {
+                if (!holds)
+                    std::fprintf(stderr, "%s: %s\n", c.what, what.c_str());
+                ok = ok && holds;
+                return holds;
+            };
+            if (!check(loadSavedGame(world, "start-QV", "", 0) == S_OK, savedGameLoadError()) ||
+                !check(c.fill(world, c.most) == c.most, "filled to the bound") ||
+                !check(saveSessionAs("full") == S_OK, "saved at the bound: " + savedGameSaveError()) ||
+                !check(loadSavedGame(world, "full-QV", "", 0) == S_OK, "loaded at the bound: " + savedGameLoadError()) ||
+                !check(c.fill(world, 0) == c.most, "all of them came back") ||
+                !check(c.fill(world, c.most + 1) == c.most + 1, "filled past the bound"))
+                return false;
+            const std::vector<uint8_t> before = fileBytes("full-QV");
+            check(saveSessionAs("full") == E_FAIL, "a game past the bound is not saved");
+            const std::string why = "it holds " + std::to_string(c.most + 1) + " " + c.what +
+                                    ", more than a saved game carries (" + std::to_string(c.most) + ")";
+            check(savedGameSaveError() == why, "the save says why: " + savedGameSaveError());
+            check(fileBytes("full-QV") == before, "the file saved before is left as it was");
+            check(!std::filesystem::exists(folder_ / "full-QV.SAV.part"), "no part file is left");
+            const std::string heading = "The game could not be saved as full-QV:";
+            const std::vector<std::string> chat = chatLines(false);
+            check(!chat.empty() && chat.back().find(heading + " " + why) != std::string::npos, "the chat says why");
+            const plat::Lock hold(world.statusLock);
+            const CLListItem* status = statusLines().last;
+            check(status != nullptr && status->prev != nullptr &&
+                      static_cast<const CStatusLines*>(status->prev)->text == heading &&
+                      static_cast<const CStatusLines*>(status)->text == why,
+                  "the status lines say why");
+            return ok;
+        });
+        EXPECT_EQ(status, 0) << c.what << ": what went wrong is printed";
+    }
+
+    // The headless runner's --save says why as well (here: a saved-game folder that cannot be
+    // made, under a file).
+    { std::ofstream(folder_ / "file") << "x"; }
+    gRegistrySettings.saveGamePath = (folder_ / "file" / "").string();
+    HeadlessOptions saving;
+    saving.days = 1;
+    saving.saveName = "nowhere";
+    const HeadlessResult result = runHeadlessGame(saving);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written"), std::string::npos) << result.error;
 }
 
 // The kind table's names and flags travel in the game part's 256 entries; a file whose
