@@ -876,21 +876,36 @@ long statusKb(const char* key)
     return 0;
 }
 
+// Runs `body` in a child process: its exit status (0 when `body` gave true, -1 when it
+// ended the program). What the body made and freed stays out of this process's heap, where
+// it would give the tests that limit a child's room more than they ask for.
+int runInChild(const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body() ? 0 : 2);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // Runs `load` in a child process whose address space is limited to what it holds now and
 // `room` more bytes: the child's exit status (0 when `load` gave true). The child prints how
 // long `load` took and the most memory it held beyond what it held before.
 int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>& load)
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+    return runInChild([&] {
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
         const rlimit limits{limit, limit};
-        if (setrlimit(RLIMIT_AS, &limits) != 0)
-            _exit(3);
+        if (setrlimit(RLIMIT_AS, &limits) != 0) {
+            std::fprintf(stderr, "%s: the address space could not be limited\n", what);
+            return false;
+        }
         std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
         const long before = statusKb("VmRSS");
         const auto start = std::chrono::steady_clock::now();
@@ -898,12 +913,8 @@ int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "%s: %.2f s, at most %ld MB held beyond what the test held\n", what, seconds,
                      (statusKb("VmHWM") - before) >> 10);
-        _exit(ok ? 0 : 2);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        return ok;
+    });
 }
 
 // A unit type has a raw-production block only when its flag allows one, as the rules' reader
@@ -1049,22 +1060,6 @@ TEST_F(SavedGameRun, ATypeGivenASecondRawProductionBlockRefusesTheFile)
         });
         EXPECT_EQ(status, 0) << c.file << ": 2 loaded, refused for another reason (printed) or logged more than a line";
     }
-}
-
-// Runs `body` in a child process: its exit status (0 when `body` gave true, -1 when it
-// ended the program). What the body made and freed stays out of this process's heap, where
-// it would give the tests that limit a child's room more than they ask for.
-int runInChild(const std::function<bool()>& body)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
-        _exit(body() ? 0 : 2);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // What a running game makes more of as it runs (loans, the closed ones staying listed;
