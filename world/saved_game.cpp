@@ -661,13 +661,17 @@ private:
 };
 
 // What a real game makes, measured on the generated stress world (1,024 x 512 hexes, 160
-// regions) saved after 1, 5 and 30 days and sampled while its first 10 days ran, and on the
-// bundled world saved after a year. A file may claim far more, not without end:
-// - units: at most 0.045 a hex of the map (the stress world's 22,500 to 23,800 on 524,288
-//   hexes; the bundled world's 934 on 32,768, 0.029): one for every two hexes, and
-//   kUnitsBeyondMap beyond them for a small map's crowd;
-// - loans: 1,908 on the stress world after a day, 2,267 after 30 (a closed loan stays on the
-//   list, some 14 more a day: about 55,000 in ten years of it);
+// regions) saved after 1, 5, 30 and 1,097 days (its whole game, to the victory date) and
+// sampled while its first 10 days ran, and on the bundled world saved after a year. A file
+// may claim far more, not without end, and the writer holds a game to the same bounds (a game
+// played on past its end may reach one: its save then fails and says why):
+// - units: at most 0.056 a hex of the map (the stress world's 22,500 to 23,800 on 524,288
+//   hexes in its first month, 29,385 at its end; the bundled world's 934 on 32,768, 0.029):
+//   one for every two hexes, and kUnitsBeyondMap beyond them for a small map's crowd;
+// - loans: 1,908 on the stress world after a day, 2,267 after 30, 8,010 at its end (a closed
+//   loan stays on the list: some 12 more a day in the first month, 5.6 a day over the three
+//   years). The longest game length a set-up gives, ten years, comes to some 22,000 at that
+//   pace; kMostSavedLoans lies over a century of it beyond the start;
 // - queued commands: at most 238 while the stress world ran (a save's own queue is mostly empty);
 // - the records the head does not count (news, research, news templates, treaty tables, events,
 //   the closing records and the computer players' own): 0.7 MB on the stress world, 0.3 MB on
