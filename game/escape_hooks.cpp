@@ -183,10 +183,8 @@ void saveTyped(HookCall& c)
         c.keepOpen = true;
         return;
     }
-    if (failed(saveSessionAs(name.c_str()))) {
-        addChatLine("The game could not be saved as %s", {name.c_str()});
-        return;
-    }
+    if (failed(saveSessionAs(name.c_str())))
+        return;   // the save told the chat and the status lines why
     saveList().remembered = sessionSaveName(name.c_str());
     addChatLine("Game saved as %s", {saveList().remembered.c_str()});
     postScreenStatusLine("Game saved as " + saveList().remembered);
