@@ -166,14 +166,16 @@ void regionChosen(HookCall& c)
 
 void scenarioTitle(HookCall& c) { c.setText(theWorld().sessionOptions.name); }
 
+// The flag badge of the region player slot N leads: 1551 for any slot with a region, 1473 (the
+// lobby's picked player) only for a slot a person plays.
 void slotRegionFlag(HookCall& c)
 {
     World& world = theWorld();
-    const int slot = c.N;
-    const Region* r = slot >= 0 && slot < kPlayerSlotCount ? world.region(world.playerSlots[slot].region) : nullptr;
-    c.shown = r != nullptr && world.playerSlots[slot].region != 0;
-    if (r != nullptr && c.widget.type == 6)
-        c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
+    const PlayerSlot* slot = c.N >= 0 && c.N < kPlayerSlotCount ? &world.playerSlots[c.N] : nullptr;
+    const Region* r = slot != nullptr && slot->region != 0 ? world.region(slot->region) : nullptr;
+    c.shown = r != nullptr && (c.widget.obData != 1473 || slot->state == kSlotPerson);
+    if (c.shown)
+        showRegionBadge(c, *r);
 }
 
 // Leaving the program: the widget hides, one more frame shows it, then the window closes.

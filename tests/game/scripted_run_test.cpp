@@ -84,6 +84,8 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
+        {"click-unit 3\n", "line 1: click-unit takes 0 or 2 argument(s)"},
+        {"click-unit 3 east\n", "line 1: \"east\" is not a number"},
         {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
@@ -355,7 +357,7 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
 }
 
 // A window size larger than the screen the display reports (the offscreen display says
-// 1024x768): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
+// 1024x768, and takes a full-screen window of any size, having no screen of its own): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
 // bar's right end is lit and the days run, and the game is drawn at the size asked.
 TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
 {
@@ -432,6 +434,36 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_TRUE(gold(im.at(742, 30))) << std::hex << im.at(742, 30);
     EXPECT_TRUE(gold(im.at(789, 30))) << std::hex << im.at(789, 30);
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
+}
+
+// The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
+// clear of it where it can (here in the display's top left corner, its edge over the popup's
+// lists), and its mark round Send; closing the popup takes the mark away with Send. The last
+// tutorial's last step offers no next tutorial (the script checks its buttons).
+TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_diplomacy.script", output), 0) << output;
+    auto image = [&](const char* png) {
+        plat::Image im;
+        const auto bytes = plat::readFile(shot(png).string());
+        std::string error;
+        EXPECT_TRUE(bytes.has_value() && plat::decodePng(bytes->data(), bytes->size(), im, error)) << png << error;
+        return im;
+    };
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    const plat::Image send = image("tutorial_compose_send.png");
+    ASSERT_EQ(send.width, 1024);
+    // The mark round Send (642 to 742 across, 596 to 626 down in the popup).
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_TRUE(gold(send.at(x, y))) << x << "," << y << " " << std::hex << send.at(x, y);
+    // The panel's right edge (its border colour) where the popup's list lies.
+    EXPECT_EQ(send.at(458, 200) & 0xFFFFFF, 0x8C7440u) << std::hex << send.at(458, 200);
+    const plat::Image closed = image("tutorial_compose_closed.png");
+    ASSERT_EQ(closed.width, 1024);
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_FALSE(gold(closed.at(x, y))) << x << "," << y << " " << std::hex << closed.at(x, y);
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
@@ -518,6 +550,41 @@ TEST_F(ScriptedRun, TheLobbyIsLeftAndANetworkGameEndsOnTheMainMenu)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lobby_leave.script", output, "-host Test -player Hosty -port " + port), 0)
         << output;
     EXPECT_TRUE(std::filesystem::exists(shot("network_game_to_menu.png")));
+}
+
+// A region's flag where the screens show one: the network lobby's picked player, the set-up
+// page's chosen region and the sender of a mail from abroad on the mail page. Each is a flag
+// cut from the flag sheets: bright colours over much of the widget, where the widget's own
+// picture (a dark checker of greys, no channel above 70) stood before.
+TEST_F(ScriptedRun, TheRegionsFlagShowsInTheLobbyTheSetUpPageAndTheMail)
+{
+    std::filesystem::remove(personalOptions());   // a fresh folder: the tip of the day opens
+    std::string output;
+    const std::string port = std::to_string(57000 + getpid() % 1000);
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/region_flags.script", output, "-host Test -player Hosty -port " + port), 0)
+        << output;
+    // The mail read is another region's: its sender's name is not ours.
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_FALSE(lines.empty()) << output;
+    EXPECT_EQ(lines.back().find("Shesvos"), std::string::npos) << output;
+    struct Flag {
+        const char* shot;
+        int left, top;   // the 62 x 46 flag widget on the screen
+    };
+    for (const Flag& f : {Flag{"lobby_flag.png", 44, 596}, Flag{"setup_flag.png", 32, 600}, Flag{"mail_flag.png", 420, 84}}) {
+        const auto bytes = plat::readFile(shot(f.shot).string());
+        ASSERT_TRUE(bytes.has_value()) << f.shot;
+        plat::Image im;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+        int bright = 0, sampled = 0;
+        for (int y = f.top + 4; y < f.top + 42; y += 4)
+            for (int x = f.left + 4; x < f.left + 58; x += 4, ++sampled) {
+                const uint32_t p = im.at(x, y);
+                bright += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 100;
+            }
+        EXPECT_GE(bright * 4, sampled) << f.shot << ": " << bright << " of " << sampled << " bright";
+    }
 }
 
 // The game screen at 1024 x 768 and at 1280 x 800: the title bar and the bottom bar reach
@@ -700,18 +767,40 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 }
 
 // A facility type that makes no goods shows its last stored field on the place page; a coal
-// mine picked from the hex panel has "Its product" on the facility page, which opens the
-// production department on coal: the market page names it.
+// mine placed says so in a status line, and its hex picked with a right click orders no
+// second one; the mine picked from the hex panel has "Its product" on the facility page,
+// which opens the production department on coal: the market page names it.
 TEST_F(ScriptedRun, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_product.script", output), 0) << output;
-    const std::vector<std::string> lines = printedLines(output);
+    std::vector<std::string> lines = printedLines(output);
+    // The status lines stay a few seconds: the first placement's may still show at the pick.
+    const std::string ordered = "status: Construction of Coal Mines ordered";
+    ASSERT_GE(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[1], ordered) << output;
+    const auto placed = std::count(lines.begin(), lines.end(), ordered);
+    EXPECT_TRUE(placed == 1 || placed == 2) << output;
+    lines.erase(std::remove(lines.begin(), lines.end(), ordered), lines.end());
     ASSERT_EQ(lines.size(), 3u) << output;
     EXPECT_EQ(lines[0].rfind("xx,xxx,xxx (", 0), 0u) << output;
     EXPECT_EQ(lines[1], "Coal Mines") << output;
     EXPECT_EQ(lines[2], "Coal") << output;
     for (const char* png : {"place_no_goods.png", "facility_product.png", "product_department.png", "product_market.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
+// Placing a facility type ends when units are selected or its page is left: Coal Mines
+// chosen on the place page, then the Defence tab and a click on a unit select it (the map's
+// Selection reads 1) with no construction ordered; chosen again, the unit's details' Select
+// takes it and a click two hexes east moves it there, again with no construction.
+TEST_F(ScriptedRun, PlacingEndsWithASelectionOrWhenItsPageIsLeft)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/placing_ends.script", output), 0) << output;
+    EXPECT_EQ(output.find("status: Construction of"), std::string::npos) << output;
+    EXPECT_NE(output.find("1st Inf. Rifle"), std::string::npos) << output;
+    for (const char* png : {"placing_left_page.png", "placing_selected_ordered.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
@@ -1241,6 +1330,33 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     // Each arrival names its player once, before the line.
     EXPECT_NE(join.find("chat: Hosty : has joined the game.\n"), std::string::npos) << join;
     EXPECT_NE(join.find("chat: Joiny : has joined the game.\n"), std::string::npos) << join;
+}
+
+// The chat of a network game, two copies, the joiner under the longest name a player may take
+// (15 W's): the lobby's player list shows its row whole (over two rows); on each copy the T
+// that opens the chat is not typed into the line ("hello" goes out as typed, not "thello"); a
+// line of 110 W's shows inside its field with its caret; a line typed past the field's end
+// goes whole, as the field showed it, its last word included; the players' popup shows every
+// slot's lines whole.
+TEST_F(ScriptedRun, ChatLinesGoAsTypedAndShowWhole)
+{
+    const TwoCopies run = runTwoCopies(root_, 55000, 120, "-host Test -player Hosty", "chat_host.script",
+                                       "-client 127.0.0.1 -player WWWWWWWWWWWWWWW", "chat_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    // Each copy's "hello", on both copies.
+    for (const std::string* side : {&run.host, &run.join}) {
+        int hellos = 0;
+        for (size_t at = side->find(" : (All) hello\n"); at != std::string::npos; at = side->find(" : (All) hello\n", at + 1))
+            ++hellos;
+        EXPECT_EQ(hellos, 2) << *side;
+        EXPECT_NE(side->find("chat: Hosty : (All) hello\n"), std::string::npos) << *side;
+    }
+    // What the field held when Return went is what arrived on the host, after its label.
+    const std::string typed = std::string(99, 'a') + " omega";
+    EXPECT_NE(run.join.find("\n" + typed + "\n"), std::string::npos) << run.join;
+    EXPECT_NE(run.host.find(" : (All) " + typed + "\n"), std::string::npos) << run.host;
+    EXPECT_EQ(run.host.find("omega m"), std::string::npos) << run.host;
 }
 
 // A joiner quits a running network game: the host pauses and its chat over the map shows the
