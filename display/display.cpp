@@ -33,6 +33,9 @@ public:
         plat::DisplayMode m;
         return plat::adapterDisplayMode(0, m) ? m.height : 0;
     }
+    bool hasModeSize(int32_t adapter, int32_t width, int32_t height) const override {
+        return plat::adapterHasModeSize(adapter, width, height);
+    }
     uint64_t physicalMemory() const override { return plat::physicalMemory(); }
     bool checkBackBuffer(int32_t adapter, plat::PixelFormat format, bool windowed) const override {
         return plat::checkBackBufferFormat(adapter, format, windowed);
@@ -165,6 +168,14 @@ HRESULT preparePresentParams(Display& display, RegistrySettings& settings, const
         }
         if (i == std::size(candidates)) return E_FAIL;
         p.format = candidates[i];
+        // A size the display has no mode for would leave the game hanging past the screen's
+        // edges: it starts at the screen's own size instead, as a windowed game too large for
+        // the screen does. The person's setting is kept for a display that has the size.
+        const int32_t screenW = machine.screenWidth(), screenH = machine.screenHeight();
+        if (p.width > 0 && p.height > 0 && screenW > 0 && screenH > 0 && !machine.hasModeSize(0, p.width, p.height)) {
+            p.width = screenW;
+            p.height = screenH;
+        }
     } else {
         const int32_t screenW = machine.screenWidth(), screenH = machine.screenHeight();
         if (settings.has(sf::UseWindowedFull) || p.width >= screenW || p.height >= screenH) {

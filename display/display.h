@@ -40,6 +40,8 @@ struct MachineQueries {
     virtual bool displayMode(int32_t adapter, plat::DisplayMode& mode) const = 0;
     virtual int32_t screenWidth() const = 0;
     virtual int32_t screenHeight() const = 0;
+    // Whether the adapter's display has a mode of this size to go full screen in.
+    virtual bool hasModeSize(int32_t adapter, int32_t width, int32_t height) const = 0;
     virtual uint64_t physicalMemory() const = 0;
     virtual bool checkBackBuffer(int32_t adapter, plat::PixelFormat format, bool windowed) const = 0;
     virtual bool checkDepth(int32_t adapter, plat::PixelFormat backBuffer, plat::PixelFormat depth) const = 0;

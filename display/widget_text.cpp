@@ -179,7 +179,8 @@ void Cobstring::draw(const plat::Rect* clip)
     const plat::Rect abs = absoluteRect(this);
     plat::Rect box = abs;
     bool clipped = false;
-    if (obFlags & wflag::kClipText) {
+    // An edit's text never shows outside its box (it scrolls instead, below).
+    if ((obFlags & wflag::kClipText) || (type == 17 && clip == nullptr)) {
         clipped = true;
     } else if (clip != nullptr) {
         clipped = true;
@@ -207,8 +208,8 @@ void Cobstring::draw(const plat::Rect* clip)
     if (font == nullptr || shown == nullptr)
         return;
     plat::Viewport saved{};
-    if (clipped)
-        intersectClipRect(gDisplay, &saved, box);
+    if (clipped && failed(intersectClipRect(gDisplay, &saved, box)))
+        return;   // nothing of the box is on the screen
     const int32_t caret = (type == 17 && (obState & wstate::kFocus)) ? static_cast<const Cobedit*>(this)->caret : -1;
     if (caret >= 0) {
         // A selection of the whole text (a field that opens with its text chosen) is marked
@@ -218,9 +219,37 @@ void Cobstring::draw(const plat::Rect* clip)
         if (n > 0 && std::min(edit->selectStart, edit->caret) == 0 && std::max(edit->selectStart, edit->caret) >= n)
             fillRect(gDisplay, r, 0x603870C0u);
     }
-    drawTextInRect(r, font, shown, textFormatWord(*this), s.textColour[onLook ? 1 : 0] | 0xFF000000u, caret);
+    uint32_t format = textFormatWord(*this);
+    if (type == 17 && !(obFlags & wflag::kWrap)) {
+        // A line longer than its box starts left of it, so that the end being typed shows.
+        if (const int32_t left = editScroll(*static_cast<Cobedit*>(this), *font, shown, r.width()); left > 0) {
+            r.left -= left;
+            format &= ~uint32_t(kTextCentre | kTextRight);
+        }
+    }
+    drawTextInRect(r, font, shown, format, s.textColour[onLook ? 1 : 0] | 0xFF000000u, caret);
     if (clipped)
         popClipRect(gDisplay, &saved);
+}
+
+int32_t editScroll(Cobedit& edit, const FontRecord& font, const char* text, int32_t room)
+{
+    const float scale = font.fonttexscale != 0.0f ? font.fonttexscale : 1.0f;
+    auto drawn = [&](const std::string& part) {
+        int32_t width = 0, height = 0;
+        return succeeded(measureText(part.c_str(), &font, width, height)) ? int32_t(float(width) / scale) : 0;
+    };
+    const std::string all = text != nullptr ? text : "";
+    const int32_t caret = std::clamp(edit.caret, 0, int32_t(all.size()));
+    const int32_t bar = drawn("|"), whole = drawn(all) + bar;
+    if (whole <= room) {
+        edit.scroll = 0;
+        return 0;
+    }
+    const int32_t at = drawn(all.substr(0, size_t(caret)));
+    edit.scroll = std::clamp(edit.scroll, 0, whole - room);
+    edit.scroll = std::min(std::max(edit.scroll, at + bar - room), at);
+    return edit.scroll;
 }
 
 void Cobstring::resolve()

@@ -6,6 +6,8 @@
 #include "core/text_format.h"
 #include "display/widget.h"
 
+struct FontRecord;
+
 class Cobstring : public Cobjects {
 public:
     Cobstring() : Cobjects(3, 0) {}
@@ -50,7 +52,14 @@ public:
     int32_t selectStart = -1;   // byte offset where the selection starts, -1 none
     bool typed = false;      // a key has changed the text since the field took the keyboard
     std::string before;      // the text when focus came, given back on escape
+    int32_t scroll = 0;      // pixels of a text wider than the box that lie left of it
 };
+
+// Where an edit's one-line text starts, in pixels left of its box, when the box shows `room`
+// pixels of it in the font: 0 while the text and the caret fit; else the text moves as little
+// as keeps the caret (the end being typed) in view, and its end never stops short of the box's
+// right edge. Kept in the edit's scroll.
+int32_t editScroll(Cobedit& edit, const FontRecord& font, const char* text, int32_t room);
 
 // Editing rules of a text bounded to `capacity` bytes of UTF-8 (0: no limit). Each returns
 // the new caret.

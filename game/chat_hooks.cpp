@@ -110,6 +110,20 @@ void console(HookCall& c)
     edit->setText("", false);
 }
 
+// The chat popup's line takes only what the line it sends carries after the chosen
+// recipients' label: nothing typed is cut when it goes. A choice of recipients with a longer
+// label shortens what the field holds at once, where the player sees it.
+void fitChatLine(Cobstring& edit)
+{
+    const int32_t room = chatLineRoom(gChatGroup);
+    if (edit.u.text.teLen == room)
+        return;
+    edit.u.text.teLen = room;
+    const std::string text = textOf(&edit);
+    if (int32_t(text.size()) > room)
+        edit.setText(text.c_str(), false);   // cut to the room, never within a character
+}
+
 // The chat popup's line is offered in network games, the console line outside them; the
 // lines keep what is typed (only sending or running a line empties it). The chat popup's line
 // takes the keyboard whenever its popup is filled, so that the next line can be typed at once
@@ -118,7 +132,10 @@ void chatLine(HookCall& c)
 {
     c.shown = gGameApp.networkActive != 0;
     c.clearEdit = false;
-    if (c.widget.type == 17 && c.shown && !(c.widget.obFlags & 0x4000000))
+    if (c.widget.type != 17)
+        return;
+    fitChatLine(static_cast<Cobstring&>(c.widget));
+    if (c.shown && !(c.widget.obFlags & 0x4000000))
         focusWidget(&c.widget, 0, 0, 0);
 }
 

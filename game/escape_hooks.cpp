@@ -84,11 +84,10 @@ void setSessionName(const std::string& name)
 }
 
 // Content 1427: the page of the escape menu inside the widget; the first page when none of
-// them is shown there yet (the page buttons show the others, the players' page among them,
-// through their screen lists).
+// them is shown there yet (the page buttons show the others through their screen lists).
 void escapePage(HookCall& c)
 {
-    for (const char* name : {kEscapePages[0], kEscapePages[1], kEscapePages[2], kEscapePages[3], "ESC_B5"})
+    for (const char* name : kEscapePages)
         if (CHap* page = findScreen(name); page != nullptr && page->root != nullptr && page->root->parent == &c.widget)
             return;
     showScreen(kEscapePages[std::clamp(c.N, 0, 3)], 0, &c.widget);
@@ -184,10 +183,8 @@ void saveTyped(HookCall& c)
         c.keepOpen = true;
         return;
     }
-    if (failed(saveSessionAs(name.c_str()))) {
-        addChatLine("The game could not be saved as %s", {name.c_str()});
-        return;
-    }
+    if (failed(saveSessionAs(name.c_str())))
+        return;   // the save told the chat and the status lines why
     saveList().remembered = sessionSaveName(name.c_str());
     addChatLine("Game saved as %s", {saveList().remembered.c_str()});
     postScreenStatusLine("Game saved as " + saveList().remembered);
@@ -377,6 +374,6 @@ void registerEscapeHooks()
     addScreenHook(HookKind::Activate, 1683, closeOwnPanel);
     addScreenHook(HookKind::Activate, 1935, askToQuit);
     addScreenHook(HookKind::Activate, 36, quitEditor);
-    for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4", "ESC_B5"})
+    for (const char* name : {"POP_ESC", "POP_QUIT", "ESC_B1", "ESC_B2", "ESC_B3", "ESC_B4", "POP_PLAYERS"})
         addHardWiredScreen(name);
 }

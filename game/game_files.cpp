@@ -137,12 +137,21 @@ uint32_t chatRecipients(World& world, int group)
     }
 }
 
+namespace {
+std::string chatLabel(int group)
+{
+    return std::string("(") + kChatGroupLabels[group > 5 ? 5 : (group < 0 ? 0 : group)] + ") ";
+}
+} // namespace
+
+int32_t chatLineRoom(int group) { return int32_t(kChatLineMax - chatLabel(group).size()); }
+
 void sendChatLine(World& world, int group, const char* text)
 {
     if (!text || !*text)
         return;
     group = group > 5 ? 5 : (group < 0 ? 0 : group);
-    std::string line = std::string("(") + kChatGroupLabels[group] + ") " + text;
+    std::string line = chatLabel(group) + text;
     if (line.size() > kChatLineMax)
         line.resize(kChatLineMax);
     const CChatMsg message(int32_t(peerSession().localSlot), chatRecipients(world, group), line.c_str());

@@ -43,6 +43,9 @@ uint32_t chatRecipients(World& world, int group);
 uint32_t& storedChatMask();
 // Sends "(label) text" (at most 111 characters) to the group. Nothing for an empty text.
 void sendChatLine(World& world, int group, const char* text);
+// The characters (bytes) of text a line of the group carries after its label: what a field
+// that types such lines may take, so that none of it is cut when the line goes.
+int32_t chatLineRoom(int group);
 
 // A chat line that equals a console code changes the game instead of being sent: true
 // when it was one. Codes work only outside network games; the two war codes declare war

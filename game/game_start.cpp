@@ -85,8 +85,11 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
     // The record may have come from a peer: its name is cut inside its bytes.
     options.name[sizeof options.name - 1] = '\0';
     app.scenarioSource = options.source;
-    if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive)
+    if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive) {
         gNetStage.clearAllReady();
+        // A player that says it lacks this saved game cannot be ready for it.
+        gNetStage.setSetupGame((options.flags & kSessionSavedGame) ? options.name : "");
+    }
 
     if (options.flags & kSessionSavedGame) {
         // The name becomes part of a path.

@@ -644,12 +644,15 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     pauseAtGameOver() = true;
     // The save is taken on the simulation thread at the end of the last turn, before the
     // run pauses, so that it holds the game as it runs on (a pause is a command of its own).
-    std::atomic<bool> saved{false};
-    std::string savedPath;   // written on the simulation thread before `saved` is set
+    std::atomic<bool> saved{false}, saveTried{false};
+    std::string savedPath, notSavedWhy;   // written on the simulation thread before `saveTried` is set
     if (!options.saveName.empty())
-        atPauseTurn() = [&saved, &savedPath, name = options.saveName](World& w) {
+        atPauseTurn() = [&saved, &saveTried, &savedPath, &notSavedWhy, name = options.saveName](World& w) {
             savedPath = savedGamePath(w, sessionSaveName(name.c_str()).c_str());
             saved = succeeded(saveSessionAs(name.c_str()));
+            if (!saved)
+                notSavedWhy = savedGameSaveError();
+            saveTried = true;
         };
     if (options.network != 0) announceMinute(world);
     if (fromSave && options.network == 0) {
@@ -740,7 +743,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             result.savedPath = savedPath;
         }
         else
-            result.error = "the game could not be saved";
+            result.error = "the game could not be saved" +
+                           (saveTried && !notSavedWhy.empty() ? ": " + notSavedWhy : std::string());
     }
     result.daysRun = world.state.turnCounter - startTurn;
     if (ordering) {

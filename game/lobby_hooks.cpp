@@ -38,8 +38,8 @@ int32_t& chosenSlot()
 
 bool clientOnly() { return gGameApp.networkActive != 0 && !gNetStage.isHost; }
 
-// Content 1519: one row per person's slot, the slot number as its value; the host's list
-// picks the first row while none is picked.
+// Content 1519: a row per person's slot (and further rows for one too long for the list), the
+// slot number as its value; the host's list picks the first row while none is picked.
 void humanSlotList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -57,7 +57,8 @@ void humanSlotList(HookCall& c)
             text += std::string(" - ") + r->displayName();
         if (row.ready)
             text += " (ready)";
-        list.addTextRowCopy(text.c_str(), slot, slot, false);
+        // A row too long for the list goes on over further rows, as a chat line does.
+        list.addWrappedTextRows(text.c_str(), slot, slot);
     }
     list.layoutRows();
     list.restoreSelection(false);

@@ -106,11 +106,11 @@ void sayWhyLeft(const std::string& why)
 // This machine cannot go on with the host's saved game: every player is told so (each
 // one's chat says it once that player has loaded the save), and it leaves the session for
 // the menus (the others see it go; the host hands its region to a computer player).
-HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& name, const char* why)
+HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& name, const char* why, bool noCopy)
 {
     writeLog(gAppWindow, "The host goes on with the saved game %s, which this machine cannot load (%s): it leaves the game\n",
              name.c_str(), why);
-    sendGameLoadFailed(gNetStage, name);
+    sendGameLoadFailed(gNetStage, name, noCopy);
     endGameAndRestart(world, app, false);
     sayWhyLeft("the host went on with the saved game " + name + ", which this machine cannot load (" + why + ")");
     return E_FAIL;
@@ -129,11 +129,11 @@ bool resumingForSession() { return gResumingForSession; }
 HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name)
 {
     if (!plat::isPlainFileName(name, kSessionNameMax + 3))
-        return leaveForUnloadableSave(world, app, name, "not a plain file name");
+        return leaveForUnloadableSave(world, app, name, "not a plain file name", false);
     // The session's folder is read while the session is open.
     const std::string path = savedGamePath(world, name.c_str());
     if (!plat::fileExists(path))
-        return leaveForUnloadableSave(world, app, name, ("no file " + path).c_str());
+        return leaveForUnloadableSave(world, app, name, ("no file " + path).c_str(), true);
     app.closeTransientPopups(1);
     // Stopped here, without a speed command: the game it was is over on every peer.
     world.setSpeed(0);

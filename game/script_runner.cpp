@@ -17,6 +17,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "display/widget_types.h"
 #include "mapview/map_view.h"
 #include "net/chat.h"
 #include "net/network_commands.h"
@@ -26,6 +27,7 @@
 #include "platform/window.h"
 #include "screens/game_app.h"
 #include "screens/map_orders.h"
+#include "screens/status_lines.h"
 #include "world/hex.h"
 #include "world/region.h"
 #include "world/state_hash.h"
@@ -70,13 +72,14 @@ struct VerbRule {
 };
 constexpr VerbRule kVerbs[] = {
     {"wait-screen", 1, 2}, {"click", 1, 2}, {"rclick", 1, 1}, {"dclick", 1, 1}, {"click-hex", 2, 2},
-    {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 0}, {"rclick-unit", 2, 2},
+    {"rclick-hex", 2, 2},  {"choose", -1, -1},   {"click-unit", 0, 2}, {"rclick-unit", 2, 2},
     {"expect-unit", 2, 2}, {"key", 1, 1},   {"type", -1, -1}, {"frames", 1, 1}, {"days", 1, 1},
     {"expect-text", -1, -1}, {"print", 1, 1}, {"screenshot", 1, 1}, {"quit", 0, 0},
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
     {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
+    {"print-status", 0, 0},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -215,7 +218,9 @@ bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
 std::string firstShownText(Cobjects* w)
 {
     if (w->type == 3 || w->type == 17) {
-        const char* t = textOf(static_cast<Cobstring*>(w));
+        // A switch that is on shows its "on" text when it has one.
+        const char* on = showsOn(*w) ? recordText(w->u.text.teTextSel) : nullptr;
+        const char* t = on != nullptr ? on : textOf(static_cast<Cobstring*>(w));
         return t != nullptr ? t : "";
     }
     for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
@@ -242,12 +247,31 @@ std::string widgetText(Cobjects* w)
 // the widget's font, than the widget, or more than a pixel higher; or a line of a word list
 // that the list's edge cuts (partly inside its row area; a list box's rows scroll, and one
 // partly in view is not cut). Empty when every shown text is whole. Texts that wrap are
-// whole by their wrapping.
+// whole by their wrapping; an edit's line is whole while its caret shows.
 std::string cutText(Cobjects* w)
 {
     if (w == nullptr || w->hidden())
         return {};
-    if ((w->type == 3 || w->type == 17) && !(w->obFlags & wflag::kWrap)) {
+    if (w->type == 17 && !(w->obFlags & wflag::kWrap)) {
+        // An edit's line longer than its box moves left as it is typed: what the last frame
+        // drew must show the caret (the end being typed) inside the box.
+        auto* edit = static_cast<Cobedit*>(w);
+        const std::string text = textOf(edit);
+        const StyleRecord& style = gStyles[w->obStyle & 0xFF];
+        const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
+        int32_t at = 0, bar = 0, height = 0;
+        const size_t caret = size_t(std::clamp<int32_t>(edit->caret, 0, int32_t(text.size())));
+        if (font == nullptr || text.empty() || failed(measureText(text.substr(0, caret).c_str(), font, at, height)) ||
+            failed(measureText("|", font, bar, height)))
+            return {};
+        const float scale = font->fonttexscale != 0.0f ? font->fonttexscale : 1.0f;
+        const int32_t x = int32_t(float(at) / scale) - edit->scroll, wide = w->obRect[2] - w->obRect[0];
+        if (x >= 0 && x + int32_t(float(bar) / scale) <= wide)
+            return {};
+        return "the caret of \"" + text + "\" stands at " + std::to_string(x) + " in a box " + std::to_string(wide) +
+               " pixels wide";
+    }
+    if (w->type == 3 && !(w->obFlags & wflag::kWrap)) {
         const char* text = textOf(static_cast<Cobstring*>(w));
         const StyleRecord& style = gStyles[w->obStyle & 0xFF];
         const FontRecord* font = style.font != 0 ? fontInSlot(int(style.font) - 1) : nullptr;
@@ -599,6 +623,21 @@ bool runStep(const ScriptStep& s, std::string& error)
                 area.top + (row->obRect[1] + row->obRect[3]) / 2 - lb->offset, "click");
         return true;
     }
+    if (s.verb == "rclick-unit" || (s.verb == "click-unit" && !s.args.empty())) {
+        // The hex that many columns and rows from the remembered unit's hex.
+        if (r.unit == 0) {
+            error = "no unit was clicked (click-unit)";
+            return false;
+        }
+        const uint32_t hex = offsetHex(r.unitHex, s.args[0], s.args[1]);
+        int32_t x = 0, y = 0;
+        if (!hexPoint(packedHexX(hex), packedHexY(hex), x, y)) {
+            error = "the hex is not on the map area";
+            return false;
+        }
+        clickAt(x, y, s.verb == "rclick-unit" ? "rclick" : "click");
+        return true;
+    }
     if (s.verb == "click-unit") {
         // The first time: the first land unit of the player's region, remembered with its hex;
         // later: that unit again, wherever it stands now.
@@ -627,20 +666,6 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::printf("unit %u at %d,%d\n", id, int(packedHexX(position)), int(packedHexY(position)));
         std::fflush(stdout);
         clickAt(x, y, "click");
-        return true;
-    }
-    if (s.verb == "rclick-unit") {
-        if (r.unit == 0) {
-            error = "no unit was clicked (click-unit)";
-            return false;
-        }
-        const uint32_t hex = offsetHex(r.unitHex, s.args[0], s.args[1]);
-        int32_t x = 0, y = 0;
-        if (!hexPoint(packedHexX(hex), packedHexY(hex), x, y)) {
-            error = "the hex is not on the map area";
-            return false;
-        }
-        clickAt(x, y, "rclick");
         return true;
     }
     if (s.verb == "expect-unit") {
@@ -814,6 +839,13 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::fflush(stdout);
         return true;
     }
+    if (s.verb == "print-status") {
+        // The status lines shown over the map now, newest first.
+        for (const std::string& line : currentStatusLines(theWorld(), gGameApp.tick()))
+            std::printf("status: %s\n", line.c_str());
+        std::fflush(stdout);
+        return true;
+    }
     if (s.verb == "print-chat") {
         for (const std::string& line : chatLines(false))
             std::printf("chat: %s\n", line.c_str());
@@ -885,7 +917,9 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             std::istringstream argWords(rest);
             for (std::string a; argWords >> a;)
                 step.args.push_back(a);
-            if (int(step.args.size()) < rule->minArgs || int(step.args.size()) > rule->maxArgs) {
+            // click-unit takes no hex or a whole one (DX DY).
+            if (int(step.args.size()) < rule->minArgs || int(step.args.size()) > rule->maxArgs ||
+                (step.verb == "click-unit" && step.args.size() == 1)) {
                 error = "line " + std::to_string(number) + ": " + step.verb + " takes " + std::to_string(rule->minArgs) +
                         (rule->maxArgs != rule->minArgs ? " or " + std::to_string(rule->maxArgs) : "") + " argument(s)";
                 return false;
@@ -909,14 +943,15 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                              step.verb == "hover-hex" || step.verb == "drag" ||
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
-                             step.verb == "expect-unit" ||
+                             step.verb == "expect-unit" || step.verb == "click-unit" ||
                              ((step.verb == "wait-screen" || step.verb == "wait-gone") && step.args.size() > 1);
         if (numeric)
             for (size_t i = step.verb == "wait-screen" || step.verb == "wait-gone" || step.verb == "click" ? 1 : 0;
                  i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
                                                 step.verb == "hover-hex" || step.verb == "drag" ||
-                                                step.verb == "rclick-unit" || step.verb == "expect-unit")) {
+                                                step.verb == "rclick-unit" || step.verb == "expect-unit" ||
+                                                step.verb == "click-unit")) {
                     error = "line " + std::to_string(number) + ": \"" + step.args[i] + "\" is not a number";
                     return false;
                 }

@@ -56,6 +56,7 @@
 #include "nation/region_commands.h"
 #include "nation/region_ops.h"
 #include "nation/relations.h"
+#include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
 #include "screens/screen_state.h"
@@ -442,10 +443,9 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     app.viewValues[1] = 2;
     app.viewValues[2] = 1;
     app.viewValues[3] = 1;
-    {
-        const plat::Lock hold(world.chatLock);
-        CChatMsg::clearList();
-    }
+    // The lines of the lobby go; those since the lobby's start order (a player who could not
+    // load the game and left) belong to the game.
+    clearChatForStart();
     clearTimerSubscribers(app);
     loadGameTextures();
     setWindowTimer(kShellTimerId, kShellTimerMs);
@@ -624,8 +624,12 @@ HRESULT loadAndStartGame(World& world, const char* folder) {
                 settleNetworkSave(world);
         }
         if (!loaded) {
-            // After the host's Load the players learn why this machine leaves the session.
-            if (resumingForSession()) sendGameLoadFailed(gNetStage, options.name);
+            // After the host's Load, and at the start ordered from the lobby on a joiner, the
+            // players learn why this machine leaves the session (before it goes).
+            if (resumingForSession() || (app.networkActive != 0 && gNetStage.sessionActive && !gNetStage.isHost &&
+                                         app.mode.load() == kAppMenus))
+                sendGameLoadFailed(gNetStage, options.name,
+                                   !plat::fileExists(savedGamePath(world, options.name)));
             endGameAndRestart(world, app, false);
             return E_FAIL;
         }

@@ -166,14 +166,16 @@ void regionChosen(HookCall& c)
 
 void scenarioTitle(HookCall& c) { c.setText(theWorld().sessionOptions.name); }
 
+// The flag badge of the region player slot N leads: 1551 for any slot with a region, 1473 (the
+// lobby's picked player) only for a slot a person plays.
 void slotRegionFlag(HookCall& c)
 {
     World& world = theWorld();
-    const int slot = c.N;
-    const Region* r = slot >= 0 && slot < kPlayerSlotCount ? world.region(world.playerSlots[slot].region) : nullptr;
-    c.shown = r != nullptr && world.playerSlots[slot].region != 0;
-    if (r != nullptr && c.widget.type == 6)
-        c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
+    const PlayerSlot* slot = c.N >= 0 && c.N < kPlayerSlotCount ? &world.playerSlots[c.N] : nullptr;
+    const Region* r = slot != nullptr && slot->region != 0 ? world.region(slot->region) : nullptr;
+    c.shown = r != nullptr && (c.widget.obData != 1473 || slot->state == kSlotPerson);
+    if (c.shown)
+        showRegionBadge(c, *r);
 }
 
 // Leaving the program: the widget hides, one more frame shows it, then the window closes.
@@ -205,8 +207,11 @@ void endGame(HookCall&) { endGameAndRestart(theWorld(), gGameApp, false); }
 void startGame(HookCall&)
 {
     World& world = theWorld();
-    if (world.networkSession && gNetStage.sessionActive)
+    if (world.networkSession && gNetStage.sessionActive) {
+        // A player who cannot load the game may say so as soon as the order reaches it.
+        gNetStage.beginStart();
         gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
+    }
     SysCommand start{};
     initSysCommandHeader(world, start, kSysStartGame);
     start.value = gGameApp.gameType;
@@ -238,14 +243,19 @@ void leaveNetwork() { leaveMenuNetworkSession(theWorld(), gGameApp); }
 std::string lobbyLeaderName(World& world, const Region& region)
 {
     // In a network lobby a region a player took is that player's, as the slot table says
-    // (every machine has the table; the region's own link to the slot is the host's).
+    // (every machine has the table; the region's own link to the slot is the host's). Any
+    // other region is its computer leader's: a saved game's regions keep the slots of the
+    // session they were saved in, whose numbers name other players, or none, in this one.
     if (world.networkSession && gGameApp.mode == kAppMenus) {
-        const plat::Lock hold(gNetStage.tableLock());
-        for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
-            const PlayerSlot& row = world.playerSlots[slot];
-            if (row.state == kSlotPerson && row.region == region.index && region.index != 0)
-                return std::string(row.name, strnlen(row.name, sizeof row.name));
+        {
+            const plat::Lock hold(gNetStage.tableLock());
+            for (int slot = 1; slot < kPlayerSlotCount; ++slot) {
+                const PlayerSlot& row = world.playerSlots[slot];
+                if (row.state == kSlotPerson && row.region == region.index && region.index != 0)
+                    return std::string(row.name, strnlen(row.name, sizeof row.name));
+            }
         }
+        return region.computerLeaderName(world);
     }
     const char* leader = region.leaderName(world);
     return leader != nullptr ? leader : "";

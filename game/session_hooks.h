@@ -15,7 +15,8 @@ void registerSessionHooks();
 // `withLeader` adds the ruler's name.
 void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
 // The ruler's name the region picker shows: in a network lobby the name of the player who
-// took the region (by the slot table), else the region's own leader name.
+// took the region there (by the slot table), else its computer leader; outside one the
+// region's own leader name.
 std::string lobbyLeaderName(World& world, const Region& region);
 
 // The saved game the tutorials are played on, in the game folder's CacheQV.

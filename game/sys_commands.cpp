@@ -19,6 +19,7 @@
 #include "game/network_resume.h"
 #include "game/notice.h"
 #include "world/session_files.h"
+#include "world/session_state.h"
 #include "core/text_format.h"
 #include "world/version.h"
 #include "world/world.h"
@@ -26,7 +27,9 @@
 #include "world/region.h"
 #include "nation/news.h"
 #include "net/chat.h"
+#include "net/game_messages.h"
 #include "net/net_stage.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
 
@@ -123,6 +126,9 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
         return E_FAIL;
     }
     cmd.data = 0;
+    // The host's start of the game from the lobby: the players seated now may say they cannot
+    // load it, and what the chat hears from here on belongs to the game.
+    if (cmd.code == kSysStartGame && sessionState().mode.load() == kAppMenus) gNetStage.beginStart();
     // The host's Load in the running game: from here on the game messages wait until this
     // machine has loaded the save (they belong to it), and a player's own ones count only
     // once it has said it loaded the save too.
@@ -205,13 +211,31 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             world.setup.head = saved;
             if (succeeded(hr)) {
                 gNetStage.stateFlags |= kNetSetupApplied;
+                gNetStage.forgetOwnLack();
                 // The regions' leaders as the host's lobby drew them for the scenario.
                 if (!(world.sessionOptions.flags & kSessionSavedGame))
                     previewRegionLeaders(world, true);
-            } else if (world.sessionOptions.flags & kSessionSavedGame)
-                // Each player goes on from a copy of its own: this machine has none of that name.
-                addChatLine("The host goes on with the saved game %s, which this machine does not have in %s",
-                            {world.sessionOptions.name, savedGamePath(world, world.sessionOptions.name).c_str()});
+            } else if (world.sessionOptions.flags & kSessionSavedGame) {
+                // Each player goes on from a copy of its own: this machine has none of that name,
+                // or one it cannot load. It says so once a game (the host answers its state
+                // requests again and again): here, and to every player, whose host then takes
+                // no Ready from it.
+                const std::string name(world.sessionOptions.name,
+                                       strnlen(world.sessionOptions.name, sizeof world.sessionOptions.name));
+                const std::string path = savedGamePath(world, name.c_str());
+                const bool noCopy = !plat::fileExists(path);
+                if (gNetStage.noteOwnLack(name)) {
+                    if (noCopy)
+                        addChatLine("The host goes on with the saved game %s, which this machine does not have in %s: "
+                                    "you cannot be ready for it",
+                                    {name.c_str(), path.c_str()});
+                    else
+                        addChatLine("The host goes on with the saved game %s, which this machine cannot load (%s): you "
+                                    "cannot be ready for it",
+                                    {name.c_str(), path.c_str()});
+                    sendGameLacked(gNetStage, name, noCopy);
+                }
+            }
         }
         gGameApp.requestRefresh();
         break;

@@ -12,9 +12,11 @@
 #include "military/hex_work_queue.h"
 #include "nation/data_sections.h"
 #include "nation/diplomacy_commands.h"
+#include "nation/news.h"
 #include "net/net_stage.h"
 #include "net/chat.h"
 #include "net/network_commands.h"
+#include "platform/threads.h"
 #include "game/sys_commands.h"
 #include "game/editor_hooks.h"
 #include "game/escape_hooks.h"
@@ -35,6 +37,7 @@
 #include "world/world.h"
 #include "world/peer_session.h"
 #include "world/region.h"
+#include "world/session_files.h"
 #include "world/session_state.h"
 #include "world/sound_cues.h"
 
@@ -90,6 +93,21 @@ void wireSubsystems()
             line += winner ? winner->displayName() : "";
             line += ".";
             addChatLine("%s", {line.c_str()});
+        });
+        // A save that failed, on whatever road (the game menu, the automatic and turn saves,
+        // a network game's save for all), says so in the chat and over the map, with why (over
+        // the map on a line of its own, under the first: a line is cut at the map's width).
+        setSaveFailedOutlet([](const std::string& name, const std::string& why) {
+            const std::string heading = "The game could not be saved as " + name + ":";
+            addChatLine("%s %s", {heading.c_str(), why.c_str()});
+            World& world = theWorld();
+            const plat::Lock hold(world.statusLock);
+            for (const std::string* text : {&heading, &why}) {
+                auto* status = new CStatusLines;
+                status->text = *text;
+                status->timeStamp = world.state.minuteCounter;
+                CLListItem::addtail(statusLines(), status);
+            }
         });
         return true;
     }();

@@ -46,10 +46,16 @@ const char* Region::leaderName(const World& world) const
         std::snprintf(buffer, sizeof buffer, "%s", gNetworkSettings.playerName.c_str());
         return buffer;
     }
-    const char* prefix = world.networkSession ? "AI - " : "";
+    return computerLeaderName(world);
+}
+
+const char* Region::computerLeaderName(const World& world) const
+{
+    static char buffer[32];
     const uint8_t* person = world.person(leader);
-    const char* name = person ? formatPersonName(person, false) : "";
-    std::snprintf(buffer, sizeof buffer, "%s%s", prefix, name);
+    // A world read for the lobby from a saved game's regions alone may know no persons.
+    if (person == nullptr) return world.networkSession ? "AI" : "";
+    std::snprintf(buffer, sizeof buffer, "%s%s", world.networkSession ? "AI - " : "", formatPersonName(person, false));
     return buffer;
 }
 

@@ -12,13 +12,18 @@
 namespace {
 
 CLListHead gChatList;   // under the world's chat lock
+uint64_t gChatSequence = 0;   // the sequence number the next line gets (under the lock)
+uint64_t gChatKeptFrom = 0;   // keepChatFromHere's mark; 0: none (under the lock)
 
 uint32_t slotBit(int32_t slot) { return slot >= 0 && slot < kPlayerSlotCount ? 1u << slot : 0; }
 
-// The sender whose share a line counts in (a slot outside the table counts as the session's).
+static_assert(kChatUnseatedShare == kPlayerSlotCount);
+
+// The sender whose share a line counts in (a slot outside the table, but for the share of
+// the players without a slot, counts as the session's).
 size_t senderIndex(const CChatMsg& message)
 {
-    return message.shareSlot > 0 && message.shareSlot < kPlayerSlotCount ? size_t(message.shareSlot) : 0;
+    return message.shareSlot > 0 && message.shareSlot <= kChatUnseatedShare ? size_t(message.shareSlot) : 0;
 }
 
 } // namespace
@@ -36,6 +41,27 @@ void CChatMsg::clearList()
 {
     const plat::Lock hold(theWorld().chatLock);
     ::clearList(gChatList);
+    gChatKeptFrom = 0;
+}
+
+void keepChatFromHere()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    gChatKeptFrom = gChatSequence + 1;
+}
+
+void clearChatForStart()
+{
+    const plat::Lock hold(theWorld().chatLock);
+    for (CLListItem* item = gChatList.first; item != nullptr;) {
+        CLListItem* next = item->next;
+        if (gChatKeptFrom == 0 || static_cast<CChatMsg*>(item)->sequence < gChatKeptFrom) {
+            CLListItem::remove(gChatList, item);
+            delete item;
+        }
+        item = next;
+    }
+    gChatKeptFrom = 0;
 }
 
 HRESULT sendChat(const CChatMsg& message)
@@ -132,13 +158,14 @@ void addChatLineFor(int32_t playerSlot, const char* pattern, std::initializer_li
 void appendChatMessage(CChatMsg* message)
 {
     const plat::Lock hold(theWorld().chatLock);
+    message->sequence = ++gChatSequence;
     CLListItem::addtail(gChatList, message);
     const int32_t limit = std::max<int32_t>(gGameOptions.chatsavehistory, 0) + 1;
     while (int32_t(gChatList.count) > limit) {
         // Each sender's share: the one holding the most lines gives up its oldest (with one
         // sender, or several holding alike, the oldest line of all), so one player's flood
         // pushes out its own lines and never another's, nor the session's notices.
-        int32_t held[kPlayerSlotCount] = {};
+        int32_t held[kChatUnseatedShare + 1] = {};
         int32_t most = 0;
         for (CLListItem* item = gChatList.first; item; item = item->next)
             most = std::max(most, ++held[senderIndex(*static_cast<const CChatMsg*>(item))]);

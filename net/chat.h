@@ -14,12 +14,15 @@
 constexpr uint32_t kChatEveryone = 0xFFFFFFFFu;   // every slot's bit
 constexpr size_t kChatTextLength = 111;
 constexpr uint32_t kChatPacketSize = 128;
+// The share of the chat history of the notices about players this machine knew no slot of
+// (one that joined and left before the host's table reached it): one share for them all.
+constexpr int32_t kChatUnseatedShare = 32;
 
 class CChatMsg : public CLListItem {
 public:
     // A recipient mask of 0 becomes the sender's own bit only.
     CChatMsg(int32_t senderSlot, uint32_t recipients, const char* text);
-    static void clearList();   // empties the chat list
+    static void clearList();   // empties the chat list (and forgets keepChatFromHere's mark)
 
     int32_t senderSlot;
     uint32_t recipients;      // bit i: slot i receives the line
@@ -29,8 +32,10 @@ public:
     // change hands or go to a computer player later): empty for a notice of slot 0.
     std::string author;
     // The slot whose share of the history the line counts in: its sender's, or for the
-    // session's notice of a player's message, that player's (0: the session's own share).
+    // session's notice of a player's message or leave, that player's (0: the session's own
+    // share; kChatUnseatedShare: the players who had no slot here).
     int32_t shareSlot;
+    uint64_t sequence = 0;    // its place in the order the list took its lines
 };
 
 #pragma pack(push, 1)
@@ -63,3 +68,10 @@ void appendChatMessage(CChatMsg* message);
 // (empty for slot 0); recentOnly keeps the lines younger than "opdelaysms:" entry 5.
 std::vector<std::string> chatLines(bool recentOnly);
 size_t chatMessageCount();
+// The start of a game ordered from the lobby: the lines that come from here on (a player who
+// cannot load the game and leaves, its leave) belong to the game, and the start's own clear
+// (clearChatForStart) keeps them.
+void keepChatFromHere();
+// A game session starts: the chat is emptied of the lines from before keepChatFromHere's mark
+// (of every line when there is none), and the mark is forgotten.
+void clearChatForStart();

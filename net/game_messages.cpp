@@ -109,13 +109,36 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         word.name[sizeof word.name - 1] = '\0';
         if (word.name[0] != '\0' && !plat::isPlainFileName(word.name, sizeof word.name - 1))
             return refused(sender, kind, "name");
+        const bool noCopy = (word.flags & kGameNoCopy) != 0;
+        if (word.flags & kGameLacked) {
+            // Only in the lobby, and only about the saved game the host's set-up goes on with.
+            if (sessionState().mode != kAppMenus) return refused(sender, kind, "a lobby word in a running game");
+            if (word.slot == 0) return refused(sender, kind, "no seat");
+            {
+                const plat::Lock hold(world.worldLock);
+                const SessionOptions& options = world.sessionOptions;
+                if (!(options.flags & kSessionSavedGame) || word.name[0] == '\0' ||
+                    std::strncmp(options.name, word.name, sizeof options.name) != 0)
+                    return refused(sender, kind, "not the saved game of the set-up");
+            }
+            // Once a game, counted in the sender's share of the chat.
+            if (net.noteLacking(sender.id, word.name))
+                addChatLineFor(sender.slot,
+                               noCopy ? "Player %d (%s) lacks the saved game %s: it has no copy of it, and cannot be ready"
+                                      : "Player %d (%s) lacks the saved game %s: its copy cannot be loaded, and it "
+                                        "cannot be ready",
+                               {sender.slot, sender.name.c_str(), word.name});
+            return S_OK;
+        }
         if (word.flags & kGameLoadFailed) {
-            // Only an answer to the host's Load: once from each player seated at it, and only
-            // while it has said nothing else about it.
+            // Only an answer to the host's Load or to the start ordered from the lobby: once
+            // from each player seated at it, and only while it has said nothing else about it.
             if (!net.takeLoadFailure(sender.id, word.slot))
                 return refused(sender, kind, "cannot-load word outside a Load it may answer");
             // The line is the session's, counted in the sender's share of the chat.
-            addChatLineFor(sender.slot, "Player %d (%s) left the game: it cannot load the saved game %s",
+            addChatLineFor(sender.slot,
+                           noCopy ? "Player %d (%s) left the game: it cannot load the saved game %s (it has no copy of it)"
+                                  : "Player %d (%s) left the game: it cannot load the saved game %s",
                            {sender.slot, sender.name.c_str(), word.name});
             // It leaves, as it says: the host ends its part in the session (a player that has
             // gone already is gone), every machine sees it leave, and the host's hand-over
@@ -155,13 +178,28 @@ HRESULT sendGameLoaded(NetStage& net, const World& world)
     return net.sendTo(&word, 0, true, 0, nullptr);
 }
 
-HRESULT sendGameLoadFailed(NetStage& net, const std::string& name)
+namespace {
+
+// A word about a saved game this machine cannot play, to every other player.
+HRESULT sendSaveWord(NetStage& net, const std::string& name, uint32_t flags)
 {
     GameLoaded word;
     word.slot = net.localSlot;
-    word.flags = kGameLoadFailed | kGameLoadedSave;
+    word.flags = flags | kGameLoadedSave;
     if (plat::isPlainFileName(name, sizeof word.name - 1)) std::memcpy(word.name, name.data(), name.size());
     return net.sendTo(&word, 0, false, 0, nullptr);
+}
+
+} // namespace
+
+HRESULT sendGameLoadFailed(NetStage& net, const std::string& name, bool noCopy)
+{
+    return sendSaveWord(net, name, kGameLoadFailed | (noCopy ? kGameNoCopy : 0));
+}
+
+HRESULT sendGameLacked(NetStage& net, const std::string& name, bool noCopy)
+{
+    return sendSaveWord(net, name, kGameLacked | (noCopy ? kGameNoCopy : 0));
 }
 
 HRESULT sendStateRequest(NetStage& net)

@@ -26,6 +26,8 @@ constexpr bool knownGameMessage(uint32_t kind) { return kind >= kGameCommandMess
 // GameLoaded::flags
 constexpr uint32_t kGameLoadedSave = 0x1;     // the game is a saved game
 constexpr uint32_t kGameLoadFailed = 0x2;     // the player cannot load it and leaves the session
+constexpr uint32_t kGameLacked = 0x4;         // in the lobby: the player lacks the host's saved game and stays
+constexpr uint32_t kGameNoCopy = 0x8;         // with either: the player has no copy of it (else its copy is refused)
 
 #pragma pack(push, 1)
 // A player's word that it has loaded the game it plays and stands at its minute, sent to
@@ -55,5 +57,10 @@ HRESULT sendStateRequest(NetStage& net);
 // options' name, to every player with loop-back.
 HRESULT sendGameLoaded(NetStage& net, const World& world);
 // This machine's word that it cannot load the saved game the host went on with (the name,
-// when it is a plain file name) and leaves the session: every player's chat says so.
-HRESULT sendGameLoadFailed(NetStage& net, const std::string& name);
+// when it is a plain file name) and leaves the session: every player's chat says so, and
+// whether it had no copy of it.
+HRESULT sendGameLoadFailed(NetStage& net, const std::string& name, bool noCopy);
+// This machine's word in the lobby that it lacks the saved game the host's set-up goes on with
+// (no copy, or one it cannot load): every other player's chat says so once, and the host
+// takes no Ready from it while its set-up goes on with that game.
+HRESULT sendGameLacked(NetStage& net, const std::string& name, bool noCopy);

@@ -129,6 +129,15 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
             writeLog(gAppWindow, "NetStage: ready flag for slot %u refused from slot %d\n", slot, sender.slot);
             return E_FAIL;
         }
+        // A player that lacks the saved game the set-up goes on with cannot be ready for it.
+        if (kind == kLobbyReady) {
+            uint32_t player = kNoPlayerId;
+            {
+                const plat::Lock hold(tableLock_);
+                player = slots()[slot].playerId;
+            }
+            if (lacksSetupGame(player)) return S_OK;
+        }
         // The flag is the table's alone (the screens read it under the table lock); the
         // table is sent again only when it changed.
         bool changed = false;

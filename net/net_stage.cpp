@@ -47,15 +47,20 @@ NetStage::NetStage() = default;
 
 NetStage::~NetStage()
 {
-    if (peer_) peer_->close();
+    // The worker sends and drops players through the transport: it stops first.
     stopInbound();
+    if (peer_) peer_->close();
 }
 
 void NetStage::startInbound()
 {
     stopInbound();
-    inboundStop_ = false;
-    inboundHeld_ = false;
+    {
+        std::lock_guard<std::mutex> hold(inboundLock_);
+        inboundStop_ = false;
+        inboundHeld_ = false;
+    }
+    inboundStarted_ = true;
     inboundWorker_ = std::thread([this] {
         std::unique_lock<std::mutex> hold(inboundLock_);
         for (;;) {
@@ -173,9 +178,12 @@ HRESULT NetStage::init(int /*withLobby*/)
 void NetStage::close()
 {
     if (sessionActive) sessionLost_ = true;
+    // The worker first: a message it runs may answer a player or drop one through the
+    // transport, which must still be there. No thread may hold the world lock here: the
+    // worker may be waiting for it. What arrives from now on is dropped.
+    stopInbound();
     if (peer_) peer_->close();   // the network thread has ended when this returns
     peer_.reset();
-    stopInbound();   // no thread may hold the world lock here: the worker may be waiting for it
     peerCreated = false;
     sessionActive = false;
     isHost = false;
@@ -188,6 +196,9 @@ void NetStage::close()
         loaded_.clear();
         cannotLoad_.clear();
         droppedFrom_.clear();
+        lacking_.clear();
+        setupGame_.clear();
+        ownLack_.clear();
         resuming_ = false;
         for (PlayerSlot& seat : resumeSeats_) seat = PlayerSlot{.playerId = kNoPlayerId};
         const plat::Lock hold(contextLock_);
@@ -201,6 +212,7 @@ void NetStage::close()
 void NetStage::reset()
 {
     close();
+    inboundStarted_ = false;   // the network thread has ended: a fresh object runs messages directly
     localSlot = 0;
     stateFlags = 0;
     sessionLost_ = false;
@@ -438,13 +450,17 @@ void NetStage::onDestroyPlayer(uint32_t id, plat::PlayerLeft reason)
             // the one who left), and the lag wait must not hold on a player who is gone.
             freeSlotOf(id, context.slot);
         }
+        // The line counts in the leaver's share of the chat: a player joining and leaving
+        // again and again pushes out its own leave lines, never the session's notices.
         const int entry = reason == plat::PlayerLeft::sessionTerminated ? 87 : 1;
-        addChatLine(LOCALIZED(localphrases, entry), {context.slot, context.name.c_str()});
+        addChatLineFor(context.slot > 0 ? context.slot : kChatUnseatedShare, LOCALIZED(localphrases, entry),
+                       {context.slot, context.name.c_str()});
     }
     {
         // A player who left is waited for no more.
         const plat::Lock table(tableLock_);
         loaded_.erase(id);
+        lacking_.erase(id);
         {
             const plat::Lock hold(contextLock_);
             contexts_.erase(id);
@@ -463,7 +479,8 @@ void NetStage::onReceive(uint32_t from, const uint8_t* data, size_t size)
     const bool known = contextOf(from, sender);
     if (kind >= 0x20000 && kind <= 0x2FFFF) {
         if (!known) return;
-        if (inboundWorker_.joinable())
+        // The worker's thread object belongs to the thread that starts and stops it.
+        if (inboundStarted_)
             queueInbound(sender, data, size);
         else
             onGameMessage(*this, theWorld(), sender, data, size);
@@ -479,6 +496,8 @@ bool NetStage::queueInbound(const PlayerContext& sender, const uint8_t* data, si
     bool cutOffNow = false;
     {
         std::lock_guard<std::mutex> hold(inboundLock_);
+        // The worker has stopped (the session is closing): nothing would run it.
+        if (inboundStop_) return false;
         InboundShare& share = inboundShares_[sender.id];
         if (share.cutOff)
             return false;
@@ -570,6 +589,63 @@ bool NetStage::takeLoadFailure(uint32_t playerId, uint32_t slot)
     if (seat.state != kSlotPerson || seat.playerId != playerId) return false;
     if (loaded_.count(playerId) != 0 || !cannotLoad_.insert(playerId).second) return false;
     return true;
+}
+
+void NetStage::beginStart()
+{
+    {
+        const plat::Lock hold(tableLock_);
+        loaded_.clear();
+        cannotLoad_.clear();
+        for (int s = 0; s < kPlayerSlotCount; ++s) resumeSeats_[s] = slots()[s];
+    }
+    keepChatFromHere();
+}
+
+void NetStage::setSetupGame(const std::string& savedGame)
+{
+    const plat::Lock hold(tableLock_);
+    setupGame_ = savedGame;
+}
+
+bool NetStage::noteLacking(uint32_t playerId, const std::string& name)
+{
+    bool first = false, unready = false;
+    {
+        const plat::Lock hold(tableLock_);
+        std::string& said = lacking_[playerId];
+        first = said != name;
+        said = name;
+        if (isHost && name == setupGame_)
+            for (PlayerSlot& row : slots())
+                if (row.state == kSlotPerson && row.playerId == playerId && row.ready != 0) {
+                    row.ready = 0;
+                    unready = true;
+                }
+    }
+    if (unready) broadcastSlots();
+    return first;
+}
+
+bool NetStage::lacksSetupGame(uint32_t playerId) const
+{
+    const plat::Lock hold(tableLock_);
+    const auto found = lacking_.find(playerId);
+    return found != lacking_.end() && !setupGame_.empty() && found->second == setupGame_;
+}
+
+bool NetStage::noteOwnLack(const std::string& name)
+{
+    const plat::Lock hold(tableLock_);
+    if (ownLack_ == name) return false;
+    ownLack_ = name;
+    return true;
+}
+
+void NetStage::forgetOwnLack()
+{
+    const plat::Lock hold(tableLock_);
+    ownLack_.clear();
 }
 
 void NetStage::dropPlayer(uint32_t playerId)

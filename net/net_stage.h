@@ -164,10 +164,30 @@ public:
     // kept by player, its minute taken as the slot's acknowledged minute. False, and nothing
     // kept, for a player that has said it cannot load the game of the Load in progress.
     bool noteGameLoaded(uint32_t playerId, const GameLoaded& word);
-    // A player's word that it cannot load the saved game of the host's Load and leaves: taken
-    // (true) only from a player the slot table seated, at that slot, when the Load came, once,
-    // and only while it has given no word for that Load; any other is false.
+    // A player's word that it cannot load the saved game of the host's Load, or of the start
+    // ordered from the lobby, and leaves: taken (true) only from a player the slot table
+    // seated, at that slot, when the Load or the start came, once, and only while it has given
+    // no word for that Load; any other is false.
     bool takeLoadFailure(uint32_t playerId, uint32_t slot);
+    // The start of a game from the lobby (the host's order, on the host before it leaves, and
+    // its receipt on a peer): the slot table of this moment is kept for takeLoadFailure, and
+    // the chat keeps the lines from here on through the start's clear.
+    void beginStart();
+
+    // --- a saved game a player lacks, in the lobby ----------------------------------------
+    // Host: the saved game its set-up goes on with ("" for a scenario); a player lacking it
+    // is never ready.
+    void setSetupGame(const std::string& savedGame);
+    // A player's word in the lobby that it lacks the saved game `name` (it has no copy, or
+    // its copy cannot be loaded): true the first time this session for that game. On the
+    // host, a player lacking the set-up's game loses its ready flag.
+    bool noteLacking(uint32_t playerId, const std::string& name);
+    // Host: whether the player has said it lacks the set-up's saved game.
+    bool lacksSetupGame(uint32_t playerId) const;
+    // This machine's own word that it lacks `name`: true when it has not said so for that
+    // game since it last applied a set-up (forgetOwnLack) or joined.
+    bool noteOwnLack(const std::string& name);
+    void forgetOwnLack();
     // Host: a player leaves the session at the network thread's next turn, as if it had gone
     // (its slot is freed, the window hears it left, its region passes to a computer player).
     void dropPlayer(uint32_t playerId);
@@ -251,14 +271,18 @@ private:
     static_assert(kInboundHostBytes + (kSessionMaxPlayers - 1) * kInboundPeerBytes <= kMaxInboundBytes);
     bool inboundStop_ = false;
     bool inboundHeld_ = false;   // a Load is being followed: the queue waits (beginResume)
+    std::atomic<bool> inboundStarted_{false};   // game messages go to the worker (from init on)
     std::thread inboundWorker_;
 
     // The players' words and the Load being followed, under the table lock.
     std::map<uint32_t, GameLoaded> loaded_;   // by player id
     std::set<uint32_t> cannotLoad_;           // players that said they cannot load the Load's game
+    std::map<uint32_t, std::string> lacking_;  // by player id: the saved game it said it lacks in the lobby
+    std::string setupGame_;                    // host: the saved game of its set-up ("" for a scenario)
+    std::string ownLack_;                      // the saved game this machine said it lacks
     bool resuming_ = false;
     mutable std::set<uint32_t> droppedFrom_;          // players whose old game's messages were dropped (logged once)
-    PlayerSlot resumeSeats_[kPlayerSlotCount] = {};   // the table at the last Load (no seat before one)
+    PlayerSlot resumeSeats_[kPlayerSlotCount] = {};   // the table at the last Load or start (no seat before one)
 
     std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;

@@ -131,7 +131,10 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
     std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.gameName.c_str(),
                   world.setup.head.randomId + world.state.minuteCounter);
     const auto write = [save = std::string(name)] {
-        saveSessionAs(save.c_str());
+        // Only a save that was written is announced: a failed one tells this machine's
+        // chat why (the save's own outlet).
+        if (failed(saveSessionAs(save.c_str())))
+            return;
         if (gNetStage.isHost) {
             char line[200];
             std::snprintf(line, sizeof line, "SAVEGAME:  %s", save.c_str());

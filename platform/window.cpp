@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,17 @@ bool adapterDisplayMode(int32_t adapter, DisplayMode& mode) {
     return true;
 }
 
+bool adapterHasModeSize(int32_t adapter, int32_t width, int32_t height) {
+    if (adapter < 0 || adapter >= adapterCount()) return false;
+    const int count = SDL_GetNumDisplayModes(adapter);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(adapter, i, &m) != 0) continue;
+        if ((m.w == 0 && m.h == 0) || (m.w == width && m.h == height)) return true;
+    }
+    return false;
+}
+
 uint64_t physicalMemory() { return uint64_t(SDL_GetSystemRAM()) * 1024u * 1024u; }
 
 bool checkBackBufferFormat(int32_t adapter, PixelFormat format, bool windowed) {
@@ -231,10 +243,15 @@ void placeWindowFullScreen(int32_t width, int32_t height, int32_t refreshRate) {
     want.h = height;
     want.refresh_rate = refreshRate;
     SDL_DisplayMode got;
-    const int display = SDL_GetWindowDisplayIndex(gWindow);
-    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &got) != nullptr)
+    const int display = std::max(SDL_GetWindowDisplayIndex(gWindow), 0);
+    if (SDL_GetClosestDisplayMode(display, &want, &got) != nullptr)
         SDL_SetWindowDisplayMode(gWindow, &got);
     SDL_SetWindowSize(gWindow, width, height);
+    // At the display's top left corner: with no window manager to place a full-screen window,
+    // it would stay where it was made, centred at the size it was made with.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(gWindow, bounds.x, bounds.y);
     SDL_SetWindowFullscreen(gWindow, SDL_WINDOW_FULLSCREEN);
 }
 

@@ -24,6 +24,9 @@ struct DisplayMode {
 int32_t adapterCount();
 // The current mode of an adapter; false for one that does not exist.
 bool adapterDisplayMode(int32_t adapter, DisplayMode& mode);
+// Whether the adapter's display can switch to a mode of this size. A display that lists a
+// mode of no size (one with no screen of its own, the offscreen driver's) takes every size.
+bool adapterHasModeSize(int32_t adapter, int32_t width, int32_t height);
 // Total physical memory in bytes.
 uint64_t physicalMemory();
 

@@ -48,6 +48,9 @@ struct GameApp : SessionState, InteractionState {
     uint32_t lastFlashAlpha = 0;             // alpha of the screen flash drawn last
     CHap* mapTooltipPanel = nullptr;         // the screen "TOOLTIPMAP" of the map
     plat::Image* capture = nullptr;          // when set, the next frame is copied here before it is shown
+    // The key now down ran a hot key: its character types nothing (the key that opens a
+    // popup with a line to type in does not land in that line).
+    bool hotkeyTookKey = false;
 
     // Frame and input, run on the user-interface thread.
     void runFrame();   // draws and presents one frame; clears the timer latch

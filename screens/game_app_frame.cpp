@@ -94,9 +94,11 @@ void GameApp::runFrame()
         return;
     }
     reapPopupBoxes();
-    // A unit removed since it was selected leaves the selection before anything reads it.
+    // A unit removed since it was selected leaves the selection before anything reads it; a
+    // type being placed stops once the page it was chosen on is left.
     if (mode == kAppGameRunning) {
         pruneStaleSelection();
+        endPlacementOffItsPage();
         advanceTutorialOnMap();
     }
     if (fullRefresh) {

@@ -103,6 +103,7 @@ intptr_t GameApp::onKeyDown(uint32_t key)
 {
     AppWindow& app = gAppWindow;
     ScreenInteraction& screens = screenInteraction();
+    hotkeyTookKey = false;
     if (screens.tutorialRunning) {
         if (key == kKeyEscape)
             returnToMenu();
@@ -158,6 +159,7 @@ intptr_t GameApp::onKeyDown(uint32_t key)
         w.obUdefxp = text != nullptr ? newRecordText(text) : 0;
         w.obAction = record.action;
         w.sysFlags |= kSysOwnsExtraText;
+        hotkeyTookKey = true;
         hotkeyPanel().activateWidget(&w);
     }
     return 1;
@@ -165,17 +167,26 @@ intptr_t GameApp::onKeyDown(uint32_t key)
 
 intptr_t GameApp::onKeyUp(uint32_t key)
 {
+    hotkeyTookKey = false;   // its character, if it has one, came before the release
     if (mode != kAppGameRunning || key != kKeyControl || currentScreen == nullptr)
         return 1;
+    // The newest popup (a tutorial's panel may lie over it).
     Cobjects* box = currentScreen->lastChild;
-    if (box != nullptr && box->owner != nullptr && (box->owner->flags & pflag::kTransient) &&
-        box->firstChild != nullptr && box->firstChild->owner != nullptr)
+    while (box != nullptr && !(box->owner != nullptr && (box->owner->flags & pflag::kTransient)))
+        box = box->previous;
+    if (box != nullptr && box->firstChild != nullptr && box->firstChild->owner != nullptr)
         box->firstChild->owner->notify(1, 0);
     return 1;
 }
 
 intptr_t GameApp::onChar(uint32_t character)
 {
+    // A key does one thing: the character of a key that ran a hot key reaches no field,
+    // whichever has the keyboard by now.
+    if (hotkeyTookKey) {
+        hotkeyTookKey = false;
+        return 1;
+    }
     const AppWindow& app = gAppWindow;
     Cobjects* target = app.focusWidget != nullptr ? app.focusWidget : app.pressedWidget;
     if (target != nullptr)

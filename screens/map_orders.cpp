@@ -32,6 +32,9 @@ constexpr int32_t kOrderCancel = 250, kOrderPickTarget = 251;
 // Sort weights of the unit classes: a band's gathered list holds class 3 first, then 2, 0, 1.
 constexpr float kClassWeight[4] = {200000.0f, 300000.0f, 100000.0f, 0.0f};
 
+// The department page shown when the type being placed was chosen: placing belongs to it.
+const CHap* gPlacementPage = nullptr;
+
 bool keyDown(uint32_t key) { return gGameApp.keyHeld(key); }
 bool shiftDown() { return keyDown(16); }
 
@@ -255,6 +258,9 @@ void applySelection(bool switchTab)
     pruneSelection(m.selection, listFilterState().selectionFilter - 1);
     if (listedUnits(m.selection).empty())
         return;
+    // A selection is what the next click acts for: a type still being placed would take it.
+    if (m.placing)
+        clearMapClickState();
     m.pendingOrderKind = gGameOptions.unitorderdefault;
     m.unitsSelected = true;
     theMapView().orderPreview = true;
@@ -519,6 +525,7 @@ void choosePlacementType(int32_t type)
 {
     clearUnitSelection();
     MapOrderState& m = mapOrders();
+    gPlacementPage = shownDepartmentPage();
     m.chosenType = type;
     m.placing = true;
     m.linkSecondStep = false;
@@ -530,6 +537,12 @@ void choosePlacementType(int32_t type)
     m.placementColumn = t != nullptr && !(t->flags2 & kType2Producer) ? m.preferredColumn + 1 : 0;
     theMapView().orderPreview = true;
     screenInteraction().mapClickPending = true;
+}
+
+void endPlacementOffItsPage()
+{
+    if (mapOrders().placing && shownDepartmentPage() != gPlacementPage)
+        clearMapClickState();
 }
 
 void clearMapClickState()

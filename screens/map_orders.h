@@ -60,11 +60,18 @@ void orderSelectionToCursorHex(int32_t kind);
 // offset from the first selected unit.
 void issueSelectionOrders(int32_t kind, uint32_t targetHex, bool formation, CUnitList* targetUnit, bool routeFlag);
 void issuePendingOrder();
+// Makes the selection list the current selection (nothing when it holds no live unit); a
+// unit type being placed is no longer placed, so the next click on the map orders the units.
 void applySelection(bool switchTab);
 // (clearUnitSelection, clearMapClickState and clearPendingOrder: screens/game_screen.h)
 void setPendingMapAction(int32_t mode);
-// A unit type chosen for placement: the next click on a hex places it there.
+// A unit type chosen for placement: the next click on a hex places it there (again after
+// each placement while the repeat option is on), until the player ends it, selects units or
+// leaves the department page it was chosen on.
 void choosePlacementType(int32_t type);
+// Ends the placement once the department page it was chosen on is no longer shown (another
+// department or another page of it); run by every frame of a game.
+void endPlacementOffItsPage();
 void runPendingMapAction(uint32_t hex);
 void recountHoverUnits();
 void showMapPopupMenuO();

@@ -456,15 +456,14 @@ void keptSwitch(HookCall& c)
     c.on = n != nullptr && (n->flags & kNewsItemKept) != 0;
 }
 
+// 1470: the flag badge of the chosen item's sender.
 void senderFlag(HookCall& c)
 {
     const CNewsList* n = chosenItem();
     const Region* r = n != nullptr ? theWorld().region(n->sender) : nullptr;
     c.shown = r != nullptr;
-    if (r == nullptr || c.widget.type != 6)
-        return;
-    c.widget.u.picture.currframe = std::clamp<int>(r->flagnum, 0, 399);
-    setTooltip(&c.widget, 0, r->displayName());
+    if (r != nullptr)
+        showRegionBadge(c, *r);
 }
 
 // Changed and double-click.

@@ -74,14 +74,26 @@ Cobjects* markDepartment(int department)
     return chosen;
 }
 
+// The bottom bar's host of the department pages; none without the game screens.
+Cobjects* departmentHost()
+{
+    CHap* bar = desktop().root != nullptr ? findScreen("GAM_MAIN") : nullptr;
+    return bar != nullptr && bar->root != nullptr ? findByName(bar->root, "DEPTHOST", -1) : nullptr;
+}
+
 // Whether the bottom bar shows a department page (the first game screen shows none yet).
 bool departmentPageShown()
 {
-    CHap* bar = findScreen("GAM_MAIN");
-    Cobjects* host = bar != nullptr && bar->root != nullptr ? findByName(bar->root, "DEPTHOST", -1) : nullptr;
+    const Cobjects* host = departmentHost();
     return host == nullptr || host->firstChild != nullptr;
 }
 } // namespace
+
+const CHap* shownDepartmentPage()
+{
+    const Cobjects* host = departmentHost();
+    return host != nullptr && host->firstChild != nullptr ? host->firstChild->owner : nullptr;
+}
 
 void selectDepartment(int department) { selectDepartmentPage(department, false); }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class CHap;
 class Coblistbox;
 struct Hex;
 class CUnitList;
@@ -85,3 +86,6 @@ void selectDepartment(int department);
 void selectDepartmentPage(int department, bool reopen);
 // The same for a tab the person switched on, which has opened its page already.
 void departmentTabChosen(int department);
+// The panel of the department page the bottom bar shows (none before the first is shown, or
+// without the game screens).
+const CHap* shownDepartmentPage();

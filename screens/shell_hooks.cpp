@@ -3,6 +3,7 @@
 // the start and menu screens.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/calendar.h"
@@ -107,9 +108,15 @@ void speedLevel(HookCall& c)
     Cobjects& w = c.widget;
     if (w.obFlags & wflag::kRadioGroup) {
         w.groupValue = level - 1;
+        // Each button is tipped with its speed's name, the one the game announces.
         for (Cobjects* child = w.firstChild; child != nullptr; child = child->next)
-            if (child->obFlags & wflag::kExclusive)
+            if (child->obFlags & wflag::kExclusive) {
                 setStateBits(child, wstate::kOn, child->obUdef == level - 1 && theWorld().state.speed != 0);
+                const char* name = child->obUdef >= 0 && child->obUdef < 6 ? LOCALIZED(gamespeed, child->obUdef + 1) : nullptr;
+                const char* tip = recordText(child->toolTip);
+                if (name != nullptr && *name != '\0' && (tip == nullptr || std::strcmp(tip, name) != 0))
+                    setTooltip(child, 0, name);
+            }
     } else if (w.type == 6) {
         w.u.picture.currframe = level - 1;
     }

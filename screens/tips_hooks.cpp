@@ -137,12 +137,13 @@ void tutorialContinueShown(HookCall& c)
 }
 
 // Leave (N 0) is always offered, lit once the tutorial is done; the next tutorial (N not 0)
-// only once it is done.
+// only once it is done, and only when there is one after it (the last tutorial ends with
+// Leave alone).
 void tutorialEndShown(HookCall& c)
 {
     const bool active = tutorialActive();
     setStateBits(&c.widget, wstate::kPulse, !active);
-    c.shown = !(c.N != 0 && active);
+    c.shown = c.N == 0 || (!active && tutorialFollows());
 }
 
 void tutorialEnd(HookCall& c) { returnToMenu(c.N); }

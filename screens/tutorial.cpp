@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "display/panel.h"
+#include "display/popups.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "mapview/map_orders.h"
@@ -59,8 +62,26 @@ bool tutorialPlayedOnMap()
 
 void hideMark()
 {
-    if (gMark != nullptr)
+    if (gMark != nullptr && !gMark->hidden())
         changeStateBits(gMark, wstate::kHidden, true, 0, 0, 0, 0, false);
+}
+
+// The open popups' rectangles on the game screen (each popup's root on its blocker box).
+std::vector<plat::Rect> openPopupRects()
+{
+    std::vector<plat::Rect> rects;
+    const Cobjects* game = desktop().game;
+    for (const Cobjects* c = game != nullptr ? game->firstChild : nullptr; c != nullptr; c = c->next)
+        if (c->owner == &popupBlockerPanel() && c->firstChild != nullptr && !c->firstChild->hidden())
+            rects.push_back(absoluteRect(c->firstChild));
+    return rects;
+}
+
+int64_t overlap(const plat::Rect& a, const plat::Rect& b)
+{
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 // Whether the widget lies on the panel the step names (any panel when it names none): the
@@ -72,6 +93,67 @@ bool onStepPanel(const TutorialStep& step, const Cobjects& w)
         return true;
     const char* own = w.owner != nullptr ? w.owner->name() : nullptr;
     return own != nullptr && std::strcmp(own, panel) == 0;
+}
+
+// The first shown widget under `w` that the step marks (the mark itself passed over).
+const Cobjects* findMarkedWidget(const Cobjects* w, const TutorialStep& step)
+{
+    if (w == nullptr || w->hidden() || w == gMark)
+        return nullptr;
+    if (tutorialStepMarks(step, *w))
+        return w;
+    for (const Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (const Cobjects* found = findMarkedWidget(c, step))
+            return found;
+    return nullptr;
+}
+
+// Moves the panel (left, top, w x h, within the area) off the open popups and off the widget
+// the step marks: where it lies on a popup it goes beside the newest one (right, left, below
+// or above it), or, with no room there, into the corner of the area where it covers the
+// least of the popups; it never covers the marked widget where another place does not.
+void placeBesidePopups(int32_t& left, int32_t& top, int32_t w, int32_t h, const plat::Rect& area)
+{
+    const std::vector<plat::Rect> popups = openPopupRects();
+    if (popups.empty())
+        return;
+    const ScreenInteraction& s = screenInteraction();
+    const Cobjects* marked = s.tutorialStep != nullptr ? findMarkedWidget(gGameApp.currentScreen, *s.tutorialStep)
+                                                       : nullptr;
+    const plat::Rect target = marked != nullptr ? absoluteRect(marked) : plat::Rect{};
+    // What a place covers: the marked widget outweighs any popup.
+    auto covered = [&](int32_t x, int32_t y) {
+        const plat::Rect r{area.left + x, area.top + y, area.left + x + w, area.top + y + h};
+        int64_t sum = overlap(r, target) != 0 ? int64_t(1) << 40 : 0;
+        for (const plat::Rect& p : popups)
+            sum += overlap(r, p);
+        return sum;
+    };
+    int64_t best = covered(left, top);
+    if (best == 0)
+        return;
+    constexpr int32_t kGap = 4;
+    const plat::Rect& p = popups.back();
+    const int32_t px = p.left - area.left, py = p.top - area.top, pw = p.width(), ph = p.height();
+    const int32_t maxX = std::max(0, area.width() - w), maxY = std::max(0, area.height() - h);
+    const std::pair<int32_t, int32_t> places[] = {
+        {px + pw + kGap, py},                  // right of the popup
+        {px - kGap - w, py},                   // left of it
+        {px + (pw - w) / 2, py + ph + kGap},   // below it
+        {px + (pw - w) / 2, py - kGap - h},    // above it
+        {0, 0}, {maxX, 0}, {0, maxY}, {maxX, maxY},   // the area's corners
+    };
+    for (auto [x, y] : places) {
+        x = std::clamp(x, 0, maxX);
+        y = std::clamp(y, 0, maxY);
+        if (const int64_t c = covered(x, y); c < best) {
+            best = c;
+            left = x;
+            top = y;
+        }
+        if (best == 0)
+            return;
+    }
 }
 
 } // namespace
@@ -143,6 +225,13 @@ void placeTutorialPanel()
     CHap* panel = d.gameTutorial != nullptr ? findScreen(kPanel) : nullptr;
     if (panel == nullptr || panel->root == nullptr || panel->root->parent != d.gameTutorial)
         return;
+    // Over every popup: a step may wait for a click in one (the offer's Send), and the panel
+    // with its mark must not lie under it. Popups go on top of the game screen as they open,
+    // so the tutorial's box is put back on top after them.
+    if (Cobjects* game = d.gameTutorial->parent; game != nullptr && game->lastChild != d.gameTutorial) {
+        detach(d.gameTutorial);
+        addChild(d.gameTutorial, game);
+    }
     // Centred in the display; through a tutorial played on the map, in the map's top right
     // corner, clear of the units the player is to click and to watch.
     Cobjects* root = panel->root;
@@ -155,14 +244,21 @@ void placeTutorialPanel()
         left = std::max(0, map.right - area.left - w - kMargin);
         top = std::max(0, map.top - area.top + kMargin);
     }
-    if (root->obRect[0] == left && root->obRect[1] == top)
-        return;
-    root->obRect[0] = left;
-    root->obRect[1] = top;
-    root->obRect[2] = left + w;
-    root->obRect[3] = top + h;
-    if (gGameApp.currentScreen != nullptr)
+    placeBesidePopups(left, top, w, h, area);
+    // What the panel leaves is drawn again, twice: the title bar's fill is not quite opaque,
+    // and one drawing over the panel's old place still lets a trace of it through.
+    static int redrawsLeft = 0;
+    if (root->obRect[0] != left || root->obRect[1] != top) {
+        root->obRect[0] = left;
+        root->obRect[1] = top;
+        root->obRect[2] = left + w;
+        root->obRect[3] = top + h;
+        redrawsLeft = 2;
+    }
+    if (redrawsLeft > 0 && gGameApp.currentScreen != nullptr) {
+        --redrawsLeft;
         gGameApp.currentScreen->obState |= wstate::kRedraw;
+    }
 }
 
 void endTutorial()
@@ -230,28 +326,22 @@ void placeMarkAround(const Cobjects& w, const int32_t* v)
         gGameApp.currentScreen->obState |= wstate::kRedraw;
 }
 
-// The first shown widget under `w` that the step marks (the mark itself passed over).
-const Cobjects* findMarkedWidget(const Cobjects* w, const TutorialStep& step)
-{
-    if (w == nullptr || w->hidden() || w == gMark)
-        return nullptr;
-    if (tutorialStepMarks(step, *w))
-        return w;
-    for (const Cobjects* c = w->firstChild; c != nullptr; c = c->next)
-        if (const Cobjects* found = findMarkedWidget(c, step))
-            return found;
-    return nullptr;
-}
-
 // The mark follows its widget: the bars are laid out again when the window's size is known
-// (and a page may move), after the refresh that first placed the mark.
+// (and a page may move), after the refresh that first placed the mark; a popup opens or
+// closes over it. With no such widget shown (its popup closed, its page left) the mark goes.
 void followMarkedWidget()
 {
     const ScreenInteraction& s = screenInteraction();
-    if (gMark == nullptr || gMark->hidden() || s.tutorialStep == nullptr)
+    if (gMark == nullptr || s.tutorialStep == nullptr)
         return;
-    if (const Cobjects* w = findMarkedWidget(gGameApp.currentScreen, *s.tutorialStep))
-        placeMarkAround(*w, s.tutorialStep->values);
+    const int32_t* v = s.tutorialStep->values;
+    const Cobjects* w = (v[4] == 0 && v[10] == 0) || tutorialStepOnMap()
+                            ? nullptr
+                            : findMarkedWidget(gGameApp.currentScreen, *s.tutorialStep);
+    if (w != nullptr)
+        placeMarkAround(*w, v);
+    else
+        hideMark();
 }
 
 } // namespace
@@ -282,7 +372,7 @@ void markTutorialWidget(const Cobjects& w)
         hideMark();
         return;
     }
-    if (tutorialStepMarks(*s.tutorialStep, w))
+    if (!w.hidden() && tutorialStepMarks(*s.tutorialStep, w))
         placeMarkAround(w, v);
 }
 
@@ -318,17 +408,26 @@ void advanceTutorialOnMap()
     gGameApp.requestRefresh();
 }
 
+namespace {
+// The first tutorial numbered after `choice` that has steps; 0 for none.
+int tutorialAfter(int choice)
+{
+    for (int n = std::max(choice, 0) + 1; n < kTutorialChoices; ++n)
+        if (tutorialExists(n))
+            return n;
+    return 0;
+}
+} // namespace
+
+bool tutorialFollows() { return tutorialAfter(gChoice) != 0; }
+
 void nextTutorial()
 {
-    for (int i = 1; i < kTutorialChoices; ++i) {
-        const int n = (gChoice + i) % kTutorialChoices;
-        if (tutorialExists(n)) {
-            ScreenInteraction& s = screenInteraction();
-            s.tutorialRunning = true;
-            s.tutorialStep = firstStep(n);
-            gChoice = n;
-            break;
-        }
+    if (const int n = tutorialAfter(gChoice); n != 0) {
+        ScreenInteraction& s = screenInteraction();
+        s.tutorialRunning = true;
+        s.tutorialStep = firstStep(n);
+        gChoice = n;
     }
     gGameApp.requestRefresh();
 }

@@ -95,18 +95,23 @@ bool tutorialStepTakes(const TutorialStep& step, const Cobjects& w);
 // Whether `w` is the widget the step marks: by the step's data code and its id, or by the
 // action and id the step waits for; on the step's panel when it names one.
 bool tutorialStepMarks(const TutorialStep& step, const Cobjects& w);
-// Moves the mark around `w` when the running step points at it (the content pass of every
-// widget calls it).
+// Moves the mark around `w` when the running step points at it and `w` is shown (the
+// content pass of every widget calls it).
 void markTutorialWidget(const Cobjects& w);
 // Whether the running step waits for something done on the map (kTutorialMapSelect,
 // kTutorialMapOrder).
 bool tutorialStepOnMap();
 // Moves a step that waits for something done on the map on once it has been done (run by
-// every frame of a game), and keeps the panel in its place for the step.
+// every frame of a game), keeps the panel in its place for the step and the mark round the
+// shown widget the step points at (no such widget shown: no mark).
 void advanceTutorialOnMap();
-// The tutorial's panel: centred in the display, or in the map's top right corner while the
-// step waits for something done on the map.
+// The tutorial's panel: centred in the display, or in the map's top right corner through a
+// tutorial played on the map; over every open popup, and moved beside the newest one where
+// it would cover one.
 void placeTutorialPanel();
-// The next tutorial after the running one, in number order, wrapping; none found (within
-// 29 steps) changes nothing.
+// Whether a tutorial with steps is numbered after the running one (the panel offers Next
+// tutorial only then).
+bool tutorialFollows();
+// The next tutorial after the running one, in number order; with none after it nothing
+// changes.
 void nextTutorial();

@@ -107,6 +107,16 @@ inline std::string widest(const std::vector<std::string>& texts, uint32_t style)
     return out;
 }
 
+// The widest name a person may take for a network game (a player slot's name, at most 15
+// characters): the widest letter of the style, 15 times.
+inline std::string widestPlayerName(uint32_t style)
+{
+    std::vector<std::string> letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letters.emplace_back(1, c);
+    return std::string(15, widest(letters, style).front());
+}
+
 // The widest text a widget of this data code shows in the style: a text widget (list false)
 // or a list's rows (list true). Empty for a code that shows no names.
 inline std::string widestNameText(int32_t code, bool list, uint32_t style, const BundledNames& n)
@@ -114,6 +124,10 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     const std::string region = widest(n.regions, style), person = widest(n.persons, style);
     if (!list) {
         switch (code) {
+        // A player slot: its name; its name (or state) with its region; and with its readiness.
+        case 550: return widestPlayerName(style);
+        case 791: return widestPlayerName(style) + " - " + region;
+        case 764: return widestPlayerName(style) + "  " + region + "  ready";
         case 102: case 1071: return region;          // the region's name
         case 231: return person;                     // its leader
         // A mail's sender: another region with its leader, or one of our ministers with the

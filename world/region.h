@@ -641,6 +641,10 @@ struct Region {
     // next call of the same function).
     const char* leaderName() const;
     const char* leaderName(const World& world) const;
+    // The ruler the region has while no person leads it: its leader's name, marked "AI - "
+    // in a network game, where a region whose leader is not known reads "AI" (shared buffer,
+    // as leaderName's).
+    const char* computerLeaderName(const World& world) const;
     const char* displayName() const;
     // The region's short name (the region-text table's second text), else its display name.
     const char* shortName() const;

@@ -105,6 +105,9 @@ bool gLoadShort = false;
 bool gLoadMemory = false;   // it asked for more memory than this machine could give
 constexpr const char* kOutOfMemory = "out of memory";
 std::string gLoadError;
+// Why the last save of this thread failed, in words for the player (a save runs on the
+// thread that asks for it: the interface's, the simulation's or a network message's).
+thread_local std::string tSaveWhy;
 // What the last load left out of its file, a log line each: the game it starts opens its
 // session log only after the load.
 std::vector<std::string> gLoadNotes;
@@ -440,7 +443,6 @@ struct StagedGame {
         int16_t labelX = 0, labelY = 0;
     };
     std::vector<StagedContinent> continents;
-    bool hasContinents = false;
     std::unique_ptr<SentOffer[]> sentOffers;
     uint32_t sentOfferNext = 0, offerLoanCounter = 0;
     std::unique_ptr<float[]> effects;
@@ -659,31 +661,26 @@ private:
 };
 
 // What a real game makes, measured on the generated stress world (1,024 x 512 hexes, 160
-// regions) saved after 1, 5 and 30 days and sampled while its first 10 days ran, and on the
-// bundled world saved after a year. A file may claim far more, not without end:
-// - units: at most 0.045 a hex of the map (the stress world's 22,500 to 23,800 on 524,288
-//   hexes; the bundled world's 934 on 32,768, 0.029): one for every two hexes, and
-//   kUnitsBeyondMap beyond them for a small map's crowd;
-// - loans: 1,908 on the stress world after a day, 2,267 after 30 (a closed loan stays on the
-//   list, some 14 more a day: about 55,000 in ten years of it);
+// regions) saved after 1, 5, 30 and 1,097 days (its whole game, to the victory date) and
+// sampled while its first 10 days ran, and on the bundled world saved after a year. A file
+// may claim far more, not without end, and the writer holds a game to the same bounds (a game
+// played on past its end may reach one: its save then fails and says why):
+// - units: at most 0.056 a hex of the map (the stress world's 22,500 to 23,800 on 524,288
+//   hexes in its first month, 29,385 at its end; the bundled world's 934 on 32,768, 0.029):
+//   one for every two hexes, and kUnitsBeyondMap beyond them for a small map's crowd;
+// - loans: 1,908 on the stress world after a day, 2,267 after 30, 8,010 at its end (a closed
+//   loan stays on the list: some 12 more a day in the first month, 5.6 a day over the three
+//   years). The longest game length a set-up gives, ten years, comes to some 22,000 at that
+//   pace; kMostSavedLoans lies over a century of it beyond the start;
 // - queued commands: at most 238 while the stress world ran (a save's own queue is mostly empty);
 // - the records the head does not count (news, research, news templates, treaty tables, events,
 //   the closing records and the computer players' own): 0.7 MB on the stress world, 0.3 MB on
 //   the bundled one.
 constexpr uint64_t kHexesPerUnit = 2;
 constexpr uint64_t kUnitsBeyondMap = 65536;
-constexpr uint64_t kMostSavedLoans = 1u << 18;
-constexpr uint64_t kMostSavedCommands = 1u << 16;
 constexpr uint64_t kUncountedRecords = uint64_t(32) << 20;
 constexpr uint64_t kMostTechnologies = 65536;
 constexpr uint64_t kMostListRecords = 1u << 20;   // other writers' records, passed over (ours write none)
-
-// The most units a world can hold, from its map. The unit store's own limit lies beyond what
-// the largest map a file may carry can hold.
-uint64_t mostUnitsOnMap(uint64_t mapHexes)
-{
-    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) / kHexesPerUnit + kUnitsBeyondMap);
-}
 
 // The records of block B that the game part's head counts, in the order they stand in the
 // block, with the parts always there between them (`countAt` kOnce): what one takes there,
@@ -692,6 +689,7 @@ uint64_t mostUnitsOnMap(uint64_t mapHexes)
 // refusal says. Every count is held to them before block B is decompressed, and the units
 // again to the map once that is known.
 constexpr size_t kOnce = SIZE_MAX;
+// The writer holds a game to the same bounds and says what it holds too much of (`what`).
 struct CountedRecords {
     size_t countAt;
     uint64_t bytes;
@@ -699,26 +697,27 @@ struct CountedRecords {
     uint64_t most;
     const char* tooMany;
     const char* pastBlock;
+    const char* what;
 };
 constexpr CountedRecords kBlockBCounts[] = {
     {head::kUnitCount, kUnitImageSize, 8 + sizeof(UnitScheduleEntry) + 5, kMaxSavedUnits,
-     "it claims more units than its map can hold", "the unit count runs past the block"},
+     "it claims more units than its map can hold", "the unit count runs past the block", "units"},
     {head::kLoanCount, kLoanImageSize, 0, kMostSavedLoans, "it claims more loans than a game makes",
-     "the loan count runs past the block"},
+     "the loan count runs past the block", "loans (closed ones among them)"},
     {head::kCommandCount, kGameCommandSize, 0, kMostSavedCommands, "it claims more queued commands than a game makes",
-     "the command count runs past the block"},
-    {kOnce, kCellListCounts * 4, 0, 1, nullptr, "the list counts run past the block"},
+     "the command count runs past the block", "queued commands"},
+    {kOnce, kCellListCounts * 4, 0, 1, nullptr, "the list counts run past the block", nullptr},
     {head::kPersonCount, sizeof(PersonRecord), 0, kPersonRecords, "the person records do not fit",
-     "the person records do not fit"},
+     "the person records do not fit", "persons"},
     {head::kUnitTypeCount, sizeof(UnitType), 4 + sizeof(RawProduction), kUnitTypeSlots, "the unit types do not fit",
-     "the unit types do not fit"},
+     "the unit types do not fit", "unit types"},
     {head::kTechCount, sizeof(Technology), 0, kMostTechnologies, "the technologies do not fit",
-     "the technologies do not fit"},
+     "the technologies do not fit", "technologies"},
     {head::kTerrainCount, sizeof(TerrainType), 0, kTerrainTypeSlots, "the terrain types do not fit",
-     "the terrain types do not fit"},
+     "the terrain types do not fit", "terrain types"},
     {head::kListRecordCount, kListEntrySize, 0, kMostListRecords, "the list records run past the block",
-     "the list records run past the block"},
-    {kOnce, kListEntries * kListEntrySize, 0, 1, nullptr, "the list records run past the block"},
+     "the list records run past the block", "list records"},
+    {kOnce, kListEntries * kListEntrySize, 0, 1, nullptr, "the list records run past the block", nullptr},
 };
 
 // Why the counts of a game part's head cannot be right for a block B of `blockSize` bytes:
@@ -751,6 +750,31 @@ uint64_t blockBBound(const uint8_t* part, uint64_t mostUnits)
         most += count * (r.bytes + r.alongside);
     }
     return most;
+}
+
+// Why the reader would refuse the game part whose head is `part`, with a block B of
+// `blockSize` bytes and a text pool of `poolSize` over a map of `mapHexes`, by the bounds
+// above, said as what the game holds; empty when it reads. The writer asks it of every game
+// part it builds, so that no save writes a file its own loader calls damaged.
+std::string unsavableWhy(const uint8_t* part, uint64_t blockSize, uint64_t poolSize, uint64_t mapHexes)
+{
+    const uint64_t mostUnits = mostSavedUnits(mapHexes);
+    for (const CountedRecords& r : kBlockBCounts) {
+        if (r.countAt == kOnce)
+            continue;
+        const uint64_t count = get<uint32_t>(part, r.countAt), most = r.countAt == head::kUnitCount ? mostUnits : r.most;
+        if (count > most)
+            return "it holds " + std::to_string(count) + " " + r.what + ", more than a saved game carries (" +
+                   std::to_string(most) + ")";
+    }
+    const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
+    if (blockSize > largestB)
+        return "its records take " + std::to_string(blockSize >> 20) + " MB, more than a saved game carries (" +
+               std::to_string(largestB >> 20) + " MB)";
+    if (poolSize > kMaxTextPool)
+        return "its names, routes and texts take " + std::to_string(poolSize >> 20) +
+               " MB, more than a saved game carries (" + std::to_string(kMaxTextPool >> 20) + " MB)";
+    return {};
 }
 
 // The records after the unit images. The hex unit lists and the schedule entries keep the
@@ -896,6 +920,9 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     }
     if (!in.count(n, 4 + sizeof(RawProduction)))
         return refuse("the raw-production blocks run past the block");
+    // A writer gives a type one block at most: a second one is refused, so that a file
+    // cannot make the reader keep, or log, a block per entry.
+    std::vector<bool> hasBlock(game.unitTypes.size(), false);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t type = 0;
         RawProduction block{};
@@ -903,6 +930,11 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
         in.value(block);
         if (type >= game.unitTypes.size())
             return refuse("a raw-production block names no unit type");
+        if (hasBlock[type])
+            return refuse(("unit type " + std::to_string(type) + " (" + game.unitTypes[type].texts[0].substr(0, 60) +
+                           ") has a second raw-production block")
+                              .c_str());
+        hasBlock[type] = true;
         // As the rules' reader does: only a type that may have raw production has a block.
         if (!(game.unitTypes[type].record.flags2 & kUnitTypeMayHaveRawProduction))
             game.rawProductionDropped.push_back(type);
@@ -960,8 +992,13 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
     if (in.ok() && in.remaining() != 0) {
         if (!in.value(mark) || mark != kContinentMark)
             return refuse("block B carries unknown records at its end");
-        if (!in.count(n, 9) || n >= uint32_t(kContinentCount))
+        if (!in.value(n))
             return refuse("the continents run past the block");
+        if (n >= uint32_t(kContinentCount))
+            return refuse("it claims more continents than there are numbers (15)");
+        if (uint64_t(n) * 9 > in.remaining())
+            return refuse("the continents run past the block");
+        uint32_t numbered = 0;   // a bit for each continent number given
         for (uint32_t i = 0; i < n; ++i) {
             StagedGame::StagedContinent c;
             uint32_t name = 0;
@@ -971,11 +1008,13 @@ HRESULT readBlockBRecords(SaveIn& in, const uint8_t* headBytes, StagedGame& game
             in.value(c.labelY);
             if (c.number == 0 || c.number >= kContinentCount)
                 return refuse("a continent number is out of range");
+            if (numbered & (1u << c.number))
+                return refuse("two continents have one number");
+            numbered |= 1u << c.number;
             if (!in.text(name, c.name))
                 return refuse("a continent name lies outside the text pool");
             game.continents.push_back(std::move(c));
         }
-        game.hasContinents = true;
     }
     if (!in.ok() || in.remaining() != 0)
         return refuse("block B does not end with its records");
@@ -1184,7 +1223,7 @@ HRESULT readGamePartWithin(const uint8_t* part, size_t size, const CheckedMapHex
         waitForBlockB();
         return r;
     }
-    const uint64_t mostUnits = mostUnitsOnMap(hexes);
+    const uint64_t mostUnits = mostSavedUnits(hexes);
     const uint64_t largestB = std::min<uint64_t>(kMaxBlockSize, blockBBound(part, mostUnits));
     if (unitCount > mostUnits || recorded > largestB) {
         waitForBlockB();
@@ -1401,7 +1440,9 @@ void commitGame(World& world, StagedGame& game)
         std::memcpy(world.regionSettings, game.regionSettings.data(), sizeof world.regionSettings);
         world.localGovType = game.localGovType;
     }
-    if (game.hasContinents) {
+    // The file's continents in place of the standing ones: none for a file without the
+    // record, whose regions' groups then go by number.
+    {
         ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
         for (ContinentEntry& c : table) {
             freeRecordText(c.name);
@@ -1563,8 +1604,10 @@ const uint8_t* SaveIn::data(uint32_t offset, size_t size)
 // Builds the game part into `out` (the kept buffer of the writers below, or a caller's).
 static HRESULT buildGamePart(World& world, RawBytes& out)
 {
-    if (!lzoReady())
+    if (!lzoReady()) {
+        tSaveWhy = "the compressor did not start";
         return E_FAIL;
+    }
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     GamePartBuffers& buffers = gamePartBuffers();
     SaveBytes& blockA = buffers.blockA;
@@ -1814,9 +1857,28 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
                                       world.setup.extraText};
     for (size_t t = 0; t < 4; ++t)
         put(header, head::kSetupTexts + 4 * t, b.text(recordText(setupTexts[t])));
+    put(header, head::kTerrainCount, uint32_t(world.terrainTypes.size()));
+    put(header, head::kTechCount, uint32_t(world.technologies.size()));
+    put(header, head::kUnitTypeCount, uint32_t(world.unitTypes.size()));
+    put(header, head::kPersonCount, uint32_t(world.personCount));
+    put(header, head::kTemplateCount, templateCount);
+    put(header, head::kUnitCount, unitCount);
+    put(header, head::kLoanCount, loanCount);
+    put(header, head::kCommandCount, commandCount);
+    put(header, head::kHexCount, uint32_t(world.hexes.size()));
+    put(header, head::kListRecordCount, uint32_t(0));
+    put(header, head::kEntryCount, kListEntries);
+    put(header, head::kEntrySize, uint32_t(kListEntries));
+    put(header, head::kEventCount, eventCount);
 
     const size_t poolSize = (b.pool.size() + 256) & ~size_t(255);
+    // A game the reader would refuse is not written: the save fails and says why.
+    if (std::string why = unsavableWhy(header, b.block.size(), poolSize, world.hexes.size()); !why.empty()) {
+        tSaveWhy = std::move(why);
+        return E_FAIL;
+    }
     b.pool.resize(poolSize, 0);
+    tSaveWhy = "it could not be compressed";
     uint8_t* const work = compressorWorkMemory();
     if (!work)
         return E_FAIL;
@@ -1831,6 +1893,7 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
     if (!compress(b.pool, out, work))
         return E_FAIL;
     const size_t lengthP = out.size() - kGamePartHeaderSize - lengthA - lengthB;
+    tSaveWhy.clear();
 
     uint8_t* h = out.data();
     put(h, head::kFingerprint, uint32_t(0));
@@ -1844,23 +1907,16 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
     put(h, head::kLengthB, uint32_t(lengthB));
     put(h, head::kLengthP, uint32_t(lengthP));
     put(h, head::kPoolSize, uint32_t(poolSize));
-    put(h, head::kTerrainCount, uint32_t(world.terrainTypes.size()));
-    put(h, head::kTechCount, uint32_t(world.technologies.size()));
-    put(h, head::kUnitTypeCount, uint32_t(world.unitTypes.size()));
-    put(h, head::kPersonCount, uint32_t(world.personCount));
-    put(h, head::kTemplateCount, templateCount);
-    put(h, head::kUnitCount, unitCount);
-    put(h, head::kLoanCount, loanCount);
-    put(h, head::kCommandCount, commandCount);
-    put(h, head::kHexCount, uint32_t(world.hexes.size()));
-    put(h, head::kListRecordCount, uint32_t(0));
-    put(h, head::kEntryCount, kListEntries);
-    put(h, head::kEntrySize, uint32_t(kListEntries));
-    put(h, head::kEventCount, eventCount);
     uint32_t flags = world.state.dayFlags & ~0x80000000u;
     flags = networkSessionActive() ? (flags | 1u) : (flags & ~1u);
     put(h, head::kFlagWord, flags);
     return S_OK;
+}
+
+// The unit store's own limit lies beyond what the largest map a file may carry can hold.
+uint64_t mostSavedUnits(uint64_t mapHexes)
+{
+    return std::min<uint64_t>(kMaxSavedUnits, std::min<uint64_t>(mapHexes, kMaxMapHexes) / kHexesPerUnit + kUnitsBeyondMap);
 }
 
 HRESULT saveGame(World& world, std::vector<uint8_t>& out)
@@ -1891,18 +1947,20 @@ std::string savedGamePath(const World& world, const char* name)
 
 HRESULT saveMultiplayerGame(World& world, const char* name)
 {
-    if (!name || !plat::isPlainFileName(name, 120)) {
-        writeLog(gAppWindow, "Game not saved: \"%s\" is not a plain file name\n", name ? name : "");
+    // A failure is logged and kept, in words, for the caller to show.
+    const auto notSaved = [name](std::string why) {
+        writeLog(gAppWindow, "Game not saved (%s): %s\n", name ? name : "", why.c_str());
+        tSaveWhy = std::move(why);
         return E_FAIL;
-    }
+    };
+    if (!name || !plat::isPlainFileName(name, 120))
+        return notSaved("the name is not a plain file name");
     const std::string path = savedGamePath(world, name);
     const plat::Lock lock(world.worldLock);
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     RawBytes& gamePart = gamePartBuffers().part;
-    if (failed(buildGamePart(world, gamePart))) {
-        writeLog(gAppWindow, "Game not saved (%s): the game part could not be built\n", name);
-        return E_FAIL;
-    }
+    if (failed(buildGamePart(world, gamePart)))
+        return notSaved(tSaveWhy);
 
     SaveDescriptor& descriptor = lastSaveDescriptor();
     descriptor = SaveDescriptor{};
@@ -1924,20 +1982,16 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     // The map image stays in the writer's kept buffers while the lock is held.
     const uint8_t* mapImage = nullptr;
     size_t mapSize = 0;
-    if (failed(buildMapImage(world, name, mapImage, mapSize))) {
-        writeLog(gAppWindow, "Game not saved (%s): the map part could not be built\n", name);
-        return E_FAIL;
-    }
+    if (failed(buildMapImage(world, name, mapImage, mapSize)))
+        return notSaved("its map could not be written");
     const SaveChecksums sums =
         saveChecksums(header, gamePart.data(), gamePart.size(), mapImage, mapSize, nullptr, 0);
     std::memcpy(header + kSaveChecksumOffset, &sums, sizeof sums);
 
     // Written beside the target and renamed over it only when every byte is out.
     const std::optional<std::filesystem::path> target = plat::resolvePath(path);
-    if (!target) {
-        writeLog(gAppWindow, "Game not saved: bad path %s\n", path.c_str());
-        return E_FAIL;
-    }
+    if (!target)
+        return notSaved("the path " + path + " is not a path of this machine");
     std::error_code ec;
     std::filesystem::create_directories(target->parent_path(), ec);
     const std::string temporary = target->string() + ".part";
@@ -1954,10 +2008,10 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     }
     if (!ok) {
         std::filesystem::remove(temporary, ec);
-        writeLog(gAppWindow, "Game not saved: %s cannot be written\n", path.c_str());
-        return E_FAIL;
+        return notSaved(target->string() + " cannot be written");
     }
     noticeFile("saved game", target->string());
+    tSaveWhy.clear();
     return S_OK;
 }
 
@@ -2082,6 +2136,11 @@ HRESULT loadSavedGame(World& world, const char* name, const char* folder, int fl
 const std::string& savedGameLoadError()
 {
     return gLoadError;
+}
+
+const std::string& savedGameSaveError()
+{
+    return tSaveWhy;
 }
 
 std::vector<std::string> takeSavedGameLoadNotes()

@@ -19,6 +19,14 @@ constexpr size_t kSaveHeaderSize = 1024;
 constexpr size_t kSaveSetupOffset = 512;
 constexpr size_t kGamePartHeaderSize = 2048;
 
+// The most a saved game carries of what a running game makes more of as it runs, one bound
+// for the writer and the reader: a save of a game that holds more fails and says why
+// (savedGameSaveError), and a file that claims more is refused as damaged.
+constexpr uint32_t kMostSavedLoans = 1u << 18;      // loans, the closed ones that stay listed among them
+constexpr uint32_t kMostSavedCommands = 1u << 16;   // commands queued for later minutes
+// Units: one for every two hexes of the map and 65,536 beyond (81,920 on the bundled map).
+uint64_t mostSavedUnits(uint64_t mapHexes);
+
 #pragma pack(push, 1)
 // The first 128 bytes of a saved game; the world keeps a copy of the last one read or written.
 struct SaveDescriptor {
@@ -167,8 +175,15 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out);
 void releaseSaveBuffers();
 
 // Writes the saved game <SaveGame Path>[Multiplayer\]<name>.SAV through a temporary file.
-// The name must be a plain file name. E_FAIL when it could not be written.
+// The name must be a plain file name. E_FAIL when it could not be written, with a log line
+// and the reason kept for savedGameSaveError(): among them a game that holds more than the
+// reader takes (more loans, units or queued commands than a saved game carries), which is
+// not written, so that no save makes a file its own loader refuses.
 HRESULT saveMultiplayerGame(World& world, const char* name);
+// Why the last save on the calling thread failed (saveMultiplayerGame, saveGame), in words
+// for the player ("it holds 262145 loans (closed ones among them), more than a saved game
+// carries (262144)"); empty after a save that succeeded.
+const std::string& savedGameSaveError();
 
 // Reads the saved game <folder><name>.SAV (the saved-game folder, its network sub-folder
 // in a network session, when folder is empty) into the world. The whole file is read and

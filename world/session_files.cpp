@@ -3,9 +3,6 @@
 
 #include <string>
 
-#include "core/app_window.h"
-#include "core/log.h"
-#include "platform/files.h"
 #include "world/saved_game.h"
 #include "world/world.h"
 
@@ -20,14 +17,21 @@ std::string sessionSaveName(const char* name)
     return save;
 }
 
+namespace {
+SaveFailedOutlet gSaveFailed = nullptr;
+}
+
+void setSaveFailedOutlet(SaveFailedOutlet outlet) { gSaveFailed = outlet; }
+
 HRESULT saveSessionAs(const char* name)
 {
+    // The writer refuses a name that is no plain file name, as it refuses a game it cannot
+    // write, and says why.
     const std::string save = sessionSaveName(name);
-    if (!plat::isPlainFileName(save, kSessionNameMax + 3)) {
-        writeLog(gAppWindow, "Game not saved: \"%s\" is not a plain file name\n", save.c_str());
-        return E_FAIL;
-    }
-    return saveMultiplayerGame(theWorld(), save.c_str());
+    const HRESULT result = saveMultiplayerGame(theWorld(), save.c_str());
+    if (failed(result) && gSaveFailed)
+        gSaveFailed(save, savedGameSaveError());
+    return result;
 }
 
 std::string sharedGameName(const char* startedAs)

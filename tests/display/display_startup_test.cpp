@@ -20,6 +20,7 @@ struct FakeMachine final : MachineQueries {
     std::set<std::pair<int32_t, PixelFormat>> backBuffers{{0, plat::kFormatR5G6B5}, {0, plat::kFormatX8R8G8B8},
                                                          {0, plat::kFormatA8R8G8B8}};
     std::set<PixelFormat> depths{plat::kFormatD24X8, plat::kFormatD16};
+    std::set<std::pair<int32_t, int32_t>> modes{{1024, 768}, {1280, 800}, {1920, 1080}};
     mutable std::vector<std::pair<int32_t, PixelFormat>> asked;
 
     bool displayMode(int32_t, plat::DisplayMode& m) const override {
@@ -28,6 +29,7 @@ struct FakeMachine final : MachineQueries {
     }
     int32_t screenWidth() const override { return width; }
     int32_t screenHeight() const override { return height; }
+    bool hasModeSize(int32_t, int32_t w, int32_t h) const override { return modes.count({w, h}) != 0; }
     uint64_t physicalMemory() const override { return memory; }
     bool checkBackBuffer(int32_t adapter, PixelFormat f, bool) const override {
         asked.push_back({adapter, f});
@@ -167,6 +169,39 @@ TEST(DisplayStartup, WindowedSizes) {
     EXPECT_EQ(wide.display.presentParams.width, 1280);
     EXPECT_EQ(wide.display.presentParams.height, 1024);
     EXPECT_EQ(wide.display.presentParams.format, plat::kFormatX8R8G8B8);
+}
+
+// Full screen at the stored size when the display has a mode of it; otherwise at the
+// screen's size, with the stored size kept for another display.
+TEST(DisplayStartup, FullScreenSizes) {
+    struct Case {
+        std::set<std::pair<int32_t, int32_t>> modes;
+        uint32_t width, height;
+        int32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {{{1024, 768}}, 1280, 800, 1024, 768},                 // the display's only mode
+        {{{1024, 768}}, 1024, 768, 1024, 768},
+        {{{1024, 768}, {1280, 800}}, 1280, 800, 1280, 800},
+        {{{1024, 768}, {1280, 1024}}, 1280, 800, 1024, 768},   // a larger mode is no mode of the size
+    };
+    for (const Case& c : cases) {
+        FakeMachine machine;
+        machine.width = 1024;
+        machine.height = 768;
+        machine.modes = c.modes;
+        Prepared p{S_OK, {}, defaults()};
+        p.settings.set(sf::KeyExisted, true);
+        p.settings.gamerezX = c.width;
+        p.settings.gamerezY = c.height;
+        prepare(p, machine, true);
+        EXPECT_EQ(p.result, S_OK);
+        EXPECT_EQ(p.display.presentParams.width, c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(p.display.presentParams.height, c.expectedHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(p.settings.gamerezX, c.width);
+        EXPECT_EQ(p.settings.gamerezY, c.height);
+        EXPECT_FALSE(p.settings.has(sf::UseWindowedFull));
+    }
 }
 
 TEST(DisplayStartup, DeviceFallbacksMakeAtMostTwoAttempts) {

@@ -10,6 +10,8 @@
 #include "world/settings.h"
 #include "display/display.h"
 #include "display/drawing.h"
+#include "display/styles.h"
+#include "display/widget_text.h"
 #include "platform/images.h"
 #include "tests/display/recording_device.h"
 #include "tests/temp_game_folder.h"
@@ -216,4 +218,59 @@ TEST_F(Fonts, TextBatchFlushesWhenFullAndAtClipChanges) {
     ASSERT_EQ(device_.draws.size(), 3u);
     EXPECT_EQ(device_.draws[2].triangles, 104u);
     EXPECT_EQ(f->textPending, 0u);
+}
+
+// An edit's line shows only inside its box (its text is drawn clipped to the box), and a line
+// longer than the box starts left of it, so that the caret and, at the end, the last letter
+// show; the line moves no more than the caret needs, and back when the caret goes home.
+TEST_F(Fonts, AnEditShowsItsLineInsideItsBoxWithTheCaretInView) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    const StyleRecord kept = gStyles[1];
+    gStyles[1] = StyleRecord{};
+    gStyles[1].kind = 1;
+    gStyles[1].font = 1;
+    Cobedit e;
+    e.obRect[0] = 100, e.obRect[1] = 40, e.obRect[2] = 300, e.obRect[3] = 60;   // 200 pixels wide
+    e.obStyle = 1;
+    e.u.text.teLen = 110;
+    e.obState |= wstate::kFocus;
+    const std::string full(60, 'W');   // 480 pixels; the caret's bar is 2 (one batch of quads)
+    struct Case {
+        std::string text;
+        int32_t caret;
+        float firstLeft;
+    };
+    const Case cases[] = {
+        {"AB", 2, 100},
+        {full, 60, 100 - (480 + 2 - 200)},   // the end and the bar at the box's right edge
+        {full, 50, 100 - (480 + 2 - 200)},   // still in view: the line stays
+        {full, 0, 100},                       // home
+        {full, 30, 100 - (30 * 8 + 2 - 200)},   // just enough for the caret
+        {full, 60, 100 - (480 + 2 - 200)},
+    };
+    for (const Case& c : cases) {
+        f->textBytes = f->textStart = f->textPending = 0;
+        device_.draws.clear();
+        e.setText(c.text.c_str(), false);
+        e.caret = c.caret;
+        e.draw(nullptr);
+        flushAllText();
+        const std::vector<float> lefts = quadLefts(*f);
+        ASSERT_EQ(lefts.size(), c.text.size() + 1) << c.caret;
+        EXPECT_EQ(lefts.front(), c.firstLeft) << c.caret;
+        // The caret's bar (the quad before character `caret`) lies inside the box.
+        const float bar = lefts[size_t(c.caret)];
+        EXPECT_GE(bar, 100.0f) << c.caret;
+        EXPECT_LE(bar + 2, 300.0f) << c.caret;
+        ASSERT_FALSE(device_.draws.empty());
+        for (const auto& d : device_.draws)
+            EXPECT_EQ(plat::Rect({d.viewport.x, d.viewport.y, d.viewport.x + d.viewport.width,
+                                  d.viewport.y + d.viewport.height}),
+                      (plat::Rect{100, 40, 300, 60}));
+    }
+    // At the end, the last letter shows whole, just before the bar.
+    const std::vector<float> lefts = quadLefts(*f);
+    EXPECT_EQ(lefts[59], 290.0f);
+    gStyles[1] = kept;
 }

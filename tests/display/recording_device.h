@@ -15,6 +15,7 @@ public:
         uint32_t fvf, stride, firstVertex, triangles;
         plat::TextureId texture0;
         std::optional<plat::Rect> scissor;
+        plat::Viewport viewport;   // the viewport the draw was clipped to
     };
     struct LockCall {
         plat::BufferId buffer;
@@ -90,7 +91,7 @@ public:
     }
 
     void drawTriangles(plat::BufferId buffer, uint32_t fvf, uint32_t stride, uint32_t first, uint32_t triangles) override {
-        draws.push_back({buffer, fvf, stride, first, triangles, bound[0], scissor});
+        draws.push_back({buffer, fvf, stride, first, triangles, bound[0], scissor, view});
     }
     void setTransform(plat::TransformState which, const float* m) override {
         std::copy(m, m + 16, transforms[which]);

@@ -243,7 +243,9 @@ protected:
 
 // More joiners than the table has slots come and leave one after another while one stays:
 // each takes the slot the last one left, which the host's window leaves free (no computer
-// takes it), and the table still seats a newcomer at the end. Then the host starts the game
+// takes it), and the table still seats a newcomer at the end. Their leave lines count in the
+// share of the chat of the slot they held: the session's own notices and the line of the one
+// who stays are not pushed out, and the newest leave lines are kept. Then the host starts the game
 // (no more joiners): the last joiner, who leads region 2, leaves, and its slot and region go
 // to a computer player by the hand-over's commands.
 TEST_F(LobbyLeavers, ALeaversSlotIsFreeForTheNextJoinerUntilTheGameStarts)
@@ -252,6 +254,10 @@ TEST_F(LobbyLeavers, ALeaversSlotIsFreeForTheNextJoinerUntilTheGameStarts)
     Onlooker stays;
     join(stays, "Stays");
     ASSERT_EQ(stays.slot, 2);
+    addChatLine("Before the churn", {});
+    ChatPacket hello{kLobbyChat, kChatPacketSize, 2, kChatEveryone, "hello"};
+    ASSERT_EQ(stays.transport.send(stays.transport.hostPlayer(), &hello, sizeof hello, false), S_OK);
+    ASSERT_TRUE(within([] { return chatHas("Stays : hello"); }));
     for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
         Onlooker again;
         join(again, "Again");
@@ -265,6 +271,11 @@ TEST_F(LobbyLeavers, ALeaversSlotIsFreeForTheNextJoinerUntilTheGameStarts)
     for (int s = 4; s < kPlayerSlotCount; ++s) EXPECT_EQ(row(s).state, 0) << "slot " << s;
     EXPECT_STREQ(row(3).name, "Last");
     EXPECT_EQ(w.commandQueue.count, 0);
+    const std::vector<std::string> lines = chatLines(false);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], " : Before the churn");
+    EXPECT_EQ(lines[1], "Stays : hello");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " : Player 3 (Again) has left the game."), 9);
 
     assignRegionToSlot(w, 3, 2);
     w.region(2)->status = kRegionHuman;

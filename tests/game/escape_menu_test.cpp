@@ -3,6 +3,7 @@
 // loaded gives back the world as it was saved; names that cannot be saved are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -111,9 +112,9 @@ TEST_F(EscapeMenu, SavedFromTheMenuAndLoadedFromTheListGivesBackTheSameWorld)
     EXPECT_EQ(worldStateHash(world), saved);
 }
 
-// The menu's Players button shows the players' page in the menu's body, and the body's next
-// fill keeps it there (it put the first page back over it).
-TEST_F(EscapeMenu, ThePlayersPageStaysOpen)
+// The menu's Players button opens the players' popup over the game, its slots filled (the
+// session's own slot first).
+TEST_F(EscapeMenu, ThePlayersButtonOpensThePlayersPopup)
 {
     startBundledGame();
     openScreenPopup("POP_ESC", kPopupCentred);
@@ -122,13 +123,13 @@ TEST_F(EscapeMenu, ThePlayersPageStaysOpen)
     menu->refreshContent();
     Cobjects& players = widget("POP_ESC", "ESC_PLAYERS");
     players.owner->activateWidget(&players);
-    menu->refreshContent();
-    CHap* page = findScreen("ESC_B5");
+    CHap* page = findScreen("POP_PLAYERS");
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->root, nullptr);
-    EXPECT_EQ(page->root->parent, &widget("POP_ESC", "ESC_BODY"));
-    CHap* first = findScreen("ESC_B1");
-    EXPECT_TRUE(first == nullptr || first->root == nullptr || first->root->parent != page->root->parent);
+    const std::vector<std::string>& open = openPopups();
+    EXPECT_NE(std::find(open.begin(), open.end(), "POP_PLAYERS"), open.end());
+    page->refreshContent();
+    EXPECT_STRNE(textOf(static_cast<Cobstring*>(&widget("POP_PLAYERS", "RECORD0"))), "");
 }
 
 TEST_F(EscapeMenu, NamesThatCannotBeSavedAreRefused)

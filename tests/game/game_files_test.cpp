@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/game_files.h"
+#include "net/chat.h"
 #include "world/user_files.h"
 #include "tests/sim_fixture.h"
 #include "tests/temp_game_folder.h"
@@ -108,6 +109,32 @@ TEST(ChatLines, RecipientsByGroup)
     const uint32_t self = 1u << peerSession().localSlot;
     EXPECT_EQ(chatRecipients(w, 5), self);
     EXPECT_EQ(chatRecipients(w, 9), self);
+}
+
+// A line's field takes what the sent line carries after its label, and no less: a field filled
+// to its end arrives whole, its last word included, whichever label goes before it.
+TEST(ChatLines, AFullFieldArrivesWhole)
+{
+    SimWorld f;
+    World& w = *f.world;
+    w.playerSlots[0].region = 1;
+    storedChatMask() = 1u << peerSession().localSlot;
+    for (const int group : {0, 4, 5}) {
+        CChatMsg::clearList();
+        const int32_t room = chatLineRoom(group);
+        ASSERT_GT(room, 10);
+        const std::string text = std::string(size_t(room) - 4, 'a') + " end";
+        sendChatLine(w, group, text.c_str());
+        const std::vector<std::string> lines = chatLines(false);
+        ASSERT_EQ(lines.size(), 1u) << group;
+        EXPECT_EQ(lines[0].substr(lines[0].size() - text.size()), text) << group;
+        EXPECT_EQ(lines[0].find(") "), lines[0].size() - text.size() - 2) << group;
+        // The room is all the line has: one letter more is cut.
+        sendChatLine(w, group, (text + "z").c_str());
+        EXPECT_EQ(chatLines(false).back(), lines[0]) << group;
+    }
+    CChatMsg::clearList();
+    storedChatMask() = 0;
 }
 
 TEST(Console, CodesNeedTheFirstAndStayOutOfNetworkGames)

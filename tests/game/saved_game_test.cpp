@@ -33,11 +33,13 @@
 #include "military/unit_operations.h"
 #include "military/facilities.h"
 #include "nation/news.h"
+#include "net/chat.h"
 #include "net/net_stage.h"
 #include "nation/research_queue.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
+#include "platform/threads.h"
 #include "screens/game_app.h"
 #include "world/commands.h"
 #include "world/hex_path_record.h"
@@ -562,6 +564,42 @@ TEST_F(SavedGameRun, AFlippedBitInAnyBlockRefusesTheFileAndOlderSavesLoad)
     EXPECT_EQ(loadSavedGame(world, "summed-QV", "", 0), S_OK) << savedGameLoadError();
 }
 
+// Copies of the world's units on the map, stacked on their hexes, until it holds `count`,
+// their ids `idStep` apart after the highest: the last id given (0 when there is no unit to
+// copy).
+uint32_t addUnitCopies(World& world, int32_t count, uint32_t idStep)
+{
+    std::vector<const CUnitList*> models;
+    uint32_t id = 0;
+    for (const CLListItem* item = world.units.first; item; item = item->next) {
+        const auto* unit = static_cast<const CUnitList*>(item);
+        if (unit->inHexList && !unit->carrier && !(unit->stateFlags & kUnitRemoved))
+            models.push_back(unit);
+        id = std::max(id, unit->id);
+    }
+    if (models.empty())
+        return 0;
+    for (size_t made = 0; world.units.count < count; ++made) {
+        CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
+        if (copy == nullptr)
+            return 0;
+        unitRecordCopy(*copy, *models[made % models.size()]);
+        copy->next = copy->prev = nullptr;
+        copy->nextInHex = copy->nextCarried = nullptr;
+        copy->inHexList = false;
+        copy->scheduleEntry = nullptr;
+        copy->scheduleArray = nullptr;
+        copy->path = copy->path2 = nullptr;
+        copy->name = newRecordText("copy " + std::to_string(made));
+        copy->combatCache = nullptr;
+        id += idStep;
+        copy->id = id;
+        CLListItem::addtail(world.units, copy);
+        linkUnitIntoHex(world, *copy);
+    }
+    return id;
+}
+
 // A world of many more units than the bundled one (a big world's unit images are read in
 // parallel ranges), with ids close together and far apart: every record comes back as it
 // was, and one bad unit image far into the block refuses the file and leaves the world alone.
@@ -573,35 +611,8 @@ TEST_F(SavedGameRun, ManyUnitsComeBackAndALateBadOneRefusesTheFile)
         run.days = 1;
         ASSERT_TRUE(runHeadlessGame(run).ok);
         World& world = theWorld();
-        std::vector<const CUnitList*> models;
-        uint32_t id = 0;
-        for (const CLListItem* item = world.units.first; item; item = item->next) {
-            const auto* unit = static_cast<const CUnitList*>(item);
-            if (unit->inHexList && !unit->carrier)
-                models.push_back(unit);
-            id = std::max(id, unit->id);
-        }
-        ASSERT_FALSE(models.empty());
-        // Copies of the units on the map, stacked on their hexes (the lists link across ranges).
-        std::vector<CUnitList*> copies;
-        while (world.units.count < 20000) {
-            CUnitList* copy = world.storeUnit(std::make_unique<CUnitList>());
-            ASSERT_NE(copy, nullptr);
-            unitRecordCopy(*copy, *models[copies.size() % models.size()]);
-            copy->next = copy->prev = nullptr;
-            copy->nextInHex = copy->nextCarried = nullptr;
-            copy->inHexList = false;
-            copy->scheduleEntry = nullptr;
-            copy->scheduleArray = nullptr;
-            copy->path = copy->path2 = nullptr;
-            copy->name = newRecordText("copy " + std::to_string(copies.size()));
-            copy->combatCache = nullptr;
-            id += idStep;
-            copy->id = id;
-            CLListItem::addtail(world.units, copy);
-            linkUnitIntoHex(world, *copy);
-            copies.push_back(copy);
-        }
+        const uint32_t id = addUnitCopies(world, 20000, idStep);
+        ASSERT_NE(id, 0u);
         settleEditsInFlight(world);   // as a load does: the stopped game's queue is gone
         ASSERT_EQ(saveSessionAs("many"), S_OK);
         const auto before = recordHashes(world);
@@ -671,225 +682,6 @@ TEST_F(SavedGameRun, ComputerPlayerValuesOutOfRangeAreRefused)
     releaseAiState();
     ASSERT_EQ(saveSessionAs("ai-good"), S_OK);
     EXPECT_EQ(loadSavedGame(theWorld(), "ai-good-QV", "", 0), S_OK);
-}
-
-// The kind table's names and flags travel in the game part's 256 entries; a file whose
-// entries are empty, as every file written before the table was kept, loads with none.
-// A unit type has a raw-production block only when its flag allows one, as the rules' reader
-// holds: a block a saved game gives a type without the flag is left out, with a log line
-// naming the file and the type, and the game loads; no reader of the blocks finds one for it.
-TEST_F(SavedGameRun, ARawProductionBlockOfATypeThatMayHaveNoneIsLeftOut)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    std::vector<size_t> industries;
-    for (size_t i = 0; i < world.unitTypes.size(); ++i)
-        if (unitTypeRawProduction(world.unitTypes[i]) != nullptr)
-            industries.push_back(i);
-    ASSERT_GE(industries.size(), 2u);
-    const size_t kept = industries[0], dropped = industries[1];
-    world.unitTypes[dropped].flags2 &= ~kUnitTypeMayHaveRawProduction;
-    ASSERT_NE(world.unitTypes[dropped].rawProduction, 0u);   // the writer saves the block it holds
-    ASSERT_EQ(saveSessionAs("raw"), S_OK);
-    const std::string name = recordText(world.unitTypes[dropped].name);
-
-    const std::filesystem::path log = folder_ / "raw.log";
-    std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
-    gAppWindow.logEnabled = 1;
-    gAppWindow.logStartFresh = 1;
-    const HRESULT loaded = loadSavedGame(world, "raw-QV", "", 0);
-    closeLogFile(gAppWindow);
-    gAppWindow.logEnabled = 0;
-    gAppWindow.logFileName[0] = '\0';
-    ASSERT_EQ(loaded, S_OK) << savedGameLoadError();
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("Saved game " + (folder_ / "raw-QV.SAV").string() + ": unit type " + std::to_string(dropped) +
-                        " (" + name + ") may have no raw production"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(world.unitTypes[dropped].rawProduction, 0u);
-    EXPECT_EQ(typeProductTable(world, world.unitTypes[dropped]), nullptr);
-    EXPECT_NE(typeProductTable(world, world.unitTypes[kept]), nullptr);
-
-    // Loaded to be played on, the game's session log opens after the load: the line is in it.
-    HeadlessOptions resume;
-    resume.days = 1;
-    resume.loadName = "raw-QV";
-    ASSERT_TRUE(runHeadlessGame(resume).ok);
-    std::string sessionLogs;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-        if (entry.path().filename().string().rfind("LOG-", 0) == 0) {
-            std::ifstream session(entry.path());
-            sessionLogs.append(std::istreambuf_iterator<char>(session), {});
-        }
-    EXPECT_NE(sessionLogs.find("unit type " + std::to_string(dropped) + " (" + name + ") may have no raw production"),
-              std::string::npos)
-        << sessionLogs;
-}
-
-TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    ASSERT_EQ(saveSessionAs("plain"), S_OK);
-    world.setKindName(3, "Northern Group");
-    world.setKindName(255, std::string(40, 'x').c_str());   // names are kept to 31 characters
-    world.kinds[3].flags = kKindMarked;
-    ASSERT_EQ(saveSessionAs("named"), S_OK);
-
-    world.freeKindNames();
-    ASSERT_EQ(loadSavedGame(world, "named-QV", "", 0), S_OK);
-    EXPECT_STREQ(recordText(world.kinds[3].name), "Northern Group");
-    EXPECT_EQ(world.kinds[3].flags, kKindMarked);
-    EXPECT_EQ(std::string(recordText(world.kinds[255].name)), std::string(31, 'x'));
-    EXPECT_EQ(world.kinds[4].name, 0u);
-
-    ASSERT_EQ(loadSavedGame(world, "plain-QV", "", 0), S_OK);
-    for (const KindEntry& k : world.kinds) {
-        EXPECT_EQ(k.name, 0u);
-        EXPECT_EQ(k.flags, 0u);
-    }
-}
-
-// The units' formations travel in a record of their own after the schedule tables, by unit
-// id, with the formations' names in the kind table: both come back after a load, and a file
-// saved with none loads with none.
-TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    ASSERT_EQ(saveSessionAs("unformed"), S_OK);
-    std::vector<uint32_t> formed;
-    for (CLListItem* i = world.units.first; i != nullptr && formed.size() < 3; i = i->next) {
-        auto* u = static_cast<CUnitList*>(i);
-        if (u->stateFlags & kUnitRemoved)
-            continue;
-        u->formation = formed.size() < 2 ? 4 : 97;
-        formed.push_back(u->id);
-    }
-    ASSERT_EQ(formed.size(), 3u);
-    world.setKindName(4, "Northern Group");
-    ASSERT_EQ(saveSessionAs("formed"), S_OK);
-
-    ASSERT_EQ(loadSavedGame(world, "unformed-QV", "", 0), S_OK);
-    for (CLListItem* i = world.units.first; i != nullptr; i = i->next)
-        EXPECT_EQ(static_cast<CUnitList*>(i)->formation, 0);
-    ASSERT_EQ(loadSavedGame(world, "formed-QV", "", 0), S_OK);
-    int inFormations = 0;
-    for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
-        const auto* u = static_cast<const CUnitList*>(i);
-        if (u->formation == 0)
-            continue;
-        ++inFormations;
-        EXPECT_EQ(u->formation, u->id == formed[2] ? 97 : 4) << "unit " << u->id;
-    }
-    EXPECT_EQ(inFormations, 3);
-    EXPECT_STREQ(recordText(world.kinds[4].name), "Northern Group");
-}
-
-// The continents the regions' groups are called by come from the scenario, which a saved game
-// does not name: they travel in the game part, and a load puts the file's table in place of the
-// one standing, none for a file saved with none.
-TEST_F(SavedGameRun, TheScenariosContinentsTravelInTheGamePart)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
-    std::vector<std::string> names(kContinentCount);
-    for (int c = 1; c < kContinentCount; ++c)
-        names[size_t(c)] = table[c].name != 0 ? recordText(table[c].name) : "";
-    ASSERT_FALSE(names[1].empty()) << "the bundled world names its continents";
-    const ContinentEntry first = table[1];
-    ASSERT_EQ(saveSessionAs("continents"), S_OK);
-    const auto forget = [&table] {
-        for (ContinentEntry& c : table) {
-            freeRecordText(c.name);
-            c = ContinentEntry{};
-        }
-    };
-    forget();
-    ASSERT_EQ(saveSessionAs("nameless"), S_OK);
-
-    ASSERT_EQ(loadSavedGame(world, "continents-QV", "", 0), S_OK) << savedGameLoadError();
-    for (int c = 1; c < kContinentCount; ++c)
-        EXPECT_EQ(table[c].name != 0 ? std::string(recordText(table[c].name)) : std::string(), names[size_t(c)]) << c;
-    EXPECT_EQ(table[1].labelX, first.labelX);
-    EXPECT_EQ(table[1].labelY, first.labelY);
-    ASSERT_EQ(loadSavedGame(world, "nameless-QV", "", 0), S_OK) << savedGameLoadError();
-    for (const ContinentEntry& c : table)
-        EXPECT_EQ(c.name, 0u);
-}
-
-TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    ASSERT_GE(world.units.count, 2);
-    auto* removed = static_cast<CUnitList*>(world.units.first->next);
-    const uint32_t removedId = removed->id;
-    const int32_t count = world.units.count;
-    removed->stateFlags |= kUnitRemoved;
-    ASSERT_EQ(saveSessionAs("removed-QV"), S_OK);
-    EXPECT_TRUE(std::filesystem::exists(folder_ / "removed-QV.SAV"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "removed-QV-QV.SAV"));
-    ASSERT_EQ(loadSavedGame(world, "removed-QV", "", 0), S_OK);
-    EXPECT_EQ(world.units.count, count - 1);
-    EXPECT_EQ(world.findUnitById(removedId), nullptr);
-
-    EXPECT_EQ(sessionSaveName("Game"), "Game-QV");
-    EXPECT_EQ(sessionSaveName("Game-QV"), "Game-QV");
-    EXPECT_EQ(sessionSaveName(std::string(120, 'a').c_str()), std::string(98, 'a') + "-QV");
-    EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
-    EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
-}
-
-// A save is made of the world alone, not of what the writers' kept buffers held: one into
-// buffers that an earlier save of a different world filled is the file of one into fresh
-// buffers (save times aside), and the game part handed to a caller is the file's.
-TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
-{
-    HeadlessOptions run;
-    run.days = 1;
-    ASSERT_TRUE(runHeadlessGame(run).ok);
-    World& world = theWorld();
-    ASSERT_EQ(saveSessionAs("earlier"), S_OK);
-    // One unit fewer: every unit image after it, and the text pool, move.
-    ASSERT_GE(world.units.count, 2);
-    static_cast<CUnitList*>(world.units.first)->stateFlags |= kUnitRemoved;
-    ASSERT_EQ(saveSessionAs("kept"), S_OK);
-    releaseSaveBuffers();
-    ASSERT_EQ(saveSessionAs("fresh"), S_OK);
-    std::vector<uint8_t> part;
-    ASSERT_EQ(saveGame(world, part), S_OK);
-
-    const auto withoutTimes = [](std::vector<uint8_t> file) {
-        const size_t game = get32(file, 80), map = get32(file, 88);
-        for (const auto& [at, size] : {std::pair{size_t(16), size_t(24)}, {kSaveChecksumOffset, sizeof(SaveChecksums)},
-                                       {game + 24, size_t(12)}, {map + 32, size_t(12)}})
-            if (at + size <= file.size())
-                std::fill_n(file.begin() + std::ptrdiff_t(at), size, uint8_t(0));
-        return file;
-    };
-    const std::vector<uint8_t> kept = withoutTimes(fileBytes("kept-QV")), fresh = withoutTimes(fileBytes("fresh-QV"));
-    ASSERT_GT(fresh.size(), kSaveHeaderSize);
-    EXPECT_NE(withoutTimes(fileBytes("earlier-QV")), fresh);
-    EXPECT_TRUE(kept == fresh);
-    const size_t game = get32(fresh, 80), map = get32(fresh, 88);
-    ASSERT_EQ(part.size(), map - game);
-    std::fill_n(part.begin() + 24, 12, uint8_t(0));
-    EXPECT_TRUE(std::equal(part.begin(), part.end(), fresh.begin() + std::ptrdiff_t(game)));
 }
 
 // A saved file's game part with its three blocks decompressed, to build hostile files from
@@ -1074,6 +866,549 @@ UnpackedGamePart withNewsTemplates(const std::vector<uint8_t>& file, uint32_t co
     return u;
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+    return 0;
+}
+
+// Runs `body` in a child process: its exit status (0 when `body` gave true, -1 when it
+// ended the program). What the body made and freed stays out of this process's heap, where
+// it would give the tests that limit a child's room more than they ask for.
+int runInChild(const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body() ? 0 : 2);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs `load` in a child process whose address space is limited to what it holds now and
+// `room` more bytes: the child's exit status (0 when `load` gave true). The child prints how
+// long `load` took and the most memory it held beyond what it held before.
+int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>& load)
+{
+    return runInChild([&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
+        const rlimit limits{limit, limit};
+        if (setrlimit(RLIMIT_AS, &limits) != 0) {
+            std::fprintf(stderr, "%s: the address space could not be limited\n", what);
+            return false;
+        }
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long before = statusKb("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = load();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "%s: %.2f s, at most %ld MB held beyond what the test held\n", what, seconds,
+                     (statusKb("VmHWM") - before) >> 10);
+        return ok;
+    });
+}
+
+// A unit type has a raw-production block only when its flag allows one, as the rules' reader
+// holds: a block a saved game gives a type without the flag is left out, with a log line
+// naming the file and the type, and the game loads; no reader of the blocks finds one for it.
+TEST_F(SavedGameRun, ARawProductionBlockOfATypeThatMayHaveNoneIsLeftOut)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    std::vector<size_t> industries;
+    for (size_t i = 0; i < world.unitTypes.size(); ++i)
+        if (unitTypeRawProduction(world.unitTypes[i]) != nullptr)
+            industries.push_back(i);
+    ASSERT_GE(industries.size(), 2u);
+    const size_t kept = industries[0], dropped = industries[1];
+    world.unitTypes[dropped].flags2 &= ~kUnitTypeMayHaveRawProduction;
+    ASSERT_NE(world.unitTypes[dropped].rawProduction, 0u);   // the writer saves the block it holds
+    ASSERT_EQ(saveSessionAs("raw"), S_OK);
+    const std::string name = recordText(world.unitTypes[dropped].name);
+
+    const std::filesystem::path log = folder_ / "raw.log";
+    std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
+    gAppWindow.logEnabled = 1;
+    gAppWindow.logStartFresh = 1;
+    const HRESULT loaded = loadSavedGame(world, "raw-QV", "", 0);
+    closeLogFile(gAppWindow);
+    gAppWindow.logEnabled = 0;
+    gAppWindow.logFileName[0] = '\0';
+    ASSERT_EQ(loaded, S_OK) << savedGameLoadError();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Saved game " + (folder_ / "raw-QV.SAV").string() + ": unit type " + std::to_string(dropped) +
+                        " (" + name + ") may have no raw production"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(world.unitTypes[dropped].rawProduction, 0u);
+    EXPECT_EQ(typeProductTable(world, world.unitTypes[dropped]), nullptr);
+    EXPECT_NE(typeProductTable(world, world.unitTypes[kept]), nullptr);
+
+    // Loaded to be played on, the game's session log opens after the load: the line is in it.
+    HeadlessOptions resume;
+    resume.days = 1;
+    resume.loadName = "raw-QV";
+    ASSERT_TRUE(runHeadlessGame(resume).ok);
+    std::string sessionLogs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        if (entry.path().filename().string().rfind("LOG-", 0) == 0) {
+            std::ifstream session(entry.path());
+            sessionLogs.append(std::istreambuf_iterator<char>(session), {});
+        }
+    EXPECT_NE(sessionLogs.find("unit type " + std::to_string(dropped) + " (" + name + ") may have no raw production"),
+              std::string::npos)
+        << sessionLogs;
+}
+
+// The place of block B's raw-production record (its count, then a type and its block each),
+// reached from the writer's closing records that lead to it.
+size_t rawProductionInBlockB(const UnpackedGamePart& u)
+{
+    const World& world = theWorld();
+    size_t at = lastMarkInBlockB(u, 0x32584B44u);
+    EXPECT_GT(at, 0u);
+    at += 4 + sizeof world.sentOffers + 8 + sizeof world.effects + sizeof world.technologyFlags +
+          sizeof world.researchFactor + sizeof world.regionSettings + sizeof world.localGovType;
+    at += 4 + size_t(get32(u.b, at)) * 3;   // the merged region ids
+    at += 4 + size_t(get32(u.b, at)) * 8;   // the hex unit lists
+    return at;
+}
+
+// A saved game gives a unit type one raw-production block at most, as the writer writes
+// them: a file that gives a type a second one is refused, naming the type, whether the type
+// may have a block (both were kept) or not (each was left out with a line of its own). A
+// file of 500,000 blocks for a type that may have none (a few hundred kB) loaded holding
+// some 160 MB and wrote as many lines (68 MB) into the log at every load; it is refused at
+// its second block, in little room, with one line.
+TEST_F(SavedGameRun, ATypeGivenASecondRawProductionBlockRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    std::vector<uint32_t> industries;
+    for (size_t i = 0; i < world.unitTypes.size(); ++i)
+        if (unitTypeRawProduction(world.unitTypes[i]) != nullptr)
+            industries.push_back(uint32_t(i));
+    ASSERT_GE(industries.size(), 2u);
+    const uint32_t kept = industries[0], dropped = industries[1];
+    world.unitTypes[dropped].flags2 &= ~kUnitTypeMayHaveRawProduction;
+    ASSERT_EQ(saveSessionAs("raw"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("raw-QV");
+
+    // The record again with the type's block `copies` times where it stood.
+    const auto repeated = [&](uint32_t type, uint32_t copies) {
+        UnpackedGamePart u = unpack(good);
+        const size_t at = rawProductionInBlockB(u), entry = 4 + sizeof(RawProduction);
+        const uint32_t n = get32(u.b, at);
+        std::vector<uint8_t> section(4);
+        bool found = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto from = u.b.begin() + std::ptrdiff_t(at + 4 + i * entry);
+            const bool it = get32(u.b, at + 4 + i * entry) == type;
+            found = found || it;
+            for (uint32_t c = 0; c < (it ? copies : 1u); ++c)
+                section.insert(section.end(), from, from + std::ptrdiff_t(entry));
+        }
+        EXPECT_TRUE(found) << "type " << type << " has a block in the file";
+        poke<uint32_t>(section, 0, uint32_t((section.size() - 4) / entry));
+        replaceInBlockB(u, at, 4 + n * entry, section);
+        return repack(good, u);
+    };
+    struct Case {
+        const char* file;
+        uint32_t type, copies;
+    };
+    const Case cases[] = {{"dropped-many", dropped, 500000}, {"kept-twice", kept, 2}};
+    const uint64_t hash = worldStateHash(world);
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = repeated(c.type, c.copies);
+        std::fprintf(stderr, "%s: %zu bytes\n", c.file, file.size());
+        writeBytes(c.file, file);
+        const std::string refusal = std::string(c.file) + ".SAV is damaged (unit type " + std::to_string(c.type) +
+                                    " (" + recordText(world.unitTypes[c.type].name) +
+                                    ") has a second raw-production block)";
+        const std::filesystem::path log = folder_ / (std::string(c.file) + ".log");
+        const int status = loadInLimitedRoom(c.file, rlim_t(64) << 20, [&] {
+            std::snprintf(gAppWindow.logFileName, sizeof gAppWindow.logFileName, "%s", log.c_str());
+            gAppWindow.logEnabled = 1;
+            gAppWindow.logStartFresh = 1;
+            const HRESULT loaded = loadSavedGame(theWorld(), c.file, "", 0);
+            closeLogFile(gAppWindow);
+            std::error_code ec;
+            const uintmax_t logged = std::filesystem::file_size(log, ec);
+            std::fprintf(stderr, "%s: %ju bytes of log\n", c.file, logged);
+            const bool refused = loaded == E_FAIL && savedGameLoadError().find(refusal) != std::string::npos;
+            if (!refused)
+                std::fprintf(stderr, "%s: %s\n", c.file, savedGameLoadError().c_str());
+            return refused && logged < 1024 && worldStateHash(theWorld()) == hash;
+        });
+        EXPECT_EQ(status, 0) << c.file << ": 2 loaded, refused for another reason (printed) or logged more than a line";
+    }
+}
+
+// What a running game makes more of as it runs (loans, the closed ones staying listed;
+// commands queued for later minutes; units) is held to one bound by the writer and the
+// reader: a game at the bound saves and loads, and a game one over it is not written (the
+// file of that name before stays as it was) and the save says why, in the chat and over the
+// map as well. (The writer wrote such a game, and its own loader called the file damaged.)
+// Each case runs in a child process; what it found wrong it prints.
+TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    settleEditsInFlight(world);
+    ASSERT_EQ(saveSessionAs("start"), S_OK);
+    const auto liveUnits = [](World& w) {
+        uint64_t live = 0;
+        for (const CLListItem* item = w.units.first; item; item = item->next)
+            live += (static_cast<const CUnitList*>(item)->stateFlags & kUnitRemoved) ? 0 : 1;
+        return live;
+    };
+    struct Case {
+        const char* what;
+        uint64_t most;
+        std::function<uint64_t(World&, uint64_t)> fill;   // adds records until there are this many
+    };
+    const Case cases[] = {
+        {"loans (closed ones among them)", kMostSavedLoans,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.loansLock);
+             while (uint64_t(w.loans.count) < count) {
+                 auto* loan = new CLoans;
+                 loan->state = kLoanClosed;
+                 loan->borrower = 1;
+                 loan->loanId = uint32_t(w.loans.count) + 1;
+                 CLListItem::addtail(w.loans, loan);
+             }
+             return uint64_t(w.loans.count);
+         }},
+        {"queued commands", kMostSavedCommands,
+         [](World& w, uint64_t count) {
+             const plat::Lock hold(w.commandQueueLock);
+             while (uint64_t(w.commandQueue.count) < count) {
+                 GameCommand command{};
+                 initCommandHeader(w, command, kCmdRegionStatus);
+                 command.a0 = 0xFFFF;   // out of range: changes nothing
+                 command.time = w.state.minuteCounter + 100000;   // after every command queued
+                 CLListItem::addtail(w.commandQueue, new CCmdQueList(command, CommandData()));
+             }
+             return uint64_t(w.commandQueue.count);
+         }},
+        {"units", mostSavedUnits(world.hexes.size()),
+         [&liveUnits](World& w, uint64_t count) {
+             addUnitCopies(w, int32_t(w.units.count + int64_t(count - liveUnits(w))), 1);
+             return liveUnits(w);
+         }},
+    };
+    for (const Case& c : cases) {
+        const int status = runInChild([&] {
+            bool ok = true;
+            const auto check = [&](bool holds, const std::string& what) {
+                if (!holds)
+                    std::fprintf(stderr, "%s: %s\n", c.what, what.c_str());
+                ok = ok && holds;
+                return holds;
+            };
+            if (!check(loadSavedGame(world, "start-QV", "", 0) == S_OK, savedGameLoadError()) ||
+                !check(c.fill(world, c.most) == c.most, "filled to the bound") ||
+                !check(saveSessionAs("full") == S_OK, "saved at the bound: " + savedGameSaveError()) ||
+                !check(loadSavedGame(world, "full-QV", "", 0) == S_OK, "loaded at the bound: " + savedGameLoadError()) ||
+                !check(c.fill(world, 0) == c.most, "all of them came back") ||
+                !check(c.fill(world, c.most + 1) == c.most + 1, "filled past the bound"))
+                return false;
+            const std::vector<uint8_t> before = fileBytes("full-QV");
+            check(saveSessionAs("full") == E_FAIL, "a game past the bound is not saved");
+            const std::string why = "it holds " + std::to_string(c.most + 1) + " " + c.what +
+                                    ", more than a saved game carries (" + std::to_string(c.most) + ")";
+            check(savedGameSaveError() == why, "the save says why: " + savedGameSaveError());
+            check(fileBytes("full-QV") == before, "the file saved before is left as it was");
+            check(!std::filesystem::exists(folder_ / "full-QV.SAV.part"), "no part file is left");
+            const std::string heading = "The game could not be saved as full-QV:";
+            const std::vector<std::string> chat = chatLines(false);
+            check(!chat.empty() && chat.back().find(heading + " " + why) != std::string::npos, "the chat says why");
+            const plat::Lock hold(world.statusLock);
+            const CLListItem* status = statusLines().last;
+            check(status != nullptr && status->prev != nullptr &&
+                      static_cast<const CStatusLines*>(status->prev)->text == heading &&
+                      static_cast<const CStatusLines*>(status)->text == why,
+                  "the status lines say why");
+            return ok;
+        });
+        EXPECT_EQ(status, 0) << c.what << ": what went wrong is printed";
+    }
+
+    // The headless runner's --save says why as well (here: a saved-game folder that cannot be
+    // made, under a file).
+    { std::ofstream(folder_ / "file") << "x"; }
+    gRegistrySettings.saveGamePath = (folder_ / "file" / "").string();
+    HeadlessOptions saving;
+    saving.days = 1;
+    saving.saveName = "nowhere";
+    const HeadlessResult result = runHeadlessGame(saving);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
+    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written"), std::string::npos) << result.error;
+}
+
+// The kind table's names and flags travel in the game part's 256 entries; a file whose
+// entries are empty, as every file written before the table was kept, loads with none.
+TEST_F(SavedGameRun, TheKindTableTravelsInTheGamePart)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("plain"), S_OK);
+    world.setKindName(3, "Northern Group");
+    world.setKindName(255, std::string(40, 'x').c_str());   // names are kept to 31 characters
+    world.kinds[3].flags = kKindMarked;
+    ASSERT_EQ(saveSessionAs("named"), S_OK);
+
+    world.freeKindNames();
+    ASSERT_EQ(loadSavedGame(world, "named-QV", "", 0), S_OK);
+    EXPECT_STREQ(recordText(world.kinds[3].name), "Northern Group");
+    EXPECT_EQ(world.kinds[3].flags, kKindMarked);
+    EXPECT_EQ(std::string(recordText(world.kinds[255].name)), std::string(31, 'x'));
+    EXPECT_EQ(world.kinds[4].name, 0u);
+
+    ASSERT_EQ(loadSavedGame(world, "plain-QV", "", 0), S_OK);
+    for (const KindEntry& k : world.kinds) {
+        EXPECT_EQ(k.name, 0u);
+        EXPECT_EQ(k.flags, 0u);
+    }
+}
+
+// The units' formations travel in a record of their own after the schedule tables, by unit
+// id, with the formations' names in the kind table: both come back after a load, and a file
+// saved with none loads with none.
+TEST_F(SavedGameRun, FormationsAndTheirNamesSurviveASaveAndALoad)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("unformed"), S_OK);
+    std::vector<uint32_t> formed;
+    for (CLListItem* i = world.units.first; i != nullptr && formed.size() < 3; i = i->next) {
+        auto* u = static_cast<CUnitList*>(i);
+        if (u->stateFlags & kUnitRemoved)
+            continue;
+        u->formation = formed.size() < 2 ? 4 : 97;
+        formed.push_back(u->id);
+    }
+    ASSERT_EQ(formed.size(), 3u);
+    world.setKindName(4, "Northern Group");
+    ASSERT_EQ(saveSessionAs("formed"), S_OK);
+
+    ASSERT_EQ(loadSavedGame(world, "unformed-QV", "", 0), S_OK);
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next)
+        EXPECT_EQ(static_cast<CUnitList*>(i)->formation, 0);
+    ASSERT_EQ(loadSavedGame(world, "formed-QV", "", 0), S_OK);
+    int inFormations = 0;
+    for (CLListItem* i = world.units.first; i != nullptr; i = i->next) {
+        const auto* u = static_cast<const CUnitList*>(i);
+        if (u->formation == 0)
+            continue;
+        ++inFormations;
+        EXPECT_EQ(u->formation, u->id == formed[2] ? 97 : 4) << "unit " << u->id;
+    }
+    EXPECT_EQ(inFormations, 3);
+    EXPECT_STREQ(recordText(world.kinds[4].name), "Northern Group");
+}
+
+// The continents the regions' groups are called by come from the scenario, which a saved game
+// does not name: they travel in the game part, and a load puts the file's table in place of the
+// one standing, none for a file saved with none.
+TEST_F(SavedGameRun, TheScenariosContinentsTravelInTheGamePart)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
+    std::vector<std::string> names(kContinentCount);
+    for (int c = 1; c < kContinentCount; ++c)
+        names[size_t(c)] = table[c].name != 0 ? recordText(table[c].name) : "";
+    ASSERT_FALSE(names[1].empty()) << "the bundled world names its continents";
+    const ContinentEntry first = table[1];
+    ASSERT_EQ(saveSessionAs("continents"), S_OK);
+    const auto forget = [&table] {
+        for (ContinentEntry& c : table) {
+            freeRecordText(c.name);
+            c = ContinentEntry{};
+        }
+    };
+    forget();
+    ASSERT_EQ(saveSessionAs("nameless"), S_OK);
+
+    ASSERT_EQ(loadSavedGame(world, "continents-QV", "", 0), S_OK) << savedGameLoadError();
+    for (int c = 1; c < kContinentCount; ++c)
+        EXPECT_EQ(table[c].name != 0 ? std::string(recordText(table[c].name)) : std::string(), names[size_t(c)]) << c;
+    EXPECT_EQ(table[1].labelX, first.labelX);
+    EXPECT_EQ(table[1].labelY, first.labelY);
+    ASSERT_EQ(loadSavedGame(world, "nameless-QV", "", 0), S_OK) << savedGameLoadError();
+    for (const ContinentEntry& c : table)
+        EXPECT_EQ(c.name, 0u);
+}
+
+// The continents record closes block B: its mark, a count, then a number (1..15), a name in
+// the text pool and a label place for each. A file without it, as every file written before
+// it was kept, loads with no continent named (the regions' groups go by their numbers); a
+// record that breaks it refuses the file with its reason and leaves the world, its texts and
+// the continents standing as they were (a number given twice once loaded, the first name
+// replaced and the others' texts never freed).
+TEST_F(SavedGameRun, TheContinentsRecordIsCheckedAsItLoads)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("continents"), S_OK);
+    const std::vector<uint8_t> good = fileBytes("continents-QV");
+    const UnpackedGamePart unpacked = unpack(good);
+    const size_t at = lastMarkInBlockB(unpacked, 0x35584B44u);
+    ASSERT_GT(at, 0u);
+    ASSERT_GE(get32(unpacked.b, at + 4), 2u) << "the bundled world names two continents or more";
+    ASSERT_EQ(unpacked.b.size(), at + 8 + get32(unpacked.b, at + 4) * size_t(9));
+    const size_t first = at + 8, second = first + 9;   // the entries' places
+    struct Case {
+        const char* what;
+        std::function<void(UnpackedGamePart&)> edit;
+        const char* refusal;   // nullptr: the file loads
+    };
+    const Case cases[] = {
+        {"without the record", [at](UnpackedGamePart& u) { u.b.resize(at); }, nullptr},
+        {"another mark", [at](UnpackedGamePart& u) { poke<uint32_t>(u.b, at, 0x36584B44u); },
+         "block B carries unknown records at its end"},
+        {"16 continents", [at](UnpackedGamePart& u) {
+             poke<uint32_t>(u.b, at + 4, 16u);
+             u.b.resize(at + 8 + 16 * 9, 0);
+         },
+         "it claims more continents than there are numbers (15)"},
+        {"more entries than the block holds", [at](UnpackedGamePart& u) { poke<uint32_t>(u.b, at + 4, 15u); },
+         "the continents run past the block"},
+        {"number 0", [first](UnpackedGamePart& u) { u.b[first] = 0; }, "a continent number is out of range"},
+        {"number 16", [second](UnpackedGamePart& u) { u.b[second] = 16; }, "a continent number is out of range"},
+        {"a name past the pool", [second](UnpackedGamePart& u) { poke<uint32_t>(u.b, second + 1, uint32_t(u.pool.size())); },
+         "a continent name lies outside the text pool"},
+        {"one number twice", [first, second](UnpackedGamePart& u) { u.b[second] = u.b[first]; },
+         "two continents have one number"},
+    };
+    const ContinentEntry (&table)[kContinentCount] = scenarioTables().continents;
+    const auto names = [&table] {
+        std::vector<std::string> out;
+        for (const ContinentEntry& c : table)
+            out.push_back(c.name != 0 ? recordText(c.name) : "");
+        return out;
+    };
+    const std::vector<std::string> named = names();
+    for (const Case& c : cases) {
+        ASSERT_EQ(loadSavedGame(world, "continents-QV", "", 0), S_OK) << savedGameLoadError();
+        const uint64_t hash = worldStateHash(world);
+        const uint32_t texts = recordTextCount();
+        UnpackedGamePart u = unpack(good);
+        c.edit(u);
+        writeBytes("edited", repack(good, u));
+        const HRESULT loaded = loadSavedGame(world, "edited", "", 0);
+        if (c.refusal == nullptr) {
+            ASSERT_EQ(loaded, S_OK) << c.what << ": " << savedGameLoadError();
+            EXPECT_EQ(names(), std::vector<std::string>(kContinentCount)) << c.what;
+            int grouped = 0;
+            for (int i = 0; i <= world.lastRegionIndex(); ++i)
+                grouped += world.region(i) != nullptr && world.region(i)->continentnum != 0 ? 1 : 0;
+            EXPECT_GT(grouped, 0) << c.what << ": the regions keep their continents' numbers";
+            continue;
+        }
+        EXPECT_EQ(loaded, E_FAIL) << c.what;
+        EXPECT_NE(savedGameLoadError().find(std::string("edited.SAV is damaged (") + c.refusal + ")"), std::string::npos)
+            << c.what << ": " << savedGameLoadError();
+        EXPECT_EQ(worldStateHash(world), hash) << c.what;
+        EXPECT_EQ(recordTextCount(), texts) << c.what;
+        EXPECT_EQ(names(), named) << c.what;
+    }
+}
+
+TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_GE(world.units.count, 2);
+    auto* removed = static_cast<CUnitList*>(world.units.first->next);
+    const uint32_t removedId = removed->id;
+    const int32_t count = world.units.count;
+    removed->stateFlags |= kUnitRemoved;
+    ASSERT_EQ(saveSessionAs("removed-QV"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "removed-QV.SAV"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "removed-QV-QV.SAV"));
+    ASSERT_EQ(loadSavedGame(world, "removed-QV", "", 0), S_OK);
+    EXPECT_EQ(world.units.count, count - 1);
+    EXPECT_EQ(world.findUnitById(removedId), nullptr);
+
+    EXPECT_EQ(sessionSaveName("Game"), "Game-QV");
+    EXPECT_EQ(sessionSaveName("Game-QV"), "Game-QV");
+    EXPECT_EQ(sessionSaveName(std::string(120, 'a').c_str()), std::string(98, 'a') + "-QV");
+    EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
+    EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
+}
+
+// A save is made of the world alone, not of what the writers' kept buffers held: one into
+// buffers that an earlier save of a different world filled is the file of one into fresh
+// buffers (save times aside), and the game part handed to a caller is the file's.
+TEST_F(SavedGameRun, KeptAndFreshSaveBuffersWriteTheSameFile)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    World& world = theWorld();
+    ASSERT_EQ(saveSessionAs("earlier"), S_OK);
+    // One unit fewer: every unit image after it, and the text pool, move.
+    ASSERT_GE(world.units.count, 2);
+    static_cast<CUnitList*>(world.units.first)->stateFlags |= kUnitRemoved;
+    ASSERT_EQ(saveSessionAs("kept"), S_OK);
+    releaseSaveBuffers();
+    ASSERT_EQ(saveSessionAs("fresh"), S_OK);
+    std::vector<uint8_t> part;
+    ASSERT_EQ(saveGame(world, part), S_OK);
+
+    const auto withoutTimes = [](std::vector<uint8_t> file) {
+        const size_t game = get32(file, 80), map = get32(file, 88);
+        for (const auto& [at, size] : {std::pair{size_t(16), size_t(24)}, {kSaveChecksumOffset, sizeof(SaveChecksums)},
+                                       {game + 24, size_t(12)}, {map + 32, size_t(12)}})
+            if (at + size <= file.size())
+                std::fill_n(file.begin() + std::ptrdiff_t(at), size, uint8_t(0));
+        return file;
+    };
+    const std::vector<uint8_t> kept = withoutTimes(fileBytes("kept-QV")), fresh = withoutTimes(fileBytes("fresh-QV"));
+    ASSERT_GT(fresh.size(), kSaveHeaderSize);
+    EXPECT_NE(withoutTimes(fileBytes("earlier-QV")), fresh);
+    EXPECT_TRUE(kept == fresh);
+    const size_t game = get32(fresh, 80), map = get32(fresh, 88);
+    ASSERT_EQ(part.size(), map - game);
+    std::fill_n(part.begin() + 24, 12, uint8_t(0));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), fresh.begin() + std::ptrdiff_t(game)));
+}
+
 // Small files that claimed gigabytes before they were refused, made from a good save: more
 // units than the bundled map can hold (in a head that does not record block B's size, so
 // that the map is what bounds them), a head counting more unit images or loans than its block
@@ -1136,46 +1471,6 @@ TEST_F(SavedGameRun, SmallFilesThatClaimHugeWorldsAreRefusedAtOnce)
             << c.what << ": " << savedGameLoadError();
         EXPECT_EQ(worldStateHash(world), hash) << c.what;
     }
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
-            return std::atol(line.c_str() + std::strlen(key) + 1);
-    return 0;
-}
-
-// Runs `load` in a child process whose address space is limited to what it holds now and
-// `room` more bytes: the child's exit status (0 when `load` gave true). The child prints how
-// long `load` took and the most memory it held beyond what it held before.
-int loadInLimitedRoom(const char* what, rlim_t room, const std::function<bool()>& load)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
-        const rlimit limits{limit, limit};
-        if (setrlimit(RLIMIT_AS, &limits) != 0)
-            _exit(3);
-        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
-        const long before = statusKb("VmRSS");
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = load();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "%s: %.2f s, at most %ld MB held beyond what the test held\n", what, seconds,
-                     (statusKb("VmHWM") - before) >> 10);
-        _exit(ok ? 0 : 2);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // In room for 256 MB more than the test holds (as a person may limit a program, or as a

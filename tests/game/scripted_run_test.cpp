@@ -84,6 +84,8 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
+        {"click-unit 3\n", "line 1: click-unit takes 0 or 2 argument(s)"},
+        {"click-unit 3 east\n", "line 1: \"east\" is not a number"},
         {"map-zoom 0\n", "line 1: \"0\" is not a zoom"},
         {"map-zoom 1.2.3\n", "line 1: \"1.2.3\" is not a zoom"},
         {"map-centre 4\n", "line 1: map-centre takes 2 argument(s)"},
@@ -355,7 +357,7 @@ TEST_F(ScriptedRun, ATurnGameRunsOneTurnEachTimeThePlayerContinues)
 }
 
 // A window size larger than the screen the display reports (the offscreen display says
-// 1024x768): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
+// 1024x768, and takes a full-screen window of any size, having no screen of its own): the pointer reaches the controls past 1024 and below 768, so Fastest at the title
 // bar's right end is lit and the days run, and the game is drawn at the size asked.
 TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
 {
@@ -432,6 +434,36 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_TRUE(gold(im.at(742, 30))) << std::hex << im.at(742, 30);
     EXPECT_TRUE(gold(im.at(789, 30))) << std::hex << im.at(789, 30);
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
+}
+
+// The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
+// clear of it where it can (here in the display's top left corner, its edge over the popup's
+// lists), and its mark round Send; closing the popup takes the mark away with Send. The last
+// tutorial's last step offers no next tutorial (the script checks its buttons).
+TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_diplomacy.script", output), 0) << output;
+    auto image = [&](const char* png) {
+        plat::Image im;
+        const auto bytes = plat::readFile(shot(png).string());
+        std::string error;
+        EXPECT_TRUE(bytes.has_value() && plat::decodePng(bytes->data(), bytes->size(), im, error)) << png << error;
+        return im;
+    };
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    const plat::Image send = image("tutorial_compose_send.png");
+    ASSERT_EQ(send.width, 1024);
+    // The mark round Send (642 to 742 across, 596 to 626 down in the popup).
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_TRUE(gold(send.at(x, y))) << x << "," << y << " " << std::hex << send.at(x, y);
+    // The panel's right edge (its border colour) where the popup's list lies.
+    EXPECT_EQ(send.at(458, 200) & 0xFFFFFF, 0x8C7440u) << std::hex << send.at(458, 200);
+    const plat::Image closed = image("tutorial_compose_closed.png");
+    ASSERT_EQ(closed.width, 1024);
+    for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
+        EXPECT_FALSE(gold(closed.at(x, y))) << x << "," << y << " " << std::hex << closed.at(x, y);
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
@@ -518,6 +550,41 @@ TEST_F(ScriptedRun, TheLobbyIsLeftAndANetworkGameEndsOnTheMainMenu)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/lobby_leave.script", output, "-host Test -player Hosty -port " + port), 0)
         << output;
     EXPECT_TRUE(std::filesystem::exists(shot("network_game_to_menu.png")));
+}
+
+// A region's flag where the screens show one: the network lobby's picked player, the set-up
+// page's chosen region and the sender of a mail from abroad on the mail page. Each is a flag
+// cut from the flag sheets: bright colours over much of the widget, where the widget's own
+// picture (a dark checker of greys, no channel above 70) stood before.
+TEST_F(ScriptedRun, TheRegionsFlagShowsInTheLobbyTheSetUpPageAndTheMail)
+{
+    std::filesystem::remove(personalOptions());   // a fresh folder: the tip of the day opens
+    std::string output;
+    const std::string port = std::to_string(57000 + getpid() % 1000);
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/region_flags.script", output, "-host Test -player Hosty -port " + port), 0)
+        << output;
+    // The mail read is another region's: its sender's name is not ours.
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_FALSE(lines.empty()) << output;
+    EXPECT_EQ(lines.back().find("Shesvos"), std::string::npos) << output;
+    struct Flag {
+        const char* shot;
+        int left, top;   // the 62 x 46 flag widget on the screen
+    };
+    for (const Flag& f : {Flag{"lobby_flag.png", 44, 596}, Flag{"setup_flag.png", 32, 600}, Flag{"mail_flag.png", 420, 84}}) {
+        const auto bytes = plat::readFile(shot(f.shot).string());
+        ASSERT_TRUE(bytes.has_value()) << f.shot;
+        plat::Image im;
+        std::string error;
+        ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+        int bright = 0, sampled = 0;
+        for (int y = f.top + 4; y < f.top + 42; y += 4)
+            for (int x = f.left + 4; x < f.left + 58; x += 4, ++sampled) {
+                const uint32_t p = im.at(x, y);
+                bright += std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 100;
+            }
+        EXPECT_GE(bright * 4, sampled) << f.shot << ": " << bright << " of " << sampled << " bright";
+    }
 }
 
 // The game screen at 1024 x 768 and at 1280 x 800: the title bar and the bottom bar reach
@@ -700,18 +767,40 @@ TEST_F(ScriptedRun, TheMapPagesWindowsOpenOnWhatTheyDescribe)
 }
 
 // A facility type that makes no goods shows its last stored field on the place page; a coal
-// mine picked from the hex panel has "Its product" on the facility page, which opens the
-// production department on coal: the market page names it.
+// mine placed says so in a status line, and its hex picked with a right click orders no
+// second one; the mine picked from the hex panel has "Its product" on the facility page,
+// which opens the production department on coal: the market page names it.
 TEST_F(ScriptedRun, APickedFacilitysProductOpensTheProductionDepartmentOnIt)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_product.script", output), 0) << output;
-    const std::vector<std::string> lines = printedLines(output);
+    std::vector<std::string> lines = printedLines(output);
+    // The status lines stay a few seconds: the first placement's may still show at the pick.
+    const std::string ordered = "status: Construction of Coal Mines ordered";
+    ASSERT_GE(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[1], ordered) << output;
+    const auto placed = std::count(lines.begin(), lines.end(), ordered);
+    EXPECT_TRUE(placed == 1 || placed == 2) << output;
+    lines.erase(std::remove(lines.begin(), lines.end(), ordered), lines.end());
     ASSERT_EQ(lines.size(), 3u) << output;
     EXPECT_EQ(lines[0].rfind("xx,xxx,xxx (", 0), 0u) << output;
     EXPECT_EQ(lines[1], "Coal Mines") << output;
     EXPECT_EQ(lines[2], "Coal") << output;
     for (const char* png : {"place_no_goods.png", "facility_product.png", "product_department.png", "product_market.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
+// Placing a facility type ends when units are selected or its page is left: Coal Mines
+// chosen on the place page, then the Defence tab and a click on a unit select it (the map's
+// Selection reads 1) with no construction ordered; chosen again, the unit's details' Select
+// takes it and a click two hexes east moves it there, again with no construction.
+TEST_F(ScriptedRun, PlacingEndsWithASelectionOrWhenItsPageIsLeft)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/placing_ends.script", output), 0) << output;
+    EXPECT_EQ(output.find("status: Construction of"), std::string::npos) << output;
+    EXPECT_NE(output.find("1st Inf. Rifle"), std::string::npos) << output;
+    for (const char* png : {"placing_left_page.png", "placing_selected_ordered.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
@@ -950,6 +1039,31 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Writes the bundled saved game into a person's network save folder under the name given; with
+// `damagedMap` its map part is damaged and its game part whole (the lobby, which reads only the
+// game part, lists it and its regions; the load at the start refuses it). False when it could
+// not be written.
+bool putNetworkSave(const std::filesystem::path& saves, const std::string& name, bool damagedMap)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(saves, ec);
+    auto file = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
+    if (!file.has_value() || file->size() <= kSaveHeaderSize) return false;
+    std::vector<uint8_t>& bytes = *file;
+    if (damagedMap) {
+        // No checksums, as a writer that keeps none: the damage reaches the map part's reader.
+        std::fill_n(bytes.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
+        uint32_t map = 0;
+        std::memcpy(&map, bytes.data() + 88, 4);
+        if (size_t(map) + 72 >= bytes.size()) return false;
+        const int32_t hexes = 0x7FFFFFFF;   // the map header's hex count
+        std::memcpy(bytes.data() + map + 68, &hexes, 4);
+    }
+    std::ofstream out(saves / (name + ".SAV"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
 // A network game started from the lobby on a saved game that the host's own copy of cannot be
 // loaded (its map part is damaged; the lobby, which reads only the game part, lists it and its
 // regions): the host is left at the main menu with a notice over it that names the file and
@@ -957,20 +1071,7 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
 TEST_F(ScriptedRun, ASavedGameTheLobbyStartsAndTheLoaderRefusesIsNamedInANotice)
 {
     const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
-    std::error_code ec;
-    std::filesystem::create_directories(saves, ec);
-    auto file = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
-    ASSERT_TRUE(file.has_value() && file->size() > kSaveHeaderSize);
-    std::vector<uint8_t>& bytes = *file;
-    // No checksums, as a writer that keeps none: the damage reaches the map part's reader.
-    std::fill_n(bytes.begin() + std::ptrdiff_t(kSaveChecksumOffset), sizeof(SaveChecksums), uint8_t(0));
-    uint32_t map = 0;
-    std::memcpy(&map, bytes.data() + 88, 4);
-    ASSERT_LT(size_t(map) + 72, bytes.size());
-    const int32_t hexes = 0x7FFFFFFF;   // the map header's hex count
-    std::memcpy(bytes.data() + map + 68, &hexes, 4);
-    std::ofstream(saves / "MPSAVE-Broken-1-QV.SAV", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(putNetworkSave(saves, "MPSAVE-Broken-1-QV", true));
     std::string output;
     const std::string port = std::to_string(53000 + getpid() % 1000);
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/refused_lobby_save.script", output,
@@ -1231,6 +1332,33 @@ TEST_F(ScriptedRun, TwoCopiesPlayOneNetworkGameStartedFromTheLobby)
     EXPECT_NE(join.find("chat: Joiny : has joined the game.\n"), std::string::npos) << join;
 }
 
+// The chat of a network game, two copies, the joiner under the longest name a player may take
+// (15 W's): the lobby's player list shows its row whole (over two rows); on each copy the T
+// that opens the chat is not typed into the line ("hello" goes out as typed, not "thello"); a
+// line of 110 W's shows inside its field with its caret; a line typed past the field's end
+// goes whole, as the field showed it, its last word included; the players' popup shows every
+// slot's lines whole.
+TEST_F(ScriptedRun, ChatLinesGoAsTypedAndShowWhole)
+{
+    const TwoCopies run = runTwoCopies(root_, 55000, 120, "-host Test -player Hosty", "chat_host.script",
+                                       "-client 127.0.0.1 -player WWWWWWWWWWWWWWW", "chat_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    // Each copy's "hello", on both copies.
+    for (const std::string* side : {&run.host, &run.join}) {
+        int hellos = 0;
+        for (size_t at = side->find(" : (All) hello\n"); at != std::string::npos; at = side->find(" : (All) hello\n", at + 1))
+            ++hellos;
+        EXPECT_EQ(hellos, 2) << *side;
+        EXPECT_NE(side->find("chat: Hosty : (All) hello\n"), std::string::npos) << *side;
+    }
+    // What the field held when Return went is what arrived on the host, after its label.
+    const std::string typed = std::string(99, 'a') + " omega";
+    EXPECT_NE(run.join.find("\n" + typed + "\n"), std::string::npos) << run.join;
+    EXPECT_NE(run.host.find(" : (All) " + typed + "\n"), std::string::npos) << run.host;
+    EXPECT_EQ(run.host.find("omega m"), std::string::npos) << run.host;
+}
+
 // A joiner quits a running network game: the host pauses and its chat over the map shows the
 // leave's line (the session's own, no sender's name before it) in the chat's light text over
 // the map, where no line was drawn before the overlay drew itself every frame.
@@ -1295,9 +1423,11 @@ struct LobbyVisitor {
 };
 
 // The host program's network lobby while joiners come and go (the test joins them over
-// loopback): one joiner stays, then more joiners than the table has slots join and leave one
-// after another, each seated in the slot the one before left, and a last one joins. The slot
-// table never holds a computer's slot, and the host's Players list names the three players.
+// loopback): a first joiner leaves, one joiner stays, then more joiners than the table has
+// slots join and leave one after another, each seated in the slot the one before left, and a
+// last one joins. The slot table never holds a computer's slot, and the host's Players list
+// names the three players. The host's chat keeps the first leaver's line and the newest leave
+// lines of the slot that came and went: each leave counts in the leaver's slot's share.
 TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 {
     int seconds = 170;
@@ -1314,16 +1444,20 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
         }
         return true;
     };
-    LobbyVisitor stays, last;
+    LobbyVisitor early, stays, last;
     std::vector<int32_t> seats;   // the slot each joiner that left was given
     // The driver's first failure; the host is then stopped rather than left waiting.
     const std::string failure = [&]() -> std::string {
         // The host takes joiners once its lobby is up.
-        while (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 2000))) {
+        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", 2000))) {
             if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        if (!soon([&] { return stays.given() > 0; })) return "no slot for the first joiner";
+        if (!soon([&] { return early.given() == 2; })) return "no slot 2 for the first joiner";
+        early.transport.close();
+        if (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 5000)) ||
+            !soon([&] { return stays.given() > 0; }))
+            return "no slot for the joiner who stays";
         for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
             LobbyVisitor again;
             if (failed(again.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Again", "", 5000)) ||
@@ -1351,6 +1485,15 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
     for (int s = 0; s < kPlayerSlotCount; ++s) EXPECT_NE(stays.state(s), kSlotComputer) << "slot " << s;
     EXPECT_TRUE(std::filesystem::exists(root_ / "host" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
                                         "lobby_leavers.png"));
+    // The chat holds its history and one more line (33): the first leaver's and the newest 32
+    // of the 40 leave lines of slot 3.
+    const auto count = [&output](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("chat:  : Player 2 (Early) has left the game.\n"), 1u) << output;
+    EXPECT_EQ(count("chat:  : Player 3 (Again) has left the game.\n"), 32u) << output;
 }
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the
@@ -1394,6 +1537,51 @@ int dateLines(const std::string& text)
     int n = 0;
     for (std::string line; std::getline(in, line);) n += std::regex_match(line, date) ? 1 : 0;
     return n;
+}
+
+// Saved games a joiner lacks, picked by the host in the lobby (two copies): the first the joiner
+// has no copy of. The host's lobby says so once, with why, however often the joiner asks for
+// the set-up again, and takes no Ready from the joiner: its own Ready waits for the others
+// and it has no Start. The second the joiner has a copy of whose map part is damaged: its
+// lobby reads it, both say Ready and the host starts, and the joiner, which cannot load it,
+// leaves for the main menu with a notice; the host's game chat names it and why, and the
+// host's game goes on a day without it.
+TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDropsAtTheStart)
+{
+    const auto saves = [this](const char* who) {
+        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    };
+    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Autumn-1-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("join"), "MPSAVE-Spring-2-QV", true));
+    const TwoCopies run = runTwoCopies(root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    const auto count = [](const std::string& text, const std::string& words) {
+        size_t n = 0;
+        for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
+        return n;
+    };
+    // Said once on each side before the start, though the joiner asked for the set-up twice a
+    // second (the host prints its chat once in the lobby and once in the game, which its lobby
+    // lines do not reach).
+    EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) lacks the saved game MPSAVE-Autumn-1-QV: it has no copy of "
+                              "it, and cannot be ready\n"),
+              1u)
+        << run.host;
+    EXPECT_EQ(count(run.join, "which this machine does not have in "), 1u) << run.join;
+    // Not ready on the host: its Players row says nothing of it.
+    EXPECT_NE(run.host.find("\nJoiny - "), std::string::npos) << run.host;
+    EXPECT_EQ(run.host.find("Joiny - Federation of Yathaesk (ready)"), std::string::npos) << run.host;
+    // At the start: named in the host's game, with why.
+    EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) left the game: it cannot load the saved game "
+                              "MPSAVE-Spring-2-QV\n"),
+              1u)
+        << run.host;
+    EXPECT_NE(run.host.find("chat:  : Player 2 (Joiny) has left the game."), std::string::npos) << run.host;
+    EXPECT_NE(run.join.find("MPSAVE-Spring-2-QV.SAV is damaged (the map part is bad)"), std::string::npos) << run.join;
+    EXPECT_EQ(dateLines(run.host), 1) << run.host;
 }
 
 // In a running network game the host loads a game saved for all from the game menu: both

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/game_start.h"
 #include "game/network_resume.h"
 #include "game/session.h"
+#include "game/session_hooks.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
 #include "game/startup.h"
@@ -32,6 +34,8 @@
 #include "world/settings.h"
 #include "world/world.h"
 #include "display/popups.h"
+#include "display/widget_list.h"
+#include "display/widget_text.h"
 #include "ai/ai_tables.h"
 #include "military/order_types.h"
 #include "military/spotting.h"
@@ -590,6 +594,56 @@ TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
         ASSERT_NE(r, nullptr);
         if (r->status != kRegionHuman) EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i;
     }
+}
+
+// The network lobby's region list on a saved game of three players gone on with by two: the
+// regions keep the slots they were led from in the session they were saved in, and those
+// numbers name other players (or nobody) in this one. A region reads as a person's only when
+// that person took it in this lobby; any other reads as its computer leader's, or as "AI" when
+// the world read for the lobby knows no persons (a saved game's regions read alone).
+TEST_F(SessionBundled, TheLobbysRegionListNamesOnlyWhoTookARegionThere) {
+    World& world = theWorld();
+    ASSERT_EQ(setUpBundled(), S_OK);
+    ASSERT_GE(world.state.highestRegionIndex, 4u);
+    world.networkSession = true;
+    gGameApp.mode = kAppMenus;
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{.playerId = kNoPlayerId};
+    const auto seat = [&world](int slot, const char* name, uint8_t region) {
+        PlayerSlot& row = world.playerSlots[slot];
+        row.state = kSlotPerson;
+        row.region = region;
+        std::strncpy(row.name, name, sizeof row.name - 1);
+    };
+    seat(1, "Hosty", 4);
+    seat(2, "Bo", 0);   // has taken nothing yet
+    // As the save left them: region 2 led from slot 2, region 3 from slot 3, region 4 from slot 1.
+    world.region(2)->playerSlot = 2;
+    world.region(3)->playerSlot = 3;
+    world.region(4)->playerSlot = 1;
+    Coblistbox list;
+    list.buildParts();
+    const auto shown = [&] {
+        showRegionLeaderList(world, list, true);
+        std::map<int, std::string> rows;
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            rows[row->obUdef] = textOf(static_cast<Cobstring*>(row));
+        return rows;
+    };
+    std::map<int, std::string> rows = shown();
+    for (int r = 2; r <= 4; ++r) {
+        const std::string name = world.region(r)->displayName();
+        ASSERT_EQ(rows.count(r), 1u) << r;
+        if (r == 4)
+            EXPECT_EQ(rows[r], name + " - Hosty");
+        else
+            EXPECT_EQ(rows[r].rfind(name + " - AI - ", 0), 0u) << rows[r];
+    }
+    world.freePersons();
+    rows = shown();
+    EXPECT_EQ(rows[2], std::string(world.region(2)->displayName()) + " - AI");
+    EXPECT_EQ(rows[4], std::string(world.region(4)->displayName()) + " - Hosty");
+    world.networkSession = false;
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{};
 }
 
 TEST_F(SessionBundled, StartedWorldHasSupplyAndProduction) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/record_text.h"
 #include "display/interaction.h"
 #include "display/panel.h"
 #include "display/popups.h"
@@ -16,7 +17,9 @@
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
 #include "screens/shell_screens.h"
+#include "world/dataload.h"
 #include "world/game_outcome.h"
+#include "world/localized_texts.h"
 #include "world/world.h"
 
 namespace {
@@ -170,3 +173,36 @@ TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
     world.state.gameOutcome = 0;
     world.networkSession = false;
 }
+
+namespace {
+
+// The speed buttons are tipped with the names the game gives its speeds (the names its speed
+// announcements and menus use): in the screen file, and as the title bar is filled.
+TEST_F(ShellScreens, TheSpeedButtonsAreTippedWithTheSpeedsNames)
+{
+    CHap* bar = findScreen("TITLEBAR");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    auto tips = [bar] {
+        std::vector<std::string> out;
+        for (int level = 1; level <= 6; ++level) {
+            const Cobjects* w = findByName(bar->root, ("SPEED" + std::to_string(level)).c_str(), -1);
+            const char* tip = w != nullptr ? recordText(w->toolTip) : nullptr;
+            out.push_back(tip != nullptr ? tip : "");
+        }
+        return out;
+    };
+    std::vector<std::string> names;
+    for (int level = 1; level <= 6; ++level)
+        names.push_back(LOCALIZED(gamespeed, level));
+    EXPECT_EQ(names, (std::vector<std::string>{"Slowest", "Slow", "Normal", "Fast", "Faster", "Fastest"}));
+    EXPECT_EQ(tips(), names);
+    Cobjects* strip = findByName(bar->root, "SPEEDS", -1);
+    ASSERT_NE(strip, nullptr);
+    for (Cobjects* b = strip->firstChild; b != nullptr; b = b->next)
+        setTooltip(b, 0, "?");
+    bar->fillWidget(strip);
+    EXPECT_EQ(tips(), names);
+}
+
+} // namespace

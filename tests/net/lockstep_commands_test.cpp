@@ -1,7 +1,7 @@
 // The lockstep commands run at issue and at their minute: each day's synchronisation
 // checksums and the report of a peer whose world differs, and a multiplayer save issued
 // while paused, written by the receiving thread without a lock-order inversion, once per
-// peer and game minute.
+// peer and game minute; a save for all that cannot be written is not announced.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,13 +20,16 @@
 #include "net/network_commands.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "platform/threads.h"
 #include "sim/sim_thread.h"
 #include "tests/temp_game_folder.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/user_files.h"
 #include "world/game_options.h"
+#include "world/loans.h"
 #include "world/region.h"
+#include "world/saved_game.h"
 #include "world/session_state.h"
 #include "world/state_hash.h"
 #include "world/world.h"
@@ -279,6 +282,43 @@ TEST_F(LockstepCommands, PausedSavesAreOnePerPeerAndMinute)
     EXPECT_TRUE(save(1));
     w.advanceMinute();
     EXPECT_TRUE(save(2));
+}
+
+// A save for all that this machine cannot write is not announced as saved: the host tells
+// the players "SAVEGAME:" only for a save it wrote, and its own chat says why the other was
+// not (here a game that holds one loan more than a saved game carries).
+TEST_F(LockstepCommands, ASaveForAllThatCannotBeWrittenIsNotAnnounced)
+{
+    World& w = theWorld();
+    w.setSpeed(0);
+    w.gameName = "full";
+    gNetStage.isHost = true;
+    GameCommand command{};
+    command.type = kCmdAutosave;
+    command.region = 1;
+    command.id = 0x01000100;
+    multiplayerAutosave(w, command, 0);
+    const std::string first = "SAVEGAME:  MPSAVE-full-" + std::to_string(w.setup.head.randomId + w.state.minuteCounter);
+    EXPECT_GT(chatNotices(first.c_str()), 0u);
+
+    {
+        const plat::Lock hold(w.loansLock);
+        while (uint32_t(w.loans.count) <= kMostSavedLoans) {
+            auto* loan = new CLoans;
+            loan->state = kLoanClosed;
+            CLListItem::addtail(w.loans, loan);
+        }
+    }
+    w.advanceMinute();   // a peer saves once a minute
+    ++command.id;
+    multiplayerAutosave(w, command, 0);
+    const std::string name = "MPSAVE-full-" + std::to_string(w.setup.head.randomId + w.state.minuteCounter);
+    EXPECT_EQ(chatNotices(("SAVEGAME:  " + name).c_str()), 0u);
+    EXPECT_EQ(chatNotices(("The game could not be saved as " + name + "-QV: it holds " +
+                           std::to_string(kMostSavedLoans + 1) + " loans").c_str()),
+              1u);
+    const plat::Lock hold(w.loansLock);
+    clearList(w.loans);
 }
 
 } // namespace

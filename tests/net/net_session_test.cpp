@@ -32,6 +32,7 @@
 #include "world/commands.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
+#include "world/game_setup.h"
 #include "world/region.h"
 #include "world/session_state.h"
 #include "world/settings.h"
@@ -491,6 +492,117 @@ TEST_F(NetSession, AnOldGamesCommandThatWaitedForTheLoadIsNotQueuedIntoTheLoaded
     clearList(w.sysCommandQueue);
 }
 
+// The session closes while the worker runs a joiner's message: a state request, which the host
+// answers once the simulation lets go of the world lock. The worker stops before the transport
+// goes, so the answer still leaves, and the joiner is let go only after it.
+TEST_F(NetSession, AMessageRunningWhileTheSessionClosesIsAnsweredBeforeTheTransportGoes)
+{
+    Joiner a;
+    join(a, "Anna");
+    World& w = theWorld();
+    std::thread closing;
+    {
+        const plat::Lock minute(w.worldLock);
+        a.sendWords({kStateRequestMessage, 8});
+        ASSERT_TRUE(eventually([&w] { return anotherThreadWaitsFor(w.worldLock); }));
+        closing = std::thread([] { gNetStage.close(); });
+        // Were the transport closed first, the joiner would be let go meanwhile.
+        for (int i = 0; i < 100 && a.transport.connected(); ++i) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(a.transport.connected()) << "let go while the worker still ran its message";
+    }
+    closing.join();
+    const auto answered = [&a] {
+        std::lock_guard<std::mutex> hold(a.lock);
+        return std::any_of(a.received.begin(), a.received.end(), [](const std::vector<uint8_t>& m) {
+            return m.size() == sizeof(SessionOptions) && std::memcmp(m.data(), &kSessionOptionsMessage, 4) == 0;
+        });
+    };
+    EXPECT_TRUE(eventually(answered));
+    EXPECT_TRUE(eventually([&a] { return !a.transport.connected(); }));
+}
+
+// A joiner's word in the lobby that it lacks the saved game the host's set-up goes on with:
+// the host's chat says so once however often it comes (the joiner asks for the set-up again
+// and again), with why; the joiner loses its ready flag and its Ready is not taken while the
+// set-up goes on with that game. A word about another saved game, or in a running game, is
+// refused. Once the host picks a scenario its Ready is taken again.
+TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndNeverReady)
+{
+    World& w = theWorld();
+    std::strcpy(w.sessionOptions.name, "MPSAVE-Evening-7-QV");
+    w.sessionOptions.flags |= kSessionSavedGame;
+    gNetStage.setSetupGame(w.sessionOptions.name);
+    Joiner a;
+    join(a, "Anna");   // slot 2
+    a.sendWords({kLobbyReady, 12, 2});
+    ASSERT_TRUE(eventually([&] { return row(2).ready == 1; }));
+    const auto lack = [&a](const char* name, uint32_t flags) {
+        GameLoaded word;
+        word.slot = 2;
+        word.flags = kGameLoadedSave | flags;
+        std::strcpy(word.name, name);
+        a.send(&word, sizeof word);
+    };
+    uint32_t minute = 0;
+    const auto fence = [&] {   // once the joiner's acknowledgement has run, so has all it sent before
+        a.sendWords({kMinuteAckMessage, 16, 2, ++minute});
+        return eventually([&] { return row(2).ackMinute == minute; });
+    };
+    for (int i = 0; i < 3; ++i) lack("MPSAVE-Evening-7-QV", kGameLacked | kGameNoCopy);
+    lack("MPSAVE-Other-1-QV", kGameLacked);
+    ASSERT_TRUE(fence());
+    EXPECT_EQ(row(2).ready, 0);
+    EXPECT_EQ(chatLines(false), std::vector<std::string>{" : Player 2 (Anna) lacks the saved game MPSAVE-Evening-7-QV: "
+                                                         "it has no copy of it, and cannot be ready"});
+    a.sendWords({kLobbyReady, 12, 2});
+    ASSERT_TRUE(fence());
+    EXPECT_EQ(row(2).ready, 0) << "not ready while it lacks the game";
+
+    sessionState().mode = kAppGameRunning;
+    CChatMsg::clearList();
+    lack("MPSAVE-Evening-7-QV", kGameLacked);
+    sessionState().mode = kAppMenus;
+    ASSERT_TRUE(fence());
+    EXPECT_EQ(chatMessageCount(), 0u);
+
+    gNetStage.setSetupGame("");   // the host picks a scenario
+    a.sendWords({kLobbyReady, 12, 2});
+    EXPECT_TRUE(eventually([&] { return row(2).ready == 1; }));
+    w.sessionOptions = SessionOptions{};
+}
+
+// The start of the game from the lobby: a joiner's word that it cannot load the game is taken
+// only from the start on, from a player seated then. Its line, with why, and its leave's line
+// are the game's: the start's clear of the chat keeps them and drops the lobby's lines.
+TEST_F(NetSession, AJoinerThatCannotLoadTheGameAtTheStartIsNamedInTheGamesChat)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    setTextDbLanguage("LOCALEN");
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    Joiner a;
+    join(a, "Anna");   // slot 2
+    addChatLine("A line of the lobby", {});
+    GameLoaded word;
+    word.slot = 2;
+    word.flags = kGameLoadedSave | kGameLoadFailed | kGameNoCopy;
+    std::strcpy(word.name, "MPSAVE-Evening-7-QV");
+    a.send(&word, sizeof word);   // no start yet: refused
+    a.sendWords({kMinuteAckMessage, 16, 2, 1});
+    ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 1; }));
+    EXPECT_TRUE(a.transport.connected());
+    EXPECT_EQ(chatMessageCount(), 1u);
+
+    gNetStage.beginStart();
+    a.send(&word, sizeof word);
+    ASSERT_TRUE(eventually([&] { return !a.transport.connected(); })) << "the host drops it";
+    ASSERT_TRUE(eventually([] { return chatMessageCount() == 3; }));
+    clearChatForStart();
+    EXPECT_EQ(chatLines(false),
+              (std::vector<std::string>{
+                  " : Player 2 (Anna) left the game: it cannot load the saved game MPSAVE-Evening-7-QV (it has no copy of it)",
+                  " : Player 2 (Anna) has left the game."}));
+}
+
 // A joiner that joins and leaves again and again while the host's interface thread takes no
 // messages: every leave is a notice that is never dropped, but one waits for each slot however
 // often that slot's player left, and once taken the next leave waits again.
@@ -729,6 +841,26 @@ TEST_F(InboundQueue, AfterTheHostsLoadAPlayerCountsFromItsWordThatItLoaded)
     EXPECT_STREQ(joiny.name, "MPSAVE-Evening-7-QV");
     EXPECT_FALSE(gNetStage.resumeAwaited()) << "every player has loaded the save";
     EXPECT_FALSE(chatSays("cannot load"));
+}
+
+// Players that join and leave before the host's table seats them here (this machine knows no
+// slot of theirs) leave lines that share one share of the chat: forty of them push out their
+// own lines, not the session's notice nor the host's line.
+TEST_F(InboundQueue, LeaveLinesOfPlayersWithoutASlotHereShareOneShare)
+{
+    gGameOptions.chatsavehistory = 5;   // six lines
+    addChatLine("Before the churn", {});
+    auto* hello = new CChatMsg(1, kChatEveryone, "hello");
+    hello->author = "Host";
+    appendChatMessage(hello);
+    for (uint32_t id = 10; id < 50; ++id) {
+        gNetStage.onCreatePlayer(id, "Churn", false);
+        gNetStage.onDestroyPlayer(id, plat::PlayerLeft::normal);
+    }
+    const std::vector<std::string> lines = chatLines(false);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], " : Before the churn");
+    EXPECT_EQ(lines[1], "Host : hello");
 }
 
 TEST(Chat, HistoryLimitAndLocalDelivery)

@@ -720,6 +720,44 @@ TEST_F(Frame, CharactersGoToTheFocusWidgetThroughTheWindowProcedure)
     gAppWindow.shellStage = stage;
 }
 
+// A hot key that gives a line the keyboard (the chat's T) does not type itself into it, nor
+// does a hot key with no character leave the next key's character out.
+TEST_F(Frame, TheCharacterOfAHotKeyTypesNothing)
+{
+    static Cobedit* line = nullptr;
+    line = new Cobedit();
+    line->obRect[2] = 100, line->obRect[3] = 20;
+    line->u.text.teLen = 16;
+    line->owner = &screen;
+    addChild(line, screen.root);
+    panelHooks().activate = [](CHap&, Cobjects& w) {
+        if (w.obAction == 841)
+            focusWidget(line, 0, 0, 0);
+    };
+    app.mode = kAppGameRunning;
+    gHotkeys[0][0][uint8_t('T')] = HotkeyRecord{841, 0, 0, {0, 0}};
+    gHotkeys[0][0][0x75] = HotkeyRecord{842, 0, 0, {0, 0}};   // F6: no character
+    auto press = [this](uint32_t key, char c) {
+        app.onKeyDown(key);
+        if (c != 0)
+            app.onChar(uint8_t(c));
+        app.onKeyUp(key);
+    };
+    press('T', 't');
+    EXPECT_EQ(gAppWindow.focusWidget, line);
+    EXPECT_STREQ(textOf(line), "");
+    press('H', 'h');
+    press('I', 'i');
+    EXPECT_STREQ(textOf(line), "hi");
+    releaseKeyboardFocus();
+    press(0x75, 0);
+    line->setText("", false);
+    focusWidget(line, 0, 0, 0);
+    app.onChar('x');   // typed after the hot key's release: a key of its own
+    EXPECT_STREQ(textOf(line), "x");
+    panelHooks().activate = nullptr;
+}
+
 } // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // The map interaction on a small world: mouse gestures on the map box give the selection and
 // the exact commands of the orders; the order kinds a selection may take; numbered groups; a
-// unit removed while selected leaves the selection.
+// unit removed while selected leaves the selection; a selection ends the placing of a type.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -540,6 +540,30 @@ TEST_F(MapOrders, APlacedTypeGivesItsPreferredColumn)
     clearMapClickState();
     EXPECT_EQ(mapOrders().placementColumn, 0);
     w.unitTypes[2] = UnitType{};
+}
+
+// Units selected while a type is being placed (the repeat option on) end the placing: the
+// next click on a hex orders them there instead of trying the type on the hex. A selection
+// of no live unit leaves the placing as it was.
+TEST_F(MapOrders, ASelectionEndsThePlacingSoTheNextClickOrdersTheUnits)
+{
+    World& w = theWorld();
+    CUnitList& a = unit(11, kLocal, 2, 3);
+    gGameOptions.flags2 |= optFlags2::bunitorderdef;
+    gGameOptions.flags3 |= optFlags3::brepeatplace;
+    gGameOptions.unitorderdefault = -1;
+    choosePlacementType(2);
+    selectUnit(nullptr, true, false);
+    EXPECT_TRUE(mapOrders().placing);
+    selectUnit(&a, true, false);
+    EXPECT_FALSE(mapOrders().placing);
+    EXPECT_EQ(mapOrders().chosenType, 0);
+    EXPECT_EQ(selectionIds(), (std::vector<uint32_t>{11}));
+    w.setCursorHex(5, 3);
+    theMapView().captured = true;
+    mapInteractionMouse(wmsg::kLeftDown, 1, 0, 0);
+    theMapView().captured = false;
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x164, kLocal, packHex(5, 3), a.id, kMove, 0, 0xFF}}));
 }
 
 // A road takes two clicks: the first sets its start, the second lays it hex by hex to the

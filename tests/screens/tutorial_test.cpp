@@ -1,6 +1,6 @@
 // The bundled tutorials: read into their lists (twice gives one copy), listed by title, and
 // played: which steps wait for Continue or for another click, the end of a tutorial, the
-// next tutorial in turn.
+// next tutorial in turn and none after the last.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,9 +80,13 @@ TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
     EXPECT_STREQ(tutorialTitle(), "Your forces");
     returnToMenu(1);                        // then the one that gives orders on the map
     EXPECT_STREQ(tutorialTitle(), "Moving units");
+    EXPECT_TRUE(tutorialFollows());
+    // The last one has no next tutorial (its panel offers none): asked for one anyway, it
+    // stays where it is rather than start the first again.
     ASSERT_TRUE(startTutorial(6));
-    returnToMenu(1);                        // past the last one: the first again
-    EXPECT_STREQ(tutorialTitle(), "The game screen");
+    EXPECT_FALSE(tutorialFollows());
+    returnToMenu(1);
+    EXPECT_STREQ(tutorialTitle(), "Diplomacy");
     endTutorial();
     EXPECT_FALSE(s.tutorialRunning);
     EXPECT_STREQ(tutorialTitle(), "");
