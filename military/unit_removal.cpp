@@ -9,6 +9,7 @@
 #include "military/unit_types.h"
 #include "nation/capital_check.h"
 #include "platform/floatmode.h"
+#include "world/game_outcome.h"
 #include "world/hex.h"
 #include "world/run_tally.h"
 #include "world/hex_path_record.h"
@@ -163,7 +164,7 @@ int removeUnit(World& world, CUnitList& u, int silent)
     if (hex && !(u.stateFlags & kUnitTypeFlag800))
         refreshFeatureBits(world, *hex);
     if (u.unitType == kTypeVictory && owner)
-        regionCapitalPass(world, *owner, 1, 1, 99);
+        regionCapitalPass(world, *owner, 1, kOutcomeHeadquartersEnd, kOutcomeHeadquartersLost);
     world.removeUnit(&u);
     world.refreshRequested = true;
     return result;

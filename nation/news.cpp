@@ -388,9 +388,11 @@ void CNewsList::addToRegion(World& world, std::unique_ptr<CNewsList> item, int r
 
 // ---- posting ----
 
-bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t d)
+bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t d, bool ownSubject)
 {
-    const uint32_t L = tmpl.lastDayFired;
+    uint32_t& lastDay = ownSubject ? tmpl.ownLastDayFired : tmpl.lastDayFired;
+    int32_t& counter = ownSubject ? tmpl.ownFireCounter : tmpl.fireCounter;
+    const uint32_t L = lastDay;
     const uint32_t n = tmpl.frequencyParam;
     GameDate date{};
     makeDate(date, d);
@@ -408,14 +410,14 @@ bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t d)
     case 31: fires = newDay && (date.month & 1) && date.day == n; break;
     case 32: fires = newDay && !(date.month & 1) && date.day == n; break;
     case 40: fires = newDay && date.month % 3 == 0 && date.day == n; break;
-    case 50: fires = tmpl.fireCounter > int32_t(n); break;
+    case 50: fires = counter > int32_t(n); break;
     default: fires = false; break;
     }
     if (fires) {
-        tmpl.lastDayFired = d;
-        tmpl.fireCounter = 0;
+        lastDay = d;
+        counter = 0;
     } else {
-        tmpl.fireCounter += 1;
+        counter += 1;
     }
     return fires;
 }
@@ -508,7 +510,7 @@ void postNewsToRegion(World& world, int recipient, int subject, int templateId, 
     const int bonus = subject == recipient ? 10 : 0;
     bool statusFlag = false;
     if (local) {
-        if (newsFrequencyRuleFires(*tmpl, world.state.currentDay)) {
+        if (newsFrequencyRuleFires(*tmpl, world.state.currentDay, subject == recipient)) {
             statusFlag = true;
         } else {
             if (tmpl->frequencyRule == 4 && (tmpl->kindFlags & kNewsKindStatus))

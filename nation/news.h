@@ -74,7 +74,10 @@ struct NewsTemplate {
     uint32_t flags;              // kNewsTemplate* bits: 0x1 col 7, 0x4 col 8, 0x2 and 0x8 at run time
     uint32_t lastDayFired;       // frequency-rule state
     int32_t fireCounter;
-    uint8_t reserved100[8];
+    // The same state for the items about the recipient's own region, kept apart so that an
+    // item about another region never holds back one about the player's own.
+    uint32_t ownLastDayFired;
+    int32_t ownFireCounter;
 
     uint16_t soundCue() const { return values11[2]; }
 };
@@ -214,8 +217,10 @@ extern NewsScreenItems gNewsScreen;
 const GameOptions& newsOptions();
 
 // The frequency-rule test for today's day number: true when the rule fires (the
-// template's state is then reset), false when skipped (its counter goes up).
-bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t dayNumber);
+// template's state is then reset), false when skipped (its counter goes up). Items about the
+// recipient's own region (ownSubject) count against a state of their own: another region's
+// loan posted first on a day does not hold back the news of our own.
+bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t dayNumber, bool ownSubject = false);
 
 // True when this machine decides for the region: outside a network game, or on the host
 // for a region that no person leads.

@@ -33,6 +33,7 @@
 #include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
+#include "world/game_outcome.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -504,24 +505,30 @@ void stancePicture(HookCall& c)
     setTooltip(&c.widget, 0, LOCALIZED(stance, s));
 }
 
+// Once the game has ended, until the player plays on, the state pages declare no war and
+// make no offer: the world goes on behind the end's popup, but its outcome stands.
+bool gameEnded() { return theWorld().state.gameOutcome != kOutcomeRunning; }
+
 // 138 (war) shown while not at war with the selected region; 207 (an offer of peace) while at war.
 void warButton(HookCall& c)
 {
     const Region* r = localRegion();
     c.shown = r != nullptr && selectedRegion() > 0 && selectedRegion() != r->index && !r->immediate.atWar.has(uint32_t(selectedRegion()));
+    c.disabled = gameEnded();
 }
 
 void peaceButton(HookCall& c)
 {
     const Region* r = localRegion();
     c.shown = r != nullptr && r->immediate.atWar.has(uint32_t(selectedRegion()));
+    c.disabled = gameEnded();
 }
 
 void offerButton(HookCall& c)
 {
     const Region* r = localRegion();
     const Region* s = theWorld().region(selectedRegion());
-    c.disabled = r == nullptr || s == nullptr || s->index == r->index || !s->isLive();
+    c.disabled = r == nullptr || s == nullptr || s->index == r->index || !s->isLive() || gameEnded();
 }
 
 void standing(HookCall& c)

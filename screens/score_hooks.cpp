@@ -25,7 +25,7 @@
 bool playOnAfterTheEnd(World& world, bool network)
 {
     plat::Lock lock(world.worldLock);
-    if (world.state.gameOutcome == kOutcomeLocalOut || network)
+    if (localPlayerOut(world.state.gameOutcome) || network)
         return false;
     world.setup.head.ruleFlags &= ~0x4000000u;
     world.state.gameOutcome = 0;
@@ -174,7 +174,7 @@ void endMessage(HookCall& c)
 void playOnShown(HookCall& c)
 {
     const uint32_t outcome = theWorld().state.gameOutcome;
-    c.shown = outcome != kOutcomeLocalOut && outcome != 0x63 && gGameApp.networkActive == 0;
+    c.shown = !localPlayerOut(outcome) && gGameApp.networkActive == 0;
 }
 
 void playOn(HookCall& c)

@@ -5,11 +5,14 @@
 // left (or a region whose loss ends the game), takes outcome 2, as an allied victory does;
 // a local player eliminated while the game goes on takes 0x60. 0x5F is a support victory
 // won by another region, to which the others surrendered: the screens show the local
-// player as absorbed into a union. 0x61 is a lost election.
+// player as absorbed into a union. 0x61 is a lost election. A region whose field
+// headquarters is lost is out: when that ends the game, outcome 1 (the regions still in it
+// win); when the game goes on without the local player, 99.
 #pragma once
 #include <cstdint>
 
 constexpr uint32_t kOutcomeRunning = 0;
+constexpr uint32_t kOutcomeHeadquartersEnd = 1;   // a lost field headquarters ended the game
 constexpr uint32_t kOutcomeAlliedVictory = 2;
 constexpr uint32_t kOutcomeLastStanding = kOutcomeAlliedVictory;
 constexpr uint32_t kOutcomeScoreVictory = 4;
@@ -19,6 +22,13 @@ constexpr uint32_t kOutcomeUnion = 0x5F;           // support victory of another
 constexpr uint32_t kOutcomeLocalOut = 0x60;
 constexpr uint32_t kOutcomeElectionLost = 0x61;
 constexpr uint32_t kOutcomeNoWinner = 98;          // the victory date passed without a winner
+constexpr uint32_t kOutcomeHeadquartersLost = 99;  // the local player's field headquarters was lost
+
+// The local player is out of the game: it cannot play on.
+constexpr bool localPlayerOut(uint32_t outcome)
+{
+    return outcome == kOutcomeLocalOut || outcome == kOutcomeHeadquartersLost;
+}
 
 // WM_APP + 2 codes.
 constexpr uintptr_t kEventElection = 0x61;

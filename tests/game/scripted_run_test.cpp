@@ -804,6 +804,17 @@ TEST_F(ScriptedRun, PlacingEndsWithASelectionOrWhenItsPageIsLeft)
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
+// The end of a game declared from the console: the popup's own words, and the state page's
+// War and Offer greyed until the player plays on.
+TEST_F(ScriptedRun, TheEndOfTheGameSaysWhatHappenedAndRestsTheStatePagesButtons)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/end_of_game.script", output), 0) << output;
+    EXPECT_NE(output.find("The game is decided: the regions still in the game have won.\n"), std::string::npos) << output;
+    for (const char* png : {"end_of_game.png", "end_played_on.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
 // The research budget: the research field's slider dragged from its middle toward its low
 // end; the page shows the new level at once, and after a day the region on the world spends
 // that share (the command reached the simulation).

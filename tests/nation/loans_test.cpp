@@ -4,6 +4,9 @@
 
 #include "core/calendar.h"
 #include "nation/loan_servicing.h"
+#include "platform/files.h"
+#include "world/dataload.h"
+#include "world/game_options.h"
 #include "world/loans.h"
 #include "nation/world_market.h"
 #include "tests/sim_fixture.h"
@@ -181,6 +184,42 @@ TEST(Loans, TermOutsideItsRangeMakesNoLoan)
     for (uint32_t months : {0u, 5000u})
         f.region(1).takeLoan(*f.world, 1, 0x01000001, months);
     EXPECT_EQ(f.world->loans.count, 0);
+}
+
+// The bundled "Loan taken" mail comes at most once a day for the world's loans, but a loan of
+// the player's own region is told even when another region's came first that day.
+TEST(Loans, OurOwnLoanIsMailedAfterAnotherRegionsOnTheSameDay)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    const GameOptions kept = gGameOptions;
+    gGameOptions.setDefaults();   // the mail filter a new player has
+    LoanWorld f;
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &f.options, nullptr};
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    f.world->state.currentDay = dayOf(2031, 6, 3);
+    for (int r : {1, 2})
+        f.region(r).gdp = 1.0e10f;   // a loan on offer to the person's region
+    // The loans mailed to the player, by the region each names.
+    const auto loansMailed = [&f] {
+        std::vector<uint32_t> borrowers;
+        for (const CNewsList* n : f.news(1))
+            if (n->templateId == 323)
+                borrowers.push_back(n->args[1]);
+        return borrowers;
+    };
+    f.region(2).takeLoan(*f.world, 1, 0x02000001, 12);
+    f.region(1).takeLoan(*f.world, 1, 0x01000001, 12);
+    f.region(2).takeLoan(*f.world, 1, 0x02000002, 12);   // another region's second: held back
+    EXPECT_EQ(f.world->loans.count, 3);
+    EXPECT_EQ(loansMailed(), (std::vector<uint32_t>{2, 1}));
+    // The next day the other region's loan is told again, and ours too.
+    f.world->state.currentDay += 1;
+    f.region(1).economyAccounting(*f.world);   // the day's accounting offers a loan again
+    f.region(2).takeLoan(*f.world, 1, 0x02000003, 12);
+    f.region(1).takeLoan(*f.world, 1, 0x01000002, 12);
+    EXPECT_EQ(loansMailed(), (std::vector<uint32_t>{2, 1, 2, 1}));
+    gLoaderTargets = LoaderTargets{};
+    gGameOptions = kept;
 }
 
 TEST(LoanServicing, InstalmentsFallDueByTheirCalendar)

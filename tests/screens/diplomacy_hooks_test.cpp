@@ -34,6 +34,7 @@
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/game_options.h"
+#include "world/game_outcome.h"
 #include "world/loans.h"
 #include "world/localized_texts.h"
 #include "world/people.h"
@@ -127,6 +128,38 @@ TEST_F(DiplomacyHooks, TheMutualBreakIssuesTwoCommandsInEachRegionsName)
         {0xBB, 3, 2, 1, 0},
     };
     EXPECT_EQ(queued(theWorld()), want);
+}
+
+// Once the game has ended the state page's War, Peace and Offer are greyed (a greyed button
+// takes no press), and they act again when the player plays on.
+TEST_F(DiplomacyHooks, WarPeaceAndOfferRestOnceTheGameHasEnded)
+{
+    World& w = theWorld();
+    screenState().selection.selectedRegion = 3;
+    Cobjects* war = button(138);
+    Cobjects* peace = button(207);
+    Cobjects* offer = button(1900);
+    war->obData = 138;
+    peace->obData = 207;
+    offer->obData = 1900;
+    const auto greyed = [&](Cobjects* b) {
+        panel.fillWidget(b);
+        return (b->obState & wstate::kMarker) != 0;
+    };
+    for (const bool atWar : {false, true}) {
+        w.region(2)->immediate.atWar.remove(3);
+        if (atWar)
+            w.region(2)->immediate.atWar.add(3);
+        for (const uint32_t outcome : {kOutcomeRunning, 3u, kOutcomeHeadquartersLost, kOutcomeRunning}) {
+            w.state.gameOutcome = outcome;
+            const bool ended = outcome != kOutcomeRunning;
+            SCOPED_TRACE(std::to_string(outcome) + (atWar ? " at war" : ""));
+            EXPECT_EQ(greyed(atWar ? peace : war), ended);
+            EXPECT_EQ((atWar ? peace : war)->hidden(), false);
+            EXPECT_EQ(greyed(offer), ended);
+        }
+    }
+    w.region(2)->immediate.atWar.remove(3);
 }
 
 TEST_F(DiplomacyHooks, ASentOfferIsRegisteredWithTheExpiryOfItsDuration)
