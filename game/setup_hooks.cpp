@@ -216,7 +216,6 @@ void lobbyWord(HookCall& c)
     default: break;
     }
 }
-void noChoice(HookCall& c) { c.widget.groupValue = -1; }
 
 // The loaded scenario (the session's, which a client has from the host before it loads
 // anything) and the world's counters.
@@ -449,7 +448,6 @@ void registerSetupHooks()
     addScreenHook(HookKind::Content, 1986, eventsValue);
     addScreenHook(HookKind::Content, 1987, lobbyHeading);
     addScreenHooks(HookKind::Content, {1624, 1632, 1633, 1634, 1642, 1825}, lobbyWord);
-    addScreenHook(HookKind::Content, 1824, noChoice);
     addScreenHook(HookKind::Content, 1070, scenarioName);
     addScreenHook(HookKind::Content, 1072, counterOne);
     addScreenHook(HookKind::Content, 1073, hexScale);

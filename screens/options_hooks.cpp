@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "core/app_window.h"
@@ -144,7 +145,25 @@ void newsLevelSlider(HookCall& c)
     slider.setValue(float(gGameOptions.showlevels[std::clamp(c.N, 0, 3)]) / 50.0f);
 }
 
-void delaySeconds(HookCall& c) { c.number = float(gGameOptions.opdelaysms[std::clamp(c.N, 0, 5)]) * 0.001f; }
+// A delay in seconds; on its row of choice buttons, the choice that gives the delay lit (none
+// when the options file holds a delay the row does not offer).
+void delaySeconds(HookCall& c)
+{
+    const uint32_t held = gGameOptions.opdelaysms[std::clamp(c.N, 0, 5)];
+    c.number = float(held) * 0.001f;
+    int32_t chosen = -1;
+    for (int i = 0; i < 6; ++i)
+        if (uint32_t ms = 0; delayMilliseconds(kDelayChoices[i], ms) && ms == held)
+            chosen = i;
+    showChoice(c.widget, chosen);
+}
+
+// The autosave row lights the interval the options hold (none for one it does not offer).
+void autosaveChoice(HookCall& c)
+{
+    const auto* at = std::find(std::begin(kAutosaveChoices), std::end(kAutosaveChoices), gGameOptions.autosaveturns);
+    showChoice(c.widget, at != std::end(kAutosaveChoices) ? int32_t(at - std::begin(kAutosaveChoices)) : -1);
+}
 
 void autosaveText(HookCall& c)
 {
@@ -523,6 +542,7 @@ void registerOptionsHooks()
     addScreenHook(HookKind::Content, 1253, newsLevelSlider);
     addScreenHook(HookKind::Content, 1206, delaySeconds);
     addScreenHook(HookKind::Content, 1262, autosaveText);
+    addScreenHook(HookKind::Content, 1824, autosaveChoice);
     addScreenHook(HookKind::Content, 1797, resolutionText);
     addScreenHook(HookKind::Content, 1798, currentResolution);
     addScreenHook(HookKind::Content, 1444, hardwareCursorOn);

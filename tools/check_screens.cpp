@@ -4,8 +4,9 @@
 // empty, screens named by widgets, hosts and the code that the find rule cannot reach, data
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
-// no width or height, texts that run past their widget in the bundled fonts, and widgets
-// that show names too narrow for the widest name of the bundled data. Prints one
+// no width or height, texts that run past their widget in the bundled fonts, widgets
+// that show names too narrow for the widest name of the bundled data, and interface words
+// shown by a widget's own number that run past it. Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check

@@ -4,7 +4,8 @@
 // is measured with the widest name of its kind that the bundled data holds (every scenario's
 // regions, every person of the people table, every scenario's name, every mail template's
 // subject) in the widget's own font, and must fit the widget; a list's rows must fit beside
-// its scroll bar.
+// its scroll bar. A widget that shows an entry of an interface word list by its own number (a
+// product's name, an options choice) must fit that word.
 #pragma once
 
 #include <algorithm>
@@ -154,8 +155,35 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     }
 }
 
-// Every widget of the bundled screens that shows a name the widest name does not fit, as
-// "FILE: PANEL: widget NAME: ..." lines. Loads every screen file in turn.
+// The word a text widget shows that is an entry of an interface word list chosen by the
+// widget's own number (its subject selector 0): a product, a choice of the options or of the
+// game set-up. Null for a widget of another code.
+inline const char* ownNumberWord(const Cobjects& w)
+{
+    if (w.obUdefxc[1] != 0)
+        return nullptr;
+    const int32_t n = w.obUdef;
+    switch (w.obData) {
+    case 1271: return LOCALIZED(productsl, n);
+    case 1187: return LOCALIZED(milselect, n);
+    case 1303: return LOCALIZED(gamespeed, n + 1);
+    case 1457: return LOCALIZED(chatopt, n);
+    case 1624: return LOCALIZED(lobopt1231, n);
+    case 1632: return LOCALIZED(lobopt120606, n);
+    case 1633: return LOCALIZED(lobopt120035, n);
+    case 1634: return LOCALIZED(lobopt1206, n);
+    case 1642: return LOCALIZED(lobopt1249, n);
+    case 1794: return LOCALIZED(satres, n);
+    case 1805: case 1808: return LOCALIZED(colordepth, n);
+    case 1811: return LOCALIZED(ordlosstol, n + 2);
+    case 1825: return LOCALIZED(lobopt1825, n);
+    default: return nullptr;
+    }
+}
+
+// Every widget of the bundled screens that shows a name the widest name does not fit, or a
+// word of its own number (ownNumberWord) that does not fit it, as "FILE: PANEL: widget NAME:
+// ..." lines. Loads every screen file in turn.
 inline std::vector<std::string> nameOverruns(const BundledNames& names)
 {
     std::vector<std::string> out = names.problems;
@@ -166,6 +194,15 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
         const bool text = w.type == 3 && dynamic_cast<const Cobstring*>(&w) != nullptr;
         if (list == nullptr && !text)
             return;
+        if (const char* word = list == nullptr ? ownNumberWord(w) : nullptr; word != nullptr) {
+            if (const int32_t past = textOverrun(w, word); past > 0) {
+                const char* label = recordText(w.obName);
+                out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+                              (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
+                              ": its word \"" + word + "\" runs " + std::to_string(past) + " pixels past its right edge");
+            }
+            return;
+        }
         const uint32_t style = list != nullptr ? uint32_t(list->u.list.defaultstyle) : w.obStyle;
         const std::string shown = widestNameText(w.obData, list != nullptr, style, names);
         const int32_t width = textWidthInStyle(style, shown.c_str());

@@ -1170,6 +1170,17 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
 }
 
+// The options' choice rows light what the options hold on the first opening and after a
+// choice; a single-player game's save page offers no save for all (the script checks each).
+TEST_F(ScriptedRun, TheOptionsLightTheirChoicesAndASingleGameSavesAlone)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/options_choices.script", output), 0) << output;
+    EXPECT_EQ(printedLines(output), (std::vector<std::string>{"10.00", "Off", "5.00", "7"})) << output;
+    for (const char* name : {"options_first.png", "options_again.png", "save_single.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // The map between the game screen's bars in two screenshots of one view: the mean brightness
 // of each and the share of sampled pixels (every second one across and down) that differ by
 // more than a few levels in a channel. The corner where status lines come and go is left out.

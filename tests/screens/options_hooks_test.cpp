@@ -173,6 +173,50 @@ TEST_F(OptionsHooks, TheDisplayPageLightsTheSettingsInForce)
     gRegistrySettings = kept;
 }
 
+// The chat time and autosave rows light the choice the options hold when the popup is filled,
+// as a fresh popup shows them before anything is clicked; none for a value the row does not
+// offer, and a button lit before goes dark.
+TEST_F(OptionsHooks, TheChoiceRowsLightTheValuesTheOptionsHold)
+{
+    CHap* p = findScreen("POP_SETTINGS");
+    ASSERT_NE(p, nullptr);
+    Cobjects* delays = findByName(p->root, "DELAYS", -1);
+    Cobjects* autosaves = findByName(p->root, "AUTOSAVES", -1);
+    ASSERT_NE(delays, nullptr);
+    ASSERT_NE(autosaves, nullptr);
+    auto lit = [&](Cobjects* row) {
+        p->fillWidget(row);
+        std::string names;
+        for (Cobjects* b = row->firstChild; b != nullptr; b = b->next)
+            if (b->on())
+                names += (names.empty() ? "" : " ") + std::string(recordText(b->obName));
+        return names;
+    };
+    struct Case {
+        uint32_t chatMs;
+        int32_t autosaveDays;
+        const char* delayLit;
+        const char* autosaveLit;
+    };
+    const Case cases[] = {
+        {10000, 0, "DELAY4", "AUTO0"},   // the defaults
+        {500, 7, "DELAY0", "AUTO2"},
+        {2500, 30, "DELAY2", "AUTO4"},
+        {3000, 3, "", ""},               // values the rows do not offer
+    };
+    for (const Case& c : cases) {
+        gGameOptions.opdelaysms[5] = c.chatMs;
+        gGameOptions.autosaveturns = c.autosaveDays;
+        EXPECT_EQ(lit(delays), c.delayLit) << c.chatMs;
+        EXPECT_EQ(lit(autosaves), c.autosaveLit) << c.autosaveDays;
+    }
+    // A choice clicked is the one lit at the next fill.
+    click("AUTO3");
+    EXPECT_EQ(lit(autosaves), "AUTO3");
+    click("DELAY1");
+    EXPECT_EQ(lit(delays), "DELAY1");
+}
+
 // The tilt that follows the zoom: turned off, the map lies flat at once; turned on again, the
 // map tilts for its zoom.
 TEST_F(OptionsHooks, TheZoomTiltTurnedOffLaysTheMapFlat)
