@@ -316,18 +316,66 @@ void drawRegionLeaders(World& world) {
         if (Region* r = world.region(i); r != nullptr && liveStatus(r->status)) initLeaderTable(world, *r);
 }
 
+namespace {
+
+// Outside a network game the local region starts with the leaning chosen on the set-up page,
+// and the second draw of the leaders sees it.
+void applyChosenLeaning(World& world) {
+    Region* local = world.region(static_cast<int>(world.state.localRegion));
+    if (local != nullptr && world.setupChoice.made) {
+        local->politic = world.setupChoice.politic;
+        local->rulingParty = rulingPartyFor(local->politic);
+    }
+}
+
+// What the last preview drew from: the leaders it shows stand while these do.
+struct LeaderPreviewKey {
+    const World* world = nullptr;
+    uint32_t randomId = 0;
+    uint32_t localRegion = 0;
+    bool choiceMade = false;
+    float politic = 0.0f;
+    bool networkGame = false;
+    bool operator==(const LeaderPreviewKey&) const = default;
+};
+LeaderPreviewKey gLeaderPreview;
+
+LeaderPreviewKey leaderPreviewKey(const World& world, bool networkGame) {
+    return {&world, world.setup.head.randomId, world.state.localRegion, world.setupChoice.made,
+            world.setupChoice.made ? world.setupChoice.politic : 0.0f, networkGame};
+}
+
+} // namespace
+
 void previewRegionLeaders(World& world, bool networkGame) {
     // A scenario read from its file starts as a new world (its region tables are finished by
     // the merge, not by the load): the session start draws once for it, and once more outside
-    // a network game. The people those draws mark taken are put back for the real draws.
+    // a network game, after the local region took the leaning chosen for it. The people those
+    // draws mark taken are put back for the real draws, and so is the local region's leaning.
     const int draws = networkGame ? 1 : 2;
     const int persons = std::min(world.personCount, kPersonRecords);
     std::vector<uint8_t> kept(size_t(std::max(persons, 0)) * kPersonRecordSize);
     for (int p = 0; p < persons; ++p)
         if (const uint8_t* person = world.person(p)) std::memcpy(&kept[size_t(p) * kPersonRecordSize], person, kPersonRecordSize);
-    for (int d = 0; d < draws; ++d) drawRegionLeaders(world);
+    Region* local = world.region(static_cast<int>(world.state.localRegion));
+    const float politic = local != nullptr ? local->politic : 0.0f;
+    const uint8_t rulingParty = local != nullptr ? local->rulingParty : 0;
+    for (int d = 0; d < draws; ++d) {
+        if (d == 1) applyChosenLeaning(world);
+        drawRegionLeaders(world);
+    }
+    if (local != nullptr) {
+        local->politic = politic;
+        local->rulingParty = rulingParty;
+    }
     for (int p = 0; p < persons; ++p)
         if (uint8_t* person = world.person(p)) std::memcpy(person, &kept[size_t(p) * kPersonRecordSize], kPersonRecordSize);
+    gLeaderPreview = leaderPreviewKey(world, networkGame);
+}
+
+void refreshRegionLeaderPreview(World& world) {
+    if (world.networkSession || world.state.highestRegionIndex == 0) return;
+    if (leaderPreviewKey(world, false) != gLeaderPreview) previewRegionLeaders(world, false);
 }
 
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave) {
@@ -385,11 +433,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     if (!fromSave) {
         const bool network = app.networkActive != 0;
         if (!network) {
-            Region* local = world.region(static_cast<int>(state.localRegion));
-            if (local != nullptr && world.setupChoice.made) {
-                local->politic = world.setupChoice.politic;
-                local->rulingParty = rulingPartyFor(local->politic);
-            }
+            applyChosenLeaning(world);
             for (int p = 0; p < world.personCount; ++p) {
                 uint8_t* person = world.person(p);
                 std::memset(person + offsetof(PersonRecord, work), 0, sizeof(PersonRecord::work));

@@ -25,8 +25,12 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
 // a new game does it; each draw marks the people it takes).
 void drawRegionLeaders(World& world);
 // Gives every region of the set-up's world the leader the start of a new game will draw for
-// it, so that the set-up pages show each region's own; the people's marks stay as loaded.
+// it (with the leaning chosen for the local region), so that the set-up pages show each
+// region's own; the people's marks and the local region's leaning stay as loaded.
 void previewRegionLeaders(World& world, bool networkGame);
+// Outside a network game: draws the preview again when the local region or the leaning chosen
+// for it changed since the last one (the leaders the start draws follow both).
+void refreshRegionLeaderPreview(World& world);
 
 // Merges every region whose id carries the merge mark with the members it lists.
 void mergeRegionGroups(World& world);

@@ -138,12 +138,15 @@ void chooseRegion(int index)
 
 // Content 1520 and 1676: the regions of the scenario, by name; until the player picks one the
 // region the game would give the local player is chosen (the local region, else the first
-// region in play by number).
+// region in play by number). Each region is named with the leader the start will give it,
+// which follows the region picked and the leaning chosen for it.
 void regionList(HookCall& c)
 {
     if (c.list == nullptr)
         return;
     World& world = theWorld();
+    if (gGameApp.mode == kAppMenus)
+        refreshRegionLeaderPreview(world);
     showRegionLeaderList(world, *c.list, c.widget.obData == 1520);
     if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr) {
         int32_t chosen = int32_t(world.state.localRegion);

@@ -52,6 +52,8 @@ constexpr int kChoiceSlot = 16;
 constexpr int kTheirChoiceSlot = 19;
 
 int selectedRegion() { return screenState().selection.selectedRegion; }
+// The region the state pages show: the selected one, else (nothing selected yet) our own.
+int shownRegion() { return selectedRegion() > 0 ? selectedRegion() : int(theWorld().state.localRegion); }
 
 // The offer screen's category pages, one set per side: "POP_DIP_A<n>" shows category n
 // (1 treaties, 3 goods and money, 4 technologies, 5 unit designs, 6 units). Each side has
@@ -376,7 +378,7 @@ void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowB
     // first), so the regions a player looks for first are listed without a click; when the page
     // turns to another region (its < and > buttons) the list opens that region's continent, and
     // a continent the player opened stays open while the page shows the same region.
-    const int shownIndex = selectedRegion() > 0 ? selectedRegion() : int(world.state.localRegion);
+    const int shownIndex = shownRegion();
     if (grouped && (!list.openGroupSet || list.openedFor != shownIndex)) {
         const Region* shown = shownIndex > 0 ? world.region(shownIndex) : nullptr;
         const int continent = shown != nullptr ? int(shown->continentnum) : -1;
@@ -486,12 +488,12 @@ void stanceSwitch(HookCall& c)
     setTooltip(&c.widget, 0, LOCALIZED(stance, s));
 }
 
-// 230: the selected region's stance toward the subject region; 545: region N's.
+// 230: the stance of the region the page shows toward the subject region; 545: region N's.
 void stanceText(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const int of = c.widget.obData == 230 ? selectedRegion() : c.N;
+    const int of = c.widget.obData == 230 ? shownRegion() : c.N;
     static const int kText[4] = {0, 1, 2, 3};
     c.setText(LOCALIZED(stance, kText[stanceIndex(*c.region, of)]));
 }

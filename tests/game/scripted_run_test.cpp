@@ -1026,6 +1026,23 @@ TEST_F(ScriptedRun, TheStatePagesRegionListOpensTheSteppedRegionsContinent)
     EXPECT_TRUE(std::filesystem::exists(shot("state_regions_stepped.png")));
 }
 
+// The new-game page names each region with the leader the game gives it, also when the
+// player chose a leaning for his region (the start's draw of leaders follows it); the state
+// page opens on our own region and calls its stance ours.
+TEST_F(ScriptedRun, TheNewGamePagesLeadersAreTheGamesAndOurStanceIsOurselves)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/setup_leaders.script", output), 0) << output;
+    const std::string row = "Commonwealth of Deikoum - ";
+    const size_t at = output.find(row);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string shown = output.substr(at + row.size(), output.find('\n', at) - at - row.size());
+    ASSERT_FALSE(shown.empty()) << output;
+    EXPECT_NE(output.find("\nCommonwealth of Deikoum\n" + shown + "\n"), std::string::npos) << shown << "\n" << output;
+    for (const char* name : {"setup_leaders.png", "own_stance.png", "setup_leaders_game.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Saved games the loader refuses, an empty file loaded from the main menu and the first part of
 // a saved game loaded from the game menu of a running game: each time the player is left at
 // the main menu with a notice over it that names the file and says why, whole, from its first

@@ -575,25 +575,44 @@ TEST_F(SessionBundled, NewGameStartsPausedOnItsFirstDay) {
 // reaches hexes, the wealth index compares with the world's base, and the hexes it supplies
 // yield goods on the first day.
 // The set-up page shows each region with the leader the game then gives it: the leaders
-// differ between regions, and the started game has the same ones.
+// differ between regions, and the started game has the same ones, whatever leaning the player
+// chose for the region he leads (the start's second draw sees it); the preview leaves the
+// region's own leaning as it was.
 TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
     World& world = theWorld();
-    ASSERT_EQ(setUpBundled(), S_OK);
-    previewRegionLeaders(world, false);
-    std::vector<int> shown;
-    std::set<int> different;
-    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
-        const Region* r = world.region(i);
-        shown.push_back(r != nullptr ? r->leader : -1);
-        if (r != nullptr) different.insert(r->leader);
+    struct Case {
+        bool made;
+        float politic;
+    };
+    for (const Case c : {Case{false, 0.0f}, Case{true, 1.0f}, Case{true, -1.0f}, Case{true, 0.0f}}) {
+        ASSERT_EQ(setUpBundled(), S_OK);
+        world.setupChoice = {};
+        world.state.localRegion = 3;   // the region the player picked
+        previewRegionLeaders(world, false);
+        const Region* local = world.region(int(world.state.localRegion));
+        ASSERT_NE(local, nullptr);
+        const float ownLeaning = local->politic;
+        world.setupChoice = {c.made, 0, 0, c.politic};
+        refreshRegionLeaderPreview(world);
+        EXPECT_EQ(local->politic, ownLeaning);
+        std::vector<int> shown;
+        std::set<int> different;
+        for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+            const Region* r = world.region(i);
+            shown.push_back(r != nullptr ? r->leader : -1);
+            if (r != nullptr) different.insert(r->leader);
+        }
+        EXPECT_GT(different.size(), shown.size() / 2);
+        ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
+        for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
+            const Region* r = world.region(i);
+            ASSERT_NE(r, nullptr);
+            if (r->status != kRegionHuman) EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i << " leaning " << c.politic;
+        }
+        stopSession(world, gGameApp);
+        releaseWorldTables(world);
     }
-    EXPECT_GT(different.size(), shown.size() / 2);
-    ASSERT_EQ(loadAndStartGame(world, "CacheQV\\"), S_OK);
-    for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
-        const Region* r = world.region(i);
-        ASSERT_NE(r, nullptr);
-        if (r->status != kRegionHuman) EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i;
-    }
+    world.setupChoice = {};
 }
 
 // The network lobby's region list on a saved game of three players gone on with by two: the

@@ -911,3 +911,43 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
     }
     plat::setGameFolder(previous);
 }
+
+// The state page's stance line speaks of the region the page shows: before the player picks a
+// region the page shows our own, and the line says so, as it does when ours is picked; a
+// picked region reads as allied, at war or neutral by our relation sets.
+TEST_F(DiplomacyHooks, TheStanceLineSpeaksOfTheRegionThePageShows)
+{
+    World& w = theWorld();
+    const char* words[4] = {"Ourselves", "Allied", "Neutral", "At war"};
+    TextHandle saved[4];
+    for (int i = 0; i < 4; ++i) {
+        saved[i] = gLocalizedTexts.stance[i];
+        gLocalizedTexts.stance[i] = newRecordText(words[i]);
+    }
+    Region& ours = *w.region(2);
+    ours.immediate.allied.add(1);
+    ours.immediate.atWar.add(3);
+    auto* line = new Cobstring();
+    line->obData = 230;
+    line->owner = &panel;
+    addChild(line, root);
+    struct Case {
+        int selected;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "Ourselves"}, Case{2, "Ourselves"}, Case{1, "Allied"}, Case{3, "At war"}}) {
+        screenState().selection.selectedRegion = c.selected;
+        panel.refreshContent();
+        EXPECT_STREQ(textOf(line), c.text) << c.selected;
+    }
+    ours.immediate.atWar.remove(3);
+    screenState().selection.selectedRegion = 3;
+    panel.refreshContent();
+    EXPECT_STREQ(textOf(line), "Neutral");
+    ours.immediate.allied.clear();
+    ours.immediate.atWar.clear();
+    for (int i = 0; i < 4; ++i) {
+        freeRecordText(gLocalizedTexts.stance[i]);
+        gLocalizedTexts.stance[i] = saved[i];
+    }
+}
