@@ -636,6 +636,28 @@ TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
     EXPECT_FALSE(screenState().measuring);
 }
 
+// A game that ends takes its distance tool with it: in the next one (a saved game loaded
+// among them) the links figure is the chosen hex's links again, not a distance from a hex of
+// the game before.
+TEST_F(EconomyHooks, AnEndedGameLeavesNoDistanceToolBehind)
+{
+    World& w = theWorld();
+    w.header.mapScale = 20;
+    w.setCursorHex(2, 3);
+    auto* from = add<Cobbox>(275, 275, 1);
+    auto* stop = add<Cobbox>(275, 275, 0);
+    auto* links = add<Cobstring>(264);
+    panel.activateWidget(from);
+    w.setCursorHex(5, 3);
+    panel.refreshContent();
+    ASSERT_STREQ(links->text(), "60");
+    resetSessionTables();
+    w.setCursorHex(5, 3);
+    panel.refreshContent();
+    EXPECT_STREQ(links->text(), "0");   // the hex has no links
+    EXPECT_TRUE(stop->hidden());
+}
+
 // A product figure by column: the makers page's chosen product (the selected list value) gives
 // column N as a year of today's rate, lit while the product is traded; the flag word is no figure.
 TEST_F(EconomyHooks, TheChosenProductsColumnIsAYearOfTodaysFigure)
