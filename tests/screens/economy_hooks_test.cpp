@@ -614,7 +614,8 @@ TEST(DistanceTool, MeasuresHexesOnTheGridAndRoundAWrappingMap)
 } // namespace
 
 // "Measure from here" starts measuring at the chosen hex; the links figure then shows the
-// distance to the hex chosen next, in km, and "Stop" (shown only while measuring) ends it.
+// distance to the hex chosen next, in km, and "Stop" (shown only while measuring) ends it, as
+// does the end of the game.
 TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
 {
     World& w = theWorld();
@@ -634,27 +635,15 @@ TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
     panel.refreshContent();
     EXPECT_TRUE(stop->hidden());
     EXPECT_FALSE(screenState().measuring);
-}
-
-// A game that ends takes its distance tool with it: in the next one (a saved game loaded
-// among them) the links figure is the chosen hex's links again, not a distance from a hex of
-// the game before.
-TEST_F(EconomyHooks, AnEndedGameLeavesNoDistanceToolBehind)
-{
-    World& w = theWorld();
-    w.header.mapScale = 20;
-    w.setCursorHex(2, 3);
-    auto* from = add<Cobbox>(275, 275, 1);
-    auto* stop = add<Cobbox>(275, 275, 0);
-    auto* links = add<Cobstring>(264);
+    // Measuring again when the game ends (a load ends it first): the next game's figure is
+    // the chosen hex's links (none), not the distance from a hex of the game before.
     panel.activateWidget(from);
-    w.setCursorHex(5, 3);
+    w.setCursorHex(2, 3);
     panel.refreshContent();
-    ASSERT_STREQ(links->text(), "60");
+    ASSERT_STREQ(distance->text(), "60");
     resetSessionTables();
-    w.setCursorHex(5, 3);
     panel.refreshContent();
-    EXPECT_STREQ(links->text(), "0");   // the hex has no links
+    EXPECT_STREQ(distance->text(), "0");
     EXPECT_TRUE(stop->hidden());
 }
 
