@@ -37,6 +37,10 @@ void resetSessionTables()
     s.lobbyStage = 0;
     s.speedPanelFlags = 0;
     s.lockFlag = false;
+    // The distance tool measured on the ended game's map: the next game (a loaded one too)
+    // starts with it off, its links figure the chosen hex's own.
+    s.measuring = false;
+    s.measureStart = 0;
     resetMapOrders();
 }
 

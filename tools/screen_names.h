@@ -1,11 +1,12 @@
 // The check of the widgets that show names (check_screens' name part): a region's name, a
 // ruler's or minister's name, a saved network game's name, a mail's row (the sender's short
-// name and the subject). Their texts come from the game, not from the screen files, so each
-// is measured with the widest name of its kind that the bundled data holds (every scenario's
-// regions, every person of the people table, every scenario's name, every mail template's
-// subject) in the widget's own font, and must fit the widget; a list's rows must fit beside
-// its scroll bar. A widget that shows an entry of an interface word list by its own number (a
-// product's name, an options choice) must fit that word.
+// name and the subject), a unit type's class. Their texts come from the game, not from the
+// screen files, so each is measured with the widest name of its kind that the bundled data
+// holds (every scenario's regions, every person of the people table, every scenario's name,
+// every mail template's subject, every class of the interface words) in the widget's own font,
+// and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
+// entry of an interface word list by its own number (a product's name, an options choice) must
+// fit that word.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,7 @@ struct BundledNames {
     std::vector<std::string> ministers;   // a minister's post: "<department> minister"
     std::vector<std::string> shortRegions;  // every scenario's regions by their short names
     std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
+    std::vector<std::string> classes;     // the unit types' classes ("milclass")
     std::vector<std::string> problems;    // what could not be read
 };
 
@@ -81,6 +83,9 @@ inline BundledNames readBundledNames()
         names.problems.push_back("Variables.INI: cannot be read for the departments' names");
     for (int d = 0; d < 9; ++d)
         names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
+    for (const TextHandle& c : gLocalizedTexts.milclass)
+        if (const char* text = recordText(c); text != nullptr && *text != '\0')
+            names.classes.push_back(text);
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -131,6 +136,7 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 764: return widestPlayerName(style) + "  " + region + "  ready";
         case 102: case 1071: return region;          // the region's name
         case 231: return person;                     // its leader
+        case 285: return widest(n.classes, style);   // a unit type's class
         // A mail's sender: another region with its leader, or one of our ministers with the
         // post.
         case 1005: {

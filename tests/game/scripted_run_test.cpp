@@ -1275,6 +1275,27 @@ TEST_F(ScriptedRun, ASavedGameLoadsBackAsTheGameItWasSavedFrom)
     EXPECT_LT(again.differing, 0.002);
 }
 
+// The distance tool of a game does not reach a game loaded after it: the land page's links
+// figure of a hex without links, measured 120 km from the capital before the save, reads 0 km
+// after the load, and the place page's Stop is hidden.
+TEST_F(ScriptedRun, ALoadedGameShowsTheHexsLinksNotTheEarlierDistance)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/links_after_load.script", output), 0) << output;
+    EXPECT_EQ(printedLines(output), std::vector<std::string>{"0 km"}) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("links_after_load.png")));
+}
+
+// The facility page steps through the picked facility's type: of two coal mines, Next from
+// the first picks the second and Previous the first again; from the hex's base picked with
+// its B button, the base's Next steps to the other mine's industrial estate.
+TEST_F(ScriptedRun, TheFacilityPageStepsThroughThePickedFacilitysType)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/facility_page.script", output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("facility_next.png")));
+}
+
 // Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
 // each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
 // with "rc=" and the exit status.

@@ -614,7 +614,8 @@ TEST(DistanceTool, MeasuresHexesOnTheGridAndRoundAWrappingMap)
 } // namespace
 
 // "Measure from here" starts measuring at the chosen hex; the links figure then shows the
-// distance to the hex chosen next, in km, and "Stop" (shown only while measuring) ends it.
+// distance to the hex chosen next, in km, and "Stop" (shown only while measuring) ends it, as
+// does the end of the game.
 TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
 {
     World& w = theWorld();
@@ -634,6 +635,16 @@ TEST_F(EconomyHooks, TheDistanceToolMeasuresFromTheChosenHex)
     panel.refreshContent();
     EXPECT_TRUE(stop->hidden());
     EXPECT_FALSE(screenState().measuring);
+    // Measuring again when the game ends (a load ends it first): the next game's figure is
+    // the chosen hex's links (none), not the distance from a hex of the game before.
+    panel.activateWidget(from);
+    w.setCursorHex(2, 3);
+    panel.refreshContent();
+    ASSERT_STREQ(distance->text(), "60");
+    resetSessionTables();
+    panel.refreshContent();
+    EXPECT_STREQ(distance->text(), "0");
+    EXPECT_TRUE(stop->hidden());
 }
 
 // A product figure by column: the makers page's chosen product (the selected list value) gives
