@@ -729,8 +729,13 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     r.unitCosts[2] = 7300.0f;
     r.agentCount = 2;             // two agents at ten years of GDP per head a year each
     r.intelligenceItem = 10.0f;   // a day
-    r.dayImportValue = 100.0f;
-    r.dayExportValue = 50.0f;
+    // The trade abroad: the day before sold 50 and bought 100 a day; today's own figures
+    // are cleared until its end.
+    r.work.lastTurnBudget.runOfFive[3] = 50.0f;
+    r.work.lastTurnBudget.runOfFive[4] = -100.0f;
+    r.work.dayBudget = RegionBudgetItems{};
+    r.dayImportValue = r.dayExportValue = 0.0f;
+    r.dayTradeReceipts = r.dayTradePayments = 0.0f;
     r.interestPaidToday = 4.0f;
     r.missedPaymentsToday = 1.0f;
     // The goods: product 0 made beyond its demand, product 1 short of it, both a year's amounts.
@@ -781,8 +786,8 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
         {908, 0, intelligence},
         {966, 0, (0.02f - 0.005f) * 3650000.0f},
         {994, 0, (0.02f - 0.005f) * 3650000.0f},
-        {973, 0, b.tradeIncome - b.tradeExpense},
-        {985, 0, b.tradeExpense - b.tradeIncome},
+        {973, 0, (50.0f - 100.0f) * 365.0f},
+        {985, 0, (100.0f - 50.0f) * 365.0f},
         {888, 0, 73000.0f},
         {889, 0, 73000.0f * 1.5f},
         {898, 0, 36500.0f},
