@@ -490,7 +490,9 @@ void leftOver(HookCall& c)
 }
 
 // 273: the treasury less the loans owed; 274 (322): the year's income less its expenses, the
-// two totals the day's budget writes.
+// two totals the day's budget writes, reckoned as they stand: the shown block is copied from
+// the simulated one as a day starts and after each command, and that copy's totals lack the
+// research and the yearly items until the end of the turn writes them again.
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)
@@ -500,7 +502,7 @@ void netWorth(HookCall& c)
 void yearBalance(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->immediate.incomeTotal - c.region->immediate.expenseTotal);
+        c.number = perPeriod(c.region->yearlyIncome(0) - c.region->yearlyExpenses(0));
 }
 
 // 947: the loans the region has taken.

@@ -835,4 +835,20 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     const float leftOut = social + 73000.0f * 1.5f + 36500.0f * 0.5f + intelligence + 3650.0f + dues - outgoings;
     EXPECT_GT(leftOut, 0.0f);
     EXPECT_NEAR(shown(left) - shown(balance), leftOut, 2.0);
+
+    // Research and the yearly items count in the shown block only. The simulated block copied
+    // over it (as a day starts or a command ends) brings totals without them: the balance of
+    // the year stays whole.
+    r.researchCostBase[0] = 36500.0f;
+    b.researchSpending[0] = 1.0f;
+    r.yearlyIncomeItem = 20.0f;
+    r.yearlyExpenseItem = 50.0f;
+    r.simulated = b;   // the two blocks alike
+    r.computeIncome(theWorld(), 0);
+    const float whole = b.incomeTotal - b.expenseTotal;
+    r.computeIncome(theWorld(), 1);
+    ASSERT_GT(r.simulated.incomeTotal - r.simulated.expenseTotal, whole + 1000.0f);
+    b = r.simulated;
+    panel.refreshContent();
+    EXPECT_NEAR(shown(balance), double(whole), 1.0);
 }
