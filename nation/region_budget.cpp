@@ -154,8 +154,24 @@ void Region::computeIncome(World& world, int blockIndex)
     a[1] = curve50(r[1]) * (1.0f - U) * W * G * k * A * 0.5f;
     a[8] = 0.5f * k * r[8] * G * A;
     a[9] = migrantInflow * r[9];
-    b.incomeTotal = a[9] + a[5] + a[2] + a[7] + a[6] + a[4] + a[3] + a[8] + a[0] + a[1];
+    b.incomeTotal = yearlyIncome(blockIndex);
+    b.expenseTotal = yearlyExpenses(blockIndex);
+    b.budgetBalance = b.incomeTotal - b.expenseTotal + b.tradeIncome - b.tradeExpense;
+    world.refreshRequested = true;
+}
 
+float Region::yearlyIncome(int blockIndex) const
+{
+    const float* a = blockOf(*this, blockIndex).revenues;
+    float income = a[9] + a[5] + a[2] + a[7] + a[6] + a[4] + a[3] + a[8] + a[0] + a[1];
+    if (blockIndex == 0)
+        income += yearlyIncomeItem * 365.0f;
+    return income;
+}
+
+float Region::yearlyExpenses(int blockIndex) const
+{
+    const RegionBlock& b = blockOf(*this, blockIndex);
     float expense = productValue(-1, blockIndex);
     expense += typeFactorCost(*this, blockIndex);
     expense += unitCosts[2] * b.milspendThird;
@@ -164,13 +180,9 @@ void Region::computeIncome(World& world, int blockIndex)
     expense += intelligenceItem * 365.0f;
     expense += b.preparednessCost;
     expense += worldMarketDues(false);
-    if (blockIndex == 0) {
+    if (blockIndex == 0)
         expense += weightedRates(0) + yearlyExpenseItem * 365.0f;
-        b.incomeTotal += yearlyIncomeItem * 365.0f;
-    }
-    b.expenseTotal = expense;
-    b.budgetBalance = b.incomeTotal - b.expenseTotal + b.tradeIncome - b.tradeExpense;
-    world.refreshRequested = true;
+    return expense;
 }
 
 void Region::computeSocialCosts(const World& world)

@@ -273,12 +273,22 @@ void marketDues(HookCall& c)
         c.number = perPeriod(c.region->worldMarketDues(c.widget.obData == 994));
 }
 
+// The trade abroad of the last finished day, from its accounts: what the world market paid
+// for the region's sales and what its purchases cost. The day's own figures are cleared
+// when the next day starts and gathered only at its end, so the accounts of the day before
+// are the ones a screen shows all day.
+float dayExports(const Region& r) { return r.work.lastTurnBudget.runOfFive[3]; }
+// The purchases are booked negative: 0 less them, so that a day without any shows 0, not -0.
+float dayImports(const Region& r) { return 0.0f - r.work.lastTurnBudget.runOfFive[4]; }
+
+// 973: the trade balance a year, exports less imports; 985 the other way round; on when
+// negative.
 void tradeBalance(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const float income = c.region->immediate.tradeIncome, expense = c.region->immediate.tradeExpense;
-    const float balance = c.widget.obData == 973 ? income - expense : expense - income;
+    const float exports = dayExports(*c.region), imports = dayImports(*c.region);
+    const float balance = (c.widget.obData == 973 ? exports - imports : imports - exports) * 365.0f;
     c.number = perPeriod(balance);
     c.on = balance < 0.0f;
 }
@@ -425,9 +435,10 @@ void operationsCost(HookCall& c)
         c.number = perPeriod(c.region->costTimesRate(0) + c.region->immediate.preparednessCost);
 }
 
-// The trade and debt flows a year: 961 imports, 969 exports and 970 the interest paid and the
-// payments missed are the day's, a year of them; 972 the surplus goods' value and 984 the
-// shortfall's are already a year's (the products' output and demand are yearly).
+// The trade and debt flows a year: 961 imports and 969 exports are the last finished day's
+// (as the trade balance), 970 the interest paid and the payments missed today's, a year of
+// them; 972 the surplus goods' value and 984 the shortfall's are already a year's (the
+// products' output and demand are yearly).
 void yearlyFlow(HookCall& c)
 {
     const Region* r = c.region;
@@ -435,8 +446,8 @@ void yearlyFlow(HookCall& c)
         return;
     float yearly = 0;
     switch (c.widget.obData) {
-    case 961: yearly = r->dayImportValue * 365.0f; break;
-    case 969: yearly = r->dayExportValue * 365.0f; break;
+    case 961: yearly = dayImports(*r) * 365.0f; break;
+    case 969: yearly = dayExports(*r) * 365.0f; break;
     case 972: yearly = r->daySurplusValue; break;
     case 984: yearly = r->dayDeficitValue; break;
     default: yearly = (r->interestPaidToday + r->missedPaymentsToday) * 365.0f; break;
@@ -479,7 +490,9 @@ void leftOver(HookCall& c)
 }
 
 // 273: the treasury less the loans owed; 274 (322): the year's income less its expenses, the
-// two totals the day's budget writes.
+// two totals the day's budget writes, reckoned as they stand: the shown block is copied from
+// the simulated one as a day starts and after each command, and that copy's totals lack the
+// research and the yearly items until the end of the turn writes them again.
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)
@@ -489,7 +502,7 @@ void netWorth(HookCall& c)
 void yearBalance(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->immediate.incomeTotal - c.region->immediate.expenseTotal);
+        c.number = perPeriod(c.region->yearlyIncome(0) - c.region->yearlyExpenses(0));
 }
 
 // 947: the loans the region has taken.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "world/commands.h"
 #include "world/localized_texts.h"
@@ -86,16 +87,21 @@ uint32_t runWake(SimulationContext& ctx)
         if (region && (region->status == kRegionHuman || region->status == kRegionComputer))
             region->clearDailyAccumulators();
     }
-    const uint32_t code = advanceDays(ctx, int32_t(state.dayCount));
+    // The wake's last day and the end of the turn are one hold of the world lock: the end of
+    // the turn writes the day's last figures (the budget the screens show, the day's
+    // accounts), and a screen that read between the two would show a day half finished.
+    std::unique_lock<plat::CriticalSection> dayEnd(world.worldLock, std::defer_lock);
+    const uint32_t code = advanceDays(ctx, int32_t(state.dayCount), &dayEnd);
     if (code != 0)
         return code;
     const TimingClock::time_point turnStart = TimingClock::now();
     {
-        // Under the world lock, as the daily update: the screens read a finished turn.
         plat::Lock lock(world.worldLock);
         endOfTurn(world, ctx.log);
     }
     addElapsed(simulationTimings().endOfTurnUs, turnStart);
+    if (dayEnd.owns_lock())
+        dayEnd.unlock();
     const int32_t pauseTurn = pauseAfterTurn().load();
     const bool gameOver = pauseAtGameOver().load() && state.gameOutcome != 0;
     if ((pauseTurn != 0 && state.turnCounter >= pauseTurn) || gameOver) {
@@ -114,7 +120,7 @@ uint32_t runWake(SimulationContext& ctx)
     return 0;
 }
 
-uint32_t advanceDays(SimulationContext& ctx, int32_t days)
+uint32_t advanceDays(SimulationContext& ctx, int32_t days, std::unique_lock<plat::CriticalSection>* holdAfter)
 {
     WorldState& state = ctx.world.state;
     for (int32_t d = 0; d < days; ++d) {
@@ -125,6 +131,8 @@ uint32_t advanceDays(SimulationContext& ctx, int32_t days)
             if (code != 0)
                 return code;
         }
+        if (holdAfter != nullptr && d == days - 1 && !holdAfter->owns_lock())
+            holdAfter->lock();   // kept past the last day, for the caller
         {
             // The day counters and the daily passes change what the interface thread and
             // the invariant check read under the world lock: the whole daily update holds it

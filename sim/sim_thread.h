@@ -4,6 +4,7 @@
 #include <functional>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/threads.h"
 
@@ -36,8 +37,10 @@ uint32_t runWake(SimulationContext& ctx);
 
 // Runs that many days (the minute loop unless skipped, the day's counters, the daily
 // update, a notice to the window), then the autosave countdown. 0, or the minute loop's
-// exit code.
-uint32_t advanceDays(SimulationContext& ctx, int32_t days);
+// exit code. With holdAfter (a lock of the world lock, not held), the world lock taken for
+// the last day's update is kept when it returns, in holdAfter.
+uint32_t advanceDays(SimulationContext& ctx, int32_t days,
+                     std::unique_lock<plat::CriticalSection>* holdAfter = nullptr);
 
 // The autosave countdown of one call of advanceDays; returns the name saved under, or an
 // empty text when nothing was saved.

@@ -598,6 +598,10 @@ struct Region {
     void gdpPass(World& world);
     // Budget figures of one block: 0 immediate, 1 simulated.
     void computeIncome(World& world, int blockIndex);
+    // The block's income and expense totals of the year as computeIncome writes them, from
+    // its rates, revenues and the region's costs as they stand.
+    float yearlyIncome(int blockIndex) const;
+    float yearlyExpenses(int blockIndex) const;
     void computeSocialCosts(const World& world);
     void updatePreparednessCost(int blockIndex);
     // Figures the budget screens and the daily passes share ("block": 0 immediate, 1 simulated).

@@ -643,6 +643,30 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The accounts page at the fastest speed: a balance of the year for each day, and, paused,
+// a trade balance that is the exports less the imports shown beside it (all three the last
+// finished day's, a year of it).
+TEST_F(ScriptedRun, TheAccountsTradeBalanceIsTheExportsLessTheImports)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/accounts_days.script", output), 0) << output;
+    std::vector<double> money;   // every printed sum of money, in millions, in order
+    const std::regex sum(R"(^\$ (-?[0-9,]+(\.[0-9]+)?)( M)?$)");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, sum))
+            continue;
+        std::string digits = m[1];
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        money.push_back(std::strtod(digits.c_str(), nullptr));
+    }
+    ASSERT_EQ(money.size(), 8u + 3u) << output;   // eight days' balances, then the trade
+    const double imports = money[8], exports = money[9], balance = money[10];
+    EXPECT_NEAR(balance, exports - imports, 1.5) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("accounts_days.png")));
+}
+
 // A loan from the treasury page: two presses of its button on the first day take one loan
 // (the button goes once it is taken): the accounts page counts one more than before. A loan
 // taken the next day comes in the mail with its sum, signed by the treasury's minister.

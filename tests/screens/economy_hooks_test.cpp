@@ -740,8 +740,13 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     r.unitCosts[2] = 7300.0f;
     r.agentCount = 2;             // two agents at ten years of GDP per head a year each
     r.intelligenceItem = 10.0f;   // a day
-    r.dayImportValue = 100.0f;
-    r.dayExportValue = 50.0f;
+    // The trade abroad: the day before sold 50 and bought 100 a day; today's own figures
+    // are cleared until its end.
+    r.work.lastTurnBudget.runOfFive[3] = 50.0f;
+    r.work.lastTurnBudget.runOfFive[4] = -100.0f;
+    r.work.dayBudget = RegionBudgetItems{};
+    r.dayImportValue = r.dayExportValue = 0.0f;
+    r.dayTradeReceipts = r.dayTradePayments = 0.0f;
     r.interestPaidToday = 4.0f;
     r.missedPaymentsToday = 1.0f;
     // The goods: product 0 made beyond its demand, product 1 short of it, both a year's amounts.
@@ -792,8 +797,8 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
         {908, 0, intelligence},
         {966, 0, (0.02f - 0.005f) * 3650000.0f},
         {994, 0, (0.02f - 0.005f) * 3650000.0f},
-        {973, 0, b.tradeIncome - b.tradeExpense},
-        {985, 0, b.tradeExpense - b.tradeIncome},
+        {973, 0, (50.0f - 100.0f) * 365.0f},
+        {985, 0, (100.0f - 50.0f) * 365.0f},
         {888, 0, 73000.0f},
         {889, 0, 73000.0f * 1.5f},
         {898, 0, 36500.0f},
@@ -841,4 +846,20 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     const float leftOut = social + 73000.0f * 1.5f + 36500.0f * 0.5f + intelligence + 3650.0f + dues - outgoings;
     EXPECT_GT(leftOut, 0.0f);
     EXPECT_NEAR(shown(left) - shown(balance), leftOut, 2.0);
+
+    // Research and the yearly items count in the shown block only. The simulated block copied
+    // over it (as a day starts or a command ends) brings totals without them: the balance of
+    // the year stays whole.
+    r.researchCostBase[0] = 36500.0f;
+    b.researchSpending[0] = 1.0f;
+    r.yearlyIncomeItem = 20.0f;
+    r.yearlyExpenseItem = 50.0f;
+    r.simulated = b;   // the two blocks alike
+    r.computeIncome(theWorld(), 0);
+    const float whole = b.incomeTotal - b.expenseTotal;
+    r.computeIncome(theWorld(), 1);
+    ASSERT_GT(r.simulated.incomeTotal - r.simulated.expenseTotal, whole + 1000.0f);
+    b = r.simulated;
+    panel.refreshContent();
+    EXPECT_NEAR(shown(balance), double(whole), 1.0);
 }

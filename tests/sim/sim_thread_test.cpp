@@ -3,6 +3,7 @@
 // the start-of-game set-up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -322,4 +323,53 @@ TEST(SimThread, TheDailyUpdateAndTheEndOfTurnHoldTheWorldLock) {
     setDailyPassRecorder(nullptr);
     EXPECT_GT(gPassesSeen, 10);
     EXPECT_EQ(gPassesUnlocked, 0);
+}
+
+namespace {
+std::atomic<bool> gArmed{false};
+std::atomic<bool> gTurnEnding{false};
+std::atomic<bool> gReadMidDay{false};
+// Arms the reader at the daily update's last pass and notes when the end of the turn begins.
+void armReaderAtDayEnd(const char* pass, int) {
+    const std::string name = pass;
+    if (name == "endOfDayWorldPass")
+        gArmed = true;
+    else if (name == "endOfTurnRegion")
+        gTurnEnding = true;
+}
+}
+
+// The end of the turn finishes the day's figures (the budget the screens show): a screen
+// asking for the world lock at the day's end gets it only once the turn has ended too. The
+// reader asks over and over, as fast as it can; the moment between the two would be short,
+// so many days are tried.
+TEST(SimThread, AScreenNeverReadsADayWithoutItsEndOfTurn) {
+    SimWorld f;
+    f.options.flags3 |= 0x20;   // days without their minutes
+    f.world->state.speed = 100;
+    World& world = *f.world;
+    gArmed = gTurnEnding = gReadMidDay = false;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            if (gArmed && world.worldLock.try_lock()) {
+                if (!gTurnEnding)
+                    gReadMidDay = true;
+                gArmed = false;
+                world.worldLock.unlock();
+            }
+        }
+    });
+    setDailyPassRecorder(armReaderAtDayEnd);
+    f.run.set();
+    for (int wake = 0; wake < 300 && !gReadMidDay; ++wake) {
+        gTurnEnding = false;
+        ASSERT_EQ(runWake(f.ctx), 0u);
+        while (gArmed) {}   // the reader has had its turn
+    }
+    stop = true;
+    reader.join();
+    setDailyPassRecorder(nullptr);
+    plat::clearMessages();
+    EXPECT_FALSE(gReadMidDay) << "a day was read before its end of turn";
 }
