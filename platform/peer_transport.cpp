@@ -738,11 +738,14 @@ void PeerTransport::close()
     }
     stopHostSearch();
     if (impl_->host != nullptr) {
-        // Say goodbye so the others learn of it at once, then let the packets leave.
+        // What was sent before the close still goes (an answer, a last line), then the goodbye,
+        // so the others learn of it at once; then the packets are let leave. A plain disconnect
+        // would drop what is still queued for a peer.
+        impl_->drainOutgoing();
         if (hosting_) {
-            for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect(peer, 0);
+            for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect_later(peer, 0);
         } else if (impl_->server != nullptr) {
-            enet_peer_disconnect(impl_->server, 0);
+            enet_peer_disconnect_later(impl_->server, 0);
         }
         ENetEvent event;
         const uint32_t until = tickCount() + 200;

@@ -498,8 +498,12 @@ TEST_F(NetSession, AnOldGamesCommandThatWaitedForTheLoadIsNotQueuedIntoTheLoaded
 TEST_F(NetSession, AMessageRunningWhileTheSessionClosesIsAnsweredBeforeTheTransportGoes)
 {
     Joiner a;
-    join(a, "Anna");
+    join(a, "Anna");   // slot 2
     World& w = theWorld();
+    // What the join sent has run: the thread that then waits for the world lock is the worker
+    // with the state request, not one still busy with the join (whose queue the close drops).
+    a.sendWords({kMinuteAckMessage, 16, 2, 1});
+    ASSERT_TRUE(eventually([&] { return row(2).ackMinute == 1; }));
     std::thread closing;
     {
         const plat::Lock minute(w.worldLock);
