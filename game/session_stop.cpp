@@ -180,6 +180,9 @@ void releaseWorldTables(World& world) {
     releaseGameTables(world);
     resetGameSetup(world.setup, gGameOptions, world.networkSession);
     std::memset(world.regionSettings, 0, sizeof world.regionSettings);
+    // The scenario the set-up page applied is gone with the world: the page applies it again
+    // (its regions and its rules) when it next lists it, even under the same name.
+    world.sessionOptions.flags &= ~kSessionApplied;
 }
 
 void endGameAndRestart(World& world, GameApp& app, bool showVictory) {

@@ -267,6 +267,9 @@ void showMenuPage(HookCall& c)
     if (c.widget.obUdef == 0) {
         World& world = theWorld();
         resetGameSetup(world.setup, gGameOptions, world.networkSession);
+        // The set-up no longer holds the scenario's rules: the set-up page applies its
+        // scenario again, as on its first showing.
+        world.sessionOptions.flags &= ~kSessionApplied;
         box = d.menu;
     }
     clearDesktop();

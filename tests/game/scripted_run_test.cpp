@@ -337,6 +337,24 @@ TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
         EXPECT_NE(entry.path().extension(), ".png") << entry.path();
 }
 
+// A second new game after the first ended for the main menu: the set-up page lists the first
+// scenario's regions again, with the same region chosen and the same rules as the first time;
+// so does a third visit after the page's Back; the game starts from it.
+TEST_F(ScriptedRun, ASecondNewGameAfterTheMainMenuListsTheRegionsAndStarts)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/new_game_again.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    // Each visit: the chosen region, difficulty, funds, forces, game length, victory.
+    ASSERT_EQ(lines.size(), 19u) << output;
+    EXPECT_EQ(lines[0], "Principality of Shesvos - PLAYER");
+    EXPECT_EQ(lines[4], "3 years");
+    for (size_t visit = 1; visit < 3; ++visit)
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(lines[visit * 6 + i], lines[i]) << "visit " << visit + 1 << ", line " << i << "\n" << output;
+    EXPECT_EQ(lines[18], "Mar 1, 2031");
+}
+
 // A game played in turns: it waits on its first date until the player asks for the next turn;
 // each turn runs the options' turn length (a day) and stops, three times, saving the game as
 // "TurnSave" at the start of each.
