@@ -23,6 +23,7 @@
 #include "world/region.h"
 #include "world/region_notices.h"
 #include "world/unit_record.h"
+#include "platform/floatmode.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 #include "world/run_tally.h"
@@ -239,8 +240,13 @@ void planAiConstruction(World& world, Region& region)
                 }
             }
             if (held) {
-                W = int(float(W) * base->itemCount);
-                V = int(float(V) * base->itemCount);
+                // A base's count may come from a peer's placement, far past an int: the
+                // weights stay within a million either way.
+                const auto scaled = [&](int weight) {
+                    return plat::floatToInt(std::clamp(float(weight) * base->itemCount, -1e6f, 1e6f));
+                };
+                W = scaled(W);
+                V = scaled(V);
             }
             if (d < 5) {
                 W += 5 - d;
@@ -290,7 +296,7 @@ void planAiConstruction(World& world, Region& region)
         const int period = (5 - difficulty) * 20;
         const int r = hex->secondRegion;
         const Region* other = world.region(r);
-        if (!foreign || difficulty == 0 || period <= 0 || uint32_t(W + int(day) + int(base->id)) % uint32_t(period) != 0 ||
+        if (!foreign || difficulty == 0 || period <= 0 || (uint32_t(W) + day + base->id) % uint32_t(period) != 0 ||
             !other || !other->isLive() || other->simulated.allied.has(region.index) ||
             !(other->simulated.atWar.empty() || other->simulated.atWar.has(region.index)))
             continue;

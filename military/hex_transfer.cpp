@@ -196,7 +196,8 @@ void dailyUnitHexPass(World& world, CUnitList& facility)
     facility.itemCount -= amount;
     if (facility.itemCount > 0.0f) {
         if (hexLandCost(world, *hex) == 0)
-            hex->featurePresent = uint8_t(std::min(int(hex->featurePresent), int(facility.itemCount * 240.0f)));
+            // Compared as floats: the count may come from a peer's placement, far past an int.
+            hex->featurePresent = uint8_t(std::min(float(hex->featurePresent), facility.itemCount * 240.0f));
         facility.workLeft = std::max(facility.fullCount - facility.itemCount, 0.0f) * work;
     } else {
         refreshUnitHexFlags(world, facility);

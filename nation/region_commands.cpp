@@ -207,7 +207,8 @@ void Region::adjustBlockByte(int flag, uint32_t index, int32_t amount)
     RegionBlock& b = block(flag != 0);
     if (index >= sizeof b.categoryBytes)
         return;
-    // A byte: a sum below 0 becomes 0 and one above 255 stays at 255 instead of wrapping.
-    const int32_t sum = int32_t(b.categoryBytes[index]) + amount;
-    b.categoryBytes[index] = uint8_t(std::clamp(sum, 0, 255));
+    // A byte: a sum below 0 becomes 0 and one above 255 stays at 255 instead of wrapping. The
+    // amount comes from a command: summed in 64 bits, no amount overflows.
+    const int64_t sum = int64_t(b.categoryBytes[index]) + amount;
+    b.categoryBytes[index] = uint8_t(std::clamp<int64_t>(sum, 0, 255));
 }

@@ -52,6 +52,7 @@ constexpr size_t kBlockByte117 = 0x117;
 constexpr size_t kCabinet = 0x2B5C;
 constexpr size_t kCabinetRecordSize = 20;
 constexpr size_t kCabinetPosts = 6;
+constexpr uint32_t kMaxReadinessLevel = 5;
 
 // The types the immediate run applies to every region.
 bool runsForEveryRegion(uint32_t type) {
@@ -204,6 +205,10 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
     case kCmdSetGovType: region.setGovType(flag, a0); break;
     case 0x68: block.categoryBytes[kReligionStateEntry] = uint8_t(a0); break;
     case kCmdDefcon: {
+        // Readiness levels run from 0 to 5 (the screens send 1 to 5, the computer players
+        // step down to 0); the passes count down from the level (5 - level, level - 1), so a
+        // peer's level outside them does nothing.
+        if (a0 > kMaxReadinessLevel) break;
         int32_t level = int32_t(a0);
         bool atWar = false;
         for (uint32_t w : block.atWar.words) atWar = atWar || w != 0;
@@ -388,8 +393,10 @@ void dispatch(World& world, Region& region, RegionBlock& block, GameCommand& cmd
         if (sim) {
             confirmResearchProject(world, cmd.id);
         } else {
+            // The project keeps its kind in a byte: a kind above 255 would be read as another
+            // (a technology past the check of its number) and does nothing.
             const bool known = (a0 == 1 && a1 < world.technologies.size()) ||
-                               (a0 == 2 && a1 < world.unitTypes.size()) || (a0 != 1 && a0 != 2);
+                               (a0 == 2 && a1 < world.unitTypes.size()) || (a0 != 1 && a0 != 2 && a0 <= 0xFF);
             if (known) createResearchProject(world, region, cmd.id, a0, a1, a2);
         }
         break;

@@ -211,6 +211,27 @@ TEST(AiConstruction, ABaseAtTheCapitalAsksForAGarrisonAndALevel) {
     EXPECT_EQ(b.queued(0x12E).size(), 1u);
 }
 
+// A held base weighs its garrison by its count: a count past anything an int holds (a
+// peer's placement) asks for the most a notice asks for instead of overflowing.
+TEST(AiConstruction, AHeldBaseWeighsItsGarrisonByItsCount) {
+    struct Case {
+        float count;
+        int wanted;
+    };
+    for (const Case& c : {Case{3.0f, 2 * 3 + 5}, Case{1.0e10f, 32767}}) {
+        BaseWorld b;
+        b.world->unitTypes[7].flags2 |= 0x20;   // weighed as an industry base on valued ground
+        b.base->simOrder.statusBits |= 0x2;
+        b.base->simOrder.stateFlags |= 0x80000000u;
+        b.base->itemCount = c.count;
+        planAiConstruction(*b.world, b.region(1));
+        const auto notices = b.held(1);
+        ASSERT_EQ(notices.size(), 1u) << c.count;
+        EXPECT_EQ(notices[0].wanted, c.wanted) << c.count;
+        EXPECT_EQ(notices[0].value, 10000) << c.count;
+    }
+}
+
 TEST(AiConstruction, NoCapitalOrAnotherWeekdayOrAFullLevelAsksLess) {
     struct Case {
         bool capital;

@@ -3,11 +3,13 @@
 #pragma once
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +52,8 @@ inline void writeFile(const std::filesystem::path& relative, const uint8_t* data
 
 // Fills a world with a 10 x 6 map and regions 1 (a person, the local region), 2 (a person)
 // and 3 (a computer player), a few unit types and one unit of region 1; peers' messages go
-// nowhere.
+// nowhere. The regions' programme bytes stand part way, as in a game under way, so that an
+// amount added to one can run past either end.
 inline void fillSmallWorld(World& w) {
     giveEmptyMap(w, 10, 6);
     for (int id = 1; id <= 3; ++id) w.obtainRegion(id);
@@ -59,6 +62,8 @@ inline void fillSmallWorld(World& w) {
         w.region(r)->status = r == 3 ? kRegionComputer : kRegionHuman;
         w.region(r)->playerSlot = uint32_t(r);
         w.playerSlots[r] = PlayerSlot{.state = uint8_t(r == 3 ? kSlotComputer : kSlotPerson), .region = uint8_t(r)};
+        for (RegionBlock* block : {&w.region(r)->immediate, &w.region(r)->simulated})
+            std::fill(std::begin(block->categoryBytes), std::end(block->categoryBytes), uint8_t(200));
     }
     w.state.localRegion = 1;
     w.state.commandLead = 25;

@@ -5,6 +5,7 @@
 
 #include "military/facilities.h"
 #include "military/facility_commands.h"
+#include "military/hex_transfer.h"
 #include "sim/executor.h"
 #include "world/dataload.h"
 #include "world/world_market.h"
@@ -239,6 +240,19 @@ TEST(Facilities, RemovingALinkKeepsTheNeighboursOtherSlot)
     w.unitTypes[kUnitTypeFeatureB].col23 = 0.0f;
     wearHexImprovement(w, b, 0);
     EXPECT_EQ(b.featurePresent, 5);
+}
+
+// A facility on a hex without land cost holds the hex's improvement at its own share
+// (240 a count): a count past anything an int holds (a peer's placement) leaves it alone.
+TEST(Facilities, AFacilityOfAHugeCountWearsWithoutOverflow)
+{
+    FacilityWorld f;
+    CUnitList& u = f.facility(0x01000040, kPlainFacility, 0, 3, 2);   // a sea hex
+    u.itemCount = u.fullCount = 1.0e10f;
+    f.hex(3, 2).featurePresent = 100;
+    dailyUnitHexPass(*f.world, u);
+    EXPECT_EQ(f.hex(3, 2).featurePresent, 100);
+    EXPECT_GT(u.itemCount, 0.0f);
 }
 
 TEST(Facilities, BaseCountersClampAndPendingSplits)

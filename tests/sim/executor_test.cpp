@@ -12,6 +12,7 @@
 #include "core/record_text.h"
 #include "world/loans.h"
 #include "nation/research_queue.h"
+#include "military/unit_orders.h"
 
 namespace {
 
@@ -359,5 +360,84 @@ TEST(Executor, LoanCancelTakesOnlyTheRegionsOwnLoans) {
         EXPECT_EQ(loan->state == kLoanClosed, c.cancelled) << int(c.borrower) << "/" << int(c.counterparty);
         EXPECT_EQ(f.world->findLoanById(0x02000007), loan);
         clearList(f.world->loans);
+    }
+}
+
+// A peer's command may carry any word: amounts at the ends of the int range, -1, counts far
+// past anything the game sends. Those that add to a byte, set a level or name a project kind
+// keep the result the game computes for the amounts it sends and do nothing (or stop at the
+// byte's ends) past them; the sanitizer build checks each sum.
+TEST(Executor, ExtremeAmountsStopAtTheirRange) {
+    constexpr uint32_t kMax = 0x7FFFFFFF, kMin = 0x80000000, kMinusOne = 0xFFFFFFFF;
+    struct Case {
+        uint32_t type, a0, a1;
+        uint8_t byteBefore;   // categoryBytes[a0] (0x115), the order level (0x160)
+        int32_t want;         // the byte, the level or the readiness after; -1 unchanged
+    };
+    const Case cases[] = {
+        {0x115, 0, kMax, 255, 255},  {0x115, 0, kMax - 4, 255, 255}, {0x115, 1, kMin, 200, 0},
+        {0x115, 2, kMinusOne, 200, 199}, {0x115, 2, 55, 200, 255},  {0x115, 2, 56, 200, 255},
+        {0x115, 2, kMinusOne, 0, 0},  {0x160, 0, kMax, 7, 255},      {0x160, 0, kMin, 7, 0},
+        {0x160, 0, kMinusOne, 7, 6},  {0x80, kMax, 0, 0, -1},        {0x80, kMin, 0, 0, -1},
+        {0x80, kMinusOne, 0, 0, -1},  {0x80, 6, 0, 0, -1},           {0x80, 0, 0, 0, 0},
+        {0x80, 5, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        for (int flag = 0; flag <= 1; ++flag) {
+            CommandWorld f;
+            Region& r = f.region(1);
+            CUnitList& unit = f.addUnit(0x01000001, 1);
+            RegionBlock& block = r.block(flag == 1);
+            block.categoryBytes[c.a0 < 11 ? c.a0 : 0] = c.byteBefore;
+            orderCopy(unit, flag).level = c.byteBefore;
+            block.defcon = 4;
+            const uint32_t a0 = c.type == 0x160 ? unit.id : c.a0;
+            run(*f.world, CommandWorld::command(c.type, 1, a0, c.a1), flag);
+            const int32_t got = c.type == 0x115 ? block.categoryBytes[c.a0]
+                                : c.type == 0x160 ? orderCopy(unit, flag).level
+                                                  : block.defcon;
+            EXPECT_EQ(got, c.want == -1 ? 4 : c.want) << std::hex << c.type << " " << c.a0 << " " << c.a1 << " flag " << flag;
+        }
+    }
+    // A research project's kind is a byte: a kind past it is no kind and makes no project
+    // (it would be read as a technology whose number nobody checked); a kind without an item
+    // within it makes one without a cost.
+    CommandWorld f;
+    GameCommand project = CommandWorld::command(0x180, 1, 0, kMax);
+    project.id = 0x01000009;
+    for (uint32_t kind : {0x101u, kMax, kMinusOne}) {
+        project.a0 = kind;
+        run(*f.world, project, 0);
+    }
+    EXPECT_EQ(f.world->researchLists[1].count, 0);
+    project.a0 = 7;
+    run(*f.world, project, 0);
+    EXPECT_EQ(f.world->researchLists[1].count, 1);
+}
+
+// Every command type, in one world, with amounts, counts and indexes at the ends of their
+// words (and the region's own unit, a region and a hex it owns where one is named): nothing
+// overflows, reads outside its table or crashes, and each command's edit is counted back.
+TEST(Executor, EveryCommandTakesExtremeWords) {
+    CommandWorld f;
+    World& w = *f.world;
+    for (Hex& hex : w.hexes) hex.owner = 1;
+    for (uint8_t& b : f.region(1).simulated.categoryBytes) b = 255;
+    f.region(1).immediate = f.region(1).simulated;
+    const uint32_t unitId = f.addUnit(0x01000001, 1).id;
+    const uint32_t words[] = {0, 2, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFB, floatWord(3.0e38f),
+                              floatWord(-1.0f), 0x7FC00000 /* NaN */};
+    for (uint32_t type = 0x10; type < 0x190; ++type) {
+        for (uint32_t a0 : words) {
+            for (uint32_t a1 : words) {
+                for (uint32_t a2 : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+                    const uint32_t first = type >= 0x150 && type <= 0x165 ? unitId : a0;
+                    const GameCommand cmd = CommandWorld::command(type, 1, first, a1, a2, packHex(3, 2));
+                    run(w, cmd, 0);
+                    run(w, cmd, 1);
+                    ASSERT_EQ(f.region(1).editsInFlight, 0) << std::hex << type << " " << a0 << " " << a1 << " " << a2;
+                }
+            }
+        }
     }
 }
