@@ -79,7 +79,7 @@ constexpr VerbRule kVerbs[] = {
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
     {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
-    {"print-status", 0, 0},
+    {"print-status", 0, 0}, {"expect-exact", -1, -1},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -421,13 +421,13 @@ bool savePng(const plat::Image& image, const std::string& path, std::string& err
 
 // The row of a list whose text holds the wanted text (for a row drawn by a row panel, the
 // first text shown in it).
-Cobjects* rowWithText(Cobjects* list, const std::string& want)
+Cobjects* rowWithText(Cobjects* list, const std::string& want, bool whole = false)
 {
     if (list == nullptr || list->type != 19)
         return nullptr;
     Cobjects* rows = static_cast<Coblistbox*>(list)->rows;
     for (Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
-        if (firstShownText(r).find(want) != std::string::npos)
+        if (const std::string text = firstShownText(r); whole ? text == want : text.find(want) != std::string::npos)
             return r;
     return nullptr;
 }
@@ -730,6 +730,22 @@ bool runStep(const ScriptStep& s, std::string& error)
             error = "no text of " + s.args[0] + " showed \"" + s.args[1] + "\" in time (it is \"" + text + "\")";
         return false;
     }
+    if (s.verb == "expect-exact") {
+        // The widget's text, or one of a list's rows, is the text and nothing more.
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        const std::string text = widgetText(w);
+        if (text == s.args[1] || rowWithText(w, s.args[1], true) != nullptr)
+            return true;
+        if (waited >= 2000) {
+            // The row that holds the text, when one does, else the widget's text.
+            Cobjects* near = rowWithText(w, s.args[1]);
+            error = "no text of " + s.args[0] + " is \"" + s.args[1] + "\" (it is \"" +
+                    (near != nullptr ? firstShownText(near) : text) + "\")";
+        }
+        return false;
+    }
     if (s.verb == "expect-whole") {
         // Every text under the widget shows whole (none is cut by its widget's width).
         Cobjects* w = widgetNamed(s.args[0], error);
@@ -903,13 +919,15 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         rest = from == std::string::npos ? std::string() : rest.substr(from);
         if (step.verb == "type") {
             step.args.push_back(rest);
-        } else if (step.verb == "expect-text" || step.verb == "choose" || step.verb == "wait-text") {
+        } else if (step.verb == "expect-text" || step.verb == "choose" || step.verb == "wait-text" ||
+                   step.verb == "expect-exact") {
             // The widget, then the rest of the line as the text.
             const size_t cut = rest.find_first_of(" \t");
             step.args.push_back(rest.substr(0, cut));
             const size_t textFrom = cut == std::string::npos ? std::string::npos : rest.find_first_not_of(" \t", cut);
             step.args.push_back(textFrom == std::string::npos ? std::string() : rest.substr(textFrom));
-            if (step.args[0].empty() || (step.verb == "wait-text" && step.args[1].empty())) {
+            const bool needsText = step.verb == "wait-text" || step.verb == "expect-exact";
+            if (step.args[0].empty() || (needsText && step.args[1].empty())) {
                 error = "line " + std::to_string(number) + ": " + step.verb + " needs PANEL/WIDGET and a text";
                 return false;
             }

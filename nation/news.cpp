@@ -3,6 +3,7 @@
 #include "nation/news.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "core/app_window.h"
@@ -416,10 +417,25 @@ bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t d, bool ownSubject)
     if (fires) {
         lastDay = d;
         counter = 0;
-    } else {
-        counter += 1;
+    } else if (counter < INT32_MAX) {
+        counter += 1;   // only rule 50 reads it, which fires long before; it stops at the top
     }
     return fires;
+}
+
+void settleFrequencyState(NewsTemplate& tmpl, uint32_t today)
+{
+    // What the rule can have left: a day it fired on, today or before, and a count of posts it
+    // skipped since, which rule 50 takes no further than one past its parameter.
+    const int32_t most = tmpl.frequencyRule == 50 ? int32_t(tmpl.frequencyParam) + 1 : INT32_MAX;
+    const auto settle = [today, most](uint32_t& lastDay, int32_t& counter) {
+        if (lastDay > today)
+            lastDay = 0;
+        if (counter < 0 || counter > most)
+            counter = 0;
+    };
+    settle(tmpl.lastDayFired, tmpl.fireCounter);
+    settle(tmpl.ownLastDayFired, tmpl.ownFireCounter);
 }
 
 void createNewsItem(World& world, int recipient, bool guarded, int templateId, int sender, const char* extraText,

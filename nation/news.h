@@ -221,6 +221,11 @@ const GameOptions& newsOptions();
 // recipient's own region (ownSubject) count against a state of their own: another region's
 // loan posted first on a day does not hold back the news of our own.
 bool newsFrequencyRuleFires(NewsTemplate& tmpl, uint32_t dayNumber, bool ownSubject = false);
+// A template's frequency-rule state as read from a file, made one the rule can have left by
+// today's day number: a last day after today, or a counter below 0 or (rule 50) past the
+// post that fires, starts again from 0, as a new game's does. Garbage there would otherwise
+// hold the template's items back for good.
+void settleFrequencyState(NewsTemplate& tmpl, uint32_t today);
 
 // True when this machine decides for the region: outside a network game, or on the host
 // for a region that no person leads.

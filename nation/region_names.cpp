@@ -52,8 +52,10 @@ const char* Region::leaderName(const World& world) const
 const char* Region::computerLeaderName(const World& world) const
 {
     static char buffer[32];
-    const uint8_t* person = world.person(leader);
-    // A world read for the lobby from a saved game's regions alone may know no persons.
+    // Leader 0 is no leader: the people who lead are records 1 on, and a region a person led
+    // has 0 (the start clears it; a saved game keeps it so). A world read for the lobby from a
+    // saved game's regions alone may know no persons at all.
+    const uint8_t* person = leader != 0 ? world.person(leader) : nullptr;
     if (person == nullptr) return world.networkSession ? "AI" : "";
     std::snprintf(buffer, sizeof buffer, "%s%s", world.networkSession ? "AI - " : "", formatPersonName(person, false));
     return buffer;

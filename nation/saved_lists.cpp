@@ -191,11 +191,13 @@ bool readTemplates(SaveIn& in, std::vector<SaveCommit>& commits)
             if (!in.text(*slots[i], s.texts[i]))
                 return false;
     }
-    commits.push_back([staged](World&) {
+    commits.push_back([staged](World& world) {
         clearNewsTemplates();
         for (Staged& s : *staged) {
             NewsTemplate* t = obtainNewsTemplate(int(s.id));
             *t = s.record;
+            // The file's day is in place by now: its state reads against it.
+            settleFrequencyState(*t, world.state.currentDay);
             const auto slots = templateTexts(*t);
             for (size_t i = 0; i < slots.size(); ++i)
                 *slots[i] = s.texts[i].empty() ? 0 : newRecordText(s.texts[i]);

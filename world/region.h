@@ -646,8 +646,9 @@ struct Region {
     const char* leaderName() const;
     const char* leaderName(const World& world) const;
     // The ruler the region has while no person leads it: its leader's name, marked "AI - "
-    // in a network game, where a region whose leader is not known reads "AI" (shared buffer,
-    // as leaderName's).
+    // in a network game, where a region without a leader (leader 0: one a person led, as a
+    // saved game keeps it) or whose leader is not known reads "AI"; outside a network game
+    // such a region reads "" (shared buffer, as leaderName's).
     const char* computerLeaderName(const World& world) const;
     const char* displayName() const;
     // The region's short name (the region-text table's second text), else its display name.

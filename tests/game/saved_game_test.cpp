@@ -56,6 +56,9 @@
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/dataload.h"
+#include "tests/file_bytes.h"
+#include "tests/test_dates.h"
+#include "tests/test_world.h"
 
 #include <lzo/lzo1x.h>
 
@@ -1669,6 +1672,116 @@ TEST_F(SavedGameRun, ANetworkSaveResumesWithWhatEveryPeerShares)
         EXPECT_NE(u, madeAtIssue);
     // Counting goes on from the shared ids, not from what this copy had numbered.
     EXPECT_EQ(region->commandCounter, highestOfRegion1);
+}
+
+// A small world's saved game holding one news template, the bundled "Loan taken" (at most
+// once a day: rule 10) unless told otherwise, with the frequency-rule state given for the
+// items about other regions and about the recipient's own, written as the game writes it.
+struct TemplateState {
+    uint32_t lastDay;
+    int32_t counter;
+};
+std::vector<uint8_t> savedWithLoanTemplate(const std::filesystem::path& folder, uint32_t today, TemplateState other,
+                                           TemplateState own, uint8_t rule = 10, uint8_t param = 0)
+{
+    auto made = std::make_unique<World>();
+    World& world = *made;
+    giveComputerRegions(world, 3);
+    world.state.currentDay = today;
+    clearNewsTemplates();
+    NewsTemplate& t = *obtainNewsTemplate(323);
+    t.kindFlags = kNewsKindEmail | kNewsKindNews;
+    t.senderKind = 3;
+    t.frequencyRule = rule;
+    t.frequencyParam = param;
+    t.lastDayFired = other.lastDay;
+    t.fireCounter = other.counter;
+    t.ownLastDayFired = own.lastDay;
+    t.ownFireCounter = own.counter;
+    gRegistrySettings.saveGamePath = (folder / "").string();
+    EXPECT_EQ(saveMultiplayerGame(world, "news-state"), S_OK) << savedGameSaveError();
+    clearNewsTemplates();
+    return readBytes(folder / "news-state.SAV");
+}
+
+// How often the loaded template's rule passes an item posted once a day from today on, for
+// 30 days: about another region and about our own.
+std::pair<int, int> passesIn30Days(uint32_t today)
+{
+    NewsTemplate* t = newsTemplate(323);
+    if (t == nullptr)
+        return {-1, -1};
+    int other = 0, own = 0;
+    for (uint32_t day = today; day < today + 30; ++day) {
+        other += newsFrequencyRuleFires(*t, day, false);
+        own += newsFrequencyRuleFires(*t, day, true);
+    }
+    return {other, own};
+}
+
+// The frequency-rule state of a news template read from a saved game is one the game can
+// have written: a day after the file's today, or a counter below 0 or past rule 50's firing
+// post, loads as 0 (a new game's), and what the game writes loads as it stands. Garbage in the
+// state held the template's items back for good (a last day no day comes after), and a
+// counter at the top overflowed at the next skipped post. Each state is read by the same
+// rule; both are given the row's values. The committed fuzzing seed is the file of the first
+// row's kind with our own state alone damaged.
+TEST(SavedNewsTemplates, FrequencyStateTheGameCannotHaveWrittenLoadsAsZero)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dunmark-news-state-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string keptPath = gRegistrySettings.saveGamePath;
+    const uint32_t today = dayOf(2031, 3, 2);
+    constexpr int32_t kTop = 0x7FFFFFFF;
+    const struct Case {
+        const char* what;
+        TemplateState written;
+        uint8_t rule, param;
+        TemplateState loaded;
+        int passes;           // of 30, each state
+        int32_t afterFirst;   // the counter after the first day's post
+    } cases[] = {
+        {"bytes all 0xFF", {0xFFFFFFFFu, -1}, 10, 0, {0, 0}, 30, 0},
+        {"a day after today", {today + 1, 0}, 10, 0, {0, 0}, 30, 0},
+        {"negative counter", {today - 3, -7}, 10, 0, {today - 3, 0}, 30, 0},
+        {"fired today", {today, 4}, 10, 0, {today, 4}, 29, 5},
+        {"fired yesterday", {today - 1, 0}, 10, 0, {today - 1, 0}, 30, 0},
+        // Rule 10 counts its skips without reading them: the count stops at the top.
+        {"counter at the top", {today, kTop}, 10, 0, {today, kTop}, 29, kTop},
+        // Rule 50 (every third post, n = 2) skips up to a counter of 3 and fires there.
+        {"rule 50 at its firing post", {0, 3}, 50, 2, {0, 3}, 8, 0},
+        {"rule 50 past it", {0, 4}, 50, 2, {0, 0}, 7, 1},
+        {"rule 50 at the top", {0, kTop}, 50, 2, {0, 0}, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = savedWithLoanTemplate(folder, today, c.written, c.written, c.rule, c.param);
+        auto world = std::make_unique<World>();
+        ASSERT_EQ(loadSavedGameImage(*world, file.data(), file.size(), false), S_OK);
+        ASSERT_EQ(world->state.currentDay, today);
+        NewsTemplate* t = newsTemplate(323);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->lastDayFired, c.loaded.lastDay);
+        EXPECT_EQ(t->fireCounter, c.loaded.counter);
+        EXPECT_EQ(t->ownLastDayFired, c.loaded.lastDay);
+        EXPECT_EQ(t->ownFireCounter, c.loaded.counter);
+        newsFrequencyRuleFires(*t, today, true);
+        EXPECT_EQ(t->ownFireCounter, c.afterFirst);
+        ASSERT_EQ(loadSavedGameImage(*world, file.data(), file.size(), false), S_OK);
+        EXPECT_EQ(passesIn30Days(today), std::make_pair(c.passes, c.passes));
+    }
+
+    // The issue's file: our own region's state alone all 0xFF, another region's as written.
+    const std::vector<uint8_t> seed = readBytes(DUNMARK_TEST_DIR "/fuzz/seeds/saved_game/news_template_state");
+    auto world = std::make_unique<World>();
+    ASSERT_EQ(loadSavedGameImage(*world, seed.data(), seed.size(), false), S_OK);
+    EXPECT_EQ(passesIn30Days(world->state.currentDay), std::make_pair(30, 30));
+
+    clearNewsTemplates();
+    gRegistrySettings.saveGamePath = keptPath;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace

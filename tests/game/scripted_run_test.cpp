@@ -51,10 +51,10 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     ASSERT_TRUE(parseScript("# a comment\n\nwait-screen MNU_MAIN 5\r\n  click MNU_MAIN/NEWGAME\n"
                             "type hello world\nexpect-text TITLEBAR/DATE Mar 3\nclick-hex -1 7\n"
                             "choose LOB_SCN/SCENLIST Sixteen Realms\nrclick-unit 3 -1\nclick RES2/TECHLIST 3\n"
-                            "wait-text GAM_P3_MAIL/MAIL Offer refused\nquit\n",
+                            "wait-text GAM_P3_MAIL/MAIL Offer refused\nexpect-exact STA3/LEADER AI - Ada Vell\nquit\n",
                             steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 10u);
+    ASSERT_EQ(steps.size(), 11u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"MNU_MAIN", "5"}));
     EXPECT_EQ(steps[1].verb, "click");
@@ -65,6 +65,7 @@ TEST(ScriptParser, ReadsStepsAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(steps[6].args, (std::vector<std::string>{"3", "-1"}));
     EXPECT_EQ(steps[7].args, (std::vector<std::string>{"RES2/TECHLIST", "3"}));
     EXPECT_EQ(steps[8].args, (std::vector<std::string>{"GAM_P3_MAIL/MAIL", "Offer refused"}));
+    EXPECT_EQ(steps[9].args, (std::vector<std::string>{"STA3/LEADER", "AI - Ada Vell"}));
 }
 
 TEST(ScriptParser, RefusesBadLinesNamingTheLine)
@@ -83,6 +84,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"days -2\n", "line 1: \"-2\" is not a number"},
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
+        {"expect-exact A/LIST\n", "line 1: expect-exact needs PANEL/WIDGET and a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
         {"click-unit 3\n", "line 1: click-unit takes 0 or 2 argument(s)"},
         {"click-unit 3 east\n", "line 1: \"east\" is not a number"},
@@ -1600,7 +1602,10 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the
 // save through the lobby: the host picks the saved game, both take their regions again, and
-// after a day both print one state hash (each copy read its own save, named alike).
+// after a day both print one state hash (each copy read its own save, named alike). On both
+// copies the regions the two led read as a computer's, plain "AI", until each takes its own
+// again, and then as its player's, in the lobby and on the host's state page (the scripts
+// check the whole names).
 TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 {
     const TwoCopies saved = runTwoCopies(root_, 63000, 170, "-host Evening -player Hosty", "resume_save_host.script",
@@ -1647,7 +1652,9 @@ int dateLines(const std::string& text)
 // and it has no Start. The second the joiner has a copy of whose map part is damaged: its
 // lobby reads it, both say Ready and the host starts, and the joiner, which cannot load it,
 // leaves for the main menu with a notice; the host's game chat names it and why, and the
-// host's game goes on a day without it.
+// host's game goes on a day without it. The region the saved game's own player led reads
+// plain "AI" in the host's lobby and, left to a computer player, on its state page; the
+// leaver's region its computer leader from the saved game (the script checks whole names).
 TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDropsAtTheStart)
 {
     const auto saves = [this](const char* who) {

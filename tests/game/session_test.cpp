@@ -619,7 +619,8 @@ TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
 // regions keep the slots they were led from in the session they were saved in, and those
 // numbers name other players (or nobody) in this one. A region reads as a person's only when
 // that person took it in this lobby; any other reads as its computer leader's, or as "AI" when
-// the world read for the lobby knows no persons (a saved game's regions read alone).
+// it has none (a person led it: the start cleared its leader) or the world read for the lobby
+// knows no persons (a saved game's regions read alone).
 TEST_F(SessionBundled, TheLobbysRegionListNamesOnlyWhoTookARegionThere) {
     World& world = theWorld();
     ASSERT_EQ(setUpBundled(), S_OK);
@@ -639,6 +640,8 @@ TEST_F(SessionBundled, TheLobbysRegionListNamesOnlyWhoTookARegionThere) {
     world.region(2)->playerSlot = 2;
     world.region(3)->playerSlot = 3;
     world.region(4)->playerSlot = 1;
+    world.region(2)->leader = 7;   // drawn for it
+    world.region(3)->leader = 0;   // a person led it: cleared at the start
     Coblistbox list;
     list.buildParts();
     const auto shown = [&] {
@@ -654,8 +657,10 @@ TEST_F(SessionBundled, TheLobbysRegionListNamesOnlyWhoTookARegionThere) {
         ASSERT_EQ(rows.count(r), 1u) << r;
         if (r == 4)
             EXPECT_EQ(rows[r], name + " - Hosty");
+        else if (r == 3)
+            EXPECT_EQ(rows[r], name + " - AI");
         else
-            EXPECT_EQ(rows[r].rfind(name + " - AI - ", 0), 0u) << rows[r];
+            EXPECT_EQ(rows[r], name + " - AI - " + formatPersonName(world.person(7), false));
     }
     world.freePersons();
     rows = shown();

@@ -387,8 +387,33 @@ TEST(RegionOperations, LeaderNameForms) {
     EXPECT_STREQ(r.leaderName(w), "");
     w.playerSlots[3].state = 5;
     EXPECT_STREQ(r.leaderName(w), LOCALIZED(slotinfo, 5));
-    freeRecordText(person->firstName);
-    freeRecordText(person->lastName);
+
+    // Leader 0 is no leader, whatever the first person record holds: a region a person led
+    // keeps it in a saved game, and when a computer player goes on with it (no slot, as the
+    // start of the resumed game leaves it) it reads as no one's.
+    auto* first = reinterpret_cast<PersonRecord*>(w.person(0));
+    first->firstName = newRecordText("Tavo");
+    first->lastName = newRecordText("Lorm");
+    r.playerSlot = 0;
+    r.status = kRegionComputer;
+    const struct {
+        bool network;
+        uint16_t leader;
+        const char* name;
+    } cases[] = {
+        {true, 0, "AI"},   {true, 1, "AI - Ada Vell"}, {true, 2, "AI"},   // 2: no such record
+        {false, 0, ""},    {false, 1, "Ada Vell"},     {false, 2, ""},
+    };
+    for (const auto& c : cases) {
+        w.networkSession = c.network;
+        r.leader = c.leader;
+        EXPECT_STREQ(r.leaderName(w), c.name) << c.network << " " << c.leader;
+        EXPECT_STREQ(r.computerLeaderName(w), c.name) << c.network << " " << c.leader;
+    }
+    for (PersonRecord* p : {person, first}) {
+        freeRecordText(p->firstName);
+        freeRecordText(p->lastName);
+    }
 }
 
 // Tax rates all 0 receive the caps scaled by the target; social spending is capped at 2.
