@@ -258,6 +258,12 @@ std::string lobbyLeaderName(World& world, const Region& region)
                     return std::string(row.name, strnlen(row.name, sizeof row.name));
             }
         }
+        // A saved game's lobby reads the file's regions but not its persons: the persons this
+        // machine holds are those of whatever it read before (a scenario it showed, or none), so
+        // a leader named from them would be another game's, and differ between machines. The
+        // start reads the file's own and names them.
+        if (world.sessionOptions.flags & kSessionSavedGame)
+            return "AI";
         return region.computerLeaderName(world);
     }
     const char* leader = region.leaderName(world);

@@ -662,6 +662,12 @@ TEST_F(SessionBundled, TheLobbysRegionListNamesOnlyWhoTookARegionThere) {
         else
             EXPECT_EQ(rows[r], name + " - AI - " + formatPersonName(world.person(7), false));
     }
+    // A saved game's lobby holds the persons of the scenario read before it, not the file's.
+    world.sessionOptions.flags |= kSessionSavedGame;
+    rows = shown();
+    EXPECT_EQ(rows[2], std::string(world.region(2)->displayName()) + " - AI");
+    EXPECT_EQ(rows[4], std::string(world.region(4)->displayName()) + " - Hosty");
+    world.sessionOptions.flags &= ~kSessionSavedGame;
     world.freePersons();
     rows = shown();
     EXPECT_EQ(rows[2], std::string(world.region(2)->displayName()) + " - AI");
