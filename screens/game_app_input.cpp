@@ -121,6 +121,10 @@ intptr_t GameApp::onKeyDown(uint32_t key)
                 pressWidget(candidate, 0, 0, 0);
         }
     } else if (key == kKeyEscape) {
+        // A modal popup (the end of a game) waits for its answer: Escape is refused, as a
+        // click beside it is, and undoes nothing under it.
+        if (refusedByModalPopup())
+            return 1;
         if (screens.unitSelection) {
             closeTransientPopups();
             clearUnitSelection();
