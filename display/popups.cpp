@@ -31,6 +31,18 @@ void forgetName(CHap* panel)
 // The popup root under a blocker box.
 Cobjects* popupUnder(Cobjects* box) { return box != nullptr ? box->firstChild : nullptr; }
 
+bool isBlockerBox(const Cobjects* box) { return box != nullptr && box->owner == &popupBlockerPanel(); }
+
+// The root of the newest modal popup on the desktop, or none.
+Cobjects* modalPopupRoot()
+{
+    Cobjects* desktop = interaction().currentScreen;
+    for (Cobjects* box = desktop != nullptr ? desktop->lastChild : nullptr; box != nullptr; box = box->previous)
+        if (isBlockerBox(box) && (popupFlags(*box) & popflag::kModal) && popupUnder(box) != nullptr)
+            return popupUnder(box);
+    return nullptr;
+}
+
 void closeBeside(Cobjects* box)
 {
     Cobjects* p = popupUnder(box);
@@ -136,7 +148,7 @@ void closePopup(Cobjects* root, bool noReturn)
     Cobjects* desktop = ui.currentScreen;
     Cobjects* box = root->parent;
     // A root that is not on a blocker box is no open popup: the count stays as it is.
-    if (box == nullptr || box->owner != &popupBlockerPanel())
+    if (!isBlockerBox(box))
         return;
     const bool menu = (popupFlags(*box) & popflag::kMenu) != 0;
     detach(root);
@@ -185,6 +197,31 @@ CHap* closeTransientPopups()
         c = following;
     }
     return first;
+}
+
+bool makePopupModal(Cobjects* root)
+{
+    Cobjects* desktop = interaction().currentScreen;
+    if (root == nullptr || desktop == nullptr || !isBlockerBox(root->parent) || root->parent->parent != desktop)
+        return false;
+    constexpr uint8_t kModalFlags = popflag::kModal | popflag::kExclusive;
+    popupFlags(*root->parent) = kModalFlags;
+    popupFlags(*desktop) = kModalFlags;
+    return true;
+}
+
+CHap* modalPopup()
+{
+    const Cobjects* root = modalPopupRoot();
+    return root != nullptr ? root->owner : nullptr;
+}
+
+bool refusedByModalPopup()
+{
+    if (modalPopupRoot() == nullptr)
+        return false;
+    playInterfaceCue(kCueRefused, -1.0f);
+    return true;
 }
 
 void reapPopupBoxes()

@@ -24,6 +24,15 @@ void closePopup(Cobjects* root, bool noReturn);
 // Closes every open popup (without bringing anything back); the panel of the first one
 // closed, or none.
 CHap* closeTransientPopups();
+// Makes the open popup of `root` modal: a click beside it is refused with a sound and no
+// further popup opens while it is shown (the popup flags of its box and of the desktop).
+// False, and nothing changed, for a root that is no open popup.
+bool makePopupModal(Cobjects* root);
+// The panel of the modal popup shown, or none.
+CHap* modalPopup();
+// While a modal popup is shown, input that would close it is refused with the refusal sound:
+// true when it was refused.
+bool refusedByModalPopup();
 // Deletes the blocker boxes of popups closed since the last call (a box may be closed from
 // inside its own click handler, so it outlives the handler).
 void reapPopupBoxes();

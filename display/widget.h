@@ -48,7 +48,8 @@ constexpr uint32_t kTooltipScreens = 0x80000000;
 namespace wstate {
 constexpr uint32_t kOn = 0x1;
 constexpr uint32_t kPulse = 0x2;
-constexpr uint32_t kMarker = 0x40;
+constexpr uint32_t kMarker = 0x40;          // disabled (a picture shows the marker over it)
+constexpr uint32_t kInactive = 0x8 | kMarker;  // either bit: the widget takes no click and looks dead
 constexpr uint32_t kHidden = 0x10000;
 constexpr uint32_t kRedraw = 0x1000000;
 constexpr uint32_t kFocus = 0x2000000;

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr uint32_t kInactiveTextAlpha = 0x60000000u;   // a dead widget's text, faded
+
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 std::string utf8(uint32_t code)
@@ -227,7 +229,12 @@ void Cobstring::draw(const plat::Rect* clip)
             format &= ~uint32_t(kTextCentre | kTextRight);
         }
     }
-    drawTextInRect(r, font, shown, format, s.textColour[onLook ? 1 : 0] | 0xFF000000u, caret);
+    // A dead widget (disabled, or taking no clicks) shows its text faded: the player sees that
+    // it will not act.
+    uint32_t colour = s.textColour[onLook ? 1 : 0] | 0xFF000000u;
+    if (obState & wstate::kInactive)
+        colour = (colour & 0x00FFFFFFu) | kInactiveTextAlpha;
+    drawTextInRect(r, font, shown, format, colour, caret);
     if (clipped)
         popClipRect(gDisplay, &saved);
 }

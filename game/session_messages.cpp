@@ -100,7 +100,15 @@ void showEventPopup(World& world, GameApp& app, uintptr_t code) {
         app.requestRefresh();
         break;
     case kEventOpenMail:
-        if (app.newMail) {
+        if (!app.newMail)
+            break;
+        // The end of a game waits for its answer, and the mail waits behind it: Play on closes
+        // it and brings the mail back, as a popup brings back the one it replaced (ending the
+        // game brings back nothing).
+        if (CHap* end = modalPopup()) {
+            if (CHap* mail = findScreen("EMAIL"); mail != nullptr && mail != end)
+                end->replacedPopup = mail;
+        } else {
             app.closeTransientPopups(0);
             openScreenPopup("EMAIL", kPopupCentred);
         }

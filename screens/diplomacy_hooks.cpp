@@ -526,11 +526,21 @@ void peaceButton(HookCall& c)
     c.disabled = gameEnded();
 }
 
+// The region an offer would go to: the selected one, when there is one and it is not ours
+// (with none selected the state pages show our own region).
+const Region* offerPartner()
+{
+    const Region* local = localRegion();
+    const int s = selectedRegion();
+    if (s <= 0 || local == nullptr || s == local->index)
+        return nullptr;
+    return theWorld().region(s);
+}
+
 void offerButton(HookCall& c)
 {
-    const Region* r = localRegion();
-    const Region* s = theWorld().region(selectedRegion());
-    c.disabled = r == nullptr || s == nullptr || s->index == r->index || !s->isLive() || gameEnded();
+    const Region* s = offerPartner();
+    c.disabled = s == nullptr || !s->isLive() || gameEnded();
 }
 
 void standing(HookCall& c)
@@ -1241,9 +1251,7 @@ void newOffer(HookCall&)
 
 void openOffer(HookCall& c)
 {
-    const Region* local = localRegion();
-    const int s = selectedRegion();
-    if (s <= 0 || local == nullptr || s == local->index || theWorld().region(s) == nullptr)
+    if (offerPartner() == nullptr)
         return;
     if (c.widget.obAction == 1900)
         selectDepartment(4);

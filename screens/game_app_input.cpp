@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint32_t kKeyTab = 9, kKeyShift = 16, kKeyControl = 17, kKeyAlt = 18, kKeyEscape = 27;
 constexpr uint32_t kAutoRepeat = 0x10000000;
-constexpr uint32_t kInactive = 0x8 | wstate::kMarker;   // state bits 3 and 6
 constexpr uint32_t kWheelOff = 0x800;                    // a slider that ignores the wheel
 constexpr uint8_t kTutorialFree = 98;                     // byte 3 of obUdefxc: passes the gate
 constexpr int kCueToggle = 5;
@@ -122,6 +121,10 @@ intptr_t GameApp::onKeyDown(uint32_t key)
                 pressWidget(candidate, 0, 0, 0);
         }
     } else if (key == kKeyEscape) {
+        // A modal popup (the end of a game) waits for its answer: Escape is refused, as a
+        // click beside it is, and undoes nothing under it.
+        if (refusedByModalPopup())
+            return 1;
         if (screens.unitSelection) {
             closeTransientPopups();
             clearUnitSelection();
@@ -250,7 +253,7 @@ intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, i
         }
     }
     pointedWidget = w;
-    if (w->obState & kInactive) {
+    if (w->obState & wstate::kInactive) {
         releasePressedWidget();
         return 0;
     }
@@ -271,7 +274,7 @@ intptr_t GameApp::onMouseWheel(uintptr_t wParam, int16_t x, int16_t y)
     AppWindow& app = gAppWindow;
     resetHover();
     Cobjects* w = hitTest(currentScreen, x, y, -1, false);
-    if (w != nullptr && w->type == 21 && !(w->obFlags & kWheelOff) && !(w->obState & kInactive) &&
+    if (w != nullptr && w->type == 21 && !(w->obFlags & kWheelOff) && !(w->obState & wstate::kInactive) &&
         !(w->obFlags & wflag::kNoPress)) {
         hoverWidget(w, uint32_t(wParam), x, y);
         pressWidget(w, uint32_t(wParam), x, y);

@@ -124,9 +124,12 @@ void valueFromZero(HookCall& c) { c.widget.setIntValue(0, true); }
 
 void alwaysShown(HookCall& c) { c.shown = true; }
 
-// 1678: the page opens with the screen's opening effect, a fading flash.
-void openingEffect(HookCall&)
+// 1678: the page opens with the screen's opening effect, a fading flash; opened as a popup
+// (the end of a game), it waits for its answer: modal, a click beside it is refused and no
+// other popup opens over it.
+void openingEffect(HookCall& c)
 {
+    makePopupModal(c.panel.root);
     gGameApp.flashStart = plat::tickCount() | 1u;
     gGameApp.flashDuration = 250;
     if (gGameApp.currentScreen != nullptr)

@@ -1,5 +1,6 @@
 // Bitmap fonts on a fixture font table: section hooks, page loading and sharing, measuring,
-// alignment, line breaks, the caret, the font's scale and the text batch's flushes.
+// alignment, line breaks, the caret, the font's scale, the text batch's flushes and a dead
+// widget's faded text.
 #include "display/fonts.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ protected:
         put("Localize/LOCALEN/FONTS/PAGE.PNG", std::string(png.begin(), png.end()));
     }
     void TearDown() override {
+        if (styleKept_)
+            gStyles[1] = keptStyle_;
         releaseFontTable();
         detachDevice(gDisplay);
         gRegistrySettings = saved_;
@@ -80,8 +83,21 @@ protected:
         return xs;
     }
 
+    // The fixture font with style 1 a plain text style in it (put back after the test).
+    FontRecord* plainTextStyle() {
+        load(fontTable("PAGE", 1));
+        keptStyle_ = gStyles[1];
+        styleKept_ = true;
+        gStyles[1] = StyleRecord{};
+        gStyles[1].kind = 1;
+        gStyles[1].font = 1;
+        return fontInSlot(0);
+    }
+
     RecordingDevice device_;
     RegistrySettings saved_;
+    StyleRecord keptStyle_{};
+    bool styleKept_ = false;
 };
 
 } // namespace
@@ -224,12 +240,7 @@ TEST_F(Fonts, TextBatchFlushesWhenFullAndAtClipChanges) {
 // longer than the box starts left of it, so that the caret and, at the end, the last letter
 // show; the line moves no more than the caret needs, and back when the caret goes home.
 TEST_F(Fonts, AnEditShowsItsLineInsideItsBoxWithTheCaretInView) {
-    load(fontTable("PAGE", 1));
-    FontRecord* f = fontInSlot(0);
-    const StyleRecord kept = gStyles[1];
-    gStyles[1] = StyleRecord{};
-    gStyles[1].kind = 1;
-    gStyles[1].font = 1;
+    FontRecord* f = plainTextStyle();
     Cobedit e;
     e.obRect[0] = 100, e.obRect[1] = 40, e.obRect[2] = 300, e.obRect[3] = 60;   // 200 pixels wide
     e.obStyle = 1;
@@ -272,5 +283,34 @@ TEST_F(Fonts, AnEditShowsItsLineInsideItsBoxWithTheCaretInView) {
     // At the end, the last letter shows whole, just before the bar.
     const std::vector<float> lefts = quadLefts(*f);
     EXPECT_EQ(lefts[59], 290.0f);
-    gStyles[1] = kept;
+}
+
+// A text widget that takes no click (disabled, or barred) shows its text faded, whatever its
+// look: a player sees that a dead button will not act. A live one draws its text opaque.
+TEST_F(Fonts, ADeadTextWidgetShowsItsTextFaded) {
+    FontRecord* f = plainTextStyle();
+    gStyles[1].textColour[0] = 0x00C0D0E0u;
+    Cobstring button;
+    button.obRect[2] = 80, button.obRect[3] = 20;
+    button.obStyle = 1;
+    button.setText("War", false);
+    const struct {
+        uint32_t state;
+        uint32_t colour;
+    } cases[] = {
+        {0, 0xFFC0D0E0u},
+        {wstate::kMarker, 0x60C0D0E0u},   // disabled by its row
+        {0x8, 0x60C0D0E0u},               // barred from clicks
+        {wstate::kHovered, 0xFFC0D0E0u},
+    };
+    for (const auto& c : cases) {
+        f->textBytes = f->textStart = f->textPending = 0;
+        button.obState = c.state;
+        button.draw(nullptr);
+        flushAllText();
+        ASSERT_GE(f->textBytes, kTextQuadBytes) << c.state;
+        TextVertex v;
+        std::memcpy(&v, device_.buffers[f->textBuffer].data(), sizeof v);
+        EXPECT_EQ(v.colour, c.colour) << std::hex << c.state;
+    }
 }

@@ -67,7 +67,7 @@ TEST(EndOfGame, EveryOutcomeHasItsOwnWords)
         Closing closing;
         bool out;           // the local player is out: no playing on
     } cases[] = {
-        {kOutcomeHeadquartersEnd, false, "still in the game", kPlayOn, false},
+        {kOutcomeHeadquartersEnd, false, "winners have been declared", kPlayOn, false},
         {kOutcomeAlliedVictory, false, "prevailed", kPlayOn, false},
         {3, false, "reached the goal", kPlayOn, false},
         {kOutcomeScoreVictory, false, "score", kPlayOn, false},

@@ -848,14 +848,15 @@ TEST_F(ScriptedRun, PlacingEndsWithASelectionOrWhenItsPageIsLeft)
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
-// The end of a game declared from the console: the popup's own words, and the state page's
-// War and Offer greyed until the player plays on.
+// The end of a game declared from the console: the popup's own words, true of a game won by
+// one region; the popup waits for its answer (a press beside it and Escape leave it shown),
+// and the state page's War and Offer are greyed until the player plays on, when War acts.
 TEST_F(ScriptedRun, TheEndOfTheGameSaysWhatHappenedAndRestsTheStatePagesButtons)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/end_of_game.script", output), 0) << output;
-    EXPECT_NE(output.find("The game is decided: the regions still in the game have won.\n"), std::string::npos) << output;
-    for (const char* png : {"end_of_game.png", "end_played_on.png"})
+    EXPECT_NE(output.find("The game is decided, and its winners have been declared.\n"), std::string::npos) << output;
+    for (const char* png : {"end_of_game.png", "end_waits.png", "end_played_on.png", "end_war_after.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 

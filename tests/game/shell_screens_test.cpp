@@ -174,6 +174,69 @@ TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
     world.networkSession = false;
 }
 
+// The end of a game waits for its answer: its popup makes itself modal as it opens, so a
+// press beside it and Escape leave it shown and no other popup opens over it; a mail that
+// opens by itself meanwhile comes after Play on, and not after the popup is closed without it.
+TEST_F(ShellScreens, TheEndOfAGameWaitsForItsAnswer)
+{
+    const struct {
+        uintptr_t event;
+        uint32_t outcome;
+        const char* popup;
+    } cases[] = {
+        {kEventWon, kOutcomeHeadquartersEnd, "POP_VIC"},
+        {kEventLost, kOutcomeElectionLost, "POP_ELECT"},
+        {kEventLost, kOutcomeUnion, "POP_UNI"},
+    };
+    World& world = theWorld();
+    showStartScreen();
+    CHap* mail = findScreen("EMAIL");
+    ASSERT_NE(mail, nullptr);
+    auto shownAsPopup = [](CHap* p) { return p->root != nullptr && p->root->parent != nullptr; };
+    for (const auto& c : cases) {
+        for (const bool playOn : {true, false}) {
+            closeAllPopups();
+            reapPopupBoxes();
+            world.state.gameOutcome = c.outcome;
+            gGameApp.networkActive = 0;
+            showEventPopup(world, gGameApp, c.event);
+            CHap* end = findScreen(c.popup);
+            ASSERT_NE(end, nullptr);
+            ASSERT_TRUE(shownAsPopup(end)) << c.popup;
+            EXPECT_EQ(modalPopup(), end) << c.popup;
+            EXPECT_EQ(popupFlags(*end->root->parent), popflag::kModal | popflag::kExclusive) << c.popup;
+            EXPECT_EQ(popupFlags(*gGameApp.currentScreen), popflag::kModal | popflag::kExclusive) << c.popup;
+
+            gGameApp.onMouseButton(513, 1, 2, 2);   // beside it, in the window's corner
+            gGameApp.onKeyDown(27);
+            CHap* scores = openScreenPopup("POP_SCO", kPopupCentred);
+            ASSERT_NE(scores, nullptr);
+            EXPECT_FALSE(shownAsPopup(scores)) << c.popup;
+            EXPECT_TRUE(shownAsPopup(end)) << c.popup;
+            EXPECT_EQ(popupCount(*gGameApp.currentScreen), 1) << c.popup;
+
+            gGameApp.newMail = true;
+            showEventPopup(world, gGameApp, kEventOpenMail);
+            EXPECT_TRUE(shownAsPopup(end)) << c.popup;
+            EXPECT_FALSE(shownAsPopup(mail)) << c.popup << ": the mail waits";
+            if (playOn) {
+                Cobjects* button = findByName(end->root, "PLAYON", -1);
+                ASSERT_NE(button, nullptr);
+                button->owner->activateWidget(button);
+                EXPECT_FALSE(shownAsPopup(end)) << c.popup;
+                EXPECT_TRUE(shownAsPopup(mail)) << c.popup << ": the mail comes after Play on";
+            } else {
+                closeTransientPopups();   // as the end of the game closes it
+                EXPECT_FALSE(shownAsPopup(mail)) << c.popup;
+            }
+            gGameApp.newMail = false;
+        }
+    }
+    closeAllPopups();
+    reapPopupBoxes();
+    world.state.gameOutcome = 0;
+}
+
 namespace {
 
 // The speed buttons are tipped with the names the game gives its speeds (the names its speed

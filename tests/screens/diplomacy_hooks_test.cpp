@@ -160,6 +160,16 @@ TEST_F(DiplomacyHooks, WarPeaceAndOfferRestOnceTheGameHasEnded)
         }
     }
     w.region(2)->immediate.atWar.remove(3);
+    // Offer is greyed wherever its press would open nothing: no region chosen (the page shows
+    // our own) or our own chosen; another region lights it.
+    w.state.gameOutcome = kOutcomeRunning;
+    for (const auto& [chosen, dead] : {std::pair{0, true}, std::pair{2, true}, std::pair{3, false}}) {
+        screenState().selection.selectedRegion = chosen;
+        EXPECT_EQ(greyed(offer), dead) << "region " << chosen << " chosen";
+        panel.activateWidget(offer);
+        EXPECT_EQ(openPopups().empty(), dead) << "region " << chosen << " chosen";
+        closeAllPopups();
+    }
 }
 
 TEST_F(DiplomacyHooks, ASentOfferIsRegisteredWithTheExpiryOfItsDuration)

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "screens/tutorial.h"
 #include "world/game_options.h"
 #include "world/session_state.h"
+#include "world/sound_cues.h"
 #include "world/world.h"
 
 namespace {
@@ -391,6 +393,94 @@ TEST_F(Frame, ModalAndExclusivePopupsAndPopupMenus)
     popupFlags(*desktop) = 0;
     screenInteraction().popupBar = 1;
     EXPECT_EQ(openPopupRoot(c, false), E_FAIL);
+}
+
+// A popup made modal (as the end of a game makes itself) waits for its answer: each way of
+// closing it from outside is refused, with the refusal sound where a press is refused, and
+// reaches nothing under it; the same input closes a popup that is not modal.
+TEST_F(Frame, AModalPopupRefusesEveryCloseButItsOwn)
+{
+    static std::vector<int> cues;
+    installSoundCuePlayers({[](int cue, float) { cues.push_back(cue); }, nullptr});
+    constexpr int kRefused = 20;
+    enum Input { LeftBeside, RightBeside, MiddleBeside, DoubleBeside, Escape, EscapeWithSelection, Popup, Menu };
+    const struct {
+        Input input;
+        const char* what;
+        bool refusalSound;   // when modal
+    } cases[] = {
+        {LeftBeside, "a left press beside it", true},
+        {RightBeside, "a right press beside it", true},
+        {MiddleBeside, "a middle press beside it", true},
+        {DoubleBeside, "a double click beside it", false},
+        {Escape, "Escape", true},
+        {EscapeWithSelection, "Escape with units selected", true},
+        {Popup, "another popup opened", false},
+        {Menu, "a popup menu opened", false},
+    };
+    box(&screen, 0, 700, 100, 768, wflag::kClickable, screen.root);   // under the press beside
+    RecordingPanel* end = popupPanel(300, 200, "END");
+    RecordingPanel* other = popupPanel(100, 100, "OTHER");
+    RecordingPanel* menu = popupPanel(80, 60, "MENU");
+    menu->flags |= pflag::kPopupMenu;
+    app.mode = kAppGameRunning;
+    // Not open: nothing is made modal.
+    EXPECT_FALSE(makePopupModal(end->root));
+    EXPECT_EQ(popupFlags(*desktop), 0);
+
+    for (const bool modal : {true, false}) {
+        for (const auto& c : cases) {
+            closeTransientPopups();
+            reapPopupBoxes();
+            ASSERT_EQ(openPopupRoot(end, false), S_OK) << c.what;
+            if (modal) {
+                ASSERT_TRUE(makePopupModal(end->root));
+                EXPECT_EQ(popupFlags(*end->root->parent), popflag::kModal | popflag::kExclusive);
+                EXPECT_EQ(popupFlags(*desktop), popflag::kModal | popflag::kExclusive);
+                EXPECT_EQ(modalPopup(), end);
+            } else {
+                EXPECT_EQ(modalPopup(), nullptr);
+            }
+            screen.messages.clear();
+            screenInteraction().unitSelection = c.input == EscapeWithSelection;
+            cues.clear();
+            HRESULT opened = S_OK;
+            switch (c.input) {
+            case LeftBeside: app.onMouseButton(513, 1, 50, 720); break;
+            case RightBeside: app.onMouseButton(516, 2, 50, 720); break;
+            case MiddleBeside: app.onMouseButton(519, 16, 50, 720); break;
+            case DoubleBeside: app.onMouseButton(515, 1, 50, 720); break;
+            case Escape:
+            case EscapeWithSelection: app.onKeyDown(27); break;
+            case Popup: opened = openPopupRoot(other, false); break;
+            case Menu: opened = openPopupRoot(menu, true); break;
+            }
+            const bool endShown = end->root->parent != nullptr;
+            if (modal) {
+                EXPECT_TRUE(endShown) << c.what;
+                EXPECT_EQ(popupCount(*desktop), 1) << c.what;
+                EXPECT_EQ(std::count(cues.begin(), cues.end(), kRefused), c.refusalSound ? 1 : 0) << c.what;
+                EXPECT_TRUE(screen.messages.empty()) << c.what << ": nothing under it hears it";
+                EXPECT_EQ(screenInteraction().unitSelection, c.input == EscapeWithSelection) << c.what;
+                EXPECT_EQ(opened, c.input >= Popup ? E_FAIL : S_OK) << c.what;
+                EXPECT_EQ(other->root->parent, nullptr) << c.what;
+                EXPECT_EQ(menu->root->parent, nullptr) << c.what;
+            } else {
+                // A popup menu opens over it and leaves it; everything else closes it.
+                EXPECT_EQ(endShown, c.input == Menu) << c.what << " (not modal)";
+                EXPECT_EQ(std::count(cues.begin(), cues.end(), kRefused), 0) << c.what << " (not modal)";
+            }
+        }
+    }
+    // Closed by its own answer, it takes its modal flags with it.
+    closeTransientPopups();
+    ASSERT_EQ(openPopupRoot(end, false), S_OK);
+    ASSERT_TRUE(makePopupModal(end->root));
+    end->closePopup(false);
+    EXPECT_EQ(modalPopup(), nullptr);
+    EXPECT_EQ(popupFlags(*desktop), 0);
+    EXPECT_EQ(openPopupRoot(other, false), S_OK);
+    installSoundCuePlayers({});
 }
 
 TEST_F(Frame, EscapeUndoesOneStepAtATime)
