@@ -87,7 +87,7 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
     app.scenarioSource = options.source;
     if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive) {
         gNetStage.clearAllReady();
-        // A player that says it lacks this saved game cannot be ready for it.
+        // A player that says it lacks this saved game is not ready for it until it has a copy.
         gNetStage.setSetupGame((options.flags & kSessionSavedGame) ? options.name : "");
     }
 

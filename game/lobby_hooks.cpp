@@ -17,6 +17,7 @@
 #include "display/widget_text.h"
 #include "net/net_stage.h"
 #include "game/session_stop.h"
+#include "game/sys_commands.h"
 #include "sound/sound_cues.h"
 #include "world/localized_texts.h"
 #include "screens/game_app.h"
@@ -272,7 +273,12 @@ void takeRegionState(HookCall& c)
 
 void shownUnlessClient(HookCall& c) { c.shown = !clientOnly(); }
 
-void sayReady(HookCall&) { gNetStage.setLocalReady(); }
+// Activate 1517: Ready (a joiner that lacked the host's saved game first looks for its copy).
+void sayReady(HookCall&)
+{
+    if (readyForHostsSetup(theWorld()))
+        gNetStage.setLocalReady();
+}
 
 // Activate 1535: the chosen slot takes the chosen region (the host gives it, a client asks
 // the host for it for its own slot).

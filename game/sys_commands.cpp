@@ -187,6 +187,37 @@ void sendGameDataCheck(World& world, bool fromSavedGame) {
     sendSystemCommand(cmd, CommandData(bytes, bytes + sizeof(check)), 0);
 }
 
+HRESULT applyHostsSetup(World& world) {
+    // The network worker writes the host's set-up head and session options under the world
+    // lock: the scenario's load, which writes the head too, the head put back and what is
+    // read of the options go under it.
+    const plat::Lock hold(world.worldLock);
+    const GameSetupHead saved = world.setup.head;
+    const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
+    world.setup.head = saved;
+    if (failed(hr))
+        return hr;
+    gNetStage.stateFlags |= kNetSetupApplied;
+    gNetStage.forgetOwnLack();
+    // The regions' leaders as the host's lobby drew them for the scenario.
+    if (!(world.sessionOptions.flags & kSessionSavedGame))
+        previewRegionLeaders(world, true);
+    return hr;
+}
+
+bool readyForHostsSetup(World& world) {
+    const plat::Lock hold(world.worldLock);
+    const std::string lacked = gNetStage.ownLack();
+    if (gNetStage.isHost || lacked.empty() || succeeded(applyHostsSetup(world)))
+        return true;
+    const std::string path = savedGamePath(world, lacked.c_str());
+    if (!plat::fileExists(path))
+        addChatLine("Not ready: the saved game %s is still not in %s", {lacked.c_str(), path.c_str()});
+    else
+        addChatLine("Not ready: this machine still cannot load the saved game %s (%s)", {lacked.c_str(), path.c_str()});
+    return false;
+}
+
 void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData& data) {
     switch (cmd.code) {
     case kSysGameDataCheck:
@@ -202,24 +233,12 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         break;
     case kSysNewGameSetup:
         if (gGameApp.mode == kAppMenus && !gNetStage.isHost) {
-            // The network worker writes the host's set-up head and session options under the
-            // world lock: the scenario's load, which writes the head too, the head put back and
-            // what is read of the options go under it.
             const plat::Lock hold(world.worldLock);
-            const GameSetupHead saved = world.setup.head;
-            const HRESULT hr = startScenarioOrGame(world, world.sessionOptions);
-            world.setup.head = saved;
-            if (succeeded(hr)) {
-                gNetStage.stateFlags |= kNetSetupApplied;
-                gNetStage.forgetOwnLack();
-                // The regions' leaders as the host's lobby drew them for the scenario.
-                if (!(world.sessionOptions.flags & kSessionSavedGame))
-                    previewRegionLeaders(world, true);
-            } else if (world.sessionOptions.flags & kSessionSavedGame) {
+            if (failed(applyHostsSetup(world)) && (world.sessionOptions.flags & kSessionSavedGame)) {
                 // Each player goes on from a copy of its own: this machine has none of that name,
                 // or one it cannot load. It says so once a game (the host answers its state
-                // requests again and again): here, and to every player, whose host then takes
-                // no Ready from it.
+                // requests again and again): here, and to every player; its host takes it as
+                // not ready until it says Ready, which it does only once its copy loads.
                 const std::string name(world.sessionOptions.name,
                                        strnlen(world.sessionOptions.name, sizeof world.sessionOptions.name));
                 const std::string path = savedGamePath(world, name.c_str());
@@ -227,11 +246,11 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
                 if (gNetStage.noteOwnLack(name)) {
                     if (noCopy)
                         addChatLine("The host goes on with the saved game %s, which this machine does not have in %s: "
-                                    "you cannot be ready for it",
+                                    "you can be ready for it once a copy is there",
                                     {name.c_str(), path.c_str()});
                     else
                         addChatLine("The host goes on with the saved game %s, which this machine cannot load (%s): you "
-                                    "cannot be ready for it",
+                                    "can be ready for it once a copy there loads",
                                     {name.c_str(), path.c_str()});
                     sendGameLacked(gNetStage, name, noCopy);
                 }

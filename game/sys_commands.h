@@ -20,6 +20,16 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
 // Runs one system command on the user-interface thread.
 void executeSystemCommand(World& world, const SysCommand& command, const CommandData& data);
 
+// A joiner in the lobby applies the host's set-up as it arrived (head and session options):
+// the scenario, or this machine's own copy of the saved game the host goes on with, is
+// loaded; on success the set-up counts as applied and no lack is left to say.
+HRESULT applyHostsSetup(World& world);
+
+// A joiner's Ready in the lobby: true when it may say it. One that said it lacks the host's
+// saved game looks for its copy again, and may once the game loads here; else its chat says
+// why not and nothing is sent.
+bool readyForHostsSetup(World& world);
+
 // In a network game, the wait for the players' popup goes once every player in the session
 // has reported a minute in step (a report arrives, or a player who had not leaves).
 void closePlayersWaitWhenInStep(World& world);

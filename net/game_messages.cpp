@@ -121,12 +121,14 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
                     std::strncmp(options.name, word.name, sizeof options.name) != 0)
                     return refused(sender, kind, "not the saved game of the set-up");
             }
-            // Once a game, counted in the sender's share of the chat.
+            // Once a game (until the host chooses it again or the player says Ready), counted in
+            // the sender's share of the chat.
             if (net.noteLacking(sender.id, word.name))
                 addChatLineFor(sender.slot,
-                               noCopy ? "Player %d (%s) lacks the saved game %s: it has no copy of it, and cannot be ready"
-                                      : "Player %d (%s) lacks the saved game %s: its copy cannot be loaded, and it "
-                                        "cannot be ready",
+                               noCopy ? "Player %d (%s) lacks the saved game %s: it has no copy of it, and is not ready "
+                                        "until it has one"
+                                      : "Player %d (%s) lacks the saved game %s: its copy cannot be loaded, and it is "
+                                        "not ready until one can",
                                {sender.slot, sender.name.c_str(), word.name});
             return S_OK;
         }

@@ -129,20 +129,14 @@ HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t si
             writeLog(gAppWindow, "NetStage: ready flag for slot %u refused from slot %d\n", slot, sender.slot);
             return E_FAIL;
         }
-        // A player that lacks the saved game the set-up goes on with cannot be ready for it.
-        if (kind == kLobbyReady) {
-            uint32_t player = kNoPlayerId;
-            {
-                const plat::Lock hold(tableLock_);
-                player = slots()[slot].playerId;
-            }
-            if (lacksSetupGame(player)) return S_OK;
-        }
         // The flag is the table's alone (the screens read it under the table lock); the
         // table is sent again only when it changed.
         bool changed = false;
         {
             const plat::Lock hold(tableLock_);
+            // A joiner says Ready only once the set-up's game loads here: a player that said
+            // it lacks the saved game has a copy of it now, and is ready like any other.
+            if (kind == kLobbyReady && int32_t(slot) == sender.slot) lacking_.erase(sender.id);
             const uint8_t ready = kind == kLobbyReady ? 1 : 0;
             changed = slots()[slot].ready != ready;
             slots()[slot].ready = ready;

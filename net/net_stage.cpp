@@ -605,6 +605,7 @@ void NetStage::beginStart()
 void NetStage::setSetupGame(const std::string& savedGame)
 {
     const plat::Lock hold(tableLock_);
+    if (savedGame != setupGame_) lacking_.clear();
     setupGame_ = savedGame;
 }
 
@@ -627,13 +628,6 @@ bool NetStage::noteLacking(uint32_t playerId, const std::string& name)
     return first;
 }
 
-bool NetStage::lacksSetupGame(uint32_t playerId) const
-{
-    const plat::Lock hold(tableLock_);
-    const auto found = lacking_.find(playerId);
-    return found != lacking_.end() && !setupGame_.empty() && found->second == setupGame_;
-}
-
 bool NetStage::noteOwnLack(const std::string& name)
 {
     const plat::Lock hold(tableLock_);
@@ -646,6 +640,12 @@ void NetStage::forgetOwnLack()
 {
     const plat::Lock hold(tableLock_);
     ownLack_.clear();
+}
+
+std::string NetStage::ownLack() const
+{
+    const plat::Lock hold(tableLock_);
+    return ownLack_;
 }
 
 void NetStage::dropPlayer(uint32_t playerId)

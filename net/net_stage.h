@@ -175,19 +175,22 @@ public:
     void beginStart();
 
     // --- a saved game a player lacks, in the lobby ----------------------------------------
-    // Host: the saved game its set-up goes on with ("" for a scenario); a player lacking it
-    // is never ready.
+    // Host: the saved game its set-up goes on with ("" for a scenario). A set-up that goes
+    // on with another game than before forgets what the players said they lack: each says
+    // it again of the new one.
     void setSetupGame(const std::string& savedGame);
     // A player's word in the lobby that it lacks the saved game `name` (it has no copy, or
-    // its copy cannot be loaded): true the first time this session for that game. On the
-    // host, a player lacking the set-up's game loses its ready flag.
+    // its copy cannot be loaded): true when it has not said so of that game since the host
+    // chose it or since its last Ready. On the host, a player lacking the set-up's game loses
+    // its ready flag; its next Ready is its word that it has a copy now (a joiner says Ready
+    // only once its own copy of the game loads), and it is ready like any other.
     bool noteLacking(uint32_t playerId, const std::string& name);
-    // Host: whether the player has said it lacks the set-up's saved game.
-    bool lacksSetupGame(uint32_t playerId) const;
     // This machine's own word that it lacks `name`: true when it has not said so for that
     // game since it last applied a set-up (forgetOwnLack) or joined.
     bool noteOwnLack(const std::string& name);
     void forgetOwnLack();
+    // The saved game this machine said it lacks and has not applied since ("" for none).
+    std::string ownLack() const;
     // Host: a player leaves the session at the network thread's next turn, as if it had gone
     // (its slot is freed, the window hears it left, its region passes to a computer player).
     void dropPlayer(uint32_t playerId);

@@ -42,6 +42,10 @@ constexpr size_t kMaxSilentPerAddress = 4;
 constexpr size_t kMaxSilent = 8;
 constexpr size_t kTransportPlaces = kMaxSessionPlayers + kMaxSilent;
 constexpr uint32_t kHostPlayerId = 1;
+// A close lets what was queued leave ahead of the goodbye for at most kCloseQueueMs; the
+// goodbye then goes whatever is left, and the close ends by kCloseMs.
+constexpr uint32_t kCloseQueueMs = 150;
+constexpr uint32_t kCloseMs = 200;
 
 // The search: a query datagram and the host's answer, on the session's own port.
 constexpr char kQueryMagic[4] = {'D', 'K', 'Q', '1'};
@@ -747,16 +751,26 @@ void PeerTransport::close()
         } else if (impl_->server != nullptr) {
             enet_peer_disconnect_later(impl_->server, 0);
         }
-        ENetEvent event;
-        const uint32_t until = tickCount() + 200;
-        while (int32_t(until - tickCount()) > 0 && enet_host_service(impl_->host, &event, 10) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-            bool open = false;
-            for (size_t i = 0; i < impl_->host->peerCount; ++i)
-                if (impl_->host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) open = true;
-            if (!open) break;
-        }
-        enet_host_destroy(impl_->host);
+        ENetHost* host = impl_->host;
+        const auto serviceUntil = [host](uint32_t until) {
+            ENetEvent event;
+            while (int32_t(until - tickCount()) > 0 && enet_host_service(host, &event, 10) >= 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+                bool open = false;
+                for (size_t i = 0; i < host->peerCount; ++i)
+                    if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) open = true;
+                if (!open) return;
+            }
+        };
+        const uint32_t closing = tickCount();
+        serviceUntil(closing + kCloseQueueMs);
+        // A queue that has not left by now (a great deal queued, a peer that stopped reading)
+        // would keep the goodbye behind it, and the others would learn of the leave only by
+        // time-out: the goodbye goes now, without what is left of the queue.
+        for (size_t i = 0; i < host->peerCount; ++i) enet_peer_disconnect(&host->peers[i], 0);
+        enet_host_flush(host);
+        serviceUntil(closing + kCloseMs);
+        enet_host_destroy(host);
         impl_->host = nullptr;
     }
     impl_->server = nullptr;

@@ -88,7 +88,9 @@ public:
     HRESULT startHostSearch(const std::string& target, uint16_t port, uint32_t intervalMs = 500);
     void stopHostSearch();
     bool searching() const { return searching_; }
-    // Ends the session (the host ends it for everybody) and stops the network thread.
+    // Ends the session (the host ends it for everybody) and stops the network thread. What
+    // was sent before it goes first for a moment; the goodbye then goes whatever is left of
+    // the queue, so the others learn of the leave at once. Returns within about 0.2 s.
     void close();
 
     bool connected() const { return connected_; }

@@ -1649,14 +1649,16 @@ int dateLines(const std::string& text)
 
 // Saved games a joiner lacks, picked by the host in the lobby (two copies): the first the joiner
 // has no copy of. The host's lobby says so once, with why, however often the joiner asks for
-// the set-up again, and takes no Ready from the joiner: its own Ready waits for the others
-// and it has no Start. The second the joiner has a copy of whose map part is damaged: its
-// lobby reads it, both say Ready and the host starts, and the joiner, which cannot load it,
-// leaves for the main menu with a notice; the host's game chat names it and why, and the
-// host's game goes on a day without it. The region the saved game's own player led reads
-// plain "AI" in the host's lobby and, left to a computer player, on its state page; the
-// leaver's region its computer leader from the saved game (the script checks whole names).
-TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDropsAtTheStart)
+// the set-up again; the joiner's Ready finds no copy and is not sent: the host's own Ready
+// waits for the others and it has no Start. Then the joiner gets a copy: its next Ready finds
+// it, and the joiner is ready on both sides, the host's Start showing. The second the joiner
+// has a copy of whose map part is damaged: its lobby reads it, both say Ready and the host
+// starts, and the joiner, which cannot load it, leaves for the main menu with a notice; the
+// host's game chat names it and why, and the host's game goes on a day without it. The region
+// the saved game's own player led reads plain "AI" in the host's lobby and, left to a computer
+// player, on its state page; the leaver's region its computer leader from the saved game (the
+// script checks whole names).
+TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNamedWhenItDropsAtTheStart)
 {
     const auto saves = [this](const char* who) {
         return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
@@ -1664,8 +1666,22 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDro
     ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Autumn-1-QV", false));
     ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
     ASSERT_TRUE(putNetworkSave(saves("join"), "MPSAVE-Spring-2-QV", true));
-    const TwoCopies run = runTwoCopies(root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
-                                       "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script");
+    // Once the joiner's Ready has found no copy (its chat, printed), it gets one; then the host
+    // gets a saved game whose name in its list tells its script that the copy is there.
+    bool copied = false;
+    const TwoCopies run = runTwoCopies(
+        root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
+        "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script",
+        [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
+            while (!copied && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+                if (child_runs::readText(join.output).find("chat:  : Not ready: the saved game MPSAVE-Autumn-1-QV") !=
+                    std::string::npos)
+                    copied = putNetworkSave(saves("join"), "MPSAVE-Autumn-1-QV", false) &&
+                             putNetworkSave(saves("host"), "MPSAVE-Winter-3-QV", false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    ASSERT_TRUE(copied) << run.host << run.join;
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
     const auto count = [](const std::string& text, const std::string& words) {
@@ -1677,13 +1693,23 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsNotReadyAndIsNamedWhenItDro
     // second (the host prints its chat once in the lobby and once in the game, which its lobby
     // lines do not reach).
     EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) lacks the saved game MPSAVE-Autumn-1-QV: it has no copy of "
-                              "it, and cannot be ready\n"),
+                              "it, and is not ready until it has one\n"),
               1u)
         << run.host;
     EXPECT_EQ(count(run.join, "which this machine does not have in "), 1u) << run.join;
-    // Not ready on the host: its Players row says nothing of it.
-    EXPECT_NE(run.host.find("\nJoiny - "), std::string::npos) << run.host;
-    EXPECT_EQ(run.host.find("Joiny - Federation of Yathaesk (ready)"), std::string::npos) << run.host;
+    // Not ready on the host while it lacks the game (its Players row says nothing of it), then
+    // ready once its copy loaded, on both sides.
+    const auto joinersRows = [](const std::string& text) {
+        std::vector<std::string> rows;
+        for (const std::string& line : printedLines(text))
+            if (line.rfind("Joiny - ", 0) == 0) rows.push_back(line);
+        return rows;
+    };
+    EXPECT_EQ(joinersRows(run.host),
+              (std::vector<std::string>{"Joiny - Federation of Yathaesk", "Joiny - Federation of Yathaesk (ready)"}))
+        << run.host;
+    EXPECT_EQ(joinersRows(run.join), std::vector<std::string>{"Joiny - Federation of Yathaesk (ready)"}) << run.join;
+    EXPECT_EQ(count(run.join, "chat:  : Not ready: the saved game MPSAVE-Autumn-1-QV is still not in "), 1u) << run.join;
     // At the start: named in the host's game, with why.
     EXPECT_EQ(count(run.host, "chat:  : Player 2 (Joiny) left the game: it cannot load the saved game "
                               "MPSAVE-Spring-2-QV\n"),

@@ -527,15 +527,17 @@ TEST_F(NetSession, AMessageRunningWhileTheSessionClosesIsAnsweredBeforeTheTransp
 
 // A joiner's word in the lobby that it lacks the saved game the host's set-up goes on with:
 // the host's chat says so once however often it comes (the joiner asks for the set-up again
-// and again), with why; the joiner loses its ready flag and its Ready is not taken while the
-// set-up goes on with that game. A word about another saved game, or in a running game, is
-// refused. Once the host picks a scenario its Ready is taken again.
-TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndNeverReady)
+// and again), with why, and the joiner loses its ready flag. A word about another saved game,
+// or in a running game, is refused. A joiner says Ready only once its own copy loads: once it
+// has a copy its Ready is taken like any other's. The host picks a scenario and then the game
+// again: a joiner that still lacks it is told again, and is ready once it has a copy.
+TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndReadyOnceItHasACopy)
 {
     World& w = theWorld();
-    std::strcpy(w.sessionOptions.name, "MPSAVE-Evening-7-QV");
+    const char* const game = "MPSAVE-Evening-7-QV";
+    std::strcpy(w.sessionOptions.name, game);
     w.sessionOptions.flags |= kSessionSavedGame;
-    gNetStage.setSetupGame(w.sessionOptions.name);
+    gNetStage.setSetupGame(game);
     Joiner a;
     join(a, "Anna");   // slot 2
     a.sendWords({kLobbyReady, 12, 2});
@@ -552,24 +554,38 @@ TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndNeverReady)
         a.sendWords({kMinuteAckMessage, 16, 2, ++minute});
         return eventually([&] { return row(2).ackMinute == minute; });
     };
-    for (int i = 0; i < 3; ++i) lack("MPSAVE-Evening-7-QV", kGameLacked | kGameNoCopy);
+    const std::string toldNoCopy =
+        " : Player 2 (Anna) lacks the saved game MPSAVE-Evening-7-QV: it has no copy of it, and is not ready until "
+        "it has one";
+    for (int i = 0; i < 3; ++i) lack(game, kGameLacked | kGameNoCopy);
     lack("MPSAVE-Other-1-QV", kGameLacked);
     ASSERT_TRUE(fence());
     EXPECT_EQ(row(2).ready, 0);
-    EXPECT_EQ(chatLines(false), std::vector<std::string>{" : Player 2 (Anna) lacks the saved game MPSAVE-Evening-7-QV: "
-                                                         "it has no copy of it, and cannot be ready"});
+    EXPECT_EQ(chatLines(false), std::vector<std::string>{toldNoCopy});
+    // It gets a copy and says Ready.
     a.sendWords({kLobbyReady, 12, 2});
-    ASSERT_TRUE(fence());
-    EXPECT_EQ(row(2).ready, 0) << "not ready while it lacks the game";
+    EXPECT_TRUE(eventually([&] { return row(2).ready == 1; })) << "ready once it has the game";
 
     sessionState().mode = kAppGameRunning;
     CChatMsg::clearList();
-    lack("MPSAVE-Evening-7-QV", kGameLacked);
-    sessionState().mode = kAppMenus;
+    lack(game, kGameLacked);
     ASSERT_TRUE(fence());
+    sessionState().mode = kAppMenus;
     EXPECT_EQ(chatMessageCount(), 0u);
+    EXPECT_EQ(row(2).ready, 1);
 
-    gNetStage.setSetupGame("");   // the host picks a scenario
+    // The host picks a scenario, then the game again (each choice clears the ready flags).
+    lack(game, kGameLacked | kGameNoCopy);
+    ASSERT_TRUE(fence());
+    CChatMsg::clearList();
+    for (const char* choice : {"", game}) {
+        gNetStage.clearAllReady();
+        gNetStage.setSetupGame(choice);
+    }
+    lack(game, kGameLacked | kGameNoCopy);
+    ASSERT_TRUE(fence());
+    EXPECT_EQ(chatLines(false), std::vector<std::string>{toldNoCopy}) << "told again of the game chosen again";
+    EXPECT_EQ(row(2).ready, 0);
     a.sendWords({kLobbyReady, 12, 2});
     EXPECT_TRUE(eventually([&] { return row(2).ready == 1; }));
     w.sessionOptions = SessionOptions{};

@@ -283,6 +283,115 @@ TEST(PeerTransport, SearchAnswersNoMoreBytesThanItWasSent)
     EXPECT_LE(answer, 293u);
 }
 
+// A peer of the test's own that reads only every 50 ms, so that what is sent to it leaves
+// slowly (a window of the transport at a time, acknowledged only when it reads), and that
+// never gives the other side up by time-out within a test's wait: it learns of a leave only
+// from the goodbye. It hosts (a joiner of ours connects to it; it welcomes it as the
+// transport's host does) or joins a host of ours (introducing itself as a joiner does).
+class SlowPeer {
+public:
+    SlowPeer(bool hosting, uint16_t port) : hosting_(hosting)
+    {
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        host_ = enet_host_create(hosting ? &address : nullptr, 1, 2, 0, 0);
+        if (host_ == nullptr) return;
+        if (!hosting) {
+            ENetPeer* peer = enet_host_connect(host_, &address, 2, 1);
+            if (peer != nullptr) enet_peer_timeout(peer, 0, 60000, 60000);
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowPeer()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (host_ != nullptr) enet_host_destroy(host_);
+    }
+    bool ready() const { return host_ != nullptr; }
+    bool left() const { return left_; }
+    size_t messages() const { return messages_; }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            ENetEvent e;
+            while (enet_host_service(host_, &e, 0) > 0) handle(e);
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    void handle(ENetEvent& e)
+    {
+        switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            enet_peer_timeout(e.peer, 0, 60000, 60000);
+            if (!hosting_) {
+                std::vector<uint8_t> hello{'H', 1};   // the join packet: name, no password
+                hello.resize(2 + 16);
+                std::memcpy(hello.data() + 2, "Slow", 4);
+                hello.insert(hello.end(), {0, 0});
+                send(e.peer, hello);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (hosting_ && e.packet->dataLength > 0 && e.packet->data[0] == 'H') {
+                // The welcome: the joiner is player 2, the host player 1, nobody else there.
+                send(e.peer, {'W', 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+            } else if (e.packet->dataLength > 0 && e.packet->data[0] == 'D') {
+                ++messages_;
+            }
+            enet_packet_destroy(e.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            left_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    static void send(ENetPeer* peer, const std::vector<uint8_t>& bytes)
+    {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    bool hosting_;
+    ENetHost* host_ = nullptr;
+    std::atomic<bool> stop_{false}, left_{false};
+    std::atomic<size_t> messages_{0};
+    std::thread thread_;
+};
+
+TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
+{
+    // 8 MB queued to a peer that reads slowly cannot leave in the time a close waits for it:
+    // the goodbye goes all the same, so the peer learns of the leave at once, not by time-out.
+    constexpr int kMessages = 8;
+    const std::vector<uint8_t> message(plat::kMaxPeerMessage, 0x5A);
+    for (const bool ourHostCloses : {true, false}) {
+        SCOPED_TRACE(ourHostCloses ? "the host closes" : "a joiner closes");
+        const uint16_t port = testPort(ourHostCloses ? 21 : 22);
+        Recorder r;
+        plat::PeerTransport ours(r.events());
+        std::unique_ptr<SlowPeer> slow;
+        if (ourHostCloses) {
+            ASSERT_EQ(ours.host(port, "Game", "Host", 16, ""), S_OK);
+            slow = std::make_unique<SlowPeer>(false, port);
+            ASSERT_TRUE(slow->ready());
+            ASSERT_TRUE(eventually([&] { return ours.playerCount() == 2; }));
+        } else {
+            slow = std::make_unique<SlowPeer>(true, port);
+            ASSERT_TRUE(slow->ready());
+            ASSERT_EQ(ours.connect("127.0.0.1", port, "Anna", "", 5000), S_OK);
+        }
+        for (int i = 0; i < kMessages; ++i)
+            ASSERT_EQ(ours.send(plat::kNoPeerPlayer, message.data(), message.size(), false), S_OK);
+        ours.close();
+        EXPECT_TRUE(eventually([&] { return slow->left(); })) << "the goodbye did not come";
+        EXPECT_LT(slow->messages(), size_t(kMessages)) << "the queue left in time: nothing was tested";
+    }
+}
+
 TEST(PeerTransport, ConstantTimeEqual)
 {
     EXPECT_TRUE(plat::constantTimeEqual("", ""));
