@@ -285,6 +285,35 @@ void chooseSubjects(HookCall& c, bool action)
     }
 }
 
+// Writes a content row's value into its text widget. A text widget (not an edit) whose row
+// ran and has no value for it this time (its subject is gone: no technology chosen, the unit
+// removed, another game) does not go on showing the value written for the earlier subject: it
+// gets back the text that value replaced, its own from the screen file (none for a figure). A
+// label whose row only lights, greys or hides it was never written by the row and keeps its
+// text, as does a widget whose row hides it. An edit field is emptied as before.
+void writeContentValue(HookCall& c, bool rowRan)
+{
+    Cobstring& t = *c.text;
+    const bool value = c.integer != kNoInteger || c.number != kNoFloat || c.result != nullptr;
+    if (c.widget.type != 3) {
+        writeWidgetValue(c.integer, c.number, c.result, c.clearEdit, c.widget);
+        return;
+    }
+    if (value) {
+        std::string before = t.valueText ? std::move(t.textBeforeValue) : std::string(t.text() != nullptr ? t.text() : "");
+        writeWidgetValue(c.integer, c.number, c.result, false, c.widget);
+        t.valueText = true;
+        t.textBeforeValue = std::move(before);
+        return;
+    }
+    if (rowRan && c.shown && t.valueText) {
+        const std::string before = std::move(t.textBeforeValue);
+        t.textBeforeValue.clear();
+        t.setText(before.c_str(), true);   // and the text is no longer the row's
+        t.valueText = false;
+    }
+}
+
 // The content hook: subjects, the code's handler, then the value and the state bits written.
 void fillWidgetHook(CHap& panel, Cobjects& w)
 {
@@ -311,11 +340,11 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     const int32_t subjectBefore = s.slots[k].subject;
     const int32_t selectionBefore = s.slots[k].hasSelection;
     chooseSubjects(c, false);
-    if (w.obData >= 0 && w.obData <= 2000)
-        if (ScreenHook h = findHook(HookKind::Content, w.obData))
-            h(c);
+    const ScreenHook row = w.obData >= 0 && w.obData <= 2000 ? findHook(HookKind::Content, w.obData) : nullptr;
+    if (row != nullptr)
+        row(c);
     if (c.text != nullptr && !typing)
-        writeWidgetValue(c.integer, c.number, c.result, c.clearEdit, w);
+        writeContentValue(c, row != nullptr);
     setStateBits(&w, wstate::kOn, c.on);
     setStateBits(&w, wstate::kHidden, !c.shown);
     setStateBits(&w, wstate::kMarker, c.disabled);
