@@ -5,6 +5,7 @@
 // page: the picked facility's panel and the base its type goes on. Orders go out as commands
 // of the local region (issueBuildOrder).
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -395,7 +396,10 @@ void pickedUnitPanel(HookCall& c)
     World& world = theWorld();
     plat::Lock lock(world.worldLock);
     CUnitList* u = screenState().selection.pickedUnit;
-    showScreen(pickedUnitOrderPanel(world, u), u != nullptr ? int32_t(u->handle) : 0, &c.widget);
+    const char* panel = pickedUnitOrderPanel(world, u);
+    // "No facility picked" is about no unit, whatever unit is picked.
+    const bool none = std::string_view(panel) == "LAN2_2C1";
+    showScreen(panel, u != nullptr && !none ? int32_t(u->handle) : 0, &c.widget);
 }
 
 // State.
