@@ -285,12 +285,12 @@ void chooseSubjects(HookCall& c, bool action)
     }
 }
 
-// Writes a content row's value into its text widget. A text widget (not an edit) whose row
-// ran and has no value for it this time (its subject is gone: no technology chosen, the unit
-// removed, another game) does not go on showing the value written for the earlier subject: it
-// gets back the text that value replaced, its own from the screen file (none for a figure). A
-// label whose row only lights, greys or hides it was never written by the row and keeps its
-// text, as does a widget whose row hides it. An edit field is emptied as before.
+// A content row with no value for its widget this time (its subject is gone: no technology or
+// tax chosen, the unit removed, another game) leaves no value written for an earlier subject
+// showing. A text widget (not an edit) gets back the text that value replaced, its own from
+// the screen file (none for a figure); a label whose row only lights, greys or hides it was
+// never written by the row and keeps its text, as does a text another hand set since. An edit
+// field is emptied as before. A widget its row hides is left as it is.
 void writeContentValue(HookCall& c, bool rowRan)
 {
     Cobstring& t = *c.text;
@@ -311,6 +311,17 @@ void writeContentValue(HookCall& c, bool rowRan)
         t.textBeforeValue.clear();
         t.setText(before.c_str(), true);   // and the text is no longer the row's
         t.valueText = false;
+    }
+}
+
+// The same for a slider: one whose row set its marker before and sets none now shows none.
+void settleSliderValue(Cobslidebar& slider, bool setByRow, bool shown)
+{
+    if (setByRow) {
+        slider.valueFromRow = true;
+    } else if (slider.valueFromRow && shown) {
+        slider.setValue(0.0f);
+        slider.valueFromRow = false;
     }
 }
 
@@ -341,10 +352,14 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     const int32_t selectionBefore = s.slots[k].hasSelection;
     chooseSubjects(c, false);
     const ScreenHook row = w.obData >= 0 && w.obData <= 2000 ? findHook(HookKind::Content, w.obData) : nullptr;
+    Cobslidebar* const slider = sliderOf(w);
+    const uint32_t sliderSets = slider != nullptr ? slider->valueSets : 0;
     if (row != nullptr)
         row(c);
     if (c.text != nullptr && !typing)
         writeContentValue(c, row != nullptr);
+    if (slider != nullptr && row != nullptr)
+        settleSliderValue(*slider, slider->valueSets != sliderSets, c.shown);
     setStateBits(&w, wstate::kOn, c.on);
     setStateBits(&w, wstate::kHidden, !c.shown);
     setStateBits(&w, wstate::kMarker, c.disabled);

@@ -1342,7 +1342,7 @@ TEST_F(ScriptedRun, TheFacilityPageStepsThroughThePickedFacilitysType)
 // unit list leaves the facility page with no facility picked; the technologies page opened
 // again with no row chosen, and after a load, shows no technology's points, risk, status,
 // opinion or effects (they stayed, with the name gone, or showed the technology chosen
-// before the load).
+// before the load); the treasury page opened again shows no rate of the tax chosen before.
 TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
 {
     std::string output;
@@ -1351,9 +1351,11 @@ TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
                                                               "2.0", "Farm output change +5 %",   // Fertilisers
                                                               "", "", "", "", "", "",   // none chosen
                                                               "Queued",   // researched
-                                                              "", ""}))   // loaded
+                                                              "", "",   // loaded
+                                                              "Choose a tax: 1 .. 8", "", ""}))   // no tax chosen
         << output;
-    for (const char* name : {"subject_no_facility.png", "subject_chosen.png", "subject_gone.png", "subject_after_load.png"})
+    for (const char* name : {"subject_no_facility.png", "subject_chosen.png", "subject_gone.png", "subject_after_load.png",
+                             "subject_treasury.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 

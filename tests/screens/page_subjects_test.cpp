@@ -1,5 +1,5 @@
 // The bundled pages about a chosen subject (a technology, a research project, the picked unit,
-// the picked facility) once that subject is gone: none of them goes on showing the earlier
+// the picked facility, a tax) once that subject is gone: none of them goes on showing the earlier
 // subject's figures, and their labels keep their own texts.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,8 @@ protected:
         r.techlevel = 30.0f;
         r.immediate.researchSpending[1] = 1.0f;
         r.researchCostBase[0] = 365.0f;
+        r.immediate.taxRates[2] = 0.3f;
+        r.immediate.socialSpending[1] = 0.7f;
         w.technologies.assign(4, Technology{});
         for (int t = 1; t <= 3; ++t) {
             Technology& tech = w.technologies[size_t(t)];
@@ -177,6 +179,7 @@ TEST_F(PageSubjects, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
         std::function<void()> choose, lose;
         std::vector<const char*> figures;                          // shown for the subject
         std::vector<std::pair<const char*, const char*>> labels;   // and their own texts
+        std::vector<const char*> sliders = {};                     // whose markers show figures
     };
     const Case cases[] = {
         {"a technology chosen in the list, then the page opened again with none chosen", "RES2",
@@ -220,6 +223,15 @@ TEST_F(PageSubjects, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
          [&] { brigade_->stateFlags |= kUnitRemoved; },
          {"POP_PICKED/NAME", "POP_PICKED/TYPE", "POP_PICKED/LOAD"},
          {{"POP_PICKED/F26", "Recalled"}, {"POP_PICKED/PENDING", "Order pending"}}},
+        {"the treasury page's tax and programme, then the page opened again with none chosen", "TRE1",
+         [&] {
+             s.slots[21].subject = 2;
+             s.slots[22].subject = 1;
+         },
+         [] { findScreen("TRE1")->refreshState(); },
+         {"TRE1/TAXRATEV", "TRE1/PRGRATEV"},
+         {},
+         {"TRE1/TAXRATEN", "TRE1/PRGRATE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,10 +239,14 @@ TEST_F(PageSubjects, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
         fill(c.page);
         for (const char* f : c.figures)
             EXPECT_FALSE(showsNothing(f)) << f;
+        for (const char* f : c.sliders)
+            EXPECT_GT(static_cast<Cobslidebar*>(widget(f))->value, 0.0f) << f;
         c.lose();
         fill(c.page);
         for (const char* f : c.figures)
             EXPECT_TRUE(showsNothing(f)) << f << " shows " << text(f);
+        for (const char* f : c.sliders)
+            EXPECT_EQ(static_cast<Cobslidebar*>(widget(f))->value, 0.0f) << f;
         for (const auto& [label, own] : c.labels)
             EXPECT_EQ(text(label), own) << label;
     }

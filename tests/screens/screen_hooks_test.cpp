@@ -227,8 +227,11 @@ ProbeValue gProbeValue = ProbeValue::Text;
 constexpr int kValueProbe = 1995;   // a code no screen uses
 void valueProbe(HookCall& c)
 {
-    if (gProbeValue == ProbeValue::Text)
+    if (gProbeValue == ProbeValue::Text) {
         c.setText("Fertilisers");
+        if (Cobslidebar* slider = sliderOf(c.widget))
+            slider->setValue(0.5f);
+    }
     c.shown = gProbeValue != ProbeValue::Hidden;
 }
 
@@ -236,7 +239,7 @@ void valueProbe(HookCall& c)
 // the value written for the earlier subject: it gets back its own text, none for a figure and
 // its label for a label. A label the row never writes keeps its text; a row that hides its
 // widget leaves the text; a text another hand wrote since stays; a code with no row leaves
-// the text as it is.
+// the text as it is. A slider's marker the same.
 TEST_F(ScreenHooks, ARowWithNoValueLeavesNoEarlierSubjectsText)
 {
     addScreenHook(HookKind::Content, kValueProbe, valueProbe);
@@ -282,6 +285,18 @@ TEST_F(ScreenHooks, ARowWithNoValueLeavesNoEarlierSubjectsText)
     gProbeValue = ProbeValue::Nothing;
     panel.fillWidget(edit);
     EXPECT_STREQ(textOf(edit), "");
+    // A slider's marker goes back to none; one its row never set keeps where it stands.
+    auto* slider = add<Cobslidebar>(kValueProbe);
+    gProbeValue = ProbeValue::Text;
+    panel.fillWidget(slider);
+    EXPECT_EQ(slider->value, 0.5f);
+    gProbeValue = ProbeValue::Nothing;
+    panel.fillWidget(slider);
+    EXPECT_EQ(slider->value, 0.0f);
+    auto* unset = add<Cobslidebar>(kValueProbe);
+    unset->setValue(0.25f);
+    panel.fillWidget(unset);
+    EXPECT_EQ(unset->value, 0.25f);
     gProbeValue = ProbeValue::Text;
 }
 
