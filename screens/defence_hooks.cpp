@@ -5,10 +5,10 @@
 // page: the picked facility's panel and the base its type goes on. Orders go out as commands
 // of the local region (issueBuildOrder).
 #include <algorithm>
-#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/record_text.h"
 #include "display/panel.h"
