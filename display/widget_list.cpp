@@ -89,6 +89,7 @@ void Cobslidebar::applyCurve()
 
 void Cobslidebar::setValue(float v)
 {
+    ++valueSets;
     v = std::clamp(v, 0.0f, 1.0f);
     if (v != value) {
         value = v;
@@ -106,6 +107,7 @@ float Cobslidebar::snapped(float v) const
 
 void Cobslidebar::setFloat(float v, bool notify)
 {
+    ++valueSets;
     previous = value;
     v = std::clamp(v, 0.0f, 1.0f);
     if (v == value)
@@ -302,6 +304,7 @@ Cobjects* Cobslidebar::clone() const
     c->value = value;
     c->defaultValue = defaultValue;
     c->previous = previous;
+    c->valueFromRow = valueFromRow;
     return c;
 }
 

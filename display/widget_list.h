@@ -31,6 +31,10 @@ public:
     float value = 0.0f;
     float defaultValue = 0.0f;
     float previous = 0.0f;
+    // Every setting of the value counts (the screens' content frame tells by it whether the
+    // widget's content code set the value), and whether the value is the one that code set.
+    uint32_t valueSets = 0;
+    bool valueFromRow = false;
 };
 
 class Cobscrollbar : public Cobjects {

@@ -159,6 +159,7 @@ uint32_t textFormatWord(const Cobjects& w)
 
 void Cobstring::setText(const char* t, bool notify)
 {
+    valueText = false;
     std::string next = t != nullptr ? t : "";
     if (u.text.teLen > 0)
         truncateUtf8(next, size_t(u.text.teLen));
@@ -279,6 +280,7 @@ const char* Cobstring::text() const
 void Cobstring::borrowText(const char* buffer)
 {
     borrowed = buffer;
+    valueText = false;
     freeRecordText(u.text.teText);
     update();
 }
@@ -289,6 +291,8 @@ Cobjects* Cobstring::clone() const
     copyInto(*c);
     if (borrowed != nullptr)   // the clone keeps its own copy: it may outlive the buffer
         replaceRecordText(c->u.text.teText, text());
+    c->valueText = valueText;
+    c->textBeforeValue = textBeforeValue;
     return c;
 }
 

@@ -29,6 +29,12 @@ public:
     void borrowText(const char* buffer);
     bool borrowsText() const { return borrowed != nullptr; }
 
+    // Whether the text shown is the value the widget's content code wrote (the screens' content
+    // frame sets it after writing; any other change of the text clears it), and the text that
+    // value replaced: the content frame gives that back when the code has no value any more.
+    bool valueText = false;
+    std::string textBeforeValue;
+
 private:
     const char* borrowed = nullptr;
     mutable std::string borrowedView;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/record_text.h"
 #include "display/panel.h"
@@ -395,7 +396,10 @@ void pickedUnitPanel(HookCall& c)
     World& world = theWorld();
     plat::Lock lock(world.worldLock);
     CUnitList* u = screenState().selection.pickedUnit;
-    showScreen(pickedUnitOrderPanel(world, u), u != nullptr ? int32_t(u->handle) : 0, &c.widget);
+    const char* panel = pickedUnitOrderPanel(world, u);
+    // "No facility picked" is about no unit, whatever unit is picked.
+    const bool none = std::string_view(panel) == "LAN2_2C1";
+    showScreen(panel, u != nullptr && !none ? int32_t(u->handle) : 0, &c.widget);
 }
 
 // State.

@@ -290,6 +290,17 @@ void pickedUnitStrength(HookCall& c)
         c.number = u->effectiveStrength;
 }
 
+// 398: the picked facility's strength, on the facility page (hidden without one: a unit
+// picked from a hex's unit list is no facility).
+void pickedFacilityStrength(HookCall& c)
+{
+    const UnitType* t = c.unit != nullptr ? unitTypeById(theWorld(), c.unit->unitType) : nullptr;
+    if (t != nullptr && (t->flags & kTypeFacility))
+        pickedUnitStrength(c);
+    else
+        c.shown = false;
+}
+
 // 958: ordering a facility to a hex is offered with a chosen hex and a facility class picked.
 void hexOrderShown(HookCall& c) { c.shown = cursorHex() != nullptr && screenState().selection.pickedUnitClass != 6; }
 
@@ -632,7 +643,8 @@ void registerLandHooks()
     addScreenHook(HookKind::Activate, 309, pickFacilityClass);
     addScreenHook(HookKind::Content, 311, hexOursShown);
     addScreenHook(HookKind::Content, 977, hexBaseStrength);
-    addScreenHooks(HookKind::Content, {957, 398}, pickedUnitStrength);
+    addScreenHook(HookKind::Content, 957, pickedUnitStrength);
+    addScreenHook(HookKind::Content, 398, pickedFacilityStrength);
     addScreenHook(HookKind::Content, 958, hexOrderShown);
     addScreenHook(HookKind::Activate, 958, orderFacilityToHex);
     addScreenHook(HookKind::Content, 310, typeBuildCount);

@@ -242,6 +242,7 @@ void researchTechnology(World& world, int t)
 }
 
 int32_t chosenTechnology() { return researchScreen().chosenTechnology; }
+void forgetChosenTechnology() { researchScreen().chosenTechnology = 0; }
 
 namespace {
 

@@ -51,3 +51,5 @@ void researchTechnology(World& world, int technology);
 
 // The technology chosen in the technology lists (0 for none).
 int32_t chosenTechnology();
+// Forgets the chosen technology: it belongs to the game that ended.
+void forgetChosenTechnology();

@@ -285,6 +285,46 @@ void chooseSubjects(HookCall& c, bool action)
     }
 }
 
+// A content row with no value for its widget this time (its subject is gone: no technology or
+// tax chosen, the unit removed, another game) leaves no value written for an earlier subject
+// showing. A text widget (not an edit) gets back the text that value replaced, its own from
+// the screen file (none for a figure); a label whose row only lights, greys or hides it was
+// never written by the row and keeps its text, as does a text another hand set since. An edit
+// field is emptied as before. A widget its row hides is left as it is.
+void writeContentValue(HookCall& c, bool rowRan)
+{
+    Cobstring& t = *c.text;
+    const bool value = c.integer != kNoInteger || c.number != kNoFloat || c.result != nullptr;
+    if (c.widget.type != 3) {
+        writeWidgetValue(c.integer, c.number, c.result, c.clearEdit, c.widget);
+        return;
+    }
+    if (value) {
+        std::string before = t.valueText ? std::move(t.textBeforeValue) : std::string(t.text() != nullptr ? t.text() : "");
+        writeWidgetValue(c.integer, c.number, c.result, false, c.widget);
+        t.valueText = true;
+        t.textBeforeValue = std::move(before);
+        return;
+    }
+    if (rowRan && c.shown && t.valueText) {
+        const std::string before = std::move(t.textBeforeValue);
+        t.textBeforeValue.clear();
+        t.setText(before.c_str(), true);   // and the text is no longer the row's
+        t.valueText = false;
+    }
+}
+
+// The same for a slider: one whose row set its marker before and sets none now shows none.
+void settleSliderValue(Cobslidebar& slider, bool setByRow, bool shown)
+{
+    if (setByRow) {
+        slider.valueFromRow = true;
+    } else if (slider.valueFromRow && shown) {
+        slider.setValue(0.0f);
+        slider.valueFromRow = false;
+    }
+}
+
 // The content hook: subjects, the code's handler, then the value and the state bits written.
 void fillWidgetHook(CHap& panel, Cobjects& w)
 {
@@ -311,11 +351,15 @@ void fillWidgetHook(CHap& panel, Cobjects& w)
     const int32_t subjectBefore = s.slots[k].subject;
     const int32_t selectionBefore = s.slots[k].hasSelection;
     chooseSubjects(c, false);
-    if (w.obData >= 0 && w.obData <= 2000)
-        if (ScreenHook h = findHook(HookKind::Content, w.obData))
-            h(c);
+    const ScreenHook row = w.obData >= 0 && w.obData <= 2000 ? findHook(HookKind::Content, w.obData) : nullptr;
+    Cobslidebar* const slider = sliderOf(w);
+    const uint32_t sliderSets = slider != nullptr ? slider->valueSets : 0;
+    if (row != nullptr)
+        row(c);
     if (c.text != nullptr && !typing)
-        writeWidgetValue(c.integer, c.number, c.result, c.clearEdit, w);
+        writeContentValue(c, row != nullptr);
+    if (slider != nullptr && row != nullptr)
+        settleSliderValue(*slider, slider->valueSets != sliderSets, c.shown);
     setStateBits(&w, wstate::kOn, c.on);
     setStateBits(&w, wstate::kHidden, !c.shown);
     setStateBits(&w, wstate::kMarker, c.disabled);

@@ -8,6 +8,7 @@
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
 #include "screens/map_orders.h"
+#include "screens/research_hooks.h"
 #include "screens/screen_helpers.h"
 #include "screens/shell_screens.h"
 #include "world/world.h"
@@ -41,6 +42,8 @@ void resetSessionTables()
     // starts with it off, its links figure the chosen hex's own.
     s.measuring = false;
     s.measureStart = 0;
+    // The subjects the pages chose belong to the ended game too.
+    forgetChosenTechnology();
     resetMapOrders();
 }
 

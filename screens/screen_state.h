@@ -77,7 +77,7 @@ int clampContextSlot(int k);
 // Clears the selection (hexes, units, regions, news) the screens hold.
 void resetSelectionState();
 // The zeroed session tables of the screens: context slots, the department, the lobby values,
-// the distance tool.
+// the distance tool, the technology chosen in the research lists.
 void resetSessionTables();
 // Shows a department of the game screen: its tab on and its page open in the bottom bar. The
 // unit selection is kept only for the units department. Out-of-range numbers fall back to 0.

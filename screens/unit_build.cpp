@@ -422,7 +422,9 @@ const char* pickedUnitOrderPanel(World& world, const CUnitList* unit)
 {
     const UnitType* t = unit != nullptr && !(unit->stateFlags & kUnitRemoved) ? unitTypeById(world, unit->unitType)
                                                                               : nullptr;
-    if (t == nullptr)
+    // The page is about a facility: a unit picked from a hex's unit list (a brigade, a ship)
+    // is none, rather than a base by that unit's name.
+    if (t == nullptr || !(t->flags & kTypeFacility))
         return "LAN2_2C1";
     if (((unit->viewOrder.orderFlags & 0x2) && (unit->stateFlags & 0x80000000u)) || (unit->stateFlags & 0x20000000u))
         return "LAN2_2C1N";

@@ -77,7 +77,7 @@ float typeSensorRange(World& world, const UnitType& type, bool countTerm);
 // of the branch.
 int branchProductionSlots(World& world, int region, int branch, const CUnitList* chosen);
 
-// The order panel for a picked unit, by what it is: none or gone "LAN2_2C1"; being built
+// The order panel for a picked unit, by what it is: none, gone or no facility "LAN2_2C1"; being built
 // "LAN2_2C1N"; a base type by its base category (A harbour, C settlement, else B); kinds 0x40
 // (B) and 0x20 (G); a base by its branch (L, J, K, H for 1 to 4; branch 0: D with the first
 // extra byte, E with byte 13, I with a sensor, else F); kind 0x100 (O); else by the base

@@ -1341,6 +1341,27 @@ TEST_F(ScriptedRun, TheFacilityPageStepsThroughThePickedFacilitysType)
     EXPECT_TRUE(std::filesystem::exists(shot("facility_next.png")));
 }
 
+// A page whose subject is gone shows none of its figures: a brigade picked from the hex's
+// unit list leaves the facility page with no facility picked; the technologies page opened
+// again with no row chosen, and after a load, shows no technology's points, risk, status,
+// opinion or effects (they stayed, with the name gone, or showed the technology chosen
+// before the load); the treasury page opened again shows no rate of the tax chosen before.
+TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/subject_gone.script", output), 0) << output;
+    EXPECT_EQ(printedLines(output), (std::vector<std::string>{"",   // the facility page's name
+                                                              "2.0", "Farm output change +5 %",   // Fertilisers
+                                                              "", "", "", "", "", "",   // none chosen
+                                                              "Queued",   // researched
+                                                              "", "",   // loaded
+                                                              "Choose a tax: 1 .. 8", "", ""}))   // no tax chosen
+        << output;
+    for (const char* name : {"subject_no_facility.png", "subject_chosen.png", "subject_gone.png", "subject_after_load.png",
+                             "subject_treasury.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
 // each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
 // with "rc=" and the exit status.

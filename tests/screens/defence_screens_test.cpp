@@ -399,6 +399,8 @@ TEST_F(DefenceScreens, ThePickedFacilitysPanelFollowsWhatItIs)
     depot.stateFlags |= kUnitRemoved;
     EXPECT_STREQ(pickedUnitOrderPanel(w, &depot), "LAN2_2C1");
     EXPECT_STREQ(pickedUnitOrderPanel(w, nullptr), "LAN2_2C1");
+    // A brigade picked from a hex's unit list is no facility (it was shown as a base).
+    EXPECT_STREQ(pickedUnitOrderPanel(w, &unit(2, 1, packHex(2, 2))), "LAN2_2C1");
 }
 
 } // namespace

@@ -221,6 +221,85 @@ TEST_F(ScreenHooks, ContentCodesWriteTextAndStateBits)
     releaseKeyboardFocus();
 }
 
+// What the probe row of the gone-subject test writes: a text, nothing, or nothing and hides.
+enum class ProbeValue { Text, Nothing, Hidden };
+ProbeValue gProbeValue = ProbeValue::Text;
+constexpr int kValueProbe = 1995;   // a code no screen uses
+void valueProbe(HookCall& c)
+{
+    if (gProbeValue == ProbeValue::Text) {
+        c.setText("Fertilisers");
+        if (Cobslidebar* slider = sliderOf(c.widget))
+            slider->setValue(0.5f);
+    }
+    c.shown = gProbeValue != ProbeValue::Hidden;
+}
+
+// A text widget whose row has no value any more (its subject is gone) does not go on showing
+// the value written for the earlier subject: it gets back its own text, none for a figure and
+// its label for a label. A label the row never writes keeps its text; a row that hides its
+// widget leaves the text; a text another hand wrote since stays; a code with no row leaves
+// the text as it is. A slider's marker the same.
+TEST_F(ScreenHooks, ARowWithNoValueLeavesNoEarlierSubjectsText)
+{
+    addScreenHook(HookKind::Content, kValueProbe, valueProbe);
+    struct Case {
+        const char* what;
+        int32_t code;
+        const char* own;            // the widget's text from its screen file
+        bool written;               // the row wrote a value first
+        ProbeValue then;
+        const char* otherHand;      // a text set by other code after the row wrote
+        const char* shown;          // the text after the row's second run
+    };
+    const Case cases[] = {
+        {"figure", kValueProbe, "", true, ProbeValue::Nothing, nullptr, ""},
+        {"label the row wrote", kValueProbe, "Not yet open", true, ProbeValue::Nothing, nullptr, "Not yet open"},
+        {"label the row never wrote", kValueProbe, "Points", false, ProbeValue::Nothing, nullptr, "Points"},
+        {"a value again", kValueProbe, "", true, ProbeValue::Text, nullptr, "Fertilisers"},
+        {"hidden by its row", kValueProbe, "", true, ProbeValue::Hidden, nullptr, "Fertilisers"},
+        {"another hand's text", kValueProbe, "", true, ProbeValue::Nothing, "Heading", "Heading"},
+        {"no row", 1234, "", false, ProbeValue::Nothing, "Kept", "Kept"},
+    };
+    for (const Case& k : cases) {
+        auto* w = add<Cobstring>(k.code);
+        w->setText(k.own, false);
+        if (k.written) {
+            gProbeValue = ProbeValue::Text;
+            panel.fillWidget(w);
+            EXPECT_STREQ(textOf(w), "Fertilisers") << k.what;
+        }
+        if (k.otherHand != nullptr)
+            w->setText(k.otherHand, false);
+        gProbeValue = k.then;
+        panel.fillWidget(w);
+        EXPECT_STREQ(textOf(w), k.shown) << k.what;
+        // And so on the next pass too: the text is the widget's own again.
+        panel.fillWidget(w);
+        EXPECT_STREQ(textOf(w), k.shown) << k.what;
+    }
+    // An edit field is emptied for want of a value, as before.
+    auto* edit = add<Cobedit>(kValueProbe);
+    gProbeValue = ProbeValue::Text;
+    panel.fillWidget(edit);
+    gProbeValue = ProbeValue::Nothing;
+    panel.fillWidget(edit);
+    EXPECT_STREQ(textOf(edit), "");
+    // A slider's marker goes back to none; one its row never set keeps where it stands.
+    auto* slider = add<Cobslidebar>(kValueProbe);
+    gProbeValue = ProbeValue::Text;
+    panel.fillWidget(slider);
+    EXPECT_EQ(slider->value, 0.5f);
+    gProbeValue = ProbeValue::Nothing;
+    panel.fillWidget(slider);
+    EXPECT_EQ(slider->value, 0.0f);
+    auto* unset = add<Cobslidebar>(kValueProbe);
+    unset->setValue(0.25f);
+    panel.fillWidget(unset);
+    EXPECT_EQ(unset->value, 0.25f);
+    gProbeValue = ProbeValue::Text;
+}
+
 TEST_F(ScreenHooks, ActivateRunsTheScreenListThenTheActionAndAsksForARefresh)
 {
     auto* button = add<Cobstring>(0, kActionProbe);
