@@ -273,14 +273,6 @@ void marketDues(HookCall& c)
         c.number = perPeriod(c.region->worldMarketDues(c.widget.obData == 994));
 }
 
-// The trade abroad of the last finished day, from its accounts: what the world market paid
-// for the region's sales and what its purchases cost. The day's own figures are cleared
-// when the next day starts and gathered only at its end, so the accounts of the day before
-// are the ones a screen shows all day.
-float dayExports(const Region& r) { return r.work.lastTurnBudget.runOfFive[3]; }
-// The purchases are booked negative: 0 less them, so that a day without any shows 0, not -0.
-float dayImports(const Region& r) { return 0.0f - r.work.lastTurnBudget.runOfFive[4]; }
-
 // 973: the trade balance a year, exports less imports; 985 the other way round; on when
 // negative.
 void tradeBalance(HookCall& c)
@@ -435,10 +427,10 @@ void operationsCost(HookCall& c)
         c.number = perPeriod(c.region->costTimesRate(0) + c.region->immediate.preparednessCost);
 }
 
-// The trade and debt flows a year: 961 imports and 969 exports are the last finished day's
-// (as the trade balance), 970 the interest paid and the payments missed today's, a year of
-// them; 972 the surplus goods' value and 984 the shortfall's are already a year's (the
-// products' output and demand are yearly).
+// The trade and debt flows a year: 961 imports, 969 exports (as the trade balance) and 970
+// the interest paid and the payments missed are the last finished day's, a year of them;
+// 972 the surplus goods' value and 984 the shortfall's are already a year's (the products'
+// output and demand are yearly).
 void yearlyFlow(HookCall& c)
 {
     const Region* r = c.region;
@@ -450,7 +442,11 @@ void yearlyFlow(HookCall& c)
     case 969: yearly = dayExports(*r) * 365.0f; break;
     case 972: yearly = r->daySurplusValue; break;
     case 984: yearly = r->dayDeficitValue; break;
-    default: yearly = (r->interestPaidToday + r->missedPaymentsToday) * 365.0f; break;
+    default: {
+        const FinishedDayFigures& day = finishedDayOf(*r);
+        yearly = (day.interestPaid + day.missedPayments) * 365.0f;
+        break;
+    }
     }
     c.number = perPeriod(yearly);
 }
