@@ -244,11 +244,18 @@ void taxRevenueTotal(HookCall& c)
     c.number = perPeriod(sum);
 }
 
+// 916 (924 a year whatever the option): the budget's balance of the year with the trade, as
+// the balance of the year (274) is reckoned, from the block's rates and the region's costs as
+// they stand: the block's own total lacks the research and the yearly items after the
+// simulated block is copied over it (as a day starts and after each command), until the end
+// of the turn writes it again.
 void budgetBalance(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const float balance = c.region->immediate.budgetBalance;
+    const Region& r = *c.region;
+    const float balance =
+        r.yearlyIncome(0) - r.yearlyExpenses(0) + r.immediate.tradeIncome - r.immediate.tradeExpense;
     c.number = c.widget.obData == 916 ? perPeriod(balance) : balance;
     c.on = balance < 0.0f;
 }
@@ -410,7 +417,7 @@ void quotient(HookCall& c, float numerator, float denominator)
 void programmeShare(HookCall& c)
 {
     if (c.region != nullptr)
-        quotient(c, c.region->productValue(-1, 0), c.region->immediate.incomeTotal);
+        quotient(c, c.region->productValue(-1, 0), c.region->yearlyIncome(0));
 }
 
 // 908: what intelligence costs a year: the intelligence figure (its agents among it).
@@ -467,7 +474,7 @@ float yearlyOutgoings(const Region& r)
 void incomeWithTrade(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->immediate.incomeTotal + c.region->immediate.tradeIncome);
+        c.number = perPeriod(c.region->yearlyIncome(0) + c.region->immediate.tradeIncome);
 }
 
 void outgoings(HookCall& c)
@@ -480,7 +487,7 @@ void leftOver(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const float left = c.region->immediate.incomeTotal - yearlyOutgoings(*c.region);
+    const float left = c.region->yearlyIncome(0) - yearlyOutgoings(*c.region);
     c.number = perPeriod(left);
     c.on = left >= 0.0f;
 }
@@ -488,7 +495,8 @@ void leftOver(HookCall& c)
 // 273: the treasury less the loans owed; 274 (322): the year's income less its expenses, the
 // two totals the day's budget writes, reckoned as they stand: the shown block is copied from
 // the simulated one as a day starts and after each command, and that copy's totals lack the
-// research and the yearly items until the end of the turn writes them again.
+// research and the yearly items until the end of the turn writes them again (the income
+// of 270, 272 and 903 is reckoned so too).
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)

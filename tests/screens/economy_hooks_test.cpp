@@ -594,7 +594,8 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     r.loanDebt = 1000000.0f;
     r.work.counterA = 40;
     r.work.counterB = 12;
-    r.immediate.incomeTotal = 0.0f;   // no income: the programmes' share has no denominator
+    std::fill(std::begin(r.immediate.revenues), std::end(r.immediate.revenues), 0.0f);
+    r.yearlyIncomeItem = 0.0f;        // no income: the programmes' share has no denominator
     r.immediate.socialSpending[0] = 1.0f;
     r.socialCosts[0] = 100.0f;
     r.work.snapshot.treasury = 6000000.0f;   // the treasury fell since the day began
@@ -629,7 +630,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
         EXPECT_STREQ(textOf(texts[i]), cases[i].text) << "code " << cases[i].data;
 
     // With income the share is a figure again.
-    r.immediate.incomeTotal = 1000.0f;
+    r.immediate.revenues[2] = 1000.0f;
     panel.refreshContent();
     EXPECT_STRNE(textOf(texts[8]), "-");
 
@@ -921,17 +922,24 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
 
     // Research and the yearly items count in the shown block only. The simulated block copied
     // over it (as a day starts or a command ends) brings totals without them: the balance of
-    // the year stays whole.
+    // the year, the budget's balance with the trade and the income stay whole.
     r.researchCostBase[0] = 36500.0f;
     b.researchSpending[0] = 1.0f;
     r.yearlyIncomeItem = 20.0f;
     r.yearlyExpenseItem = 50.0f;
     r.simulated = b;   // the two blocks alike
     r.computeIncome(theWorld(), 0);
-    const float whole = b.incomeTotal - b.expenseTotal;
+    const float whole = b.incomeTotal - b.expenseTotal, withTrade = b.budgetBalance;
+    const float income = b.incomeTotal + b.tradeIncome;
     r.computeIncome(theWorld(), 1);
     ASSERT_GT(r.simulated.incomeTotal - r.simulated.expenseTotal, whole + 1000.0f);
+    ASSERT_LT(r.simulated.incomeTotal + r.simulated.tradeIncome, income - 1000.0f);
     b = r.simulated;
+    auto* budget = add<Cobstring>(916, 0, 0);
+    auto* incomeRow = add<Cobstring>(270, 0, 0);
+    budget->obDatafmt = incomeRow->obDatafmt = 14;
     panel.refreshContent();
     EXPECT_NEAR(shown(balance), double(whole), 1.0);
+    EXPECT_NEAR(shown(budget), double(withTrade), 1.0);
+    EXPECT_NEAR(shown(incomeRow), double(income), 1.0);
 }
