@@ -83,8 +83,8 @@ uint32_t runWake(SimulationContext& ctx)
     World& world = ctx.world;
     WorldState& state = world.state;
     {
-        // The screens read the world under its lock, the region records the clear writes
-        // among it (they show the last finished day's copy of what it clears).
+        // The clear writes the region records, which the screens read under the world lock
+        // (they show the last finished day's copy of what it clears).
         plat::Lock lock(world.worldLock);
         clearWakeAccumulators(world);
     }
