@@ -618,6 +618,11 @@ void makeWorldReadyForPlay(World& world, bool fromSave) {
     if (world.setup.head.ruleFlags & kRuleFogOfWar) buildLineOfSightMap(world);
     if (const Region* local = world.region(static_cast<int>(world.state.localRegion)))
         world.localGovType = local->govtype;
+    // The screens' copy of the last finished day: what the regions hold of their day's
+    // totals (a game saved between a day's end and the next wake holds that day's; one
+    // saved later in a day holds them cleared), in place of the game played before.
+    const plat::Lock hold(world.worldLock);
+    world.keepFinishedDays();
 }
 
 void assignPlayerRegions(World& world, bool networkGame) {

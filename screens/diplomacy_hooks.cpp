@@ -203,11 +203,12 @@ float rankingValue(World& world, const Region& region, int statistic, int compar
     // Regions in a relation with the compared region: allied (5) or at war (6); -1 otherwise.
     case 5: return other != nullptr && other->immediate.allied.has(region.index) ? float(region.index) : -1.0f;
     case 6: return other != nullptr && other->immediate.atWar.has(region.index) ? float(region.index) : -1.0f;
-    // The chosen product: its stock (10 least first, 11 most first), what industry uses of it
-    // a day (12) and what consumers use (13).
+    // The chosen product: its stock (10 least first, 11 most first), what industry used of it
+    // on the last day (12: the day's own figure is gathered anew from the day's end) and what
+    // consumers use (13).
     case 10: return -chosen.stock;
     case 11: return chosen.stock;
-    case 12: return chosen.industrialUsePerDay;
+    case 12: return chosen.industrialUseCopy;
     case 13: return chosen.consumerDemand;
     case 23: return region.otherDebt;
     case 27: return float(region.immediate.defcon);

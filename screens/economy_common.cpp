@@ -41,3 +41,9 @@ bool sliderTarget(const HookCall& c, float scale, float& target, float exponent)
 int productIndex(int32_t n) { return n >= 0 && n < kProductCount ? int(n) : -1; }
 
 float perPeriod(float yearly) { return yearly / std::max(screenState().dayDivisor, 1.0f); }
+
+float dayExports(const Region& r) { return r.work.lastTurnBudget.runOfFive[3]; }
+// The purchases are booked negative: 0 less them, so that a day without any shows 0, not -0.
+float dayImports(const Region& r) { return 0.0f - r.work.lastTurnBudget.runOfFive[4]; }
+
+const FinishedDayFigures& finishedDayOf(const Region& r) { return theWorld().finishedDay(r.index); }

@@ -7,6 +7,7 @@
 
 struct HookCall;
 struct Region;
+struct FinishedDayFigures;
 class World;
 struct Hex;
 
@@ -22,6 +23,15 @@ bool sliderTarget(const HookCall& c, float scale, float& target, float exponent 
 int productIndex(int32_t n);
 // Money rates kept per year, as the screens show them (per day under the per-day option).
 float perPeriod(float yearly);
+// A region's trade abroad on the last finished day, from its accounts (money a day): what
+// the world market paid for its sales, and what its purchases cost (0 on a day without
+// any). The day's own figures are cleared as the next wake starts and gathered only at the
+// day's end, so the accounts of the day before are the ones a screen shows all day.
+float dayExports(const Region& r);
+float dayImports(const Region& r);
+// The region's day totals as its last finished day left them (the loans' interest and
+// arrears, each product's trade abroad), for the same reason.
+const FinishedDayFigures& finishedDayOf(const Region& r);
 // The distance the distance tool measures between two hexes, in whole hexes: the columns
 // between them (the shorter way round on a map that wraps east-west) plus the rows the
 // columns do not already cover.

@@ -244,11 +244,18 @@ void taxRevenueTotal(HookCall& c)
     c.number = perPeriod(sum);
 }
 
+// 916 (924 a year whatever the option): the budget's balance of the year with the trade, as
+// the balance of the year (274) is reckoned, from the block's rates and the region's costs as
+// they stand: the block's own total lacks the research and the yearly items after the
+// simulated block is copied over it (as a day starts and after each command), until the end
+// of the turn writes it again.
 void budgetBalance(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const float balance = c.region->immediate.budgetBalance;
+    const Region& r = *c.region;
+    const float balance =
+        r.yearlyIncome(0) - r.yearlyExpenses(0) + r.immediate.tradeIncome - r.immediate.tradeExpense;
     c.number = c.widget.obData == 916 ? perPeriod(balance) : balance;
     c.on = balance < 0.0f;
 }
@@ -272,14 +279,6 @@ void marketDues(HookCall& c)
     if (c.region != nullptr)
         c.number = perPeriod(c.region->worldMarketDues(c.widget.obData == 994));
 }
-
-// The trade abroad of the last finished day, from its accounts: what the world market paid
-// for the region's sales and what its purchases cost. The day's own figures are cleared
-// when the next day starts and gathered only at its end, so the accounts of the day before
-// are the ones a screen shows all day.
-float dayExports(const Region& r) { return r.work.lastTurnBudget.runOfFive[3]; }
-// The purchases are booked negative: 0 less them, so that a day without any shows 0, not -0.
-float dayImports(const Region& r) { return 0.0f - r.work.lastTurnBudget.runOfFive[4]; }
 
 // 973: the trade balance a year, exports less imports; 985 the other way round; on when
 // negative.
@@ -418,7 +417,7 @@ void quotient(HookCall& c, float numerator, float denominator)
 void programmeShare(HookCall& c)
 {
     if (c.region != nullptr)
-        quotient(c, c.region->productValue(-1, 0), c.region->immediate.incomeTotal);
+        quotient(c, c.region->productValue(-1, 0), c.region->yearlyIncome(0));
 }
 
 // 908: what intelligence costs a year: the intelligence figure (its agents among it).
@@ -435,10 +434,10 @@ void operationsCost(HookCall& c)
         c.number = perPeriod(c.region->costTimesRate(0) + c.region->immediate.preparednessCost);
 }
 
-// The trade and debt flows a year: 961 imports and 969 exports are the last finished day's
-// (as the trade balance), 970 the interest paid and the payments missed today's, a year of
-// them; 972 the surplus goods' value and 984 the shortfall's are already a year's (the
-// products' output and demand are yearly).
+// The trade and debt flows a year: 961 imports, 969 exports (as the trade balance) and 970
+// the interest paid and the payments missed are the last finished day's, a year of them;
+// 972 the surplus goods' value and 984 the shortfall's are already a year's (the products'
+// output and demand are yearly).
 void yearlyFlow(HookCall& c)
 {
     const Region* r = c.region;
@@ -450,7 +449,11 @@ void yearlyFlow(HookCall& c)
     case 969: yearly = dayExports(*r) * 365.0f; break;
     case 972: yearly = r->daySurplusValue; break;
     case 984: yearly = r->dayDeficitValue; break;
-    default: yearly = (r->interestPaidToday + r->missedPaymentsToday) * 365.0f; break;
+    default: {
+        const FinishedDayFigures& day = finishedDayOf(*r);
+        yearly = (day.interestPaid + day.missedPayments) * 365.0f;
+        break;
+    }
     }
     c.number = perPeriod(yearly);
 }
@@ -471,7 +474,7 @@ float yearlyOutgoings(const Region& r)
 void incomeWithTrade(HookCall& c)
 {
     if (c.region != nullptr)
-        c.number = perPeriod(c.region->immediate.incomeTotal + c.region->immediate.tradeIncome);
+        c.number = perPeriod(c.region->yearlyIncome(0) + c.region->immediate.tradeIncome);
 }
 
 void outgoings(HookCall& c)
@@ -484,7 +487,7 @@ void leftOver(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const float left = c.region->immediate.incomeTotal - yearlyOutgoings(*c.region);
+    const float left = c.region->yearlyIncome(0) - yearlyOutgoings(*c.region);
     c.number = perPeriod(left);
     c.on = left >= 0.0f;
 }
@@ -492,7 +495,8 @@ void leftOver(HookCall& c)
 // 273: the treasury less the loans owed; 274 (322): the year's income less its expenses, the
 // two totals the day's budget writes, reckoned as they stand: the shown block is copied from
 // the simulated one as a day starts and after each command, and that copy's totals lack the
-// research and the yearly items until the end of the turn writes them again.
+// research and the yearly items until the end of the turn writes them again (the income
+// of 270, 272 and 903 is reckoned so too).
 void netWorth(HookCall& c)
 {
     if (c.region != nullptr)

@@ -40,6 +40,13 @@ const ProductRecord* record(const HookCall& c)
     return c.region != nullptr && productIndex(c.N) >= 0 ? &c.region->products[c.N] : nullptr;
 }
 
+// The region's day totals as its last finished day left them, when N is a product: what a
+// screen shows of the product's trade abroad all the next day.
+const FinishedDayFigures* lastDay(const HookCall& c)
+{
+    return c.region != nullptr && productIndex(c.N) >= 0 ? &finishedDayOf(*c.region) : nullptr;
+}
+
 const ProductPolicy* policy(const HookCall& c)
 {
     return c.region != nullptr && productIndex(c.N) >= 0 ? &c.region->immediate.products[c.N] : nullptr;
@@ -136,40 +143,41 @@ void usedAndOrdered(HookCall& c)
         c.number = r->industrialUseCopy + policy(c)->purchaseOrderQuantity;
 }
 
-// The day's traded quantity: sold (above 0) or bought (below 0, on).
+// The last finished day's traded quantity: sold (above 0) or bought (below 0, on).
 void tradedQuantity(HookCall& c)
 {
-    if (const ProductRecord* r = record(c)) {
-        c.number = r->tradedQuantity;
-        c.on = r->tradedQuantity < 0.0f;
+    if (const FinishedDayFigures* d = lastDay(c)) {
+        c.number = d->tradedQuantity[c.N];
+        c.on = d->tradedQuantity[c.N] < 0.0f;
     }
 }
 
-// The day's purchases as an amount (0 on a day without one), and whether there were any.
+// The last finished day's purchases as an amount (0 on a day without one), and whether
+// there were any.
 void boughtToday(HookCall& c)
 {
-    if (const ProductRecord* r = record(c))
-        c.number = r->tradedQuantity < 0.0f ? -r->tradedQuantity : 0.0f;
+    if (const FinishedDayFigures* d = lastDay(c))
+        c.number = d->tradedQuantity[c.N] < 0.0f ? -d->tradedQuantity[c.N] : 0.0f;
 }
 
 void boughtTodayMark(HookCall& c)
 {
-    if (const ProductRecord* r = record(c))
-        c.on = r->tradedQuantity < 0.0f;
+    if (const FinishedDayFigures* d = lastDay(c))
+        c.on = d->tradedQuantity[c.N] < 0.0f;
 }
 
-// The day's traded quantity held to one side of an empty result (0): what was sold, or what
-// was bought (below 0).
+// The last finished day's traded quantity held to one side of an empty result (0): what
+// was sold, or what was bought (below 0).
 void soldToday(HookCall& c)
 {
-    if (const ProductRecord* r = record(c))
-        c.number = std::max(r->tradedQuantity, 0.0f);
+    if (const FinishedDayFigures* d = lastDay(c))
+        c.number = std::max(d->tradedQuantity[c.N], 0.0f);
 }
 
 void boughtTodaySigned(HookCall& c)
 {
-    if (const ProductRecord* r = record(c))
-        c.number = std::min(r->tradedQuantity, 0.0f);
+    if (const FinishedDayFigures* d = lastDay(c))
+        c.number = std::min(d->tradedQuantity[c.N], 0.0f);
 }
 
 void consumerDemand(HookCall& c)
@@ -218,8 +226,8 @@ void productFigure(HookCall& c)
     const float divisor = std::max(screenState().dayDivisor, 1.0f);
     switch (c.widget.obData) {
     case 333: c.number = r->totalDemand * p->exportShare / divisor; break;   // demand the export share stands for
-    case 341: c.number = r->tradedValue; break;
-    case 342: c.number = r->tradedQuantity; c.on = r->tradedQuantity < 0.0f; break;
+    case 341: c.number = lastDay(c)->tradedValue[c.N]; break;   // the last finished day's
+    case 342: c.number = lastDay(c)->tradedQuantity[c.N]; c.on = c.number < 0.0f; break;
     case 354: c.number = r->outputPotential; break;
     case 349: c.number = r->importNeed / divisor; break;
     case 364: c.number = r->domesticPrice * p->priceSetting; break;          // the home price as set
@@ -291,17 +299,18 @@ void productionBar(HookCall& c)
     }
 }
 
-// The region's trade a year: 320 sales and 321 purchases on the world market, 327 the trade
-// receipts; 326 and 328 (965, 982) the trade income and expense of the budget.
+// The region's trade a year: 320 sales and 321 purchases on the world market and 327 the
+// trade receipts, the last finished day's as its accounts booked them (the market settles
+// a region's sales as its receipts), a year of them; 326 and 328 (965, 982) the trade
+// income and expense of the budget.
 void regionTrade(HookCall& c)
 {
     const Region* r = c.region;
     if (r == nullptr)
         return;
     switch (c.widget.obData) {
-    case 320: c.number = perPeriod(r->dayMarketSales * 365.0f); break;
-    case 321: c.number = perPeriod(r->dayMarketPurchases * 365.0f); break;
-    case 327: c.number = perPeriod(r->dayTradeReceipts * 365.0f); break;
+    case 320: case 327: c.number = perPeriod(dayExports(*r) * 365.0f); break;
+    case 321: c.number = perPeriod(dayImports(*r) * 365.0f); break;
     case 326: case 965: c.number = perPeriod(r->immediate.tradeIncome); break;
     default: c.number = perPeriod(r->immediate.tradeExpense); break;
     }

@@ -52,6 +52,18 @@ void setDailyPassRecorder(DailyPassRecorder recorder)
     gRecorder = recorder;
 }
 
+void clearWakeAccumulators(World& world)
+{
+    const int last = lastRegion(world);
+    for (int i = 0; i <= last; ++i) {
+        Region* r = world.region(i);
+        if (!isPlaying(r))
+            continue;
+        record("clearDailyAccumulators", i);
+        r->clearDailyAccumulators();
+    }
+}
+
 void runDailyUpdate(World& world)
 {
     WorldState& state = world.state;
@@ -169,6 +181,9 @@ void endOfTurn(World& world, AppWindow& log)
         r->immediate.preparednessCost = preparednessCost(sum, factor, r->immediate.defcon);
         r->computeIncome(world, 0);
     }
+    // The day's totals that the next wake clears at its start, as the screens show them
+    // until the next day has ended.
+    world.keepFinishedDays();
     if (log.logEnabled) {
         record("writeEndOfTurnLog", -1);
         const LogBatch batch(log);   // the report's lines go to the file in one write

@@ -8,11 +8,17 @@ struct AppWindow;
 struct GameOptions;
 
 
+// The start of a wake: the daily accumulators of each region a person or a computer player
+// leads are cleared. The screens show the last finished day's figures meanwhile, from the
+// world's copy that the end of the turn takes.
+void clearWakeAccumulators(World& world);
+
 // One daily update over the world and the regions, in its fixed order.
 void runDailyUpdate(World& world);
 
 // The end of one wake: each live region's expense block, social costs, preparedness and
-// income of both blocks, the end-of-turn report when the session log is open, turn + 1.
+// income of both blocks, the world's copy of the finished day's figures for the screens,
+// the end-of-turn report when the session log is open, turn + 1.
 void endOfTurn(World& world, AppWindow& log);
 
 

@@ -82,10 +82,11 @@ uint32_t runWake(SimulationContext& ctx)
 {
     World& world = ctx.world;
     WorldState& state = world.state;
-    for (uint32_t r = 0; r <= state.highestRegionIndex && r < uint32_t(kMaxRegions); ++r) {
-        Region* region = world.region(int(r));
-        if (region && (region->status == kRegionHuman || region->status == kRegionComputer))
-            region->clearDailyAccumulators();
+    {
+        // The clear writes the region records, which the screens read under the world lock
+        // (they show the last finished day's copy of what it clears).
+        plat::Lock lock(world.worldLock);
+        clearWakeAccumulators(world);
     }
     // The wake's last day and the end of the turn are one hold of the world lock: the end of
     // the turn writes the day's last figures (the budget the screens show, the day's

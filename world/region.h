@@ -764,6 +764,18 @@ static_assert(offsetof(Region, religions) == 0x8904);
 static_assert(offsetof(Region, musictrack) == 0x88FE);
 static_assert(offsetof(Region, partyNameChoice) == 0x8900);
 
+// A region's figures that stand for one day's total and that the simulation clears as each
+// wake starts, to gather them again only at the day's end (the loans' interest and payments
+// missed, each product's trade abroad): as the last finished day left them, which the
+// screens show all the next day. The world keeps a copy per region beside the region
+// records (World::finishedDay), neither saved nor part of the state hash.
+struct FinishedDayFigures {
+    float interestPaid = 0.0f;
+    float missedPayments = 0.0f;
+    float tradedQuantity[kProductCount] = {};   // sold (above 0) or bought (below 0)
+    float tradedValue[kProductCount] = {};
+};
+
 // A region that takes part in the game (its slot is used and it is not eliminated), and
 // one that a person or a computer player leads; neither for no region.
 inline bool isLive(const Region* region) { return region && region->isLive(); }

@@ -110,7 +110,7 @@ const char* formatPersonName(const uint8_t* person, bool reverseOrder)
 }
 
 World::World()
-    : regionIdSlot_(kRegionIds, 0), regionIdPresent_(kRegionIds, 0)
+    : finishedDays_(kMaxRegions), regionIdSlot_(kRegionIds, 0), regionIdPresent_(kRegionIds, 0)
 {
     header.headerSize = sizeof(MapHeader);
     header.terrainRecordSize = sizeof(TerrainType);
@@ -369,6 +369,30 @@ void World::adoptLoadedRegions(std::vector<std::unique_ptr<Region>>& loaded,
             regionIdPresent_[id] = 1;
         }
     networkSession = networkSessionValue;
+}
+
+void World::keepFinishedDays()
+{
+    for (int i = 0; i < kMaxRegions; ++i) {
+        FinishedDayFigures& day = finishedDays_[size_t(i)];
+        const Region* r = region(i);
+        if (r == nullptr) {
+            day = FinishedDayFigures{};
+            continue;
+        }
+        day.interestPaid = r->interestPaidToday;
+        day.missedPayments = r->missedPaymentsToday;
+        for (int p = 0; p < kProductCount; ++p) {
+            day.tradedQuantity[p] = r->products[p].tradedQuantity;
+            day.tradedValue[p] = r->products[p].tradedValue;
+        }
+    }
+}
+
+const FinishedDayFigures& World::finishedDay(int index) const
+{
+    static const FinishedDayFigures none{};
+    return index >= 0 && index < kMaxRegions ? finishedDays_[size_t(index)] : none;
 }
 
 Region* World::findRegionById(int id)

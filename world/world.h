@@ -21,6 +21,7 @@
 #include "platform/threads.h"
 
 struct Region;
+struct FinishedDayFigures;
 struct GameOptions;
 class CUnitList;
 class CLoans;
@@ -494,6 +495,12 @@ public:
     // and full cost as its price and full unit cost.
     void initWorldProductValues();
 
+    // The figures of each region's last finished day that the screens show (world/region.h):
+    // taken from the region records at the end of every turn, under the world lock, and
+    // when a game is ready for play. A region index outside the table reads a day of 0.
+    void keepFinishedDays();
+    const FinishedDayFigures& finishedDay(int index) const;
+
     // Per-region effect multipliers and technology flag words.
     float effects[kMaxRegions][kEffectMultipliers]{};
     uint32_t technologyFlags[kMaxRegions]{};
@@ -563,6 +570,7 @@ private:
     void freeRegions();
 
     std::vector<std::unique_ptr<Region>> regionSlots_;
+    std::vector<FinishedDayFigures> finishedDays_;   // by region index
     Region* byIndex_[kMaxRegions]{};
     int playableCount_ = 0;
     std::vector<uint16_t> regionIdSlot_;     // slot per id

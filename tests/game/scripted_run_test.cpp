@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -685,6 +686,64 @@ TEST_F(ScriptedRun, TheAccountsTradeBalanceIsTheExportsLessTheImports)
     const double imports = money[8], exports = money[9], balance = money[10];
     EXPECT_NEAR(balance, exports - imports, 1.5) << output;
     EXPECT_TRUE(std::filesystem::exists(shot("accounts_days.png")));
+}
+
+// A figure the game prints: a sum of money in millions ("$ 121.94 M", "$ 201,349", "$ 0"), or a
+// plain quantity ("13", "-40"); NaN when it is neither.
+double printedFigure(const std::string& text)
+{
+    static const std::regex figure(R"(^(\$ )?(-?[0-9,]+(\.[0-9]+)?)( M)?$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, figure))
+        return std::nan("");
+    std::string digits = m[2];
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    const double value = std::strtod(digits.c_str(), nullptr);
+    return m[1].matched && !m[4].matched ? value / 1e6 : value;
+}
+
+// The figures that stand for a day's total at the fastest speed and paused: the interest and
+// arrears of the region's loans read on every day, and once paused, and the market page's
+// trade abroad of livestock, which the region sells every day: its sales and receipts on
+// every day, and paused, what was sold beside the region's sales and the product's figures
+// and trade pages, all of one finished day.
+TEST_F(ScriptedRun, ADaysTotalsShowTheLastFinishedDayWhileTheGameRunsAndPaused)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/day_figures.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 15u + 1u + 12u + 7u + 3u) << output;
+    std::vector<double> f;
+    for (const std::string& line : lines)
+        f.push_back(printedFigure(line));
+    // The accounts: (date, interest and arrears, exports) for four days and paused.
+    for (int day = 0; day < 5; ++day)
+        EXPECT_GT(f[size_t(day * 3 + 1)], 0.0) << "interest on read " << day << "\n" << output;
+    EXPECT_EQ(lines[15], "Livestock");
+    // The market running: (sold, traded net, sales, receipts) for three days.
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_GT(f[size_t(16 + day * 4 + 2)], 0.0) << "sales on day " << day << "\n" << output;
+        EXPECT_GT(f[size_t(16 + day * 4 + 3)], 0.0) << "receipts on day " << day << "\n" << output;
+    }
+    // Paused: sold, traded net, sales, receipts, bought, bought below 0, purchases; then the
+    // product's traded quantity and value on its figures page and its quantity on its trade
+    // page.
+    const double sold = f[28], net = f[29], sales = f[30], receipts = f[31];
+    const double bought = f[32], boughtSigned = f[33], quantity = f[35], value = f[36], traded = f[37];
+    EXPECT_GT(sold, 0.0) << output;
+    EXPECT_EQ(net, sold) << output;
+    EXPECT_GT(sales, 0.0) << output;
+    EXPECT_EQ(receipts, sales) << output;
+    EXPECT_EQ(bought, 0.0) << output;
+    EXPECT_EQ(boughtSigned, 0.0) << output;
+    EXPECT_EQ(quantity, sold) << output;
+    EXPECT_EQ(traded, sold) << output;
+    // The product's value sold (in millions), a year of it, is a part of the region's sales.
+    EXPECT_GT(value, 0.0) << output;
+    EXPECT_LE(value * 365.0, sales + 0.011) << output;
+    for (const char* name : {"day_figures_accounts.png", "day_figures_market.png", "day_figures_product.png",
+                             "day_figures_trade.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // A loan from the treasury page: two presses of its button on the first day take one loan

@@ -24,6 +24,8 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
+#include "core/app_window.h"
+#include "sim/daily_update.h"
 #include "world/commands.h"
 #include "world/loans.h"
 #include "world/world_market.h"
@@ -458,6 +460,7 @@ TEST_F(EconomyHooks, TheDaysTradeShowsWhatWasBoughtAndSold)
     } cases[] = {{-40.0f, "40", "0", "-40", true}, {0.0f, "0", "0", "0", false}, {25.0f, "0", "25", "0", false}};
     for (const auto& k : cases) {
         local().products[3].tradedQuantity = k.traded;
+        theWorld().keepFinishedDays();   // the day finished
         auto* bought = add<Cobstring>(878, 0, 3);
         auto* sold = add<Cobstring>(377, 0, 3);
         auto* boughtSigned = add<Cobstring>(383, 0, 3);
@@ -467,6 +470,72 @@ TEST_F(EconomyHooks, TheDaysTradeShowsWhatWasBoughtAndSold)
         EXPECT_STREQ(sold->text(), k.sold) << k.traded;
         EXPECT_STREQ(boughtSigned->text(), k.boughtSigned) << k.traded;
         EXPECT_EQ((mark->obState & wstate::kOn) != 0, k.mark) << k.traded;
+    }
+}
+
+// The figures that stand for a day's total show the last finished day's all the next day:
+// the end of the turn keeps what the day gathered, and the next wake's clear of the day's
+// totals, which the simulation gathers again only at the day's end, leaves them as they
+// were. The day paid 3 in interest and missed 1, sold abroad for 40 and bought for 60;
+// product 3 sold 25 for 1,000, product 4 was bought, 40 for 2,000.
+TEST_F(EconomyHooks, ADaysTotalsShowTheLastFinishedDayAfterTheNextWakesClear)
+{
+    World& w = theWorld();
+    Region& r = local();
+    r.interestPaidToday = 3.0f;
+    r.missedPaymentsToday = 1.0f;
+    r.work.dayBudget.runOfFive[3] = 40.0f;    // the sales abroad, as the treasury books them
+    r.work.dayBudget.runOfFive[4] = -60.0f;   // and the purchases
+    r.dayMarketSales = r.dayTradeReceipts = 40.0f;
+    r.dayMarketPurchases = r.dayTradePayments = 60.0f;
+    r.products[3].tradedQuantity = 25.0f;
+    r.products[3].tradedValue = 1000.0f;
+    r.products[4].tradedQuantity = -40.0f;
+    r.products[4].tradedValue = -2000.0f;
+    AppWindow log{};
+    endOfTurn(w, log);
+    clearWakeAccumulators(w);
+    ASSERT_EQ(r.interestPaidToday, 0.0f);
+    ASSERT_EQ(r.dayTradeReceipts, 0.0f);
+    ASSERT_EQ(r.products[4].tradedQuantity, 0.0f);
+
+    constexpr float kMark = NAN;   // a switch: only its on flag counts
+    const struct {
+        int32_t code, product;
+        float shown;
+        bool on;
+    } rows[] = {
+        {970, 0, 4.0f * 365.0f, false},    // interest and arrears, a year of the day's
+        {320, 0, 40.0f * 365.0f, false},   // the sales on the world market
+        {321, 0, 60.0f * 365.0f, false},   // the purchases
+        {327, 0, 40.0f * 365.0f, false},   // the trade receipts
+        {330, 3, 25.0f, false},            // traded: sold
+        {330, 4, -40.0f, true},            // bought
+        {396, 4, -40.0f, true},
+        {342, 4, -40.0f, true},
+        {341, 3, 1000.0f, false},          // its value
+        {341, 4, -2000.0f, false},
+        {377, 3, 25.0f, false},            // what was sold
+        {377, 4, 0.0f, false},
+        {383, 4, -40.0f, false},           // what was bought, below 0
+        {878, 4, 40.0f, false},            // what was bought
+        {878, 3, 0.0f, false},
+        {331, 4, kMark, true},             // the mark: bought abroad
+        {879, 3, kMark, false},
+    };
+    for (const auto& row : rows) {
+        auto* widget = add<Cobstring>(row.code, 0, row.product);
+        widget->obDatafmt = 14;   // two decimals, no millions; whole numbers from a thousand up
+        panel.refreshContent();
+        if (!std::isnan(row.shown)) {
+            std::string digits;
+            for (const char* p = widget->text(); p != nullptr && *p; ++p)
+                if (*p != ',')
+                    digits += *p;
+            EXPECT_NEAR(std::strtod(digits.c_str(), nullptr), row.shown, 0.011)
+                << row.code << " of product " << row.product << " shows " << digits;
+        }
+        EXPECT_EQ(isOn(widget), row.on) << row.code << " of product " << row.product;
     }
 }
 
@@ -525,7 +594,8 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     r.loanDebt = 1000000.0f;
     r.work.counterA = 40;
     r.work.counterB = 12;
-    r.immediate.incomeTotal = 0.0f;   // no income: the programmes' share has no denominator
+    std::fill(std::begin(r.immediate.revenues), std::end(r.immediate.revenues), 0.0f);
+    r.yearlyIncomeItem = 0.0f;        // no income: the programmes' share has no denominator
     r.immediate.socialSpending[0] = 1.0f;
     r.socialCosts[0] = 100.0f;
     r.work.snapshot.treasury = 6000000.0f;   // the treasury fell since the day began
@@ -560,7 +630,7 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
         EXPECT_STREQ(textOf(texts[i]), cases[i].text) << "code " << cases[i].data;
 
     // With income the share is a figure again.
-    r.immediate.incomeTotal = 1000.0f;
+    r.immediate.revenues[2] = 1000.0f;
     panel.refreshContent();
     EXPECT_STRNE(textOf(texts[8]), "-");
 
@@ -747,8 +817,11 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
     r.work.dayBudget = RegionBudgetItems{};
     r.dayImportValue = r.dayExportValue = 0.0f;
     r.dayTradeReceipts = r.dayTradePayments = 0.0f;
+    // The interest and the payments missed of the day before, today's cleared.
     r.interestPaidToday = 4.0f;
     r.missedPaymentsToday = 1.0f;
+    theWorld().keepFinishedDays();
+    r.interestPaidToday = r.missedPaymentsToday = 0.0f;
     // The goods: product 0 made beyond its demand, product 1 short of it, both a year's amounts.
     for (ProductRecord& p : r.products)
         p = ProductRecord{};
@@ -849,17 +922,24 @@ TEST_F(EconomyHooks, EveryMoneyRowIsAYearOfTheDaysBudgetOrADay)
 
     // Research and the yearly items count in the shown block only. The simulated block copied
     // over it (as a day starts or a command ends) brings totals without them: the balance of
-    // the year stays whole.
+    // the year, the budget's balance with the trade and the income stay whole.
     r.researchCostBase[0] = 36500.0f;
     b.researchSpending[0] = 1.0f;
     r.yearlyIncomeItem = 20.0f;
     r.yearlyExpenseItem = 50.0f;
     r.simulated = b;   // the two blocks alike
     r.computeIncome(theWorld(), 0);
-    const float whole = b.incomeTotal - b.expenseTotal;
+    const float whole = b.incomeTotal - b.expenseTotal, withTrade = b.budgetBalance;
+    const float income = b.incomeTotal + b.tradeIncome;
     r.computeIncome(theWorld(), 1);
     ASSERT_GT(r.simulated.incomeTotal - r.simulated.expenseTotal, whole + 1000.0f);
+    ASSERT_LT(r.simulated.incomeTotal + r.simulated.tradeIncome, income - 1000.0f);
     b = r.simulated;
+    auto* budget = add<Cobstring>(916, 0, 0);
+    auto* incomeRow = add<Cobstring>(270, 0, 0);
+    budget->obDatafmt = incomeRow->obDatafmt = 14;
     panel.refreshContent();
     EXPECT_NEAR(shown(balance), double(whole), 1.0);
+    EXPECT_NEAR(shown(budget), double(withTrade), 1.0);
+    EXPECT_NEAR(shown(incomeRow), double(income), 1.0);
 }

@@ -322,8 +322,9 @@ TEST_F(OfferLists, TheRankingGroupsRegionsByTheContinentsNamed)
 }
 
 // The ranking by each named figure: the chosen product's stock (11 most first, 10 least first)
-// and what industry (12) and consumers (13) use of it, readiness, government, membership of
-// the world market and leaning; relations with the compared region leave the others out.
+// and what industry used of it on the last day (12) and consumers use (13), readiness,
+// government, membership of the world market and leaning; relations with the compared region
+// leave the others out.
 TEST_F(OfferLists, TheRankingRanksByEachNamedFigure)
 {
     World& w = theWorld();
@@ -340,7 +341,7 @@ TEST_F(OfferLists, TheRankingRanksByEachNamedFigure)
         Region& region = *w.region(r);
         const Values& v = values[r - 1];
         region.products[4].stock = v.stock;
-        region.products[4].industrialUsePerDay = v.industry;
+        region.products[4].industrialUseCopy = v.industry;
         region.products[4].consumerDemand = v.consumers;
         region.immediate.defcon = v.defcon;
         region.govtype = v.govtype;

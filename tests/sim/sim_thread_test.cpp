@@ -373,3 +373,66 @@ TEST(SimThread, AScreenNeverReadsADayWithoutItsEndOfTurn) {
     plat::clearMessages();
     EXPECT_FALSE(gReadMidDay) << "a day was read before its end of turn";
 }
+
+namespace {
+World* gDayWorld = nullptr;
+// The day's totals of region 1 as the day's end leaves them (the loan servicing and the world
+// market add them up in the daily update): a value of the day, never 0.
+void fillDayTotals(const char* pass, int) {
+    if (std::string(pass) != "endOfDayWorldPass")
+        return;
+    Region& r = *gDayWorld->region(1);
+    const float day = float(gDayWorld->state.currentDay % 1000u + 1u);
+    r.interestPaidToday = day;
+    r.missedPaymentsToday = 1.0f;
+    r.products[2].tradedQuantity = -day;
+    r.products[2].tradedValue = -2.0f * day;
+}
+}
+
+// A screen reads the world under the world lock while the days run, as the interface thread
+// does: the day's totals that each wake clears at its start show the last finished day's at
+// every read, and the clear itself takes the lock (run under the thread sanitizer, a clear
+// without it is a race with the reader's look at the region's own figures).
+TEST(SimThread, AScreenReadsTheLastFinishedDayWhileTheDaysRun) {
+    SimWorld f;
+    f.options.flags3 |= 0x20;   // days without their minutes
+    f.world->state.speed = 100;
+    World& world = *f.world;
+    gDayWorld = &world;
+    setDailyPassRecorder(fillDayTotals);
+    f.run.set();
+    ASSERT_EQ(runWake(f.ctx), 0u);   // the first finished day
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, unfinished{0};
+    double ownFigures = 0.0;
+    std::thread reader([&] {
+        while (!stop) {
+            {
+                const plat::Lock hold(world.worldLock);
+                const FinishedDayFigures& shown = world.finishedDay(1);
+                if (shown.interestPaid < 1.0f || shown.tradedQuantity[2] > -1.0f ||
+                    shown.tradedValue[2] != 2.0f * shown.tradedQuantity[2])
+                    ++unfinished;
+                // The region's own figure, which the wake's clear writes, read as a screen
+                // reads the record.
+                ownFigures += world.region(1)->interestPaidToday;
+                ++reads;
+            }
+            std::this_thread::yield();
+        }
+    });
+    for (int wake = 0; wake < 200; ++wake)
+        ASSERT_EQ(runWake(f.ctx), 0u);
+    while (reads < 100) {}   // the reader has had its turns
+    stop = true;
+    reader.join();
+    setDailyPassRecorder(nullptr);
+    plat::clearMessages();
+    EXPECT_EQ(unfinished, 0) << "a read saw a day's totals cleared or half copied";
+    // The copy is the last day's; the region's own figures are those of the day now running.
+    const float lastDay = float((world.state.currentDay) % 1000u + 1u);
+    EXPECT_EQ(world.finishedDay(1).interestPaid, lastDay);
+    EXPECT_EQ(world.finishedDay(1).missedPayments, 1.0f);
+    EXPECT_GE(ownFigures, 0.0);
+}
