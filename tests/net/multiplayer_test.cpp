@@ -72,7 +72,7 @@ std::string lineAfter(const std::string& text, const std::string& prefix)
 }
 
 // Waits for the peer (killing it past the deadline) and returns its closing lines. A test
-// that fails prints the peer's whole output.
+// that fails prints the whole output of a peer that failed (tests/child_runs.h).
 Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadline)
 {
     const int status = child_runs::finish(peer, deadline);
