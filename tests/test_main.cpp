@@ -1,6 +1,7 @@
 // The test programs start like the game: the subsystems are wired before any test runs.
 // Each program keeps the person's own folders (settings, options, saved games, logs) in a
-// temporary folder of its own, so that no test reads or changes the real ones.
+// temporary folder of its own, so that no test reads or changes the real ones. A test that
+// fails prints the output of every program it started that failed (tests/child_runs.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "game/wiring.h"
+#include "tests/child_runs.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     }
     wireSubsystems();
     testing::InitGoogleTest(&argc, argv);
+    child_runs::keepChildOutputs();
     const int result = RUN_ALL_TESTS();
     if (home != nullptr) std::filesystem::remove_all(home, ec);
     return result;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/child_runs.h"
+
 namespace {
 
 TEST(BundledPortraits, MakePortraitsRedrawsTheBundledPictures)
@@ -19,9 +21,7 @@ TEST(BundledPortraits, MakePortraitsRedrawsTheBundledPictures)
     fs::remove_all(out);
     fs::create_directories(out / "INI");
     fs::copy_file(fs::path(DUNMARK_DATA_DIR) / "INI" / "PEOPLE.CSV", out / "INI" / "PEOPLE.CSV");
-    const std::string command =
-        std::string(DUNMARK_BINARY_DIR "/make_portraits --data '") + out.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(child_runs::run({DUNMARK_BINARY_DIR "/make_portraits", "--data", out.string()}), 0);
     auto read = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -17,6 +17,7 @@
 #include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget.h"
+#include "tests/child_runs.h"
 #include "tests/temp_game_folder.h"
 #include "world/dataload.h"
 #include "world/settings.h"
@@ -287,9 +288,7 @@ TEST(BundledScreenSources, MakeScreensRegeneratesTheBundledFiles)
     namespace fs = std::filesystem;
     const fs::path out = fs::temp_directory_path() / ("dunmark-screens-" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string command = std::string(DUNMARK_BINARY_DIR "/make_screens --data ") + DUNMARK_DATA_DIR +
-                                " --out " + out.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(child_runs::run({DUNMARK_BINARY_DIR "/make_screens", "--data", DUNMARK_DATA_DIR, "--out", out.string()}), 0);
     const fs::path bundled = fs::path(DUNMARK_DATA_DIR) / "HAPSQV";
     int compared = 0;
     for (const auto& source : fs::directory_iterator(bundled / "source")) {
@@ -319,11 +318,8 @@ TEST(BundledScreenSources, MakeScreensNamesTheLineOfAMistake)
         << "panel BAD\nbox BAD 0,0 10x10\n  text - 1,1 5x5 colour=3\n";
     std::ofstream(root / "HAPSQV" / "source" / "GOOD.screen") << "panel GOOD\nbox GOOD 0,0 10x10 style=1\n";
     const fs::path log = root / "log.txt";
-    const std::string command = std::string(DUNMARK_BINARY_DIR "/make_screens --data ") + root.string() + " > " +
-                                log.string() + " 2>&1";
-    EXPECT_NE(std::system(command.c_str()), 0);
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(child_runs::run({DUNMARK_BINARY_DIR "/make_screens", "--data", root.string()}, log.string()), 0);
+    const std::string text = child_runs::readText(log.string());
     EXPECT_NE(text.find("HAPSQV/source/BAD.screen:3: colour: unknown key"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(root / "HAPSQV" / "BAD.HAPX"));
     EXPECT_TRUE(fs::exists(root / "HAPSQV" / "GOOD.HAPX"));
@@ -345,11 +341,10 @@ TEST(BundledScreenSources, TheUnplacedListRefusesEntriesThatNoLongerHold)
         fs::copy_file(bundled, list, fs::copy_options::overwrite_existing);
         std::ofstream(list, std::ios::app) << extra;
         const fs::path out = root / "log.txt";
-        const std::string command = std::string(DUNMARK_BINARY_DIR "/check_screens --data ") + DUNMARK_DATA_DIR +
-                                    " --unplaced --allowed " + list.string() + " > /dev/null 2> " + out.string();
-        const int status = std::system(command.c_str());
-        std::ifstream in(out);
-        log.assign(std::istreambuf_iterator<char>(in), {});
+        const int status = child_runs::run(
+            {DUNMARK_BINARY_DIR "/check_screens", "--data", DUNMARK_DATA_DIR, "--unplaced", "--allowed", list.string()},
+            out.string());
+        log = child_runs::readText(out.string());
         return status;
     };
     std::string log;
@@ -383,7 +378,7 @@ TEST(BundledInterfaceArt, MakeInterfaceArtRedrawsTheBundledPictures)
     const fs::path out = fs::temp_directory_path() / ("dunmark-art-" + std::to_string(::getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
-    ASSERT_EQ(std::system((tool.string() + " " + out.string() + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(child_runs::run({tool.string(), out.string()}), 0);
     auto read = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -5,21 +5,23 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tests/child_runs.h"
 
 namespace {
 
 const std::string kSmoke = DUNMARK_BINARY_DIR "/display_smoke";
 
 // Under the address sanitizer the GL driver's own allocations at exit would be reported as
-// leaks of the program; they are not ours, so leak checking is off for the child.
+// leaks of the program; they are not ours, so leak checking is off for the child. The
+// arguments are split at spaces, with no shell between (no quoting).
 int run(const std::string& environment, const std::string& arguments) {
-    const std::string command =
-        "ASAN_OPTIONS=detect_leaks=0 " + environment + " " + kSmoke + " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{kSmoke};
+    for (const std::string& word : child_runs::words(arguments)) argv.push_back(word);
+    return child_runs::run(argv, "", "", {"ASAN_OPTIONS=detect_leaks=0", environment});
 }
 
 bool near(uint32_t a, uint32_t b) {
@@ -89,7 +91,7 @@ TEST(SmokeFrame, SampleScreenDrawsItsWidgets) {
 TEST(SmokeFrame, TheUnitBaseMeshIsDrawnWherePlaced) {
     const std::string file = "/tmp/dunmark-mesh-" + std::to_string(::getpid()) + ".png";
     ASSERT_EQ(run("SDL_VIDEODRIVER=offscreen",
-                  "--data " DUNMARK_DATA_DIR " --mesh 'GRAPHICS\\MESHES\\UNIT000.x' --screenshot " + file), 0);
+                  "--data " DUNMARK_DATA_DIR " --mesh GRAPHICS\\MESHES\\UNIT000.x --screenshot " + file), 0);
     const auto bytes = plat::readFile(file);
     std::remove(file.c_str());
     ASSERT_TRUE(bytes.has_value());

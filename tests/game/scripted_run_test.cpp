@@ -147,15 +147,15 @@ protected:
     int run(const std::string& script, std::string& output, const std::string& args = "")
     {
         const std::filesystem::path out = root_ / "out.txt";
-        const std::string command = "cd '" + (root_ / "data").string() +
-                                    "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                    "XDG_CONFIG_HOME='" + (root_ / "config").string() + "' XDG_DATA_HOME='" +
-                                    (root_ / "share").string() + "' '" DUNMARK_BINARY_DIR
-                                    "/dunmark' " + args + " --script '" + script + "' >'" + out.string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(out);
-        output.assign(std::istreambuf_iterator<char>(in), {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<std::string> argv{DUNMARK_BINARY_DIR "/dunmark"};
+        for (const std::string& word : child_runs::words(args)) argv.push_back(word);
+        argv.insert(argv.end(), {"--script", script});
+        const int status = child_runs::run(argv, out.string(), (root_ / "data").string(),
+                                           {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen",
+                                            "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                            "XDG_DATA_HOME=" + (root_ / "share").string()});
+        output = child_runs::readText(out.string());
+        return status;
     }
     std::filesystem::path root_;
 };
@@ -1430,8 +1430,7 @@ child_runs::Child startCopy(const std::filesystem::path& root, const char* who, 
                             const std::string& port, const char* script)
 {
     std::vector<std::string> argv{DUNMARK_BINARY_DIR "/dunmark"};
-    std::istringstream words(args);
-    for (std::string word; words >> word;) argv.push_back(word);
+    for (const std::string& word : child_runs::words(args)) argv.push_back(word);
     argv.insert(argv.end(), {"-port", port, "--script", std::string(DUNMARK_TEST_DIR "/scripts/") + script});
     return child_runs::start(argv, (root / who).string() + ".txt", (root / "data").string(),
                              {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
@@ -1816,7 +1815,7 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
         root_, 60000, 200, "-host Evening -player Hosty", "reload_host.script", "-client 127.0.0.1 -player Joiny",
         "reload_join.script", [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
             std::chrono::steady_clock::time_point heldAt;
-            while (!released && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+            while (!released && std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
                 const int dates = dateLines(child_runs::readText(host.output));
                 if (!held && dates >= 2) {
                     kill(join.pid, SIGSTOP);
@@ -1867,7 +1866,7 @@ TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
         root_, 59000, 200, "-host Evening -player Hosty", "reload_lacking_host.script",
         "-client 127.0.0.1 -player Wilhelminawort", "reload_lacking_join.script",
         [&](const child_runs::Child& host, const child_runs::Child&, auto deadline) {
-            while (!taken && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+            while (!taken && std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
                 std::error_code ec;
                 for (const auto& entry : std::filesystem::directory_iterator(saves, ec))
                     if (entry.path().filename().string().rfind("MPSAVE-", 0) == 0)

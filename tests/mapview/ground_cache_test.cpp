@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/drawing.h"
@@ -19,6 +20,7 @@
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tests/child_runs.h"
 #include "tests/display/recording_device.h"
 #include "world/game_options.h"
 
@@ -205,12 +207,12 @@ namespace {
 
 bool smokeFrame(int frames, const std::string& file, const std::string& options = "--zoom 0.8")
 {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " DUNMARK_BINARY_DIR
-                                "/mapview_smoke --data " DUNMARK_DATA_DIR " --region 1 " + options + " --fog --overlays "
-                                "--fill-units 3000 --frames " + std::to_string(frames) + " --screenshot " + file +
-                                " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> argv{DUNMARK_BINARY_DIR "/mapview_smoke", "--data", DUNMARK_DATA_DIR, "--region", "1"};
+    for (const std::string& word : child_runs::words(options)) argv.push_back(word);
+    argv.insert(argv.end(), {"--fog", "--overlays", "--fill-units", "3000", "--frames", std::to_string(frames),
+                             "--screenshot", file});
+    return child_runs::run(argv, "", "",
+                           {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}) == 0;
 }
 
 bool readPng(const std::string& file, plat::Image& image)

@@ -26,6 +26,7 @@
 #include "mapview/unit_layer.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tests/child_runs.h"
 #include "tests/display/recording_device.h"
 #include "tests/file_bytes.h"
 #include "tests/temp_path.h"
@@ -836,9 +837,7 @@ TEST(MapSheets, TheBundledImageryIsWhatItsToolMakes)
     ASSERT_FALSE(root.empty());
     fs::create_directories(root / "MAPS");
     fs::copy_file(fs::path(DUNMARK_DATA_DIR) / "MAPS" / "SixteenRealms.MAPX", root / "MAPS" / "SixteenRealms.MAPX");
-    const std::string command =
-        std::string(DUNMARK_BINARY_DIR "/make_imagery --data ") + root.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(child_runs::run({DUNMARK_BINARY_DIR "/make_imagery", "--data", root.string()}), 0);
     int made = 0, bundled = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(root / "GRAPHICS" / "Imagery")) {
         ++made;
@@ -858,9 +857,7 @@ TEST(MapSheets, TheBundledModelsAreWhatTheirToolMakes)
     namespace fs = std::filesystem;
     const fs::path root = makeTempFolder("dunmark-meshes");
     ASSERT_FALSE(root.empty());
-    const std::string command =
-        std::string(DUNMARK_BINARY_DIR "/make_meshes --data ") + root.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(child_runs::run({DUNMARK_BINARY_DIR "/make_meshes", "--data", root.string()}), 0);
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(root / "GRAPHICS" / "MESHES")) {
         ++files;

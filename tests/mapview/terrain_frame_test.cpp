@@ -17,6 +17,7 @@
 #include "mapview/terrain_layer.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tests/child_runs.h"
 #include "tests/display/recording_device.h"
 #include "tests/test_world.h"
 #include "tools/terrain_sheet.h"
@@ -31,10 +32,10 @@ const std::string kSmoke = DUNMARK_BINARY_DIR "/mapview_smoke";
 
 int runSmoke(const std::string& arguments)
 {
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kSmoke +
-                                " --data " DUNMARK_DATA_DIR " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{kSmoke, "--data", DUNMARK_DATA_DIR};
+    for (const std::string& word : child_runs::words(arguments)) argv.push_back(word);
+    return child_runs::run(argv, "", "",
+                           {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
 }
 
 bool readPng(const std::string& file, plat::Image& image)

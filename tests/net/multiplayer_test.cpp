@@ -5,22 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/child_runs.h"
 
 namespace {
 
@@ -42,9 +37,7 @@ std::string gameFolderCopy(const std::string& name)
     return ec ? std::string() : copy.string();
 }
 
-struct Peer {
-    pid_t pid = -1;
-    std::string output;
+struct Peer : child_runs::Child {
     std::string folder;
 };
 
@@ -54,30 +47,12 @@ Peer launch(const std::vector<std::string>& args, const std::string& output, con
             int days = kDays)
 {
     Peer peer;
-    peer.output = output;
     peer.folder = gameFolderCopy(output.substr(output.find_last_of('/') + 1));
     std::vector<std::string> argv{DUNMARK_HEADLESS, "--data", peer.folder, "--days", std::to_string(days)};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (home.empty() || (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0))
-            env.push_back(*e);
-    if (!home.empty()) {
-        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
-        env.push_back("XDG_DATA_HOME=" + home + "/data");
-    }
-    std::vector<char*> rawEnv;
-    for (std::string& e : env) rawEnv.push_back(e.data());
-    rawEnv.push_back(nullptr);
-    posix_spawn(&peer.pid, raw[0], &files, nullptr, raw.data(), rawEnv.data());
-    posix_spawn_file_actions_destroy(&files);
+    if (!home.empty()) env = {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"};
+    static_cast<child_runs::Child&>(peer) = child_runs::start(argv, output, "", env);
     return peer;
 }
 
@@ -92,47 +67,36 @@ struct Outcome {
 // The text after a prefix on the first line that starts with it; empty when none does.
 std::string lineAfter(const std::string& text, const std::string& prefix)
 {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-    return std::string();
+    const std::string line = child_runs::lineStarting(text, prefix);
+    return line.empty() ? line : line.substr(prefix.size());
 }
 
-// Waits for the peer (killing it past the deadline) and returns its closing lines.
-Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadline);
-
-std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
-{
-    return finishWithLines(peer, deadline).hash;
-}
-
+// Waits for the peer (killing it past the deadline) and returns its closing lines. A test
+// that fails prints the whole output of a peer that failed (tests/child_runs.h).
 Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadline)
 {
-    int status = 0;
-    while (waitpid(peer.pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(peer.pid, SIGKILL);
-            waitpid(peer.pid, &status, 0);
-            return Outcome{"timed out", "", "", "", ""};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::ifstream in(peer.output);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int status = child_runs::finish(peer, deadline);
+    const std::string text = child_runs::readText(peer.output);
+    std::remove(peer.output.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(peer.folder, ec);
     std::istringstream lines(text);
     std::string line, hash = "no hash", failure;
     while (std::getline(lines, line)) {
         if (line.rfind("state hash: ", 0) == 0) hash = line;
         if (line.rfind("headless: ", 0) == 0) failure = line;   // why a peer gave up
     }
-    if (hash == "no hash" && !failure.empty()) hash = "no hash (" + failure + ", exit " + std::to_string(status) + ")";
-    else if (hash == "no hash") hash = "no hash (exit status " + std::to_string(status) + ")";
-    std::remove(peer.output.c_str());
-    std::error_code ec;
-    std::filesystem::remove_all(peer.folder, ec);
+    const std::string ended = status == -1 ? "stopped by a signal or past its time" : "exit status " + std::to_string(status);
+    if (hash == "no hash") hash = "no hash (" + (failure.empty() ? ended : failure + ", " + ended) + ")";
+    // A peer that printed its hash and then failed (a sanitizer's report at its exit) fails too.
+    else if (status != 0) hash += " (" + ended + ")";
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
                    lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: ")};
+}
+
+std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
+{
+    return finishWithLines(peer, deadline).hash;
 }
 
 // The unit id of a "region R unit ID facility ID" line, as "R:ID".
