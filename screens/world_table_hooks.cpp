@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/record_text.h"
 #include "display/panel.h"
@@ -318,6 +319,12 @@ void unitPicked(HookCall& c)
 {
     const CUnitList* u = screenState().selection.pickedUnit;
     c.shown = u != nullptr && unitLive(*u);
+    // The facility page steps through facilities: a unit picked from a hex's unit list (a
+    // brigade, a ship) is no facility of its, so its steps hide as its panel says none is picked.
+    if (c.shown && c.panel.name() != nullptr && std::string_view(c.panel.name()) == "LAN2") {
+        const UnitType* t = unitTypeById(theWorld(), u->unitType);
+        c.shown = t != nullptr && (t->flags & kTypeFacility);
+    }
 }
 void panelValueShown(HookCall& c)
 {

@@ -268,11 +268,15 @@ TEST_F(PageSubjects, TheFacilityPageTakesNoBrigadeForAFacility)
     EXPECT_EQ(ordersPanel(), "LAN2_2C1F");
     EXPECT_NE(text("LAN2_2C1F/NAME"), "");
     EXPECT_EQ(text("LAN2/STRENGTH"), "40.0");
+    EXPECT_FALSE(widget("LAN2/NEXT")->hidden());
     s.selection.pickedUnit = brigade_;
     fill("LAN2");
     EXPECT_EQ(ordersPanel(), "LAN2_2C1");
     EXPECT_TRUE(showsNothing("LAN2_2C1/NAME"));
     EXPECT_TRUE(widget("LAN2/STRENGTH")->hidden());
+    // Its steps go through facilities: none from a brigade.
+    EXPECT_TRUE(widget("LAN2/PREVIOUS")->hidden());
+    EXPECT_TRUE(widget("LAN2/NEXT")->hidden());
 }
 
 } // namespace
