@@ -24,6 +24,7 @@
 #include "net/net_stage.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/status_lines.h"
@@ -93,8 +94,22 @@ void escapePage(HookCall& c)
     showScreen(kEscapePages[std::clamp(c.N, 0, 3)], 0, &c.widget);
 }
 
+// The row of the listed saved game of that name (its file name without the extension), 0
+// for none.
+int32_t savedGameRow(const std::string& name)
+{
+    const SaveListState& s = saveList();
+    for (const FileListRow& row : s.rows)
+        if (!name.empty() && row.data == name)
+            return row.value;
+    return 0;
+}
+
 // Content 1523: the saved games of the saved-game folder (its network sub-folder during a
-// network game), selecting the one just saved.
+// network game). The lit row is the game chosen, by its name, whoever chose it: in the network
+// lobby the saved game the host goes on with (none while it goes on with a scenario); on the
+// save page the game the typed name saves over; on a load page the one just saved, else the
+// one picked, else the first.
 void savedGameList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -108,18 +123,22 @@ void savedGameList(HookCall& c)
         list.addTextRowCopy(row.text.c_str(), row.value, row.value, false);
     list.layoutRows();
     list.restoreSelection(false);
-    if (!s.remembered.empty()) {
-        for (const FileListRow& row : s.rows)
-            if (row.data == s.remembered)
-                list.selectRowById(row.value, false, true, false);
-        s.remembered.clear();
+    if (c.widget.obAction != 1523) {
+        // Picking one takes its name (739): the lit row is the one that name saves over.
+        lightChosenRow(list, savedGameRow(sessionSaveName(typedName().c_str())));
+        return;
     }
-    // The network lobby's list starts with nothing picked: a picked row is the game the host
-    // goes on with, and a scenario picked instead leaves none.
-    if (inNetworkLobby() && !(theWorld().sessionOptions.flags & kSessionSavedGame))
-        list.deselectAll();
-    if (list.selected == nullptr && c.widget.obAction == 1523 && !s.rows.empty() && !inNetworkLobby())
-        list.selectRowById(1, false, true, false);
+    const SessionOptions& options = theWorld().sessionOptions;
+    std::string wanted = s.chosen;
+    if (inNetworkLobby())
+        wanted = (options.flags & kSessionSavedGame) ? typedName() : std::string();
+    else if (!s.remembered.empty())
+        wanted = s.remembered;
+    s.remembered.clear();
+    int32_t row = savedGameRow(wanted);
+    if (row == 0 && !s.rows.empty() && !inNetworkLobby())
+        row = s.rows.front().value;
+    lightChosenRow(list, row);
     const int32_t value = list.getValue();
     s.chosen = value >= 1 && size_t(value) <= s.rows.size() ? s.rows[size_t(value) - 1].data : std::string();
 }
@@ -138,10 +157,15 @@ void chooseSessionSave(const std::string& name)
     SessionOptions& options = world.sessionOptions;
     if (name == options.name && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied))
         return;
+    const SessionOptions before = options;
     if (failed(applyGameSetup(world, options, name.c_str(), true, 0))) {
+        // Nothing was read: the lobby goes on with the game it had, which its lists light again.
+        options = before;
+        gGameApp.scenarioSource = before.source;
         sayUnreadable(world, name);
         return;
     }
+    // The region the host led in it is the region chosen (the region list lights it).
     screenState().selection.selectedRegion = int32_t(world.state.localRegion);
 }
 

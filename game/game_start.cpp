@@ -85,11 +85,7 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
     // The record may have come from a peer: its name is cut inside its bytes.
     options.name[sizeof options.name - 1] = '\0';
     app.scenarioSource = options.source;
-    if (gNetStage.isHost && world.networkSession && gNetStage.sessionActive) {
-        gNetStage.clearAllReady();
-        // A player that says it lacks this saved game is not ready for it until it has a copy.
-        gNetStage.setSetupGame((options.flags & kSessionSavedGame) ? options.name : "");
-    }
+    const bool hosting = gNetStage.isHost && world.networkSession && gNetStage.sessionActive;
 
     if (options.flags & kSessionSavedGame) {
         // The name becomes part of a path.
@@ -97,7 +93,19 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
             writeLog(gAppWindow, "Saved game refused (not a plain file name): %s\n", options.name);
             return E_FAIL;
         }
-        return loadMultiplayerSave(world, options.name);
+        // A saved game that does not read leaves the world, and the lobby's game and players,
+        // as they were.
+        const HRESULT read = loadMultiplayerSave(world, options.name);
+        if (succeeded(read) && hosting) {
+            gNetStage.clearAllReady();
+            // A player that says it lacks this saved game is not ready for it until it has a copy.
+            gNetStage.setSetupGame(options.name);
+        }
+        return read;
+    }
+    if (hosting) {
+        gNetStage.clearAllReady();
+        gNetStage.setSetupGame("");
     }
 
     world.allocateForMap();

@@ -344,8 +344,8 @@ void hostListOpened(HookCall& c)
 }
 
 // Content 1501: the hosts that answer, each as the host list shows it, the chosen one kept
-// (the first when none is chosen); an empty list says so, and while the search runs a row of
-// dots that grows a dot each refresh says it goes on.
+// and lit (the first when none is chosen); an empty list says so, and while the search runs a
+// row of dots that grows a dot each refresh says it goes on.
 void hostList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -356,17 +356,24 @@ void hostList(HookCall& c)
     for (const HostEntry& e : gNetStage.hostList())
         if (e.live)
             live.push_back(e);
-    const int32_t picked = c.list->getValue();
+    // The lit host is kept by who it is (its address, port and session), not by its place:
+    // hosts that come or go move it in the list.
+    const int32_t litBefore = c.list->getValue();
+    const HostEntry* picked =
+        litBefore >= 1 && size_t(litBefore) <= h.hosts.size() ? &h.hosts[size_t(litBefore) - 1] : nullptr;
+    int32_t lit = 0;
+    for (size_t i = 0; i < live.size() && picked != nullptr && lit == 0; ++i)
+        if (live[i].address == picked->address && live[i].port == picked->port &&
+            std::memcmp(live[i].instance, picked->instance, sizeof live[i].instance) == 0)
+            lit = int32_t(i) + 1;
     c.list->clearRows(true);
     for (size_t i = 0; i < live.size(); ++i)
         c.list->addTextRowCopy(live[i].text.c_str(), int32_t(i) + 1, int32_t(i) + 1, false);
     h.indicator = (h.indicator + 1) % 4;
-    if (picked >= 1 && size_t(picked) <= live.size())
-        c.list->selectRowById(picked, false, true, false);
     if (live.empty())
         plainHostRow(*c.list, LOCALIZED(localwords, 32));
-    else if (c.list->selected == nullptr)
-        c.list->selectRowById(1, false, true, false);
+    else
+        lightChosenRow(*c.list, lit != 0 ? lit : 1);
     if (gNetStage.enumerating())
         plainHostRow(*c.list, std::string(size_t(h.indicator) + 1, '.').c_str());
     c.list->layoutRows();

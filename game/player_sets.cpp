@@ -17,6 +17,7 @@
 #include "game/game_files.h"
 #include "net/chat.h"
 #include "screens/options_hooks.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "sound/sound_cues.h"
 #include "world/dataload.h"
@@ -77,12 +78,17 @@ void setList(HookCall& c)
         if (!listed)
             rows.push_back(b);
     }
+    int32_t named = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].value = int(i) + 1;
         list.addTextRowCopy(rows[i].text.c_str(), rows[i].value, rows[i].value, false);
+        if (named == 0 && rows[i].data == playerSetName())
+            named = rows[i].value;
     }
     list.layoutRows();
     list.restoreSelection(false);
+    // The lit row is the one the chooser's name names, picked or typed (none for a new name).
+    lightChosenRow(list, named);
 }
 
 // Changed 1199: the picked file's name goes into the name edit.

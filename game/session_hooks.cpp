@@ -22,6 +22,7 @@
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "screens/tutorial.h"
@@ -83,7 +84,7 @@ const ScenarioRow* rowOf(int32_t value)
 }
 
 // Content 1534: the scenario files of the game type's folder (single scenarios: of the first
-// source); the first row is chosen until the player picks one.
+// source), the one applied lit; the first row is chosen until the player picks one.
 void scenarioList(HookCall& c)
 {
     if (c.list == nullptr)
@@ -112,6 +113,13 @@ void scenarioList(HookCall& c)
         list.deselectAll();
         return;
     }
+    // The lit row is the scenario applied, whoever applied it.
+    if ((options.flags & kSessionApplied) && !(options.flags & kSessionSavedGame))
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == options.name && rows[i].source == options.source) {
+                lightChosenRow(list, int32_t(i) + 1);
+                return;
+            }
     if (list.selected == nullptr && !rows.empty()) {
         list.selectRowById(1, false, true, false);
         if (const ScenarioRow* row = rowOf(list.getValue()))
@@ -136,29 +144,42 @@ void chooseRegion(int index)
         world.state.localRegion = uint32_t(index);
 }
 
-// Content 1520 and 1676: the regions of the scenario, by name; until the player picks one the
-// region the game would give the local player is chosen (the local region, else the first
+// Content 1520 and 1676: the regions of the scenario, by name. The lit row is the chosen
+// region, whoever chose it: the person in this list, or the scenario or saved game picked
+// beside it, which gives the region it leads. In a network game that is the region picked for
+// a player's slot (the selected region), otherwise the region the game starts the player on
+// (the local region, which the selected region follows). Until a region is chosen the region
+// list chooses the one the game would give the local player (the local region, else the first
 // region in play by number). Each region is named with the leader the start will give it,
-// which follows the region picked and the leaning chosen for it.
+// which follows the region picked and the leaning chosen for it. The world page's list of
+// every region (no action code) only shows the choice: its rows take no click.
 void regionList(HookCall& c)
 {
     if (c.list == nullptr)
         return;
     World& world = theWorld();
+    Coblistbox& list = *c.list;
     if (gGameApp.mode == kAppMenus)
         refreshRegionLeaderPreview(world);
-    showRegionLeaderList(world, *c.list, c.widget.obData == 1520);
-    if (c.list->selected == nullptr && c.list->rows != nullptr && c.list->rows->firstChild != nullptr) {
-        int32_t chosen = int32_t(world.state.localRegion);
-        if (chosen == 0 || c.list->selectRowById(chosen, false, true, false) == nullptr) {
-            chosen = 0;
-            for (Cobjects* row = c.list->rows->firstChild; row != nullptr; row = row->next)
-                if (row->obUdef > 0 && (chosen == 0 || row->obUdef < chosen))
-                    chosen = row->obUdef;
-            c.list->selectRowById(chosen, false, true, false);
-        }
-        chooseRegion(c.list->getValue());
+    showRegionLeaderList(world, list, c.widget.obData == 1520);
+    const bool picks = c.widget.obAction == 1520;
+    if (!picks)
+        for (Cobjects* row = list.rows != nullptr ? list.rows->firstChild : nullptr; row != nullptr; row = row->next)
+            row->obFlags &= ~(wflag::kToggle | wflag::kHoverLook);
+    const int32_t chosen =
+        world.networkSession ? screenState().selection.selectedRegion : int32_t(world.state.localRegion);
+    if (lightChosenRow(list, chosen) == nullptr) {
+        if (!picks || list.rows == nullptr || list.rows->firstChild == nullptr)
+            return;
+        int32_t first = 0;
+        for (Cobjects* row = list.rows->firstChild; row != nullptr; row = row->next)
+            if (row->obUdef > 0 && (first == 0 || row->obUdef < first))
+                first = row->obUdef;
+        if (world.state.localRegion == 0 || lightChosenRow(list, int32_t(world.state.localRegion)) == nullptr)
+            lightChosenRow(list, first);
     }
+    if (picks && list.getValue() != screenState().selection.selectedRegion)
+        chooseRegion(list.getValue());
 }
 
 void regionChosen(HookCall& c)

@@ -17,6 +17,7 @@
 #include "screens/drop_down.h"
 #include "screens/game_app.h"
 #include "screens/options_hooks.h"
+#include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
 #include "world/game_options.h"
 #include "world/game_setup.h"
@@ -355,7 +356,7 @@ void lengthChosen(HookCall& c)
 }
 
 // The victory conditions by name, each row's value the condition plus 10; the set-up's own
-// condition is the chosen row.
+// condition is the lit row, in view, whoever set it (a scenario chosen, the host).
 constexpr int32_t kVictoryRowBase = 10;
 constexpr int kVictoryConditions = 10;
 
@@ -370,7 +371,7 @@ void victoryList(HookCall& c)
             c.list->addTextRowCopy(name, i + kVictoryRowBase, 0, false);
     c.list->restoreSelection(false);
     c.list->layoutRows();
-    c.list->selectRowById(head().svictorycond + kVictoryRowBase, false, true, false);
+    lightChosenRow(*c.list, head().svictorycond + kVictoryRowBase);
     c.disabled = !mayChange();
 }
 

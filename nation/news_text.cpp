@@ -359,21 +359,18 @@ size_t formatNewsReportDetail(World& world, const DipOfferHalf& half, char* buff
             continue;
         out.addFormatted("%s%s\n", {value >= 128 ? "End " : "", name});
     }
-    char amount[kFormatNumberSize];
     for (const CLoans* loan : half.loans) {
         if (!out.room())
             break;
-        const bool product = loan->flags & kLoanGoods;
-        if (product)
-            formatNumber(amount, false, 0, nullptr, false, nullptr, false, false, loan->transferAmount);
-        else
-            money(amount, loan->transferAmount);
+        // Goods name their product and its unit, as on the offer screen.
+        const std::string amount =
+            offerAmountText(loan->transferAmount, (loan->flags & kLoanGoods) ? int(loan->product) : -1);
         const char* prefix = loan->loanId ? "Cancel loan: " : "";
         const char* schedule = LOCALIZED(payfrequency, loan->schedule);
         if (loan->instalmentsLeft > 1)
-            out.addFormatted("%s%dx %s %s\n", {prefix, int(loan->instalmentsLeft), schedule, amount});
+            out.addFormatted("%s%dx %s %s\n", {prefix, int(loan->instalmentsLeft), schedule, amount.c_str()});
         else
-            out.addFormatted("%s%s %s\n", {prefix, schedule, amount});
+            out.addFormatted("%s%s %s\n", {prefix, schedule, amount.c_str()});
     }
     for (size_t i = 0; i < half.units.size() && out.room(); ++i) {
         const CUnitList* unit = half.units[i];

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "core/text_format.h"
 #include "world/commands.h"
 #include "core/textdb.h"
 #include "world/unit_record.h"
 #include "world/world.h"
 #include "world/loans.h"
+#include "world/localized_texts.h"
 #include "nation/news.h"
 #include "world/region.h"
 #include "nation/treaty_kinds.h"
@@ -30,6 +32,17 @@ DipOfferScreenOutlet gScreenOutlet = nullptr;
 int gCounterpart = 0;
 
 } // namespace
+
+std::string offerAmountText(float amount, int product)
+{
+    char text[kFormatNumberSize];
+    if (product >= 0 && product < kProductCount)
+        formatNumber(text, false, 0, LOCALIZED(products, product), true, LOCALIZED(produnits, product), true, false,
+                     double(amount));
+    else
+        formatNumber(text, true, 0, nullptr, true, nullptr, false, false, double(amount));
+    return text;
+}
 
 DipOfferHalf::~DipOfferHalf()
 {

@@ -2,6 +2,7 @@
 // text form, the offer screen's entry points on the records, and the register of sent offers.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CLoans;
@@ -71,6 +72,11 @@ struct DipOffer {
     static bool parseText(World& world, const char* text, DipOffer& offer, bool answer);
     static bool parseText(const char* text, DipOffer& offer, bool answer);
 };
+
+// The amount of an offer's money or goods item as the offer screen and the mail write it:
+// goods with the product's name and unit ("Grain 325 t"), money in dollars with millions
+// shortened. product is the goods' product number, -1 for money.
+std::string offerAmountText(float amount, int product);
 
 // The days an offer stays open for a validity choice.
 int dipOfferValidityDays(uint8_t validity);

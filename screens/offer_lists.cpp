@@ -65,17 +65,6 @@ float productWorldPrice(const World& world, int product)
     return w != nullptr && product >= 0 && product < kProductCount ? w->products[product].domesticPrice : 1.0f;
 }
 
-std::string amountText(float amount, int product)
-{
-    char text[64];
-    if (product >= 0 && product < kProductCount)
-        formatNumber(text, false, 0, LOCALIZED(products, product), true, LOCALIZED(produnits, product), true, false,
-                     double(amount));
-    else
-        formatNumber(text, true, 0, nullptr, true, nullptr, false, false, double(amount));
-    return text;
-}
-
 void addTechnology(World& world, DipOfferHalf& half, int32_t t, int receiver, int depth)
 {
     if (!technologyExists(world, t) || depth > 64)
@@ -255,7 +244,7 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (rows == nullptr)
             continue;
         const std::string prefix = deal.loanId != 0 ? LOCALIZED(localwords, 6) : "";
-        const std::string amount = amountText(deal.transferAmount, product);
+        const std::string amount = offerAmountText(deal.transferAmount, product);
         char text[192];
         if (deal.instalmentsLeft > 0 && deal.schedule != 0)
             safeFormat(text, sizeof text, "%s%dx %s %s",

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/widget.h"
+#include "display/widget_list.h"
 #include "military/unit_step.h"
 #include "military/unit_types.h"
 #include "net/net_stage.h"
@@ -74,4 +76,24 @@ void playDepartmentCue(const World& world)
     const uint32_t local = world.state.localRegion;
     const bool winning = local < 256 && (world.state.winningSet[local / 32] & (1u << (local % 32))) != 0;
     playInterfaceCue(world.state.turnCounter < 90 && winning ? 15 : 14, 1.0f);
+}
+
+Cobjects* lightChosenRow(Coblistbox& list, int32_t id)
+{
+    if (id != 0 && list.selected != nullptr && list.selected->obUdef == id && list.selected->on())
+        return list.selected;
+    Cobjects* row = id != 0 ? list.selectRowById(id, false, true, false) : nullptr;
+    if (row == nullptr) {
+        list.deselectAll();
+        return nullptr;
+    }
+    // The row in view: the visible height less the strips a list with them keeps.
+    int32_t view = list.obRect[3] - list.obRect[1];
+    if (list.obFlags & wflag::kHoverReplaces)
+        view -= 8;
+    if (row->obRect[1] < list.offset || row->obRect[3] > list.offset + view) {
+        list.offset = row->obRect[1] - (view - (row->obRect[3] - row->obRect[1])) / 2;
+        list.layoutRows();
+    }
+    return row;
 }

@@ -1,12 +1,15 @@
 // Small texts and figures the screens share: ordinal numbers from the localised suffixes,
 // a numbered name, a three-way political class, a unit's running cost and upkeep, whether the network
-// session is between connections, and the cue a department's opening plays.
+// session is between connections, the cue a department's opening plays, and a list's lit row
+// following the item chosen.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "world/world.h"
 
+class Coblistbox;
+class Cobjects;
 class CUnitList;
 class World;
 struct Region;
@@ -36,3 +39,7 @@ bool networkSessionIdle();
 // The cue of a department page opening: 15 while the game is young and the local player is
 // among the winners, else 14.
 void playDepartmentCue(const World& world);
+// A list's lit row is the item chosen, whoever chose it: the row whose id is `id` is lit
+// (the list's owner is not told: nothing is chosen anew) and, when the light moves to it,
+// scrolled into view; with no such row (id 0: nothing chosen) no row is lit. Returns the row.
+Cobjects* lightChosenRow(Coblistbox& list, int32_t id);

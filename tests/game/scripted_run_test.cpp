@@ -1716,6 +1716,21 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
     EXPECT_EQ(resumed.join.find("Save Game"), std::string::npos) << resumed.join;
 }
 
+// An offer of goods from one player to another (two copies): the joiner's mail names the
+// goods as the host's offer screen did, product and unit with the amount, once and at the
+// period it is paid.
+TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
+{
+    const TwoCopies run = runTwoCopies(root_, 62000, 150, "-host Evening -player Hosty", "offer_goods_host.script",
+                                       "-client 127.0.0.1 -player Joiny", "offer_goods_join.script");
+    ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    const std::vector<std::string> offered = printedLines(run.host);   // the offer screen's row, then rc=
+    ASSERT_EQ(offered.size(), 2u) << run.host;
+    EXPECT_EQ(offered[0].rfind("5x yearly Grain ", 0), 0u) << offered[0];
+    EXPECT_NE(run.join.find("Principality of Shesvos offers:\n" + offered[0] + "\n"), std::string::npos) << run.join;
+}
+
 // The lines of a copy's output that show a game date ("Mar 3, 2031").
 int dateLines(const std::string& text)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "world/commands.h"
+#include "world/loans.h"
 #include "world/localized_texts.h"
 #include "core/record_text.h"
 #include "world/world.h"
@@ -262,6 +263,68 @@ TEST_F(NewsTextTest, AnExpiredOffersMailSaysItExpired)
     CNewsList::composeText(*world, plain);
     EXPECT_FALSE(markOfferMailExpired(*world, plain));
     EXPECT_EQ(*plain.body, "Expires tomorrow");
+}
+
+// An offer's goods read in its mail as on the offer screen, by the product's name and unit;
+// money in dollars; a loan to cancel with its mark. The offer's text form (what the mail
+// keeps and a peer receives) still carries the product's number alone.
+TEST_F(NewsTextTest, AnOffersGoodsAreNamedInItsMail)
+{
+    std::vector<TextHandle*> set;
+    const auto text = [&set](TextHandle& h, const char* t) {
+        h = newRecordText(t);
+        set.push_back(&h);
+    };
+    text(gLocalizedTexts.products[1], "Grain");
+    text(gLocalizedTexts.produnits[1], "t");
+    text(gLocalizedTexts.products[5], "Oil");
+    text(gLocalizedTexts.produnits[5], "bbl");
+    const char* schedules[5] = {"once", "daily", "weekly", "monthly", "yearly"};
+    for (int i = 0; i < 5; ++i)
+        text(gLocalizedTexts.payfrequency[i], schedules[i]);
+    NewsTemplate& t = *obtainNewsTemplate(400);
+    t.bodies[0] = newRecordText("An offer: ");
+    t.formatKind = 20;
+
+    struct Case {
+        bool goods;
+        uint8_t product, schedule;
+        int16_t payments;
+        float amount;
+        uint32_t cancels;
+        const char* line;     // in the mail
+        const char* stored;   // in the text form
+    };
+    const Case cases[] = {
+        {true, 1, 4, 5, 325.0f, 0, "5x yearly Grain 325 t\n", "1, 0, 4, 5, 1, 325\n"},
+        {true, 5, 0, 1, 1200.0f, 0, "once Oil 1,200 bbl\n", "1, 0, 0, 1, 5, 1200\n"},
+        {false, 0, 3, 3, 2500000.0f, 0, "3x monthly $ 2.50 M\n", "0, 0, 3, 3, 0, 2500000\n"},
+        {false, 0, 0, 1, 40000.0f, 7, "Cancel loan: once $ 40,000\n", "0, 7, 0, 1, 0, 40000\n"},
+    };
+    for (const Case& c : cases) {
+        DipOffer offer;
+        offer.fromRegion = 3;
+        offer.toRegion = 2;
+        auto* item = new CLoans();
+        item->flags = c.goods ? kLoanGoods : 0;
+        item->product = c.product;
+        item->schedule = c.schedule;
+        item->instalmentsLeft = c.payments;
+        item->transferAmount = c.amount;
+        item->loanId = c.cancels;
+        offer.offered.loans.push_back(item);
+        CNewsList mail;
+        mail.templateId = 400;
+        mail.extra = std::string(offer.writeText());
+        EXPECT_NE(mail.extra->find(c.stored), std::string::npos) << *mail.extra;
+        CNewsList::composeText(*world, mail);
+        ASSERT_TRUE(mail.body);
+        EXPECT_NE(mail.body->find(std::string("Land 3 offers:\n") + c.line), std::string::npos) << *mail.body;
+        // The offer screen's own words for the amount.
+        EXPECT_NE(std::string(c.line).find(offerAmountText(c.amount, c.goods ? c.product : -1)), std::string::npos);
+    }
+    for (TextHandle* h : set)
+        freeRecordText(*h);
 }
 
 } // namespace
