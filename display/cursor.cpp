@@ -105,7 +105,10 @@ void releaseHeldCursor() {
     if (!gCursorHeld) return;
     gCursorHeld = false;
     AppWindow& app = gAppWindow;
-    const plat::Rect client{0, 0, app.displayWidth, app.displayHeight};
+    // The window's client area as the window system has it: the size asked for in the
+    // settings may be smaller than the window (a screen with no mode of that size shows the
+    // game at its own size), and a pointer kept inside it could not reach the rest.
+    const plat::Rect client = plat::clientRect();
     clipCursorToClient(app, &client);
     if (app.deviceCursor != 0) showDeviceCursor();
     else plat::setSystemCursorVisible(true);

@@ -32,8 +32,8 @@ void clipCursorToClient(AppWindow& app, const plat::Rect* clientRect);
 plat::Rect clientClipRect(const AppWindow& app, const plat::Rect& clientRect);
 uint32_t readMouseButtons();
 // While a slider is dragged the cursor is confined to its rectangle (client coordinates)
-// and hidden; the release confines it to the client rectangle again and shows it. A
-// release without a hold does nothing.
+// and hidden; the release confines it to the window's whole client area again and shows
+// it. A release without a hold does nothing.
 void holdCursorIn(const plat::Rect& clientRect);
 void releaseHeldCursor();
 bool cursorHeld();

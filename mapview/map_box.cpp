@@ -37,7 +37,7 @@ public:
 };
 
 // MK_ bits of a mouse message's key-state word.
-constexpr uint32_t kMouseLeftDown = 0x1, kMouseRightDown = 0x2, kMouseShiftDown = 0x4;
+constexpr uint32_t kMouseLeftDown = 0x1, kMouseRightDown = 0x2, kMouseShiftDown = 0x4, kMouseMiddleDown = 0x10;
 
 void hideCursorForDrag()
 {
@@ -254,6 +254,21 @@ CHmapbox& mapBoxPanel()
 }
 
 void setMapOverlayPainter(MapOverlayPainter painter) { gOverlayPainter = painter; }
+
+void endMapHolds(uint32_t buttons)
+{
+    MapView& view = theMapView();
+    const bool left = (buttons & kMouseLeftDown) != 0;
+    const bool scrolling = (buttons & (kMouseRightDown | kMouseMiddleDown)) != 0;
+    if (view.dragging && !scrolling)
+        endDrag(view);
+    if (!left && !scrolling) {
+        if (view.captured)
+            view.captureMouse(false);
+        view.banding = false;
+        endMinimapDrag();
+    }
+}
 
 Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent)
 {

@@ -171,6 +171,11 @@ CHmapbox& mapBoxPanel();
 Cobjects* createMapAreaWidget(const plat::Rect& rect, Cobjects* parent);
 // Takes the map area widget away (the game screen goes).
 void releaseMapAreaWidget();
+// Ends the map's holds whose buttons are up (MK_ bits of the buttons still down): a drag
+// scroll without the right or middle button (the cursor shown again); with no button down,
+// the map's hold on the cursor, a band being drawn and the minimap's drag. Their own
+// releases end them as well; this ends those whose release reached nobody.
+void endMapHolds(uint32_t buttons);
 // What the screens paint over the map (given the map's rectangle): the map area widget
 // paints it every frame in its place in the screen's tree, so that it lies over the map and
 // under every widget and popup drawn after the map.
@@ -194,6 +199,9 @@ public:
 // takes the picture out of the container it sat in and, with a container, puts it there,
 // sized to the world's proportions and centred, and places the view rectangle.
 void createMinimapWidgets(Cobjects* container = nullptr);
+// Ends a drag of the minimap's view rectangle: the cursor is no longer confined to the
+// minimap.
+void endMinimapDrag();
 // The owner draw of the minimap's holder widget: the picture moves into the holder, and the
 // view rectangle follows the view when the map moved.
 void minimapOwnerDraw(Cobjects& holder);

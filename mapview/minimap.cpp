@@ -212,15 +212,21 @@ int CHminimaprect::onMessage(uint32_t state, uint32_t state2, int32_t id, int32_
     case kMiddleUp:
     case kReleased:
         // The release, or the rectangle let go of (another press, the screen changing).
-        if (view.minimapDragging && plat::windowExists())
-            plat::clipCursor(nullptr);
-        view.minimapDragging = false;
+        endMinimapDrag();
         return message != kReleased ? 1 : 0;
     case kWheel:
         return passWheel(state, state2, id, wParam, x, y);
     default:
         return 0;
     }
+}
+
+void endMinimapDrag()
+{
+    MapView& view = theMapView();
+    if (view.minimapDragging && plat::windowExists())
+        plat::clipCursor(nullptr);
+    view.minimapDragging = false;
 }
 
 void MapView::centreOnMinimapPoint(int32_t x, int32_t y)

@@ -57,6 +57,9 @@ struct GameApp : SessionState, InteractionState {
     intptr_t onKeyDown(uint32_t key);
     intptr_t onKeyUp(uint32_t key);
     intptr_t onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y);
+    // Ends the holds (a slider's on the cursor, the map's drags) of the buttons that are up;
+    // buttons: the MK_ bits of those still down.
+    void endReleasedHolds(uint32_t buttons);
     intptr_t onMouseWheel(uintptr_t wParam, int16_t x, int16_t y);
     intptr_t onChar(uint32_t character);
     int updateMouse(uint32_t buttons, int32_t x, int32_t y);
@@ -75,6 +78,10 @@ struct GameApp : SessionState, InteractionState {
 
     uint32_t tick() const;
     bool keyHeld(uint32_t key) const;
+
+private:
+    // A button message to the widget that takes it (the press's widget for a release).
+    intptr_t routeMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y);
 };
 
 extern GameApp gGameApp;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/app_window.h"
+#include "display/cursor.h"
 #include "display/fonts.h"
 #include "display/hotkeys.h"
 #include "display/panel.h"
@@ -199,6 +200,29 @@ intptr_t GameApp::onChar(uint32_t character)
 
 intptr_t GameApp::onMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y)
 {
+    const intptr_t result = routeMouseButton(message, wParam, x, y);
+    // A hold lasts while its button is down, whatever its release reached: a slider or a map
+    // area gone since the press leaves no confined or hidden cursor behind. wParam holds the
+    // buttons still down.
+    if (isButtonUp(message))
+        endReleasedHolds(uint32_t(wParam));
+    return result;
+}
+
+void GameApp::endReleasedHolds(uint32_t buttons)
+{
+    if (!(buttons & kMouseLeft)) {
+        // Nothing drags on with the left button up: a motion moves no slider.
+        if (Cobjects* pressed = gAppWindow.pressedWidget)
+            pressed->obState &= ~wstate::kHeld;
+        if (cursorHeld())
+            releaseHeldCursor();
+    }
+    endMapHolds(buttons);
+}
+
+intptr_t GameApp::routeMouseButton(uint32_t message, uintptr_t wParam, int16_t x, int16_t y)
+{
     AppWindow& app = gAppWindow;
     resetHover();
     // The pointer is where the button message says, at once: the frame reads it only after
@@ -292,6 +316,9 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
     AppWindow& app = gAppWindow;
     MapView& view = theMapView();
     const bool leftDown = (buttons & 1) != 0;
+    // A release the window never passed on (the pointer let go while another window had it)
+    // ends the holds of the buttons that are up all the same.
+    endReleasedHolds(buttons);
     if ((mode == kAppMapEditor || mode == kAppGameRunning) && !(frameFlags & 1) && !view.dragging &&
         !edgeScrollLock) {
         const int32_t sx = x + app.clientRect[0], sy = y + app.clientRect[1];

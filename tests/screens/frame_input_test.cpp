@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cfenv>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "display/cursor.h"
 #include "display/fonts.h"
 #include "display/hotkeys.h"
 #include "display/panel.h"
@@ -26,6 +30,7 @@
 #include "game/startup.h"
 #include "mapview/map_view.h"
 #include "platform/messages.h"
+#include "platform/sdl_window.h"
 #include "platform/window.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
@@ -606,8 +611,8 @@ TEST_F(Frame, EdgeScrollingMovesTheCameraInTheMapModesOnly)
     frameAt(1023, 767, 10060);
     EXPECT_FLOAT_EQ(view.cameraY, 560.0f);
     app.edgeScrollLock = false;
-    view.dragging = true;
-    frameAt(1023, 767, 10080);
+    view.dragging = true;   // a right-button drag: the button is down
+    frameAt(1023, 767, 10080, 2);
     EXPECT_FLOAT_EQ(view.cameraY, 560.0f);
 }
 
@@ -969,6 +974,251 @@ TEST_F(Frame, MotionEventsAloneMoveThePointer)
     sessionState().mode = savedMode;
     plat::setWindowProc(nullptr);
     gAppWindow.shellStage = stage;
+    plat::stopVideo();
+}
+
+} // namespace
+
+namespace {
+
+// A window of the platform's own, as the game makes it, at the screen's top left. The GL
+// driver loads with it: under the address sanitizer what the driver allocates for it is not
+// counted as the test's leak (it is the driver's; the game's child runs turn leak checks off
+// for the same reason).
+bool makeWindow(const char* title, int32_t width, int32_t height, std::string& error)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const bool made = plat::createWindow(title, width, height, error);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    if (made)
+        plat::placeWindow(0, 0, width, height, false);
+    return made;
+}
+
+// The window system's pointer, driven as a window system drives it: moves go through the
+// video library's own mouse, which keeps the pointer inside the rectangle the game confines
+// it to, and a button goes down or up where that pointer is.
+class WindowPointer {
+public:
+    explicit WindowPointer(SDL_Window* window) : window_(window) {}
+
+    // Moves the pointer (the buttons as they are held) and hands the events on.
+    void moveTo(int32_t x, int32_t y)
+    {
+        SDL_WarpMouseInWindow(window_, x, y);
+        // The library's mouse does not know of the buttons pressed below; the motion
+        // carries them as a window system's would.
+        std::vector<SDL_Event> moves;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            e.motion.state = held_;
+            moves.push_back(e);
+        }
+        for (SDL_Event& m : moves)
+            SDL_PushEvent(&m);
+        deliver();
+    }
+    void button(uint8_t which, bool down)
+    {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = which;
+        e.button.x = x, e.button.y = y;
+        e.button.timestamp = stamp_ += 1000;   // never a double click
+        held_ = down ? (held_ | SDL_BUTTON(which)) : (held_ & ~uint32_t(SDL_BUTTON(which)));
+        SDL_PushEvent(&e);
+        deliver();
+    }
+    // The button goes up with no event for the window (another window took the pointer):
+    // only the next motion says it is up.
+    void lose(uint8_t which) { held_ &= ~uint32_t(SDL_BUTTON(which)); }
+    static void deliver()
+    {
+        plat::pumpWindowEvents();
+        plat::Message m;
+        while (plat::peekMessage(m, true))
+            plat::dispatchMessage(m);
+    }
+    static bool confinedTo(const plat::Rect& r)
+    {
+        plat::Rect clip{};
+        return plat::cursorClip(clip) && clip.left == r.left && clip.top == r.top && clip.right == r.right &&
+               clip.bottom == r.bottom;
+    }
+
+private:
+    SDL_Window* window_;
+    uint32_t held_ = 0;
+    uint32_t stamp_ = 100000;
+};
+
+// The press on a slider holds the pointer inside it until the release, however the release
+// comes: over the slider, past it (where the window system kept the pointer inside the
+// slider), once the slider went with its page, or with no release event at all. Then the
+// pointer reaches the whole window again, though the window is larger than the size the
+// settings ask for (a screen with no mode of that size); the title bar's fastest speed at
+// the window's right takes its click, not the slowest at the settings' edge; and a motion
+// moves the slider no more.
+TEST_F(Frame, ASliderLetsGoOfThePointerAtItsRelease)
+{
+    std::string error;
+    if (!plat::startVideo(error))
+        GTEST_SKIP() << "no video: " << error;
+    ASSERT_TRUE(makeWindow("slider", 1280, 800, error)) << error;
+    WindowPointer pointer(plat::sdlMainWindow());
+    app.input.mouse = nullptr;   // the platform's pointer, as the program reads it
+    desktop->obRect[2] = screen.root->obRect[2] = 1280;
+    desktop->obRect[3] = screen.root->obRect[3] = 800;
+    Cobjects* slowest = box(&screen, 1000, 36, 1024, 58, wflag::kClickable, screen.root);
+    Cobjects* fastest = box(&screen, 1130, 36, 1152, 58, wflag::kClickable, screen.root);
+    const uint32_t stage = gAppWindow.shellStage;
+    gAppWindow.shellStage = 3;
+    plat::setWindowProc(mainWndProc);
+    const plat::Rect window{0, 0, 1280, 800};
+    const plat::Rect track{516, 738, 686, 752};
+
+    enum class Release { Over, Past, SliderGone, NoEvent };
+    for (const Release how : {Release::Over, Release::Past, Release::SliderGone, Release::NoEvent}) {
+        SCOPED_TRACE(int(how));
+        plat::clearMessages();
+        screen.activated.clear();
+        auto* slider = new Cobslidebar();
+        slider->obRect[0] = track.left, slider->obRect[1] = track.top;
+        slider->obRect[2] = track.right, slider->obRect[3] = track.bottom;
+        slider->owner = &screen;
+        addChild(slider, screen.root);
+
+        pointer.moveTo(540, 744);
+        app.runFrame();
+        pointer.button(SDL_BUTTON_LEFT, true);
+        EXPECT_TRUE(slider->obState & wstate::kHeld);
+        EXPECT_TRUE(cursorHeld());
+        EXPECT_TRUE(WindowPointer::confinedTo(track));
+        const float pressed = slider->value;
+        if (how == Release::Past) {
+            // Towards the title bar: the pointer stops at the slider's right end.
+            pointer.moveTo(1141, 47);
+            app.runFrame();
+            EXPECT_EQ(slider->value, 1.0f);
+        }
+        if (how == Release::SliderGone) {
+            destroyWidget(slider);
+            slider = nullptr;
+        }
+        if (how == Release::NoEvent) {
+            pointer.lose(SDL_BUTTON_LEFT);
+            pointer.moveTo(541, 744);
+            app.runFrame();
+        } else {
+            pointer.button(SDL_BUTTON_LEFT, false);
+        }
+        EXPECT_FALSE(cursorHeld());
+        EXPECT_TRUE(WindowPointer::confinedTo(window));
+        const float released = slider != nullptr ? slider->value : 0.0f;
+        if (slider != nullptr) {
+            EXPECT_FALSE(slider->obState & wstate::kHeld);
+            EXPECT_EQ(released, how == Release::Past ? 1.0f : pressed);
+        }
+
+        // The pointer goes to the fastest speed and clicks it.
+        pointer.moveTo(1141, 47);
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        EXPECT_EQ(x, 1141);
+        EXPECT_EQ(y, 47);
+        app.runFrame();
+        pointer.button(SDL_BUTTON_LEFT, true);
+        pointer.button(SDL_BUTTON_LEFT, false);
+        ASSERT_FALSE(screen.activated.empty());
+        EXPECT_EQ(screen.activated.back(), fastest);
+        EXPECT_EQ(std::count(screen.activated.begin(), screen.activated.end(), slowest), 0);
+        // Over the slider's track and off it again with no button: the value stays.
+        pointer.moveTo(520, 744);
+        app.runFrame();
+        pointer.moveTo(900, 300);
+        app.runFrame();
+        if (slider != nullptr) {
+            EXPECT_EQ(slider->value, released);
+            destroyWidget(slider);
+        }
+    }
+    plat::setWindowProc(nullptr);
+    gAppWindow.shellStage = stage;
+    plat::destroyWindow();
+    plat::stopVideo();
+}
+
+// The map's holds end with their buttons though their release reaches nobody (the map area
+// laid out again meanwhile): a drag scroll shows the cursor again, the map's and the
+// minimap's confinement end and a band being drawn goes.
+TEST_F(Frame, TheMapsHoldsEndWithTheirButtons)
+{
+    std::string error;
+    if (!plat::startVideo(error))
+        GTEST_SKIP() << "no video: " << error;
+    ASSERT_TRUE(makeWindow("map", 1024, 768, error)) << error;
+    app.mode = kAppGameRunning;
+    const uint32_t savedMode = sessionState().mode;
+    sessionState().mode = kAppGameRunning;
+    MapView& view = theMapView();
+    view.setViewport(plat::Rect{0, 0, 1024, 700});
+    view.updateWorldExtent(256, 128);
+    view.setViewport(plat::Rect{0, 0, 1024, 700});
+    view.setZoom(1.0f);
+    view.centreOnHex(packHex(100, 60));
+    const plat::Rect mapArea{0, 200, 1024, 700};
+    Cobjects* bar = box(&screen, 0, 700, 1024, 768, wflag::kClickable, screen.root);
+
+    struct Hold {
+        uint32_t down, up, keys;
+    };
+    for (const Hold& h : {Hold{516, 517, 2}, Hold{519, 520, 16}, Hold{513, 514, 1}}) {
+        SCOPED_TRACE(h.down);
+        createMapAreaWidget(mapArea, screen.root);
+        app.onMouseButton(h.down, h.keys, 300, 300);
+        EXPECT_TRUE(view.captured);
+        EXPECT_EQ(view.dragging, h.keys != 1);
+        if (h.keys == 1) {
+            view.banding = true;
+        } else {
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        }
+        createMapAreaWidget(mapArea, screen.root);   // laid out again: the press's widget went
+        app.onMouseButton(h.up, 0, 300, 740);
+        EXPECT_FALSE(view.captured);
+        EXPECT_FALSE(view.dragging);
+        EXPECT_FALSE(view.banding);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        plat::Rect clip{};
+        EXPECT_FALSE(plat::cursorClip(clip));
+    }
+    // A right drag goes on while the left button comes and goes.
+    app.onMouseButton(516, 2, 300, 300);
+    app.onMouseButton(513, 3, 310, 300);
+    app.onMouseButton(514, 2, 310, 300);
+    EXPECT_TRUE(view.dragging);
+    app.onMouseButton(517, 0, 310, 300);
+    EXPECT_FALSE(view.dragging);
+
+    // The minimap's view rectangle, dragged, with its release gone astray.
+    view.minimapDragging = true;
+    const plat::Rect minimap{800, 600, 1000, 760};
+    plat::clipCursor(&minimap);
+    app.onMouseButton(514, 0, 300, 740);
+    EXPECT_FALSE(view.minimapDragging);
+    plat::Rect clip{};
+    EXPECT_FALSE(plat::cursorClip(clip));
+
+    destroyWidget(bar);
+    releaseMapAreaWidget();
+    sessionState().mode = savedMode;
+    plat::destroyWindow();
     plat::stopVideo();
 }
 
