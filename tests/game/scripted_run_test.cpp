@@ -1752,7 +1752,7 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNam
         root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
         "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script",
         [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
-            while (!copied && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+            while (!copied && std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
                 if (child_runs::readText(join.output).find("chat:  : Not ready: the saved game MPSAVE-Autumn-1-QV") !=
                     std::string::npos)
                     copied = putNetworkSave(saves("join"), "MPSAVE-Autumn-1-QV", false) &&
