@@ -631,14 +631,44 @@ void assignPlayerRegions(World& world, bool networkGame) {
         gNetStage.resetPlayerSlots(world.playerSlots, gNetStage.localSlot);
         return;
     }
-    // The hand-over writes the slot table, which the network thread reads and writes while
-    // the session is open: under both locks, the world's first.
-    const plat::Lock worldLock(world.worldLock);
-    const plat::Lock table(gNetStage.tableLock());
-    handOverHumansToComputer(world, true);
-    // The local player leads the region its slot chose in the lobby.
-    const uint32_t slot = gNetStage.localSlot;
-    world.state.localRegion = slot < static_cast<uint32_t>(kPlayerSlotCount) ? world.playerSlots[slot].region : 0;
+    std::vector<intptr_t> gone;   // host: players seated at the start who have left since
+    {
+        // The hand-over writes the slot table, which the network thread reads and writes while
+        // the session is open: under both locks, the world's first.
+        const plat::Lock worldLock(world.worldLock);
+        const plat::Lock table(gNetStage.tableLock());
+        PlayerSlot seats[kPlayerSlotCount];
+        if (!gNetStage.startSeats(seats)) {
+            handOverHumansToComputer(world, true);
+        } else {
+            // The regions go to the players the host seated at its start, as on every other
+            // machine, however many of them have left since (each machine starts at a moment
+            // of its own, and a leave reaches each at another): the regions are part of the
+            // world the machines compute alike. A row still held by the player seated then
+            // changes as the start changes it; the row of one who has left stays free until
+            // its region passes to a computer player.
+            PlayerSlot atStart[kPlayerSlotCount];
+            std::copy(std::begin(seats), std::end(seats), std::begin(atStart));
+            handOverHumansToComputer(world, seats);
+            for (int s = 1; s < kPlayerSlotCount; ++s) {
+                PlayerSlot& row = world.playerSlots[s];
+                if (row.state == atStart[s].state && row.playerId == atStart[s].playerId) {
+                    row.state = seats[s].state;
+                    row.region = seats[s].region;
+                } else if (atStart[s].state == kSlotPerson && seats[s].region != 0) {
+                    gone.push_back(s);
+                }
+            }
+        }
+        // The local player leads the region its slot chose in the lobby.
+        const uint32_t slot = gNetStage.localSlot;
+        world.state.localRegion = slot < static_cast<uint32_t>(kPlayerSlotCount) ? world.playerSlots[slot].region : 0;
+    }
+    // The host hands the region of each player who has gone over to a computer player once the
+    // game runs, even when the window heard of the leave before the start (the hand-over is
+    // made once per leave).
+    if (gNetStage.isHost)
+        for (const intptr_t s : gone) postAppNotice(kAppPlayerLeft, s);
 }
 
 HRESULT loadAndStartGame(World& world, const char* folder) {

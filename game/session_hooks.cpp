@@ -227,19 +227,26 @@ void quitByMode(HookCall&)
 void endGame(HookCall&) { endGameAndRestart(theWorld(), gGameApp, false); }
 
 // The host (or the single player) starts the game: the set-up goes to the peers, then the
-// start order, which every machine runs.
+// start order, which every machine runs. In a network game the order carries the players the
+// host seated: every machine links the regions to them, whoever has left by the time it starts.
 void startGame(HookCall&)
 {
     World& world = theWorld();
+    CommandData seats;
     if (world.networkSession && gNetStage.sessionActive) {
         // A player who cannot load the game may say so as soon as the order reaches it.
         gNetStage.beginStart();
+        PlayerSlot table[kPlayerSlotCount];
+        if (gNetStage.startSeats(table)) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(table);
+            seats.assign(bytes, bytes + sizeof table);
+        }
         gNetStage.sendTo(&world.setup.head, 0, false, 0, nullptr);
     }
     SysCommand start{};
     initSysCommandHeader(world, start, kSysStartGame);
     start.value = gGameApp.gameType;
-    postSystemCommand(world, start, true);
+    postSystemCommand(world, start, true, std::move(seats));
 }
 
 void menuScreens(HookCall& c) { showMenuScreens(theWorld(), gGameApp, uint32_t(std::clamp(c.widget.obUdef, 0, 3))); }

@@ -153,6 +153,10 @@ void handOverSlotToAi(World& world, GameApp& app, intptr_t slot) {
     uint8_t region = 0;
     {
         const plat::Lock table(gNetStage.tableLock());
+        // A computer's slot has been handed over already (the host's start hands over the
+        // players it seated who have gone by then, and the window may hear of the leave too),
+        // or was a free one at the start, whose region no player led.
+        if (leaving.state == kSlotComputer) return;
         region = leaving.region;
     }
     // A player without a region leaves nothing to hand over (region 0 is the world itself).

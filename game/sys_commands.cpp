@@ -126,9 +126,15 @@ HRESULT receiveSystemCommand(World& world, const uint8_t* message, size_t length
         return E_FAIL;
     }
     cmd.data = 0;
-    // The host's start of the game from the lobby: the players seated now may say they cannot
-    // load it, and what the chat hears from here on belongs to the game.
-    if (cmd.code == kSysStartGame && sessionState().mode.load() == kAppMenus) gNetStage.beginStart();
+    // The host's start of the game from the lobby: the players it seated may say they cannot
+    // load it, every machine links the regions to them, and what the chat hears from here on
+    // belongs to the game.
+    if (cmd.code == kSysStartGame && sessionState().mode.load() == kAppMenus) {
+        PlayerSlot seats[kPlayerSlotCount];
+        const bool carried = dataLength == sizeof seats;
+        if (carried) std::memcpy(seats, data, sizeof seats);
+        gNetStage.followStart(carried ? seats : nullptr);
+    }
     // The host's Load in the running game: from here on the game messages wait until this
     // machine has loaded the save (they belong to it), and a player's own ones count only
     // once it has said it loaded the save too.

@@ -201,6 +201,7 @@ void NetStage::close()
         ownLack_.clear();
         resuming_ = false;
         for (PlayerSlot& seat : resumeSeats_) seat = PlayerSlot{.playerId = kNoPlayerId};
+        startSeated_ = false;
         const plat::Lock hold(contextLock_);
         contexts_.clear();
     }
@@ -591,15 +592,31 @@ bool NetStage::takeLoadFailure(uint32_t playerId, uint32_t slot)
     return true;
 }
 
-void NetStage::beginStart()
+void NetStage::beginStart() { followStart(nullptr, false); }
+
+void NetStage::followStart(const PlayerSlot* hostSeats) { followStart(hostSeats, true); }
+
+void NetStage::followStart(const PlayerSlot* hostSeats, bool holdInbound)
 {
     {
         const plat::Lock hold(tableLock_);
         loaded_.clear();
         cannotLoad_.clear();
-        for (int s = 0; s < kPlayerSlotCount; ++s) resumeSeats_[s] = slots()[s];
+        for (int s = 0; s < kPlayerSlotCount; ++s) resumeSeats_[s] = hostSeats != nullptr ? hostSeats[s] : slots()[s];
+        startSeated_ = true;
     }
     keepChatFromHere();
+    if (!holdInbound) return;
+    std::lock_guard<std::mutex> hold(inboundLock_);
+    inboundHeld_ = true;
+}
+
+bool NetStage::startSeats(PlayerSlot (&out)[kPlayerSlotCount]) const
+{
+    const plat::Lock hold(tableLock_);
+    if (!startSeated_) return false;
+    std::copy(std::begin(resumeSeats_), std::end(resumeSeats_), std::begin(out));
+    return true;
 }
 
 void NetStage::setSetupGame(const std::string& savedGame)
@@ -664,6 +681,7 @@ void NetStage::beginResume()
     {
         const plat::Lock hold(tableLock_);
         resuming_ = true;
+        startSeated_ = false;
         loaded_.clear();
         cannotLoad_.clear();
         droppedFrom_.clear();

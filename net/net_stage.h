@@ -169,10 +169,20 @@ public:
     // seated, at that slot, when the Load or the start came, once, and only while it has given
     // no word for that Load; any other is false.
     bool takeLoadFailure(uint32_t playerId, uint32_t slot);
-    // The start of a game from the lobby (the host's order, on the host before it leaves, and
-    // its receipt on a peer): the slot table of this moment is kept for takeLoadFailure, and
-    // the chat keeps the lines from here on through the start's clear.
+    // The start of a game from the lobby, on the host before its order leaves: the slot table
+    // of this moment is kept as the start's seats (for takeLoadFailure, and for the regions
+    // every machine links to the players at its start: the order carries them), and the chat
+    // keeps the lines from here on through the start's clear.
     void beginStart();
+    // The host's start order received on a peer: the seats it carries (none: this machine's
+    // table of this moment) are kept as the start's seats, the chat keeps the lines from here
+    // on, and the game messages that came after the order wait until this machine has loaded
+    // the game (resumeInbound): what the host sends at once from its game (the hand-over of a
+    // leaver's region) belongs to the game this machine is about to load.
+    void followStart(const PlayerSlot* hostSeats);
+    // The seats of the last start from the lobby; false, and nothing copied, when no start
+    // came since the session began or since the last Load.
+    bool startSeats(PlayerSlot (&out)[kPlayerSlotCount]) const;
 
     // --- a saved game a player lacks, in the lobby ----------------------------------------
     // Host: the saved game its set-up goes on with ("" for a scenario). A set-up that goes
@@ -228,6 +238,7 @@ private:
         plat::Lock table;
     };
     void post(uintptr_t code, intptr_t value = 0);
+    void followStart(const PlayerSlot* hostSeats, bool holdInbound);
     // A lobby message (ready, not ready, a region asked for) that arrived in a running game:
     // dropped, with one log line per sender.
     void dropLobbyMessage(const PlayerContext& sender, uint32_t kind);
@@ -273,7 +284,7 @@ private:
     static constexpr size_t kMaxInboundBytes = size_t(64) << 20;   // beyond every peer's queue share
     static_assert(kInboundHostBytes + (kSessionMaxPlayers - 1) * kInboundPeerBytes <= kMaxInboundBytes);
     bool inboundStop_ = false;
-    bool inboundHeld_ = false;   // a Load is being followed: the queue waits (beginResume)
+    bool inboundHeld_ = false;   // a Load or a start is being followed: the queue waits (beginResume, followStart)
     std::atomic<bool> inboundStarted_{false};   // game messages go to the worker (from init on)
     std::thread inboundWorker_;
 
@@ -286,6 +297,7 @@ private:
     bool resuming_ = false;
     mutable std::set<uint32_t> droppedFrom_;          // players whose old game's messages were dropped (logged once)
     PlayerSlot resumeSeats_[kPlayerSlotCount] = {};   // the table at the last Load or start (no seat before one)
+    bool startSeated_ = false;                        // resumeSeats_ are a start's from the lobby
 
     std::unique_ptr<plat::PeerTransport> peer_;
     Transport transport_;

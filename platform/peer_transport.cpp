@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -42,8 +43,9 @@ constexpr size_t kMaxSilentPerAddress = 4;
 constexpr size_t kMaxSilent = 8;
 constexpr size_t kTransportPlaces = kMaxSessionPlayers + kMaxSilent;
 constexpr uint32_t kHostPlayerId = 1;
-// A close lets what was queued leave ahead of the goodbye for at most kCloseQueueMs; the
-// goodbye then goes whatever is left, and the close ends by kCloseMs.
+// A close lets what was queued leave ahead of the goodbye for at most kCloseQueueMs from its
+// call (the network thread's end counts in it); the goodbye then goes whatever is left, and the
+// close ends by kCloseMs.
 constexpr uint32_t kCloseQueueMs = 150;
 constexpr uint32_t kCloseMs = 200;
 
@@ -201,7 +203,7 @@ struct PeerTransport::Impl {
             }
             if (self.hosting_) dropSilentConnections();
         }
-        drainOutgoing();
+        // What is still queued is the close's to send or drop, within its time.
         if (host) enet_host_flush(host);
         current = nullptr;
     }
@@ -248,7 +250,12 @@ struct PeerTransport::Impl {
         if (hostAddressed || (hostIsSender && loopBack)) deliverLocal(from, data, size);
     }
 
-    void drainOutgoing()
+    // Hands the queued messages to the connections, in order. It stops early, leaving the rest
+    // at the head of the queue, once the thread is asked to stop or, for the close, once the
+    // tick `until` has come: a great deal queued takes a while to hand over (each message is
+    // copied and cut into the connection's packets), and a close neither waits for that nor
+    // does it past its time.
+    void drainOutgoing(std::optional<uint32_t> until = std::nullopt)
     {
         std::deque<Outgoing> batch;
         std::vector<uint32_t> dropping;
@@ -257,6 +264,7 @@ struct PeerTransport::Impl {
             batch.swap(out);
             dropping.swap(drops);
         }
+        const auto enough = [this, until] { return until ? int32_t(*until - tickCount()) <= 0 : bool(stop); };
         if (leaving.exchange(false) && !self.hosting_ && server != nullptr)
             enet_peer_disconnect(server, 0);
         for (const uint32_t id : dropping) {
@@ -266,7 +274,13 @@ struct PeerTransport::Impl {
             enet_peer_disconnect(peer, 0);
             hostLost(peer, PlayerLeft::dropped);
         }
-        for (Outgoing& o : batch) {
+        for (auto next = batch.begin(); next != batch.end(); ++next) {
+            if (enough()) {
+                std::lock_guard<std::mutex> hold(outLock);
+                out.insert(out.begin(), std::make_move_iterator(next), std::make_move_iterator(batch.end()));
+                return;
+            }
+            Outgoing& o = *next;
             if (self.hosting_) {
                 route(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size());
             } else if (server != nullptr && self.connected_) {
@@ -736,6 +750,7 @@ void PeerTransport::stopHostSearch()
 
 void PeerTransport::close()
 {
+    const uint32_t closing = tickCount();
     if (impl_->thread.joinable()) {
         impl_->stop = true;
         impl_->thread.join();
@@ -744,8 +759,9 @@ void PeerTransport::close()
     if (impl_->host != nullptr) {
         // What was sent before the close still goes (an answer, a last line), then the goodbye,
         // so the others learn of it at once; then the packets are let leave. A plain disconnect
-        // would drop what is still queued for a peer.
-        impl_->drainOutgoing();
+        // would drop what is still queued for a peer. What is not handed over by the time the
+        // queue may take is dropped.
+        impl_->drainOutgoing(closing + kCloseQueueMs);
         if (hosting_) {
             for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect_later(peer, 0);
         } else if (impl_->server != nullptr) {
@@ -762,7 +778,6 @@ void PeerTransport::close()
                 if (!open) return;
             }
         };
-        const uint32_t closing = tickCount();
         serviceUntil(closing + kCloseQueueMs);
         // A queue that has not left by now (a great deal queued, a peer that stopped reading)
         // would keep the goodbye behind it, and the others would learn of the leave only by

@@ -90,7 +90,11 @@ public:
     bool searching() const { return searching_; }
     // Ends the session (the host ends it for everybody) and stops the network thread. What
     // was sent before it goes first for a moment; the goodbye then goes whatever is left of
-    // the queue, so the others learn of the leave at once. Returns within about 0.2 s.
+    // the queue, so the others learn of the leave at once. Returns within about 0.2 s of the
+    // call, the network thread's end included, however much is queued: what has not left by
+    // then is dropped. (The thread's end waits for at most the one message it is handing
+    // over, and the connections' queue is freed on top: a few milliseconds for tens of
+    // megabytes.)
     void close();
 
     bool connected() const { return connected_; }

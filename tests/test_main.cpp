@@ -1,7 +1,8 @@
 // The test programs start like the game: the subsystems are wired before any test runs.
 // Each program keeps the person's own folders (settings, options, saved games, logs) in a
 // temporary folder of its own, so that no test reads or changes the real ones. A test that
-// fails prints the output of every program it started that failed (tests/child_runs.h).
+// fails prints the output of every program it started that failed (tests/child_runs.h). Each
+// test leaves the window's message queue as it found it: empty.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +11,19 @@
 #include <system_error>
 
 #include "game/wiring.h"
+#include "platform/messages.h"
 #include "tests/child_runs.h"
+
+namespace {
+
+// What a test's code posted to the window and nothing took (a defeat's popup notice from a
+// command, a day's notice from the simulation) goes with the test, so that no later test
+// reads it as its own.
+class EmptyMessageQueue : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { plat::clearMessages(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +39,7 @@ int main(int argc, char** argv)
     wireSubsystems();
     testing::InitGoogleTest(&argc, argv);
     child_runs::keepChildOutputs();
+    testing::UnitTest::GetInstance()->listeners().Append(new EmptyMessageQueue);
     const int result = RUN_ALL_TESTS();
     if (home != nullptr) std::filesystem::remove_all(home, ec);
     return result;

@@ -29,7 +29,10 @@ PlayerSlot playerSlotRow(const World& world, uint32_t slot)
     return world.playerSlots[slot];
 }
 
-void handOverHumansToComputer(World& world, bool networkGame)
+namespace {
+
+// Every region loses its slot link, and a person's region passes to a computer player.
+void unlinkRegions(World& world)
 {
     for (int i = 1; i < kMaxRegions; ++i) {
         Region* r = world.region(i);
@@ -40,28 +43,41 @@ void handOverHumansToComputer(World& world, bool networkGame)
         if (r->status == kRegionHuman)
             r->status = kRegionComputer;
     }
-    if (networkGame) {
-        for (int s = 1; s < kPlayerSlotCount; ++s) {
-            PlayerSlot& slot = world.playerSlots[s];
-            if (slot.state == 0) {
-                slot.state = kSlotComputer;
-                continue;
-            }
-            if (slot.state != kSlotPerson || slot.region == 0)
-                continue;
-            Region* r = world.region(slot.region);
-            if (!inPlay(r)) {
-                slot.region = 0;
-                continue;
-            }
-            r->playerSlot = static_cast<uint32_t>(s);
-            r->status = kRegionHuman;
-            // The slot's name comes from a peer: at most 15 characters, always terminated.
-            std::memset(r->playerName, 0, sizeof r->playerName);
-            std::memcpy(r->playerName, slot.name, strnlen(slot.name, sizeof r->playerName - 1));
+}
+
+} // namespace
+
+void handOverHumansToComputer(World& world, PlayerSlot (&slots)[kPlayerSlotCount])
+{
+    unlinkRegions(world);
+    for (int s = 1; s < kPlayerSlotCount; ++s) {
+        PlayerSlot& slot = slots[s];
+        if (slot.state == 0) {
+            slot.state = kSlotComputer;
+            continue;
         }
+        if (slot.state != kSlotPerson || slot.region == 0)
+            continue;
+        Region* r = world.region(slot.region);
+        if (!inPlay(r)) {
+            slot.region = 0;
+            continue;
+        }
+        r->playerSlot = static_cast<uint32_t>(s);
+        r->status = kRegionHuman;
+        // The slot's name comes from a peer: at most 15 characters, always terminated.
+        std::memset(r->playerName, 0, sizeof r->playerName);
+        std::memcpy(r->playerName, slot.name, strnlen(slot.name, sizeof r->playerName - 1));
+    }
+}
+
+void handOverHumansToComputer(World& world, bool networkGame)
+{
+    if (networkGame) {
+        handOverHumansToComputer(world, world.playerSlots);
         return;
     }
+    unlinkRegions(world);
     uint32_t local = world.state.localRegion;
     if (local == 0)
         local = 1;

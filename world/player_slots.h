@@ -60,3 +60,9 @@ bool playersInStep(const WorldState& state, const PlayerSlot (&slots)[kPlayerSlo
 // its region (region 1 when none is set, else the next one upward in play, else 0), led by a
 // person.
 void handOverHumansToComputer(World& world, bool networkGame);
+// The same in a network game with the regions given back to the person slots of `slots` (the
+// players seated at the start), whose rows it changes as it would change the table's.
+void handOverHumansToComputer(World& world, PlayerSlot (&slots)[kPlayerSlotCount]);
+// The same in a network game with the regions given back to the person slots of `slots` (the
+// players seated at the start), whose rows it changes as it would change the table's.
+void handOverHumansToComputer(World& world, PlayerSlot (&slots)[kPlayerSlotCount]);

@@ -1421,11 +1421,9 @@ TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
-// Two copies of the program on 127.0.0.1 and one port, each with its own settings and files,
-// each bounded by `timeout`: the host starts, the joiner two seconds later; their outputs end
-// with "rc=" and the exit status.
-// One copy of the program in a game of two copies, as a child process the test can hold up:
-// the person's folders under root/<who>, the output in root/<who>.txt.
+// One copy of the program in a network game of several copies on one port, as a child process
+// the test can hold up: its own settings and files under root/<who>, the output in
+// root/<who>.txt.
 child_runs::Child startCopy(const std::filesystem::path& root, const char* who, const std::string& args,
                             const std::string& port, const char* script)
 {
@@ -1438,9 +1436,38 @@ child_runs::Child startCopy(const std::filesystem::path& root, const char* who, 
                               "XDG_DATA_HOME=" + (root / who / "share").string()});
 }
 
-// Two copies on 127.0.0.1, the host first and the joiner two seconds later; `during` runs
-// while they play (it may hold one up). Each output ends with "rc=" and the copy's exit
-// status (-1 when it was stopped past the time given).
+// Copies on 127.0.0.1, the host first and each joiner two seconds after the one before;
+// `during` runs while they play (it may hold one up). Each output ends with "rc=" and the
+// copy's exit status (-1 when it was stopped past the time given).
+struct Copy {
+    const char* who;
+    std::string args;
+    const char* script;
+};
+using WhileCopiesPlay = std::function<void(const std::vector<child_runs::Child>& copies,
+                                           std::chrono::steady_clock::time_point deadline)>;
+std::vector<std::string> runCopies(const std::filesystem::path& root, int portBase, int seconds,
+                                   const std::vector<Copy>& copies, const WhileCopiesPlay& during = {})
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    seconds *= 3;   // a sanitizer runs the program several times slower
+#endif
+    const std::string port = std::to_string(portBase + getpid() % 1000);
+    std::vector<child_runs::Child> children;
+    for (const Copy& copy : copies) {
+        if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
+        children.push_back(startCopy(root, copy.who, copy.args, port, copy.script));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    if (during) during(children, deadline);
+    std::vector<std::string> outputs;
+    for (child_runs::Child& child : children) {
+        const int status = child_runs::finish(child, deadline);
+        outputs.push_back(child_runs::readText(child.output) + "rc=" + std::to_string(status) + "\n");
+    }
+    return outputs;
+}
+
 struct TwoCopies {
     std::string host, join;
 };
@@ -1450,18 +1477,12 @@ TwoCopies runTwoCopies(const std::filesystem::path& root, int portBase, int seco
                        const char* hostScript, const std::string& joinArgs, const char* joinScript,
                        const WhilePlaying& during = {})
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    seconds *= 3;   // a sanitizer runs the program several times slower
-#endif
-    const std::string port = std::to_string(portBase + getpid() % 1000);
-    child_runs::Child host = startCopy(root, "host", hostArgs, port, hostScript);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    child_runs::Child join = startCopy(root, "join", joinArgs, port, joinScript);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    if (during) during(host, join, deadline);
-    const int hostStatus = child_runs::finish(host, deadline), joinStatus = child_runs::finish(join, deadline);
-    return {child_runs::readText(host.output) + "rc=" + std::to_string(hostStatus) + "\n",
-            child_runs::readText(join.output) + "rc=" + std::to_string(joinStatus) + "\n"};
+    const std::vector<std::string> outputs = runCopies(
+        root, portBase, seconds, {{"host", hostArgs, hostScript}, {"join", joinArgs, joinScript}},
+        [&during](const std::vector<child_runs::Child>& copies, std::chrono::steady_clock::time_point deadline) {
+            if (during) during(copies[0], copies[1], deadline);
+        });
+    return {outputs[0], outputs[1]};
 }
 
 // Two copies of the program meet through the multiplayer page: one hosts from it, the other
@@ -1750,8 +1771,8 @@ int dateLines(const std::string& text)
 // starts, and the joiner, which cannot load it, leaves for the main menu with a notice; the
 // host's game chat names it and why, and the host's game goes on a day without it. The region
 // the saved game's own player led reads plain "AI" in the host's lobby and, left to a computer
-// player, on its state page; the leaver's region its computer leader from the saved game (the
-// script checks whole names).
+// player, on its state page; so does the leaver's region, which the start gave to the leaver
+// however soon it went (the script checks whole names).
 TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNamedWhenItDropsAtTheStart)
 {
     const auto saves = [this](const char* who) {
@@ -1767,7 +1788,7 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNam
         root_, 55000, 170, "-host Evening -player Hosty", "lobby_lacking_host.script",
         "-client 127.0.0.1 -player Joiny", "lobby_lacking_join.script",
         [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
-            while (!copied && std::chrono::steady_clock::now() < deadline && waitpid(host.pid, nullptr, WNOHANG) == 0) {
+            while (!copied && std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
                 if (child_runs::readText(join.output).find("chat:  : Not ready: the saved game MPSAVE-Autumn-1-QV") !=
                     std::string::npos)
                     copied = putNetworkSave(saves("join"), "MPSAVE-Autumn-1-QV", false) &&
@@ -1812,6 +1833,87 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNam
     EXPECT_NE(run.host.find("chat:  : Player 2 (Joiny) has left the game."), std::string::npos) << run.host;
     EXPECT_NE(run.join.find("MPSAVE-Spring-2-QV.SAV is damaged (the map part is bad)"), std::string::npos) << run.join;
     EXPECT_EQ(dateLines(run.host), 1) << run.host;
+}
+
+// Three copies start a saved game from the lobby; the second joiner's copy cannot be loaded
+// (its map part is damaged), so it leaves at the start. Each machine links the regions to the
+// players at its own start, and the leaver goes at a moment of its own: the test holds the
+// joiners up so that the host links them before the leaver goes and the joiner who stays
+// starts only once the host has seen it go (its slot is free in the table by then). Every
+// machine links the regions to the players seated at the host's start all the same: after a
+// day the joiner who stays and the host show the leaver's region led by "AI" (its player's
+// slot, now a computer's) and print one state hash, with no synchronisation error.
+TEST_F(ScriptedRun, APlayerWhoLeavesAtTheStartLeavesEveryRemainingMachineOneWorld)
+{
+    const auto saves = [this](const char* who) {
+        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    };
+    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("keep"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(saves("drop"), "MPSAVE-Spring-2-QV", true));
+    // Each hold stays under the network's time-out: past it the copy goes on, wherever the
+    // others are.
+    constexpr auto kMostHeld = std::chrono::milliseconds(3500);
+    bool keeperHeld = false, dropperHeld = false;
+    const std::vector<std::string> run = runCopies(
+        root_, 56000, 200,
+        {{"host", "-host Evening -player Hosty", "lobby_three_host.script"},
+         {"keep", "-client 127.0.0.1 -player Keepy", "lobby_three_keeps.script"},
+         {"drop", "-client 127.0.0.1 -player Dropsy", "lobby_three_drops.script"}},
+        [&](const std::vector<child_runs::Child>& copies, std::chrono::steady_clock::time_point deadline) {
+            const child_runs::Child &host = copies[0], &keep = copies[1], &drop = copies[2];
+            bool keeping = false, dropping = false;
+            std::chrono::steady_clock::time_point heldAt;
+            while (std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
+                const std::string text = child_runs::readText(host.output);
+                const auto now = std::chrono::steady_clock::now();
+                // Everyone is ready: the joiners stop before the host's start reaches them.
+                if (!keeperHeld && text.find("everyone is") != std::string::npos) {
+                    kill(keep.pid, SIGSTOP);
+                    kill(drop.pid, SIGSTOP);
+                    keeperHeld = dropperHeld = keeping = dropping = true;
+                    heldAt = now;
+                }
+                // The host is in its game: the leaver goes on, finds it cannot load and leaves.
+                if (dropping && (dateLines(text) >= 1 || now - heldAt > kMostHeld)) {
+                    kill(drop.pid, SIGCONT);
+                    dropping = false;
+                }
+                // The host has seen it go: the joiner who stays goes on and starts.
+                if (keeping && !dropping &&
+                    (text.find("has left the game.\n") != std::string::npos || now - heldAt > kMostHeld)) {
+                    kill(keep.pid, SIGCONT);
+                    keeping = false;
+                }
+                if (keeperHeld && !keeping && !dropping) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (dropping) kill(drop.pid, SIGCONT);
+            if (keeping) kill(keep.pid, SIGCONT);
+        });
+    const std::string &host = run[0], &keep = run[1], &drop = run[2];
+    ASSERT_NE(host.find("rc=0"), std::string::npos) << host << keep << drop;
+    ASSERT_NE(keep.find("rc=0"), std::string::npos) << keep << host;
+    ASSERT_NE(drop.find("rc=0"), std::string::npos) << drop << host;
+    EXPECT_TRUE(keeperHeld && dropperHeld);
+    EXPECT_NE(drop.find("MPSAVE-Spring-2-QV.SAV is damaged (the map part is bad)"), std::string::npos) << drop;
+    // The leader of the leaver's region, printed on its state page just before the date.
+    const auto leader = [](const std::string& text) {
+        const std::vector<std::string> lines = printedLines(text);
+        for (size_t i = 1; i + 1 < lines.size(); ++i)
+            if (lines[i].rfind("state hash ", 0) == 0) return lines[i - 2];
+        return std::string();
+    };
+    EXPECT_EQ(leader(host), "AI") << host;
+    EXPECT_EQ(leader(keep), "AI") << keep;
+    const auto hashLine = [](const std::string& text) {
+        const size_t at = text.find("state hash ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    ASSERT_FALSE(hashLine(host).empty()) << host;
+    EXPECT_EQ(hashLine(host), hashLine(keep)) << host << keep;
+    EXPECT_NE(host.find("\nsync errors 0\n"), std::string::npos) << host;
+    EXPECT_NE(keep.find("\nsync errors 0\n"), std::string::npos) << keep;
 }
 
 // In a running network game the host loads a game saved for all from the game menu: both

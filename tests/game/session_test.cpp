@@ -418,6 +418,56 @@ TEST(SessionStart, AResumedGameSeatsThePlayersOfTheLoadsMoment) {
     for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{};
 }
 
+// The start of a game from the lobby: every machine gives the regions to the players the host
+// seated at its start (the seats its order carries), also to one who has left since; that
+// player's row stays free until the host hands its region to a computer player, which it does
+// once the game runs, once, however often it hears of the leave. A slot free at the start
+// becomes a computer's, and its old region stays the computer's without a hand-over.
+TEST(SessionStart, ALobbyStartSeatsThePlayersTheHostSeated) {
+    World& world = theWorld();
+    giveEmptyMap(world, 10, 6);
+    giveComputerRegions(world, 3, 0);
+    world.state.commandLead = 25;
+    PlayerSlot seats[kPlayerSlotCount];
+    for (PlayerSlot& row : seats) row = PlayerSlot{.playerId = kNoPlayerId};
+    seats[1] = PlayerSlot{.state = kSlotPerson, .region = 1, .playerId = 7, .name = "Hosty"};
+    seats[2] = PlayerSlot{.state = kSlotPerson, .region = 2, .playerId = 8, .name = "Joiny"};
+    seats[3] = PlayerSlot{.state = 0, .region = 3, .playerId = kNoPlayerId};   // left in the lobby
+    std::copy(std::begin(seats), std::end(seats), std::begin(world.playerSlots));
+    // Slot 2 has left since the host's start.
+    world.playerSlots[2] = PlayerSlot{.region = 2, .playerId = kNoPlayerId};
+    gNetStage.localSlot = 1;
+    gNetStage.followStart(seats);
+    gNetStage.resumeInbound();
+    gNetStage.isHost = true;
+    assignPlayerRegions(world, true);
+    EXPECT_EQ(world.state.localRegion, 1u);
+    EXPECT_EQ(world.region(2)->status, kRegionHuman);
+    EXPECT_EQ(world.region(2)->playerSlot, 2u);
+    EXPECT_STREQ(world.region(2)->playerName, "Joiny");
+    EXPECT_EQ(world.region(3)->status, kRegionComputer);
+    EXPECT_EQ(world.region(3)->playerSlot, 0u);
+    EXPECT_EQ(world.playerSlots[1].state, kSlotPerson);
+    EXPECT_EQ(world.playerSlots[2].state, 0);
+    EXPECT_EQ(world.playerSlots[3].state, kSlotComputer);
+    std::vector<intptr_t> left;
+    for (plat::Message msg; plat::peekMessage(msg, true);)
+        if (msg.message == plat::WM_APP && msg.wParam == kAppPlayerLeft) left.push_back(msg.lParam);
+    EXPECT_EQ(left, std::vector<intptr_t>{2});
+    GameApp app;
+    for (int again = 0; again < 2; ++again)
+        for (const intptr_t slot : {2, 3}) handOverSlotToAi(world, app, slot);
+    std::vector<int> handedOver;
+    for (const CLListItem* item = world.commandQueue.first; item != nullptr; item = item->next)
+        handedOver.push_back(static_cast<const CCmdQueList*>(item)->command.region);
+    EXPECT_EQ(handedOver, std::vector<int>(5, 2));
+    EXPECT_EQ(world.playerSlots[2].state, kSlotComputer);
+    clearCommandQueue(world);
+    withdrawComputerPlayers();
+    gNetStage.reset();
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{};
+}
+
 // A player leaving a network game: the host issues, in order, the five commands that give
 // the slot's region to a computer player, and the slot becomes a computer's.
 TEST(SessionStart, HostHandsALeavingPlayersRegionToTheComputer) {

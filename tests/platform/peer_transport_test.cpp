@@ -364,9 +364,12 @@ private:
 
 TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
 {
-    // 8 MB queued to a peer that reads slowly cannot leave in the time a close waits for it:
-    // the goodbye goes all the same, so the peer learns of the leave at once, not by time-out.
-    constexpr int kMessages = 8;
+    // 64 MB queued to a peer that reads slowly cannot leave in the time a close waits for it:
+    // the goodbye goes all the same, so the peer learns of the leave at once, not by time-out,
+    // and the close returns in its time, the network thread's end included (the bound checked
+    // is ten times the one it keeps, so that a loaded machine does not fail it; a close that
+    // handed the whole queue over first took over a second on one).
+    constexpr int kMessages = 64;
     const std::vector<uint8_t> message(plat::kMaxPeerMessage, 0x5A);
     for (const bool ourHostCloses : {true, false}) {
         SCOPED_TRACE(ourHostCloses ? "the host closes" : "a joiner closes");
@@ -386,7 +389,9 @@ TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
         }
         for (int i = 0; i < kMessages; ++i)
             ASSERT_EQ(ours.send(plat::kNoPeerPlayer, message.data(), message.size(), false), S_OK);
+        const auto closing = std::chrono::steady_clock::now();
         ours.close();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
         EXPECT_TRUE(eventually([&] { return slow->left(); })) << "the goodbye did not come";
         EXPECT_LT(slow->messages(), size_t(kMessages)) << "the queue left in time: nothing was tested";
     }
