@@ -1116,7 +1116,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+    for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png",
+                             "goods_daily.png", "mail.png",
                              "compose.png", "population.png", "peace.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
