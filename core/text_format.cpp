@@ -280,3 +280,17 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
     buffer[out.length] = '\0';
     return out.length;
 }
+
+std::string safeFormatText(const char* pattern, std::span<const FormatArg> args) {
+    // The filler cuts what does not fit its buffer: a text that filled it to the last byte
+    // may have been cut, so it is filled again into one twice as large.
+    std::string text(256, '\0');
+    for (;;) {
+        const size_t length = safeFormat(text.data(), text.size(), pattern, args);
+        if (length + 1 < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}

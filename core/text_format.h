@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 // Room formatNumber needs: at most 47 characters and the terminator.
 constexpr size_t kFormatNumberSize = 48;
@@ -74,4 +75,9 @@ size_t safeFormat(char* buffer, size_t size, const char* pattern, std::span<cons
 inline size_t safeFormat(char* buffer, size_t size, const char* pattern,
                          std::initializer_list<FormatArg> args) {
     return safeFormat(buffer, size, pattern, std::span<const FormatArg>(args.begin(), args.size()));
+}
+// The same, filled whole into a text of its own: no room to run out of, so nothing is cut.
+std::string safeFormatText(const char* pattern, std::span<const FormatArg> args);
+inline std::string safeFormatText(const char* pattern, std::initializer_list<FormatArg> args) {
+    return safeFormatText(pattern, std::span<const FormatArg>(args.begin(), args.size()));
 }

@@ -151,9 +151,8 @@ void sendChatLine(World& world, int group, const char* text)
     if (!text || !*text)
         return;
     group = group > 5 ? 5 : (group < 0 ? 0 : group);
-    std::string line = chatLabel(group) + text;
-    if (line.size() > kChatLineMax)
-        line.resize(kChatLineMax);
+    // What the packet cannot hold goes shortened at a word (sendChat).
+    const std::string line = chatLabel(group) + text;
     const CChatMsg message(int32_t(peerSession().localSlot), chatRecipients(world, group), line.c_str());
     sendChat(message);
 }

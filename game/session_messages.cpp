@@ -197,11 +197,11 @@ void showVersionNotice(World& world) {
         else
             name = LOCALIZED(slotinfo, slot.state);
     }
-    char line[512];
-    safeFormat(line, sizeof line, "(%s) %s\n  Host %d.%d.%d, Local %d.%d.%d.",
-               {name.c_str(), LOCALIZED(localphrases, 63), static_cast<int>((version >> 16) & 0xFF),
-                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF), 6, 5, 2});
-    CChatMsg notice(int32_t(0), kChatEveryone, line);
+    const std::string line =
+        safeFormatText("(%s) %s\n  Host %d.%d.%d, Local %d.%d.%d.",
+                       {name.c_str(), LOCALIZED(localphrases, 63), static_cast<int>((version >> 16) & 0xFF),
+                        static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF), 6, 5, 2});
+    CChatMsg notice(int32_t(0), kChatEveryone, line.c_str());
     sendChat(notice);
 }
 

@@ -45,9 +45,8 @@ T readAt(const uint8_t* bytes, size_t offset) {
 // A chat line to every player from the local slot, from a localised template filled with
 // one text.
 void sendNotice(const char* pattern, const char* text) {
-    char line[256];
-    safeFormat(line, sizeof(line), pattern, {text});
-    CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, line);
+    const std::string line = safeFormatText(pattern, {text});
+    CChatMsg message(int32_t(gNetStage.localSlot), kChatEveryone, line.c_str());
     sendChat(message);
 }
 

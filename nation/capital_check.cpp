@@ -207,10 +207,9 @@ void announceElimination(World& world, const Region& region)
             news = kNewsEliminatedEnemy;
         postNewsToRegion(world, local, region.index, news, nullptr, args, 0, false);
     }
-    char line[256];
-    safeFormat(line, sizeof line, LOCALIZED(localphrases, kEliminationPhrase),
-               {int(region.index), region.displayName()});
-    peerSession().sendChatNotice(line);
+    const std::string line =
+        safeFormatText(LOCALIZED(localphrases, kEliminationPhrase), {int(region.index), region.displayName()});
+    peerSession().sendChatNotice(line.c_str());
 }
 
 } // namespace

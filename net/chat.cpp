@@ -64,6 +64,31 @@ void clearChatForStart()
     gChatKeptFrom = 0;
 }
 
+std::string fitChatText(const std::string& text, size_t room)
+{
+    if (text.size() <= room)
+        return text;
+    static constexpr char kMore[] = "...";
+    constexpr size_t kMoreLength = sizeof kMore - 1;
+    if (room <= kMoreLength)
+        return std::string(kMore, room);
+    // The last space that leaves room for the mark ends the line, the words before it whole.
+    // A word longer than half the room (a long name) would take most of the line with it: it
+    // is cut between two characters instead, never inside one (a UTF-8 character's
+    // continuation bytes are 10xxxxxx).
+    const size_t reach = room - kMoreLength;
+    size_t end = text.rfind(' ', reach);
+    if (end == std::string::npos || end < reach / 2) {
+        end = reach;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    // No lone separator before the mark.
+    while (end > 0 && std::strchr(" ,;:(", text[end - 1]) != nullptr)
+        --end;
+    return text.substr(0, end) + kMore;
+}
+
 HRESULT sendChat(const CChatMsg& message)
 {
     if (message.text.empty()) return E_FAIL;
@@ -72,7 +97,8 @@ HRESULT sendChat(const CChatMsg& message)
     packet.size = kChatPacketSize;
     packet.senderSlot = message.senderSlot;
     packet.recipients = message.recipients;
-    std::memcpy(packet.text, message.text.data(), std::min(message.text.size(), kChatTextLength));
+    const std::string sent = fitChatText(message.text, kChatTextLength);
+    std::memcpy(packet.text, sent.data(), sent.size());
 
     NetStage& net = gNetStage;
     World& world = theWorld();
@@ -145,11 +171,11 @@ void addChatLine(const char* pattern, std::initializer_list<FormatArg> args)
 
 void addChatLineFor(int32_t playerSlot, const char* pattern, std::initializer_list<FormatArg> args)
 {
-    char line[256];
-    safeFormat(line, sizeof line, pattern, args);
-    // The session's own word: no player's, so no name before it (slot 0), for this machine
-    // only.
-    auto* message = new CChatMsg(0, slotBit(int32_t(gNetStage.localSlot)), line);
+    // Filled whole (a path or a player's reason may be long): the chat lists wrap a long line
+    // over further rows. The session's own word: no player's, so no name before it (slot 0),
+    // for this machine only.
+    const std::string line = safeFormatText(pattern, args);
+    auto* message = new CChatMsg(0, slotBit(int32_t(gNetStage.localSlot)), line.c_str());
     message->shareSlot = playerSlot;
     appendChatMessage(message);
     postAppNotice(kAppChatArrived);

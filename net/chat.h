@@ -49,7 +49,12 @@ struct ChatPacket {
 #pragma pack(pop)
 static_assert(sizeof(ChatPacket) == kChatPacketSize);
 
-// Delivers a message to its recipients; E_FAIL for an empty text.
+// A line shortened to at most `room` bytes for the chat packet: a longer one ends at the last
+// whole word that leaves room for "...", which marks that it goes on (a word longer than half
+// the room is cut between two characters).
+std::string fitChatText(const std::string& text, size_t room);
+// Delivers a message to its recipients (a line longer than the packet holds goes shortened by
+// fitChatText); E_FAIL for an empty text.
 HRESULT sendChat(const CChatMsg& message);
 // Accepts a packet that arrived from a player: its sender slot must be 0 from the host or
 // the slot of the player that sent it; E_FAIL when dropped.

@@ -135,11 +135,8 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
         // chat why (the save's own outlet).
         if (failed(saveSessionAs(save.c_str())))
             return;
-        if (gNetStage.isHost) {
-            char line[200];
-            std::snprintf(line, sizeof line, "SAVEGAME:  %s", save.c_str());
-            gNetStage.sendChatNotice(line);
-        }
+        if (gNetStage.isHost)
+            gNetStage.sendChatNotice(("SAVEGAME:  " + save).c_str());
     };
     // The immediate run holds the command-queue lock, and the save takes the world lock and
     // the leaf locks: it is written on this thread once the issue has released its locks

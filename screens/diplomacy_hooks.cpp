@@ -803,9 +803,17 @@ void dealCount(HookCall& c)
     if (!c.shown)
         return;
     const OfferDeal& deal = offerDeal(c.N);
-    // A count of 0 pays at its period until the agreement is ended.
-    c.setText(deal.count == 0 ? std::string(LOCALIZED(payfrequency, deal.period))
-                              : std::to_string(deal.count) + "x " + LOCALIZED(payfrequency, deal.period));
+    // The count alone: the period has its own field and buttons on the page, and the field's
+    // tip names it. A count of 0 pays at its period until the agreement is ended (No end is
+    // lit): the field is left empty.
+    const std::string period = LOCALIZED(payfrequency, deal.period);
+    if (deal.count == 0) {
+        c.setText("");
+        setTooltip(&c.widget, 0, ("Paid " + period + " until the agreement is ended").c_str());
+    } else {
+        c.integer = deal.count;
+        setTooltip(&c.widget, 0, ("The number of payments (" + period + ")").c_str());
+    }
 }
 
 // 1131: the deal pays without end (count 0); offered only for a deal paid by period.

@@ -5,8 +5,9 @@
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
 // no width or height, texts that run past their widget in the bundled fonts, widgets
-// that show names too narrow for the widest name of the bundled data, and interface words
-// shown by a widget's own number that run past it. Prints one
+// that show names too narrow for the widest name of the bundled data, interface words
+// shown by a widget's own number that run past it, and fields of a technology's figures that
+// its largest figure in the bundled data runs past. Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check
@@ -324,7 +325,10 @@ int main(int argc, char** argv)
         problems.push_back(std::move(overrun));
     for (const std::string& problem : sizelessWidgets())
         problems.push_back(problem);
-    for (const std::string& problem : screen_names::nameOverruns(screen_names::readBundledNames()))
+    const screen_names::BundledNames names = screen_names::readBundledNames();
+    for (const std::string& problem : screen_names::nameOverruns(names))
+        problems.push_back(problem);
+    for (const std::string& problem : screen_names::figureOverruns(names))
         problems.push_back(problem);
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());

@@ -6,7 +6,8 @@
 // every mail template's subject, every class of the interface words) in the widget's own font,
 // and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
 // entry of an interface word list by its own number (a product's name, an options choice) must
-// fit that word.
+// fit that word. A field that shows a technology's money or research points must fit the
+// largest such figure of the bundled technologies, written in the field's own format.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "display/widget_text.h"
 #include "platform/files.h"
 #include "nation/news.h"
+#include "screens/screen_hooks.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
@@ -40,6 +42,10 @@ struct BundledNames {
     std::vector<std::string> shortRegions;  // every scenario's regions by their short names
     std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
     std::vector<std::string> classes;     // the unit types' classes ("milclass")
+    // The technologies' largest figures: the money a project draws (its second cost, and
+    // what is done of it once finished) and the research points it takes.
+    float technologyMoney = 0.0f;
+    float technologyPoints = 0.0f;
     std::vector<std::string> problems;    // what could not be read
 };
 
@@ -92,6 +98,12 @@ inline BundledNames readBundledNames()
         if (const NewsTemplate* t = newsTemplate(id); t != nullptr && recordText(t->subject) != nullptr)
             names.mailSubjects.push_back(recordText(t->subject));
     clearNewsTemplates();
+    if (failed(openDataFile(".CSV", "TTR")))
+        names.problems.push_back("INI\\TTR.CSV: cannot be read for the technologies' figures");
+    for (size_t t = 1; t < world.technologies.size(); ++t) {
+        names.technologyMoney = std::max(names.technologyMoney, world.technologies[t].values[0]);
+        names.technologyPoints = std::max(names.technologyPoints, world.technologies[t].cost);
+    }
     names.regions.assign(regions.begin(), regions.end());
     names.persons.assign(persons.begin(), persons.end());
     names.shortRegions.assign(shortRegions.begin(), shortRegions.end());
@@ -226,6 +238,44 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
                       (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
                       (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown + "\" runs " +
                       std::to_string(width - room) + " pixels past its room (" + std::to_string(room) + " pixels)");
+    });
+    return out;
+}
+
+// The largest figure a text widget of this data code shows in the bundled data: a technology's
+// money (its second cost, and what is done of a finished project) or research points (a
+// design project's figures come from the world market's strengths, and are left out). Below 0
+// for a code of no such figure.
+inline float widestFigure(int32_t code, const BundledNames& n)
+{
+    switch (code) {
+    case 459: case 483: return n.technologyMoney;
+    case 418: case 484: return n.technologyPoints;
+    default: return -1.0f;
+    }
+}
+
+// Every text widget whose widest figure (widestFigure), written in the widget's own format,
+// runs past it: a figure wider than its field runs over its neighbour (a right-justified one
+// over the field to its left), as "FILE: PANEL: widget NAME: ..." lines.
+inline std::vector<std::string> figureOverruns(const BundledNames& names)
+{
+    std::vector<std::string> out;
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        const float figure = widestFigure(w.obData, names);
+        if (figure < 0.0f || w.type != 3 || dynamic_cast<Cobstring*>(&w) == nullptr)
+            return;
+        writeWidgetValue(kNoInteger, figure, nullptr, false, w);
+        const char* shown = textOf(static_cast<Cobstring*>(&w));
+        if (shown == nullptr)
+            return;
+        if (const int32_t past = textOverrun(w, shown); past > 0) {
+            const char* label = recordText(w.obName);
+            out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+                          (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
+                          ": its widest figure \"" + shown + "\" runs " + std::to_string(past) +
+                          " pixels past its width (" + std::to_string(w.obRect[2] - w.obRect[0]) + " pixels)");
+        }
     });
     return out;
 }

@@ -63,9 +63,8 @@ void setGameSpeed(World& world, int level, bool local, const GameOptions& option
 
     if (world.networkSession && level != speedLevelFor(state, options)) {
         // The level's name goes into a localised template: only through the safe filler.
-        char line[256];
-        safeFormat(line, sizeof line, LOCALIZED(localphrases, 35), {LOCALIZED(gamespeed, level)});
-        peerSession().sendChatNotice(line);
+        const std::string line = safeFormatText(LOCALIZED(localphrases, 35), {LOCALIZED(gamespeed, level)});
+        peerSession().sendChatNotice(line.c_str());
     }
 
     const int32_t factor = (options.flags0 & optFlags0::bspeeddouble) ? 2 : 1;

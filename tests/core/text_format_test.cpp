@@ -125,4 +125,12 @@ TEST(SafeFormat, OnlySuppliedConversionsOfTheRightKind) {
     EXPECT_STREQ(small, "abcdefg");
     EXPECT_EQ(safeFormat(small, sizeof(small), "12345%d", {123456}), 7u);
     EXPECT_STREQ(small, "1234512");
+
+    // Filled into a text of its own, nothing is cut, however long (the filler's first try
+    // fills 256 bytes); the same rules hold.
+    const std::string path = "/home/" + std::string(300, 'p') + "/Saved games/GAME.SAV";
+    for (const std::string& name : {std::string("GAME"), std::string(254, 'n'), std::string(255, 'n'), path}) {
+        const std::string whole = safeFormatText("%s: %d %n%s", {name.c_str(), 7, "done"});
+        EXPECT_EQ(whole, name + ": 7 %ndone") << name.size();
+    }
 }

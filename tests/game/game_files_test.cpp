@@ -129,9 +129,12 @@ TEST(ChatLines, AFullFieldArrivesWhole)
         ASSERT_EQ(lines.size(), 1u) << group;
         EXPECT_EQ(lines[0].substr(lines[0].size() - text.size()), text) << group;
         EXPECT_EQ(lines[0].find(") "), lines[0].size() - text.size() - 2) << group;
-        // The room is all the line has: one letter more is cut.
+        // The room is all the line has: with one letter more its last word goes, and the line
+        // says that it went on.
         sendChatLine(w, group, (text + "z").c_str());
-        EXPECT_EQ(chatLines(false).back(), lines[0]) << group;
+        const std::string shortened = chatLines(false).back();
+        EXPECT_EQ(shortened.substr(shortened.size() - (size_t(room) - 4 + 3)), std::string(size_t(room) - 4, 'a') + "...")
+            << group;
     }
     CChatMsg::clearList();
     storedChatMask() = 0;

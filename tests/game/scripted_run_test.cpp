@@ -947,6 +947,19 @@ TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
     EXPECT_TRUE(std::filesystem::exists(shot("research_budget.png")));
 }
 
+// The budget page's figures of a chosen project (Radar, then Jet Propulsion) show whole in their
+// fields (the script checks every text of the page against its field in its font): the money
+// done of it apart from the category's number before it.
+TEST_F(ScriptedRun, TheResearchBudgetPageShowsAProjectsFiguresWhole)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/research_figures.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    EXPECT_EQ(lines, (std::vector<std::string>{"5", "45,000,000", "55,000,000", "5", "55,000,000"})) << output;
+    for (const char* name : {"research_radar.png", "research_jet.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
 // forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.
@@ -1116,7 +1129,8 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     EXPECT_TRUE(fromThem) << output;
     EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
-    for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png", "mail.png",
+    for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png",
+                             "goods_daily.png", "mail.png",
                              "compose.png", "population.png", "peace.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }

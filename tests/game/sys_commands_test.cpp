@@ -7,6 +7,9 @@
 
 #include "tests/command_fixture.h"
 #include "game/sys_commands.h"
+#include "net/chat.h"
+#include "world/saved_game.h"
+#include "world/settings.h"
 #include "world/version.h"
 #include "platform/messages.h"
 
@@ -160,5 +163,43 @@ TEST_F(SysCommandsTest, StartingTheGameFromTheDrainEmptiesTheQueueSafely) {
     ASSERT_EQ(receive(sysWire(kSysPeerProgress, 2, 55), 2, false), S_OK);
     drainSystemCommands(w);
     EXPECT_EQ(w.sysCommandQueue.count, 0);
+    gGameApp.mode = kAppGameRunning;
+}
+
+// A joiner whose saved-game folder lies deep: the lines that say it lacks the host's saved game
+// (at the host's set-up and at its Ready) name the folder whole and end as their sentence ends.
+TEST_F(SysCommandsTest, AJoinersLinesAboutALackedSavedGameNameADeepFolderWhole) {
+    const std::string kept = gRegistrySettings.saveGamePath;
+    gRegistrySettings.saveGamePath = "/nowhere/" + std::string(120, 'd') + "/Saved games of a person/" +
+                                     std::string(120, 'e');
+    f.networked(false);
+    gGameApp.mode = kAppMenus;
+    const char* const game = "MPSAVE-Autumn-1-QV";
+    std::strcpy(w.sessionOptions.name, game);
+    w.sessionOptions.flags |= kSessionSavedGame;
+    gNetStage.forgetOwnLack();
+    CChatMsg::clearList();
+    const std::string path = savedGamePath(w, game);
+    ASSERT_GT(path.size(), 256u);
+    // Each step's load of the set-up begins with a clear of the chat: its line is the last.
+    const auto lastLine = [] {
+        const std::vector<std::string> lines = chatLines(false);
+        return lines.empty() ? std::string() : lines.back();
+    };
+    executeSystemCommand(w, SysCommand{.code = kSysNewGameSetup}, {});
+    const std::string told = lastLine();
+    EXPECT_FALSE(readyForHostsSetup(w));
+    const std::pair<std::string, std::string> cases[] = {
+        {told, path + ": you can be ready for it once a copy is there"},
+        {lastLine(), "is still not in " + path},
+    };
+    for (const auto& [line, end] : cases) {
+        ASSERT_GE(line.size(), end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    }
+    CChatMsg::clearList();
+    gNetStage.forgetOwnLack();
+    w.sessionOptions = SessionOptions{};
+    gRegistrySettings.saveGamePath = kept;
     gGameApp.mode = kAppGameRunning;
 }

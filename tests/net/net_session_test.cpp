@@ -906,6 +906,48 @@ TEST(Chat, HistoryLimitAndLocalDelivery)
     CChatMsg::clearList();
 }
 
+// A line longer than the chat packet holds goes shortened, at a word, with a mark that it goes
+// on; one long name is cut between two characters, never inside one; what fits goes as it is.
+TEST(Chat, ALineTooLongForThePacketEndsAtAWordWithAMark)
+{
+    const std::string words = "Player 2 (Anna) has left the game: the connection to the host could not be kept "
+                              "open any longer than the session allows for a player";
+    const std::string name = "MPSAVE-" + std::string(110, 'x');
+    const std::string accented = std::string(60, 'y') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(60, 'z');
+    struct Case {
+        std::string text;
+        size_t room;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"Game speed set to Fast.", 111, "Game speed set to Fast."},
+        {std::string(111, 'a'), 111, std::string(111, 'a')},
+        {words, 111, "Player 2 (Anna) has left the game: the connection to the host could not be kept open any "
+                     "longer than the..."},
+        {"Region 4 (Yathaesk) is out of the game: " + words, 60,
+         "Region 4 (Yathaesk) is out of the game: Player 2 (Anna)..."},
+        // Ends at the word before the colon, not at the colon.
+        {"The saved game MPSAVE-Autumn-1-QV: " + words, 38, "The saved game MPSAVE-Autumn-1-QV..."},
+        {"SAVEGAME:  " + name, 111, "SAVEGAME:  " + name.substr(0, 97) + "..."},
+        {accented, 64, std::string(60, 'y') + "..."},
+        {accented, 65, std::string(60, 'y') + "\xC3\xA9..."},
+    };
+    for (const Case& c : cases) {
+        const std::string sent = fitChatText(c.text, c.room);
+        EXPECT_EQ(sent, c.sent) << c.text;
+        EXPECT_LE(sent.size(), c.room) << c.text;
+    }
+
+    // A line sent goes so: here, outside a network game, as on the wire.
+    gGameOptions.setDefaults();
+    theWorld().networkSession = false;
+    gNetStage.reset();
+    CChatMsg::clearList();
+    ASSERT_EQ(sendChat(CChatMsg(0, kChatEveryone, words.c_str())), S_OK);
+    EXPECT_EQ(chatLines(false), std::vector<std::string>{" : " + cases[2].sent});
+    CChatMsg::clearList();
+}
+
 // Each sender's share of the history: past the limit the sender holding the most lines gives
 // up its oldest, so one player's flood pushes out its own lines, never another player's or
 // the session's notices; while the senders hold alike the oldest line of all goes. The

@@ -361,6 +361,48 @@ TEST_F(DiplomacyHooks, ChoosingAPeriodGivesItsCountOfPayments)
     offerDeal(kOfferMoneyItem) = {};
 }
 
+// The goods page's Payments field shows the number of payments alone (the period has a field
+// and buttons of its own) and names the period in its tip; a deal without end leaves it
+// empty.
+TEST_F(DiplomacyHooks, ThePaymentsFieldShowsTheCountAloneAndTipsThePeriod)
+{
+    screenState().slots[15].subject = kOfferItemAgreement;
+    screenState().slots[16].subject = kOfferMoneyItem;
+    auto* count = new Cobedit();
+    count->obData = 1127;
+    count->obUdefxc[1] = 1;   // the deal of the chosen goods tab
+    count->obUdefxc[3] = 16;
+    count->owner = &panel;
+    addChild(count, root);
+    const char* const periods[] = {"once", "daily", "weekly", "monthly", "yearly"};
+    TextHandle kept[5];
+    for (int i = 0; i < 5; ++i) {
+        kept[i] = gLocalizedTexts.payfrequency[i];
+        gLocalizedTexts.payfrequency[i] = newRecordText(periods[i]);
+    }
+    const struct {
+        OfferDeal deal;
+        const char* text;
+        const char* tip;
+    } cases[] = {
+        {{1, 30, 10.0f}, "30", "The number of payments (daily)"},
+        {{3, 12, 10.0f}, "12", "The number of payments (monthly)"},
+        {{4, 999, 10.0f}, "999", "The number of payments (yearly)"},
+        {{2, 0, 10.0f}, "", "Paid weekly until the agreement is ended"},
+    };
+    for (const auto& c : cases) {
+        offerDeal(kOfferMoneyItem) = c.deal;
+        panel.fillWidget(count);
+        EXPECT_STREQ(textOf(count), c.text) << c.text;
+        EXPECT_STREQ(recordText(count->toolTip), c.tip) << c.text;
+    }
+    offerDeal(kOfferMoneyItem) = {};
+    for (int i = 0; i < 5; ++i) {
+        freeRecordText(gLocalizedTexts.payfrequency[i]);
+        gLocalizedTexts.payfrequency[i] = kept[i];
+    }
+}
+
 // "No end": a deal paid by period without a count keeps paying; the text carries count 0.
 TEST_F(DiplomacyHooks, ADealWithoutEndKeepsNoCountThroughTheOffersText)
 {
