@@ -13,6 +13,7 @@
 #include "display/widget.h"
 #include "game/session_messages.h"
 #include "game/session_stop.h"
+#include "game/startup.h"
 #include "platform/files.h"
 #include "screens/game_app.h"
 #include "screens/screen_hooks.h"
