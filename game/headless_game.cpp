@@ -678,7 +678,11 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
-    app.setSessionThreadsRunning(world.speedNow() != 0);
+    // The simulation goes once the speed is set; its run event is never cleared here: on a
+    // joiner the host's start sets the speed and the event on the network's thread at any
+    // moment, also between a look at the speed and the clear, which would hold this machine
+    // while the others wait for it.
+    if (world.speedNow() != 0) app.setSessionThreadsRunning(true);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     while (turnsDone < target) {
         plat::Message msg;
