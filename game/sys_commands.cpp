@@ -69,8 +69,8 @@ void fileNewsBlock(World& world, const CommandData& data) {
 void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandData& data) {
     if (data.size() != sizeof(GovernmentSettings) || regionIndex >= kMaxRegions) return;
     std::memcpy(world.regionSettings[regionIndex], data.data(), sizeof(GovernmentSettings));
-    const bool started = gGameApp.mode == kAppGameRunning &&
-                         (world.state.minuteCounter != 0 || world.state.speed != 0);
+    // Read as the simulation thread writes them: a late code 108 reaches a running game.
+    const bool started = gGameApp.mode == kAppGameRunning && (world.minuteNow() != 0 || world.speedNow() != 0);
     Region* region = world.region(regionIndex);
     if (gGameApp.mode != kAppGameRunning || started || !region) return;
     GovernmentSettings settings;
