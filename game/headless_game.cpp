@@ -562,7 +562,8 @@ bool everyPlayerLoaded(World& world, const HeadlessOptions& options, std::string
 // network save starts at a minute far from 0, and the lag wait holds until every player has
 // acknowledged a minute near it (the periodic acknowledgements come only every few minutes).
 void announceMinute(World& world) {
-    const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), gNetStage.localSlot, world.state.minuteCounter};
+    // On a joiner the host's start may have set the simulation going already.
+    const MinuteAck ack{kMinuteAckKind, sizeof(MinuteAck), gNetStage.localSlot, world.minuteNow()};
     gNetStage.sendTo(&ack, 0, true, 0, nullptr);
 }
 
@@ -632,8 +633,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         gNetStage.reset();
         return result;
     }
-    // Taken once the game is the one the run plays (a joiner may have taken the host's).
-    const int startTurn = world.state.turnCounter;
+    // Taken once the game is the one the run plays (a joiner may have taken the host's). On a
+    // joiner the host's start may have set the simulation going already.
+    const int startTurn = world.turnNow();
     if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
@@ -678,7 +680,11 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     Clock::time_point lastProgress = started;
     int daysDone = 0;
     int turnsDone = 0;
-    app.setSessionThreadsRunning(world.speedNow() != 0);
+    // The simulation goes once the speed is set; its run event is never cleared here: on a
+    // joiner the host's start sets the speed and the event on the network's thread at any
+    // moment, also between a look at the speed and the clear, which would hold this machine
+    // while the others wait for it.
+    if (world.speedNow() != 0) app.setSessionThreadsRunning(true);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     while (turnsDone < target) {
         plat::Message msg;
@@ -728,12 +734,21 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             ++result.pausesResumed;
     }
     const double total = secondsSince(started);
-    // The paused simulation thread resets its run event after the last wake.
-    if (result.error.empty()) {
+    // A run that gave up (no progress) leaves the simulation where it stands: it is paused
+    // here, on this machine only, so that the wait for the peers and the hash below see one
+    // minute (a peer that leaves meanwhile would set the lag wait going again). The paused
+    // simulation thread resets its run event once it has stepped its last minute, also after
+    // the last wake of a run that went to its end.
+    if (!result.error.empty()) world.setSpeed(0);
+    {
         const Clock::time_point waitStart = Clock::now();
         while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
-        if (!endTold && world.state.turnCounter - startTurn != target) result.error = "the simulation ran past the last day";
     }
+    // A run that ends at its last turn stops at a minute it has acknowledged; one that gave up
+    // stops anywhere: its minute is told, to this machine's own row among the others.
+    if (!result.error.empty() && options.network != 0) announceMinute(world);
+    const int turnsRun = world.turnNow() - startTurn;
+    if (result.error.empty() && !endTold && turnsRun != target) result.error = "the simulation ran past the last day";
     pauseAfterTurn() = 0;
     pauseAtGameOver() = false;
     atPauseTurn() = nullptr;
@@ -746,7 +761,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             result.error = "the game could not be saved" +
                            (saveTried && !notSavedWhy.empty() ? ": " + notSavedWhy : std::string());
     }
-    result.daysRun = world.state.turnCounter - startTurn;
+    result.daysRun = turnsRun;
     if (ordering) {
         char line[80];
         std::snprintf(line, sizeof line, "region %u unit %08X facility %08X", world.state.localRegion, orderedUnit,
@@ -759,10 +774,11 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         // (a peer that left would pause the others early). The hash is taken before the
         // session stops, as the stop changes the local view.
         const Clock::time_point waitStart = Clock::now();
+        const uint32_t minute = world.minuteNow();
         const auto everyoneThere = [&] {
             const plat::Lock hold(gNetStage.tableLock());
             for (const PlayerSlot& slot : world.playerSlots)
-                if (slot.state == kSlotPerson && acknowledgedMinute(slot) < world.state.minuteCounter) return false;
+                if (slot.state == kSlotPerson && acknowledgedMinute(slot) < minute) return false;
             return true;
         };
         while (!everyoneThere() && secondsSince(waitStart) < 60.0) plat::sleepMs(5);

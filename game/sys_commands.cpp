@@ -68,8 +68,8 @@ void fileNewsBlock(World& world, const CommandData& data) {
 void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandData& data) {
     if (data.size() != sizeof(GovernmentSettings) || regionIndex >= kMaxRegions) return;
     std::memcpy(world.regionSettings[regionIndex], data.data(), sizeof(GovernmentSettings));
-    const bool started = gGameApp.mode == kAppGameRunning &&
-                         (world.state.minuteCounter != 0 || world.state.speed != 0);
+    // Read as the simulation thread writes them: a late code 108 reaches a running game.
+    const bool started = gGameApp.mode == kAppGameRunning && (world.minuteNow() != 0 || world.speedNow() != 0);
     Region* region = world.region(regionIndex);
     if (gGameApp.mode != kAppGameRunning || started || !region) return;
     GovernmentSettings settings;
@@ -289,9 +289,14 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
         if (!world.networkSession)
             if (CHap* wait = findScreen("MULTIWAIT1"); wait != nullptr && wait->root != nullptr && wait->root->parent != nullptr)
                 wait->closePopup(false);
+        // The word runs here on the interface thread, long after it was sent when this thread
+        // is busy, and the slot's minute acknowledgements may have overtaken it (this machine's
+        // own come back at once): a slot's acknowledged minute only grows in a game, or the lag
+        // wait would hold this machine on an old minute while the others wait for it.
         if (const Region* region = world.region(cmd.region); region && region->playerSlot < uint32_t(kPlayerSlotCount)) {
             const plat::Lock hold(gNetStage.tableLock());
-            storeAcknowledgedMinute(world.playerSlots[region->playerSlot], cmd.value);
+            PlayerSlot& row = world.playerSlots[region->playerSlot];
+            storeAcknowledgedMinute(row, std::max(acknowledgedMinute(row), cmd.value));
         }
         closePlayersWaitWhenInStep(world);
         break;

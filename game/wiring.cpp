@@ -105,7 +105,7 @@ void wireSubsystems()
             for (const std::string* text : {&heading, &why}) {
                 auto* status = new CStatusLines;
                 status->text = *text;
-                status->timeStamp = world.state.minuteCounter;
+                status->timeStamp = world.minuteNow();   // a save may fail while the game runs
                 CLListItem::addtail(statusLines(), status);
             }
         });

@@ -173,7 +173,7 @@ HRESULT sendGameLoaded(NetStage& net, const World& world)
 {
     GameLoaded word;
     word.slot = net.localSlot;
-    word.minute = world.state.minuteCounter;
+    word.minute = world.minuteNow();   // read off the simulation thread, as it writes it
     word.flags = (world.sessionOptions.flags & kSessionSavedGame) ? kGameLoadedSave : 0;
     const char* name = world.sessionOptions.name;
     std::memcpy(word.name, name, std::min(strnlen(name, sizeof world.sessionOptions.name), sizeof word.name - 1));

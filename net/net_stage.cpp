@@ -241,16 +241,19 @@ HRESULT NetStage::host()
     accepting = true;
     resetPlayerSlots(slots(), 1);
     slots()[0].state = 5;   // slot 0 is never a player
+    // The session is this machine's before the transport takes its first joiner: one that
+    // comes at once (it was trying while this machine loaded its game) is given its slot.
+    sessionActive = true;
     const HRESULT hr = peer_->host(uint16_t(gNetworkSettings.port), gNetworkSettings.sessionName,
                                    gNetworkSettings.playerName, maxPlayers, gNetworkSettings.sessionPassword);
     if (failed(hr)) {
+        sessionActive = false;
         isHost = false;
         accepting = false;
         writeLog(gAppWindow, "NetStage: the session could not be hosted on port %u\n",
                  unsigned(gNetworkSettings.port == 0 ? plat::kDefaultSessionPort : gNetworkSettings.port));
         return hr;
     }
-    sessionActive = true;
     return S_OK;
 }
 
@@ -426,12 +429,12 @@ void NetStage::onCreatePlayer(uint32_t id, const std::string& name, bool host)
         contexts_[id] = context;
     }
     if (host) hostPlayer = id;
-    if (isHost && sessionActive && !host) {
-        addRemotePlayer(id);
-    } else if (isHost && !sessionActive) {
+    if (isHost && host) {
         // The host's own player, made while hosting starts.
         const SlotTableWrite hold(*this);
         slots()[localSlot < uint32_t(kPlayerSlotCount) ? localSlot.load() : 0].playerId = id;
+    } else if (isHost && sessionActive) {
+        addRemotePlayer(id);
     }
     post(kAppPlayerJoined);
 }

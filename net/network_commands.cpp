@@ -129,7 +129,7 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
     }
     char name[160];
     std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.gameName.c_str(),
-                  world.setup.head.randomId + world.state.minuteCounter);
+                  world.setup.head.randomId + world.minuteNow());
     const auto write = [save = std::string(name)] {
         // Only a save that was written is announced: a failed one tells this machine's
         // chat why (the save's own outlet).

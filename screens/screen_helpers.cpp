@@ -75,7 +75,7 @@ void playDepartmentCue(const World& world)
 {
     const uint32_t local = world.state.localRegion;
     const bool winning = local < 256 && (world.state.winningSet[local / 32] & (1u << (local % 32))) != 0;
-    playInterfaceCue(world.state.turnCounter < 90 && winning ? 15 : 14, 1.0f);
+    playInterfaceCue(world.turnNow() < 90 && winning ? 15 : 14, 1.0f);   // the turns pass meanwhile
 }
 
 Cobjects* lightChosenRow(Coblistbox& list, int32_t id)

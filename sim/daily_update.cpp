@@ -189,7 +189,7 @@ void endOfTurn(World& world, AppWindow& log)
         const LogBatch batch(log);   // the report's lines go to the file in one write
         writeEndOfTurnLog(world, log);
     }
-    world.state.turnCounter += 1;
+    world.advanceTurn();
 }
 
 void createInitialLoans(World& world)

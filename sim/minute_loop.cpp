@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ai/ai_thread.h"
 #include "ai/region_phases.h"
+#include "core/log.h"
 #include "world/commands.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
@@ -430,6 +432,33 @@ void runHexPass(World& world, uint8_t* visibility)
     }
 }
 
+namespace {
+
+// A lag wait this long is told in the session log.
+constexpr uint32_t kLagToldAfterMs = 3000;
+
+// The minute each person's slot has acknowledged, as the lag test reads them ("slot 1 at
+// 4320, slot 2 at 4305").
+std::string acknowledgedMinutes(const World& world)
+{
+    PlayerSlot rows[kPlayerSlotCount];
+    if (plat::CriticalSection* table = peerSession().slotTableLock()) {
+        const plat::Lock hold(*table);
+        std::copy(std::begin(world.playerSlots), std::end(world.playerSlots), rows);
+    } else {
+        std::copy(std::begin(world.playerSlots), std::end(world.playerSlots), rows);
+    }
+    std::string text;
+    for (int s = 0; s < kPlayerSlotCount; ++s) {
+        if (rows[s].state != kSlotPerson) continue;
+        if (!text.empty()) text += ", ";
+        text += "slot " + std::to_string(s) + " at " + std::to_string(acknowledgedMinute(rows[s]));
+    }
+    return text.empty() ? "no person's slot" : text;
+}
+
+} // namespace
+
 uint32_t runDayRealtime(SimulationContext& ctx)
 {
     World& world = ctx.world;
@@ -502,9 +531,10 @@ uint32_t runDayRealtime(SimulationContext& ctx)
         }
 
         bool slept = false;
+        bool lagging = false, lagTold = false;
+        uint32_t lagSince = 0;   // when the lag wait of this minute began
         for (;;) {
-            if (world.speedNow() == 0)
-                ctx.run.reset();
+            clearRunWhilePaused(ctx);
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
                 // With no rest set (as fast as it goes) a minute that need not wait goes straight
                 // on; a wait for the peers still gives the processor away on every turn.
@@ -524,8 +554,24 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             } else {
                 inStep = playersInStep(state, world.playerSlots, world.networkSession);
             }
-            if (inStep)
+            if (inStep) {
+                if (lagTold)
+                    writeLog(gAppWindow, "Lag wait: minute %u went on after %u ms (%s)\n", state.minuteCounter,
+                             plat::tickCount() - lagSince, acknowledgedMinutes(world).c_str());
                 break;
+            }
+            // A wait for the peers that lasts is told once, with what each has acknowledged:
+            // a game that hangs on it says why in its log.
+            const uint32_t now = plat::tickCount();
+            if (!lagging) {
+                lagging = true;
+                lagSince = now;
+            } else if (!lagTold && now - lagSince >= kLagToldAfterMs) {
+                lagTold = true;
+                writeLog(gAppWindow, "Lag wait: minute %u (lead %u) has waited %u ms for the players' acknowledged "
+                                     "minutes: %s\n",
+                         state.minuteCounter, state.commandLead, now - lagSince, acknowledgedMinutes(world).c_str());
+            }
         }
 
         const uint32_t delay =

@@ -78,6 +78,15 @@ uint32_t simulationThreadProc(SimulationContext& ctx)
     }
 }
 
+void clearRunWhilePaused(SimulationContext& ctx)
+{
+    if (ctx.world.speedNow() != 0)
+        return;
+    ctx.run.reset();
+    if (ctx.world.speedNow() != 0)
+        ctx.run.set();
+}
+
 uint32_t runWake(SimulationContext& ctx)
 {
     World& world = ctx.world;
@@ -116,8 +125,7 @@ uint32_t runWake(SimulationContext& ctx)
             setGameSpeed(world, 0, true, ctx.options);
     }
     postEventNotice(kNoticeWakeDone);
-    if (world.speedNow() == 0)
-        ctx.run.reset();
+    clearRunWhilePaused(ctx);
     return 0;
 }
 

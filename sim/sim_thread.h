@@ -31,6 +31,12 @@ constexpr uint32_t kSimExitNormal = 13;
 // release, and returns 13 when the quit event ends it (11 or 12 from inside the minute loop).
 uint32_t simulationThreadProc(SimulationContext& ctx);
 
+// While the game is paused (speed 0) the thread lets go of its run event, so that it waits
+// for the next speed. A speed set meanwhile on another thread (its setter stores the speed,
+// then sets the event) is not lost: the event is set again when the speed is no longer 0
+// once it has been cleared.
+void clearRunWhilePaused(SimulationContext& ctx);
+
 // One wake: clears the live regions' daily accumulators, advances the set number of days,
 // runs the end of turn and tells the window. 0, or an exit code when the quit event was seen.
 uint32_t runWake(SimulationContext& ctx);

@@ -12,6 +12,7 @@
 //            appended to a bare name; a network game's in its Multiplayer sub-folder)
 //            [--check]   (the model's invariants after every game day)
 //            [--person N]   (region N led by a person who gives no orders)
+//            [--stall SECONDS]   (no game day finished for this long: the run gives up; default 60)
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +72,9 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "                   (a --join without --load takes the host's from its own Multiplayer folder)\n"
                  "  --save NAME      save the game as NAME at the end of the run (in a network game, on every\n"
                  "                   machine that is given it: the run ends at one minute everywhere)\n"
-                 "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n");
+                 "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n"
+                 "  --stall SECONDS  give up when no game day has finished for this long (default 60; a --paced run\n"
+                 "                   waits at least two days of its pace)\n");
     return 2;
 }
 
@@ -245,7 +248,7 @@ void printPlayersLeft(World& world, const HeadlessResult& result) {
 bool takesValue(const std::string& arg) {
     static const char* const kWithValue[] = {"--scenario", "--days", "--speed", "--data", "--victory-days",
                                              "--victory-condition", "--load", "--save", "--join", "--port",
-                                             "--password", "--players", "--name", "--person"};
+                                             "--password", "--players", "--name", "--person", "--stall"};
     for (const char* name : kWithValue)
         if (arg == name) return true;
     return false;
@@ -355,6 +358,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--person" && hasValue) {
             if (!positive(argv[++i], options.personRegion) || options.personRegion > 255)
                 return usage("--person " + std::string(argv[i]), "needs a region number from 1 to 255");
+        } else if (arg == "--stall" && hasValue) {
+            int seconds = 0;
+            if (!positive(argv[++i], seconds) || seconds > 3600)
+                return usage("--stall " + std::string(argv[i]), "needs a number of seconds from 1 to 3600");
+            options.stallMs = uint32_t(seconds) * 1000;
         } else if (arg == "--name" && hasValue) {
             options.playerName = argv[++i];
         } else if (arg == "--paced") {

@@ -319,6 +319,13 @@ public:
     void setMinuteOfDay(uint32_t minutes) {
         __atomic_store_n(minuteField(offsetof(WorldState, minuteOfDay)), minutes, __ATOMIC_RELAXED);
     }
+    // The turns done change only at the end of a turn, on the simulation thread under the
+    // world lock (advanceTurn); a thread that does not hold the lock reads them with turnNow.
+    int32_t turnNow() const { return int32_t(__atomic_load_n(minuteField(offsetof(WorldState, turnCounter)), __ATOMIC_RELAXED)); }
+    void advanceTurn() {
+        uint32_t* turns = minuteField(offsetof(WorldState, turnCounter));
+        __atomic_store_n(turns, *turns + 1, __ATOMIC_RELAXED);
+    }
     GameSetup setup{};
     SessionOptions sessionOptions{};
     bool networkSession = false;           // set by rebuildRegionIndex from the session

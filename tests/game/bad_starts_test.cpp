@@ -65,6 +65,7 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"unknown option", {headless, "--fast"}, {}, 2, "\"--fast\" is not an option"},
         {"speed out of range", {headless, "--speed", "7"}, {}, 2, "\"--speed 7\" needs a speed level from 1 to 6"},
         {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
+        {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
         {"TMPDIR wrong", {headless, "--days", "1"}, {"TMPDIR=/nonexistent/dir"}, 0, "state hash: "},
         {"TMPDIR unset", {headless, "--days", "1"}, {"TMPDIR"}, 0, "state hash: "},

@@ -8,6 +8,7 @@
 #include "tests/command_fixture.h"
 #include "game/sys_commands.h"
 #include "net/chat.h"
+#include "world/player_slots.h"
 #include "world/saved_game.h"
 #include "world/settings.h"
 #include "world/version.h"
@@ -104,6 +105,12 @@ TEST_F(SysCommandsTest, ProgressAndGovernmentSettingsFromTheSendersOwnSlot) {
     drainSystemCommands(w);
     EXPECT_EQ(w.playerSlots[3].ackMinute, 55u);
     EXPECT_EQ(std::memcmp(w.regionSettings[2], bytes, 8), 0);
+    // A word that runs after the slot's minute acknowledgements have overtaken it (it runs on
+    // the interface thread, they arrive on the network's) takes nothing back.
+    storeAcknowledgedMinute(w.playerSlots[3], 75);
+    ASSERT_EQ(receive(sysWire(kSysPeerProgress, 3, 60), 3, false), S_OK);
+    drainSystemCommands(w);
+    EXPECT_EQ(w.playerSlots[3].ackMinute, 75u);
     // The game has not run a minute yet: the region takes them.
     EXPECT_EQ(f.region(2).govtype, 4);
     EXPECT_EQ(f.region(2).rulingParty, 2);

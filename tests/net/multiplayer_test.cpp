@@ -216,6 +216,57 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
     }
 }
 
+// A resumed game whose joiner is held up (stopped) for longer than the host waits for a day
+// to finish: the host gives up and says why. It pauses its simulation first, so that what it
+// does before it leaves (its wait for the joiner to reach its minute, its hash) sees one
+// minute, even as the joiner, set going again, sends the minutes that would let the host's
+// simulation go on: under the thread sanitizer the host's end holds no report
+// (tests/child_runs.h fails a test whose child wrote one). The hold stays under the network's
+// time-out, which would drop the joiner; once the host has gone the joiner is stopped.
+TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-held-";
+    const std::string hostHome = dir + "host", joinHome = dir + "join";
+    int round = 0;
+    const auto start = [&](const std::vector<std::string>& both, const std::vector<std::string>& hostOnly, int days) {
+        const std::string port = std::to_string(56000 + (getpid() % 500) * 2 + round++);
+        std::vector<std::string> hostArgs{"--host", "--players", "2", "--port", port, "--orders"};
+        std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"};
+        for (auto* args : {&hostArgs, &joinArgs}) args->insert(args->end(), both.begin(), both.end());
+        hostArgs.insert(hostArgs.end(), hostOnly.begin(), hostOnly.end());
+        return std::make_pair(launch(hostArgs, dir + "host.txt", hostHome, days),
+                              launch(joinArgs, dir + "join.txt", joinHome, days));
+    };
+    {
+        auto [host, join] = start({"--save", "evening"}, {}, 2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        const std::string hash = finish(host, deadline);
+        ASSERT_EQ(hash.rfind("state hash: ", 0), 0u) << hash;
+        ASSERT_EQ(finish(join, deadline), hash);
+    }
+    // The host gives up 2 s after its last day; the joiner is held 4 s from its first minutes.
+    auto [host, join] = start({"--load", "evening-QV"}, {"--stall", "2"}, 20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+           child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(join.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    kill(join.pid, SIGCONT);
+    const auto released = std::chrono::steady_clock::now();
+    const std::string gaveUp = finish(host, deadline);
+    // Its last wait is for the joiner's minute to reach its own, which it tells when it stops
+    // (a minute it may not have acknowledged yet), not the whole minute the wait may last.
+    EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::seconds(45));
+    kill(join.pid, SIGKILL);
+    finish(join, deadline);
+    EXPECT_NE(gaveUp.find("headless: the simulation made no progress, exit status 1"), std::string::npos) << gaveUp;
+    std::error_code ec;
+    std::filesystem::remove_all(hostHome, ec);
+    std::filesystem::remove_all(joinHome, ec);
+}
+
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
 // acknowledgements only once it knows its slot, from a slot table of its own.
 TEST(Multiplayer, ALoneHostResumesItsNetworkSave)

@@ -159,6 +159,9 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
 {
     EXPECT_EQ(row(0).state, 5);   // slot 0 is closed, the host sits in 1
     EXPECT_EQ(row(1).state, kSlotPerson);
+    // The host's row is its own player's, made as hosting starts: the session is the host's by
+    // then, so that a joiner the transport takes at once is given a slot of its own.
+    EXPECT_EQ(row(1).playerId, gNetStage.hostPlayer);
     Joiner a, b;
     join(a, "Anna");
     join(b, "Bo");
