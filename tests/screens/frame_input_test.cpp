@@ -172,6 +172,22 @@ protected:
         gFake.x = x, gFake.y = y, gFake.tick = tick, gFake.buttons = buttons;
         app.runFrame();
     }
+
+    // A running game's map, 1024 by 700 at zoom 1 centred on hex (100, 60); the session's
+    // mode it replaced is returned, for the test to put back.
+    uint32_t showRunningGamesMap()
+    {
+        app.mode = kAppGameRunning;
+        const uint32_t savedMode = sessionState().mode;
+        sessionState().mode = kAppGameRunning;
+        MapView& view = theMapView();
+        view.setViewport(plat::Rect{0, 0, 1024, 700});
+        view.updateWorldExtent(256, 128);
+        view.setViewport(plat::Rect{0, 0, 1024, 700});
+        view.setZoom(1.0f);
+        view.centreOnHex(packHex(100, 60));
+        return savedMode;
+    }
 };
 
 TEST_F(Frame, HoverLookAndCaptureOfTheButtonUp)
@@ -948,15 +964,8 @@ TEST_F(Frame, MotionEventsAloneMoveThePointer)
     EXPECT_FALSE(app.tooltipShowing);
 
     // A band on the map: the left button goes down over it, then only motion follows.
-    app.mode = kAppGameRunning;
-    const uint32_t savedMode = sessionState().mode;
-    sessionState().mode = kAppGameRunning;
+    const uint32_t savedMode = showRunningGamesMap();
     MapView& view = theMapView();
-    view.setViewport(plat::Rect{0, 0, 1024, 700});
-    view.updateWorldExtent(256, 128);
-    view.setViewport(plat::Rect{0, 0, 1024, 700});
-    view.setZoom(1.0f);
-    view.centreOnHex(packHex(100, 60));
     createMapAreaWidget(plat::Rect{0, 200, 1024, 700}, screen.root);
     button1(true, 300, 300);
     for (int step = 1; step <= 4; ++step) {
@@ -1163,15 +1172,8 @@ TEST_F(Frame, TheMapsHoldsEndWithTheirButtons)
     if (!plat::startVideo(error))
         GTEST_SKIP() << "no video: " << error;
     ASSERT_TRUE(makeWindow("map", 1024, 768, error)) << error;
-    app.mode = kAppGameRunning;
-    const uint32_t savedMode = sessionState().mode;
-    sessionState().mode = kAppGameRunning;
+    const uint32_t savedMode = showRunningGamesMap();
     MapView& view = theMapView();
-    view.setViewport(plat::Rect{0, 0, 1024, 700});
-    view.updateWorldExtent(256, 128);
-    view.setViewport(plat::Rect{0, 0, 1024, 700});
-    view.setZoom(1.0f);
-    view.centreOnHex(packHex(100, 60));
     const plat::Rect mapArea{0, 200, 1024, 700};
     Cobjects* bar = box(&screen, 0, 700, 1024, 768, wflag::kClickable, screen.root);
 
