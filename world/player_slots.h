@@ -63,6 +63,3 @@ void handOverHumansToComputer(World& world, bool networkGame);
 // The same in a network game with the regions given back to the person slots of `slots` (the
 // players seated at the start), whose rows it changes as it would change the table's.
 void handOverHumansToComputer(World& world, PlayerSlot (&slots)[kPlayerSlotCount]);
-// The same in a network game with the regions given back to the person slots of `slots` (the
-// players seated at the start), whose rows it changes as it would change the table's.
-void handOverHumansToComputer(World& world, PlayerSlot (&slots)[kPlayerSlotCount]);
