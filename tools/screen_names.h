@@ -6,8 +6,9 @@
 // every mail template's subject, every class of the interface words) in the widget's own font,
 // and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
 // entry of an interface word list by its own number (a product's name, an options choice) must
-// fit that word. A field that shows a technology's money or research points must fit the
-// largest such figure of the bundled technologies, written in the field's own format.
+// fit that word (a product's name by the widget's own number among them). A field that shows a
+// technology's money or research points must fit the largest such figure of the bundled
+// technologies, and one that shows an approval its whole, written in the field's own format.
 #pragma once
 
 #include <algorithm>
@@ -182,6 +183,7 @@ inline const char* ownNumberWord(const Cobjects& w)
         return nullptr;
     const int32_t n = w.obUdef;
     switch (w.obData) {
+    case 372: return LOCALIZED(products, n);
     case 1271: return LOCALIZED(productsl, n);
     case 1187: return LOCALIZED(milselect, n);
     case 1303: return LOCALIZED(gamespeed, n + 1);
@@ -244,13 +246,16 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
 
 // The largest figure a text widget of this data code shows in the bundled data: a technology's
 // money (its second cost, and what is done of a finished project) or research points (a
-// design project's figures come from the world market's strengths, and are left out). Below 0
-// for a code of no such figure.
+// design project's figures come from the world market's strengths, and are left out), or a
+// region's approval. Below 0 for a code of no such figure.
 inline float widestFigure(int32_t code, const BundledNames& n)
 {
     switch (code) {
     case 459: case 483: return n.technologyMoney;
     case 418: case 484: return n.technologyPoints;
+    // The approvals: the civil one tops out at the whole ("100.0 %"), the military one
+    // passes it when the forces are paid above the standard.
+    case 233: case 235: return 1.0f;
     default: return -1.0f;
     }
 }
