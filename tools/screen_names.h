@@ -3,7 +3,8 @@
 // name and the subject), a unit type's class. Their texts come from the game, not from the
 // screen files, so each is measured with the widest name of its kind that the bundled data
 // holds (every scenario's regions, every person of the people table, every scenario's name,
-// every mail template's subject, every class of the interface words) in the widget's own font,
+// every mail template's subject, every class of the interface words, every technology's name
+// and the words of its research: state, risk, public opinion) in the widget's own font,
 // and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
 // entry of an interface word list by its own number (a product's name, an options choice) must
 // fit that word (a product's name by the widget's own number among them). A field that shows a
@@ -43,6 +44,10 @@ struct BundledNames {
     std::vector<std::string> shortRegions;  // every scenario's regions by their short names
     std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
     std::vector<std::string> classes;     // the unit types' classes ("milclass")
+    std::vector<std::string> technologies;  // the technologies' names
+    // The words of a technology's research: its states ("techstatus"), its risk levels
+    // ("levelword") and what the public thinks of it ("publicopinion").
+    std::vector<std::string> researchStates, riskLevels, opinions;
     // The technologies' largest figures: the money a project draws (its second cost, and
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
@@ -90,9 +95,15 @@ inline BundledNames readBundledNames()
         names.problems.push_back("Variables.INI: cannot be read for the departments' names");
     for (int d = 0; d < 9; ++d)
         names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
-    for (const TextHandle& c : gLocalizedTexts.milclass)
-        if (const char* text = recordText(c); text != nullptr && *text != '\0')
-            names.classes.push_back(text);
+    const auto wordsOf = [](const auto& list, std::vector<std::string>& into) {
+        for (const TextHandle& c : list)
+            if (const char* text = recordText(c); text != nullptr && *text != '\0')
+                into.push_back(text);
+    };
+    wordsOf(gLocalizedTexts.techstatus, names.researchStates);
+    wordsOf(gLocalizedTexts.levelword, names.riskLevels);
+    wordsOf(gLocalizedTexts.publicopinion, names.opinions);
+    wordsOf(gLocalizedTexts.milclass, names.classes);
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -100,8 +111,10 @@ inline BundledNames readBundledNames()
             names.mailSubjects.push_back(recordText(t->subject));
     clearNewsTemplates();
     if (failed(openDataFile(".CSV", "TTR")))
-        names.problems.push_back("INI\\TTR.CSV: cannot be read for the technologies' figures");
+        names.problems.push_back("INI\\TTR.CSV: cannot be read for the technologies' names and figures");
     for (size_t t = 1; t < world.technologies.size(); ++t) {
+        if (const char* name = recordText(world.technologies[t].name); name != nullptr && *name != '\0')
+            names.technologies.push_back(name);
         names.technologyMoney = std::max(names.technologyMoney, world.technologies[t].values[0]);
         names.technologyPoints = std::max(names.technologyPoints, world.technologies[t].cost);
     }
@@ -150,6 +163,12 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 102: case 1071: return region;          // the region's name
         case 231: return person;                     // its leader
         case 285: return widest(n.classes, style);   // a unit type's class
+        // A technology's name (a prerequisite's, a project's too), the state of its research,
+        // its risk and what the public thinks of it.
+        case 214: case 416: case 420: return widest(n.technologies, style);
+        case 421: return widest(n.researchStates, style);
+        case 419: return widest(n.riskLevels, style);
+        case 1639: return widest(n.opinions, style);
         // A mail's sender: another region with its leader, or one of our ministers with the
         // post.
         case 1005: {

@@ -949,14 +949,15 @@ TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
 
 // The budget page's figures of a chosen project (Radar, then Jet Propulsion) show whole in their
 // fields (the script checks every text of the page against its field in its font): the money
-// done of it apart from the category's number before it.
-TEST_F(ScriptedRun, TheResearchBudgetPageShowsAProjectsFiguresWhole)
+// done of it apart from the category's number before it; and the technologies page before it
+// shows a long technology name whole in the list and its prerequisites and description whole.
+TEST_F(ScriptedRun, TheResearchPagesShowATechnologysNamesAndFiguresWhole)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/research_figures.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
     EXPECT_EQ(lines, (std::vector<std::string>{"5", "45,000,000", "55,000,000", "5", "55,000,000"})) << output;
-    for (const char* name : {"research_radar.png", "research_jet.png"})
+    for (const char* name : {"research_technologies.png", "research_radar.png", "research_jet.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
