@@ -4,12 +4,13 @@
 // screen files, so each is measured with the widest name of its kind that the bundled data
 // holds (every scenario's regions, every person of the people table, every scenario's name,
 // every mail template's subject, every class of the interface words, every technology's name
-// and the words of its research: state, risk, public opinion) in the widget's own font,
-// and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
-// entry of an interface word list by its own number (a product's name, an options choice) must
-// fit that word (a product's name by the widget's own number among them). A field that shows a
-// technology's money or research points must fit the largest such figure of the bundled
-// technologies, and one that shows an approval its whole, written in the field's own format.
+// and the words of its research: state, risk, public opinion, every form of government) in
+// the widget's own font, and must fit the widget; a list's rows must fit beside its scroll
+// bar. A widget that shows an entry of an interface word list by its own number (a product's
+// name, an options choice, a standing order's level) must fit that word (a product's name by
+// the widget's own number among them). A field that shows a technology's money or research
+// points must fit the largest such figure of the bundled technologies, and one that shows an
+// approval its whole, written in the field's own format.
 #pragma once
 
 #include <algorithm>
@@ -48,6 +49,7 @@ struct BundledNames {
     // The words of a technology's research: its states ("techstatus"), its risk levels
     // ("levelword") and what the public thinks of it ("publicopinion").
     std::vector<std::string> researchStates, riskLevels, opinions;
+    std::vector<std::string> governments;  // the forms of government ("govtype")
     // The technologies' largest figures: the money a project draws (its second cost, and
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
@@ -104,6 +106,7 @@ inline BundledNames readBundledNames()
     wordsOf(gLocalizedTexts.levelword, names.riskLevels);
     wordsOf(gLocalizedTexts.publicopinion, names.opinions);
     wordsOf(gLocalizedTexts.milclass, names.classes);
+    wordsOf(gLocalizedTexts.govtype, names.governments);
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -169,6 +172,7 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 421: return widest(n.researchStates, style);
         case 419: return widest(n.riskLevels, style);
         case 1639: return widest(n.opinions, style);
+        case 255: case 1076: return widest(n.governments, style);   // a region's government
         // A mail's sender: another region with its leader, or one of our ministers with the
         // post.
         case 1005: {
@@ -215,6 +219,12 @@ inline const char* ownNumberWord(const Cobjects& w)
     case 1794: return LOCALIZED(satres, n);
     case 1805: case 1808: return LOCALIZED(colordepth, n);
     case 1811: return LOCALIZED(ordlosstol, n + 2);
+    // The standing orders' level buttons: level N is entry N + 1 of the setting's names.
+    case 1060: return LOCALIZED(ordspeed, n + 1);
+    case 1065: return LOCALIZED(ordroute, n + 1);
+    case 1483: return LOCALIZED(ordinitiative, n + 1);
+    case 1054: case 1493: return LOCALIZED(ordcontact, n + 1);
+    case 1495: return LOCALIZED(ordlosstol, n + 1);
     case 1825: return LOCALIZED(lobopt1825, n);
     default: return nullptr;
     }
