@@ -61,7 +61,8 @@ int32_t fontAdvance(unsigned char c)
     return w;
 }
 
-// The rows a text breaks into at `width` pixels in the font of a row style.
+} // namespace
+
 std::vector<std::string> rowsOfText(const std::string& text, int32_t width, int32_t style)
 {
     const StyleRecord& record = gStyles[style & 0xFF];
@@ -70,8 +71,6 @@ std::vector<std::string> rowsOfText(const std::string& text, int32_t width, int3
     gMeasureFont = nullptr;
     return rows;
 }
-
-} // namespace
 
 // ---- slider ----
 

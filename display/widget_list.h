@@ -171,6 +171,8 @@ public:
 // `advance`: a row ends at a line feed or pilcrow, else at the last blank that fits, else
 // before the character that does not fit.
 std::vector<std::string> breakWords(const std::string& text, int32_t width, int32_t (*advance)(unsigned char));
+// The rows a text breaks into at `width` pixels (breakWords) in the font of a style.
+std::vector<std::string> rowsOfText(const std::string& text, int32_t width, int32_t style);
 
 // The static part panels that own every scroll bar's and list box's inner parts.
 class CHscrollbar : public CHap {

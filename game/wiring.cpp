@@ -96,7 +96,7 @@ void wireSubsystems()
         });
         // A save that failed, on whatever road (the game menu, the automatic and turn saves,
         // a network game's save for all), says so in the chat and over the map, with why (over
-        // the map on a line of its own, under the first: a line is cut at the map's width).
+        // the map on a line of its own, under the first).
         setSaveFailedOutlet([](const std::string& name, const std::string& why) {
             const std::string heading = "The game could not be saved as " + name + ":";
             addChatLine("%s %s", {heading.c_str(), why.c_str()});

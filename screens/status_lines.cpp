@@ -9,6 +9,7 @@
 #include "display/drawing.h"
 #include "display/fonts.h"
 #include "display/styles.h"
+#include "display/widget_list.h"
 #include "nation/news.h"
 #include "platform/threads.h"
 #include "world/world.h"
@@ -81,6 +82,39 @@ std::vector<std::string> currentStatusLines(World& world, uint32_t now)
     return out;
 }
 
+std::vector<StatusLineBox> layoutStatusLines(const std::vector<std::string>& lines, const plat::Rect& mapArea,
+                                             int32_t rowHeight, const std::function<int32_t(const std::string&)>& width,
+                                             const std::function<std::vector<std::string>(const std::string&, int32_t)>& breakRows)
+{
+    std::vector<StatusLineBox> out;
+    const int32_t room = mapArea.width() - 2 * (kMargin + kPad);
+    if (rowHeight <= 0 || room <= 0)
+        return out;
+    int32_t bottom = mapArea.bottom - kMargin;
+    for (const std::string& text : lines) {
+        StatusLineBox line;
+        const int32_t whole = width(text);
+        if (whole < 0)
+            continue;
+        line.rows = whole <= room ? std::vector<std::string>{text} : breakRows(text, room);
+        if (line.rows.empty())
+            continue;
+        int32_t wide = 0;
+        for (const std::string& row : line.rows)
+            wide = std::max(wide, width(row));
+        // A row is never wider than the room, but a single letter may be.
+        wide = std::min(wide, room);
+        const int32_t high = int32_t(line.rows.size()) * rowHeight;
+        line.box = plat::Rect{mapArea.right - kMargin - wide - 2 * kPad, bottom - high - 2 * kPad, mapArea.right - kMargin,
+                              bottom};
+        if (line.box.top < mapArea.top)
+            break;
+        bottom = line.box.top - 2;
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 void drawStatusLines(Display& display, World& world, const plat::Rect& mapArea, uint32_t now)
 {
     const std::vector<std::string> lines = currentStatusLines(world, now);
@@ -88,25 +122,25 @@ void drawStatusLines(Display& display, World& world, const plat::Rect& mapArea, 
         return;
     const StyleRecord& style = gStyles[kLineStyle];
     FontRecord* font = style.font != 0 ? fontForSlot(int(style.font) - 1) : nullptr;
-    if (font == nullptr)
+    int32_t rowWidth = 0, rowHeight = 0;
+    if (font == nullptr || failed(measureText(" ", font, rowWidth, rowHeight)))
         return;
+    const auto width = [font](const std::string& text) {
+        int32_t w = 0, h = 0;
+        return succeeded(measureText(text.c_str(), font, w, h)) ? w : -1;
+    };
+    const auto breakRows = [](const std::string& text, int32_t room) { return rowsOfText(text, room, kLineStyle); };
     flushAllText();
-    int32_t bottom = mapArea.bottom - kMargin;
-    for (const std::string& text : lines) {
-        int32_t width = 0, height = 0;
-        if (failed(measureText(text.c_str(), font, width, height)) || height <= 0)
-            continue;
-        width = std::min(width, mapArea.width() - 2 * (kMargin + kPad));
-        const plat::Rect box{mapArea.right - kMargin - width - 2 * kPad, bottom - height - 2 * kPad,
-                             mapArea.right - kMargin, bottom};
-        if (box.top < mapArea.top)
-            break;
-        fillRect(display, box, kBackdrop);
+    for (const StatusLineBox& line : layoutStatusLines(lines, mapArea, rowHeight, width, breakRows)) {
+        fillRect(display, line.box, kBackdrop);
         flushAllBatches(display);
-        plat::Rect textRect{box.left + kPad, box.top + kPad, box.right - kPad, box.bottom - kPad};
-        drawTextInRect(textRect, font, text.c_str(), 0, 0xFF000000u | style.textColour[0], -1);
+        int32_t top = line.box.top + kPad;
+        for (const std::string& row : line.rows) {
+            plat::Rect textRect{line.box.left + kPad, top, line.box.right - kPad, top + rowHeight};
+            drawTextInRect(textRect, font, row.c_str(), 0, 0xFF000000u | style.textColour[0], -1);
+            top += rowHeight;
+        }
         flushAllText();
-        bottom = box.top - 2;
     }
 }
 

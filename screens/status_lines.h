@@ -4,6 +4,7 @@
 // a few seconds each.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ void postScreenStatusLine(const std::string& text);
 constexpr int kShownStatusLines = 4;
 constexpr uint32_t kStatusLineMs = 8000;
 std::vector<std::string> currentStatusLines(World& world, uint32_t now);
+
+// One status line as it is drawn: its rows (the whole line when it fits across the map, else
+// broken at its blanks, so that its words stay whole) and its box over the map.
+struct StatusLineBox {
+    std::vector<std::string> rows;
+    plat::Rect box;
+};
+// Lays the lines (newest first) out upward from the map's bottom right corner, a box each;
+// a line whose box would rise above the map's top is left out, with the older ones.
+// `width` measures a text in the lines' font, `breakRows` breaks one into rows no wider than
+// the pixels it is given; a row is `rowHeight` pixels high.
+std::vector<StatusLineBox> layoutStatusLines(const std::vector<std::string>& lines, const plat::Rect& mapArea,
+                                             int32_t rowHeight, const std::function<int32_t(const std::string&)>& width,
+                                             const std::function<std::vector<std::string>(const std::string&, int32_t)>& breakRows);
 
 // Draws the current lines right-aligned over the bottom right of the map area.
 void drawStatusLines(Display& display, World& world, const plat::Rect& mapArea, uint32_t now);

@@ -3,11 +3,14 @@
 // name and the subject), a unit type's class. Their texts come from the game, not from the
 // screen files, so each is measured with the widest name of its kind that the bundled data
 // holds (every scenario's regions, every person of the people table, every scenario's name,
-// every mail template's subject, every class of the interface words) in the widget's own font,
-// and must fit the widget; a list's rows must fit beside its scroll bar. A widget that shows an
-// entry of an interface word list by its own number (a product's name, an options choice) must
-// fit that word. A field that shows a technology's money or research points must fit the
-// largest such figure of the bundled technologies, written in the field's own format.
+// every mail template's subject, every class of the interface words, every technology's name
+// and the words of its research: state, risk, public opinion, every form of government) in
+// the widget's own font, and must fit the widget; a list's rows must fit beside its scroll
+// bar. A widget that shows an entry of an interface word list by its own number (a product's
+// name, an options choice, a standing order's level) must fit that word (a product's name by
+// the widget's own number among them). A field that shows a technology's money or research
+// points must fit the largest such figure of the bundled technologies, and one that shows an
+// approval its whole, written in the field's own format.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +45,11 @@ struct BundledNames {
     std::vector<std::string> shortRegions;  // every scenario's regions by their short names
     std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
     std::vector<std::string> classes;     // the unit types' classes ("milclass")
+    std::vector<std::string> technologies;  // the technologies' names
+    // The words of a technology's research: its states ("techstatus"), its risk levels
+    // ("levelword") and what the public thinks of it ("publicopinion").
+    std::vector<std::string> researchStates, riskLevels, opinions;
+    std::vector<std::string> governments;  // the forms of government ("govtype")
     // The technologies' largest figures: the money a project draws (its second cost, and
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
@@ -89,9 +97,16 @@ inline BundledNames readBundledNames()
         names.problems.push_back("Variables.INI: cannot be read for the departments' names");
     for (int d = 0; d < 9; ++d)
         names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
-    for (const TextHandle& c : gLocalizedTexts.milclass)
-        if (const char* text = recordText(c); text != nullptr && *text != '\0')
-            names.classes.push_back(text);
+    const auto wordsOf = [](const auto& list, std::vector<std::string>& into) {
+        for (const TextHandle& c : list)
+            if (const char* text = recordText(c); text != nullptr && *text != '\0')
+                into.push_back(text);
+    };
+    wordsOf(gLocalizedTexts.techstatus, names.researchStates);
+    wordsOf(gLocalizedTexts.levelword, names.riskLevels);
+    wordsOf(gLocalizedTexts.publicopinion, names.opinions);
+    wordsOf(gLocalizedTexts.milclass, names.classes);
+    wordsOf(gLocalizedTexts.govtype, names.governments);
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -99,8 +114,10 @@ inline BundledNames readBundledNames()
             names.mailSubjects.push_back(recordText(t->subject));
     clearNewsTemplates();
     if (failed(openDataFile(".CSV", "TTR")))
-        names.problems.push_back("INI\\TTR.CSV: cannot be read for the technologies' figures");
+        names.problems.push_back("INI\\TTR.CSV: cannot be read for the technologies' names and figures");
     for (size_t t = 1; t < world.technologies.size(); ++t) {
+        if (const char* name = recordText(world.technologies[t].name); name != nullptr && *name != '\0')
+            names.technologies.push_back(name);
         names.technologyMoney = std::max(names.technologyMoney, world.technologies[t].values[0]);
         names.technologyPoints = std::max(names.technologyPoints, world.technologies[t].cost);
     }
@@ -149,6 +166,13 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 102: case 1071: return region;          // the region's name
         case 231: return person;                     // its leader
         case 285: return widest(n.classes, style);   // a unit type's class
+        // A technology's name (a prerequisite's, a project's too), the state of its research,
+        // its risk and what the public thinks of it.
+        case 214: case 416: case 420: return widest(n.technologies, style);
+        case 421: return widest(n.researchStates, style);
+        case 419: return widest(n.riskLevels, style);
+        case 1639: return widest(n.opinions, style);
+        case 255: case 1076: return widest(n.governments, style);   // a region's government
         // A mail's sender: another region with its leader, or one of our ministers with the
         // post.
         case 1005: {
@@ -182,6 +206,7 @@ inline const char* ownNumberWord(const Cobjects& w)
         return nullptr;
     const int32_t n = w.obUdef;
     switch (w.obData) {
+    case 372: return LOCALIZED(products, n);
     case 1271: return LOCALIZED(productsl, n);
     case 1187: return LOCALIZED(milselect, n);
     case 1303: return LOCALIZED(gamespeed, n + 1);
@@ -194,6 +219,12 @@ inline const char* ownNumberWord(const Cobjects& w)
     case 1794: return LOCALIZED(satres, n);
     case 1805: case 1808: return LOCALIZED(colordepth, n);
     case 1811: return LOCALIZED(ordlosstol, n + 2);
+    // The standing orders' level buttons: level N is entry N + 1 of the setting's names.
+    case 1060: return LOCALIZED(ordspeed, n + 1);
+    case 1065: return LOCALIZED(ordroute, n + 1);
+    case 1483: return LOCALIZED(ordinitiative, n + 1);
+    case 1054: case 1493: return LOCALIZED(ordcontact, n + 1);
+    case 1495: return LOCALIZED(ordlosstol, n + 1);
     case 1825: return LOCALIZED(lobopt1825, n);
     default: return nullptr;
     }
@@ -244,13 +275,16 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
 
 // The largest figure a text widget of this data code shows in the bundled data: a technology's
 // money (its second cost, and what is done of a finished project) or research points (a
-// design project's figures come from the world market's strengths, and are left out). Below 0
-// for a code of no such figure.
+// design project's figures come from the world market's strengths, and are left out), or a
+// region's approval. Below 0 for a code of no such figure.
 inline float widestFigure(int32_t code, const BundledNames& n)
 {
     switch (code) {
     case 459: case 483: return n.technologyMoney;
     case 418: case 484: return n.technologyPoints;
+    // The approvals: the civil one tops out at the whole ("100.0 %"), the military one
+    // passes it when the forces are paid above the standard.
+    case 233: case 235: return 1.0f;
     default: return -1.0f;
     }
 }

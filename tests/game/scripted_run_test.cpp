@@ -949,14 +949,15 @@ TEST_F(ScriptedRun, TheResearchSliderChangesTheRegionsResearchShare)
 
 // The budget page's figures of a chosen project (Radar, then Jet Propulsion) show whole in their
 // fields (the script checks every text of the page against its field in its font): the money
-// done of it apart from the category's number before it.
-TEST_F(ScriptedRun, TheResearchBudgetPageShowsAProjectsFiguresWhole)
+// done of it apart from the category's number before it; and the technologies page before it
+// shows a long technology name whole in the list and its prerequisites and description whole.
+TEST_F(ScriptedRun, TheResearchPagesShowATechnologysNamesAndFiguresWhole)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/research_figures.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
     EXPECT_EQ(lines, (std::vector<std::string>{"5", "45,000,000", "55,000,000", "5", "55,000,000"})) << output;
-    for (const char* name : {"research_radar.png", "research_jet.png"})
+    for (const char* name : {"research_technologies.png", "research_radar.png", "research_jet.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
@@ -1272,6 +1273,43 @@ TEST_F(ScriptedRun, StatusLinesLieOverTheMapAndUnderAPopup)
                 differing += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 8 ? 1 : 0;
         }
     EXPECT_EQ(differing, 0);
+}
+
+// A status line wider than the map at 1024x768 (a save refused where a file stands in the
+// saved-game folder's place, under a long name: the file's whole path) wraps onto a second row
+// of whole words: the newest line's last row, at the map's foot, is short, and the row above
+// it runs most of the way across.
+TEST_F(ScriptedRun, AStatusLineWiderThanTheMapWrapsOntoRows)
+{
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    std::error_code ec;
+    std::filesystem::create_directories(saves.parent_path(), ec);
+    std::ofstream(saves, std::ios::binary) << "in the way";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/status_long_line.script", output), 0) << output;
+    EXPECT_NE(output.find("Driskbakhei-QV.SAV cannot be written\n"), std::string::npos) << output;
+    const auto bytes = plat::readFile(shot("status_long_line.png").string());
+    ASSERT_TRUE(bytes.has_value());
+    plat::Image im;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_EQ(im.width, 1024);
+    ASSERT_EQ(im.height, 768);
+    // The rightmost near-white letter pixel of a row's band.
+    const auto rightmost = [&im](int top, int bottom) {
+        int right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                const uint32_t p = im.at(x, y);
+                if ((p & 0xFF) >= 200 && ((p >> 8) & 0xFF) >= 200 && ((p >> 16) & 0xFF) >= 200)
+                    right = std::max(right, x);
+            }
+        return right;
+    };
+    const int last = rightmost(541, 558), above = rightmost(524, 541);
+    EXPECT_GT(last, 0);
+    EXPECT_LT(last, 900);   // cut, the line's one row ran to the box's right end (1014)
+    EXPECT_GT(above, 900);
 }
 
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from

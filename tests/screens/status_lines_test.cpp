@@ -1,0 +1,66 @@
+// The status lines' layout over the map: a line keeps its words whole on rows of its own box
+// when it is wider than the map, and the boxes stack upward from the map's bottom right corner.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/widget_list.h"
+#include "screens/status_lines.h"
+
+namespace {
+
+int32_t eight(unsigned char) { return 8; }
+
+std::vector<StatusLineBox> layOut(const std::vector<std::string>& lines, const plat::Rect& map)
+{
+    return layoutStatusLines(
+        lines, map, 16, [](const std::string& text) { return int32_t(text.size()) * 8; },
+        [](const std::string& text, int32_t room) { return breakWords(text, room, eight); });
+}
+
+std::string joined(const std::vector<std::string>& rows)
+{
+    std::string out;
+    for (const std::string& row : rows)
+        out += (out.empty() ? "" : " ") + row;
+    return out;
+}
+
+} // namespace
+
+// A map 400 pixels wide leaves 380 for a row (50 letters). The newest line lies lowest; a line
+// wider than the room breaks at its blanks onto rows no wider than the room, all its words
+// there in order; each box keeps to the map's right edge and clear of the box below it.
+TEST(StatusLines, ALongLineWrapsOntoRowsOfWholeWordsAndTheBoxesStackUpward)
+{
+    const plat::Rect map{100, 50, 500, 450};
+    const std::string path = "/home/someone/.local/share/Saved games/The long war against the neighbours-QV.SAV "
+                             "cannot be written";
+    const std::vector<StatusLineBox> boxes = layOut({"Game saved", path, "War declared on the neighbours"}, map);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].rows, std::vector<std::string>{"Game saved"});
+    EXPECT_EQ(boxes[0].box, (plat::Rect{500 - 6 - 80 - 8, 450 - 6 - 16 - 8, 494, 444}));
+    ASSERT_GT(boxes[1].rows.size(), 1u);
+    EXPECT_EQ(joined(boxes[1].rows), path);
+    for (const std::string& row : boxes[1].rows)
+        EXPECT_LE(int32_t(row.size()) * 8, 380) << row;
+    EXPECT_EQ(boxes[1].box.height(), int32_t(boxes[1].rows.size()) * 16 + 8);
+    EXPECT_GE(boxes[1].box.left, map.left);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].box.right, 494) << i;
+        if (i > 0) {
+            EXPECT_EQ(boxes[i].box.bottom, boxes[i - 1].box.top - 2) << i;
+        }
+    }
+}
+
+// A line whose box would rise above the map's top is left out, and the older lines with it.
+TEST(StatusLines, LinesThatDoNotFitAboveTheNewerOnesAreLeftOut)
+{
+    const plat::Rect map{0, 0, 400, 60};
+    const std::vector<StatusLineBox> boxes = layOut({"one", "two", "three"}, map);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rows, std::vector<std::string>{"two"});
+    EXPECT_GE(boxes[1].box.top, 0);
+}
