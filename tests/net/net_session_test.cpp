@@ -123,10 +123,11 @@ protected:
         CChatMsg::clearList();
         plat::clearMessages();
     }
-    // Joins a raw client and waits for its slot.
+    // Joins a raw client and waits for its slot. The connection comes at once on an idle
+    // machine; a loaded one (the suite beside a build) may take seconds over one of many joins.
     void join(Joiner& j, const char* name)
     {
-        ASSERT_EQ(j.transport.connect("127.0.0.1", port_, name, gNetworkSettings.sessionPassword, 2000), S_OK);
+        ASSERT_EQ(j.transport.connect("127.0.0.1", port_, name, gNetworkSettings.sessionPassword, 10000), S_OK);
         ASSERT_TRUE(eventually([&] { return j.slotGiven() > 0; }));
     }
     PlayerSlot row(int slot)

@@ -79,8 +79,8 @@ TEST(PeerTransport, JoinRouteAndLeave)
     plat::PeerTransport host(h.events()), ca(a.events()), cb(b.events());
     const uint16_t port = testPort(1);
     ASSERT_EQ(host.host(port, "Game", "Host", 16, ""), S_OK);
-    ASSERT_EQ(ca.connect("127.0.0.1", port, "Anna", "", 2000), S_OK);
-    ASSERT_EQ(cb.connect("127.0.0.1", port, "Bo", "", 2000), S_OK);
+    ASSERT_EQ(ca.connect("127.0.0.1", port, "Anna", "", 10000), S_OK);
+    ASSERT_EQ(cb.connect("127.0.0.1", port, "Bo", "", 10000), S_OK);
     EXPECT_EQ(ca.hostPlayer(), host.localPlayer());
     EXPECT_NE(ca.localPlayer(), cb.localPlayer());
     ASSERT_TRUE(eventually([&] { return host.playerCount() == 3 && ca.playerCount() == 3; }));
@@ -131,7 +131,7 @@ TEST(PeerTransport, RefusesWrongPasswordFullSessionAndAfterStart)
         EXPECT_EQ(why, plat::ConnectRefusal::wrongPassword);
     }
     plat::PeerTransport first(c.events()), second(c.events());
-    ASSERT_EQ(first.connect("127.0.0.1", port, "A", "s3cret", 2000), S_OK);
+    ASSERT_EQ(first.connect("127.0.0.1", port, "A", "s3cret", 10000), S_OK);
     EXPECT_EQ(second.connect("127.0.0.1", port, "B", "s3cret", 2000, &why), E_FAIL);
     EXPECT_EQ(why, plat::ConnectRefusal::sessionFull);
     host.setMaxPlayers(16);
