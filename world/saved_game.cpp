@@ -1601,8 +1601,9 @@ const uint8_t* SaveIn::data(uint32_t offset, size_t size)
     return pool_ + offset;
 }
 
-// Builds the game part into `out` (the kept buffer of the writers below, or a caller's).
-static HRESULT buildGamePart(World& world, RawBytes& out)
+// Builds the game part into `out` (the kept buffer of the writers below, or a caller's),
+// marked as saved during a network session when `network` says so.
+static HRESULT buildGamePart(World& world, RawBytes& out, bool network)
 {
     if (!lzoReady()) {
         tSaveWhy = "the compressor did not start";
@@ -1908,7 +1909,7 @@ static HRESULT buildGamePart(World& world, RawBytes& out)
     put(h, head::kLengthP, uint32_t(lengthP));
     put(h, head::kPoolSize, uint32_t(poolSize));
     uint32_t flags = world.state.dayFlags & ~0x80000000u;
-    flags = networkSessionActive() ? (flags | 1u) : (flags & ~1u);
+    flags = network ? (flags | 1u) : (flags & ~1u);
     put(h, head::kFlagWord, flags);
     return S_OK;
 }
@@ -1923,7 +1924,7 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out)
 {
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     RawBytes& part = gamePartBuffers().part;
-    if (failed(buildGamePart(world, part)))
+    if (failed(buildGamePart(world, part, networkSessionActive())))
         return E_FAIL;
     out.assign(part.begin(), part.end());
     return S_OK;
@@ -1936,13 +1937,22 @@ void releaseSaveBuffers()
     prepareSaveBuffers(0, 0);
 }
 
+namespace {
+
+std::string savedGamePathIn(const char* name, bool network)
+{
+    std::string path = saveGameFolder();
+    if (network)
+        path += "Multiplayer/";
+    return path + (name ? name : "") + ".SAV";
+}
+
+} // namespace
+
 std::string savedGamePath(const World& world, const char* name)
 {
     (void)world;
-    std::string path = saveGameFolder();
-    if (networkSessionActive())
-        path += "Multiplayer/";
-    return path + (name ? name : "") + ".SAV";
+    return savedGamePathIn(name, networkSessionActive());
 }
 
 HRESULT saveMultiplayerGame(World& world, const char* name)
@@ -1955,11 +1965,16 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     };
     if (!name || !plat::isPlainFileName(name, 120))
         return notSaved("the name is not a plain file name");
-    const std::string path = savedGamePath(world, name);
+    // Whether the session is on is asked once: a session that ends while the game is
+    // written (the host leaving right after the save point) must not leave a file in the
+    // network folder that says it was saved alone, which its loader would then resume
+    // without settling what was in flight.
+    const bool network = networkSessionActive();
+    const std::string path = savedGamePathIn(name, network);
     const plat::Lock lock(world.worldLock);
     const std::lock_guard<std::recursive_mutex> kept(saveBufferLock());
     RawBytes& gamePart = gamePartBuffers().part;
-    if (failed(buildGamePart(world, gamePart)))
+    if (failed(buildGamePart(world, gamePart, network)))
         return notSaved(tSaveWhy);
 
     SaveDescriptor& descriptor = lastSaveDescriptor();
