@@ -134,6 +134,11 @@ protected:
         std::ofstream(options, std::ios::binary) << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\n";
     }
     std::filesystem::path personalOptions() const { return root_ / "config" / "Ravelstone" / "Dunmark QV" / "Options.INI"; }
+    // The saved network games of a copy whose home is `who` under the test's folder.
+    std::filesystem::path networkSaves(const char* who) const
+    {
+        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    }
     // A screenshot a script took under a relative name: in the person's data folder.
     std::filesystem::path shot(const std::string& name) const
     {
@@ -1827,12 +1832,9 @@ int dateLines(const std::string& text)
 // however soon it went (the script checks whole names).
 TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNamedWhenItDropsAtTheStart)
 {
-    const auto saves = [this](const char* who) {
-        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
-    };
-    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Autumn-1-QV", false));
-    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
-    ASSERT_TRUE(putNetworkSave(saves("join"), "MPSAVE-Spring-2-QV", true));
+    ASSERT_TRUE(putNetworkSave(networkSaves("host"), "MPSAVE-Autumn-1-QV", false));
+    ASSERT_TRUE(putNetworkSave(networkSaves("host"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(networkSaves("join"), "MPSAVE-Spring-2-QV", true));
     // Once the joiner's Ready has found no copy (its chat, printed), it gets one; then the host
     // gets a saved game whose name in its list tells its script that the copy is there.
     bool copied = false;
@@ -1843,8 +1845,8 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNam
             while (!copied && std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
                 if (child_runs::readText(join.output).find("chat:  : Not ready: the saved game MPSAVE-Autumn-1-QV") !=
                     std::string::npos)
-                    copied = putNetworkSave(saves("join"), "MPSAVE-Autumn-1-QV", false) &&
-                             putNetworkSave(saves("host"), "MPSAVE-Winter-3-QV", false);
+                    copied = putNetworkSave(networkSaves("join"), "MPSAVE-Autumn-1-QV", false) &&
+                             putNetworkSave(networkSaves("host"), "MPSAVE-Winter-3-QV", false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -1897,12 +1899,9 @@ TEST_F(ScriptedRun, AJoinerLackingTheHostsSavedGameIsReadyOnceItHasACopyAndIsNam
 // slot, now a computer's) and print one state hash, with no synchronisation error.
 TEST_F(ScriptedRun, APlayerWhoLeavesAtTheStartLeavesEveryRemainingMachineOneWorld)
 {
-    const auto saves = [this](const char* who) {
-        return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
-    };
-    ASSERT_TRUE(putNetworkSave(saves("host"), "MPSAVE-Spring-2-QV", false));
-    ASSERT_TRUE(putNetworkSave(saves("keep"), "MPSAVE-Spring-2-QV", false));
-    ASSERT_TRUE(putNetworkSave(saves("drop"), "MPSAVE-Spring-2-QV", true));
+    ASSERT_TRUE(putNetworkSave(networkSaves("host"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(networkSaves("keep"), "MPSAVE-Spring-2-QV", false));
+    ASSERT_TRUE(putNetworkSave(networkSaves("drop"), "MPSAVE-Spring-2-QV", true));
     // Each hold stays under the network's time-out: past it the copy goes on, wherever the
     // others are.
     constexpr auto kMostHeld = std::chrono::milliseconds(3500);
@@ -2029,7 +2028,7 @@ TEST_F(ScriptedRun, TheHostsLoadInANetworkGameTakesBothMachinesToTheSave)
 TEST_F(ScriptedRun, AJoinerWithoutTheHostsSaveLeavesTheGameAndSaysWhy)
 {
     // The joiner's copy of the save goes as soon as it is written.
-    const std::filesystem::path saves = root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
+    const std::filesystem::path saves = networkSaves("join");
     bool taken = false;
     const TwoCopies run = runTwoCopies(
         root_, 59000, 200, "-host Evening -player Hosty", "reload_lacking_host.script",
