@@ -139,6 +139,16 @@ protected:
     {
         return root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Savegame" / "Multiplayer";
     }
+    // A screenshot a script took, decoded (false, with why, when it cannot be read).
+    ::testing::AssertionResult shotImage(const std::string& name, plat::Image& im) const
+    {
+        const auto bytes = plat::readFile(shot(name).string());
+        if (!bytes.has_value()) return ::testing::AssertionFailure() << name << " was not written";
+        std::string error;
+        if (!plat::decodePng(bytes->data(), bytes->size(), im, error))
+            return ::testing::AssertionFailure() << name << ": " << error;
+        return ::testing::AssertionSuccess();
+    }
     // A screenshot a script took under a relative name: in the person's data folder.
     std::filesystem::path shot(const std::string& name) const
     {
@@ -390,11 +400,8 @@ TEST_F(ScriptedRun, AGameLargerThanTheReportedScreenTakesClicksAcrossTheWindow)
     std::ofstream(root_ / "config" / "Ravelstone" / "Dunmark QV.ini") << "Gamerezx=n:1280\nGamerezy=n:800\n";
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/large_window.script", output), 0) << output;
-    const auto bytes = plat::readFile(shot("large_window.png").string());
-    ASSERT_TRUE(bytes.has_value());
     plat::Image im;
-    std::string error;
-    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_TRUE(shotImage("large_window.png", im));
     EXPECT_EQ(im.width, 1280);
     EXPECT_EQ(im.height, 800);
 }
@@ -1293,11 +1300,8 @@ TEST_F(ScriptedRun, AStatusLineWiderThanTheMapWrapsOntoRows)
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/status_long_line.script", output), 0) << output;
     EXPECT_NE(output.find("Driskbakhei-QV.SAV cannot be written\n"), std::string::npos) << output;
-    const auto bytes = plat::readFile(shot("status_long_line.png").string());
-    ASSERT_TRUE(bytes.has_value());
     plat::Image im;
-    std::string error;
-    ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
+    ASSERT_TRUE(shotImage("status_long_line.png", im));
     ASSERT_EQ(im.width, 1024);
     ASSERT_EQ(im.height, 768);
     // The rightmost near-white letter pixel of a row's band.
