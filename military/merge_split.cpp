@@ -125,6 +125,7 @@ void split(World& world, CUnitList& u, const UnitType& t, float standard)
     CUnitList* n = world.findUnitById(made.id);
     if (!n)
         return;
+    numberNewUnit(world, *n);
     n->stateFlags &= ~kUnitPending;
     n->workLeft = 0.0f;
     n->simOrder.statusBits &= ~(kOrderStatusReserve | kOrderStatusArriving);

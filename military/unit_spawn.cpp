@@ -27,6 +27,7 @@ CUnitList* createUnit(World& world, Region& region, int typeId, uint32_t id, flo
         return nullptr;
     u->cost = 0.0f;
     u->workLeft = 0.0f;
+    numberNewUnit(world, *u);
     u->stateFlags &= ~kUnitPending;
     u->simOrder.statusBits &= ~kOrderStatusArriving;
     u->simOrder.targetClassMask = (u->stateFlags & kUnitPlaced) ? 0x1F : 0x0F;

@@ -106,8 +106,11 @@ CUnitList* createUnitInProduction(World& world, Region& region, uint32_t id, int
     if (type.flags2 & kTypeSpecialState)
         unit.stateFlags |= kUnitSpecialState;
     if (!(type.flags & (kTypeStructure | kTypeStockItem))) {
+        // The number it will likely take; the region counts it when the unit comes into
+        // being (numberNewUnit), on every machine at the same minute: a unit made at issue
+        // exists on the issuing machine alone until its command runs.
         if (type.unitCategory < kUnitClassSlots)
-            unit.serial = ++region.unitClassSerial[type.unitCategory];
+            unit.serial = uint16_t(region.unitClassSerial[type.unitCategory] + 1);
         unit.simOrder.optionFlags = region.simulated.unitSettings[0];
         unit.simOrder.settings = region.simulated.unitSettings[1];
     }
@@ -156,6 +159,8 @@ CUnitList* confirmUnit(World& world, uint32_t id)
     CUnitList* unit = findUnit(world, id);
     if (!unit || (unit->stateFlags & kUnitRemoved))
         return nullptr;
+    if (unit->stateFlags & kUnitPending)
+        numberNewUnit(world, *unit);
     unit->stateFlags &= ~kUnitPending;
     fileUnit(world, ScheduleTableKind::Arriving, *unit);
     return unit;
@@ -177,6 +182,14 @@ void lowerCount(uint16_t& count)
 }
 
 } // namespace
+
+void numberNewUnit(World& world, CUnitList& unit)
+{
+    const UnitType* type = typeOf(world, unit.unitType);
+    Region* region = world.region(unit.owner);
+    if (type && region && !(type->flags & (kTypeStructure | kTypeStockItem)) && type->unitCategory < kUnitClassSlots)
+        unit.serial = ++region->unitClassSerial[type->unitCategory];
+}
 
 void insertProductionSorted(World& world, CUnitList* unit)
 {

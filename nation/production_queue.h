@@ -11,11 +11,15 @@ struct Region;
 
 // A unit under construction of the type for the region: id, build value (0: the class
 // strength), mode flags (0x1, 0x2, 0x4) and packed position; state bits, class, category and
-// (for a unit that is neither a structure nor a stock item) the next serial number of its
-// class and the region's unit settings from the type; pending, in the world's unit list.
+// (for a unit that is neither a structure nor a stock item) the serial number its class would
+// give it next and the region's unit settings from the type; pending, in the world's unit list.
 // None for a type outside the table or a build value that is no count.
 CUnitList* createUnitInProduction(World& world, Region& region, uint32_t id, int unitType, float buildValue,
                                   uint32_t flags, uint32_t position);
+// A unit that stops being pending (its command runs, or the simulation makes it) takes the
+// next serial number of its class in its owner's count, for a unit that is neither a
+// structure nor a stock item.
+void numberNewUnit(World& world, CUnitList& unit);
 // Command 0x110, immediate run: a unit under construction (id = command id) of type a0,
 // build value a1 (float), flags a2, at the command's position.
 void createUnitInProduction(World& world, Region& region, const GameCommand& command);

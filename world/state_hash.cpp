@@ -115,6 +115,12 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
         if (peerView) {
             std::memset(image + unit_image::kEdits, 0, unit_image::kSimOrder - unit_image::kEdits);
             std::memset(image + unit_image::kViewOrder, 0, unit_image::kTimers - unit_image::kViewOrder);
+            // The next unit in the hex as the other peers have it: a facility placed at issue
+            // stands in its hex's list on the issuing machine alone until its command runs.
+            const CUnitList* next = unit.nextInHex;
+            while (next && (next->stateFlags & kUnitPending)) next = next->nextInHex;
+            const uint32_t nextId = next ? next->id : 0;
+            std::memcpy(image + unit_image::kNextInHex, &nextId, sizeof nextId);
         }
         hasher.add(image, sizeof image);
     }

@@ -8,6 +8,7 @@
 #include "military/hex_transfer.h"
 #include "sim/executor.h"
 #include "world/dataload.h"
+#include "world/state_hash.h"
 #include "world/world_market.h"
 #include "tests/military/military_fixture.h"
 
@@ -153,11 +154,16 @@ TEST(Facilities, BuildCommandPlacesTheSameFacilityOnEveryPeer)
     GameCommand cmd = CommandWorld::command(kCmdPlaceFacility, 1, kPlainFacility, floatWord(2.0f), 0, packHex(1, 1));
     cmd.id = 0x01000200;
     for (FacilityWorld* f : {&a, &b}) {
+        const uint64_t peers = peerStateHash(*f->world);
         CommandData none;
         executeCommand(*f->world, cmd, none, 0);
         CUnitList* u = f->world->findUnitById(cmd.id);
         ASSERT_NE(u, nullptr);
         EXPECT_TRUE(u->stateFlags & kUnitExcluded);
+        // Made at issue, it stands in the hex behind the harbour on the issuing machine alone:
+        // what the peers compare at a day's end is unchanged until the command's minute.
+        EXPECT_EQ(f->world->findUnitById(0x01000100)->nextInHex, u);
+        EXPECT_EQ(peerStateHash(*f->world), peers);
         executeCommand(*f->world, cmd, none, 1);
     }
     const CUnitList* ua = a.world->findUnitById(cmd.id);

@@ -58,12 +58,18 @@ TEST(Production, UnitsUnderConstructionAreMadeThenConfirmed)
     EXPECT_FLOAT_EQ(u->cost, 5.0f * 2.0f * std::sqrt(2.0f));
     EXPECT_FLOAT_EQ(f.unit(b)->cost, 5.0f * 4.0f);   // 0 stands for the class strength
     EXPECT_EQ(u->simOrder.statusBits, 0x3u);            // placed, under construction
-    EXPECT_EQ(u->serial, 1);
-    EXPECT_EQ(f.unit(b)->serial, 2);
     EXPECT_FLOAT_EQ(u->strength, 1.0f * 1.0f * 2.0f * std::sqrt(0.8f));
     EXPECT_EQ(f.region(2).builtUnits, 0);
+    // The region counts a unit's serial number when the unit comes into being, at its
+    // command's minute on every machine: until then it exists on the issuing machine alone,
+    // and a unit the simulation makes meanwhile takes the number first, everywhere.
+    CUnitList* meanwhile = createUnitNow(*f.world, f.region(2), 100, 1.0f, 0, false);
+    ASSERT_NE(meanwhile, nullptr);
+    EXPECT_EQ(meanwhile->serial, 1);
     f.runQueued();
     EXPECT_FALSE(u->stateFlags & kUnitPending);
+    EXPECT_EQ(u->serial, 2);
+    EXPECT_EQ(f.unit(b)->serial, 3);
     EXPECT_EQ(f.region(2).builtUnits, 2);
 
     // 0x113: one order edit in flight until the simulated run; not counted.
