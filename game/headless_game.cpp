@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "world/game_options.h"
@@ -576,6 +577,27 @@ void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& r
     result.playersLeft.emplace_back(int(value), int(world.playerSlots[value].region));
 }
 
+// The host of a run that saves leaves last (for at most a minute): each peer writes its save
+// after the last minute it has acknowledged, and a save that finds the session gone is taken
+// as a game of its own. The peers' leaving is not handed over: the run is over.
+void waitForPeersToLeave(World& world, const HeadlessResult& result)
+{
+    std::set<intptr_t> waiting;
+    {
+        const plat::Lock hold(gNetStage.tableLock());
+        for (intptr_t s = 0; s < kPlayerSlotCount; ++s)
+            if (s != intptr_t(gNetStage.localSlot) && world.playerSlots[s].state == kSlotPerson) waiting.insert(s);
+    }
+    for (const auto& left : result.playersLeft) waiting.erase(left.first);
+    const Clock::time_point start = Clock::now();
+    while (!waiting.empty() && secondsSince(start) < 60.0) {
+        plat::Message msg;
+        if (!plat::waitMessage(100) || !plat::peekMessage(msg, true) || msg.message != kMsgApp) continue;
+        if (msg.wParam == kAppSessionEnded) break;
+        if (msg.wParam == kAppPlayerLeft) waiting.erase(msg.lParam);
+    }
+}
+
 } // namespace
 
 HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
@@ -792,6 +814,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (options.scriptedOrders) result.playerUnits = playerUnits(world, seated);
         result.syncErrors = syncErrorsReported();
     }
+    if (options.network == 1 && !options.saveName.empty()) waitForPeersToLeave(world, result);
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;
