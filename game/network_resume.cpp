@@ -34,9 +34,14 @@ bool savedInNetworkSession(const World& world) { return world.loadedNetworkSave;
 int settleNetworkSave(World& world)
 {
     int dropped = 0;
+    std::vector<uint32_t> projectsAtIssue;   // the ids of research projects whose command is dropped
     {
         const plat::Lock queueLock(world.commandQueueLock);
         dropped = world.commandQueue.count;
+        for (const CLListItem* item = world.commandQueue.first; item != nullptr; item = item->next)
+            if (const GameCommand& command = static_cast<const CCmdQueList*>(item)->command;
+                command.type == kCmdAddResearch)
+                projectsAtIssue.push_back(command.id);
     }
     clearCommandQueue(world);
 
@@ -46,6 +51,24 @@ int settleNetworkSave(World& world)
             region->editsInFlight = 0;
             region->immediate = region->simulated;
         }
+    // A project is made when its command is issued (here or on receipt) and confirmed when
+    // the command runs: one whose command is dropped never comes into being, and only the
+    // machines that had issued or received that command hold it.
+    int projectsRemoved = 0;
+    {
+        const plat::Lock researchLock(world.researchLock);
+        for (const uint32_t id : projectsAtIssue) {
+            CLListHead& list = world.researchLists[id >> 24];
+            for (CLListItem* item = list.first; item != nullptr; item = item->next)
+                if (static_cast<CResearchList*>(item)->id == id) {
+                    if (world.researchCache == item) world.researchCache = nullptr;
+                    CLListItem::remove(list, item);
+                    delete static_cast<CResearchList*>(item);
+                    ++projectsRemoved;
+                    break;
+                }
+        }
+    }
     for (int i = 0; i < kMaxRegions; ++i)
         for (CLListItem* item = world.researchLists[i].first; item != nullptr; item = item->next) {
             auto* project = static_cast<CResearchList*>(item);
@@ -86,8 +109,10 @@ int settleNetworkSave(World& world)
     // none on the others): every peer starts it afresh, as in a new game.
     releaseAiState();
     if (dropped != 0 || !orphans.empty())
-        writeLog(gAppWindow, "Network save resumed: %d queued commands dropped, %d units made at issue removed\n",
-                 dropped, int(orphans.size()));
+        writeLog(gAppWindow,
+                 "Network save resumed: %d queued commands dropped, %d units and %d research projects made at issue "
+                 "removed\n",
+                 dropped, int(orphans.size()), projectsRemoved);
     return dropped;
 }
 

@@ -36,6 +36,7 @@
 #include "net/chat.h"
 #include "net/net_stage.h"
 #include "nation/research_queue.h"
+#include "nation/technology_tree.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
@@ -1656,8 +1657,18 @@ TEST_F(SavedGameRun, ANetworkSaveResumesWithWhatEveryPeerShares)
             if (const auto* project = static_cast<const CResearchList*>(item); project->id >> 24 == 1)
                 highestOfRegion1 = std::max(highestOfRegion1, project->id & 0xFFFFFFu);
     ASSERT_GT(highestOfRegion1, 0u);
+    // A research project made at issue by a third command in flight: only the machines that
+    // issued or received that command hold it.
+    GameCommand research{};
+    initCommandHeader(world, research, kCmdAddResearch);
+    research.region = 1;
+    research.id = 1u << 24 | 0xFFFFE0u;
+    research.time = world.state.minuteCounter + 7;
+    CLListItem::addsorted(world.commandQueue, new CCmdQueList(research, CommandData()));
+    createResearchProject(world, *region, research.id, kResearchTechnology, 3, 0);
+    ASSERT_NE(findResearchById(world, research.id), nullptr);
 
-    EXPECT_EQ(settleNetworkSave(world), 2);
+    EXPECT_EQ(settleNetworkSave(world), 3);
 
     EXPECT_EQ(world.commandQueue.count, 0);
     EXPECT_EQ(world.commandQueue.first, nullptr);
@@ -1670,6 +1681,7 @@ TEST_F(SavedGameRun, ANetworkSaveResumesWithWhatEveryPeerShares)
     EXPECT_TRUE(madeAtIssue->stateFlags & kUnitRemoved);
     for (const CUnitList* u = world.unitFromHandle(madeHex->units); u != nullptr; u = u->nextInHex)
         EXPECT_NE(u, madeAtIssue);
+    EXPECT_EQ(findResearchById(world, research.id), nullptr);
     // Counting goes on from the shared ids, not from what this copy had numbered.
     EXPECT_EQ(region->commandCounter, highestOfRegion1);
 }
