@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "core/text_chars.h"
 #include "platform/clock.h"
 #include "platform/floatmode.h"
 
@@ -100,16 +102,13 @@ std::string gMonthNames[12] = {"January", "February", "March",     "April",   "M
 std::string gMonthShortNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Bytes of the first `characters` UTF-8 characters of a text, so that a localised name is
-// never cut inside a character.
+// Bytes of the first `characters` characters of a text, so that a localised name is never
+// cut inside a character.
 int leadingBytes(const char* text, int characters) {
-    int bytes = 0;
-    while (text[bytes] && characters > 0) {
-        ++bytes;
-        while ((static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) ++bytes;
-        --characters;
-    }
-    return bytes;
+    const std::string_view all(text);
+    size_t bytes = 0;
+    for (; bytes < all.size() && characters > 0; --characters) bytes += textCharAt(all, bytes).size;
+    return int(bytes);
 }
 
 

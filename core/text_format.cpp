@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_chars.h"
+
 namespace {
 
 // Truncates toward zero, holding values beyond the 64-bit range at its ends and NaN at 0,
@@ -84,36 +86,6 @@ char* formatNumber(char* buffer, bool dollar, int decimals, const char* prefix, 
     return buffer;
 }
 
-namespace {
-
-// Bytes of the UTF-8 form of a code point.
-size_t utf8Length(char32_t c) {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
-void putUtf8(char* out, char32_t c) {
-    switch (utf8Length(c)) {
-    case 1: out[0] = static_cast<char>(c); break;
-    case 2:
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        break;
-    case 3:
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        break;
-    default:
-        out[0] = static_cast<char>(0xF0 | (c >> 18));
-        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (c & 0x3F));
-        break;
-    }
-}
-
-} // namespace
-
 void wideToAnsi(char* destination, const char16_t* source, int size) {
     if (!destination || !source) return;
     if (size == -1) {
@@ -130,9 +102,11 @@ void wideToAnsi(char* destination, const char16_t* source, int size) {
             c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
         else if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;   // a lone surrogate
-        if (out + utf8Length(c) > limit) break;
-        putUtf8(destination + out, c);
-        out += utf8Length(c);
+        char bytes[4];
+        const size_t length = encodeUtf8(c, bytes);
+        if (out + length > limit) break;
+        std::memcpy(destination + out, bytes, length);
+        out += length;
     }
     destination[out] = '\0';
     destination[limit] = '\0';

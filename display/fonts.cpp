@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
+#include "core/text_chars.h"
 #include "world/settings.h"
 #include "display/display.h"
 #include "display/drawing.h"
@@ -19,11 +21,19 @@ std::unique_ptr<FontRecord> gFonts[kFontSlots];
 
 bool videofix() { return gRegistrySettings.has(settings_flag::UseVideofix); }
 
-// Characters that draw nothing: controls, line breaks and the pilcrow.
-bool isBreak(uint8_t c) { return c == 10 || c == 0xB6; }
-bool drawsNothing(uint8_t c) { return c < 32 || c == 0xB6; }
+// The glyph a character draws with: the fonts hold 256 glyphs, one for each byte of the
+// Windows Western code page. A character below 256 is the glyph of its number; one above it
+// is the glyph of its Windows Western byte, and '?' when that code page has none.
+uint8_t glyphOf(char32_t c) {
+    if (c < 256) return uint8_t(c);
+    const int b = windowsWesternByte(c);
+    return b >= 0 ? uint8_t(b) : uint8_t('?');
+}
 
-float advance(const FontRecord& f, uint8_t c) { return (f.glyphs[c][2] - f.glyphs[c][0]) * float(uint32_t(f.fonttexwidth)); }
+// Controls and the row breaks draw nothing and take no width.
+bool drawsNothing(char32_t c) { return c < 32 || isRowBreak(c); }
+
+float advance(const FontRecord& f, uint8_t g) { return (f.glyphs[g][2] - f.glyphs[g][0]) * float(uint32_t(f.fonttexwidth)); }
 float lineHeight(const FontRecord& f) { return (f.glyphs[0][3] - f.glyphs[0][1]) * float(uint32_t(f.fonttexheight)); }
 
 } // namespace
@@ -153,13 +163,16 @@ HRESULT measureText(const char* text, const FontRecord* font, int32_t& width, in
     if (text == nullptr || font == nullptr) return E_FAIL;
     float widest = 0, line = 0;
     int lines = 1;
-    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p != 0; ++p) {
-        if (isBreak(*p)) {
+    const std::string_view all(text);
+    for (size_t at = 0; at < all.size();) {
+        const TextChar ch = textCharAt(all, at);
+        at += ch.size;
+        if (isRowBreak(ch.code)) {
             widest = std::max(widest, line);
             line = 0;
             ++lines;
-        } else if (!drawsNothing(*p)) {
-            line += advance(*font, *p);
+        } else if (!drawsNothing(ch.code)) {
+            line += advance(*font, glyphOf(ch.code));
         }
     }
     widest = std::max(widest, line);
@@ -236,21 +249,27 @@ HRESULT drawText(FontRecord* font, float x, float y, const char* text, int32_t c
     const float scale = font->fonttexscale != 0.0f ? font->fonttexscale : 1.0f;
     const float startX = x, step = lineHeight(*font) / scale;
     float drawn = 0;
-    int32_t left = caret;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
-    for (; *p != 0; ++p) {
-        if (left == 0) emitGlyph(*font, '|', x, y, colour, drawn);
-        if (left >= 0) --left;
-        if (isBreak(*p)) {
+    // The caret is a byte offset: its bar stands before the first character that starts there
+    // or after it, after the last character when it lies at or beyond the end.
+    bool barDrawn = caret < 0;
+    const std::string_view all(text);
+    for (size_t at = 0; at < all.size();) {
+        if (!barDrawn && at >= size_t(caret)) {
+            emitGlyph(*font, '|', x, y, colour, drawn);
+            barDrawn = true;
+        }
+        const TextChar ch = textCharAt(all, at);
+        at += ch.size;
+        if (isRowBreak(ch.code)) {
             x = startX;
             y += step;
             continue;
         }
-        if (drawsNothing(*p)) continue;
-        emitGlyph(*font, *p, x, y, colour, drawn);
+        if (drawsNothing(ch.code)) continue;
+        emitGlyph(*font, glyphOf(ch.code), x, y, colour, drawn);
         x += drawn;
     }
-    if (left >= 0) emitGlyph(*font, '|', x, y, colour, drawn);
+    if (!barDrawn) emitGlyph(*font, '|', x, y, colour, drawn);
     return S_OK;
 }
 

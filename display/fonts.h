@@ -79,13 +79,17 @@ HRESULT createVertexBuffer(FontRecord& font);
 HRESULT createAllTextBuffers();
 void releaseAllTextBuffers();
 
+// Texts are read as characters (core/text_chars.h); each draws the glyph of its Windows
+// Western byte, a character that code page lacks draws '?', and a line feed or pilcrow starts
+// a new row.
 // Size of the text in pixels (before the font's scale); E_FAIL with no text.
 HRESULT measureText(const char* text, const FontRecord* font, int32_t& width, int32_t& height);
 // Lays the text out in the rectangle by the format flags and draws it (or, with the
 // measure flag, sets the rectangle to the text's size); returns the text height.
 int32_t drawTextInRect(plat::Rect& rect, FontRecord* font, const char* text, uint32_t format, uint32_t colour,
                        int32_t caret);
-// Draws the text from (x, y); the caret bar stands before character `caret` (none when negative).
+// Draws the text from (x, y); the caret bar stands before the character that starts at byte
+// `caret` (after the last one when `caret` is at or past the end; none when negative).
 HRESULT drawText(FontRecord* font, float x, float y, const char* text, int32_t caret, uint32_t colour);
 HRESULT flushText(FontRecord& font);
 // Every font's text batch, then the display's filter cache is reset.

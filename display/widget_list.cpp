@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/app_window.h"
+#include "core/text_chars.h"
 #include "display/cursor.h"
 #include "display/display.h"
 #include "display/drawing.h"
@@ -47,16 +48,16 @@ void setHidden(Cobjects* w, bool hide)
     w->update();
 }
 
-int32_t fontAdvance(unsigned char c);
+int32_t fontAdvance(std::string_view character);
 FontRecord* gMeasureFont = nullptr;
 
-int32_t fontAdvance(unsigned char c)
+int32_t fontAdvance(std::string_view character)
 {
     if (gMeasureFont == nullptr)
         return 8;
-    const char s[2] = {char(c), 0};
+    const std::string s(character);
     int32_t w = 0, h = 0;
-    if (failed(measureText(s, gMeasureFont, w, h)))
+    if (failed(measureText(s.c_str(), gMeasureFont, w, h)))
         return 8;
     return w;
 }
@@ -1187,9 +1188,11 @@ Cobjects* Coblistbox::clone() const
 
 // ---- word list ----
 
-std::vector<std::string> breakWords(const std::string& text, int32_t width, int32_t (*advance)(unsigned char))
+std::vector<std::string> breakWords(const std::string& text, int32_t width,
+                                    int32_t (*advance)(std::string_view character))
 {
     std::vector<std::string> out;
+    const std::string_view all(text);
     size_t i = 0;
     while (i < text.size()) {
         int32_t sum = 0;
@@ -1197,31 +1200,28 @@ std::vector<std::string> breakWords(const std::string& text, int32_t width, int3
         size_t j = i;
         bool ended = false;
         while (j < text.size()) {
-            const unsigned char c = static_cast<unsigned char>(text[j]);
-            if (c == '\n' || c == 0xB6) {
+            const TextChar c = textCharAt(all, j);
+            if (isRowBreak(c.code)) {
                 out.push_back(text.substr(i, j - i));
-                i = j + 1;
+                i = j + c.size;
                 ended = true;
                 break;
             }
-            sum += advance(c);
+            sum += advance(all.substr(j, c.size));
             if (sum > width && j > i) {
                 if (lastBlank != std::string::npos) {
                     out.push_back(text.substr(i, lastBlank - i));
                     i = lastBlank + 1;
                 } else {
-                    // Never split a UTF-8 character.
-                    while (j > i + 1 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80)
-                        --j;
-                    out.push_back(text.substr(i, j - i));
+                    out.push_back(text.substr(i, j - i));   // before the character that does not fit
                     i = j;
                 }
                 ended = true;
                 break;
             }
-            if (c < 33)
+            if (c.code < 33)
                 lastBlank = j;
-            ++j;
+            j += c.size;
         }
         if (!ended) {
             out.push_back(text.substr(i));

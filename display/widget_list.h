@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/panel.h"
@@ -167,10 +168,11 @@ public:
     bool caretShown = false;
 };
 
-// Cuts a text into rows no wider than `width` pixels, measuring each character with
-// `advance`: a row ends at a line feed or pilcrow, else at the last blank that fits, else
-// before the character that does not fit.
-std::vector<std::string> breakWords(const std::string& text, int32_t width, int32_t (*advance)(unsigned char));
+// Cuts a text into rows no wider than `width` pixels, measuring each character (its bytes,
+// core/text_chars.h) with `advance`: a row ends at a line feed or pilcrow, else at the last
+// blank that fits, else before the character that does not fit.
+std::vector<std::string> breakWords(const std::string& text, int32_t width,
+                                    int32_t (*advance)(std::string_view character));
 // The rows a text breaks into at `width` pixels (breakWords) in the font of a style.
 std::vector<std::string> rowsOfText(const std::string& text, int32_t width, int32_t style);
 

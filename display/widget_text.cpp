@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/app_window.h"
+#include "core/text_chars.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
@@ -16,29 +17,6 @@
 namespace {
 
 constexpr uint32_t kInactiveTextAlpha = 0x60000000u;   // a dead widget's text, faded
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-std::string utf8(uint32_t code)
-{
-    std::string s;
-    if (code < 0x80) {
-        s += char(code);
-    } else if (code < 0x800) {
-        s += char(0xC0 | (code >> 6));
-        s += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        s += char(0xE0 | (code >> 12));
-        s += char(0x80 | ((code >> 6) & 0x3F));
-        s += char(0x80 | (code & 0x3F));
-    } else if (code < 0x110000) {
-        s += char(0xF0 | (code >> 18));
-        s += char(0x80 | ((code >> 12) & 0x3F));
-        s += char(0x80 | ((code >> 6) & 0x3F));
-        s += char(0x80 | (code & 0x3F));
-    }
-    return s;
-}
 
 bool isAsciiLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigitOrDash(uint32_t c) { return (c >= '0' && c <= '9') || c == '-'; }
@@ -65,38 +43,24 @@ std::string textString(const Cobstring& w)
 
 } // namespace
 
-void truncateUtf8(std::string& text, size_t bytes)
-{
-    if (text.size() <= bytes)
-        return;
-    size_t cut = bytes;
-    while (cut > 0 && isContinuation(static_cast<unsigned char>(text[cut])))
-        --cut;
-    text.resize(cut);
-}
-
 int32_t caretLeft(const std::string& text, int32_t caret)
 {
-    if (caret <= 0)
-        return 0;
-    int32_t c = std::min<int32_t>(caret, int32_t(text.size())) - 1;
-    while (c > 0 && isContinuation(static_cast<unsigned char>(text[size_t(c)])))
-        --c;
-    return c;
+    return caret <= 0 ? 0 : int32_t(previousCharStart(text, size_t(caret)));
 }
 
 int32_t caretRight(const std::string& text, int32_t caret)
 {
-    const int32_t n = int32_t(text.size());
-    if (caret >= n)
-        return n;
-    int32_t c = std::max(caret, 0) + 1;
-    while (c < n && isContinuation(static_cast<unsigned char>(text[size_t(c)])))
-        ++c;
-    return c;
+    return int32_t(nextCharStart(text, size_t(std::max(caret, 0))));
 }
 
 namespace {
+// A caret within the text on the start of a character (a text changed under the caret may
+// leave it inside one).
+int32_t caretOnChar(const std::string& text, int32_t caret)
+{
+    return int32_t(wholeCharsWithin(text, size_t(std::clamp(caret, 0, int32_t(text.size())))));
+}
+
 // Removes the selection, if any; returns the caret after it.
 int32_t cutSelection(std::string& text, int32_t caret, int32_t& selectStart)
 {
@@ -104,8 +68,8 @@ int32_t cutSelection(std::string& text, int32_t caret, int32_t& selectStart)
         selectStart = -1;
         return caret;
     }
-    const int32_t a = std::clamp(std::min(selectStart, caret), 0, int32_t(text.size()));
-    const int32_t b = std::clamp(std::max(selectStart, caret), 0, int32_t(text.size()));
+    const int32_t a = caretOnChar(text, std::min(selectStart, caret));
+    const int32_t b = caretOnChar(text, std::max(selectStart, caret));
     text.erase(size_t(a), size_t(b - a));
     selectStart = -1;
     return a;
@@ -114,7 +78,7 @@ int32_t cutSelection(std::string& text, int32_t caret, int32_t& selectStart)
 
 int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed, int32_t capacity)
 {
-    caret = std::clamp(cutSelection(text, caret, selectStart), 0, int32_t(text.size()));
+    caret = caretOnChar(text, cutSelection(text, caret, selectStart));
     if (capacity > 0 && text.size() + typed.size() > size_t(capacity))
         return caret;   // a full edit takes no more (never half a character)
     text.insert(size_t(caret), typed);
@@ -125,7 +89,7 @@ int32_t editDeleteBack(std::string& text, int32_t caret, int32_t& selectStart)
 {
     if (selectStart >= 0 && selectStart != caret)
         return cutSelection(text, caret, selectStart);
-    caret = std::clamp(caret, 0, int32_t(text.size()));
+    caret = caretOnChar(text, caret);
     const int32_t from = caretLeft(text, caret);
     text.erase(size_t(from), size_t(caret - from));
     return from;
@@ -135,7 +99,7 @@ int32_t editDeleteForward(std::string& text, int32_t caret, int32_t& selectStart
 {
     if (selectStart >= 0 && selectStart != caret)
         return cutSelection(text, caret, selectStart);
-    caret = std::clamp(caret, 0, int32_t(text.size()));
+    caret = caretOnChar(text, caret);
     const int32_t to = caretRight(text, caret);
     text.erase(size_t(caret), size_t(to - caret));
     return caret;
@@ -162,7 +126,7 @@ void Cobstring::setText(const char* t, bool notify)
     valueText = false;
     std::string next = t != nullptr ? t : "";
     if (u.text.teLen > 0)
-        truncateUtf8(next, size_t(u.text.teLen));
+        next.resize(wholeCharsWithin(next, size_t(u.text.teLen)));
     if (next == textString(*this))
         return;
     update();
@@ -248,7 +212,7 @@ int32_t editScroll(Cobedit& edit, const FontRecord& font, const char* text, int3
         return succeeded(measureText(part.c_str(), &font, width, height)) ? int32_t(float(width) / scale) : 0;
     };
     const std::string all = text != nullptr ? text : "";
-    const int32_t caret = std::clamp(edit.caret, 0, int32_t(all.size()));
+    const int32_t caret = caretOnChar(all, edit.caret);
     const int32_t bar = drawn("|"), whole = drawn(all) + bar;
     if (whole <= room) {
         edit.scroll = 0;
@@ -331,7 +295,7 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
     switch (message) {
     case wmsg::kChar: {
         std::string t = textString(*this);
-        caret = std::clamp(caret, 0, int32_t(t.size()));
+        caret = caretOnChar(t, caret);
         if (selectStart > int32_t(t.size()))
             selectStart = -1;
         const uint32_t c = wParam;
@@ -355,8 +319,11 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
             uint32_t ch = c;
             if ((u.text.teEditFlags & 0x8) && ch >= 'a' && ch <= 'z')
                 ch -= 32;
-            if (allowed(u.text.teEditFlags, ch))
-                caret = editInsert(t, caret, selectStart, utf8(ch), u.text.teLen);
+            if (allowed(u.text.teEditFlags, ch)) {
+                std::string typedChar;   // stored as UTF-8: one character however many bytes
+                appendUtf8(typedChar, ch);
+                caret = editInsert(t, caret, selectStart, typedChar, u.text.teLen);
+            }
         }
         replaceRecordText(u.text.teText, t);
         if (c != 13 && c != 9)

@@ -67,16 +67,15 @@ public:
 // right edge. Kept in the edit's scroll.
 int32_t editScroll(Cobedit& edit, const FontRecord& font, const char* text, int32_t room);
 
-// Editing rules of a text bounded to `capacity` bytes of UTF-8 (0: no limit). Each returns
-// the new caret.
+// Editing rules of a text bounded to `capacity` bytes (0: no limit), on whole characters
+// (core/text_chars.h): the caret (a byte offset) stands only between characters, a full text
+// takes no character that does not fit whole. Each returns the new caret.
 int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed,
                    int32_t capacity);
 int32_t editDeleteBack(std::string& text, int32_t caret, int32_t& selectStart);
 int32_t editDeleteForward(std::string& text, int32_t caret, int32_t& selectStart);
 int32_t caretLeft(const std::string& text, int32_t caret);
 int32_t caretRight(const std::string& text, int32_t caret);
-// Cuts the text to at most `bytes` bytes without splitting a character.
-void truncateUtf8(std::string& text, size_t bytes);
 
 // Text operations of the screens.
 // The text widget's text through the safe-format helper with its template (or the pattern

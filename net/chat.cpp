@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/text_chars.h"
 #include "net/net_stage.h"
 #include "platform/clock.h"
 #include "world/game_options.h"
@@ -74,15 +75,11 @@ std::string fitChatText(const std::string& text, size_t room)
         return std::string(kMore, room);
     // The last space that leaves room for the mark ends the line, the words before it whole.
     // A word longer than half the room (a long name) would take most of the line with it: it
-    // is cut between two characters instead, never inside one (a UTF-8 character's
-    // continuation bytes are 10xxxxxx).
+    // is cut between two characters instead, never inside one.
     const size_t reach = room - kMoreLength;
     size_t end = text.rfind(' ', reach);
-    if (end == std::string::npos || end < reach / 2) {
-        end = reach;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-    }
+    if (end == std::string::npos || end < reach / 2)
+        end = wholeCharsWithin(text, reach);
     // No lone separator before the mark.
     while (end > 0 && std::strchr(" ,;:(", text[end - 1]) != nullptr)
         --end;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/panel.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
@@ -71,7 +72,7 @@ std::string formatRegionSetNames(const World& world, const RegionSet* set)
             name = recordText(r->regionname);
         text += name != nullptr && *name != '\0' ? std::string(name) : "Region " + std::to_string(i);
     }
-    truncateUtf8(text, kRegionSetNamesMax);
+    text.resize(wholeCharsWithin(text, kRegionSetNamesMax));
     return text;
 }
 

@@ -16,6 +16,7 @@
 
 #include "world/dataload.h"
 #include "core/schema.h"
+#include "core/text_chars.h"
 #include "core/textdb.h"
 #include "display/fonts.h"
 #include "game/wiring.h"
@@ -182,13 +183,11 @@ bool openFace(Face& f, const char* file, int pixels) {
     return true;
 }
 
-// Byte values of the game's texts (Windows Western) to character codes.
+// Byte values of the game's texts (Windows Western) to character codes; 0 for the bytes that
+// code page leaves unassigned, which get no glyph.
 uint32_t codePoint(int byte) {
-    static const uint16_t k80[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                     0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    if (byte >= 0x80 && byte < 0xA0) return k80[byte - 0x80];
-    return uint32_t(byte);
+    const char32_t c = windowsWesternChar(uint8_t(byte));
+    return c >= 0x80 && c < 0xA0 ? 0 : uint32_t(c);
 }
 
 // Draws one character with its pen at (x, baseline); returns the advance.

@@ -19,14 +19,15 @@
 
 namespace {
 
-// Every printable glyph is 6 x 10 pixels except 'W' (8 wide) and '|' (2 wide).
+// Every printable glyph is 6 x 10 pixels except 'W' (8 wide) and '|' (2 wide); each glyph's
+// corner on the page is a place of its own, so that a quad tells which glyph it drew.
 std::string fontTable(const char* image, int slots, bool widthFirst = false) {
     std::string t;
     auto widths = [&t](int slot) {
         t += "&&FONTWIDTH\t" + std::to_string(slot) + ", \r\n";
         for (int c = 0; c < 256; ++c) {
             const int w = c < 32 ? 0 : c == 'W' ? 8 : c == '|' ? 2 : 6;
-            t += std::to_string((c % 8) * 8) + ", " + std::to_string((c / 8 % 8) * 10) + ", " + std::to_string(w) +
+            t += std::to_string((c % 16) * 4) + ", " + std::to_string((c / 16) * 5) + ", " + std::to_string(w) +
                  ", 10, \r\n";
         }
     };
@@ -81,6 +82,21 @@ protected:
             xs.push_back(v.x + 0.5f);
         }
         return xs;
+    }
+
+    // The glyph of each quad drawn so far, found by its left-top texture corner.
+    std::vector<int> quadGlyphs(const FontRecord& f) {
+        std::vector<int> glyphs;
+        const auto& bytes = device_.buffers[f.textBuffer];
+        for (uint32_t at = 0; at < f.textBytes; at += kTextQuadBytes) {
+            TextVertex v;
+            std::memcpy(&v, bytes.data() + at + sizeof(TextVertex), sizeof v);
+            int found = -1;
+            for (int c = 0; c < 256 && found < 0; ++c)
+                if (f.glyphs[c][0] == v.u && f.glyphs[c][1] == v.v) found = c;
+            glyphs.push_back(found);
+        }
+        return glyphs;
     }
 
     // The fixture font with style 1 a plain text style in it (put back after the test).
@@ -144,6 +160,12 @@ TEST_F(Fonts, MeasureLinesAndBreaks) {
         {"AB\xb6" "C", 12, 20},
         {"W\tW", 16, 10},      // controls take no width
         {"A\nWWW", 24, 20},
+        // A character is measured once, whatever its bytes; a row breaks only at a whole line
+        // feed or pilcrow, never at the 0xB6 byte inside an "ö".
+        {"caf\xC3\xA9", 24, 10},
+        {"caf\xE9", 24, 10},   // single-byte text
+        {"sch\xC3\xB6n", 30, 10},
+        {"a\xC2\xB6" "b", 6, 20},
     };
     for (const Case& c : cases) {
         int32_t w = -1, h = -1;
@@ -186,21 +208,49 @@ TEST_F(Fonts, CaretPositions) {
     load(fontTable("PAGE", 1));
     FontRecord* f = fontInSlot(0);
     struct Case {
-        int32_t caret;
+        const char* text;
+        int32_t caret;   // a byte offset
         std::vector<float> lefts;
     };
-    // "AB" drawn from x 100: A at 100, B at 106; the bar does not advance.
+    // Drawn from x 100, each character 6 wide; the bar does not advance.
     const Case cases[] = {
-        {-1, {100, 106}},
-        {0, {100, 100, 106}},
-        {1, {100, 106, 106}},
-        {2, {100, 106, 112}},
-        {7, {100, 106, 112}},
+        {"AB", -1, {100, 106}},
+        {"AB", 0, {100, 100, 106}},
+        {"AB", 1, {100, 106, 106}},
+        {"AB", 2, {100, 106, 112}},
+        {"AB", 7, {100, 106, 112}},
+        {"\xC3\xA9" "A", 0, {100, 100, 106}},
+        {"\xC3\xA9" "A", 2, {100, 106, 106}},   // after the two bytes of the "é"
+        {"\xC3\xA9" "A", 1, {100, 106, 106}},   // inside it: before the next character
+        {"\xC3\xA9" "A", 3, {100, 106, 112}},
     };
     for (const Case& c : cases) {
         f->textBytes = f->textStart = f->textPending = 0;
-        drawText(f, 100, 20, "AB", c.caret, 0xFFFFFFFFu);
-        EXPECT_EQ(quadLefts(*f), c.lefts) << c.caret;
+        drawText(f, 100, 20, c.text, c.caret, 0xFFFFFFFFu);
+        EXPECT_EQ(quadLefts(*f), c.lefts) << c.text << " caret " << c.caret;
+    }
+}
+
+// Each character draws one glyph: the glyph of its Windows Western byte, whether it comes as
+// UTF-8 or as a byte of single-byte text; one the fonts lack draws '?'.
+TEST_F(Fonts, EachCharacterDrawsOneGlyph) {
+    load(fontTable("PAGE", 1));
+    FontRecord* f = fontInSlot(0);
+    const struct {
+        const char* text;
+        std::vector<int> glyphs;
+    } cases[] = {
+        {"caf\xC3\xA9 \xC3\xBC" "ber", {'c', 'a', 'f', 0xE9, ' ', 0xFC, 'b', 'e', 'r'}},
+        {"Stra\xC3\x9F" "e \xC3\x96l", {'S', 't', 'r', 'a', 0xDF, 'e', ' ', 0xD6, 'l'}},
+        {"caf\xE9", {'c', 'a', 'f', 0xE9}},
+        {"\xE2\x82\xAC\xE2\x80\x99\x80\x92", {0x80, 0x92, 0x80, 0x92}},
+        {"\xE4\xB8\xAD!", {'?', '!'}},
+        {"a\xC2\xB6" "b\xB6" "c", {'a', 'b', 'c'}},   // the pilcrows break rows and draw nothing
+    };
+    for (const auto& c : cases) {
+        f->textBytes = f->textStart = f->textPending = 0;
+        drawText(f, 0, 0, c.text, -1, 0xFFFFFFFFu);
+        EXPECT_EQ(quadGlyphs(*f), c.glyphs) << c.text;
     }
 }
 
@@ -283,6 +333,28 @@ TEST_F(Fonts, AnEditShowsItsLineInsideItsBoxWithTheCaretInView) {
     // At the end, the last letter shows whole, just before the bar.
     const std::vector<float> lefts = quadLefts(*f);
     EXPECT_EQ(lefts[59], 290.0f);
+}
+
+// A line of letters beyond plain ASCII moves by what its characters draw: 40 "é" (80 bytes)
+// are 240 pixels, and with the caret at the end the line ends at the box's right edge.
+TEST_F(Fonts, AnEditOfAccentedLettersScrollsByTheCharactersDrawn) {
+    FontRecord* f = plainTextStyle();
+    Cobedit e;
+    e.obRect[0] = 100, e.obRect[1] = 40, e.obRect[2] = 300, e.obRect[3] = 60;
+    e.obStyle = 1;
+    e.u.text.teLen = 110;
+    e.obState |= wstate::kFocus;
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "\xC3\xA9";
+    e.setText(text.c_str(), false);
+    e.caret = int32_t(text.size());
+    e.draw(nullptr);
+    flushAllText();
+    const std::vector<float> lefts = quadLefts(*f);
+    ASSERT_EQ(lefts.size(), 41u);   // 40 letters and the bar
+    EXPECT_EQ(lefts.front(), 100.0f - (240 + 2 - 200));
+    EXPECT_EQ(lefts.back(), 298.0f);
 }
 
 // A text widget that takes no click (disabled, or barred) shows its text faded, whatever its

@@ -256,7 +256,7 @@ TEST(Sliders, CurveMapsTheIntegerMaximum)
 
 TEST(WordLists, TextBreaksAtBlanksLineEndsAndWidth)
 {
-    auto eight = [](unsigned char) { return int32_t(8); };
+    auto eight = [](std::string_view) { return int32_t(8); };
     struct Case {
         const char* text;
         int32_t width;
@@ -266,7 +266,11 @@ TEST(WordLists, TextBreaksAtBlanksLineEndsAndWidth)
         {"one two three", 64, {"one two", "three"}},
         {"a\nb", 64, {"a", "b"}},
         {"abcdefghij", 32, {"abcd", "efgh", "ij"}},
-        {"x \xC3\xA9\xC3\xA9\xC3\xA9", 24, {"x", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}},   // never half a character
+        // A character is measured once, whatever its bytes, and never cut in two; a pilcrow
+        // breaks the row as a whole character (C2 B6), its bytes never read as two.
+        {"x \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 24, {"x", "\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
+        {"a\xC2\xB6" "b\xB6" "c", 64, {"a", "b", "c"}},
+        {"sch\xC3\xB6n", 64, {"sch\xC3\xB6n"}},   // the 0xB6 of an "ö" breaks nothing
         {"", 64, {}},
     };
     for (const Case& c : cases)

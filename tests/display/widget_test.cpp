@@ -397,6 +397,42 @@ TEST(TextWidgets, EditTypingRules)
     EXPECT_EQ(t, "Qz");
 }
 
+// The caret keys, Backspace and Delete step over whole characters, whether UTF-8 or a byte of
+// single-byte text (a "°" 0xB0 is no part of the "é" before it); typed letters are stored as
+// UTF-8.
+TEST(TextWidgets, EditCaretKeysStepOverWholeCharacters)
+{
+    struct Key {
+        bool down;        // a key press (caret keys, Delete), else a typed character
+        uint32_t value;
+    };
+    constexpr uint32_t kLeft = 37, kRight = 39, kHome = 36, kEnd = 35, kDelete = 46;
+    const struct {
+        const char* start;
+        std::vector<Key> keys;
+        const char* result;
+        int32_t caret;
+    } cases[] = {
+        {"\xC3\x96l", {{false, 8}, {false, 8}}, "", 0},
+        {"Stra\xC3\x9F" "e", {{true, kLeft}, {true, kLeft}, {true, kDelete}}, "Strae", 4},
+        {"Stra\xC3\x9F" "e", {{true, kLeft}, {false, 8}}, "Strae", 4},
+        {"a\xC3\xA9\xB0z", {{true, kLeft}, {true, kLeft}, {false, 8}}, "a\xB0z", 1},
+        {"a\xC3\xA9\xB0z", {{true, kHome}, {true, kRight}, {true, kRight}, {true, kDelete}}, "a\xC3\xA9z", 3},
+        {"\xC3\xA9", {{true, kHome}, {false, 0xFC}, {true, kEnd}, {false, 'x'}}, "\xC3\xBC\xC3\xA9x", 5},
+        {"", {{false, 'c'}, {false, 'a'}, {false, 'f'}, {false, 0xE9}}, "caf\xC3\xA9", 5},
+    };
+    for (const auto& c : cases) {
+        Cobedit e;
+        e.u.text.teLen = 16;
+        e.setText(c.start, false);
+        e.caret = int32_t(std::string(c.start).size());
+        for (const Key& k : c.keys)
+            e.onMessage(k.down ? wmsg::kKeyDown : wmsg::kChar, k.value, 0, 0);
+        EXPECT_STREQ(textOf(&e), c.result) << c.start;
+        EXPECT_EQ(e.caret, c.caret) << c.start;
+    }
+}
+
 } // namespace
 
 namespace {

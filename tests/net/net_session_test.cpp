@@ -935,6 +935,8 @@ TEST(Chat, ALineTooLongForThePacketEndsAtAWordWithAMark)
         {"SAVEGAME:  " + name, 111, "SAVEGAME:  " + name.substr(0, 97) + "..."},
         {accented, 64, std::string(60, 'y') + "..."},
         {accented, 65, std::string(60, 'y') + "\xC3\xA9..."},
+        // Single-byte text: each byte is a character, the cut falls where the room ends.
+        {std::string(120, '\xB0'), 64, std::string(61, '\xB0') + "..."},
     };
     for (const Case& c : cases) {
         const std::string sent = fitChatText(c.text, c.room);

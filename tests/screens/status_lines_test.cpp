@@ -10,7 +10,7 @@
 
 namespace {
 
-int32_t eight(unsigned char) { return 8; }
+int32_t eight(std::string_view) { return 8; }
 
 std::vector<StatusLineBox> layOut(const std::vector<std::string>& lines, const plat::Rect& map)
 {
