@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/text_chars.h"
+
 namespace {
 
 enum class Takes { Nothing, Text, Number };
@@ -32,13 +34,8 @@ size_t optionIndex(std::string_view word) {
     return kOptionCount;
 }
 
-// Cuts a text to at most maxLength bytes without splitting a UTF-8 sequence.
-std::string cutText(std::string_view text, size_t maxLength) {
-    if (text.size() <= maxLength) return std::string(text);
-    size_t length = maxLength;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    return std::string(text.substr(0, length));
-}
+// Cuts a text to at most maxLength bytes without splitting a character.
+std::string cutText(std::string_view text, size_t maxLength) { return headOfWholeChars(text, maxLength); }
 
 // A decimal number within [low, high]; nothing else (no sign, blanks or trailing text).
 bool parseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& value) {

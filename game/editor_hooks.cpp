@@ -16,6 +16,7 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
@@ -133,7 +134,7 @@ void hexName(HookCall& c)
 {
     const Hex* hex = subjectHex(c);
     const char* name = hex != nullptr && (hex->flags & kHexHasText) ? recordText(hex->text) : nullptr;
-    c.setText(std::string(name != nullptr ? name : "").substr(0, 47));
+    c.setText(headOfWholeChars(name != nullptr ? name : "", 47));
 }
 
 // 131 owner, 132 byte 6, 133 home region: shown, and taken as the brush's value.
@@ -501,7 +502,7 @@ void hexNameTyped(HookCall& c)
     if (!inEditor() || w.cursorHex == nullptr || c.text == nullptr)
         return;
     const char* typed = textOf(c.text);
-    const std::string name = std::string(typed != nullptr ? typed : "").substr(0, 47);
+    const std::string name = headOfWholeChars(typed != nullptr ? typed : "", 47);
     const plat::Lock lock(w.worldLock);
     renameHex(w, *w.cursorHex, name.empty() ? nullptr : name.c_str());
 }

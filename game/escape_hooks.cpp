@@ -10,6 +10,7 @@
 #include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -81,7 +82,7 @@ void setSessionName(const std::string& name)
 {
     SessionOptions& options = theWorld().sessionOptions;
     std::memset(options.name, 0, sizeof options.name);
-    std::memcpy(options.name, name.data(), std::min(name.size(), kSessionNameMax));
+    std::memcpy(options.name, name.data(), wholeCharsWithin(name, kSessionNameMax));
 }
 
 // Content 1427: the page of the escape menu inside the widget; the first page when none of
@@ -337,7 +338,7 @@ void saveNamePicked(HookCall& c)
     const SaveListState& s = saveList();
     const int32_t value = c.list != nullptr ? c.list->getValue() : 0;
     if (value >= 1 && size_t(value) <= s.rows.size())
-        setSessionName(s.rows[size_t(value) - 1].data.substr(0, kSessionNameMax));
+        setSessionName(s.rows[size_t(value) - 1].data);
 }
 
 void closePopups(HookCall&) { closeTransientPopups(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/display.h"
 #include "display/panel.h"
 #include "display/textures.h"
@@ -167,7 +168,7 @@ void playerNameTyped(HookCall& c)
     std::string name = typed != nullptr ? typed : "";
     name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch < ' ' || ch == 127; }), name.end());
     if (!name.empty())
-        gNetworkSettings.playerName = name.substr(0, 15);
+        gNetworkSettings.playerName = headOfWholeChars(name, 15);
 }
 
 // 1571: the person's own picture, loaded once and restored on later uses.
@@ -450,7 +451,7 @@ void sessionNameTyped(HookCall& c)
     std::string name = typed != nullptr ? typed : "";
     if (name.empty())
         name = "New Game";
-    gNetworkSettings.sessionName = name.substr(0, 259);
+    gNetworkSettings.sessionName = headOfWholeChars(name, 259);
     if (gNetStage.isHost && gNetStage.sessionActive)
         gNetStage.sendTo(&theWorld().setup.head, 0, false, 0, nullptr);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/fonts.h"
 #include "display/panel.h"
 #include "display/popups.h"
@@ -706,12 +707,17 @@ bool runStep(const ScriptStep& s, std::string& error)
     }
     if (s.verb == "type") {
         // As from the keyboard: each key is pressed (the game's hot keys hear it unless a field
-        // has the keyboard), gives its character and is let go.
-        for (unsigned char ch : s.args.empty() ? std::string() : s.args[0]) {
-            const uint32_t vk = plat::virtualKeyFromName(ch == ' ' ? "Space" : std::string(1, char(ch)).c_str());
+        // has the keyboard), gives its character and is let go. The script's text is read as
+        // characters ("é" is one key and one character, not its two UTF-8 bytes).
+        const std::string text = s.args.empty() ? std::string() : s.args[0];
+        for (size_t at = 0; at < text.size();) {
+            const TextChar ch = textCharAt(text, at);
+            at += ch.size;
+            const uint32_t vk = ch.code >= 0x80 ? 0
+                                : plat::virtualKeyFromName(ch.code == ' ' ? "Space" : std::string(1, char(ch.code)).c_str());
             if (vk != 0)
                 plat::postMessage(plat::WM_KEYDOWN, vk, 0);
-            plat::postMessage(plat::WM_CHAR, ch, 0);
+            plat::postMessage(plat::WM_CHAR, ch.code, 0);
             if (vk != 0)
                 plat::postMessage(plat::WM_KEYUP, vk, 0);
         }

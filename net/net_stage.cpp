@@ -7,6 +7,7 @@
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "core/text_chars.h"
 #include "core/text_format.h"
 #include "net/chat.h"
 #include "net/game_messages.h"
@@ -26,10 +27,7 @@ constexpr uint32_t kConnectTimeoutMs = 5000;
 constexpr size_t kContextNameLength = 14;
 constexpr size_t kHostNameShown = 64;
 
-std::string cutName(const std::string& name, size_t length)
-{
-    return name.substr(0, std::min(name.size(), length));
-}
+std::string cutName(const std::string& name, size_t length) { return headOfWholeChars(name, length); }
 
 // A copy of the map's entry for the key; false when there is none (the caller holds its lock).
 template <class Map>

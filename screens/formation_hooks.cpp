@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "display/panel.h"
 #include "display/popups.h"
 #include "display/widget.h"
@@ -74,7 +75,7 @@ void nameFieldKept(HookCall& c)
 void nameTyped(HookCall& c)
 {
     const char* text = c.text != nullptr ? textOf(c.text) : nullptr;
-    typedFormationName() = text != nullptr ? std::string(text).substr(0, 259) : std::string();
+    typedFormationName() = text != nullptr ? headOfWholeChars(text, 259) : std::string();
 }
 
 // Activate 1898, 1899: the formation of the panel takes the typed name (obUdef 0) or loses

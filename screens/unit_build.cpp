@@ -6,6 +6,7 @@
 
 #include "ai/unit_builds.h"
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "military/facilities.h"
 #include "military/spotting.h"
 #include "military/unit_types.h"
@@ -246,7 +247,7 @@ bool setUnitCustomName(World& world, CUnitList& unit, const std::string& name)
 {
     if (unit.owner != world.state.localRegion || (unit.stateFlags & kUnitRemoved))
         return false;
-    std::string kept = name.substr(0, std::min(name.find('\0'), kMaxNameLength));
+    const std::string kept = headOfWholeChars(name.substr(0, name.find('\0')), kMaxNameLength);
     plat::Lock lock(world.unitLock);
     freeRecordText(unit.name);
     if (!kept.empty())

@@ -8,6 +8,7 @@
 #include "world/localized_texts.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "core/text_format.h"
 #include "world/unit_record.h"
 #include "world/loans.h"
@@ -151,7 +152,7 @@ void World::setKindName(int i, const char* name)
     if (text.empty())
         freeRecordText(e.name);
     else
-        replaceRecordText(e.name, text.substr(0, kKindNameMax));
+        replaceRecordText(e.name, headOfWholeChars(text, kKindNameMax));
 }
 
 void World::freeKindNames()

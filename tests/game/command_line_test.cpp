@@ -52,9 +52,11 @@ TEST(CommandLine, OptionsInAnyOrderAndTheirErrors) {
         {{"-player", "ABCDEFGHIJKLMNOPQ"}, with([](Expected& e) { e.player = "ABCDEFGHIJKLMNO"; }), ""},
         // A two-byte letter that would straddle the limit is left out whole.
         {{"-player", "ABCDEFGHIJKLMN\xC3\xA9"}, with([](Expected& e) { e.player = "ABCDEFGHIJKLMN"; }), ""},
-        // Nothing but continuation bytes in reach of the cut: the name stays as it was.
-        {{"-player", std::string(20, '\x80')}, {}, ""},
-        {{"-host", std::string(300, '\xBF')}, with([](Expected& e) { e.mode = 1; }), ""},
+        // Bytes that begin no UTF-8 sequence (single-byte text) are characters of their own:
+        // the cut falls between them.
+        {{"-player", std::string(20, '\x80')}, with([](Expected& e) { e.player = std::string(15, '\x80'); }), ""},
+        {{"-host", std::string(300, '\xBF')},
+         with([](Expected& e) { e.mode = 1; e.session = std::string(259, '\xBF'); }), ""},
         {{"-port", "2302"}, with([](Expected& e) { e.port = 2302; }), ""},
         {{"-port=65535"}, with([](Expected& e) { e.port = 65535; }), ""},
         {{"-maxplayers", "8"}, {}, ""},
