@@ -111,7 +111,9 @@ intptr_t GameApp::onKeyDown(uint32_t key)
     }
     resetHover();
     const bool shift = keyHeld(kKeyShift), control = keyHeld(kKeyControl), alt = keyHeld(kKeyAlt);
-    if (app.pressedWidget != nullptr)
+    // A field clicked into is pressed and has the keyboard while the pointer rests on it: it
+    // hears the key once, below, so that a caret key moves one character and Delete takes one.
+    if (app.pressedWidget != nullptr && app.pressedWidget != app.focusWidget)
         app.pressedWidget->onMessage(wmsg::kKeyDown, key, 0, 0);
     if (key == kKeyTab) {
         Cobjects* pressed = app.pressedWidget;

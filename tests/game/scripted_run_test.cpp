@@ -998,6 +998,20 @@ TEST_F(ScriptedRun, TheConsoleLineKeepsWhatIsTypedWhileTheGameRuns)
     EXPECT_TRUE(std::filesystem::exists(shot("chat_console.png")));
 }
 
+// Letters beyond plain ASCII typed into the console line and the save name: each is one
+// character to the caret keys and Backspace (the script checks the texts), the saved game's
+// file takes the name's bytes as typed, and the load page shows the name read back from it.
+TEST_F(ScriptedRun, LettersBeyondAsciiAreTypedAndSavedWhole)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/typed_letters.script", output), 0) << output;
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    EXPECT_TRUE(std::filesystem::exists(saves / "Sixteen Realms, caf\xC3\xA9 \xC3\xBC" "ber Stra\xC3\x9F" "e \xC3\x96l-QV.SAV"))
+        << output;
+    for (const char* name : {"typed_console.png", "typed_save_name.png", "typed_load_list.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)

@@ -828,6 +828,15 @@ TEST_F(Frame, CharactersGoToTheFocusWidgetThroughTheWindowProcedure)
     for (char c : std::string("Oslo"))
         mainWndProc(plat::WM_CHAR, uintptr_t(c), 1);
     EXPECT_STREQ(edit->text(), "Oslo");
+    // The field the pointer rests on is pressed and has the keyboard: a caret key moves the
+    // caret one character, Delete takes one, a letter beyond ASCII goes in whole.
+    ASSERT_EQ(gAppWindow.pressedWidget, edit);
+    mainWndProc(plat::WM_KEYDOWN, 37, 1);   // Left
+    mainWndProc(plat::WM_CHAR, 0xE9, 1);
+    EXPECT_STREQ(edit->text(), "Osl\xC3\xA9o");
+    mainWndProc(plat::WM_KEYDOWN, 37, 1);
+    mainWndProc(plat::WM_KEYDOWN, 46, 1);   // Delete
+    EXPECT_STREQ(edit->text(), "Oslo");
     gAppWindow.shellStage = stage;
 }
 
