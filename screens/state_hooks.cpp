@@ -92,17 +92,6 @@ void victoryKind(HookCall& c) { c.setText(LOCALIZED(gamevictory, theWorld().setu
 
 void notRegionN(HookCall& c) { c.shown = c.region != nullptr && c.region->index != c.N; }
 
-// 1330: the readiness level N's name; at war the two highest levels are not open (nor the
-// two lowest in peace), and say so.
-void readinessName(HookCall& c)
-{
-    if (c.region == nullptr)
-        return;
-    const bool atWar = !c.region->immediate.atWar.empty();
-    const bool closed = atWar ? c.N < 2 : c.N > 3;
-    c.setText(closed ? LOCALIZED(localwords, 20) : LOCALIZED(defcons, c.N));
-}
-
 void leaderAssessment(HookCall& c) { c.setText(LOCALIZED(leadass, c.N)); }
 
 // 945: at peace with everyone, or at war.
@@ -339,7 +328,6 @@ void registerStateHooks()
     addScreenHook(HookKind::Content, 1081, republicWithSetting);
     addScreenHook(HookKind::Content, 1079, victoryKind);
     addScreenHook(HookKind::Content, 1308, notRegionN);
-    addScreenHook(HookKind::Content, 1330, readinessName);
     addScreenHook(HookKind::Content, 1646, leaderAssessment);
     addScreenHook(HookKind::Content, 945, warOrPeace);
     addScreenHook(HookKind::Content, 995, backedRegions);

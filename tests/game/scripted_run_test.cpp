@@ -973,6 +973,30 @@ TEST_F(ScriptedRun, TheResearchPagesShowATechnologysNamesAndFiguresWhole)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The readiness level as a player meets it, at peace and at war: the spending page's buttons
+// name the levels peace first, the one war or peace closes reads Closed; the popup lights the
+// level the page lit and names it alike (the script checks the popup, the page and the hex
+// panel's map page); Peacetime costs the forces' operations less than War Footing; the steps
+// from war count down from 5 at peace.
+TEST_F(ScriptedRun, EveryPageNamesTheReadinessLevelItsButtonSets)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/readiness_words.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 17u) << output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+              (std::vector<std::string>{"Peacetime", "Raised Alert", "High Alert", "War Footing", "Closed"}));
+    const double warFooting = printedFigure(lines[5]), peacetime = printedFigure(lines[6]);
+    EXPECT_GT(peacetime, 0.0) << output;
+    EXPECT_LT(peacetime, warFooting) << output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
+              (std::vector<std::string>{"5", "4", "Raised Alert", "Closed", "Closed", "High Alert", "War Footing",
+                                        "Total War", "1", "High Alert"}));
+    for (const char* name : {"readiness_peace_page.png", "readiness_peace_popup.png", "readiness_war_page.png",
+                             "readiness_war_popup.png", "readiness_war_rankings.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
 // forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.
