@@ -997,6 +997,23 @@ TEST_F(ScriptedRun, EveryPageNamesTheReadinessLevelItsButtonSets)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The economy page's marks of the day's moves show as the game moves their figures: after a
+// day the output (the region's GDP) and its share a head among the others (the script checks
+// each mark shown), the debt once a loan is made, the civil approval once a war is declared.
+TEST_F(ScriptedRun, TheEconomyPagesMarksShowTheDaysMoves)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/day_moves.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 4u) << output;
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(lines[i] == "up" || lines[i] == "down") << output;
+    EXPECT_EQ(lines[2], "up") << "the debt after a loan\n" << output;
+    EXPECT_EQ(lines[3], "down") << "the civil approval after a war\n" << output;
+    for (const char* name : {"day_moves_day.png", "day_moves_loan.png", "day_moves_war.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
 // forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.

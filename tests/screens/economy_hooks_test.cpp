@@ -646,6 +646,41 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     EXPECT_TRUE(population->hidden());
 }
 
+// Every mark of the day's moves on the economy page compares a figure that the game moves: after
+// a day's update (the figures taken as the day began, then its passes: the treasury, the GDP
+// pass's output and its share a head, the people, the military approval, the hexes held and
+// settled counted anew), a loan taken and an event that the people welcome (civil approval),
+// each of them shows.
+TEST_F(EconomyHooks, EveryMarkOfTheDaysMovesShowsOnceTheDayMovesItsFigure)
+{
+    World& w = theWorld();
+    Region& r = local();
+    r.gdpc = 6000.0f;
+    r.civilianPopulation = 1000000.0f;
+    r.civapproval = r.milapproval = 0.5f;
+    r.treasury = 1000000.0f;
+    r.creditrating = 0.6f;   // what the market lends on
+    r.worldintegrity = r.diplomaticRating = 1.0f;
+    for (int x = 0; x < 4; ++x) {
+        Hex& h = *w.hexAt(x, 2);
+        h.owner = 2;
+        h.flags = x == 0 ? kHexUrban : 0;   // one settled hex among the four, the capital's
+    }
+    for (RegionBlock* b : {&r.immediate, &r.simulated}) {
+        b->capitalx = 0;
+        b->capitaly = 2;
+    }
+    runDailyUpdate(w);
+    r.takeLoan(w, 1, 0x02000001u, 12);
+    ASSERT_GT(r.loanDebt, 0.0f);
+    r.adjustRatings(w, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    for (int32_t code = 292; code <= 300; ++code) {
+        auto* mark = add<Cobstring>(code);
+        panel.refreshContent();
+        EXPECT_FALSE(mark->hidden()) << code;
+    }
+}
+
 } // namespace
 
 namespace {
