@@ -1014,6 +1014,25 @@ TEST_F(ScriptedRun, TheEconomyPagesMarksShowTheDaysMoves)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The trade page's Sell now slider dragged past its end stops at what the day can sell: the
+// stock with a day of the product's production (the most the day's offer holds); half way, half.
+TEST_F(ScriptedRun, TheSaleSliderEndsAtWhatTheDayCanSell)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/sale_slider.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 5u) << output;
+    const double stock = printedFigure(lines[0]), production = printedFigure(lines[1]);
+    const double before = printedFigure(lines[2]), end = printedFigure(lines[3]), half = printedFigure(lines[4]);
+    ASSERT_GT(stock, 0.0) << output;
+    EXPECT_EQ(before, 0.0) << output;
+    EXPECT_NEAR(end, stock + production / 365.0, 1.0) << output;   // whole units shown
+    EXPECT_GT(half, end * 0.3) << output;
+    EXPECT_LT(half, end * 0.7) << output;
+    for (const char* name : {"sale_end.png", "sale_half.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
 // forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.

@@ -334,7 +334,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     };
     const std::vector<Case> sliders = {
         {"share of the surplus offered", 393, 0.25f, {{0x36, 2, 2, floatWord(0.25f)}}},
-        {"sale now, scale twice the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(300.0f)}}},
+        {"sale now, on the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(150.0f)}}},
         {"lowest sale price on the reference price", 365, 0.5f, {{0x39, 2, 2, floatWord(10.0f)}}},
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
         {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
@@ -426,6 +426,47 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         panel.activateWidget(button);
         EXPECT_TRUE(queued(w).empty()) << action;
     }
+}
+
+// "Sell now" runs to what the day can sell: the stock with the day's production, which the day's
+// stock pass caps the offer at. The slider's end sends that much and the pass offers all of it;
+// a product with nothing to sell leaves the slider off.
+TEST_F(EconomyHooks, TheSaleSliderRunsToWhatTheDaysStockPassOffers)
+{
+    World& w = theWorld();
+    Region& r = local();
+    r.products[2].stock = 300.0f;
+    r.products[2].production = 3650.0f;   // 10 a day: 310 to sell
+    const struct {
+        float position, sent;
+    } cases[] = {{0.5f, 155.0f}, {1.0f, 310.0f}};
+    for (const auto& k : cases) {
+        clearCommandQueue(w);
+        auto* slider = add<Cobslidebar>(313, 313, 2);
+        panel.refreshContent();
+        slider->setValue(k.position);
+        panel.onWidgetChanged(slider);
+        ASSERT_EQ(queued(w), (std::vector<Sent>{{0x37, 2, 2, floatWord(k.sent)}})) << k.position;
+        panel.refreshContent();   // the amount (run at once on the shown block) where it was set
+        EXPECT_FLOAT_EQ(slider->value, k.position);
+    }
+    // The end's amount reaches the day's offer whole.
+    const float before = r.products[2].stock;
+    r.simulated.products[2].saleAmount = r.immediate.products[2].saleAmount;
+    r.productStockPass(w);
+    EXPECT_FLOAT_EQ(r.products[2].exportOffer, 310.0f);
+    EXPECT_FLOAT_EQ(r.products[2].stock, before + 10.0f);
+
+    // Nothing to sell: the slider is off and sends nothing.
+    r.products[5].stock = 1.0f;
+    r.products[5].production = 0.0f;
+    clearCommandQueue(w);
+    auto* empty = add<Cobslidebar>(313, 313, 5);
+    panel.refreshContent();
+    EXPECT_TRUE(empty->obState & wstate::kMarker);
+    empty->setValue(1.0f);
+    panel.onWidgetChanged(empty);
+    EXPECT_TRUE(queued(w).empty());
 }
 
 // The loan line offers repaying only what the treasury covers; the resource strip is the
