@@ -71,7 +71,7 @@ void Region::snapshotDailyValues()
     s.civapproval = civapproval;
     s.milapproval = milapproval;
     s.gdpc = gdpc;
-    s.economyValue = work.economyValue;
+    s.gdp = gdp;
     s.counterA = work.counterA;
     s.defcon = simulated.defcon;
     s.counterB = work.counterB;

@@ -8,6 +8,7 @@
 #include "nation/news.h"
 
 class World;
+struct ProductRecord;
 
 constexpr int kNewsShortageSmall = 110;      // a product ran short (up to half the day's use)
 constexpr int kNewsShortageLarge = 111;      // a product ran short (more than half)
@@ -22,6 +23,10 @@ inline float fourthRoot(float x) { return std::sqrt(std::sqrt(x)); }
 // population, a base GDP per head): such a term counts as 0 instead of turning the
 // region's values infinite.
 inline float ratioOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// A product's stock once the day's stock pass has added the day's production (it clears a
+// stock under 2 units): the most that pass lets the day's export offer hold.
+float stockWithDayOutput(const ProductRecord& product);
 
 // A news item to the region about itself.
 inline void postOwnNews(World& world, int region, int templateId, const uint32_t (&numbers)[4])

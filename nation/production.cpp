@@ -56,6 +56,12 @@ void Region::productionPass(World& world)
     }
 }
 
+float stockWithDayOutput(const ProductRecord& product)
+{
+    const float stock = product.stock + product.production * (1.0f / 365.0f);
+    return stock < 2.0f ? 0.0f : stock;
+}
+
 void Region::productStockPass(World& world)
 {
     const WorldMarket* market = worldMarketOf(world);
@@ -66,12 +72,10 @@ void Region::productStockPass(World& world)
         ProductRecord& rec = products[p];
         ProductPolicy& sim = simulated.products[p];
         const float price = market ? market->products[p].worldPrice : 0.0f;
-        rec.stock = rec.stock + rec.production * (1.0f / 365.0f);
+        rec.stock = stockWithDayOutput(rec);
         runTally().addProduced(index, p, double(rec.production) * (1.0 / 365.0));
         // The day's output at home prices: the first six products and the rest (money per day).
         work.dayBudget.runOfFive[p < 6 ? 0 : 1] += rec.production * (1.0f / 365.0f) * rec.domesticPrice;
-        if (rec.stock < 2.0f)
-            rec.stock = 0;
         rec.exportOffer = rec.exportOffer + sim.saleAmount;
         if (rec.exportOffer < 10.0f)
             rec.exportOffer = 0;

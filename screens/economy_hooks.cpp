@@ -314,19 +314,6 @@ void defenceCost(HookCall& c)
     c.number = perPeriod(atRate ? base * (pay ? b.milspendsalary : b.milspendmaint) : base);
 }
 
-// The readiness level as a picture or the lit button of a strip; the panel's slot takes it as
-// its value.
-void readinessPicture(HookCall& c)
-{
-    if (c.region == nullptr)
-        return;
-    const int32_t level = c.region->immediate.defcon;
-    if (c.widget.type == kPictureWidget)
-        c.widget.u.picture.currframe = level;
-    showChoice(c.widget, level);
-    screenState().slots[c.slot].third = level;
-}
-
 // The budget's two detail boxes: the overview of every item while none is chosen (-1), else
 // the chosen programme's (929) or tax's (930) own panel.
 void programmeDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_1B" : "TRE2_1B1", c.N, &c.widget); }
@@ -738,19 +725,6 @@ void repayLoan(HookCall& c)
         issueRegionCommand(*r, kCmdRepayLoan, uint32_t(c.S), 0);
 }
 
-// A readiness level chosen on the budget page: the preparedness cost and the income follow
-// at once on the local region's shown figures.
-void readinessChosen(HookCall& c)
-{
-    Region* r = localRegion();
-    if (r == nullptr)
-        return;
-    // The strip's value, or the level a button of the strip stands for.
-    issueRegionCommand(*r, kCmdDefcon, uint32_t(choiceValue(c.widget)), 0);
-    r->updatePreparednessCost(0);
-    r->computeIncome(theWorld(), 0);
-}
-
 void loanChosen(HookCall& c)
 {
     if (c.list != nullptr && c.list->selected != nullptr)
@@ -824,8 +798,6 @@ void registerEconomyHooks()
     addScreenHooks(HookKind::Content, {888, 889, 898, 899}, defenceCost);
     addScreenHooks(HookKind::Changed, {893, 900}, defenceRateChanged);
     addScreenHook(HookKind::Changed, 901, budgetItemChosen);
-    addScreenHook(HookKind::Content, 914, readinessPicture);
-    addScreenHook(HookKind::Activate, 914, readinessChosen);
     addScreenHook(HookKind::Activate, 939, repayLoan);
     for (const char* name : {"TRE2_1B", "TRE2_1B1", "TRE2_2B", "TRE2_2B1"})
         addHardWiredScreen(name);

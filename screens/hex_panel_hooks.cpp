@@ -33,6 +33,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_services.h"
 #include "screens/screen_state.h"
+#include "world/commands.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/peer_session.h"
@@ -413,32 +414,88 @@ void supportValue(HookCall& c)
 }
 
 // --- readiness --------------------------------------------------------------------------------
+//
+// A region's readiness level runs from 0 (peace) to 5, each step readier for war and dearer
+// (the preparedness cost grows with the level's square). Every page that shows a level names
+// it by the same entry of the level words, entry N for level N; the words end with level 4,
+// whose word the rare level 5 (a scenario's or a saved game's) shares. At war the levels
+// below 2 are closed, at peace those above 3: their buttons say so and take no press, since
+// the command would set another level than the one they name.
 
-int32_t readinessLevel(const Region* r) { return r != nullptr ? std::clamp(r->immediate.defcon, 1, 5) : 5; }
+constexpr int32_t kHighestReadiness = 5;
+constexpr int32_t kLevelWords = 5;
 
-const char* readinessText(int32_t level) { return textOr(LOCALIZED(defcons, std::clamp(level, 1, 5) - 1)); }
-
-void readinessButton(HookCall& c) { c.on = c.N == readinessLevel(c.region); }
-
-void readinessTip(HookCall& c)
+int32_t readinessLevel(const Region* r)
 {
-    if (c.widget.obUdef >= 1 && c.widget.obUdef <= 5)
-        setTooltip(&c.widget, 0, readinessText(c.widget.obUdef));
+    return r != nullptr ? std::clamp(r->immediate.defcon, int32_t(0), kHighestReadiness) : 0;
 }
 
-// A readiness level chosen: the region's preparedness costs and income follow at once on the
-// figures the screens show.
-void readinessChosen(HookCall& c)
+const char* readinessText(int32_t level)
+{
+    return textOr(LOCALIZED(defcons, std::clamp(level, int32_t(0), kLevelWords - 1)));
+}
+
+bool readinessOpen(const Region& r, int32_t level)
+{
+    return r.immediate.atWar.empty() ? level <= 3 : level >= 2;
+}
+
+// A button of a level: its word, or the closed word while war or peace closes it.
+void readinessButtonFace(HookCall& c, int32_t level)
+{
+    if (c.region == nullptr)
+        return;
+    const bool open = readinessOpen(*c.region, level);
+    c.setText(open ? readinessText(level) : textOr(LOCALIZED(localwords, 20)));
+    c.disabled = !open;
+}
+
+// A level chosen (the forces popup's buttons send their level, the spending page's strip its
+// value): the preparedness cost and the income follow at once on the figures the screens show.
+void chooseReadiness(int32_t level)
 {
     Region* r = localRegion();
-    if (r == nullptr || c.N < 1 || c.N > 5)
+    if (r == nullptr || level < 0 || level > kHighestReadiness)
         return;
-    issueRegionCommand(*r, 0x80, uint32_t(c.N), 0);
+    issueRegionCommand(*r, kCmdDefcon, uint32_t(level), 0);
     r->updatePreparednessCost(0);
     r->computeIncome(world(), 0);
 }
 
-void readinessCountdown(HookCall& c) { c.integer = 5 - readinessLevel(c.region); }
+// 139: the forces popup's button of level N, lit while the region stands at it.
+void readinessButton(HookCall& c)
+{
+    c.on = c.N == readinessLevel(c.region);
+    readinessButtonFace(c, c.N);
+}
+
+void readinessTip(HookCall& c)
+{
+    if (c.widget.obUdef >= 0 && c.widget.obUdef <= kHighestReadiness)
+        setTooltip(&c.widget, 0, readinessText(c.widget.obUdef));
+}
+
+void readinessChosen(HookCall& c) { chooseReadiness(c.N); }
+
+// 1330: the spending page's button of level N.
+void readinessChoice(HookCall& c) { readinessButtonFace(c, c.N); }
+
+// 914: the level as a picture or the lit button of a strip; the panel's slot takes it as its
+// value.
+void readinessStrip(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const int32_t level = c.region->immediate.defcon;
+    if (c.widget.type == kPictureWidget)
+        c.widget.u.picture.currframe = level;
+    showChoice(c.widget, level);
+    screenState().slots[c.slot].third = level;
+}
+
+void readinessStripChosen(HookCall& c) { chooseReadiness(choiceValue(c.widget)); }
+
+void readinessCountdown(HookCall& c) { c.integer = kHighestReadiness - readinessLevel(c.region); }
 void readinessName(HookCall& c) { c.setText(readinessText(readinessLevel(c.region))); }
 
 void readinessCostShare(HookCall& c)
@@ -454,11 +511,12 @@ void readinessSupport(HookCall& c)
     c.number = float(readinessLevel(c.region)) * f * 0.05f;
 }
 
+// The level's word in its colour: styles 50 (levels 0 and 1, the calm ones) down to 46 (5).
 void readinessStyled(HookCall& c)
 {
     const int32_t level = readinessLevel(c.region);
     c.setText(readinessText(level));
-    c.widget.obStyle = 51 - level;
+    c.widget.obStyle = 51 - std::max(level, int32_t(1));
 }
 
 void readinessPicture(HookCall& c)
@@ -731,6 +789,9 @@ void registerHexPanelHooks()
     addScreenHook(HookKind::Content, 143, readinessSupport);
     addScreenHook(HookKind::Content, 148, readinessStyled);
     addScreenHook(HookKind::Content, 149, readinessPicture);
+    addScreenHook(HookKind::Content, 914, readinessStrip);
+    addScreenHook(HookKind::Activate, 914, readinessStripChosen);
+    addScreenHook(HookKind::Content, 1330, readinessChoice);
 
     addScreenHook(HookKind::Content, 146, stateDepartmentWhenOwn);
     addScreenHook(HookKind::Content, 147, regionBlockYearly);

@@ -92,17 +92,6 @@ void victoryKind(HookCall& c) { c.setText(LOCALIZED(gamevictory, theWorld().setu
 
 void notRegionN(HookCall& c) { c.shown = c.region != nullptr && c.region->index != c.N; }
 
-// 1330: the readiness level N's name; at war the two highest levels are not open (nor the
-// two lowest in peace), and say so.
-void readinessName(HookCall& c)
-{
-    if (c.region == nullptr)
-        return;
-    const bool atWar = !c.region->immediate.atWar.empty();
-    const bool closed = atWar ? c.N < 2 : c.N > 3;
-    c.setText(closed ? LOCALIZED(localwords, 20) : LOCALIZED(defcons, c.N));
-}
-
 void leaderAssessment(HookCall& c) { c.setText(LOCALIZED(leadass, c.N)); }
 
 // 945: at peace with everyone, or at war.
@@ -127,8 +116,9 @@ void backedRegions(HookCall& c)
 
 // The day's start against now: on while the figure stood higher when the day began (it
 // fell), hidden while it has not moved. 292 treasury, 293 GDP per head, 294 population,
-// 295 and 296 civil and military approval, 298 the further economy value, 300 debt; 297
-// and 299 the two counters, on while the counter is below its mark.
+// 295 and 296 civil and military approval, 298 the output (GDP: the region's whole output,
+// which the GDP pass moves each day, where 293 is its share a head), 300 debt; 297 and 299
+// the two counters (hexes held and settled), on while the counter is below its mark.
 void dayTrend(HookCall& c)
 {
     const Region* r = c.region;
@@ -142,7 +132,7 @@ void dayTrend(HookCall& c)
     case 294: then = s.refpopulation, now = r->refpopulation; break;
     case 295: then = s.civapproval, now = r->civapproval; break;
     case 296: then = s.milapproval, now = r->milapproval; break;
-    case 298: then = s.economyValue, now = r->work.economyValue; break;
+    case 298: then = s.gdp, now = r->gdp; break;
     case 300: then = s.loansTotal, now = r->loanDebt; break;
     case 297: then = float(s.counterA), now = float(r->work.counterA); break;
     case 299: then = float(s.counterB), now = float(r->work.counterB); break;
@@ -339,7 +329,6 @@ void registerStateHooks()
     addScreenHook(HookKind::Content, 1081, republicWithSetting);
     addScreenHook(HookKind::Content, 1079, victoryKind);
     addScreenHook(HookKind::Content, 1308, notRegionN);
-    addScreenHook(HookKind::Content, 1330, readinessName);
     addScreenHook(HookKind::Content, 1646, leaderAssessment);
     addScreenHook(HookKind::Content, 945, warOrPeace);
     addScreenHook(HookKind::Content, 995, backedRegions);

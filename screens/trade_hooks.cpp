@@ -17,6 +17,7 @@
 #include "world/region.h"
 #include "world/world.h"
 #include "world/world_market.h"
+#include "nation/economy.h"
 #include "nation/region_ops.h"
 
 namespace {
@@ -79,10 +80,12 @@ void importMarked(HookCall& c)
         c.on = (p->policyFlags & kProductPolicyImport) != 0;
 }
 
+// The sale slider runs to what the day's stock pass can offer: the stock with the day's
+// production, which caps the export offer (a product with nothing to sell leaves it off).
 void saleAmount(HookCall& c)
 {
     if (const ProductPolicy* p = policy(c))
-        showFigure(c, p->saleAmount, c.widget.type == 21 ? std::max(2.0f * record(c)->stock, 1.0f) : 1.0f);
+        showFigure(c, p->saleAmount, c.widget.type == 21 ? stockWithDayOutput(*record(c)) : 1.0f);
 }
 
 void salesPrice(HookCall& c)
@@ -357,13 +360,23 @@ void sendSetting(HookCall& c, uint32_t type, float scale, float floor = -INFINIT
         issueRegionCommand(*r, type, uint32_t(c.N), floatWord(std::max(target, floor)));
 }
 
-float localStock(int product)
+const ProductRecord* localRecord(int product)
 {
     const Region* r = localRegion();
-    return r != nullptr && productIndex(product) >= 0 ? r->products[product].stock : 0.0f;
+    return r != nullptr && productIndex(product) >= 0 ? &r->products[product] : nullptr;
 }
 
-void saleAmountChanged(HookCall& c) { sendSetting(c, kSetSaleAmount, std::max(2.0f * localStock(c.N), 1.0f)); }
+float localStock(int product)
+{
+    const ProductRecord* p = localRecord(product);
+    return p != nullptr ? p->stock : 0.0f;
+}
+
+void saleAmountChanged(HookCall& c)
+{
+    const ProductRecord* p = localRecord(c.N);
+    sendSetting(c, kSetSaleAmount, p != nullptr ? stockWithDayOutput(*p) : 0.0f);
+}
 void salesPriceChanged(HookCall& c) { sendSetting(c, kSetSalesPrice, referencePrice(c.N)); }
 void exportShareChanged(HookCall& c) { sendSetting(c, kSetExportShare, 1.0f); }
 void importPriceLimitChanged(HookCall& c) { sendSetting(c, kSetImportPriceLimit, referencePrice(c.N)); }

@@ -657,13 +657,14 @@ void statusMark(Image& im, int l, int t, int id) {
     }
 }
 
+// A readiness level's mark: a disc in the colour of the level's text style (green for the calm
+// levels 0 and 1, then blue, yellow, orange and red for 5) with a bar for each level above 0.
 void readinessMark(Image& im, int l, int t, int level) {
-    static const uint32_t colours[6] = {argb(0, 0, 0, 0), argb(255, 200, 40, 40), argb(255, 220, 110, 30),
-                                        argb(255, 220, 190, 40), argb(255, 60, 130, 200), argb(255, 50, 150, 70)};
-    if (level == 0) return;
+    static const uint32_t colours[6] = {argb(255, 50, 150, 70), argb(255, 50, 150, 70), argb(255, 60, 130, 200),
+                                        argb(255, 220, 190, 40), argb(255, 220, 110, 30), argb(255, 200, 40, 40)};
     disc(im, float(l) + 10, float(t) + 10, 9.5f, colours[level]);
     disc(im, float(l) + 10, float(t) + 10, 9.5f, argb(255, 20, 20, 20), 1.2f);
-    for (int i = 0; i < 6 - level; ++i) fill(im, l + 5 + i * 2, t + 13 - i * 2, l + 6 + i * 2, t + 15, kInk);
+    for (int i = 0; i < level; ++i) fill(im, l + 5 + i * 2, t + 13 - i * 2, l + 6 + i * 2, t + 15, kInk);
 }
 
 void orderStatusMark(Image& im, int l, int t, int frame) {

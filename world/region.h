@@ -244,7 +244,7 @@ struct RegionDaySnapshot {
     float civapproval;
     float milapproval;
     float gdpc;
-    float economyValue;
+    float gdp;                   // the region's output, as the GDP pass left it
     int32_t counterA;
     int32_t defcon;              // of the simulated block
     int32_t counterB;
@@ -284,7 +284,7 @@ struct RegionDailyWork {
     int32_t counterBWork;
     int32_t counterA;
     int32_t counterB;
-    float economyValue;          // the further economy value of the snapshot
+    float reservedDayValue;      // kept for the record's layout; nothing uses it
     float commandDayValue;       // set by commands, cleared by the daily accounting
     RegionBudgetItems dayBudget;
     RegionBudgetItems budget;

@@ -42,10 +42,14 @@ constexpr bool kOptimisedBuild = false;
 // compare), and the race's goal moved to the hex whose nearest capital is farthest away:
 // - Sixteen Realms: its regions on Pysas (1) and Dobrousfy (2), its goal from 217, 51 to 174, 31
 //   (the treaties and the continents together: bundled year 0xa293f0a68e4c377f -> 0x4d3a4834c63e0387);
-constexpr uint64_t kBundledYearHash = 0x4d3a4834c63e0387ull;
 // - the stress world: its regions on fifteen named continents (seven on none), its goal from
 //   381, 236 to 287, 251 (together: stress five days 0x55e8b181af0374e1 -> 0x5876c57f41c520ec).
-constexpr uint64_t kStressFiveDayHash = 0x5876c57f41c520ecull;
+// Then the day's snapshot took each region's GDP where it took an unwritten value (the economy
+// page's output mark compares it; nothing the simulation decides reads it): bundled year
+// 0x4d3a4834c63e0387 -> 0x617bbbb5027abc14, stress five days 0x5876c57f41c520ec ->
+// 0x0efb78a4c83cff6b.
+constexpr uint64_t kBundledYearHash = 0x617bbbb5027abc14ull;
+constexpr uint64_t kStressFiveDayHash = 0x0efb78a4c83cff6bull;
 
 class PinnedHash : public ::testing::Test {
 protected:

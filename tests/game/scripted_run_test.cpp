@@ -973,6 +973,66 @@ TEST_F(ScriptedRun, TheResearchPagesShowATechnologysNamesAndFiguresWhole)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The readiness level as a player meets it, at peace and at war: the spending page's buttons
+// name the levels peace first, the one war or peace closes reads Closed; the popup lights the
+// level the page lit and names it alike (the script checks the popup, the page and the hex
+// panel's map page); Peacetime costs the forces' operations less than War Footing; the steps
+// from war count down from 5 at peace.
+TEST_F(ScriptedRun, EveryPageNamesTheReadinessLevelItsButtonSets)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/readiness_words.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 17u) << output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+              (std::vector<std::string>{"Peacetime", "Raised Alert", "High Alert", "War Footing", "Closed"}));
+    const double warFooting = printedFigure(lines[5]), peacetime = printedFigure(lines[6]);
+    EXPECT_GT(peacetime, 0.0) << output;
+    EXPECT_LT(peacetime, warFooting) << output;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
+              (std::vector<std::string>{"5", "4", "Raised Alert", "Closed", "Closed", "High Alert", "War Footing",
+                                        "Total War", "1", "High Alert"}));
+    for (const char* name : {"readiness_peace_page.png", "readiness_peace_popup.png", "readiness_war_page.png",
+                             "readiness_war_popup.png", "readiness_war_rankings.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// The economy page's marks of the day's moves show as the game moves their figures: after a
+// day the output (the region's GDP) and its share a head among the others (the script checks
+// each mark shown), the debt once a loan is made, the civil approval once a war is declared.
+TEST_F(ScriptedRun, TheEconomyPagesMarksShowTheDaysMoves)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/day_moves.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 4u) << output;
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(lines[i] == "up" || lines[i] == "down") << output;
+    EXPECT_EQ(lines[2], "up") << "the debt after a loan\n" << output;
+    EXPECT_EQ(lines[3], "down") << "the civil approval after a war\n" << output;
+    for (const char* name : {"day_moves_day.png", "day_moves_loan.png", "day_moves_war.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// The trade page's Sell now slider dragged past its end stops at what the day can sell: the
+// stock with a day of the product's production (the most the day's offer holds); half way, half.
+TEST_F(ScriptedRun, TheSaleSliderEndsAtWhatTheDayCanSell)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/sale_slider.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 5u) << output;
+    const double stock = printedFigure(lines[0]), production = printedFigure(lines[1]);
+    const double before = printedFigure(lines[2]), end = printedFigure(lines[3]), half = printedFigure(lines[4]);
+    ASSERT_GT(stock, 0.0) << output;
+    EXPECT_EQ(before, 0.0) << output;
+    EXPECT_NEAR(end, stock + production / 365.0, 1.0) << output;   // whole units shown
+    EXPECT_GT(half, end * 0.3) << output;
+    EXPECT_LT(half, end * 0.7) << output;
+    for (const char* name : {"sale_end.png", "sale_half.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // Rows that act on the world run while the simulation writes it: the readiness levels, the
 // forces' pay slider dragged and the group keys, at full speed across a day's end. The run ends
 // well (the thread-sanitizer job plays it), and the pay moved with the slider.

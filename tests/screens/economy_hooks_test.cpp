@@ -334,7 +334,7 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
     };
     const std::vector<Case> sliders = {
         {"share of the surplus offered", 393, 0.25f, {{0x36, 2, 2, floatWord(0.25f)}}},
-        {"sale now, scale twice the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(300.0f)}}},
+        {"sale now, on the stock", 313, 0.5f, {{0x37, 2, 2, floatWord(150.0f)}}},
         {"lowest sale price on the reference price", 365, 0.5f, {{0x39, 2, 2, floatWord(10.0f)}}},
         {"import price limit", 390, 0.25f, {{0x3B, 2, 2, floatWord(5.0f)}}},
         {"order quantity on the stock (curve 2)", 385, 0.5f, {{0x41, 2, 2, floatWord(75.0f)}}},
@@ -426,6 +426,47 @@ TEST_F(EconomyHooks, TradeLandAndLoanGesturesIssueTheirCommands)
         panel.activateWidget(button);
         EXPECT_TRUE(queued(w).empty()) << action;
     }
+}
+
+// "Sell now" runs to what the day can sell: the stock with the day's production, which the day's
+// stock pass caps the offer at. The slider's end sends that much and the pass offers all of it;
+// a product with nothing to sell leaves the slider off.
+TEST_F(EconomyHooks, TheSaleSliderRunsToWhatTheDaysStockPassOffers)
+{
+    World& w = theWorld();
+    Region& r = local();
+    r.products[2].stock = 300.0f;
+    r.products[2].production = 3650.0f;   // 10 a day: 310 to sell
+    const struct {
+        float position, sent;
+    } cases[] = {{0.5f, 155.0f}, {1.0f, 310.0f}};
+    for (const auto& k : cases) {
+        clearCommandQueue(w);
+        auto* slider = add<Cobslidebar>(313, 313, 2);
+        panel.refreshContent();
+        slider->setValue(k.position);
+        panel.onWidgetChanged(slider);
+        ASSERT_EQ(queued(w), (std::vector<Sent>{{0x37, 2, 2, floatWord(k.sent)}})) << k.position;
+        panel.refreshContent();   // the amount (run at once on the shown block) where it was set
+        EXPECT_FLOAT_EQ(slider->value, k.position);
+    }
+    // The end's amount reaches the day's offer whole.
+    const float before = r.products[2].stock;
+    r.simulated.products[2].saleAmount = r.immediate.products[2].saleAmount;
+    r.productStockPass(w);
+    EXPECT_FLOAT_EQ(r.products[2].exportOffer, 310.0f);
+    EXPECT_FLOAT_EQ(r.products[2].stock, before + 10.0f);
+
+    // Nothing to sell: the slider is off and sends nothing.
+    r.products[5].stock = 1.0f;
+    r.products[5].production = 0.0f;
+    clearCommandQueue(w);
+    auto* empty = add<Cobslidebar>(313, 313, 5);
+    panel.refreshContent();
+    EXPECT_TRUE(empty->obState & wstate::kMarker);
+    empty->setValue(1.0f);
+    panel.onWidgetChanged(empty);
+    EXPECT_TRUE(queued(w).empty());
 }
 
 // The loan line offers repaying only what the treasury covers; the resource strip is the
@@ -644,6 +685,41 @@ TEST_F(EconomyHooks, HeadFiguresShowTheRegionsValues)
     EXPECT_FALSE(isOn(gdpc));
     EXPECT_FALSE(gdpc->hidden());
     EXPECT_TRUE(population->hidden());
+}
+
+// Every mark of the day's moves on the economy page compares a figure that the game moves: after
+// a day's update (the figures taken as the day began, then its passes: the treasury, the GDP
+// pass's output and its share a head, the people, the military approval, the hexes held and
+// settled counted anew), a loan taken and an event that the people welcome (civil approval),
+// each of them shows.
+TEST_F(EconomyHooks, EveryMarkOfTheDaysMovesShowsOnceTheDayMovesItsFigure)
+{
+    World& w = theWorld();
+    Region& r = local();
+    r.gdpc = 6000.0f;
+    r.civilianPopulation = 1000000.0f;
+    r.civapproval = r.milapproval = 0.5f;
+    r.treasury = 1000000.0f;
+    r.creditrating = 0.6f;   // what the market lends on
+    r.worldintegrity = r.diplomaticRating = 1.0f;
+    for (int x = 0; x < 4; ++x) {
+        Hex& h = *w.hexAt(x, 2);
+        h.owner = 2;
+        h.flags = x == 0 ? kHexUrban : 0;   // one settled hex among the four, the capital's
+    }
+    for (RegionBlock* b : {&r.immediate, &r.simulated}) {
+        b->capitalx = 0;
+        b->capitaly = 2;
+    }
+    runDailyUpdate(w);
+    r.takeLoan(w, 1, 0x02000001u, 12);
+    ASSERT_GT(r.loanDebt, 0.0f);
+    r.adjustRatings(w, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    for (int32_t code = 292; code <= 300; ++code) {
+        auto* mark = add<Cobstring>(code);
+        panel.refreshContent();
+        EXPECT_FALSE(mark->hidden()) << code;
+    }
 }
 
 } // namespace
