@@ -447,8 +447,10 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
 }
 
 // The tutorials that give orders: a step waiting for a selection on the map and one waiting for
-// an order pass when the player has done them (clicks elsewhere are dropped meanwhile); a
-// free step lets the player pick a type in the list before the Build one it waits for. At
+// an order pass when the player has done them (clicks elsewhere are dropped meanwhile); the
+// unit selected again at the end is let go when the next tutorial starts (the script reads
+// the selection's count); a free step lets the player pick a type in the list before the
+// Build one it waits for. At
 // 1280 x 800 the mark stands round the Defence tab where the fitted title bar put it.
 TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
 {

@@ -13,6 +13,8 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
+#include "mapview/map_view.h"
 #include "platform/files.h"
 #include "screens/game_screen.h"
 #include "screens/tutorial.h"
@@ -90,6 +92,34 @@ TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
     endTutorial();
     EXPECT_FALSE(s.tutorialRunning);
     EXPECT_STREQ(tutorialTitle(), "");
+}
+
+// "Next tutorial" goes on with the same game: what the last tutorial left selected or waiting
+// on the map (a unit with its order line, an order or a placement waiting for its hex) is let
+// go, so the next one starts with nothing selected and nothing pending.
+TEST_F(Tutorials, TheNextTutorialStartsWithNoUnitSelectedAndNothingPending)
+{
+    ASSERT_TRUE(startTutorial(3));
+    MapOrderState& m = mapOrders();
+    ScreenInteraction& s = screenInteraction();
+    m.unitsSelected = m.selectionGathered = true;
+    m.selection.push_back(SelectedUnit{7, 0.0f});
+    m.pendingActionMode = 1;
+    m.pendingActionActive = true;
+    m.placing = true;
+    m.chosenType = 4;
+    theMapView().orderPreview = true;
+    s.unitSelection = s.orderPending = s.mapClickPending = true;
+
+    returnToMenu(1);
+    EXPECT_STREQ(tutorialTitle(), "Building units");
+    EXPECT_FALSE(m.unitsSelected);
+    EXPECT_TRUE(m.selection.empty());
+    EXPECT_EQ(m.pendingActionMode, 0);
+    EXPECT_FALSE(m.pendingActionActive);
+    EXPECT_FALSE(m.placing);
+    EXPECT_FALSE(theMapView().orderPreview);
+    EXPECT_FALSE(s.unitSelection || s.orderPending || s.mapClickPending);
 }
 
 // Every step of every bundled tutorial that waits for a widget's click names one widget of
