@@ -501,6 +501,26 @@ TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
     EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
 }
 
+// The Research tutorial's step that asks for Technologies frames the Research page's button
+// (652 to 764 across, 578 to 600 down) as every step frames its widget; once the technologies
+// page shows, the next step frames Research there, and a technology researched ends the
+// tutorial (the script checks the titles).
+TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_research.script", output), 0) << output;
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    plat::Image techs, choose;
+    ASSERT_TRUE(shotImage("tutorial_technologies.png", techs));
+    ASSERT_TRUE(shotImage("tutorial_choose.png", choose));
+    ASSERT_EQ(techs.width, 1024);
+    const std::pair<int, int> frame[] = {{650, 589}, {766, 589}, {708, 576}, {708, 603}};
+    for (const auto& [x, y] : frame) {
+        EXPECT_TRUE(gold(techs.at(x, y))) << x << "," << y << " " << std::hex << techs.at(x, y);
+        EXPECT_FALSE(gold(choose.at(x, y))) << x << "," << y << " " << std::hex << choose.at(x, y);
+    }
+}
+
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
 // again, and loading "Evening" from the chooser's list turns it off in the person's options.
 TEST_F(ScriptedRun, PlayerSettingsAreSavedAndLoadedThroughTheChooser)

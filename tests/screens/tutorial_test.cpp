@@ -126,7 +126,8 @@ TEST_F(Tutorials, TheNextTutorialStartsWithNoUnitSelectedAndNothingPending)
 // the bundled screens: the only one whose click it takes and the one it marks. The title
 // bar's department tabs share their action and ids with the hex panel's tabs and with pages'
 // own tabs (Research's Technologies is action 154, id 0, as the land tab is): the steps that
-// wait for a department tab, a speed or the pause take and mark the title bar's.
+// wait for a department tab, a speed or the pause take and mark the title bar's, the step that
+// waits for Technologies the Research page's.
 TEST_F(Tutorials, EveryStepTakesAndMarksOneWidgetOfTheBundledScreensTheTitleBarsTabsAmongThem)
 {
     for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX"))
@@ -163,10 +164,14 @@ TEST_F(Tutorials, EveryStepTakesAndMarksOneWidgetOfTheBundledScreensTheTitleBars
             }
             ASSERT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
             EXPECT_EQ(marked, taken);
-            if (action == 154 || action == 1301 || action == 1302) {
-                EXPECT_EQ(taken[0].rfind("TITLEBAR/", 0), 0u) << taken[0];
+            // The widget lies on the screen the step names: the title bar's tab, not a page's
+            // button of the same action and id, and the page's button where the step names
+            // the page (the Research page's Technologies).
+            const char* panel = recordText(step.panel);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(taken[0].rfind(std::string(panel) + "/", 0), 0u) << taken[0];
+            if ((action == 154 || action == 1301 || action == 1302) && taken[0].rfind("TITLEBAR/", 0) == 0)
                 ++titleBar;
-            }
         }
     EXPECT_GE(waiting, 15);
     EXPECT_GE(titleBar, 10);
