@@ -3,10 +3,13 @@
 #include "display/builder.h"
 #include "world/user_files.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/app_window.h"
@@ -56,6 +59,16 @@ bool isEdit(const Cobjects* w) { return w != nullptr && w->type == 17; }
 
 // A control of the builder screen: it carries a property code or a command.
 bool isControl(const Cobjects* c) { return c != nullptr && (c->obData != 0 || c->obAction != 0); }
+
+// A file of the screen folder as the machine names it: its real path, with forward slashes.
+std::string screenFile(const std::string& name, const char* under = "", const char* extension = ".HAPX")
+{
+    std::string path = std::string(screenFolder()) + under + name + extension;
+    if (const std::optional<std::filesystem::path> real = plat::resolvePath(path))
+        return real->generic_string();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 bool bitOf(uint32_t word, int32_t bit) { return bit >= 0 && bit < 32 && (word >> bit) & 1u; }
 uint32_t withBit(uint32_t word, int32_t bit, bool on)
@@ -203,7 +216,7 @@ void newScreen()
     b.editedRoot = root;
     b.selected = root;
     showEdited();
-    say("A new empty screen " + name + ": Save writes it as HAPSQV\\" + name + ".HAPX");
+    say("A new empty screen " + name + ": Save writes it as " + screenFile(name));
     builderRefresh();
 }
 
@@ -233,7 +246,7 @@ void openScreen(std::string name)
     b.editedRoot = p->root;
     b.selected = p->root;
     showEdited();
-    say("Opened HAPSQV\\" + name + ".HAPX");
+    say("Opened " + screenFile(name));
     builderRefresh();
 }
 
@@ -277,6 +290,7 @@ void showAll()
         w->obFlags &= ~wflag::kIgnoreHits;
     };
     visit(b.editedRoot);
+    builderRefresh();
 }
 
 void moveToFront(Cobjects* w)
@@ -371,15 +385,16 @@ void setNumberProperty(int32_t code, int32_t id, Cobjects* w, int32_t v)
     w->update();
 }
 
-// A bit property: false when the code has none for the selection.
+// Whether the code is a bit property; `on` is the bit, off with no widget (or panel, or edit
+// widget) to hold it: the toggles of a bit show off while nothing is selected.
 bool bitProperty(int32_t code, int32_t id, Cobjects* w, CHap* p, bool& on)
 {
     switch (code) {
-    case 11: if (w == nullptr) return false; on = bitOf(w->obFlags, id); return true;
-    case 12: if (w == nullptr) return false; on = bitOf(w->obState, id); return true;
-    case 13: if (p == nullptr) return false; on = (p->flags & pflag::kAutoRefresh) != 0; return true;
-    case 14: if (p == nullptr) return false; on = (p->flags & pflag::kPopupMenu) != 0; return true;
-    case 52: if (!isEdit(w)) return false; on = bitOf(w->u.text.teEditFlags, id); return true;
+    case 11: on = w != nullptr && bitOf(w->obFlags, id); return true;
+    case 12: on = w != nullptr && bitOf(w->obState, id); return true;
+    case 13: on = p != nullptr && (p->flags & pflag::kAutoRefresh) != 0; return true;
+    case 14: on = p != nullptr && (p->flags & pflag::kPopupMenu) != 0; return true;
+    case 52: on = isEdit(w) && bitOf(w->u.text.teEditFlags, id); return true;
     default: return false;
     }
 }
@@ -601,12 +616,16 @@ void builderCommand(int32_t action, int32_t id, bool on)
             b.selected = nullptr;
             if (failed(saveScreenDefinition(b.editedPanel, nullptr, nullptr))) {
                 writeLog(gAppWindow, "Builder: %s could not be saved\n", b.screenName.c_str());
-                say("HAPSQV\\" + b.screenName + ".HAPX could not be written (the session log says why)");
+                say(screenFile(b.screenName) + " could not be written (the session log says why)");
             } else {
                 // The bundled screens are made from readable sources: the next run of the maker
                 // writes this file again from its source, which the builder does not change.
-                say("Saved HAPSQV\\" + b.screenName + ".HAPX. Its source, if it has one, is HAPSQV\\source\\" +
-                    b.screenName + ".screen: make_screens rewrites the file from it, so carry the change there");
+                const std::string source = std::string(screenFolder()) + "source\\" + b.screenName + ".screen";
+                say("Saved " + screenFile(b.screenName) +
+                    (plat::fileExists(source) ? "\nmake_screens writes it again from " +
+                                                    screenFile(b.screenName, "source\\", ".screen") +
+                                                    ": carry the change there"
+                                              : ""));
             }
         } else {
             say("No screen is open: Open or New first");

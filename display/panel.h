@@ -130,6 +130,8 @@ private:
 };
 
 // Screen files.
+// The game folder's folder of screen files ("HAPSQV\\" unless the settings name another).
+const char* screenFolder();
 CHap* findScreen(const char* name);
 CHap* loadScreenDefinition(const char* name);
 // Writes the panel and its tree to folder + name + ".HAPX" (the panel's name when no name is

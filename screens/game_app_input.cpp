@@ -295,22 +295,63 @@ intptr_t GameApp::routeMouseButton(uint32_t message, uintptr_t wParam, int16_t x
     return result;
 }
 
+namespace {
+
+bool isList(const Cobjects* w) { return w != nullptr && (w->type == 19 || w->type == 23); }
+
+// The topmost shown list at the point that holds more lines than it shows, clicks through it
+// or not (the chat's lines over the map let the clicks through to the map).
+Coblistbox* overflowingListAt(Cobjects* widget, int32_t x, int32_t y)
+{
+    if (widget == nullptr || widget->hidden())
+        return nullptr;
+    for (Cobjects* c = widget->lastChild; c != nullptr; c = c->previous)
+        if (Coblistbox* found = overflowingListAt(c, x, y))
+            return found;
+    if (!isList(widget))
+        return nullptr;
+    auto* list = static_cast<Coblistbox*>(widget);
+    const plat::Rect r = absoluteRect(list);
+    const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    return inside && list->rowsHeight() > list->rowArea().height() ? list : nullptr;
+}
+
+} // namespace
+
+// The wheel turns what lies under its own point, as it is when the wheel turns: the hover
+// widget is the last frame's, and a pointer that has just come onto a list must not zoom the
+// map under it. The map takes the wheel only over the map.
 intptr_t GameApp::onMouseWheel(uintptr_t wParam, int16_t x, int16_t y)
 {
-    AppWindow& app = gAppWindow;
     resetHover();
     Cobjects* w = hitTest(currentScreen, x, y, -1, false);
-    if (w != nullptr && w->type == 21 && !(w->obFlags & kWheelOff) && !(w->obState & wstate::kInactive) &&
-        !(w->obFlags & wflag::kNoPress)) {
-        hoverWidget(w, uint32_t(wParam), x, y);
-        pressWidget(w, uint32_t(wParam), x, y);
+    if (w == nullptr || w == mapAreaWidget) {
+        if (Coblistbox* lines = overflowingListAt(currentScreen, x, y))
+            w = lines;
     }
-    Cobjects* target = app.hoverWidget != nullptr ? app.hoverWidget : app.pressedWidget;
-    if (target == nullptr && (mode == kAppMapEditor || mode == kAppGameRunning))
-        target = mapAreaWidget;
-    if (target == nullptr)
+    if (w == nullptr || (w->obState & wstate::kInactive))
         return 0;
-    return target->onMessage(wmsg::kWheel, uint32_t(wParam), x, y);
+    if (w == mapAreaWidget && mode != kAppMapEditor && mode != kAppGameRunning)
+        return 0;
+    if (w->type == 21) {
+        // A slider under the wheel becomes the hover and the pressed widget, as a press on it
+        // would make it; one that ignores the wheel takes nothing.
+        if (w->obFlags & kWheelOff)
+            return 0;
+        if (!(w->obFlags & wflag::kNoPress)) {
+            hoverWidget(w, uint32_t(wParam), x, y);
+            pressWidget(w, uint32_t(wParam), x, y);
+        }
+    } else {
+        // A list's own parts (its scroll bar's arrows, the strips over and under its rows, its
+        // header) turn the list.
+        for (Cobjects* around = w->parent; around != nullptr; around = around->parent)
+            if (isList(around)) {
+                w = around;
+                break;
+            }
+    }
+    return w->onMessage(wmsg::kWheel, uint32_t(wParam), x, y);
 }
 
 int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)

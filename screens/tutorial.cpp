@@ -428,6 +428,11 @@ void nextTutorial()
         s.tutorialRunning = true;
         s.tutorialStep = firstStep(n);
         gChoice = n;
+        // The next tutorial starts clean on the same game: the units the last one left
+        // selected, and any order or map click it left waiting, are let go.
+        clearUnitSelection();
+        clearMapClickState();
+        clearPendingOrder();
     }
     gGameApp.requestRefresh();
 }

@@ -219,10 +219,49 @@ TEST_F(Builder, CommandsAreSaidAndBadValuesRefusedWithAWord)
     EXPECT_EQ(text->obRect[2] - text->obRect[0], 120);
     EXPECT_EQ(said(), "");   // a value taken clears the word
 
+    // The save names the file where it was written, as the machine spells the path; with a
+    // source beside it, a second line says that the maker writes the file again from it.
+    const std::string file = (plat::gameFolder() / "HAPSQV" / "NOSUCH.HAPX").generic_string();
     builderCommand(buildcmd::kSave, 0, false);
     EXPECT_TRUE(std::filesystem::exists(root_ / "HAPSQV" / "NOSUCH.HAPX"));
-    EXPECT_NE(said().find("Saved HAPSQV\\NOSUCH.HAPX"), std::string::npos) << said();
-    EXPECT_NE(said().find("source\\NOSUCH.screen"), std::string::npos) << said();
+    EXPECT_EQ(said(), "Saved " + file);
+    put("HAPSQV/source/NOSUCH.screen", "panel NOSUCH\n");
+    builderCommand(buildcmd::kSave, 0, false);
+    EXPECT_EQ(said(), "Saved " + file + "\nmake_screens writes it again from " +
+                          (plat::gameFolder() / "HAPSQV" / "source" / "NOSUCH.screen").generic_string() +
+                          ": carry the change there");
+    builderCommand(buildcmd::kOpen, 0, false);
+    EXPECT_EQ(said(), "Opened " + file);
+}
+
+// The flag, state and panel toggles show the selected widget's bits; with nothing selected
+// (after Save, Show all or Deselect) they show off, and the widget keeps its bits.
+TEST_F(Builder, TogglesShowOffWithNothingSelected)
+{
+    BuilderState& b = builderState();
+    type(28, "LIT");
+    builderCommand(buildcmd::kNew, 0, false);
+    builderCommand(buildcmd::kAdd, 1, false);
+    Cobjects* box = b.selected;
+    box->obFlags |= wflag::kHoverLook;
+    box->obState |= wstate::kOn;
+    b.editedPanel->flags |= pflag::kAutoRefresh;
+    const std::pair<int32_t, int32_t> toggles[] = {{11, 21}, {12, 0}};
+    for (const int32_t command : {buildcmd::kSave, buildcmd::kShowAll, buildcmd::kDeselect}) {
+        builderSelect(box);
+        for (const auto& [code, bit] : toggles)
+            EXPECT_TRUE(control(code, bit)->on()) << command << " " << code;
+        builderCommand(command, 0, false);
+        EXPECT_EQ(b.selected, nullptr);
+        for (const auto& [code, bit] : toggles)
+            EXPECT_FALSE(control(code, bit)->on()) << command << " " << code;
+        EXPECT_TRUE(control(13)->on()) << command;   // the panel's own flag stays shown
+        EXPECT_TRUE(box->obFlags & wflag::kHoverLook);
+        EXPECT_TRUE(box->obState & wstate::kOn);
+    }
+    builderCommand(buildcmd::kQuit, 0, false);
+    builderRefresh();
+    EXPECT_FALSE(control(13)->on());   // no screen open: no panel flag
 }
 
 TEST_F(Builder, NamesThatWouldLeaveTheScreenFolderAreRefused)

@@ -447,8 +447,10 @@ TEST_F(ScriptedRun, ATutorialIsPlayedStepByStepFromTheMainMenu)
 }
 
 // The tutorials that give orders: a step waiting for a selection on the map and one waiting for
-// an order pass when the player has done them (clicks elsewhere are dropped meanwhile); a
-// free step lets the player pick a type in the list before the Build one it waits for. At
+// an order pass when the player has done them (clicks elsewhere are dropped meanwhile); the
+// unit selected again at the end is let go when the next tutorial starts (the script reads
+// the selection's count); a free step lets the player pick a type in the list before the
+// Build one it waits for. At
 // 1280 x 800 the mark stands round the Defence tab where the fitted title bar put it.
 TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
 {
@@ -497,6 +499,26 @@ TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
     for (const auto& [x, y] : {std::pair{640, 610}, std::pair{744, 610}, std::pair{690, 593}})
         EXPECT_FALSE(gold(closed.at(x, y))) << x << "," << y << " " << std::hex << closed.at(x, y);
     EXPECT_TRUE(std::filesystem::exists(shot("tutorial_last.png")));
+}
+
+// The Research tutorial's step that asks for Technologies frames the Research page's button
+// (652 to 764 across, 578 to 600 down) as every step frames its widget; once the technologies
+// page shows, the next step frames Research there, and a technology researched ends the
+// tutorial (the script checks the titles).
+TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_research.script", output), 0) << output;
+    auto gold = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 150 && (p & 0xFF) < 100; };
+    plat::Image techs, choose;
+    ASSERT_TRUE(shotImage("tutorial_technologies.png", techs));
+    ASSERT_TRUE(shotImage("tutorial_choose.png", choose));
+    ASSERT_EQ(techs.width, 1024);
+    const std::pair<int, int> frame[] = {{650, 589}, {766, 589}, {708, 576}, {708, 603}};
+    for (const auto& [x, y] : frame) {
+        EXPECT_TRUE(gold(techs.at(x, y))) << x << "," << y << " " << std::hex << techs.at(x, y);
+        EXPECT_FALSE(gold(choose.at(x, y))) << x << "," << y << " " << std::hex << choose.at(x, y);
+    }
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on

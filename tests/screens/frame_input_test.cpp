@@ -688,6 +688,70 @@ TEST_F(Frame, TheWheelGoesToASliderElseToTheMapArea)
     EXPECT_TRUE(screen.got(522, map));
 }
 
+// The wheel turns what is under its own point when it turns, not what the last frame hovered:
+// a pointer just come onto a list scrolls it at once, over a page's plain background it turns
+// nothing, over the map it zooms the map whatever list the last frame hovered. The chat's lines
+// let clicks through to the map, and the wheel too unless they hold more than they show.
+TEST_F(Frame, TheWheelTurnsWhatLiesUnderItsOwnPoint)
+{
+    app.mode = kAppGameRunning;
+    Cobjects* map = box(&screen, 0, 0, 1024, 700, wflag::kHoverLook, screen.root);
+    app.mapAreaWidget = map;
+    Cobjects* page = box(&screen, 600, 0, 1024, 300, 0, screen.root);
+    auto list = [&](int l, int t, int rows, uint32_t flags, Cobjects* parent) {
+        auto* w = new Coblistbox();
+        w->obRect[0] = l, w->obRect[1] = t, w->obRect[2] = l + 200, w->obRect[3] = t + 100;
+        w->obFlags = flags;
+        w->owner = &screen;
+        addChild(w, parent);
+        w->buildParts();
+        for (int i = 1; i <= rows; ++i)
+            w->addTextRowCopy(("line " + std::to_string(i)).c_str(), i, i, false);
+        w->layoutRows();
+        return w;
+    };
+    Coblistbox* units = list(20, 20, 13, 0, page);   // 620..820 across, 20..120 down
+    auto* text = new Cobwordlist();
+    text->obRect[0] = 20, text->obRect[1] = 150, text->obRect[2] = 220, text->obRect[3] = 250;
+    text->owner = &screen;
+    addChild(text, page);
+    text->buildParts();
+    text->setWordText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14", true);
+    // The chat's lines in a holder that lets the clicks through to the map.
+    Cobjects* lines = box(&screen, 0, 500, 600, 600, wflag::kIgnoreHits, screen.root);
+    Coblistbox* chat = list(20, 0, 13, 0, lines);
+    Coblistbox* fewLines = list(300, 0, 2, 0, lines);
+    ASSERT_GT(text->rowsHeight(), text->rowArea().height());
+
+    const auto scrolled = [](Coblistbox* l) { return l->scrollBar->slider->getFloat() > 0.0f; };
+    struct Case {
+        const char* where;
+        int32_t hoverX, hoverY;   // where the last frame left the pointer
+        int32_t x, y;             // where the wheel turns
+        Coblistbox* turned;       // the list it scrolls, if any
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"a list the pointer has just come onto", 300, 300, 650, 50, units, false},
+        {"a text of more lines than it shows", 300, 300, 650, 200, text, false},
+        {"a list's scroll bar", 300, 300, 815, 50, units, false},
+        {"a page's background", 300, 300, 900, 280, nullptr, false},
+        {"the map, the last frame over a list", 650, 50, 300, 300, nullptr, true},
+        {"the chat holding more lines than it shows", 300, 300, 50, 550, chat, false},
+        {"the chat showing all its lines", 300, 300, 350, 550, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        for (Coblistbox* l : {units, static_cast<Coblistbox*>(text), chat, fewLines})
+            l->scrollBar->setFloat(0.0f, true);
+        frameAt(c.hoverX, c.hoverY, gFake.tick + 20);
+        screen.messages.clear();
+        app.onMouseWheel(uintptr_t(uint16_t(-120)) << 16, int16_t(c.x), int16_t(c.y));
+        EXPECT_EQ(screen.got(522, map), c.zooms) << c.where;
+        for (Coblistbox* l : {units, static_cast<Coblistbox*>(text), chat, fewLines})
+            EXPECT_EQ(scrolled(l), l == c.turned) << c.where;
+    }
+}
+
 TEST_F(Frame, TheTutorialGateLetsOnlyTheExpectedClickThrough)
 {
     Cobjects* right = box(&screen, 0, 0, 50, 50, wflag::kClickable, screen.root);

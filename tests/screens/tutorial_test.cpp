@@ -13,6 +13,8 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "mapview/map_orders.h"
+#include "mapview/map_view.h"
 #include "platform/files.h"
 #include "screens/game_screen.h"
 #include "screens/tutorial.h"
@@ -92,11 +94,40 @@ TEST_F(Tutorials, StepsWaitForContinueOrAClickAndTheLastOneEndsTheTutorial)
     EXPECT_STREQ(tutorialTitle(), "");
 }
 
+// "Next tutorial" goes on with the same game: what the last tutorial left selected or waiting
+// on the map (a unit with its order line, an order or a placement waiting for its hex) is let
+// go, so the next one starts with nothing selected and nothing pending.
+TEST_F(Tutorials, TheNextTutorialStartsWithNoUnitSelectedAndNothingPending)
+{
+    ASSERT_TRUE(startTutorial(3));
+    MapOrderState& m = mapOrders();
+    ScreenInteraction& s = screenInteraction();
+    m.unitsSelected = m.selectionGathered = true;
+    m.selection.push_back(SelectedUnit{7, 0.0f});
+    m.pendingActionMode = 1;
+    m.pendingActionActive = true;
+    m.placing = true;
+    m.chosenType = 4;
+    theMapView().orderPreview = true;
+    s.unitSelection = s.orderPending = s.mapClickPending = true;
+
+    returnToMenu(1);
+    EXPECT_STREQ(tutorialTitle(), "Building units");
+    EXPECT_FALSE(m.unitsSelected);
+    EXPECT_TRUE(m.selection.empty());
+    EXPECT_EQ(m.pendingActionMode, 0);
+    EXPECT_FALSE(m.pendingActionActive);
+    EXPECT_FALSE(m.placing);
+    EXPECT_FALSE(theMapView().orderPreview);
+    EXPECT_FALSE(s.unitSelection || s.orderPending || s.mapClickPending);
+}
+
 // Every step of every bundled tutorial that waits for a widget's click names one widget of
 // the bundled screens: the only one whose click it takes and the one it marks. The title
 // bar's department tabs share their action and ids with the hex panel's tabs and with pages'
 // own tabs (Research's Technologies is action 154, id 0, as the land tab is): the steps that
-// wait for a department tab, a speed or the pause take and mark the title bar's.
+// wait for a department tab, a speed or the pause take and mark the title bar's, the step that
+// waits for Technologies the Research page's.
 TEST_F(Tutorials, EveryStepTakesAndMarksOneWidgetOfTheBundledScreensTheTitleBarsTabsAmongThem)
 {
     for (const std::string& file : plat::listFolder("HAPSQV\\", "*.HAPX"))
@@ -133,10 +164,14 @@ TEST_F(Tutorials, EveryStepTakesAndMarksOneWidgetOfTheBundledScreensTheTitleBars
             }
             ASSERT_EQ(taken.size(), 1u) << ::testing::PrintToString(taken);
             EXPECT_EQ(marked, taken);
-            if (action == 154 || action == 1301 || action == 1302) {
-                EXPECT_EQ(taken[0].rfind("TITLEBAR/", 0), 0u) << taken[0];
+            // The widget lies on the screen the step names: the title bar's tab, not a page's
+            // button of the same action and id, and the page's button where the step names
+            // the page (the Research page's Technologies).
+            const char* panel = recordText(step.panel);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(taken[0].rfind(std::string(panel) + "/", 0), 0u) << taken[0];
+            if ((action == 154 || action == 1301 || action == 1302) && taken[0].rfind("TITLEBAR/", 0) == 0)
                 ++titleBar;
-            }
         }
     EXPECT_GE(waiting, 15);
     EXPECT_GE(titleBar, 10);
