@@ -25,11 +25,12 @@ std::vector<Cobjects*>& readWidgets()
     return list;
 }
 
+} // namespace
+
 const char* screenFolder()
 {
     return gRegistrySettings.hapsDirectory.empty() ? "HAPSQV\\" : gRegistrySettings.hapsDirectory.c_str();
 }
-} // namespace
 
 PanelHooks& panelHooks()
 {

@@ -130,6 +130,8 @@ private:
 };
 
 // Screen files.
+// The folder the screen files are read from: the settings' screen folder, else "HAPSQV\\".
+const char* screenFolder();
 CHap* findScreen(const char* name);
 CHap* loadScreenDefinition(const char* name);
 // Writes the panel and its tree to folder + name + ".HAPX" (the panel's name when no name is

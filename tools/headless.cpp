@@ -28,6 +28,7 @@
 #include "game/wiring.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "game/game_folder.h"
 #include "game/headless_game.h"
 #include "world/settings.h"
 #include "world/user_files.h"
@@ -384,13 +385,11 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    const std::filesystem::path game = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder);
-    if (!std::filesystem::is_directory(game / "SCENARIOQV", ec)) {
-        std::fprintf(stderr, "headless: %s is not a game folder (it has no SCENARIOQV folder); start from data/ or give --data\n",
-                     game.string().c_str());
+    plat::setGameFolder(folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder));
+    if (const std::string fault = gameFolderFault(false); !fault.empty()) {
+        std::fprintf(stderr, "headless: %s; start from data/ or give --data\n", fault.c_str());
         return 2;
     }
-    plat::setGameFolder(game);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     setPace(paced, options);

@@ -34,6 +34,7 @@ struct Case {
     std::vector<std::string> env;     // changes to the environment
     int status;
     const char* says;                 // a piece of the message
+    std::string folder = DUNMARK_DATA_DIR;   // where it is started
 };
 
 TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
@@ -56,6 +57,18 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
 
     const std::string headless = DUNMARK_HEADLESS, program = DUNMARK_PROGRAM;
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const std::vector<std::string> offscreen = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen",
+                                                "SDL_AUDIODRIVER=dummy"};
+    // Folders the game program is started from by mistake: one that is no game folder, one
+    // with scenarios but no screens, one whose screen cache holds no start screen.
+    const fs::path folders = testing::TempDir() + "bad-start-folders-" + std::to_string(getpid());
+    const std::string elsewhere = (folders / "elsewhere").string(), noScreens = (folders / "no-screens").string(),
+                      noStart = (folders / "no-start").string();
+    fs::create_directories(elsewhere);
+    fs::create_directories(noScreens + "/SCENARIOQV");
+    fs::create_directories(noStart + "/SCENARIOQV");
+    fs::create_directories(noStart + "/HAPSQV");
+    std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
     const Case cases[] = {
         {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
         {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
@@ -72,14 +85,26 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"game: unknown option", {program, "-fast"}, {}, 2, "unknown option \"-fast\""},
         {"game: port out of range", {program, "-port", "70000"}, {}, 2, "-port needs a port number (0 to 65535), not \"70000\""},
         {"game: no display", {program}, noDisplay, 3, "there is no display"},
+        // Outside its game folder the game says so before it looks for a display.
+        {"game: no game folder", {program}, noDisplay, 5,
+         " is not a game folder (it has no SCENARIOQV folder); start the game from its game folder (from the "
+         "project's folder: cd data && ../build/dunmark)", elsewhere},
+        {"game: no screens", {program, "-host", "G"}, noDisplay, 5,
+         "no-screens is not a whole game folder (it has no screen file HAPSQV/HAPCACHE.HAPX); start the game", noScreens},
+        {"game: no start screen", {program}, offscreen, 5,
+         "no-start is not a whole game folder (no screen file of HAPSQV/ defines the start screen FRAME); start the game",
+         noStart},
+        {"headless: no game folder", {headless}, {}, 2, "elsewhere is not a game folder (it has no SCENARIOQV folder)",
+         elsewhere},
     };
     for (const Case& c : cases) {
-        Child child = start(c.args, out, DUNMARK_DATA_DIR, c.env);
+        Child child = start(c.args, out, c.folder, c.env);
         EXPECT_EQ(finish(child, deadline()), c.status) << c.what << ": " << readText(out);
         EXPECT_NE(readText(out).find(c.says), std::string::npos) << c.what << ": " << readText(out);
     }
     EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
     fs::remove(out);
+    fs::remove_all(folders);
 }
 
 } // namespace
