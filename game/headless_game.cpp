@@ -262,7 +262,7 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     if (options.network == 1) {
         app.networkMode = kNetworkHost;
         if (failed(net.host())) {
-            error = "the session could not be hosted";
+            error = net.hostFailureText();
             return false;
         }
         if (!waitFor([&] { return net.playerCount() >= uint32_t(options.players); },

@@ -303,8 +303,7 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     if (app.networkMode == kNetworkHost) {
         if (failed(net.host())) {
             closeMusicStream();
-            failRun(kExitNoSession, "the session could not be hosted on port " + std::to_string(sessionPort()) +
-                                        " (is another game hosting there?)");
+            failRun(kExitNoSession, net.hostFailureText());
             return;
         }
         showMenuScreens(world, app, 2);

@@ -1,6 +1,10 @@
 // What a person meets when a start goes wrong: each bad start of the headless runner and of
 // the game program ends with a message that says why, its exit status, and the game folder
 // exactly as it was (no file written, changed or added), whatever TMPDIR holds.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +73,16 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     fs::create_directories(noStart + "/SCENARIOQV");
     fs::create_directories(noStart + "/HAPSQV");
     std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
+    // A port another program holds: the session cannot be hosted there.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string held = std::to_string(ntohs(address.sin_port));
+    const std::string heldSays = "the session could not be hosted on port " + held +
+                                 " (another program holds the port: is another game hosting there?)";
     const Case cases[] = {
         {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
         {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
@@ -94,6 +108,8 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"game: no start screen", {program}, offscreen, 5,
          "no-start is not a whole game folder (no screen file of HAPSQV/ defines the start screen FRAME); start the game",
          noStart},
+        {"headless: port held", {headless, "--host", "--port", held}, {}, 1, heldSays.c_str()},
+        {"game: port held", {program, "-host", "G", "-port", held}, offscreen, 4, heldSays.c_str()},
         {"headless: no game folder", {headless}, {}, 2, "elsewhere is not a game folder (it has no SCENARIOQV folder)",
          elsewhere},
     };
@@ -105,6 +121,7 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
     fs::remove(out);
     fs::remove_all(folders);
+    close(holder);
 }
 
 } // namespace
