@@ -67,9 +67,13 @@ public:
     // Writes every byte (retrying partial writes); false when that fails.
     bool write(const void* data, size_t size);
     void close();
+    // Why the last open or write failed, as the system says it ("Permission denied"); empty
+    // when neither has failed since the file was opened.
+    std::string errorText() const;
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 } // namespace plat
