@@ -658,7 +658,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // Taken once the game is the one the run plays (a joiner may have taken the host's). On a
     // joiner the host's start may have set the simulation going already.
     const int startTurn = world.turnNow();
-    if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
+    if (options.network != 0 && options.scriptedOrders) {
+        moveSessionLogToLocalRegion(world);
+        if (options.onSeated) options.onSeated(int(world.state.localRegion));
+    }
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
     uint32_t orderedFacility = 0;

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,5 +317,51 @@ void WriteFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
+
+FileHold::~FileHold() { release(); }
+
+FileHold::FileHold(FileHold&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FileHold::take(std::string_view gamePath) {
+    release();
+    error_ = 0;
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) {
+        error_ = EINVAL;
+        return false;
+    }
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    // The claim is the lock of the open file, which ends with its last descriptor.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FileHold::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool FileHold::heldElsewhere() const { return error_ == EWOULDBLOCK; }
+
+std::string FileHold::errorText() const { return error_ == 0 ? std::string() : std::strerror(error_); }
 
 } // namespace plat

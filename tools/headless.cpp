@@ -30,6 +30,7 @@
 #include "core/calendar.h"
 #include "game/game_folder.h"
 #include "game/headless_game.h"
+#include "game/session.h"
 #include "world/settings.h"
 #include "world/user_files.h"
 #include "world/session_files.h"
@@ -469,7 +470,10 @@ int main(int argc, char** argv) {
     if (result.computerPlayerSeconds > 0.0 && simulated > 0.0)
         std::printf("computer players: %.3f s in their passes (%.1f%% of the simulation thread's %.3f s)\n",
                     result.computerPlayerSeconds, 100.0 * result.computerPlayerSeconds / simulated, simulated);
-    if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
+    if (gAppWindow.logFileName[0] != '\0')
+        std::printf("session log: %s\n", gAppWindow.logFileName);
+    else if (!sessionLogProblem().empty())
+        std::printf("session log: none, %s\n", sessionLogProblem().c_str());
     if (options.checkInvariants) {
         std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
         for (const std::string& note : result.invariantNotes)
