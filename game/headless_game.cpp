@@ -498,7 +498,11 @@ bool playTheHostsGame(World& world, GameApp& app, const HeadlessOptions& options
     const Clock::time_point started = Clock::now();
     GameLoaded host;
     while (!net.gameLoadedBy(net.hostPlayer, host)) {
-        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs) || !net.sessionActive) {
+        if (!net.sessionActive) {
+            result.error = "the host ended the session before it said which game it plays";
+            return false;
+        }
+        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs)) {
             result.error = "the host did not say which game it plays" + withinTheWait(options);
             return false;
         }
