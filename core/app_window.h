@@ -52,6 +52,9 @@ struct AppWindow {
     uint32_t logStartFresh = 0;
     plat::WriteFile logFile;
     char logFileName[260] = {};
+    // The session log's name, held against other copies of the program on this machine from
+    // the session's start to the next one (the file itself is closed and opened again).
+    plat::FileHold logHold;
 };
 
 extern AppWindow gAppWindow;

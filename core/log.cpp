@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,70 @@ void debugTrace(const char* format, ...) {
 void closeLogFile(AppWindow& app) {
     const std::lock_guard<std::mutex> lock(logMutex());
     app.logFile.close();
+}
+
+namespace {
+
+// Why no path was free.
+const char* const kEveryNameHeld = "another copy of the program on this machine writes a log under each of its names";
+
+// Claims the first of the paths no other copy holds: its index, or -1 with why.
+int holdFirstFree(const std::vector<std::string>& paths, plat::FileHold& hold, std::string& why) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].size() >= sizeof AppWindow::logFileName) continue;
+        if (hold.take(paths[i])) return int(i);
+        if (!hold.heldElsewhere()) {
+            why = hold.errorText();
+            return -1;
+        }
+    }
+    why = kEveryNameHeld;
+    return -1;
+}
+
+} // namespace
+
+bool startSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, std::string& why) {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    app.logFile.close();
+    app.logHold.release();
+    app.logFileName[0] = '\0';
+    plat::FileHold hold;
+    const int chosen = holdFirstFree(paths, hold, why);
+    if (chosen < 0) return false;
+    const std::string& path = paths[size_t(chosen)];
+    plat::WriteFile file;
+    if (!file.open(path, false)) {
+        why = file.errorText();
+        return false;
+    }
+    std::memcpy(app.logFileName, path.c_str(), path.size() + 1);
+    app.logFile = std::move(file);
+    app.logHold = std::move(hold);
+    app.logStartFresh = 0;
+    return true;
+}
+
+bool moveSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, std::string& why) {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    if (!app.logHold.held() || app.logFileName[0] == '\0') {
+        why = "no session log is open";
+        return false;
+    }
+    for (const std::string& path : paths)
+        if (path == app.logFileName) return true;
+    // The claim on the new name only keeps others off it while the log is renamed over it: the
+    // log's own claim goes with its file.
+    plat::FileHold place;
+    const int chosen = holdFirstFree(paths, place, why);
+    if (chosen < 0) return false;
+    const std::string& path = paths[size_t(chosen)];
+    if (std::rename(app.logFileName, path.c_str()) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::memcpy(app.logFileName, path.c_str(), path.size() + 1);
+    return true;
 }
 
 void writeLog(AppWindow& app, const char* format, ...) {

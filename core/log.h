@@ -2,6 +2,9 @@
 #pragma once
 #include "core/app_window.h"
 
+#include <string>
+#include <vector>
+
 // Formats into a 2048-byte buffer after "DK: " (longer texts are cut) and hands it to the
 // trace sink. No line break is added. The format must be the program's own text.
 void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -9,6 +12,16 @@ void debugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Closes the log file (writeLog opens it again when it writes: created anew while the record's
 // start-fresh flag is set, else appended to; the flag is cleared either way).
 void closeLogFile(AppWindow& app);
+
+// Starts a session log: at the first of the paths that no other copy of the program on this
+// machine holds, held from now until the next session log starts, created anew and made the
+// record's log file. False, with what the system said, when none can be opened (the record
+// then has no log file).
+bool startSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, std::string& why);
+// Moves the held session log, with what it holds, to the first of the paths no other copy
+// holds (it stays where it is when it is there already). False, with why, when it cannot be
+// moved: it stays where it was.
+bool moveSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, std::string& why);
 
 // When logging is enabled: "DKLOG: " and the formatted text in a 256-byte line (cut to
 // fit), written with one write call; opens the file first when needed. Safe from several

@@ -158,6 +158,12 @@ void pumpOneMessage() {
     gNetStage.sendPendingSlotTable(plat::tickCount());
 }
 
+// How long the run waits for the other players, as its messages say it (" within 60 s").
+std::string withinTheWait(const HeadlessOptions& options)
+{
+    return " within " + std::to_string(options.joinTimeoutMs / 1000) + " s";
+}
+
 // Why a join failed, for the person who started it.
 std::string joinFailureText(plat::ConnectRefusal why, const HeadlessOptions& options)
 {
@@ -165,8 +171,7 @@ std::string joinFailureText(plat::ConnectRefusal why, const HeadlessOptions& opt
         options.address + ":" + std::to_string(options.port != 0 ? options.port : plat::kDefaultSessionPort);
     std::string text = joinRefusalText(why, where, !options.password.empty());
     if (why == plat::ConnectRefusal::wrongPassword && options.password.empty()) text += " (--password)";
-    if (why == plat::ConnectRefusal::noAnswer || why == plat::ConnectRefusal::none)
-        text += " within " + std::to_string(options.joinTimeoutMs / 1000) + " s";
+    if (why == plat::ConnectRefusal::noAnswer || why == plat::ConnectRefusal::none) text += withinTheWait(options);
     return text;
 }
 
@@ -248,10 +253,10 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     const Clock::time_point started = Clock::now();
     const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
     // Takes the network's notices until `done` holds, or fails with `why` past the timeout.
-    const auto waitFor = [&](const auto& done, const char* why) {
+    const auto waitFor = [&](const auto& done, const std::string& why) {
         while (!done()) {
             if (timedOut()) {
-                error = why;
+                error = why + withinTheWait(options);
                 return false;
             }
             pumpOneMessage();
@@ -262,19 +267,22 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     if (options.network == 1) {
         app.networkMode = kNetworkHost;
         if (failed(net.host())) {
-            error = "the session could not be hosted";
+            error = net.hostFailureText();
             return false;
         }
         if (!waitFor([&] { return net.playerCount() >= uint32_t(options.players); },
-                     "not every player joined in time"))
+                     "not every player joined")) {
+            error += " (" + std::to_string(net.playerCount()) + " of " + std::to_string(options.players) +
+                     " players, the host counted, are in)";
             return false;
+        }
         net.closeSession();
         // The first minute acknowledgements (and the start) must not overtake the table
         // that seats the last player: a peer that cannot place a sender refuses them, and a
         // game resumed far from its first minute waits for them from its first minute on.
         // The host too learns its own slot from the table (alone, from a table of its own).
         net.broadcastSlots();
-        if (!waitFor(seated, "not every player took its slot in time")) return false;
+        if (!waitFor(seated, "not every player took its slot")) return false;
         net.broadcastSlots();   // taken after the last player's row was written
         return waitFor([&] { return !net.slotTablePending(); }, "the slot table could not be sent");
     }
@@ -356,7 +364,7 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
     }
     while (!everyoneSeated(net.isHost)) {
         if (timedOut()) {
-            error = net.isHost ? "not every player took its region in time" : "the host gave no region";
+            error = (net.isHost ? "not every player took its region" : "the host gave no region") + withinTheWait(options);
             return false;
         }
         pumpOneMessage();
@@ -490,8 +498,12 @@ bool playTheHostsGame(World& world, GameApp& app, const HeadlessOptions& options
     const Clock::time_point started = Clock::now();
     GameLoaded host;
     while (!net.gameLoadedBy(net.hostPlayer, host)) {
-        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs) || !net.sessionActive) {
-            result.error = "the host did not say which game it plays";
+        if (!net.sessionActive) {
+            result.error = "the host ended the session before it said which game it plays";
+            return false;
+        }
+        if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs)) {
+            result.error = "the host did not say which game it plays" + withinTheWait(options);
             return false;
         }
         pumpOneMessage();
@@ -551,7 +563,7 @@ bool everyPlayerLoaded(World& world, const HeadlessOptions& options, std::string
     const Clock::time_point started = Clock::now();
     while (!everyone()) {
         if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs)) {
-            error = "not every player loaded the game in time";
+            error = "not every player loaded the game" + withinTheWait(options);
             return false;
         }
         pumpOneMessage();
@@ -658,7 +670,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // Taken once the game is the one the run plays (a joiner may have taken the host's). On a
     // joiner the host's start may have set the simulation going already.
     const int startTurn = world.turnNow();
-    if (options.network != 0 && options.scriptedOrders && options.onSeated) options.onSeated(int(world.state.localRegion));
+    if (options.network != 0 && options.scriptedOrders) {
+        moveSessionLogToLocalRegion(world);
+        if (options.onSeated) options.onSeated(int(world.state.localRegion));
+    }
     const bool ordering = options.network == 2 && options.scriptedOrders;
     const uint32_t orderedUnit = ordering ? issueScriptedOrder(world, false) : 0;
     uint32_t orderedFacility = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/startup.h"
+
 struct HeadlessOptions {
     std::string scenario = "Sixteen Realms";
     int days = 10;
@@ -29,7 +31,9 @@ struct HeadlessOptions {
     std::string password;
     std::string playerName;
     int players = 2;
-    uint32_t joinTimeoutMs = 30000;
+    // How long a network run waits for the others (the host for its players, a joiner for the
+    // host, each for the others' words): as long as the game program looks for a host.
+    uint32_t joinTimeoutMs = kHostSearchMs;
     // A network game where every player leads a region of its own (the host gives them out
     // once everyone is in) and each joined player orders a unit and a facility in it at the
     // start, so that commands that make units travel between the peers.

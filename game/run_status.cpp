@@ -5,12 +5,38 @@
 #include <cstdio>
 
 #include "platform/messages.h"
+#include "platform/window.h"
 
 namespace {
 
 std::atomic<int> gFailure{0};
+// The message failStart keeps for the box (the user-interface thread's).
+std::string gStartFailure;
+
+// The box puts what went wrong and what to do on lines of their own.
+void showInBox(std::string message) {
+    if (const size_t at = message.find("; "); at != std::string::npos) message.replace(at, 2, ";\n");
+    plat::showMessageBox("Dunmark", message);
+}
 
 } // namespace
+
+void failStart(int status, const std::string& message) {
+    gStartFailure = message;
+    failRun(status, message);
+}
+
+void tellStartFailure(const std::string& message) {
+    std::fprintf(stderr, "dunmark: %s\n", message.c_str());
+    std::fflush(stderr);
+    showInBox(message);
+}
+
+void tellRunFailure() {
+    if (gStartFailure.empty()) return;
+    showInBox(gStartFailure);
+    gStartFailure.clear();
+}
 
 void failRun(int status, const std::string& message) {
     std::fprintf(stderr, "dunmark: %s\n", message.c_str());
@@ -21,7 +47,10 @@ void failRun(int status, const std::string& message) {
 
 int runFailureStatus() { return gFailure.load(); }
 
-void clearRunFailure() { gFailure = 0; }
+void clearRunFailure() {
+    gFailure = 0;
+    gStartFailure.clear();
+}
 
 void printFileWritten(const char* what, const std::string& path) {
     std::printf("dunmark: %s: %s\n", what, path.c_str());

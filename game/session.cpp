@@ -175,10 +175,16 @@ void applyUnitRules(World& world) {
     }
 }
 
-// The session log's name and header lines.
-void openSessionLog(World& world) {
-    AppWindow& app = gAppWindow;
-    if ((gGameOptions.flags3 & optFlags3::outlogdef) == 0) return;
+// Copies of the game on one machine that lead the same region each write a log of their own:
+// the first takes the region's name, the others the same name numbered from 2.
+constexpr int kSessionLogNames = 16;
+
+// Why this run has no session log ("" while it has one, or none was asked for).
+std::string gSessionLogProblem;
+
+// The names the session log of the local region may take, in the order they are tried:
+// LOG-<ruler>-<region>.log in the saved-game folder, then LOG-<ruler>-<region>-2.log and on.
+std::vector<std::string> sessionLogNames(World& world) {
     const Region* local = world.region(static_cast<int>(world.state.localRegion));
     char ruler[64] = "";
     char name[64] = "";
@@ -188,15 +194,44 @@ void openSessionLog(World& world) {
     }
     // The save-game folder is the player's own setting and may hold separators.
     const std::string folder = saveGameFolder();
-    makePersonalFolder(folder);
-    char file[kMaxPathLength + 1];
-    safeFormat(file, sizeof file, "%sLOG-%s-%s.log", {folder.c_str(), ruler, name});
-    closeLogFile(app);
-    std::memcpy(app.logFileName, file, sizeof file);
-    app.logStartFresh = 1;
+    std::vector<std::string> names;
+    for (int n = 1; n <= kSessionLogNames; ++n) {
+        char file[kMaxPathLength + 1];
+        if (n == 1)
+            safeFormat(file, sizeof file, "%sLOG-%s-%s.log", {folder.c_str(), ruler, name});
+        else
+            safeFormat(file, sizeof file, "%sLOG-%s-%s-%d.log", {folder.c_str(), ruler, name, n});
+        names.emplace_back(file);
+    }
+    return names;
+}
+
+// The log's line naming the player it is written for.
+void logCurrentPlayer(World& world) {
+    const Region* local = world.region(static_cast<int>(world.state.localRegion));
+    char name[64] = "";
+    if (local != nullptr) plainNamePart(local->displayName(), name, sizeof name);
+    writeLog(gAppWindow, "Current Player %d (%s)\n", static_cast<int>(world.state.localRegion), name);
+}
+
+// The session log's name and header lines. A log that cannot be opened is told, with why,
+// in place of its path.
+void openSessionLog(World& world) {
+    AppWindow& app = gAppWindow;
+    gSessionLogProblem.clear();
+    if ((gGameOptions.flags3 & optFlags3::outlogdef) == 0) return;
+    const std::vector<std::string> names = sessionLogNames(world);
+    makePersonalFolder(saveGameFolder());
+    std::string why;
+    if (!startSessionLogFile(app, names, why)) {
+        app.logEnabled = 0;
+        gSessionLogProblem = names.front() + " cannot be written (" + why + ")";
+        noticeFile("no session log", gSessionLogProblem);
+        return;
+    }
     app.logEnabled = 1;
     writeLog(app, "Log On.  DK Version %d.%d.%d \n", 6, 5, 2);
-    writeLog(app, "Current Player %d (%s)\n", static_cast<int>(world.state.localRegion), name);
+    logCurrentPlayer(world);
     const float a = 1.2683332f * 111.1f;
     const float b = 40.586662f * 443.05508f;
     writeLog(app, "_controlfp %X : Float Tests %f, %f\n", plat::floatModeWord(), static_cast<double>(a),
@@ -506,6 +541,22 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     }
     return result;
 }
+
+void moveSessionLogToLocalRegion(World& world) {
+    AppWindow& app = gAppWindow;
+    if (app.logEnabled == 0 || app.logFileName[0] == '\0') return;
+    std::string why;
+    const std::string was = app.logFileName;
+    if (!moveSessionLogFile(app, sessionLogNames(world), why)) {
+        writeLog(app, "The session log stays under its first name: %s\n", why.c_str());
+        return;
+    }
+    if (was == app.logFileName) return;
+    logCurrentPlayer(world);
+    noticeFile("session log", app.logFileName);
+}
+
+const std::string& sessionLogProblem() { return gSessionLogProblem; }
 
 void chooseKeyHexes(World& world) {
     const int highest = static_cast<int>(world.state.highestRegionIndex);

@@ -3,6 +3,7 @@
 // scenario, the key hexes, and the session start with its log and threads.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -20,6 +21,14 @@ HRESULT loadAndStartGame(World& world, const char* folder);
 // threads, all blocked until the game speed is raised. E_FAIL when the simulation thread
 // could not be started (the rest of the session is started all the same).
 HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave);
+
+// The session log is named after the local region: once this machine leads another region
+// than the one the session started with, the log moves to that region's name, keeping its
+// lines, and says whom it is written for now.
+void moveSessionLogToLocalRegion(World& world);
+// Why the session has no log though one was asked for (its path and what the system said);
+// empty while it has one.
+const std::string& sessionLogProblem();
 
 // Draws the leader and ministers of every live region, in index order (the session start of
 // a new game does it; each draw marks the people it takes).

@@ -13,6 +13,7 @@
 
 #include "core/app_window.h"
 #include "game/command_line.h"
+#include "game/game_folder.h"
 #include "game/run_status.h"
 #include "world/user_files.h"
 #include "world/dataload.h"
@@ -75,6 +76,11 @@ intptr_t defaultWindowProc(uint32_t message, uintptr_t, intptr_t) {
     // Closing the window destroys it; a destroyed window ends the loop.
     if (message == plat::WM_CLOSE) return mainWndProc(plat::WM_DESTROY, 0, 0);
     return 0;
+}
+
+// What the game folder lacks, with how to start the game so that it finds it.
+std::string startFromGameFolder(const std::string& fault) {
+    return fault + "; start the game from its game folder (from the project's folder: cd data && ../build/dunmark)";
 }
 
 int16_t lowWord(intptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
@@ -242,7 +248,10 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     if (!launch.mapEditor) {
         game.mode = kAppMenus;
         buildScreenCache();
-        showStartScreen();
+        if (const std::string missing = showStartScreen(); !missing.empty()) {
+            failStart(kExitNoGameFolder, startFromGameFolder(startScreenFault(missing)));
+            return;
+        }
         setWindowTimer(kShellTimerId, kShellTimerMs);
         drainPendingMessages();
         app.shellStage = 3;
@@ -294,8 +303,7 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     if (app.networkMode == kNetworkHost) {
         if (failed(net.host())) {
             closeMusicStream();
-            failRun(kExitNoSession, "the session could not be hosted on port " + std::to_string(sessionPort()) +
-                                        " (is another game hosting there?)");
+            failRun(kExitNoSession, net.hostFailureText());
             return;
         }
         showMenuScreens(world, app, 2);
@@ -529,6 +537,12 @@ int runProgram(const std::vector<std::string>& args) {
         }
         clearRunFailure();
         setFileNotice(&printFileWritten);
+        // Started outside its game folder the game would open on nothing: it says so before
+        // any window opens. The screen builder reads no screen cache.
+        if (const std::string fault = gameFolderFault(!launch.builder); !fault.empty()) {
+            tellStartFailure(startFromGameFolder(fault));
+            return kExitNoGameFolder;
+        }
         if (!launch.scriptFile.empty() && !scriptRunning() && !loadScript(launch.scriptFile)) return 1;
         if (failed(initShell(gRegistrySettings))) {
             std::fprintf(stderr, "dunmark: the game window cannot be opened: %s\n"
@@ -540,6 +554,7 @@ int runProgram(const std::vector<std::string>& args) {
         startShell(gRegistrySettings, launch);
         const int exitCode = runMainLoop();
         shutdownShell(gRegistrySettings);
+        tellRunFailure();
         saveRegistrySettings(store, gRegistrySettings, gNetworkSettings);
         if (!store.save()) debugTrace("Settings could not be written to %s\n", store.file().c_str());
         if (gAppWindow.restart == 0) {

@@ -255,6 +255,17 @@ HRESULT NetStage::host()
     return S_OK;
 }
 
+std::string NetStage::hostFailureText() const
+{
+    const unsigned port = unsigned(gNetworkSettings.port == 0 ? plat::kDefaultSessionPort : gNetworkSettings.port);
+    std::string why = peer_ ? peer_->hostRefusal() : std::string();
+    if (why.empty()) why = "the network could not be started";
+    // A port held by another program is most often another game's session.
+    const bool held = peer_ && peer_->hostPortHeld();
+    return "the session could not be hosted on port " + std::to_string(port) + " (" + why +
+           (held ? ": is another game hosting there?)" : ")");
+}
+
 HRESULT NetStage::connect(const HostEntry& entry)
 {
     if (!peer_ || entry.address.empty()) return E_FAIL;

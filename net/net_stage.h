@@ -96,6 +96,8 @@ public:
     void reset();                    // closes and returns to the state of a fresh start
     HRESULT prepare();               // before hosting or joining
     HRESULT host();                  // hosts on the settings' port with the session name
+    // Why host() failed, in words for the person who asked: the port and what held it up.
+    std::string hostFailureText() const;
     HRESULT connect(const HostEntry& entry);   // joins the host, waits for its answer
     // The session's name: this machine's setting while it hosts (or before it joins), the
     // name its host gave the session once it has joined one.

@@ -3,12 +3,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -270,12 +272,13 @@ std::vector<std::string> listFolder(std::string_view gameFolderPath, std::string
 
 WriteFile::~WriteFile() { close(); }
 
-WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
 
 WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        error_ = other.error_;
         other.fd_ = -1;
     }
     return *this;
@@ -283,22 +286,82 @@ WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
 
 bool WriteFile::open(std::string_view gamePath, bool append) {
     close();
+    error_ = 0;
     const std::optional<fs::path> path = resolvePath(gamePath);
-    if (!path) return false;
+    if (!path) {
+        error_ = EINVAL;
+        return false;
+    }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     fd_ = ::open(path->c_str(), flags, 0666);
+    if (fd_ < 0) error_ = errno;
     return fd_ >= 0;
 }
 
 bool WriteFile::write(const void* data, size_t size) {
     if (fd_ < 0) return false;
     if (size == 0) return true;
-    return data != nullptr && writeAll(fd_, data, size);
+    if (data == nullptr) return false;
+    errno = 0;
+    if (writeAll(fd_, data, size)) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+std::string WriteFile::errorText() const {
+    if (error_ == 0) return std::string();
+    return std::strerror(error_);
 }
 
 void WriteFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
+
+FileHold::~FileHold() { release(); }
+
+FileHold::FileHold(FileHold&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool FileHold::take(std::string_view gamePath) {
+    release();
+    error_ = 0;
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) {
+        error_ = EINVAL;
+        return false;
+    }
+    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    // The claim is the lock of the open file, which ends with its last descriptor.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FileHold::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool FileHold::heldElsewhere() const { return error_ == EWOULDBLOCK; }
+
+std::string FileHold::errorText() const { return error_ == 0 ? std::string() : std::strerror(error_); }
 
 } // namespace plat

@@ -67,9 +67,39 @@ public:
     // Writes every byte (retrying partial writes); false when that fails.
     bool write(const void* data, size_t size);
     void close();
+    // Why the last open or write failed, as the system says it ("Permission denied"); empty
+    // when neither has failed since the file was opened.
+    std::string errorText() const;
 
 private:
     int fd_ = -1;
+    int error_ = 0;
+};
+
+// A claim on a file's name among the programs that claim names this way (copies of the game
+// on one machine, each choosing its session log): while one holds a file, another's claim on
+// it fails. Taking it creates the file when it is missing and leaves what it holds; the claim
+// lasts until release(), the holder's end or the program's.
+class FileHold {
+public:
+    FileHold() = default;
+    ~FileHold();
+    FileHold(FileHold&& other) noexcept;
+    FileHold& operator=(FileHold&& other) noexcept;
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    // False when another program holds the file (heldElsewhere) or it cannot be opened
+    // (errorText says why).
+    bool take(std::string_view gamePath);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    bool heldElsewhere() const;
+    std::string errorText() const;
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 } // namespace plat

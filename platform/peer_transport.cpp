@@ -4,6 +4,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -609,8 +610,17 @@ HRESULT PeerTransport::host(uint16_t port, const std::string& sessionName, const
     address.host = ENET_HOST_ANY;
     address.port = port == 0 ? kDefaultSessionPort : port;
     const bool searching = impl_->pause();
+    hostRefusal_.clear();
+    hostPortHeld_ = false;
+    errno = 0;
     impl_->host = enet_host_create(&address, kTransportPlaces, 2, 0, 0);
     if (impl_->host == nullptr) {
+        // The socket's bind is what fails in practice, and it says why.
+        const int error = errno;
+        hostPortHeld_ = error == EADDRINUSE;
+        hostRefusal_ = hostPortHeld_ ? "another program holds the port"
+                       : error != 0        ? std::string(std::strerror(error))
+                                           : "the network library could not open it";
         if (searching) impl_->start();
         return E_FAIL;
     }

@@ -66,6 +66,10 @@ public:
     // (the host counts). A non-empty password must be presented by every joiner.
     HRESULT host(uint16_t port, const std::string& sessionName, const std::string& playerName,
                  uint32_t maxPlayers, const std::string& password);
+    // Why the last host() failed, as the system said it; empty after a host() that worked.
+    // Whether it failed because another program holds the port.
+    std::string hostRefusal() const { return hostRefusal_; }
+    bool hostPortHeld() const { return hostPortHeld_; }
     // Joins the session at the address and port and waits until the host has accepted or
     // refused (or timeoutMs passed). On refusal *why says why.
     HRESULT connect(const std::string& address, uint16_t port, const std::string& playerName,
@@ -118,6 +122,8 @@ private:
     std::atomic<uint32_t> maxPlayers_{kMaxSessionPlayers};
     std::atomic<uint32_t> playerCount_{0};
     std::atomic<uint16_t> boundPort_{0};
+    std::string hostRefusal_;   // the calling thread's, as host() is
+    bool hostPortHeld_ = false;
     friend struct Impl;
 };
 

@@ -131,6 +131,16 @@ bool startVideo(std::string& error) {
     return true;
 }
 
+bool showMessageBox(const char* title, const std::string& text) {
+    // A box only where a person sees it: on the window system's display, not on a driver
+    // chosen to draw off screen (the tests, the scripted runs).
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool windowSystem = driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "x11") == 0 ||
+                              std::strcmp(driver, "wayland") == 0;
+    if (!windowSystem || (!environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY"))) return false;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), gWindow) == 0;
+}
+
 void stopVideo() {
     destroyWindow();
     if (gArrow != nullptr) {

@@ -13,6 +13,10 @@ namespace plat {
 // Starts the video system; false (with the reason) when there is no display to open.
 bool startVideo(std::string& error);
 void stopVideo();
+// Shows the text in a message box with an OK button and waits until it is closed, where the
+// window system's display is there to show it on (a program started from a desktop has no
+// terminal to read). False when no box was shown.
+bool showMessageBox(const char* title, const std::string& text);
 
 struct DisplayMode {
     int32_t width = 0;

@@ -106,7 +106,7 @@ void buildScreenCache()
         d.editorBar = host("EDITOR_BAR", d.editor);
         d.editorTitle = host("EDITOR_TITLE", d.editor);
     }
-    findScreen("HAPCACHE");
+    findScreen(kScreenCacheName);
     gGameApp.tooltipPanel = findScreen("TOOLTIP");
     d.root->obState |= wstate::kRedraw;
     gGameApp.requestRefresh();
@@ -130,14 +130,16 @@ CHap* showScreenIn(const char* name, int32_t value, Cobjects* box)
     return showScreen(name, value, parent);
 }
 
-void showStartScreen()
+std::string showStartScreen()
 {
     DesktopBoxes& d = desktop();
     makeCurrentScreen(d.start);
-    showScreenIn("FRAME", 0, d.start);
+    if (showScreenIn("FRAME", 0, d.start) == nullptr)
+        return "FRAME";
     // The frame holds the main menu page, unless it showed it itself.
-    if (shownPanel("MNU_MAIN") == nullptr)
-        showScreenIn("MNU_MAIN", 0, d.start);
+    if (shownPanel("MNU_MAIN") == nullptr && showScreenIn("MNU_MAIN", 0, d.start) == nullptr)
+        return "MNU_MAIN";
+    return std::string();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // laid out around the map, and the resets of the screens between games.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CHap;
 class Cobjects;
@@ -34,14 +35,17 @@ DesktopBoxes& desktop();
 // Makes the box current: the frame draws it and popups open over it. None for no box.
 void makeCurrentScreen(Cobjects* box);
 
-// Builds the desktop once, reads "HAPCACHE", keeps "TOOLTIP" as the tooltip screen and asks
-// for a full redraw.
+// The screen cache: the file of the screen folder that holds the start screen, read first.
+constexpr const char* kScreenCacheName = "HAPCACHE";
+// Builds the desktop once, reads the screen cache, keeps "TOOLTIP" as the tooltip screen and
+// asks for a full redraw.
 void buildScreenCache();
 // Shows a screen into the box unless its file names a default parent of its own; nothing
 // before the desktop is built (a program without the screens).
 CHap* showScreenIn(const char* name, int32_t value, Cobjects* box);
-// The start screen: "FRAME" in the start box with the main menu page "MNU_MAIN".
-void showStartScreen();
+// The start screen: "FRAME" in the start box with the main menu page "MNU_MAIN". The name of
+// the one of them that no screen file defines; "" when both show.
+std::string showStartScreen();
 // The menus of the running map editor ("ME_MAIN" and "TITLEBAR") with the map laid out.
 void showMainMenu();
 // The game screen: "GAM_MAIN", "TITLEBAR" and "CHAT" over the map.

@@ -24,10 +24,12 @@
 //                                           --allowed FILE checks another list
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/record_text.h"
@@ -125,7 +127,9 @@ AllowedUnplaced readAllowedUnplaced(const std::string& path)
     AllowedUnplaced allowed;
     const auto bytes = plat::readFile(path);
     if (!bytes) {
-        allowed.problems.push_back(path + ": cannot be read");
+        std::error_code ec;
+        allowed.problems.push_back(path + ": cannot be read" +
+                                   (std::filesystem::exists(path, ec) ? "" : " (there is no such file)"));
         return allowed;
     }
     static const std::set<std::string> kKinds = {"Content", "State",    "Activate", "Changed",
@@ -307,6 +311,15 @@ int main(int argc, char** argv)
             std::printf("%s %d\n", row.kind, row.code);
         return 0;
     }
+    // The list beside the screen sources, or the one given, found from the folder the checker
+    // was started in: a relative path is not a path of the game folder.
+    std::error_code ec;
+    allowedList = std::filesystem::absolute(
+                      allowedList.empty() ? std::filesystem::path(data) / "HAPSQV" / "source" / "unplaced-allowed.txt"
+                                          : std::filesystem::path(allowedList),
+                      ec)
+                      .lexically_normal()
+                      .string();
     plat::setGameFolder(data);
     // The bundled fonts first (the styles take their fonts as they are read), to measure the
     // screens' texts with; their pages are not needed.
@@ -316,7 +329,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (unplaced)
-        return listUnplaced(allowedList.empty() ? data + "/HAPSQV/source/unplaced-allowed.txt" : allowedList);
+        return listUnplaced(allowedList);
     ScreenCheckContext context = gameContext();
     std::vector<std::string> waiting;
     context.waiting = &waiting;

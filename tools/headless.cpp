@@ -5,14 +5,7 @@
 // divides between the minute loops, the daily updates and the ends of turn. The end-of-turn
 // reports go to the session log, and to the screen as well with --report, followed by
 // where each region stands: status, government, next election and relations.
-//   headless [--scenario NAME] [--days N] [--speed LEVEL 1..6] [--paced] [--report] [--no-ai]
-//            [--data FOLDER] [--victory-days N] [--victory-condition C]
-//            [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME]
-//            [--load NAME|PATH] [--save NAME]   (saved games in the save folder, the suffix "-QV"
-//            appended to a bare name; a network game's in its Multiplayer sub-folder)
-//            [--check]   (the model's invariants after every game day)
-//            [--person N]   (region N led by a person who gives no orders)
-//            [--stall SECONDS]   (no game day finished for this long: the run gives up; default 60)
+//   headless --help   prints every option (printUsage)
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +21,9 @@
 #include "game/wiring.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "game/game_folder.h"
 #include "game/headless_game.h"
+#include "game/session.h"
 #include "world/settings.h"
 #include "world/user_files.h"
 #include "world/session_files.h"
@@ -47,13 +42,16 @@
 
 namespace {
 
-// A bad argument: names it, then the usage.
-int usage(const std::string& bad = std::string(), const char* why = "is not an option") {
-    if (!bad.empty()) std::fprintf(stderr, "headless: \"%s\" %s\n", bad.c_str(), why);
-    std::fprintf(stderr,
-                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check] [--person N] "
-                 "[--data FOLDER]\n"
-                 "                [--victory-days N] [--victory-condition C]\n"
+// The usage: every option, on standard error after a bad argument, on standard output when asked
+// for (--help).
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: headless [--scenario NAME] [--days N] [--speed 1..6] [--paced] [--report] [--no-ai] [--check]\n"
+                 "                [--person N] [--stall SECONDS] [--victory-days N] [--victory-condition C] [--data FOLDER]\n"
+                 "                [--load NAME|PATH] [--save NAME]\n"
+                 "                [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME] [--orders]\n"
+                 "                [--help]\n"
+                 "  --scenario NAME  the scenario of SCENARIOQV/ to start (default \"Sixteen Realms\")\n"
                  "  --days N         game days to run (default 10)\n"
                  "  --speed LEVEL    game speed level 1..6 (default 6, the top)\n"
                  "  --paced          keep the game's own pace and rests between minutes (default: as fast as it goes)\n"
@@ -61,9 +59,12 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "  --no-ai          stop the computer players\n"
                  "  --check          check the model's invariants after every game day; faults fail the run\n"
                  "  --victory-days N, --victory-condition C   move the victory date, replace the victory condition\n"
-                 "  --host [--players N]   host a network game and start it when N players (default 2) are in\n"
+                 "  --data FOLDER    the game folder (default: the folder it is started in, which must be one)\n"
+                 "  --host [--players N]   host a network game and start it when N players (default 2, the host\n"
+                 "                   counted) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
-                 "  --port N, --password PW, --name NAME   the session's port, password and this player's name\n"
+                 "  --port N, --password PW, --name NAME   the session's port (default 2302), password and this\n"
+                 "                   player's name; the host waits %u s for its players, a joiner %u s for the host\n"
                  "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
                  "                   facility at the start; the run lists the players' units at the end\n"
                  "  --load NAME      start from the saved game NAME (in the save folder, a network game's in its\n"
@@ -74,7 +75,15 @@ int usage(const std::string& bad = std::string(), const char* why = "is not an o
                  "                   machine that is given it: the run ends at one minute everywhere)\n"
                  "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n"
                  "  --stall SECONDS  give up when no game day has finished for this long (default 60; a --paced run\n"
-                 "                   waits at least two days of its pace)\n");
+                 "                   waits at least two days of its pace)\n"
+                 "  --help           this text\n",
+                 unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
+}
+
+// A bad argument: names it, then the usage.
+int usage(const std::string& bad = std::string(), const char* why = "is not an option") {
+    if (!bad.empty()) std::fprintf(stderr, "headless: \"%s\" %s\n", bad.c_str(), why);
+    printUsage(stderr);
     return 2;
 }
 
@@ -309,6 +318,7 @@ int main(int argc, char** argv) {
     std::string folder;
     bool paced = false;    // with the simulation thread's rests between minutes
     bool report = false;   // the end-of-turn reports on the screen too
+    std::string playersGiven;   // --players as given: only a host waits for players
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -355,6 +365,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--players" && hasValue) {
             if (!positive(argv[++i], options.players) || options.players > 16)
                 return usage("--players " + std::string(argv[i]), "needs a number of players from 1 to 16");
+            playersGiven = "--players " + std::string(argv[i]);
         } else if (arg == "--person" && hasValue) {
             if (!positive(argv[++i], options.personRegion) || options.personRegion > 255)
                 return usage("--person " + std::string(argv[i]), "needs a region number from 1 to 255");
@@ -377,20 +388,23 @@ int main(int argc, char** argv) {
             options.checkInvariants = true;
         } else if (arg == "--orders") {
             options.scriptedOrders = true;
+        } else if (arg == "--help") {
+            printUsage(stdout);
+            return 0;
         } else if (arg.rfind("--", 0) == 0 && !hasValue && takesValue(arg)) {
             return usage(arg, "needs a value");
         } else {
             return usage(arg);
         }
     }
+    if (!playersGiven.empty() && options.network != 1)
+        return usage(playersGiven, "is for the host: give --host too (a joiner takes the host's number of players)");
     std::error_code ec;
-    const std::filesystem::path game = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder);
-    if (!std::filesystem::is_directory(game / "SCENARIOQV", ec)) {
-        std::fprintf(stderr, "headless: %s is not a game folder (it has no SCENARIOQV folder); start from data/ or give --data\n",
-                     game.string().c_str());
+    plat::setGameFolder(folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder));
+    if (const std::string fault = gameFolderFault(false); !fault.empty()) {
+        std::fprintf(stderr, "headless: %s; start from data/ or give --data\n", fault.c_str());
         return 2;
     }
-    plat::setGameFolder(game);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     setPace(paced, options);
@@ -470,7 +484,10 @@ int main(int argc, char** argv) {
     if (result.computerPlayerSeconds > 0.0 && simulated > 0.0)
         std::printf("computer players: %.3f s in their passes (%.1f%% of the simulation thread's %.3f s)\n",
                     result.computerPlayerSeconds, 100.0 * result.computerPlayerSeconds / simulated, simulated);
-    if (gAppWindow.logFileName[0] != '\0') std::printf("session log: %s\n", gAppWindow.logFileName);
+    if (gAppWindow.logFileName[0] != '\0')
+        std::printf("session log: %s\n", gAppWindow.logFileName);
+    else if (!sessionLogProblem().empty())
+        std::printf("session log: none, %s\n", sessionLogProblem().c_str());
     if (options.checkInvariants) {
         std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
         for (const std::string& note : result.invariantNotes)

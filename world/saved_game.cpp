@@ -2009,21 +2009,25 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
         return notSaved("the path " + path + " is not a path of this machine");
     std::error_code ec;
     std::filesystem::create_directories(target->parent_path(), ec);
+    // What the system said of the step that failed: the folder's making, else the write.
+    std::string why = ec ? ec.message() : std::string();
     const std::string temporary = target->string() + ".part";
     bool ok = false;
     {
         plat::WriteFile file;
         ok = file.open(temporary, false) && file.write(header, sizeof header) &&
              file.write(gamePart.data(), gamePart.size()) && file.write(mapImage, mapSize);
+        if (why.empty()) why = file.errorText();
         file.close();
     }
     if (ok) {
         std::filesystem::rename(temporary, *target, ec);
         ok = !ec;
+        why = ec.message();
     }
     if (!ok) {
         std::filesystem::remove(temporary, ec);
-        return notSaved(target->string() + " cannot be written");
+        return notSaved(target->string() + " cannot be written" + (why.empty() ? "" : " (" + why + ")"));
     }
     noticeFile("saved game", target->string());
     tSaveWhy.clear();

@@ -122,3 +122,55 @@ TEST_F(LogFile, BatchedLinesReachTheFileInOrderWhenTheLastBatchCloses) {
     closeLogFile(app_);
     EXPECT_EQ(readText(path_), "DKLOG: before\nDKLOG: one\nDKLOG: two\nDKLOG: three\nDKLOG: after\n");
 }
+
+// Copies of the program on one machine (two records here: each holds its log's name as a
+// separate copy does) each write a session log of their own: the second takes the next name
+// while the first holds its own, a log moved to another name keeps its lines and its hold,
+// and a name freed by its holder's next session is taken again, started afresh.
+TEST_F(LogFile, CopiesOnOneMachineEachWriteALogOfTheirOwn) {
+    const std::string first = path_.string(), second = (folder_ / "LOG-Player-Region-2.log").string();
+    const std::string moved = (folder_ / "LOG-Player-Other.log").string();
+    std::string why;
+    AppWindow other;
+    other.logEnabled = 1;
+    ASSERT_TRUE(startSessionLogFile(app_, {first, second}, why)) << why;
+    ASSERT_TRUE(startSessionLogFile(other, {first, second}, why)) << why;
+    EXPECT_EQ(std::string(app_.logFileName), first);
+    EXPECT_EQ(std::string(other.logFileName), second);
+    writeLog(app_, "first copy\n");
+    writeLog(other, "second copy\n");
+
+    // Every name held: the third copy has none, and says why.
+    AppWindow third;
+    EXPECT_FALSE(startSessionLogFile(third, {first, second}, why));
+    EXPECT_NE(why.find("another copy of the program"), std::string::npos) << why;
+    EXPECT_EQ(third.logFileName[0], '\0');
+
+    // Moved to a name of its own (the first name is held): its lines go with it.
+    ASSERT_TRUE(moveSessionLogFile(other, {first, moved}, why)) << why;
+    EXPECT_EQ(std::string(other.logFileName), moved);
+    writeLog(other, "after the move\n");
+    closeLogFile(other);
+    EXPECT_EQ(readText(moved), "DKLOG: second copy\nDKLOG: after the move\n");
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_FALSE(startSessionLogFile(third, {moved}, why)) << "the moved log is still held";
+
+    // The first copy's next session frees its old name before it takes one again.
+    closeLogFile(app_);
+    EXPECT_EQ(readText(first), "DKLOG: first copy\n");
+    ASSERT_TRUE(startSessionLogFile(app_, {first, second}, why)) << why;
+    EXPECT_EQ(std::string(app_.logFileName), first);
+    EXPECT_EQ(readText(first), "");
+    closeLogFile(third);
+}
+
+// A log that cannot be opened says what the system said, and leaves the record without one.
+TEST_F(LogFile, ALogThatCannotBeOpenedSaysWhy) {
+    { std::ofstream(folder_ / "file") << "in the way"; }
+    std::string why;
+    EXPECT_FALSE(startSessionLogFile(app_, {(folder_ / "file" / "LOG-Player-Region.log").string()}, why));
+    EXPECT_EQ(why, "Not a directory");
+    EXPECT_EQ(app_.logFileName[0], '\0');
+    writeLog(app_, "nowhere\n");
+    EXPECT_FALSE(app_.logFile.isOpen());
+}

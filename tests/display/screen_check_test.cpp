@@ -367,6 +367,25 @@ TEST(BundledScreenSources, TheUnplacedListRefusesEntriesThatNoLongerHold)
     fs::remove_all(root);
 }
 
+// The check of unreached rows run as the README runs it, from the project's folder with the
+// game folder and the list given relative to it, finds the bundled list and the one given.
+TEST(BundledScreenSources, TheUnplacedCheckTakesFoldersRelativeToWhereItStarts)
+{
+    namespace fs = std::filesystem;
+    const fs::path project = fs::path(DUNMARK_DATA_DIR).parent_path();
+    const fs::path out = fs::temp_directory_path() / ("dunmark-unplaced-relative-" + std::to_string(::getpid()) + ".txt");
+    const std::string list = fs::relative(fs::path(DUNMARK_DATA_DIR) / "HAPSQV" / "source" / "unplaced-allowed.txt",
+                                          project).string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--data", "data", "--unplaced"},
+          std::vector<std::string>{"--data", "data", "--unplaced", "--allowed", list}}) {
+        std::vector<std::string> argv{DUNMARK_BINARY_DIR "/check_screens"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(child_runs::run(argv, out.string(), project.string()), 0) << child_runs::readText(out.string());
+    }
+    fs::remove(out);
+}
+
 // The interface art is drawn from code: the tool draws the bundled pictures again, byte for
 // byte (it is built only where FreeType is installed).
 TEST(BundledInterfaceArt, MakeInterfaceArtRedrawsTheBundledPictures)

@@ -1,6 +1,10 @@
 // What a person meets when a start goes wrong: each bad start of the headless runner and of
 // the game program ends with a message that says why, its exit status, and the game folder
 // exactly as it was (no file written, changed or added), whatever TMPDIR holds.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +38,7 @@ struct Case {
     std::vector<std::string> env;     // changes to the environment
     int status;
     const char* says;                 // a piece of the message
+    std::string folder = DUNMARK_DATA_DIR;   // where it is started
 };
 
 TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
@@ -56,6 +61,28 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
 
     const std::string headless = DUNMARK_HEADLESS, program = DUNMARK_PROGRAM;
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const std::vector<std::string> offscreen = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen",
+                                                "SDL_AUDIODRIVER=dummy"};
+    // Folders the game program is started from by mistake: one that is no game folder, one
+    // with scenarios but no screens, one whose screen cache holds no start screen.
+    const fs::path folders = testing::TempDir() + "bad-start-folders-" + std::to_string(getpid());
+    const std::string elsewhere = (folders / "elsewhere").string(), noScreens = (folders / "no-screens").string(),
+                      noStart = (folders / "no-start").string();
+    fs::create_directories(elsewhere);
+    fs::create_directories(noScreens + "/SCENARIOQV");
+    fs::create_directories(noStart + "/SCENARIOQV");
+    fs::create_directories(noStart + "/HAPSQV");
+    std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
+    // A port another program holds: the session cannot be hosted there.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string held = std::to_string(ntohs(address.sin_port));
+    const std::string heldSays = "the session could not be hosted on port " + held +
+                                 " (another program holds the port: is another game hosting there?)";
     const Case cases[] = {
         {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
         {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
@@ -67,19 +94,37 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
+        {"asked for help", {headless, "--help"}, {}, 0, "[--host [--players N] | --join ADDRESS]"},
+        {"players without a host", {headless, "--players", "3"}, {}, 2,
+         "\"--players 3\" is for the host: give --host too"},
         {"TMPDIR wrong", {headless, "--days", "1"}, {"TMPDIR=/nonexistent/dir"}, 0, "state hash: "},
         {"TMPDIR unset", {headless, "--days", "1"}, {"TMPDIR"}, 0, "state hash: "},
         {"game: unknown option", {program, "-fast"}, {}, 2, "unknown option \"-fast\""},
         {"game: port out of range", {program, "-port", "70000"}, {}, 2, "-port needs a port number (0 to 65535), not \"70000\""},
         {"game: no display", {program}, noDisplay, 3, "there is no display"},
+        // Outside its game folder the game says so before it looks for a display.
+        {"game: no game folder", {program}, noDisplay, 5,
+         " is not a game folder (it has no SCENARIOQV folder); start the game from its game folder (from the "
+         "project's folder: cd data && ../build/dunmark)", elsewhere},
+        {"game: no screens", {program, "-host", "G"}, noDisplay, 5,
+         "no-screens is not a whole game folder (it has no screen file HAPSQV/HAPCACHE.HAPX); start the game", noScreens},
+        {"game: no start screen", {program}, offscreen, 5,
+         "no-start is not a whole game folder (no screen file of HAPSQV/ defines the start screen FRAME); start the game",
+         noStart},
+        {"headless: port held", {headless, "--host", "--port", held}, {}, 1, heldSays.c_str()},
+        {"game: port held", {program, "-host", "G", "-port", held}, offscreen, 4, heldSays.c_str()},
+        {"headless: no game folder", {headless}, {}, 2, "elsewhere is not a game folder (it has no SCENARIOQV folder)",
+         elsewhere},
     };
     for (const Case& c : cases) {
-        Child child = start(c.args, out, DUNMARK_DATA_DIR, c.env);
+        Child child = start(c.args, out, c.folder, c.env);
         EXPECT_EQ(finish(child, deadline()), c.status) << c.what << ": " << readText(out);
         EXPECT_NE(readText(out).find(c.says), std::string::npos) << c.what << ": " << readText(out);
     }
     EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
     fs::remove(out);
+    fs::remove_all(folders);
+    close(holder);
 }
 
 } // namespace

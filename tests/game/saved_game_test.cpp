@@ -1159,8 +1159,8 @@ TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
         EXPECT_EQ(status, 0) << c.what << ": what went wrong is printed";
     }
 
-    // The headless runner's --save says why as well (here: a saved-game folder that cannot be
-    // made, under a file).
+    // The headless runner's --save says why as well, with what the system said (here: a
+    // saved-game folder that cannot be made, under a file).
     { std::ofstream(folder_ / "file") << "x"; }
     gRegistrySettings.saveGamePath = (folder_ / "file" / "").string();
     HeadlessOptions saving;
@@ -1169,7 +1169,8 @@ TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
     const HeadlessResult result = runHeadlessGame(saving);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
-    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written (Not a directory)"), std::string::npos)
+        << result.error;
 }
 
 // The kind table's names and flags travel in the game part's 256 entries; a file whose

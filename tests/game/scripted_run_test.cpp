@@ -1395,7 +1395,7 @@ TEST_F(ScriptedRun, AStatusLineWiderThanTheMapWrapsOntoRows)
     std::ofstream(saves, std::ios::binary) << "in the way";
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/status_long_line.script", output), 0) << output;
-    EXPECT_NE(output.find("Driskbakhei-QV.SAV cannot be written\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Driskbakhei-QV.SAV cannot be written (Not a directory)\n"), std::string::npos) << output;
     plat::Image im;
     ASSERT_TRUE(shotImage("status_long_line.png", im));
     ASSERT_EQ(im.width, 1024);

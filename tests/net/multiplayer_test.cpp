@@ -2,6 +2,7 @@
 // world in lockstep, each leading a region of its own, and end with the same state hash and
 // no differing checksum, also when one client is held up for a while (the others wait for
 // its acknowledgements). Each client orders a unit at the start: it exists on every peer.
+// Each copy writes a session log of its own, named after the region it leads.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -62,6 +63,8 @@ struct Outcome {
     std::string orders;        // what the peer ordered ("region R unit ID facility ID")
     std::string units;         // the players' units when the run ended
     std::string tookHostsGame; // the host's saved game a joiner took
+    std::string log;           // the session log it wrote
+    std::string leading;       // the region it led ("N NAME")
 };
 
 // The text after a prefix on the first line that starts with it; empty when none does.
@@ -91,7 +94,8 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
     // A peer that printed its hash and then failed (a sanitizer's report at its exit) fails too.
     else if (status != 0) hash += " (" + ended + ")";
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
-                   lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: ")};
+                   lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: "),
+                   lineAfter(text, "session log: "), lineAfter(text, "leading region ")};
 }
 
 std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
@@ -130,6 +134,18 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     EXPECT_EQ(h.hash, oa.hash);
     EXPECT_EQ(h.hash, ob.hash);
     for (const Outcome* peer : {&h, &oa, &ob}) EXPECT_EQ(peer->syncErrors, "0");
+    // The copies share one saved-game folder, and each writes its own session log, named
+    // after the region it leads (a joiner's, seated after its game started, too), numbered
+    // where another copy held that name when it was taken.
+    for (const Outcome* peer : {&h, &oa, &ob}) {
+        const std::string region = peer->leading.substr(peer->leading.find(' ') + 1);
+        EXPECT_TRUE(!region.empty() && (peer->log.ends_with("-" + region + ".log") ||
+                                        peer->log.find("-" + region + "-") != std::string::npos))
+            << peer->log << " for " << peer->leading;
+    }
+    EXPECT_NE(h.log, oa.log);
+    EXPECT_NE(h.log, ob.log);
+    EXPECT_NE(oa.log, ob.log);
     // Each client's unit, made at issue there and on arrival elsewhere, is on every peer.
     for (const Outcome* client : {&oa, &ob}) {
         const std::string unit = orderedUnit(client->orders);
