@@ -146,6 +146,8 @@ TEST_F(ScreenCheck, EachBrokenFileGivesItsOwnMessage)
          "host screen NOPE is not found by name"},
         {"data code without handler", "obData\t94, ", "obData\t999, ", "T: data code 999 has no handler"},
         {"action code without handler", "obAction\t3, ", "obAction\t998, ", "LABEL: action code 998 has no handler"},
+        {"list too short to scroll", "obRect\t0, 40, 100, 60, ", "obRect\t0, 40, 100, 52, ",
+         "LIST: a list 12 pixels high has no room for its scroll bar (16 pixels at least)"},
     };
     for (const BrokenCase& c : cases) {
         const std::vector<std::string> problems = check(replaced(kClean, c.from, c.to));
