@@ -1167,6 +1167,23 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Grain offered to another region yearly for nothing: once accepted, the state page's
+// agreements and the offer screen's treaties in force show the agreement whole (the script
+// checks that no row is cut), its amount as the offer screen wrote it, one payment made.
+TEST_F(ScriptedRun, AnAgreementsRowShowsWholeOnTheStatePageAndTheOfferScreen)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/agreement_rows.script", output), 0) << output;
+    const std::vector<std::string> rows = printedLines(output);   // the offer's row, then the agreement's twice
+    ASSERT_EQ(rows.size(), 3u) << output;
+    ASSERT_EQ(rows[0].rfind("5x yearly Grain ", 0), 0u) << rows[0];
+    const std::string amount = rows[0].substr(std::string("5x yearly Grain ").size());
+    EXPECT_EQ(rows[1], "4x yearly Grain " + amount);
+    EXPECT_EQ(rows[2], rows[1]);
+    for (const char* png : {"agreement_state.png", "agreement_offer_page.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
 // Stepping the state page to a region of another continent opens that continent in the
 // region list, so the shown region's row is there to choose.
 TEST_F(ScriptedRun, TheStatePagesRegionListOpensTheSteppedRegionsContinent)
