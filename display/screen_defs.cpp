@@ -20,6 +20,7 @@
 #include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget.h"
+#include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
 #include "platform/files.h"
@@ -729,6 +730,13 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
                 for (const std::string& ref : widgetScreenReferences(*w))
                     if (!resolves(ref))
                         out.push_back(label + "screen " + ref + " is not found by name");
+                if (const auto* list = dynamic_cast<const Coblistbox*>(w); list != nullptr) {
+                    const int32_t height = w->obRect[3] - w->obRect[1], least = list->shortestScrollingHeight();
+                    if (height < least)
+                        out.push_back(label + "a list " + std::to_string(height) +
+                                      " pixels high has no room for its scroll bar (" + std::to_string(least) +
+                                      " pixels at least)");
+                }
                 if (ownCodes)
                     return;
                 if (context.dataCodesPlaced != nullptr && w->obData != 0)

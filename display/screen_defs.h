@@ -184,7 +184,8 @@ struct ScreenCheckContext {
 // loader's record rules, parents and owners, names past 12 characters, style and bitmap
 // rows, that every screen named by a widget, a panel's host or the code resolves by the
 // find rule (its own file, or the screen cache "HAPCACHE"), that every data and action
-// code has a handler, and (unless told not to) that no two visible siblings overlap. Returns "FILE: problem" lines; empty when all is well. Loads the
+// code has a handler, that every list has room for its scroll bar (its arrows alone, at
+// least), and (unless told not to) that no two visible siblings overlap. Returns "FILE: problem" lines; empty when all is well. Loads the
 // screens into the registry and releases them again.
 std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context);
 

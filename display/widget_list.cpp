@@ -127,17 +127,57 @@ void Cobslidebar::toggle()
     previous = was;
 }
 
-void Cobslidebar::dragTo(int32_t x, int32_t y)
+bool Cobslidebar::scrollThumb() const
+{
+    return (obFlags & wflag::kPlainBox) && !(obFlags & wflag::kInverted) && u.slider.tabsize > 0.0f;
+}
+
+Cobslidebar::ThumbSpan Cobslidebar::thumbSpan() const
 {
     const plat::Rect r = absoluteRect(this);
     const bool vertical = obFlags & wflag::kVertical;
     const int32_t cross = vertical ? r.width() : r.height();
     const int32_t inset = int32_t(std::lround(cross / 3.0));
-    const int32_t start = (vertical ? r.top : r.left) + inset;
-    const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
-    if (length <= 0)
-        return;
-    float v = float((vertical ? y : x) - start + inset / 4) / float(length);
+    ThumbSpan t;
+    t.trackStart = (vertical ? r.top : r.left) + inset;
+    t.trackLength = (vertical ? r.height() : r.width()) - 2 * inset;
+    const float share = std::min(u.slider.tabsize, 1.0f);   // a share of the track, never more than all of it
+    const float shown = (obFlags & wflag::kReversed) ? 1.0f - value : value;
+    if (scrollThumb()) {
+        // Long enough to take, short enough to move.
+        const int32_t most = std::max(kMinThumb, t.trackLength - kMinThumb);
+        t.length = std::clamp(int32_t(share * float(t.trackLength)), kMinThumb, most);
+        t.at = t.trackStart + int32_t(shown * float(std::max(0, t.trackLength - t.length)));
+        return t;
+    }
+    const int32_t thumb = share > 0.0f ? int32_t(share * float(t.trackLength)) : inset;
+    t.at = t.trackStart + int32_t(shown * float(std::max(0, t.trackLength - thumb)));
+    t.length = std::max(thumb, 1);
+    return t;
+}
+
+void Cobslidebar::dragTo(int32_t x, int32_t y)
+{
+    const bool vertical = obFlags & wflag::kVertical;
+    const int32_t pointer = vertical ? y : x;
+    float v = 0.0f;
+    if (scrollThumb()) {
+        // The thumb follows the pointer, held where it was taken.
+        const ThumbSpan t = thumbSpan();
+        const int32_t travel = t.trackLength - t.length;
+        if (travel <= 0)
+            return;
+        v = float(pointer - grab - t.trackStart) / float(travel);
+    } else {
+        const plat::Rect r = absoluteRect(this);
+        const int32_t cross = vertical ? r.width() : r.height();
+        const int32_t inset = int32_t(std::lround(cross / 3.0));
+        const int32_t start = (vertical ? r.top : r.left) + inset;
+        const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
+        if (length <= 0)
+            return;
+        v = float(pointer - start + inset / 4) / float(length);
+    }
     v = std::clamp(v, 0.0f, 1.0f);
     if (obFlags & wflag::kReversed)
         v = 1.0f - v;
@@ -161,6 +201,13 @@ int Cobslidebar::onMouse(int32_t message, uint32_t wParam, int32_t lParam, int32
         obState |= wstate::kHeld;
         if (owner != nullptr)
             owner->activateWidget(this);
+        if (scrollThumb()) {
+            // Taken on the thumb, it stays under the pointer where it was taken; on the track
+            // beside it, its middle comes to the pointer.
+            const ThumbSpan t = thumbSpan();
+            const int32_t p = (obFlags & wflag::kVertical) ? pointerY(lParam, extra) : pointerX(lParam, extra);
+            grab = p >= t.at && p < t.at + t.length ? p - t.at : t.length / 2;
+        }
         dragTo(pointerX(lParam, extra), pointerY(lParam, extra));
         holdCursorIn(absoluteRect(this));
         break;
@@ -273,6 +320,13 @@ void Cobslidebar::draw(const plat::Rect*)
     if (obFlags & (wflag::kPlainBox | wflag::kInverted)) {
         drawEdgedRect(gDisplay, s.kind != 0, s.edgeWidth[0], bevel, r.left, r.top, r.right, r.bottom,
                       s.edgeColour[0], s.fillColour[0]);
+        if (scrollThumb()) {
+            const ThumbSpan t = thumbSpan();
+            fillRect(gDisplay, vertical ? plat::Rect{r.left, t.at, r.right, t.at + t.length}
+                                        : plat::Rect{t.at, r.top, t.at + t.length, r.bottom},
+                     colour);
+            return;
+        }
         const int32_t len = vertical ? r.height() : r.width();
         const int32_t fill = int32_t(shown * float(len));
         plat::Rect f = r;
@@ -284,16 +338,10 @@ void Cobslidebar::draw(const plat::Rect*)
             fillRect(gDisplay, f, colour);
         return;
     }
-    const int32_t cross = vertical ? r.width() : r.height();
-    const int32_t inset = int32_t(std::lround(cross / 3.0));
-    const int32_t start = (vertical ? r.top : r.left) + inset;
-    const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
     drawEdgedRect(gDisplay, false, -1, 2, r.left, r.top, r.right, r.bottom, s.edgeColour[0], s.fillColour[0]);
-    const float share = std::min(u.slider.tabsize, 1.0f);   // a share of the track, never more than all of it
-    const int32_t thumb = share > 0.0f ? int32_t(share * float(length)) : inset;
-    const int32_t at = start + int32_t(shown * float(std::max(0, length - thumb)));
-    const plat::Rect t = vertical ? plat::Rect{r.left, at, r.right, at + std::max(thumb, 1)}
-                                  : plat::Rect{at, r.top, at + std::max(thumb, 1), r.bottom};
+    const ThumbSpan span = thumbSpan();
+    const plat::Rect t = vertical ? plat::Rect{r.left, span.at, r.right, span.at + span.length}
+                                  : plat::Rect{span.at, r.top, span.at + span.length, r.bottom};
     drawEdgedRect(gDisplay, false, -1, bevel, t.left, t.top, t.right, t.bottom, colour, colour);
 }
 
@@ -324,42 +372,92 @@ Cobscrollbar* makeScrollBar(int32_t x, int32_t width, int32_t height)
     return b;
 }
 
+namespace {
+
+// The bar's two arrow buttons, placed by layoutParts: vertical, "up" (+1) and "down" (-1);
+// horizontal, "right" (+1) and "left" (-1).
+void makeArrows(Cobscrollbar& bar)
+{
+    const bool vertical = bar.obFlags & wflag::kVertical;
+    const int32_t w = bar.obRect[2] - bar.obRect[0], h = bar.obRect[3] - bar.obRect[1];
+    const int32_t side = vertical ? w : h;
+    bar.plusArrow = makeBitmapButton(0, 0, 0x800E1, 20, side, side, vertical ? 2 : 4, 1);
+    bar.minusArrow = makeBitmapButton(0, 0, 0x800E1, 20, side, side, vertical ? 3 : 5, -1);
+    bar.plusArrow->owner = bar.minusArrow->owner = &scrollBarPanel();
+    addChild(bar.plusArrow, &bar);
+    addChild(bar.minusArrow, &bar);
+}
+
+void placeRect(Cobjects* w, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (w == nullptr)
+        return;
+    w->obRect[0] = left;
+    w->obRect[1] = top;
+    w->obRect[2] = std::max(left, right);
+    w->obRect[3] = std::max(top, bottom);
+}
+
+} // namespace
+
 void Cobscrollbar::buildParts()
 {
     if (slider != nullptr)
         return;
-    const bool vertical = obFlags & wflag::kVertical;
-    const int32_t w = obRect[2] - obRect[0], h = obRect[3] - obRect[1];
     slider = new Cobslidebar;
     slider->obStyle = 20;
     slider->obFlags = (obFlags & wflag::kVertical) | 0x80400;
     slider->owner = &scrollBarPanel();
     slider->sysFlags |= kSysMadeByCode;
-    if (obFlags & wflag::kPlainBox) {
-        slider->obRect[2] = w;
-        slider->obRect[3] = h;
-    } else if (vertical) {
-        slider->obRect[1] = w;
-        slider->obRect[2] = w;
-        slider->obRect[3] = h - w;
-    } else {
-        slider->obRect[0] = h;
-        slider->obRect[2] = w - h;
-        slider->obRect[3] = h;
-    }
-    if (!(obFlags & wflag::kHoverReplaces)) {
-        if (vertical) {
-            plusArrow = makeBitmapButton(0, 0, 0x800E1, 20, w, w, 2, 1);
-            minusArrow = makeBitmapButton(h - w, 0, 0x800E1, 20, w, w, 3, -1);
-        } else {
-            plusArrow = makeBitmapButton(0, w - h, 0x800E1, 20, h, h, 4, 1);
-            minusArrow = makeBitmapButton(0, 0, 0x800E1, 20, h, h, 5, -1);
-        }
-        plusArrow->owner = minusArrow->owner = &scrollBarPanel();
-        addChild(plusArrow, this);
-        addChild(minusArrow, this);
-    }
+    if (!(obFlags & wflag::kHoverReplaces))
+        makeArrows(*this);
     addChild(slider, this);
+    layoutParts();
+}
+
+void Cobscrollbar::layoutParts()
+{
+    const bool vertical = obFlags & wflag::kVertical;
+    const int32_t w = obRect[2] - obRect[0], h = obRect[3] - obRect[1];
+    const int32_t side = vertical ? w : h;
+    const bool arrows = plusArrow != nullptr && !plusArrow->hidden();
+    // A filled bar lies under its arrows; a thumb's track runs between them.
+    const int32_t end = (obFlags & wflag::kPlainBox) || !arrows ? 0 : side;
+    if (vertical) {
+        placeRect(slider, 0, end, w, h - end);
+        placeRect(plusArrow, 0, 0, w, w);
+        placeRect(minusArrow, 0, h - w, w, h);
+    } else {
+        placeRect(slider, end, 0, w - end, h);
+        placeRect(plusArrow, w - h, 0, w, h);
+        placeRect(minusArrow, 0, 0, h, h);
+    }
+}
+
+bool Cobscrollbar::trackRoom(int32_t cross, int32_t length)
+{
+    const int32_t inset = int32_t(std::lround(cross / 3.0));
+    return length - 2 * inset >= 2 * kMinThumb;
+}
+
+void Cobscrollbar::fitLength(int32_t length, bool arrowsWhenShort)
+{
+    buildParts();
+    const bool vertical = obFlags & wflag::kVertical;
+    if (vertical)
+        obRect[3] = obRect[1] + length;
+    else
+        obRect[2] = obRect[0] + length;
+    if (obFlags & wflag::kHoverReplaces) {
+        const int32_t cross = vertical ? obRect[2] - obRect[0] : obRect[3] - obRect[1];
+        const bool alone = arrowsWhenShort && !trackRoom(cross, length);
+        if (alone && plusArrow == nullptr)
+            makeArrows(*this);
+        setHidden(slider, alone);
+        setHidden(plusArrow, !alone);
+        setHidden(minusArrow, !alone);
+    }
+    layoutParts();
 }
 
 void Cobscrollbar::resolve()
@@ -953,15 +1051,13 @@ void Coblistbox::layoutRows()
     const int32_t total = y;
     int32_t view = obRect[3] - obRect[1];
     const bool strips = obFlags & wflag::kHoverReplaces;
-    if (scrollBar != nullptr && scrollBar->obRect[3] - scrollBar->obRect[1] != view) {
-        scrollBar->obRect[3] = scrollBar->obRect[1] + view;
-        const int32_t bw = scrollBar->obRect[2] - scrollBar->obRect[0];
-        if (scrollBar->slider != nullptr)
-            scrollBar->slider->obRect[3] = scrollBar->slider->obRect[1] + view - 2 * bw;
-        if (strips && lowerStrip != nullptr) {
-            lowerStrip->obRect[1] = view - 8;
-            lowerStrip->obRect[3] = view;
-        }
+    // The bar runs the list's height; with the strips to scroll by, a short list needs no
+    // arrows of its own.
+    if (scrollBar != nullptr)
+        scrollBar->fitLength(view, !strips);
+    if (strips && lowerStrip != nullptr) {
+        lowerStrip->obRect[1] = view - 8;
+        lowerStrip->obRect[3] = view;
     }
     const int32_t width = (obRect[2] - obRect[0]);
     if (total > view && !(listOptions & 2)) {
@@ -972,7 +1068,8 @@ void Coblistbox::layoutRows()
             s->u.slider.tabsize = std::clamp(float(view) / float(total), 0.2f, 1.0f);
             offset = std::clamp(offset, 0, total - view);
             s->setValue(float(offset) / float(total - view));
-            s->u.slider.numstops = float((total - view) / scrollStep);
+            // At least one stop: a wheel notch or an arrow moves a short overflow whole.
+            s->u.slider.numstops = float(std::max(1, (total - view) / std::max(1, scrollStep)));
             setHidden(scrollBar, (listOptions & 1) != 0);
         }
         const int32_t rowWidth = scrollBar != nullptr && !scrollBar->hidden() ? width - (scrollBar->obRect[2] - scrollBar->obRect[0]) : width;
@@ -1017,6 +1114,13 @@ Cobjects* Coblistbox::rowAt(int32_t x, int32_t y) const
     const plat::Rect area = rowArea();
     const plat::Rect box = absoluteRect(rows);
     return hitTest(rows, x - area.left + box.left, y - area.top + box.top + offset, 1, true);
+}
+
+int32_t Coblistbox::shortestScrollingHeight() const
+{
+    if (upperStrip != nullptr)
+        return 16;
+    return scrollBar != nullptr ? 2 * (scrollBar->obRect[2] - scrollBar->obRect[0]) : 0;
 }
 
 plat::Rect Coblistbox::rowArea() const

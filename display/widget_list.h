@@ -26,6 +26,16 @@ public:
     float snapped(float v) const;
     // Moves the value to the pointer (absolute x, y) while held.
     void dragTo(int32_t x, int32_t y);
+    // Where the thumb lies along the slider's axis, in window pixels: the track (the slider
+    // less a third of its cross size at each end) and the thumb on it at the shown value.
+    struct ThumbSpan {
+        int32_t trackStart = 0, trackLength = 0;
+        int32_t at = 0, length = 0;
+    };
+    ThumbSpan thumbSpan() const;
+    // A scroll bar's slider: drawn as a track with a thumb as long as the bar's share of the
+    // view, never shorter than a pointer can take (kMinThumb), and dragged by the thumb.
+    bool scrollThumb() const;
     // With a curve exponent e, the integer maximum becomes maximum ^ (1 / e), truncated.
     void applyCurve();
 
@@ -36,7 +46,12 @@ public:
     // widget's content code set the value), and whether the value is the one that code set.
     uint32_t valueSets = 0;
     bool valueFromRow = false;
+    // While a scroll thumb is held: where the pointer took it, from the thumb's start.
+    int32_t grab = 0;
 };
+
+// The shortest scroll thumb, in pixels: a pointer can take it and drag it.
+constexpr int32_t kMinThumb = 8;
 
 class Cobscrollbar : public Cobjects {
 public:
@@ -51,6 +66,15 @@ public:
 
     void buildParts();
     void setThumbSize(float share);
+    // Places the slider and the arrows in the bar as it is now: with arrows the slider lies
+    // between them; a bar without arrows gives the slider its whole length.
+    void layoutParts();
+    // Gives a bar made without arrows (a list's) its length along its axis: the slider spans
+    // it while there is room for a track whose thumb moves (trackRoom); a shorter bar, asked
+    // for arrows, shows its two arrow buttons alone.
+    void fitLength(int32_t length, bool arrowsWhenShort);
+    // Whether a bar of this cross size and length has room for a track with a moving thumb.
+    static bool trackRoom(int32_t cross, int32_t length);
 
     Cobslidebar* slider = nullptr;
     Cobjects* plusArrow = nullptr;
@@ -120,6 +144,9 @@ public:
     // Follows the scroll bar's value.
     void scrollToBar();
     plat::Rect rowArea() const;
+    // The least height at which the list's scroll bar has room for a pointer to scroll by:
+    // the bar's two arrows alone, or a strip list's two strips.
+    int32_t shortestScrollingHeight() const;
     // The row under a window point (x, y), or none.
     Cobjects* rowAt(int32_t x, int32_t y) const;
     int32_t rowsHeight() const;

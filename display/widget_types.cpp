@@ -101,6 +101,17 @@ uint32_t lookFillColour(const Cobjects& w)
     return c;
 }
 
+bool drawsSkin(const Cobjects& w)
+{
+    return (w.obFlags & wflag::kSkinned) && !(w.obFlags & wflag::kPlainBox);
+}
+
+uint32_t skinTint(const Cobjects& w)
+{
+    const StyleRecord& s = widgetStyle(w);
+    return showsHover(w) ? s.fillColour[2] : (showsOn(w) ? s.fillColour[1] : s.fillColour[0]);
+}
+
 const BitmapRecord* bitmapRecord(const Cobddbitmap* w, int layer)
 {
     if (w == nullptr || layer < 0 || layer > 1)
@@ -194,16 +205,14 @@ void drawBox(Cobjects* w)
     const plat::Rect r = absoluteRect(w);
     if (gDisplay.device == nullptr)
         return;
-    const bool skinned = (w->obFlags & wflag::kSkinned) && !(w->obFlags & wflag::kPlainBox);
-    if (!skinned) {
+    if (!drawsSkin(*w)) {
         const uint32_t edgeColour = s.edgeColour[showsHover(*w) ? 2 : (showsOn(*w) ? 1 : 0)];
         drawEdgedRect(gDisplay, s.kind != 0, edge, bevelFor(*w), r.left, r.top, r.right, r.bottom, edgeColour,
                       lookFillColour(*w));
         return;
     }
     Texture* sheet = gPictures.sheets[0];
-    const uint32_t tint =
-        showsHover(*w) ? s.fillColour[2] : (showsOn(*w) ? s.fillColour[1] : s.fillColour[0]);
+    const uint32_t tint = skinTint(*w);
     const int32_t sx = showsOn(*w) ? kSkinOnX : kSkinOffX;
     for (const SkinPiece& p : skinPieces(r, sx, kSkinY, kSkinW, kSkinH, kSkinBorder))
         drawTexture(gDisplay, tint, sheet, &p.dest, &p.source, 0);

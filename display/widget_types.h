@@ -41,6 +41,12 @@ bool showsOn(const Cobjects& w);
 bool showsHover(const Cobjects& w);
 // The fill colour the look asks for (off or on; hover by OR or in its place).
 uint32_t lookFillColour(const Cobjects& w);
+// Whether the widget's box is the button skin of the interface sheet (tinted by its fill
+// colour) rather than a plain box.
+bool drawsSkin(const Cobjects& w);
+// The tint of a skinned box in its look: the hover colour in its place under the pointer,
+// else the on or off colour.
+uint32_t skinTint(const Cobjects& w);
 
 // The BITMAPS record of a picture widget's layer 0 or 1 (null when out of range).
 const BitmapRecord* bitmapRecord(const Cobddbitmap* w, int layer);

@@ -167,16 +167,26 @@ Cobjects* widgetNamed(const std::string& path, std::string& error)
         error = "no screen " + path.substr(0, slash);
         return nullptr;
     }
-    // "PANEL/LIST#N" names the list's row N (from 0).
+    // "PANEL/LIST#N" names the list's row N (from 0), "PANEL/LIST#thumb" the thumb of its
+    // scroll bar.
     std::string name = path.substr(slash + 1);
     const size_t hash = name.find('#');
-    const int row = hash != std::string::npos ? std::atoi(name.c_str() + hash + 1) : -1;
+    const bool thumb = hash != std::string::npos && name.compare(hash + 1, std::string::npos, "thumb") == 0;
+    const int row = hash != std::string::npos && !thumb ? std::atoi(name.c_str() + hash + 1) : -1;
     if (hash != std::string::npos)
         name.resize(hash);
     Cobjects* w = findByName(panel->root, name.c_str(), -1);
     if (w == nullptr) {
         error = "no widget " + path;
         return nullptr;
+    }
+    if (thumb) {
+        Cobscrollbar* bar = (w->type == 19 || w->type == 23) ? static_cast<Coblistbox*>(w)->scrollBar : nullptr;
+        if (bar == nullptr || bar->hidden() || bar->slider == nullptr || bar->slider->hidden()) {
+            error = "the list " + path.substr(0, slash + 1 + hash) + " shows no scroll thumb";
+            return nullptr;
+        }
+        return bar->slider;
     }
     if (row < 0)
         return w;
@@ -199,6 +209,17 @@ bool windowRect(const std::string& path, plat::Rect& box, std::string& error)
     const size_t hash = path.find('#');
     if (hash == std::string::npos) {
         box = absoluteRect(w);
+        return true;
+    }
+    if (w->type == 21) {
+        // A list's scroll thumb, where it is drawn on its track.
+        const auto* slider = static_cast<Cobslidebar*>(w);
+        const Cobslidebar::ThumbSpan t = slider->thumbSpan();
+        box = absoluteRect(w);
+        if (slider->obFlags & wflag::kVertical)
+            box = {box.left, t.at, box.right, t.at + t.length};
+        else
+            box = {t.at, box.top, t.at + t.length, box.bottom};
         return true;
     }
     Cobjects* list = widgetNamed(path.substr(0, hash), error);
@@ -232,9 +253,15 @@ std::string firstShownText(Cobjects* w)
 }
 
 // A text widget's text; a word list's whole text; a list's chosen row: the row's text, or for
-// a row drawn by a row panel the first text shown in it.
+// a row drawn by a row panel the first text shown in it; a slider (a list's scroll thumb):
+// its position, 0.00 to 1.00.
 std::string widgetText(Cobjects* w)
 {
+    if (w->type == 21) {
+        char position[16];
+        std::snprintf(position, sizeof position, "%.2f", double(w->getFloat()));
+        return position;
+    }
     if (w->type == 23)
         return static_cast<Cobwordlist*>(w)->text;
     if (w->type == 19) {

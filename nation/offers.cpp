@@ -44,6 +44,18 @@ std::string offerAmountText(float amount, int product)
     return text;
 }
 
+std::string agreementText(const CLoans& item)
+{
+    const std::string amount = offerAmountText(item.transferAmount, (item.flags & kLoanGoods) ? int(item.product) : -1);
+    const char* period = LOCALIZED(payfrequency, item.schedule);
+    char text[192];
+    if (item.instalmentsLeft > 0 && item.schedule != 0)
+        safeFormat(text, sizeof text, "%dx %s %s", {int(item.instalmentsLeft), period, amount.c_str()});
+    else
+        safeFormat(text, sizeof text, "%s %s", {period, amount.c_str()});
+    return text;
+}
+
 DipOfferHalf::~DipOfferHalf()
 {
     for (CLoans* loan : loans)

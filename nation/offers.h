@@ -78,6 +78,11 @@ struct DipOffer {
 // shortened. product is the goods' product number, -1 for money.
 std::string offerAmountText(float amount, int product);
 
+// An agreement's money or goods item as the offer screen and the state pages list it: its
+// payments left at its period and each payment's amount ("4x yearly Grain 2,560 t"), or the
+// period alone for one paid once or without end ("monthly $ 12.50 M").
+std::string agreementText(const CLoans& item);
+
 // The days an offer stays open for a validity choice.
 int dipOfferValidityDays(uint8_t validity);
 

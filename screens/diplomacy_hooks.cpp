@@ -569,31 +569,22 @@ void agreementList(HookCall& c)
     // kind it goes together with to its name.
     CHap* const treatyRow = c.widget.obData == 1275 ? findScreen("POP_DIP_LB2") : nullptr;
     if (region != nullptr && a != b) {
+        // Each row carries its whole text as its tip too.
         for (int kind = 1; kind < 128; ++kind)
             if (region->immediate.treaties[kind].has(uint32_t(b)))
                 if (const char* name = recordText(gRegionalTreatyKinds[kind].name)) {
-                    if (treatyRow != nullptr)
-                        list.addPanelRow(rowWidth(list), kind, false, false, false, treatyRow);
-                    else
-                        list.addTextRowCopy(name, kind, kind, false);
+                    Cobjects* row = treatyRow != nullptr ? list.addPanelRow(rowWidth(list), kind, false, false, false, treatyRow)
+                                                         : list.addTextRowCopy(name, kind, kind, false);
+                    setTooltip(row, 0, name);
                 }
         plat::Lock lock(world.loansLock);
         for (CLListItem* it = world.loans.first; it != nullptr; it = it->next) {
             const auto* loan = static_cast<const CLoans*>(it);
             if (loan->state == kLoanClosed || loan->borrower != a || loan->counterparty != b)
                 continue;
-            char amount[kFormatNumberSize];
-            if (loan->flags & kLoanGoods)
-                formatNumber(amount, false, 0, LOCALIZED(products, loan->product), true, LOCALIZED(produnits, loan->product),
-                             true, false, double(loan->transferAmount));
-            else
-                formatNumber(amount, true, 0, nullptr, true, nullptr, false, false, double(loan->principal));
-            char text[160];
-            if (loan->instalmentsLeft > 0 && loan->schedule != 0)
-                safeFormat(text, sizeof text, "%dx %s %s", {int(loan->instalmentsLeft), LOCALIZED(payfrequency, loan->schedule), amount});
-            else
-                safeFormat(text, sizeof text, "%s %s", {LOCALIZED(payfrequency, loan->schedule), amount});
-            list.addTextRowCopy(text, int32_t(loan->loanId), 0, false);
+            // Money as goods: what each payment moves.
+            const std::string text = agreementText(*loan);
+            setTooltip(list.addTextRowCopy(text.c_str(), int32_t(loan->loanId), 0, false), 0, text.c_str());
         }
     }
     if (treatyRow != nullptr)

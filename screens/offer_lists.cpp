@@ -244,14 +244,7 @@ float describeOfferHalf(World& world, DipOfferHalf& half, std::vector<OfferRow>*
         if (rows == nullptr)
             continue;
         const std::string prefix = deal.loanId != 0 ? LOCALIZED(localwords, 6) : "";
-        const std::string amount = offerAmountText(deal.transferAmount, product);
-        char text[192];
-        if (deal.instalmentsLeft > 0 && deal.schedule != 0)
-            safeFormat(text, sizeof text, "%s%dx %s %s",
-                       {prefix.c_str(), int(deal.instalmentsLeft), LOCALIZED(payfrequency, deal.schedule), amount.c_str()});
-        else
-            safeFormat(text, sizeof text, "%s%s %s", {prefix.c_str(), LOCALIZED(payfrequency, deal.schedule), amount.c_str()});
-        rows->push_back({goods ? kOfferRowProduct : kOfferRowMoney, int32_t(i), text});
+        rows->push_back({goods ? kOfferRowProduct : kOfferRowMoney, int32_t(i), prefix + agreementText(deal)});
     }
     for (int32_t t : half.technologies) {
         empty = false;

@@ -6,8 +6,9 @@
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
 // no width or height, texts that run past their widget in the bundled fonts, widgets
 // that show names too narrow for the widest name of the bundled data, interface words
-// shown by a widget's own number that run past it, and fields of a technology's figures that
-// its largest figure in the bundled data runs past. Prints one
+// shown by a widget's own number that run past it, fields of a technology's figures that
+// its largest figure in the bundled data runs past, and texts that do not stand out from
+// their widget's box in a look the player meets (off, on, under the pointer). Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check
@@ -43,6 +44,7 @@
 #include "screens/drop_down.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
+#include "tools/screen_looks.h"
 #include "tools/screen_names.h"
 #include "world/dataload.h"
 
@@ -342,6 +344,8 @@ int main(int argc, char** argv)
     for (const std::string& problem : screen_names::nameOverruns(names))
         problems.push_back(problem);
     for (const std::string& problem : screen_names::figureOverruns(names))
+        problems.push_back(problem);
+    for (const std::string& problem : screen_looks::lookContrastProblems(screen_looks::readSkinColours()))
         problems.push_back(problem);
     for (const std::string& w : waiting)
         std::printf("waiting: %s\n", w.c_str());

@@ -1,16 +1,16 @@
 // The check of the widgets that show names (check_screens' name part): a region's name, a
 // ruler's or minister's name, a saved network game's name, a mail's row (the sender's short
-// name and the subject), a unit type's class. Their texts come from the game, not from the
-// screen files, so each is measured with the widest name of its kind that the bundled data
-// holds (every scenario's regions, every person of the people table, every scenario's name,
-// every mail template's subject, every class of the interface words, every technology's name
-// and the words of its research: state, risk, public opinion, every form of government) in
-// the widget's own font, and must fit the widget; a list's rows must fit beside its scroll
-// bar. A widget that shows an entry of an interface word list by its own number (a product's
-// name, an options choice, a standing order's level) must fit that word (a product's name by
-// the widget's own number among them). A field that shows a technology's money or research
-// points must fit the largest such figure of the bundled technologies, and one that shows an
-// approval its whole, written in the field's own format.
+// name and the subject), a unit type's class, an agreement's money or goods (and an offer
+// side's rows). Their texts come from the game, not from the screen files, so each is measured
+// with the widest name of its kind that the bundled data holds (every scenario's regions, every
+// person of the people table, every scenario's name, every mail template's subject, every class
+// of the interface words, every technology's name and the words of its research: state, risk,
+// public opinion, every form of government) in the widget's own font, and must fit the widget;
+// a list's rows must fit beside its scroll bar. A widget that shows an entry of an interface
+// word list by its own number (a product's name, an options choice, a standing order's level)
+// must fit that word (a product's name by the widget's own number among them). A field that
+// shows a technology's money or research points must fit the largest such figure of the bundled
+// technologies, and one that shows an approval its whole, written in the field's own format.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 #include "display/widget_text.h"
 #include "platform/files.h"
 #include "nation/news.h"
+#include "nation/offers.h"
+#include "world/loans.h"
 #include "screens/screen_hooks.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
@@ -50,6 +52,12 @@ struct BundledNames {
     // ("levelword") and what the public thinks of it ("publicopinion").
     std::vector<std::string> researchStates, riskLevels, opinions;
     std::vector<std::string> governments;  // the forms of government ("govtype")
+    // An agreement's row of money or goods (agreementText) at its widest: the most payments
+    // an offer takes (999), every period, every product and money, each payment's amount at
+    // the widest figure of each form it takes: goods below a million units, money below a
+    // million million dollars (a region's stock and treasury in the bundled world stay well
+    // under both, and a payment is a share of them).
+    std::vector<std::string> agreements;
     // The technologies' largest figures: the money a project draws (its second cost, and
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
@@ -107,6 +115,19 @@ inline BundledNames readBundledNames()
     wordsOf(gLocalizedTexts.publicopinion, names.opinions);
     wordsOf(gLocalizedTexts.milclass, names.classes);
     wordsOf(gLocalizedTexts.govtype, names.governments);
+    for (uint8_t period = 0; period <= kLoanYearly; ++period)
+        for (int product = -1; product < kProductCount; ++product)
+            for (const float amount : {999999.0f, 999990000.0f, 999999e6f}) {
+                if (product >= 0 && amount > 999999.0f)
+                    continue;
+                CLoans item;
+                item.flags = product >= 0 ? kLoanGoods : 0;
+                item.product = uint8_t(std::max(product, 0));
+                item.schedule = period;
+                item.instalmentsLeft = 999;
+                item.transferAmount = amount;
+                names.agreements.push_back(agreementText(item));
+            }
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -190,6 +211,18 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     // The mail: another region's mail is headed by its short name.
     case 159: case 1057: return widest(n.shortRegions, style) + ": " + widest(n.mailSubjects, style);
     case 1676: return region;
+    // The agreements between two regions: the treaties' names and the money and goods.
+    case 307: case 546: case 547: case 1275: return widest(n.agreements, style);
+    // An offer's side: its money and goods, also as the end of one in force ("End: "), and
+    // the technologies it hands over.
+    case 865: {
+        std::vector<std::string> items = n.technologies;
+        for (const std::string& a : n.agreements) {
+            items.push_back(a);
+            items.push_back(std::string(LOCALIZED(localwords, 6)) + a);
+        }
+        return widest(items, style);
+    }
     // The saved games by their files' names: a network game saves as
     // "MPSAVE-<scenario>-<number>-QV".
     case 1523: return "MPSAVE-" + widest(n.scenarios, style) + "-4294967295-QV";
@@ -257,11 +290,11 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
         const int32_t width = textWidthInStyle(style, shown.c_str());
         if (shown.empty() || width < 0)
             return;
-        // A list's rows are centred across the list, its scroll bar over their right end: a
-        // row fits when it keeps clear of the bar on both sides.
+        // A list's rows are centred in the row area, which gives up the scroll bar's width
+        // once the rows overflow: a row fits beside the bar.
         int32_t room = w.obRect[2] - w.obRect[0];
         if (list != nullptr && list->scrollBar != nullptr)
-            room -= 2 * (list->scrollBar->obRect[2] - list->scrollBar->obRect[0]);
+            room -= list->scrollBar->obRect[2] - list->scrollBar->obRect[0];
         if (width <= room)
             return;
         const char* label = recordText(w.obName);

@@ -201,6 +201,77 @@ TEST_F(Lists, SelectedIdsCollectIntoAnEntryList)
     clearList(ids);
 }
 
+// A list a little too short for its rows keeps a bar a pointer can use: down to a track of
+// two shortest thumbs, a thumb taken and dragged follows the pointer to the list's end and
+// back; a list shorter still scrolls by the bar's two arrows alone. (Rows of 16 pixels.)
+TEST(ShortLists, TheThumbDragsOrTheArrowsScroll)
+{
+    struct Case {
+        int32_t height, rows;
+        bool track;
+    };
+    const Case cases[] = {{42, 3, true}, {28, 2, true}, {21, 2, false}, {20, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("a list " + std::to_string(c.height) + " high with " + std::to_string(c.rows) + " rows");
+        Coblistbox list;
+        list.obRect[2] = 200;
+        list.obRect[3] = c.height;
+        list.buildParts();
+        for (int i = 1; i <= c.rows; ++i)
+            list.addTextRowCopy("row", i, i, false);
+        list.layoutRows();
+        const int32_t end = c.rows * 16 - c.height;   // the offset of the list's end
+        Cobscrollbar& bar = *list.scrollBar;
+        Cobslidebar& slider = *bar.slider;
+        ASSERT_FALSE(bar.hidden());
+        EXPECT_EQ(slider.hidden(), !c.track);
+        EXPECT_EQ(bar.plusArrow != nullptr && !bar.plusArrow->hidden(), !c.track);
+        if (c.track) {
+            // The slider runs the bar's whole height (the bar has no arrows to leave room for).
+            EXPECT_EQ(slider.obRect[1], 0);
+            EXPECT_EQ(slider.obRect[3], c.height);
+            const Cobslidebar::ThumbSpan before = slider.thumbSpan();
+            ASSERT_GE(before.length, kMinThumb);
+            const int32_t travel = before.trackLength - before.length;
+            ASSERT_GE(travel, kMinThumb);
+            // Taken near its lower end and dragged down by its travel: at the list's end, the
+            // thumb under the pointer as it was taken.
+            const int32_t x = 196, y = before.at + before.length - 2;
+            slider.onMouse(wmsg::kLeftDown, 0, x, y);
+            EXPECT_EQ(list.offset, 0) << "taking the thumb moves nothing";
+            slider.onMessage(wmsg::kMouseMove, 0, x, y + travel);
+            EXPECT_EQ(list.offset, end);
+            EXPECT_EQ(slider.thumbSpan().at, before.at + travel);
+            slider.onMessage(wmsg::kMouseMove, 0, x, y);
+            EXPECT_EQ(list.offset, 0);
+            slider.onMouse(wmsg::kLeftUp, 0, x, y);
+            // Pressed on the track below the thumb: its middle comes to the pointer.
+            slider.onMouse(wmsg::kLeftDown, 0, x, c.height - 1);
+            EXPECT_EQ(list.offset, end);
+            slider.onMouse(wmsg::kLeftUp, 0, x, c.height - 1);
+        } else {
+            // The arrows at the bar's ends, each a square of its width; a click on the lower
+            // one scrolls down (a short overflow whole), the upper one back.
+            EXPECT_EQ(bar.minusArrow->obRect[3], c.height);
+            EXPECT_EQ(bar.plusArrow->obRect[1], 0);
+            EXPECT_EQ(bar.plusArrow->obRect[3] - bar.plusArrow->obRect[1], 8);
+            bar.minusArrow->onMouse(wmsg::kLeftDown, 0, 0, 0);
+            bar.minusArrow->onMouse(wmsg::kLeftUp, 0, 0, 0);
+            EXPECT_EQ(list.offset, end < 12 ? end : 17) << "1.2 stops of the bar's " << end / 12;
+            bar.minusArrow->onMouse(wmsg::kLeftDown, 0, 0, 0);
+            bar.minusArrow->onMouse(wmsg::kLeftUp, 0, 0, 0);
+            EXPECT_EQ(list.offset, end);
+            bar.plusArrow->onMouse(wmsg::kLeftDown, 0, 0, 0);
+            bar.plusArrow->onMouse(wmsg::kLeftUp, 0, 0, 0);
+            EXPECT_LT(list.offset, end);
+        }
+        // The wheel moves a short overflow too.
+        list.scrollBar->setFloat(0.0f, true);
+        list.onMessage(wmsg::kWheel, uint32_t(uint16_t(-120)) << 16, 0, 0);
+        EXPECT_GT(list.offset, 0);
+    }
+}
+
 TEST(Sliders, StopsWheelKeysAndSwapBack)
 {
     Cobslidebar s;

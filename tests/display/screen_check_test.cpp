@@ -19,6 +19,7 @@
 #include "display/widget.h"
 #include "tests/child_runs.h"
 #include "tests/temp_game_folder.h"
+#include "tools/screen_looks.h"
 #include "world/dataload.h"
 #include "world/settings.h"
 
@@ -145,6 +146,8 @@ TEST_F(ScreenCheck, EachBrokenFileGivesItsOwnMessage)
          "host screen NOPE is not found by name"},
         {"data code without handler", "obData\t94, ", "obData\t999, ", "T: data code 999 has no handler"},
         {"action code without handler", "obAction\t3, ", "obAction\t998, ", "LABEL: action code 998 has no handler"},
+        {"list too short to scroll", "obRect\t0, 40, 100, 60, ", "obRect\t0, 40, 100, 52, ",
+         "LIST: a list 12 pixels high has no room for its scroll bar (16 pixels at least)"},
     };
     for (const BrokenCase& c : cases) {
         const std::vector<std::string> problems = check(replaced(kClean, c.from, c.to));
@@ -274,6 +277,61 @@ TEST_F(ScreenCheck, LoaderLeavesOutWhatBreaksTheRules)
     EXPECT_EQ(findScreen("U"), nullptr);
     EXPECT_NE(std::find(reports.begin(), reports.end(), "U: panel left out with its root"), reports.end());
     setScreenProblemSink(nullptr);
+}
+
+// A text widget's text must stand out from its box in every look the player meets: off and
+// on, and under the pointer when it has the hover look. A plain box takes its fill (the hover
+// colour in place of it, or added), a skinned button the skin tinted by its look's colour;
+// a style that draws no box of its own is not measured.
+TEST(ScreenLooks, TextStandsOutFromItsBoxInEveryLook)
+{
+    constexpr int kStyle = 250;
+    const StyleRecord saved = gStyles[kStyle];
+    const screen_looks::SkinColours darkSkin{0x505C6C, 0x96763C, true}, lightSkin{0xE0E0E0, 0xE0E0E0, true};
+    struct Case {
+        uint8_t kind;
+        uint32_t fillOff, fillOn, fillHover, flags;
+        screen_looks::SkinColours skin;
+        std::string expect;
+    };
+    constexpr uint32_t kToggle = 0x202011, kSkinnedToggle = 0x202031;
+    const Case cases[] = {
+        // A light face with light text: unreadable in every look.
+        {0, 0xFFB8C0D0, 0xFFFFD890, 0xFFFFFFFF, kToggle, darkSkin,
+         " off 1.6:1, on 1.4:1, off under the pointer 1.1:1, on under the pointer 1.0:1"},
+        // Dark faces, lit in blue: only the white hover face loses the text.
+        {0, 0xFF20283A, 0xFF2E5E9E, 0xFFFFFFFF, kToggle, darkSkin,
+         " off under the pointer 1.1:1, on under the pointer 1.0:1"},
+        {0, 0xFF20283A, 0xFF2E5E9E, 0xFFFFFFFF, kToggle & ~wflag::kHoverLook, darkSkin, ""},
+        // The hover colour added to the off colour: white all the same.
+        {0, 0xFF20283A, 0xFF2E5E9E, 0xFFFFFFFF, kToggle & ~wflag::kHoverReplaces, darkSkin,
+         " off under the pointer 1.1:1, on under the pointer 1.0:1"},
+        {0, 0xFF20283A, 0xFF2E5E9E, 0xFF4A5E80, kToggle, darkSkin, ""},
+        // The same colours on the button skin tint a dark skin: readable; a light skin is not.
+        {0, 0xFFB8C0D0, 0xFFFFD890, 0xFFF0F0F0, kSkinnedToggle, darkSkin, ""},
+        {0, 0xFFB8C0D0, 0xFFFFD890, 0xFFF0F0F0, kSkinnedToggle, lightSkin,
+         " off 2.1:1, on 1.8:1, off under the pointer 1.3:1, on under the pointer 1.5:1"},
+        // No box of its own: the text lies on what is under it, the same in every look.
+        {1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kToggle, darkSkin, ""},
+    };
+    for (const Case& c : cases) {
+        StyleRecord& style = gStyles[kStyle];
+        style = StyleRecord{};
+        style.kind = c.kind;
+        style.fillColour[0] = c.fillOff;
+        style.fillColour[1] = c.fillOn;
+        style.fillColour[2] = c.fillHover;
+        style.textColour[0] = 0xF4F0E6;
+        style.textColour[1] = 0xFFFFFF;
+        Cobstring button;
+        button.obStyle = kStyle;
+        button.obFlags = c.flags;
+        button.obState = wstate::kOn;
+        EXPECT_EQ(screen_looks::unreadableLooks(button, c.skin), c.expect)
+            << std::hex << c.fillOff << " " << c.fillHover << " flags " << c.flags;
+        EXPECT_EQ(button.obState, wstate::kOn) << "the widget's own look is left as it was";
+    }
+    gStyles[kStyle] = saved;
 }
 
 TEST(ScreenLists, SplitByCommaOrSemicolonWithQuotes)

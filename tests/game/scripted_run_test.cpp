@@ -803,6 +803,25 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
+// A short list's scroll thumb taken and dragged by the pointer: the budget page's loans (a
+// list 42 pixels high) go to their end with the thumb dragged down the bar and follow it back
+// up part of the way; the thumb stays where it was let go.
+TEST_F(ScriptedRun, AShortListsScrollThumbDragsThroughItsRows)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/short_list.script", output), 0) << output;
+    const std::vector<std::string> positions = printedLines(output);   // the thumb's, 0.00 to 1.00
+    ASSERT_EQ(positions.size(), 4u) << output;
+    EXPECT_EQ(positions[0], "0.00");
+    EXPECT_EQ(positions[1], "1.00");
+    const double back = std::atof(positions[2].c_str());
+    EXPECT_GT(back, 0.1) << output;
+    EXPECT_LT(back, 0.9) << output;
+    EXPECT_EQ(positions[3], positions[2]);
+    for (const char* png : {"short_list_start.png", "short_list_dragged.png", "short_list_released.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
 // The economy from the screens: the treasury's tax burden slider moved to its middle, a day
 // run, the page shows the burden the commands set; the production page lists the products,
 // the trade page shows one, the budget page its taxes and programmes, the military page the
@@ -1242,6 +1261,23 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
                              "goods_daily.png", "mail.png",
                              "compose.png", "population.png", "peace.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
+// Grain offered to another region yearly for nothing: once accepted, the state page's
+// agreements and the offer screen's treaties in force show the agreement whole (the script
+// checks that no row is cut), its amount as the offer screen wrote it, one payment made.
+TEST_F(ScriptedRun, AnAgreementsRowShowsWholeOnTheStatePageAndTheOfferScreen)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/agreement_rows.script", output), 0) << output;
+    const std::vector<std::string> rows = printedLines(output);   // the offer's row, then the agreement's twice
+    ASSERT_EQ(rows.size(), 3u) << output;
+    ASSERT_EQ(rows[0].rfind("5x yearly Grain ", 0), 0u) << rows[0];
+    const std::string amount = rows[0].substr(std::string("5x yearly Grain ").size());
+    EXPECT_EQ(rows[1], "4x yearly Grain " + amount);
+    EXPECT_EQ(rows[2], rows[1]);
+    for (const char* png : {"agreement_state.png", "agreement_offer_page.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
 // Stepping the state page to a region of another continent opens that continent in the

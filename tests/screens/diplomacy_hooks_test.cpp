@@ -255,6 +255,70 @@ TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
     w.technologies.clear();
 }
 
+// The state pages' agreements: a row for each payment agreement from one region to the other
+// (ours on 546, theirs on 547), with its payments left, its period and what each payment
+// moves (money as goods: an agreement made by an offer carries no principal), the whole text
+// its tip too.
+TEST_F(DiplomacyHooks, AnAgreementsRowShowsWhatEachPaymentMovesWithItsTip)
+{
+    World& w = theWorld();
+    struct Word {
+        TextHandle* slot;
+        TextHandle kept;
+    };
+    std::vector<Word> words;
+    auto word = [&](TextHandle& slot, const char* text) {
+        words.push_back({&slot, slot});
+        slot = newRecordText(text);
+    };
+    word(gLocalizedTexts.products[0], "Grain");
+    word(gLocalizedTexts.produnits[0], "t");
+    const char* const periods[] = {"once", "daily", "weekly", "monthly", "yearly"};
+    for (int i = 0; i < 5; ++i)
+        word(gLocalizedTexts.payfrequency[i], periods[i]);
+    auto agreement = [&](uint8_t from, uint8_t to, bool goods, uint8_t period, int16_t payments, float amount) {
+        auto* loan = new CLoans();
+        loan->state = kLoanOpen;
+        loan->borrower = from;
+        loan->counterparty = to;
+        loan->flags = goods ? kLoanGoods : 0;
+        loan->schedule = period;
+        loan->instalmentsLeft = payments;
+        loan->transferAmount = amount;
+        loan->loanId = uint32_t(w.loans.count + 1);
+        CLListItem::addtail(w.loans, loan);
+    };
+    agreement(2, 3, true, kLoanYearly, 4, 2560.0f);
+    agreement(2, 3, false, kLoanMonthly, 12, 12.5e6f);
+    agreement(3, 2, false, kLoanWeekly, 0, 5000.0f);   // paid until it is ended
+    agreement(2, 1, true, kLoanDaily, 30, 10.0f);      // with another region
+    screenState().selection.selectedRegion = 3;
+    auto rows = [&](int32_t code) {
+        auto* list = new Coblistbox();
+        list->obRect[2] = 256;
+        list->obRect[3] = 32;
+        list->obData = code;
+        list->obUdefxc[0] = 1;   // the region chosen in the state department
+        list->owner = &panel;
+        addChild(list, root);
+        list->buildParts();
+        panel.fillWidget(list);
+        std::vector<std::string> out;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next) {
+            out.push_back(textOf(static_cast<Cobstring*>(row)));
+            EXPECT_STREQ(recordText(row->toolTip), out.back().c_str());
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(546), (std::vector<std::string>{"4x yearly Grain 2,560 t", "12x monthly $ 12.50 M"}));
+    EXPECT_EQ(rows(547), (std::vector<std::string>{"weekly $ 5,000"}));
+    clearList(w.loans);
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        freeRecordText(*it->slot);
+        *it->slot = it->kept;
+    }
+}
+
 // The offer page's list of treaties in force gives each treaty its own row, which names the
 // kind it goes together with; loans stay plain rows after the treaties.
 TEST_F(DiplomacyHooks, ATreatyInForceRowNamesTheKindItGoesWith)
