@@ -154,7 +154,7 @@ void hexByte(HookCall& c)
     MapEditorSettings& e = mapEditor();
     switch (c.widget.obData) {
     case 131: c.integer = e.ownerValue = hex->owner; break;
-    case 132: c.integer = e.byte6Value = hex->unitBits; break;
+    case 132: c.integer = e.byte6Value = hexMapLayer(world(), *hex); break;
     case 133: c.integer = e.homeValue = hex->secondRegion; break;
     default: break;
     }
@@ -590,7 +590,7 @@ void applyTypedHexByte(int code)
     const uint8_t b = uint8_t(v);
     switch (code) {
     case 131: hex->owner = b; w.hexOwnerChanged(*hex); e.ownerValue = b; break;
-    case 132: hex->unitBits = b; e.byte6Value = b; break;
+    case 132: setHexMapLayer(w, *hex, b); e.byte6Value = b; break;
     case 133: hex->secondRegion = b; e.homeValue = b; break;
     default: break;
     }
