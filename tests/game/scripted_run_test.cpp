@@ -355,6 +355,30 @@ TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForce
     EXPECT_TRUE(std::filesystem::exists(shot("editor_saved.png")));
 }
 
+// The map editor opened again after a save shows the facilities of the map's forces file and
+// keeps them: a second Save map writes the same forces file again (not an empty one), the
+// line over the map says how many went into it, and a game of a scenario taking the forces
+// still has the facility, once.
+TEST_F(ScriptedRun, TheEditorOpenedAgainKeepsTheFacilitiesItSavedBefore)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
+    const auto first = plat::readFile(forces.string());
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_reopened.script", output, "-mapedit"), 0) << output;
+    EXPECT_NE(output.find("status: and its forces " + forces.string() + ": 1 unit or facility\n"), std::string::npos)
+        << output;
+    const auto second = plat::readFile(forces.string());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(std::string(second->begin(), second->end()), std::string(first->begin(), first->end()));
+    const EditedRealms game = playEditedRealms(root_ / "data", 0);
+    ASSERT_TRUE(game.ok) << game.error;
+    EXPECT_EQ(game.armsWorks, 1);
+    for (const char* name : {"editor_reopened.png", "editor_saved_again.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
 // person's options are not there), the script closes it.
 TEST_F(ScriptedRun, NewGameFromTheMenuToTheGameScreenAndBack)
