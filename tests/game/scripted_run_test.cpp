@@ -1837,8 +1837,10 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 }
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the
-// save through the lobby: the host picks the saved game, both take their regions again, and
-// after a day both print one state hash (each copy read its own save, named alike). On both
+// save through the lobby: the host picks the saved game, each copy's region list lights the
+// region its own player led in it (the joiner takes it without a click), both take their
+// regions again, and after a day both print one state hash (each copy read its own save,
+// named alike). On both
 // copies the regions the two led read as a computer's, plain "AI", until each takes its own
 // again, and then as its player's, in the lobby and on the host's state page (the scripts
 // check the whole names).
