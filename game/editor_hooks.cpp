@@ -155,7 +155,7 @@ void hexByte(HookCall& c)
     MapEditorSettings& e = mapEditor();
     switch (c.widget.obData) {
     case 131: c.integer = e.ownerValue = hex->owner; break;
-    case 132: c.integer = e.byte6Value = hex->unitBits; break;
+    case 132: c.integer = e.byte6Value = hexMapLayer(world(), *hex); break;
     case 133: c.integer = e.homeValue = hex->secondRegion; break;
     default: break;
     }
@@ -404,7 +404,8 @@ void saveEditedMap(HookCall&)
         placeDefaultHexUnits(w);
     }
     const bool mapSaved = succeeded(saveMap(w, name.c_str()));
-    const bool saved = mapSaved && succeeded(writeForcesFile(name.c_str()));
+    size_t units = 0;
+    const bool saved = mapSaved && succeeded(writeForcesFile(name.c_str(), &units));
     writeLog(gAppWindow, saved ? "Map editor: map %s saved\n" : "Map editor: map %s NOT saved\n", name.c_str());
     // The editor says what it wrote, and where: the game folder's map replaces the one every
     // scenario on it reads.
@@ -414,7 +415,9 @@ void saveEditedMap(HookCall&)
     };
     if (saved) {
         postScreenStatusLine("Saved the map " + where(mapFolderPath(name.c_str(), ".MAPX")));
-        postScreenStatusLine("and its forces " + where(mapFolderPath(name.c_str(), ".OOF")));
+        postScreenStatusLine("and its forces " + where(mapFolderPath(name.c_str(), ".OOF")) + ": " +
+                             (units == 0 ? std::string("no units or facilities")
+                                         : std::to_string(units) + (units == 1 ? " unit or facility" : " units and facilities")));
     } else
         postScreenStatusLine(std::string(mapSaved ? "The forces file of the map " : "The map ") + name +
                              " could not be written (the session log says why)");
@@ -591,7 +594,7 @@ void applyTypedHexByte(int code)
     const uint8_t b = uint8_t(v);
     switch (code) {
     case 131: hex->owner = b; w.hexOwnerChanged(*hex); e.ownerValue = b; break;
-    case 132: hex->unitBits = b; e.byte6Value = b; break;
+    case 132: setHexMapLayer(w, *hex, b); e.byte6Value = b; break;
     case 133: hex->secondRegion = b; e.homeValue = b; break;
     default: break;
     }
@@ -702,18 +705,31 @@ std::string& editorAutosaveName()
     return name;
 }
 
+void loadEditorWorld(World& w)
+{
+    w.allocateForMap();
+    if (succeeded(loadScenario(w, w.sessionOptions.name, 3, true, gGameApp.gameType, gGameApp.scenarioSource))) {
+        // The editor's scenario has no units of its own: what stands on the map is what its
+        // forces file holds, which a save writes again whole.
+        const std::string map = editedMapName(w);
+        size_t units = 0;
+        if (succeeded(readForcesFile(w, map.c_str(), &units)))
+            writeLog(gAppWindow, "Map editor: %u units read from the forces file of the map %s\n", unsigned(units),
+                     map.c_str());
+        validateWorldAtStart(w, false, gGameOptions);
+    } else {
+        writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", w.sessionOptions.name);
+    }
+    w.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    w.state.localRegion = 0;
+}
+
 void reloadEditorWorld(World& w)
 {
     const plat::Lock lock(w.worldLock);
     chosenUnit() = nullptr;   // its record goes with the world's units
     releaseGameTables(w);
-    w.allocateForMap();
-    if (succeeded(loadScenario(w, w.sessionOptions.name, 3, true, gGameApp.gameType, gGameApp.scenarioSource)))
-        validateWorldAtStart(w, false, gGameOptions);
-    else
-        writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", w.sessionOptions.name);
-    w.setup.head.ruleFlags &= ~kRuleFogOfWar;
-    w.state.localRegion = 0;
+    loadEditorWorld(w);
     // The units read again are filed as the session's start filed the first ones.
     rebuildUnitSchedules(w);
 }

@@ -27,7 +27,6 @@
 #include "screens/game_app.h"
 #include "screens/screen_helpers.h"
 #include "screens/screen_hooks.h"
-#include "screens/screen_state.h"
 #include "screens/status_lines.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -159,15 +158,13 @@ void chooseSessionSave(const std::string& name)
     if (name == options.name && (options.flags & kSessionSavedGame) && (options.flags & kSessionApplied))
         return;
     const SessionOptions before = options;
+    // Read, it lights the region the host led in it (startScenarioOrGame).
     if (failed(applyGameSetup(world, options, name.c_str(), true, 0))) {
         // Nothing was read: the lobby goes on with the game it had, which its lists light again.
         options = before;
         gGameApp.scenarioSource = before.source;
         sayUnreadable(world, name);
-        return;
     }
-    // The region the host led in it is the region chosen (the region list lights it).
-    screenState().selection.selectedRegion = int32_t(world.state.localRegion);
 }
 
 // Value-changed 1523: the picked saved game; in the host's network lobby, the game to go on with.

@@ -22,6 +22,7 @@
 #include "nation/world_ranking.h"
 #include "screens/game_screen.h"
 #include "screens/key_lock.h"
+#include "screens/screen_state.h"
 #include "screens/tips.h"
 #include "world/game_options.h"
 #include "world/region.h"
@@ -96,6 +97,12 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
         // A saved game that does not read leaves the world, and the lobby's game and players,
         // as they were.
         const HRESULT read = loadMultiplayerSave(world, options.name);
+        if (succeeded(read)) {
+            // The region this machine's player led in it (each machine's copy names its own)
+            // is the region chosen, which the lobby's region list lights and "Lead this
+            // region" takes: on the host that picked it and on every joiner it reached.
+            screenState().selection.selectedRegion = int32_t(world.state.localRegion);
+        }
         if (succeeded(read) && hosting) {
             gNetStage.clearAllReady();
             // A player that says it lacks this saved game is not ready for it until it has a copy.

@@ -44,6 +44,7 @@
 #include "military/unit_spawn.h"
 #include "nation/capital_check.h"
 #include "sim/daily_update.h"
+#include "game/editor_hooks.h"
 #include "game/game_start.h"
 #include "game/network_resume.h"
 #include "nation/hex_maps.h"
@@ -914,12 +915,6 @@ void startMapEditorSession(World& world, GameApp& app) {
     SessionOptions& options = world.sessionOptions;
     std::memset(options.name, 0, sizeof options.name);
     std::strncpy(options.name, kEditorScenario, sizeof options.name - 1);
-    world.allocateForMap();
-    if (succeeded(loadScenario(world, options.name, 3, true, app.gameType, app.scenarioSource)))
-        validateWorldAtStart(world, false, gGameOptions);
-    else
-        writeLog(gAppWindow, "Map editor: the scenario %s could not be loaded\n", options.name);
-    world.setup.head.ruleFlags &= ~kRuleFogOfWar;
-    world.state.localRegion = 0;
+    loadEditorWorld(world);
     startGameSession(world, app, false, false);
 }

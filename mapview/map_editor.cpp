@@ -74,7 +74,7 @@ void editHexField(World& world)
         hex->owner = uint8_t(e.ownerValue);
         world.hexOwnerChanged(*hex);
         hex->secondRegion = uint8_t(e.homeValue != 0 ? e.homeValue : hex->owner);
-        hex->unitBits = uint8_t(e.byte6Value);
+        setHexMapLayer(world, *hex, uint8_t(e.byte6Value));
     }
     if (e.flags & editflag::kLevel) {
         uint32_t v = hexLevel(*hex, e.levelIndex);

@@ -9,6 +9,7 @@
 #include "mapview/symbol_layer.h"
 #include "world/game_options.h"
 #include "world/hex_sight.h"
+#include "world/map_file.h"
 #include "world/map_markers.h"
 #include "world/region.h"
 #include "world/unit_meshes.h"
@@ -433,7 +434,7 @@ void captureMapFrame(const MapView& view, World& world, MapFrame& frame, const G
         symbols.placingType = view.placementPreviewType;
         symbols.highlightScope = view.highlightScope;
         if (world.cursorHex != nullptr && world.state.cursorIndex != 0) {
-            symbols.cursorArea = world.cursorHex->unitBits;
+            symbols.cursorArea = hexMapLayer(world, *world.cursorHex);
             symbols.cursorOwner = world.cursorHex->owner;
         }
     }

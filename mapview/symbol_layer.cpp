@@ -14,6 +14,7 @@
 #include "world/game_options.h"
 #include "world/hex.h"
 #include "world/hex_sight.h"
+#include "world/map_file.h"
 #include "world/session_state.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -193,7 +194,7 @@ void captureHexSymbols(const World& world, const Hex& hex, int32_t column, int32
     // in the map editor only in the cursor hex's area (and of its owner) unless the scope
     // reaches further.
     const bool reached = !editor || context.highlightScope > 1 || context.cursorArea < 0 ||
-                         (hex.unitBits == context.cursorArea &&
+                         (hexMapLayer(world, hex) == context.cursorArea &&
                           (context.highlightScope > 0 || hex.owner == context.cursorOwner));
     if (context.placingType != 0 && reached)
         for (const CUnitList* u = world.unitFromHandle(hex.units); u != nullptr; u = u->nextInHex)

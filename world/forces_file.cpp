@@ -4,6 +4,7 @@
 
 #include "world/map_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/record_text.h"
 #include "core/textdb.h"
 #include "platform/files.h"
+#include "world/dataload.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -82,8 +84,10 @@ HRESULT iterateForceRecords(SectionContext& ctx, int phase)
     return S_OK;
 }
 
-HRESULT writeForcesFile(const char* name)
+HRESULT writeForcesFile(const char* name, size_t* written)
 {
+    if (written != nullptr)
+        *written = 0;
     // A plain name, or one inside the backups folder.
     const std::string file = name ? name : "";
     if (!plainMapName(name)) {
@@ -109,5 +113,28 @@ HRESULT writeForcesFile(const char* name)
         writeLog(gAppWindow, "Forces file %s cannot be written\n", path.c_str());
         return E_FAIL;
     }
+    if (written != nullptr)
+        *written = size_t(ctx.row);
+    return S_OK;
+}
+
+HRESULT readForcesFile(World& world, const char* name, size_t* read)
+{
+    if (read != nullptr)
+        *read = 0;
+    if (!plainMapName(name))
+        return E_FAIL;
+    TextDbReader reader;
+    if (failed(openTextDb(reader, "", mapFolderPath(name, ".OOF").c_str(), "")))
+        return E_FAIL;
+    reader.conditionMask = 0;
+    reader.ownSections = {kSecOof};
+    const LoaderTargets saved = gLoaderTargets;
+    gLoaderTargets.world = &world;
+    const int32_t before = world.units.count;
+    readDataSections(reader, 0);
+    gLoaderTargets = saved;
+    if (read != nullptr)
+        *read = size_t(std::max(world.units.count - before, 0));
     return S_OK;
 }

@@ -22,5 +22,11 @@ HRESULT iterateForceRecords(SectionContext& ctx, int phase);
 std::string forcePlaceName(World& world, uint32_t position);
 
 // Writes MAPS\<name>.OOF (name: a plain file name, or BACKUPS\ and one) through a
-// temporary file. E_FAIL when it cannot be written.
-HRESULT writeForcesFile(const char* name);
+// temporary file; `written`, when given, takes the count of its rows. E_FAIL when it cannot
+// be written.
+HRESULT writeForcesFile(const char* name, size_t* written = nullptr);
+// Reads MAPS\<name>.OOF (named as above) into the world as a scenario that includes it does:
+// a unit a row, owned as its section's header says. The file holds its section and nothing
+// else (no include is followed). `read`, when given, takes the count of units made. E_FAIL
+// when there is no such file or the name is refused; the world is then left as it was.
+HRESULT readForcesFile(World& world, const char* name, size_t* read = nullptr);

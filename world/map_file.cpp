@@ -232,6 +232,8 @@ void World::freeHexes()
         freeRecordText(hex.text);
     hexes.clear();
     hexes.shrink_to_fit();
+    mapLayers.clear();
+    mapLayers.shrink_to_fit();
     hexOccupancy.valid = false;
     supplyLevelsChanged();
     cursorHex = previousCursorHex = hoverHex = nullptr;
@@ -357,6 +359,9 @@ void adoptDecodedMap(World& world, DecodedMap& map)
     std::vector<Hex>& hexes = map.hexes;
     for (const uint32_t i : map.named)
         hexes[i].text = newRecordText(map.pool.data() + hexes[i].text);
+    world.mapLayers.resize(hexes.size());
+    for (size_t i = 0; i < hexes.size(); ++i)
+        world.mapLayers[i] = hexes[i].unitBits;
     world.hexes.swap(hexes);
     world.hexOccupancy.valid = false;
     world.supplyLevelsChanged();
@@ -397,7 +402,21 @@ HRESULT loadMap(World& world, const char* name, const uint8_t* fileImage, size_t
     return S_OK;
 }
 
-HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size)
+uint8_t hexMapLayer(const World& world, const Hex& hex)
+{
+    const size_t i = size_t(&hex - world.hexes.data());
+    return i < world.hexes.size() && world.mapLayers.size() == world.hexes.size() ? world.mapLayers[i] : hex.unitBits;
+}
+
+void setHexMapLayer(World& world, Hex& hex, uint8_t layer)
+{
+    hex.unitBits = layer;
+    const size_t i = size_t(&hex - world.hexes.data());
+    if (i < world.hexes.size() && world.mapLayers.size() == world.hexes.size())
+        world.mapLayers[i] = layer;
+}
+
+HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size, MapImageUse use)
 {
     image = nullptr;
     size = 0;
@@ -431,9 +450,13 @@ HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, siz
             const plat::Lock names(world.hexNameLock);
             Hex* copy = reinterpret_cast<Hex*>(buf.copy);
             std::memcpy(copy, world.hexes.data(), hexBytes);
+            // A map file's sixth byte is the map's own; a saved game keeps the run time's.
+            const bool layers = use == MapImageUse::MapFile && world.mapLayers.size() == count;
             for (size_t i = 0; i < count; ++i) {
                 Hex& hex = copy[i];
                 hex.units = 0;
+                if (layers)
+                    hex.unitBits = world.mapLayers[i];
                 const char* text = (hex.flags & kHexHasText) ? recordText(hex.text) : nullptr;
                 if (!text) {
                     hex.text = 0;
@@ -497,7 +520,7 @@ HRESULT saveMap(World& world, const char* name, plat::WriteFile* file)
     const std::lock_guard<std::recursive_mutex> buffers(saveBufferLock());
     const uint8_t* image = nullptr;
     size_t written = 0;
-    if (failed(buildMapImage(world, name, image, written)))
+    if (failed(buildMapImage(world, name, image, written, file ? MapImageUse::SavedGame : MapImageUse::MapFile)))
         return E_FAIL;
     HRESULT result;
     if (file) {

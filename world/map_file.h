@@ -51,13 +51,21 @@ struct DecodedMap {
 HRESULT decodeMapImage(const char* name, const uint8_t* image, size_t size, DecodedMap& map);
 void adoptDecodedMap(World& world, DecodedMap& map);
 
+// A hex's sixth byte as the map file holds it (World::mapLayers; the hex's own byte for a
+// map built in code), and the map editor's write of it: the hex and the map's copy take it.
+uint8_t hexMapLayer(const World& world, const Hex& hex);
+void setHexMapLayer(World& world, Hex& hex, uint8_t layer);
+
 // Writes the world's map: appended to an open file (a saved game) when one is given,
 // else as MAPS\<name>.MAPX through a temporary file. E_FAIL when it cannot be written.
 HRESULT saveMap(World& world, const char* name, plat::WriteFile* file = nullptr);
+// What a map image is for: a map file carries each hex's sixth byte as the map holds it
+// (hexMapLayer); a saved game's map part carries the hexes as they stand, run-time bits and all.
+enum class MapImageUse { MapFile, SavedGame };
 // Builds the world's map file image in the writer's kept buffers: image and size give it,
 // valid while saveBufferLock() is held (the caller holds it around the call and the use).
 // E_FAIL with a log line when the map cannot be saved (name only names it in the line).
-HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size);
+HRESULT buildMapImage(World& world, const char* name, const uint8_t*& image, size_t& size, MapImageUse use);
 
 // The working buffers shared by the map and saved-game writers: the compressor's work
 // memory, the file buffer and the copy buffer. Hold saveBufferLock() while using them.

@@ -1997,7 +1997,7 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     // The map image stays in the writer's kept buffers while the lock is held.
     const uint8_t* mapImage = nullptr;
     size_t mapSize = 0;
-    if (failed(buildMapImage(world, name, mapImage, mapSize)))
+    if (failed(buildMapImage(world, name, mapImage, mapSize, MapImageUse::SavedGame)))
         return notSaved("its map could not be written");
     const SaveChecksums sums =
         saveChecksums(header, gamePart.data(), gamePart.size(), mapImage, mapSize, nullptr, 0);

@@ -375,6 +375,13 @@ public:
 
     // Hexes (width x height, index y * width + x).
     std::vector<Hex> hexes;
+    // Each hex's sixth byte as its map file holds it (the hundreds of the region numbers of
+    // its owner and home region), one a hex, beside the hexes: the run time keeps bits of its
+    // own in that byte of the hex (coastal water, the classes of the units standing there, a
+    // facility), which a map file must not carry. A map load fills it; only the map editor's
+    // own writes of the byte change it (setHexMapLayer, world/map_file.h). Empty for a map
+    // that came from no file (one built in code).
+    std::vector<uint8_t> mapLayers;
     // The local player's sensor cover, one byte per hex (empty until the game builds it):
     // raised by the sweeps of its spotters and facilities, faded by the minute loop, drawn by
     // the map view.

@@ -263,25 +263,41 @@ TEST_F(ScriptedRun, TheEditorLaysARailwayWithTwoPresses)
     EXPECT_TRUE(std::filesystem::exists(shot("editor_link_laid.png")));
 }
 
-// A facility placed in the map editor and saved with the map is in a game of a scenario that
-// includes the map's forces file, on the hex it was placed on; the editor says where it saved.
-TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForces)
+// A map file as it stands (no hexes when it does not read).
+DecodedMap readMapFile(const std::filesystem::path& file)
 {
-    std::string output;
-    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
-    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
-    ASSERT_TRUE(std::filesystem::exists(forces));
-    // A scenario of the bundled world that takes the forces file, as the README says.
+    const auto bytes = plat::readFile(file.string());
+    DecodedMap map;
+    if (!bytes.has_value() || decodeMapImage("test", bytes->data(), bytes->size(), map) != S_OK) return {};
+    return map;
+}
+
+// A day of a new game of a copy of "Sixteen Realms" that takes the map's forces file (as the
+// README tells a modder) in the game folder `data`: the Arms Works standing on hex (200, 112),
+// the index of that hex's owner and the index of the region whose number is given (-1: none).
+struct EditedRealms {
+    bool ok = false;
+    std::string error;
+    int armsWorks = 0;
+    int hexOwner = -1;
+    int regionIndex = -1;
+};
+EditedRealms playEditedRealms(const std::filesystem::path& data, int regionNumber)
+{
+    EditedRealms played;
     {
-        std::ifstream in(root_ / "data" / "SCENARIOQV" / "Sixteen Realms.Scenario", std::ios::binary);
+        std::ifstream in(data / "SCENARIOQV" / "Sixteen Realms.Scenario", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         const size_t end = text.rfind("&&END");
-        ASSERT_NE(end, std::string::npos);
+        if (end == std::string::npos) {
+            played.error = "the scenario has no &&END";
+            return played;
+        }
         text.insert(end, "#include SixteenRealms.OOF MAPS\\ 0\r\n");
-        std::ofstream(root_ / "data" / "SCENARIOQV" / "Edited Realms.Scenario", std::ios::binary) << text;
+        std::ofstream(data / "SCENARIOQV" / "Edited Realms.Scenario", std::ios::binary) << text;
     }
     const std::filesystem::path previous = plat::gameFolder();
-    plat::setGameFolder(root_ / "data");
+    plat::setGameFolder(data);
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     gRegistrySettings.sysSleepTurnprocDef = 0;
@@ -289,20 +305,78 @@ TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForce
     game.scenario = "Edited Realms";
     game.days = 1;
     const HeadlessResult result = runHeadlessGame(game);
+    played.ok = result.ok;
+    played.error = result.error;
     World& world = theWorld();
-    bool found = false;
     for (const CLListItem* item = world.units.first; item != nullptr && result.ok; item = item->next) {
         const auto* unit = static_cast<const CUnitList*>(item);
         const UnitType* type = unitTypeById(world, unit->unitType);
         const char* name = type != nullptr ? recordText(type->name) : nullptr;
-        found = found || (unit->position == packHex(200, 112) && !(unit->stateFlags & kUnitRemoved) && name != nullptr &&
-                          std::string(name) == "Arms Works");
+        if (unit->position == packHex(200, 112) && !(unit->stateFlags & kUnitRemoved) && name != nullptr &&
+            std::string(name) == "Arms Works")
+            ++played.armsWorks;
     }
+    if (const Hex* hex = result.ok ? world.hexAt(200, 112) : nullptr) played.hexOwner = hex->owner;
+    if (const Region* region = result.ok ? world.findRegionById(regionNumber) : nullptr) played.regionIndex = region->index;
     releaseWorldTables(world);
     plat::setGameFolder(previous);
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_TRUE(found);
+    return played;
+}
+
+// A facility placed in the map editor and saved with the map is in a game of a scenario that
+// includes the map's forces file, on the hex it was placed on; the editor says where it saved.
+TEST_F(ScriptedRun, AFacilityPlacedInTheEditorIsInAGameOfAScenarioTakingTheForces)
+{
+    const std::filesystem::path mapFile = root_ / "data" / "MAPS" / "SixteenRealms.MAPX";
+    const DecodedMap bundled = readMapFile(mapFile);
+    const std::vector<Hex>& before = bundled.hexes;
+    ASSERT_FALSE(before.empty());
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
+    ASSERT_TRUE(std::filesystem::exists(forces));
+    // The saved map's sixth bytes are the map's own (the hundreds of the owners' numbers):
+    // not the facility's bit on its hex, nor the coastal bit the editor's world sets on water.
+    const std::vector<Hex> after = readMapFile(mapFile).hexes;
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i].unitBits != after[i].unitBits ? 1 : 0;
+    EXPECT_EQ(changed, 0u);
+    const size_t facilityHex = size_t(112) * size_t(bundled.header.width) + 200;
+    const int ownerNumber = before[facilityHex].unitBits * 100 + before[facilityHex].owner;
+    const EditedRealms game = playEditedRealms(root_ / "data", ownerNumber);
+    ASSERT_TRUE(game.ok) << game.error;
+    EXPECT_EQ(game.armsWorks, 1);
+    // The facility's hex keeps the region the map gave it.
+    EXPECT_NE(ownerNumber, 0);
+    EXPECT_NE(game.regionIndex, -1) << "region number " << ownerNumber;
+    EXPECT_EQ(game.hexOwner, game.regionIndex) << "region number " << ownerNumber;
     EXPECT_TRUE(std::filesystem::exists(shot("editor_saved.png")));
+}
+
+// The map editor opened again after a save shows the facilities of the map's forces file and
+// keeps them: a second Save map writes the same forces file again (not an empty one), the
+// line over the map says how many went into it, and a game of a scenario taking the forces
+// still has the facility, once.
+TEST_F(ScriptedRun, TheEditorOpenedAgainKeepsTheFacilitiesItSavedBefore)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_facility.script", output, "-mapedit"), 0) << output;
+    const std::filesystem::path forces = root_ / "data" / "MAPS" / "SixteenRealms.OOF";
+    const auto first = plat::readFile(forces.string());
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/editor_reopened.script", output, "-mapedit"), 0) << output;
+    EXPECT_NE(output.find("status: and its forces " + forces.string() + ": 1 unit or facility\n"), std::string::npos)
+        << output;
+    const auto second = plat::readFile(forces.string());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(std::string(second->begin(), second->end()), std::string(first->begin(), first->end()));
+    const EditedRealms game = playEditedRealms(root_ / "data", 0);
+    ASSERT_TRUE(game.ok) << game.error;
+    EXPECT_EQ(game.armsWorks, 1);
+    for (const char* name : {"editor_reopened.png", "editor_saved_again.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // The README's example, as on a fresh folder: the tip of the day opens with the game (the
@@ -1895,8 +1969,10 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 }
 
 // A network game saved for all from the game menu, both copies quit, and resumed from the
-// save through the lobby: the host picks the saved game, both take their regions again, and
-// after a day both print one state hash (each copy read its own save, named alike). On both
+// save through the lobby: the host picks the saved game, each copy's region list lights the
+// region its own player led in it (the joiner takes it without a click), both take their
+// regions again, and after a day both print one state hash (each copy read its own save,
+// named alike). On both
 // copies the regions the two led read as a computer's, plain "AI", until each takes its own
 // again, and then as its player's, in the lobby and on the host's state page (the scripts
 // check the whole names).

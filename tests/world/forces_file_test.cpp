@@ -83,4 +83,44 @@ TEST_F(ForcesFile, EmptyListAndBadNames)
     EXPECT_EQ(writeForcesFile("a/b"), E_FAIL);
 }
 
+// What a forces file holds is read back as the units it was written from (the map editor
+// opens its map with them, so that its next save keeps them), counted both ways; a name
+// with no file reads nothing.
+TEST_F(ForcesFile, ItsUnitsReadBackAsWritten)
+{
+    World& world = theWorld();
+    CUnitList* works = addUnit(21055, kUnitPlaced, 20, 3, 0x01000001);
+    works->name = newRecordText("North Works");
+    works->kind = 6;
+    addUnit(21003, kUnitPlaced, 21, 4, 0x01000002);
+    addUnit(4, 0, 5, 1, 0x01000003);   // not on the map: not written
+    size_t written = 0;
+    ASSERT_EQ(writeForcesFile("Edited", &written), S_OK);
+    EXPECT_EQ(written, 2u);
+
+    world.freeUnits();   // the units go: the file brings them back
+    size_t read = 9;
+    EXPECT_EQ(readForcesFile(world, "Missing", &read), E_FAIL);
+    EXPECT_EQ(read, 0u);
+    EXPECT_EQ(world.units.count, 0);
+    ASSERT_EQ(readForcesFile(world, "Edited", &read), S_OK);
+    EXPECT_EQ(read, 2u);
+    ASSERT_EQ(world.units.count, 2);
+    const auto* first = static_cast<const CUnitList*>(world.units.first);
+    const auto* second = static_cast<const CUnitList*>(world.units.last);
+    EXPECT_EQ(first->unitType, 21055);
+    EXPECT_EQ(first->position, packHex(20, 3));
+    EXPECT_EQ(first->kind, 6);
+    EXPECT_STREQ(recordText(first->name), "North Works");
+    EXPECT_EQ(second->unitType, 21003);
+    EXPECT_EQ(second->position, packHex(21, 4));
+    // Written again, the file is what it was.
+    const std::string once = readText("MAPS/Edited.OOF");
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next)
+        static_cast<CUnitList*>(item)->stateFlags |= kUnitPlaced;   // as the start's checks mark them
+    ASSERT_EQ(writeForcesFile("Edited", &written), S_OK);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(readText("MAPS/Edited.OOF"), once);
+}
+
 } // namespace

@@ -174,6 +174,49 @@ TEST_F(MapFile, SaveAndLoadKeepEveryHexByteButUnitHeadsAndRemadeTexts)
     source->freeHexes();
 }
 
+// A map file's sixth byte is the map's (the hundreds of its region numbers): the bits the
+// run time sets in it (coastal water, a unit's class, a facility) stay out of a map written
+// from the world, while the editor's own write of the byte goes in; a saved game's map part
+// keeps the hexes as they stand.
+TEST_F(MapFile, AMapFileCarriesTheMapsSixthByteAndASavedGameTheHexesAsTheyStand)
+{
+    auto source = worldWithMap(10, 8);
+    for (size_t i = 0; i < source->hexes.size(); ++i)
+        source->hexes[i].unitBits = uint8_t(i % 3);   // owners in the hundreds 0, 100 and 200
+    ASSERT_EQ(saveMap(*source, "LAYERS"), S_OK);
+    auto world = std::make_unique<World>();
+    ASSERT_EQ(loadMap(*world, "LAYERS"), S_OK);
+    world->hexAt(4, 4)->unitBits |= 0x20;   // coastal
+    world->hexAt(5, 5)->unitBits |= 0x10;   // a facility linked in
+    world->hexAt(6, 6)->unitBits |= 0x03;   // units of two classes
+    setHexMapLayer(*world, *world->hexAt(2, 1), 7);
+    EXPECT_EQ(hexMapLayer(*world, *world->hexAt(5, 5)), source->hexAt(5, 5)->unitBits);
+    EXPECT_EQ(world->hexAt(2, 1)->unitBits, 7);
+
+    ASSERT_EQ(saveMap(*world, "LAYERS"), S_OK);
+    auto again = std::make_unique<World>();
+    ASSERT_EQ(loadMap(*again, "LAYERS"), S_OK);
+    for (size_t i = 0; i < again->hexes.size(); ++i) {
+        const uint8_t expected = i == 1 * 10 + 2 ? 7 : source->hexes[i].unitBits;
+        EXPECT_EQ(again->hexes[i].unitBits, expected) << i;
+    }
+
+    // A saved game's map part: the run time's bits stay with their hexes.
+    {
+        const std::lock_guard<std::recursive_mutex> hold(saveBufferLock());
+        const uint8_t* image = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(buildMapImage(*world, "LAYERS", image, size, MapImageUse::SavedGame), S_OK);
+        DecodedMap part;
+        ASSERT_EQ(decodeMapImage("LAYERS", image, size, part), S_OK);
+        for (size_t i = 0; i < part.hexes.size(); ++i)
+            EXPECT_EQ(part.hexes[i].unitBits, world->hexes[i].unitBits) << i;
+    }
+    world->freeHexes();
+    again->freeHexes();
+    source->freeHexes();
+}
+
 TEST_F(MapFile, TextPoolSizeAndUnflaggedTexts)
 {
     auto world = worldWithMap(10, 8);
