@@ -252,11 +252,27 @@ std::string firstShownText(Cobjects* w)
     return {};
 }
 
+// Every text shown at or under the widget, depth first, each after the one before and " | ".
+std::string shownTexts(Cobjects* w)
+{
+    if (w->type == 3 || w->type == 17)
+        return firstShownText(w);
+    std::string out;
+    for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+        if (!c->hidden())
+            if (std::string text = shownTexts(c); !text.empty())
+                out += (out.empty() ? "" : " | ") + text;
+    return out;
+}
+
 // A text widget's text; a word list's whole text; a list's chosen row: the row's text, or for
-// a row drawn by a row panel the first text shown in it; a slider (a list's scroll thumb):
-// its position, 0.00 to 1.00.
+// a row drawn by a row panel the first text shown in it; a row named by its number
+// ("PANEL/LIST#N") that a row panel draws: every text shown in it (shownTexts); a slider (a
+// list's scroll thumb): its position, 0.00 to 1.00.
 std::string widgetText(Cobjects* w)
 {
+    if (w->type == 1 && (w->obFlags & wflag::kPanelRow))
+        return shownTexts(w);
     if (w->type == 21) {
         char position[16];
         std::snprintf(position, sizeof position, "%.2f", double(w->getFloat()));

@@ -141,8 +141,7 @@ void Region::repayLoan(World& world, int flag, uint32_t loanId)
         plat::Lock hold(world.loansLock);
         CLoans* loan = world.findLoanById(loanId);
         // Only the borrower repays its own loan.
-        if (loan && loan->borrower == index && loan->state == kLoanOpen && loan->principal > 0.0f &&
-            treasury >= loan->principal) {
+        if (loan && loan->borrower == index && repayableAtOnce(*loan) && treasury >= loan->principal) {
             treasury -= loan->principal;
             loanDebt -= loan->principal;
             if (loanDebt < 0.0f)

@@ -18,6 +18,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "mapview/map_orders.h"
+#include "nation/offers.h"
 #include "nation/region_ops.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
@@ -319,7 +320,10 @@ void defenceCost(HookCall& c)
 void programmeDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_1B" : "TRE2_1B1", c.N, &c.widget); }
 void taxDetail(HookCall& c) { showScreen(c.N < 0 ? "TRE2_2B" : "TRE2_2B1", c.N, &c.widget); }
 
-// Loans: the region's loans in force, one panel row each (obUdef the loan's id).
+// Loans: what the region pays, a row each (obUdef the loan's id). A debt is a panel row: the
+// word "Loan", what it owes and its date. An agreement made by an offer owes nothing: its row
+// is the agreement as the lists of agreements write it, headed by the short name of the region
+// it pays, the whole text the row's tip too.
 
 // The loan with this id that the local region pays; none otherwise.
 const CLoans* localLoan(World& world, int32_t id)
@@ -331,6 +335,13 @@ const CLoans* localLoan(World& world, int32_t id)
     return loan != nullptr && loan->borrower == r->index && loan->state != kLoanClosed ? loan : nullptr;
 }
 
+std::string paidAgreementText(World& world, const CLoans& loan)
+{
+    const Region* payee = world.region(loan.counterparty);
+    const char* name = payee != nullptr ? payee->shortName() : nullptr;
+    return (name != nullptr && *name != '\0' ? std::string(name) + ": " : std::string()) + agreementText(loan);
+}
+
 void loanList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
@@ -339,35 +350,55 @@ void loanList(HookCall& c)
     if (entry == nullptr)
         return;
     World& world = theWorld();
-    std::vector<int32_t> ids;
+    struct Row {
+        int32_t id;
+        std::string agreement;   // empty for a debt
+    };
+    std::vector<Row> rows;
     {
         plat::Lock lock(world.loansLock);
         for (CLListItem* item = world.loans.first; item != nullptr; item = item->next) {
             const CLoans* loan = static_cast<const CLoans*>(item);
             if (loan->borrower == c.region->index && loan->state != kLoanClosed && loan->loanId != 0)
-                ids.push_back(int32_t(loan->loanId));
+                rows.push_back({int32_t(loan->loanId), isDebt(*loan) ? std::string() : paidAgreementText(world, *loan)});
         }
     }
-    setPanelRows(*c.list, ids, entry);
+    Coblistbox& list = *c.list;
+    list.saveSelection();
+    list.clearRows(true);
+    for (const Row& row : rows)
+        if (row.agreement.empty())
+            list.addPanelRow(rowWidth(list), row.id, false, false, false, entry);
+        else
+            setTooltip(list.addTextRowCopy(row.agreement.c_str(), row.id, 0, false), 0, row.agreement.c_str());
+    list.layoutRows();
+    list.restoreSelection(false);
 }
 
-// Repaying loan N: offered while no repayment is asked for and the treasury covers what is owed.
+// Repaying loan N: offered for a loan that can be paid off at once, while no repayment is
+// asked for and the treasury covers what is owed.
 void loanRepayable(HookCall& c)
 {
     World& world = theWorld();
     const Region* r = localRegion();
     plat::Lock lock(world.loansLock);
     const CLoans* loan = localLoan(world, c.N);
-    c.shown = r != nullptr && loan != nullptr && !(r->immediate.flags & kBlockRepaymentRequested) &&
+    c.shown = r != nullptr && loan != nullptr && repayableAtOnce(*loan) && !(r->immediate.flags & kBlockRepaymentRequested) &&
               loan->principal + loan->arrears < r->treasury;
 }
 
+// What a debt owes: money, or goods of an agreement whose payer defaulted.
 void loanAmount(HookCall& c)
 {
     World& world = theWorld();
     plat::Lock lock(world.loansLock);
-    if (const CLoans* loan = localLoan(world, c.N))
-        c.number = loan->principal + loan->arrears;
+    if (const CLoans* loan = localLoan(world, c.N)) {
+        const float owed = loan->principal + loan->arrears;
+        if (loan->flags & kLoanGoods)
+            c.setText(offerAmountText(owed, loan->product));
+        else
+            c.number = owed;
+    }
 }
 
 void loanDate(HookCall& c)

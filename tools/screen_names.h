@@ -1,7 +1,8 @@
 // The check of the widgets that show names (check_screens' name part): a region's name, a
 // ruler's or minister's name, a saved network game's name, a mail's row (the sender's short
 // name and the subject), a unit type's class, an agreement's money or goods (and an offer
-// side's rows). Their texts come from the game, not from the screen files, so each is measured
+// side's rows, and the budget's loans: an agreement the region pays after its payee's short
+// name, the goods a debt owes). Their texts come from the game, not from the screen files, so each is measured
 // with the widest name of its kind that the bundled data holds (every scenario's regions, every
 // person of the people table, every scenario's name, every mail template's subject, every class
 // of the interface words, every technology's name and the words of its research: state, risk,
@@ -58,6 +59,9 @@ struct BundledNames {
     // million million dollars (a region's stock and treasury in the bundled world stay well
     // under both, and a payment is a share of them).
     std::vector<std::string> agreements;
+    // What a debt of goods owes (an agreement whose payer defaulted owes the goods it missed)
+    // at its widest: every product below a million units, as an agreement's payment.
+    std::vector<std::string> goodsOwed;
     // The technologies' largest figures: the money a project draws (its second cost, and
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
@@ -128,6 +132,8 @@ inline BundledNames readBundledNames()
                 item.transferAmount = amount;
                 names.agreements.push_back(agreementText(item));
             }
+    for (int product = 0; product < kProductCount; ++product)
+        names.goodsOwed.push_back(offerAmountText(999999.0f, product));
     if (failed(openDataFile(".CSV", "NEWSITEMS")))
         names.problems.push_back("INI\\NEWSITEMS.CSV: cannot be read for the mail's subjects");
     for (int id = 1; id < kNewsTemplateSlots; ++id)
@@ -187,6 +193,7 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 102: case 1071: return region;          // the region's name
         case 231: return person;                     // its leader
         case 285: return widest(n.classes, style);   // a unit type's class
+        case 941: return widest(n.goodsOwed, style);  // what a loan owes, of goods too
         // A technology's name (a prerequisite's, a project's too), the state of its research,
         // its risk and what the public thinks of it.
         case 214: case 416: case 420: return widest(n.technologies, style);
@@ -213,6 +220,8 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     case 1676: return region;
     // The agreements between two regions: the treaties' names and the money and goods.
     case 307: case 546: case 547: case 1275: return widest(n.agreements, style);
+    // The budget's loans: an agreement the region pays is headed by the payee's short name.
+    case 940: return widest(n.shortRegions, style) + ": " + widest(n.agreements, style);
     // An offer's side: its money and goods, also as the end of one in force ("End: "), and
     // the technologies it hands over.
     case 865: {

@@ -61,3 +61,11 @@ public:
     // Copies every field but the list links.
     void copyFields(const CLoans& other) { static_cast<LoanFields&>(*this) = other; }
 };
+
+// A debt: a principal owed that bears interest, a loan of the market (or one a region starts
+// with) or an agreement whose payer defaulted. An agreement made by an offer bears none: each
+// payment moves its amount, and it owes no principal.
+inline bool isDebt(const CLoans& loan) { return (loan.flags & kLoanInterestOnPrincipal) != 0; }
+
+// A loan its borrower can pay off at once (Region::repayLoan): open and owing a principal.
+inline bool repayableAtOnce(const CLoans& loan) { return loan.state == kLoanOpen && loan.principal > 0.0f; }

@@ -1337,20 +1337,33 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
-// Grain offered to another region yearly for nothing: once accepted, the state page's
-// agreements and the offer screen's treaties in force show the agreement whole (the script
-// checks that no row is cut), its amount as the offer screen wrote it, one payment made.
-TEST_F(ScriptedRun, AnAgreementsRowShowsWholeOnTheStatePageAndTheOfferScreen)
+// Grain offered to another region yearly and money monthly, for nothing: once accepted, the
+// state page's agreements and the offer screen's treaties in force show each agreement whole
+// (the script checks that no row is cut), its amount as the offer screen wrote it, one payment
+// made. The budget's loans show a loan by what it owes, repayable, and each agreement the
+// region pays headed by the region paid, not repayable (the script checks the repay button).
+TEST_F(ScriptedRun, AnAgreementsRowShowsWholeOnTheStatePageTheOfferScreenAndTheBudget)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/agreement_rows.script", output), 0) << output;
-    const std::vector<std::string> rows = printedLines(output);   // the offer's row, then the agreement's twice
-    ASSERT_EQ(rows.size(), 3u) << output;
+    // The offer's rows, the state page's, the offer screen's first, the budget's loan and its
+    // two agreements.
+    const std::vector<std::string> rows = printedLines(output);
+    ASSERT_EQ(rows.size(), 8u) << output;
     ASSERT_EQ(rows[0].rfind("5x yearly Grain ", 0), 0u) << rows[0];
-    const std::string amount = rows[0].substr(std::string("5x yearly Grain ").size());
-    EXPECT_EQ(rows[1], "4x yearly Grain " + amount);
-    EXPECT_EQ(rows[2], rows[1]);
-    for (const char* png : {"agreement_state.png", "agreement_offer_page.png"})
+    const std::string grain = rows[0].substr(std::string("5x yearly Grain ").size());
+    ASSERT_EQ(rows[1].rfind("12x monthly $ ", 0), 0u) << rows[1];
+    const std::string money = rows[1].substr(std::string("12x monthly ").size());
+    EXPECT_EQ(rows[2], "4x yearly Grain " + grain);
+    EXPECT_EQ(rows[3], "11x monthly " + money);
+    EXPECT_EQ(rows[4], rows[2]);
+    // A loan: the word, what it owes, its date.
+    EXPECT_EQ(rows[5].rfind("Loan | $ ", 0), 0u) << rows[5];
+    EXPECT_EQ(std::count(rows[5].begin(), rows[5].end(), '|'), 2) << rows[5];
+    // The agreements, after the short name of the region they pay (the third of the list).
+    EXPECT_EQ(rows[6], "Deikoum: " + rows[2]);
+    EXPECT_EQ(rows[7], "Deikoum: " + rows[3]);
+    for (const char* png : {"agreement_state.png", "agreement_offer_page.png", "agreement_budget_loan.png", "agreement_budget.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 

@@ -31,6 +31,7 @@
 #include "screens/offer_lists.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "tests/test_words.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
 #include "world/game_options.h"
@@ -262,20 +263,8 @@ TEST_F(DiplomacyHooks, EachSideListsWhatItsOwnRegionCanGive)
 TEST_F(DiplomacyHooks, AnAgreementsRowShowsWhatEachPaymentMovesWithItsTip)
 {
     World& w = theWorld();
-    struct Word {
-        TextHandle* slot;
-        TextHandle kept;
-    };
-    std::vector<Word> words;
-    auto word = [&](TextHandle& slot, const char* text) {
-        words.push_back({&slot, slot});
-        slot = newRecordText(text);
-    };
-    word(gLocalizedTexts.products[0], "Grain");
-    word(gLocalizedTexts.produnits[0], "t");
-    const char* const periods[] = {"once", "daily", "weekly", "monthly", "yearly"};
-    for (int i = 0; i < 5; ++i)
-        word(gLocalizedTexts.payfrequency[i], periods[i]);
+    TestWords words;
+    words.setAgreementWords();
     auto agreement = [&](uint8_t from, uint8_t to, bool goods, uint8_t period, int16_t payments, float amount) {
         auto* loan = new CLoans();
         loan->state = kLoanOpen;
@@ -313,10 +302,6 @@ TEST_F(DiplomacyHooks, AnAgreementsRowShowsWhatEachPaymentMovesWithItsTip)
     EXPECT_EQ(rows(546), (std::vector<std::string>{"4x yearly Grain 2,560 t", "12x monthly $ 12.50 M"}));
     EXPECT_EQ(rows(547), (std::vector<std::string>{"weekly $ 5,000"}));
     clearList(w.loans);
-    for (auto it = words.rbegin(); it != words.rend(); ++it) {
-        freeRecordText(*it->slot);
-        *it->slot = it->kept;
-    }
 }
 
 // The offer page's list of treaties in force gives each treaty its own row, which names the

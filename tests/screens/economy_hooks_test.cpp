@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/panel.h"
@@ -16,6 +17,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "display/widget_types.h"
+#include "core/record_text.h"
 #include "mapview/map_orders.h"
 #include "screens/economy_common.h"
 #include "screens/economy_hooks.h"
@@ -23,11 +25,13 @@
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "tests/test_words.h"
 #include "tests/test_world.h"
 #include "core/app_window.h"
 #include "sim/daily_update.h"
 #include "world/commands.h"
 #include "world/loans.h"
+#include "world/localized_texts.h"
 #include "world/world_market.h"
 #include "world/region.h"
 #include "world/world.h"
@@ -97,6 +101,16 @@ protected:
         return w;
     }
     Region& local() { return *theWorld().region(2); }
+    // An empty panel of that size for a list's rows (the test deletes it).
+    static CHap* rowPanel(int32_t width, int32_t height)
+    {
+        CHap* entry = new CHap();
+        entry->root = new Cobbox();
+        entry->root->owner = entry;
+        entry->root->obRect[2] = width;
+        entry->root->obRect[3] = height;
+        return entry;
+    }
     CHap panel;
     Cobjects* root = nullptr;
 };
@@ -268,11 +282,7 @@ TEST_F(EconomyHooks, ProductDetailRowsLeaveOutFiguresThatAreNotAboveZero)
 TEST_F(EconomyHooks, TheChosenProductSurvivesARefreshAndBecomesTheSubject)
 {
     // The list's entry panel: one text widget showing the row's product name.
-    CHap* entry = new CHap();
-    entry->root = new Cobbox();
-    entry->root->owner = entry;
-    entry->root->obRect[2] = 100;
-    entry->root->obRect[3] = 16;
+    CHap* entry = rowPanel(100, 16);
     auto* list = add<Coblistbox>(505, 535);
     list->obRect[2] = 200;
     list->obRect[3] = 100;
@@ -618,6 +628,85 @@ TEST_F(EconomyHooks, PanelsFollowTheirFigures)
     price->setValue(0.5f);
     panel.onWidgetChanged(price);
     EXPECT_TRUE(queued(w).empty());
+}
+
+// The budget's loans, what the local region pays: a debt is a loan row with what it owes
+// (the goods it missed for an agreement whose payer defaulted) and the repay button while it
+// can be paid off at once; an agreement made by an offer, of goods or money, owes nothing: its
+// row is the agreement headed by the region it pays, the whole text its tip, with no repaying.
+TEST_F(EconomyHooks, TheBudgetsLoansShowADebtByWhatItOwesAndAnAgreementAsItself)
+{
+    World& w = theWorld();
+    TestWords words;
+    words.setAgreementWords();
+    words.set(w.region(1)->regionname, "Norland");
+    struct Record {
+        uint32_t id;
+        uint8_t state, borrower, schedule;
+        uint32_t flags;
+        int16_t payments;
+        float each, principal, arrears;
+    };
+    const uint32_t defaulted = kLoanGoods | kLoanInterestOnPrincipal | kLoanInstalmentsRepayPrincipal;
+    for (const Record& k : {Record{11, kLoanOpen, 2, kLoanMonthly, kLoanInterestOnPrincipal, 0, 0.0f, 900.0f, 100.0f},
+                            Record{12, kLoanRepaidAtEnd, 2, kLoanYearly, kLoanGoods, 4, 3340.0f, 0.0f, 0.0f},
+                            Record{13, kLoanRepaidAtEnd, 2, kLoanMonthly, 0, 11, 12.5e6f, 0.0f, 0.0f},
+                            Record{14, kLoanRepaidAtEnd, 2, kLoanDaily, defaulted, 0, 3340.0f, 120.0f, 0.0f},
+                            Record{15, kLoanClosed, 2, kLoanYearly, kLoanGoods, 4, 3340.0f, 0.0f, 0.0f},
+                            Record{16, kLoanRepaidAtEnd, 1, kLoanYearly, kLoanGoods, 4, 3340.0f, 0.0f, 0.0f}}) {
+        auto* loan = new CLoans();
+        loan->loanId = k.id;
+        loan->state = k.state;
+        loan->borrower = k.borrower;
+        loan->counterparty = k.borrower == 2 && k.id != 11 ? 1 : 0;
+        loan->schedule = k.schedule;
+        loan->flags = k.flags;
+        loan->instalmentsLeft = k.payments;
+        loan->transferAmount = loan->instalment = k.each;
+        loan->principal = k.principal;
+        loan->arrears = k.arrears;
+        CLListItem::addtail(w.loans, loan);
+    }
+    local().treasury = 1e9f;
+
+    CHap* entry = rowPanel(380, 17);   // the loan row's panel
+    auto* list = add<Coblistbox>(940, 940);
+    list->obRect[2] = 400;
+    list->obRect[3] = 60;
+    list->buildParts();
+    list->headerScreen = entry;
+    panel.refreshContent();
+    // Each row's loan id and, for an agreement, its text (a loan's panel row has none).
+    std::vector<std::pair<int32_t, std::string>> rows;
+    for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next) {
+        if (row->obFlags & wflag::kPanelRow) {
+            rows.emplace_back(row->obUdef, "");
+            continue;
+        }
+        rows.emplace_back(row->obUdef, textOf(static_cast<Cobstring*>(row)));
+        EXPECT_STREQ(recordText(row->toolTip), rows.back().second.c_str());
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<int32_t, std::string>>{
+                        {11, ""}, {12, "Norland: 4x yearly Grain 3,340 t"}, {13, "Norland: 11x monthly $ 12.50 M"}, {14, ""}}));
+
+    // Each record's figure and repay button.
+    const struct {
+        int32_t id;
+        const char* owed;   // null: not a debt
+        bool repayable;
+    } figures[] = {{11, "1,000", true}, {12, nullptr, false}, {13, nullptr, false}, {14, "Grain 120 t", false}};
+    for (const auto& k : figures) {
+        auto* owed = add<Cobstring>(941, 0, k.id);
+        owed->obDatafmt = 14;
+        auto* repay = add<Cobstring>(939, 939, k.id);
+        panel.refreshContent();
+        if (k.owed != nullptr) {
+            EXPECT_STREQ(owed->text(), k.owed) << k.id;
+        }
+        EXPECT_EQ(!repay->hidden(), k.repayable) << k.id;
+    }
+    list->headerScreen = nullptr;
+    delete entry;
 }
 
 // The economy's head figures on a region whose values are set here: each row against the value
