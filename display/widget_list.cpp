@@ -160,23 +160,20 @@ void Cobslidebar::dragTo(int32_t x, int32_t y)
 {
     const bool vertical = obFlags & wflag::kVertical;
     const int32_t pointer = vertical ? y : x;
+    const ThumbSpan t = thumbSpan();
     float v = 0.0f;
     if (scrollThumb()) {
         // The thumb follows the pointer, held where it was taken.
-        const ThumbSpan t = thumbSpan();
         const int32_t travel = t.trackLength - t.length;
         if (travel <= 0)
             return;
         v = float(pointer - grab - t.trackStart) / float(travel);
     } else {
-        const plat::Rect r = absoluteRect(this);
-        const int32_t cross = vertical ? r.width() : r.height();
-        const int32_t inset = int32_t(std::lround(cross / 3.0));
-        const int32_t start = (vertical ? r.top : r.left) + inset;
-        const int32_t length = (vertical ? r.height() : r.width()) - 2 * inset;
-        if (length <= 0)
+        if (t.trackLength <= 0)
             return;
-        v = float(pointer - start + inset / 4) / float(length);
+        const plat::Rect r = absoluteRect(this);
+        const int32_t inset = t.trackStart - (vertical ? r.top : r.left);
+        v = float(pointer - t.trackStart + inset / 4) / float(t.trackLength);
     }
     v = std::clamp(v, 0.0f, 1.0f);
     if (obFlags & wflag::kReversed)

@@ -486,7 +486,7 @@ void readinessStrip(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const int32_t level = c.region->immediate.defcon;
+    const int32_t level = readinessLevel(c.region);
     if (c.widget.type == kPictureWidget)
         c.widget.u.picture.currframe = level;
     showChoice(c.widget, level);

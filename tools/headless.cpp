@@ -38,6 +38,7 @@
 #include "nation/research.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
+#include "platform/peer_transport.h"
 #include "screens/game_app.h"
 
 namespace {
@@ -63,7 +64,7 @@ void printUsage(std::FILE* out) {
                  "  --host [--players N]   host a network game and start it when N players (default 2, the host\n"
                  "                   counted) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
-                 "  --port N, --password PW, --name NAME   the session's port (default 2302), password and this\n"
+                 "  --port N, --password PW, --name NAME   the session's port (default %u), password and this\n"
                  "                   player's name; the host waits %u s for its players, a joiner %u s for the host\n"
                  "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
                  "                   facility at the start; the run lists the players' units at the end\n"
@@ -77,7 +78,7 @@ void printUsage(std::FILE* out) {
                  "  --stall SECONDS  give up when no game day has finished for this long (default 60; a --paced run\n"
                  "                   waits at least two days of its pace)\n"
                  "  --help           this text\n",
-                 unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
+                 unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
 }
 
 // A bad argument: names it, then the usage.
