@@ -166,7 +166,8 @@ void playerNameTyped(HookCall& c)
 {
     const char* typed = c.text != nullptr ? textOf(c.text) : nullptr;
     std::string name = typed != nullptr ? typed : "";
-    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch < ' ' || ch == 127; }), name.end());
+    // Control characters go; the bytes of a letter beyond ASCII stay.
+    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }), name.end());
     if (!name.empty())
         gNetworkSettings.playerName = headOfWholeChars(name, 15);
 }

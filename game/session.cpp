@@ -8,10 +8,12 @@
 #include <mutex>
 #include <vector>
 #include <string>
+#include <string_view>
 
 #include "ai/ai_thread.h"
 #include "core/app_window.h"
 #include "core/calendar.h"
+#include "core/text_chars.h"
 #include "core/schema.h"
 #include "world/commands.h"
 #include "world/dataload.h"
@@ -87,12 +89,16 @@ float clampf(float value, float low, float high) { return std::min(std::max(valu
 // A name that becomes part of a file name: separators, "..", control characters and
 // characters the file system treats specially become '_'; the result is bounded.
 void plainNamePart(const char* text, char* out, size_t size) {
+    if (size == 0) return;
+    // Cut between characters: a name that does not fit keeps no half of a letter.
+    const std::string_view name = text ? text : "";
+    const size_t fits = wholeCharsWithin(name, size - 1);
     size_t n = 0;
-    for (const char* p = text ? text : ""; *p != '\0' && n + 1 < size; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
+    for (; n < fits; ++n) {
+        const unsigned char c = static_cast<unsigned char>(name[n]);
         const bool unsafe = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
                             c == '"' || c == '<' || c == '>' || c == '|';
-        out[n++] = unsafe ? '_' : static_cast<char>(c);
+        out[n] = unsafe ? '_' : static_cast<char>(c);
     }
     out[n] = '\0';
     // ".." anywhere (and a lone ".") would step out of the folder.

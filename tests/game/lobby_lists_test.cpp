@@ -262,4 +262,31 @@ TEST_F(LobbyLists, FileListsLightTheFileOfTheNameChosen)
     std::filesystem::remove(playerSetFolder() + "Evening.INI", ec);
 }
 
+// The lobby's own name field (the host's You page): the name it shows on opening, and a name
+// typed into it, keep their letters beyond ASCII; control characters go; a long name is cut
+// between letters to the 15 bytes a player's slot holds.
+TEST_F(LobbyLists, TheNameFieldKeepsTheLettersOfTheNameItShowsAndIsTyped)
+{
+    gNetworkSettings.playerName = "J\xc3\xbcrgen";
+    refresh("LOB_MUL1B3");
+    Cobjects* field = findByName(findScreen("LOB_MUL1B3")->root, "MYNAME", -1);
+    ASSERT_NE(field, nullptr);
+    field->owner->onWidgetChanged(field);
+    EXPECT_EQ(gNetworkSettings.playerName, "J\xc3\xbcrgen") << "on opening";
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"Zo\xc3\xab", "Zo\xc3\xab"},
+        {"caf\xc3\xa9 \xc3\xbc" "ber Stra\xc3\x9f" "e \xc3\x96l", "caf\xc3\xa9 \xc3\xbc" "ber Str"},
+        {"An\tna\x7f", "Anna"},
+        {"\x1b", "Anna"},   // nothing left: the name stays
+    };
+    for (const auto& c : cases) {
+        static_cast<Cobstring*>(field)->setText(c.typed, false);
+        field->owner->onWidgetChanged(field);
+        EXPECT_EQ(gNetworkSettings.playerName, c.kept) << c.typed;
+    }
+}
+
 } // namespace
