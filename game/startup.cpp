@@ -495,6 +495,10 @@ int runProgram(const std::vector<std::string>& args) {
                 return kExitBadCommandLine;
             }
         }
+        if (launch.help) {
+            std::fputs(commandLineUsage(), stdout);
+            return 0;
+        }
         clearRunFailure();
         setFileNotice(&printFileWritten);
         // Started outside its game folder the game would open on nothing: it says so before

@@ -116,11 +116,15 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
         {"asked for help", {headless, "--help"}, {}, 0, "[--host [--players N] | --join ADDRESS]"},
+        {"asked for help, short", {headless, "-h"}, {}, 0, "  -h, --help       this text"},
         {"players without a host", {headless, "--players", "3"}, {}, 2,
          "\"--players 3\" is for the host: give --host too"},
         {"TMPDIR wrong", {headless, "--days", "1"}, {"TMPDIR=/nonexistent/dir"}, 0, "state hash: "},
         {"TMPDIR unset", {headless, "--days", "1"}, {"TMPDIR"}, 0, "state hash: "},
         {"game: unknown option", {program, "-fast"}, {}, 2, "unknown option \"-fast\""},
+        // Help needs no display and no game folder.
+        {"game: asked for help", {program, "--help"}, noDisplay, 0, "  -h, --help        this text", elsewhere},
+        {"game: asked for help, short", {program, "-h"}, noDisplay, 0, "exit status: 0 the program was closed"},
         {"game: port out of range", {program, "-port", "70000"}, {}, 2, "-port needs a port number (0 to 65535), not \"70000\""},
         {"game: no display", {program}, noDisplay, 3, "there is no display"},
         // Outside its game folder the game says so before it looks for a display.
