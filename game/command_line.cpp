@@ -18,7 +18,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"-host", Takes::Text},   {"-client", Takes::Text},     {"-player", Takes::Text}, {"-port", Takes::Number},
     {"-maxplayers", Takes::Number}, {"-pw", Takes::Text}, {"-mapedit", Takes::Nothing},
-    {"-builder", Takes::Nothing}, {"--script", Takes::Text},
+    {"-builder", Takes::Nothing}, {"--script", Takes::Text}, {"-h", Takes::Nothing}, {"--help", Takes::Nothing},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -51,7 +51,8 @@ bool parseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& v
 
 const char* commandLineUsage() {
     return "usage: dunmark [-host SESSION] [-client ADDRESS] [-player NAME] [-port NUMBER]\n"
-           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit] [-builder] [--script FILE]\n"
+           "               [-maxplayers NUMBER] [-pw PASSWORD] [-mapedit] [-builder] [--script FILE] [-h|--help]\n"
+           "Run it from the game folder (from the project's folder: cd data && ../build/dunmark).\n"
            "  -host SESSION     host a network game under that session name\n"
            "  -client ADDRESS   join the host at that address (none: the last host joined)\n"
            "  -player NAME      play under that name (at most 15 bytes)\n"
@@ -61,7 +62,12 @@ const char* commandLineUsage() {
            "  -mapedit          start the map editor\n"
            "  -builder          start the screen builder\n"
            "  --script FILE     run the steps of FILE (one a line), then exit: 0, or 1 naming the\n"
-           "                    failing line\n";
+           "                    failing line\n"
+           "  -h, --help        this text\n"
+           "exit status: 0 the program was closed (also during the search for a host: Escape, the\n"
+           "  window's close, Ctrl+C or SIGTERM), 1 a script unread or a step of it failed, 2 a bad\n"
+           "  command line, 3 no window could be opened, 4 the network game could not be hosted or\n"
+           "  joined (no host answered within 60 s, or it refused), 5 not started from a game folder\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& network, LaunchOptions& launch,
@@ -137,6 +143,8 @@ bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& net
             next.mapEditor = true;
         } else if (name == "-builder") {
             next.builder = true;
+        } else if (name == "-h" || name == "--help") {
+            next.help = true;
         } else if (name == "--script") {
             if (value.empty()) {
                 error = "--script needs a file";

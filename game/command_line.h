@@ -12,6 +12,7 @@ struct LaunchOptions {
     bool mapEditor = false;
     bool builder = false;       // the screen builder instead of the game
     std::string scriptFile;     // steps to run (--script), empty for none
+    bool help = false;          // -h or --help: the usage, and nothing else
 };
 
 // Applies the arguments (without the program's own name) to the network strings and the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/host_search.h"
 #include "game/startup.h"
 
 struct HeadlessOptions {

@@ -13,9 +13,11 @@ std::atomic<int> gFailure{0};
 // The message failStart keeps for the box (the user-interface thread's).
 std::string gStartFailure;
 
-// The box puts what went wrong and what to do on lines of their own.
+// The box puts what went wrong and what to do on lines of their own, and begins with a capital
+// (the words are the clause the terminal's line puts after "dunmark: ").
 void showInBox(std::string message) {
     if (const size_t at = message.find("; "); at != std::string::npos) message.replace(at, 2, ";\n");
+    if (!message.empty() && message[0] >= 'a' && message[0] <= 'z') message[0] = char(message[0] - 'a' + 'A');
     plat::showMessageBox("Dunmark", message);
 }
 

@@ -361,4 +361,5 @@ void registerSessionHooks()
     addHardWiredScreen("POP_TUT");
     addHardWiredScreen("VICTORY");
     addHardWiredScreen("POP_NOTICE");
+    addHardWiredScreen("POP_SEARCH");
 }

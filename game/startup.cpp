@@ -14,6 +14,7 @@
 #include "core/app_window.h"
 #include "game/command_line.h"
 #include "game/game_folder.h"
+#include "game/host_search.h"
 #include "game/run_status.h"
 #include "world/user_files.h"
 #include "world/dataload.h"
@@ -73,8 +74,12 @@ bool refusedInFullScreen(uintptr_t command) {
 
 // What the window system does with a message the procedure leaves alone.
 intptr_t defaultWindowProc(uint32_t message, uintptr_t, intptr_t) {
-    // Closing the window destroys it; a destroyed window ends the loop.
-    if (message == plat::WM_CLOSE) return mainWndProc(plat::WM_DESTROY, 0, 0);
+    // Closing the window destroys it; a destroyed window ends the loop (and a search for the
+    // host under way, which says so).
+    if (message == plat::WM_CLOSE) {
+        stopHostSearch();
+        return mainWndProc(plat::WM_DESTROY, 0, 0);
+    }
     return 0;
 }
 
@@ -82,6 +87,8 @@ intptr_t defaultWindowProc(uint32_t message, uintptr_t, intptr_t) {
 std::string startFromGameFolder(const std::string& fault) {
     return fault + "; start the game from its game folder (from the project's folder: cd data && ../build/dunmark)";
 }
+
+constexpr uint32_t kKeyEscape = 27;
 
 int16_t lowWord(intptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
 int16_t highWord(intptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
@@ -287,61 +294,6 @@ void shutdownShell(const RegistrySettings& settings) {
     closeLogFile(gAppWindow);
 }
 
-namespace {
-
-// The port a session is hosted on or looked for at.
-uint32_t sessionPort() {
-    return gNetworkSettings.port != 0 ? gNetworkSettings.port : plat::kDefaultSessionPort;
-}
-
-} // namespace
-
-void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
-    NetStage& net = gNetStage;
-    net.prepare();
-    net.connectHostName = gNetworkSettings.connectAddress;
-    if (app.networkMode == kNetworkHost) {
-        if (failed(net.host())) {
-            closeMusicStream();
-            failRun(kExitNoSession, net.hostFailureText());
-            return;
-        }
-        showMenuScreens(world, app, 2);
-        return;
-    }
-    if (app.networkMode != kNetworkClient) return;
-    const std::string where = net.connectHostName + ":" + std::to_string(sessionPort());
-    if (failed(net.startHostEnumeration())) {
-        closeMusicStream();
-        failRun(kExitNoSession, "the search for the host at " + where + " could not be started");
-        return;
-    }
-    std::printf("dunmark: looking for a host at %s for up to %u s\n", where.c_str(), unsigned(searchMs / 1000));
-    std::fflush(stdout);
-    const uint32_t started = plat::tickCount();
-    for (;;) {
-        HostEntry found;
-        const bool live = !net.refreshHostList(&found).empty();
-        if (live) {
-            if (failed(net.connect(found))) {
-                closeMusicStream();
-                failRun(kExitNoSession,
-                        joinRefusalText(net.lastRefusal(), found.address + ":" + std::to_string(found.port),
-                                        !gNetworkSettings.sessionPassword.empty()));
-                return;
-            }
-            showMenuScreens(world, app, 3);
-            return;
-        }
-        if (plat::tickCount() - started >= searchMs) {
-            closeMusicStream();
-            failRun(kExitNoSession, "no host answered at " + where + " within " + std::to_string(searchMs / 1000) + " s");
-            return;
-        }
-        plat::sleepMs(kHostSearchPollMs);
-    }
-}
-
 int showSplash() {
     Display& d = gDisplay;
     if (d.device == nullptr) return 0;
@@ -459,6 +411,12 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
             app.skipFlag = 1;
             break;
         }
+        // Escape ends a search for the host: the program was started only to join it.
+        if (wParam == kKeyEscape && hostSearchRunning()) {
+            stopHostSearch();
+            plat::postMessage(plat::WM_CLOSE);
+            return 0;
+        }
         return game.onKeyDown(static_cast<uint32_t>(wParam));
     case plat::WM_KEYUP:
         if (starting) break;
@@ -467,6 +425,8 @@ intptr_t mainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         if (starting) break;
         return game.onChar(static_cast<uint32_t>(wParam));
     case plat::WM_TIMER:
+        // The search keeps its own time, also while the window is inactive and draws no frames.
+        if (wParam == kHostSearchTimerId) pollHostSearch(theWorld(), game);
         if (wParam == kShellTimerId && !game.timerLatch) {
             game.tickTimerSubscribers();
             game.refreshScreensOnTimer(game.currentScreen, false);
@@ -534,6 +494,10 @@ int runProgram(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "dunmark: %s\n%s", error.c_str(), commandLineUsage());
                 return kExitBadCommandLine;
             }
+        }
+        if (launch.help) {
+            std::fputs(commandLineUsage(), stdout);
+            return 0;
         }
         clearRunFailure();
         setFileNotice(&printFileWritten);

@@ -62,17 +62,7 @@ void killWindowTimer(uint32_t id);
 // Posts WM_TIMER when the timer is due; the ms until the next one is due (kInfinite for none).
 uint32_t pollWindowTimer();
 
-class World;
 struct GameApp;
-
-// How long a client started from the command line looks for a host, and how often it
-// looks at the hosts found.
-constexpr uint32_t kHostSearchMs = 60000;
-constexpr uint32_t kHostSearchPollMs = 100;
-
-// Hosts or joins as the command line asked, then shows the lobby. A run whose host or join
-// fails, or that finds no host in time, ends (WM_CLOSE).
-void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs = kHostSearchMs);
 
 // On the window timer: a joining client in the lobby repeats its request for the session's
 // state every 500 ms until the host's set-up has been applied.

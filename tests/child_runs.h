@@ -107,6 +107,16 @@ inline Child start(const std::vector<std::string>& argv, const std::string& outp
     rawArgs.push_back(nullptr);
     for (std::string& e : environment) rawEnv.push_back(e.data());
     rawEnv.push_back(nullptr);
+    // An interrupt and a termination reach the child as they reach a program a person started
+    // from a terminal, whatever this process was started with (a background job ignores them).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -114,8 +124,9 @@ inline Child start(const std::vector<std::string>& argv, const std::string& outp
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
     Child child;
     child.output = output;
-    if (posix_spawn(&child.pid, rawArgs[0], &files, nullptr, rawArgs.data(), rawEnv.data()) != 0) child.pid = -1;
+    if (posix_spawn(&child.pid, rawArgs[0], &files, &attributes, rawArgs.data(), rawEnv.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
     if (child.pid > 0) {
         std::string command;
         for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;

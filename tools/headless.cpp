@@ -5,7 +5,7 @@
 // divides between the minute loops, the daily updates and the ends of turn. The end-of-turn
 // reports go to the session log, and to the screen as well with --report, followed by
 // where each region stands: status, government, next election and relations.
-//   headless --help   prints every option (printUsage)
+//   headless --help (or -h)   prints every option (printUsage)
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void printUsage(std::FILE* out) {
                  "                [--person N] [--stall SECONDS] [--victory-days N] [--victory-condition C] [--data FOLDER]\n"
                  "                [--load NAME|PATH] [--save NAME]\n"
                  "                [--host [--players N] | --join ADDRESS] [--port N] [--password PW] [--name NAME] [--orders]\n"
-                 "                [--help]\n"
+                 "                [-h|--help]\n"
                  "  --scenario NAME  the scenario of SCENARIOQV/ to start (default \"Sixteen Realms\")\n"
                  "  --days N         game days to run (default 10)\n"
                  "  --speed LEVEL    game speed level 1..6 (default 6, the top)\n"
@@ -77,7 +77,9 @@ void printUsage(std::FILE* out) {
                  "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n"
                  "  --stall SECONDS  give up when no game day has finished for this long (default 60; a --paced run\n"
                  "                   waits at least two days of its pace)\n"
-                 "  --help           this text\n",
+                 "  -h, --help       this text\n"
+                 "exit status: 0 the run ended (its report printed), 1 the run could not start or go on (the\n"
+                 "  line before says why), 2 a bad argument or no game folder, 3 --check found faults\n",
                  unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
 }
 
@@ -389,7 +391,7 @@ int main(int argc, char** argv) {
             options.checkInvariants = true;
         } else if (arg == "--orders") {
             options.scriptedOrders = true;
-        } else if (arg == "--help") {
+        } else if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
             return 0;
         } else if (arg.rfind("--", 0) == 0 && !hasValue && takesValue(arg)) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/child_runs.h"
@@ -30,6 +31,28 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> snapshot(const f
         if (entry.is_regular_file()) files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
         else files[entry.path().string()] = {0, entry.last_write_time()};
     return files;
+}
+
+// A UDP port of this machine that a socket of the test holds (close the socket to free it);
+// the socket is -1 when none could be had.
+struct HeldPort {
+    int socket = -1;
+    std::string port;
+};
+HeldPort holdAPort()
+{
+    HeldPort held;
+    held.socket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t length = sizeof address;
+    if (held.socket < 0 || bind(held.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(held.socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (held.socket >= 0) close(held.socket);
+        return HeldPort{};
+    }
+    held.port = std::to_string(ntohs(address.sin_port));
+    return held;
 }
 
 struct Case {
@@ -76,13 +99,9 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     fs::create_directories(noStart + "/HAPSQV");
     std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
     // A port another program holds: the session cannot be hosted there.
-    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string held = std::to_string(ntohs(address.sin_port));
+    const HeldPort holder = holdAPort();
+    ASSERT_GE(holder.socket, 0);
+    const std::string held = holder.port;
     const std::string heldSays = "the session could not be hosted on port " + held +
                                  " (another program holds the port: is another game hosting there?)";
     const Case cases[] = {
@@ -97,11 +116,15 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
         {"asked for help", {headless, "--help"}, {}, 0, "[--host [--players N] | --join ADDRESS]"},
+        {"asked for help, short", {headless, "-h"}, {}, 0, "  -h, --help       this text"},
         {"players without a host", {headless, "--players", "3"}, {}, 2,
          "\"--players 3\" is for the host: give --host too"},
         {"TMPDIR wrong", {headless, "--days", "1"}, {"TMPDIR=/nonexistent/dir"}, 0, "state hash: "},
         {"TMPDIR unset", {headless, "--days", "1"}, {"TMPDIR"}, 0, "state hash: "},
         {"game: unknown option", {program, "-fast"}, {}, 2, "unknown option \"-fast\""},
+        // Help needs no display and no game folder.
+        {"game: asked for help", {program, "--help"}, noDisplay, 0, "  -h, --help        this text", elsewhere},
+        {"game: asked for help, short", {program, "-h"}, noDisplay, 0, "exit status: 0 the program was closed"},
         {"game: port out of range", {program, "-port", "70000"}, {}, 2, "-port needs a port number (0 to 65535), not \"70000\""},
         {"game: no display", {program}, noDisplay, 3, "there is no display"},
         // Outside its game folder the game says so before it looks for a display.
@@ -126,7 +149,56 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
     fs::remove(out);
     fs::remove_all(folders);
-    close(holder);
+    close(holder.socket);
+}
+
+// A game started to join a host where none answers: its popup says where it looks and for how
+// long (the scripted run checks the words and ends it with Escape), and an interrupt or a
+// termination ends the search and the program at once, as the person's own stop: status 0,
+// long before the search's minute is up (which would end it with status 4).
+TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
+{
+    const std::string out = testing::TempDir() + "host-search-" + std::to_string(getpid()) + ".txt";
+    const std::string shots = testing::TempDir() + "host-search-shots-" + std::to_string(getpid());
+    // A port where nobody hosts: this test holds it and answers no search.
+    const HeldPort holder = holdAPort();
+    ASSERT_GE(holder.socket, 0);
+    const std::string& port = holder.port;
+    const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                                "ASAN_OPTIONS=detect_leaks=0", "SHOTS=" + shots};
+    const std::string stopped = "dunmark: the search for a host at 127.0.0.1:" + port + " was stopped";
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(40); };
+
+    Child scripted = start({DUNMARK_PROGRAM, "-client", "127.0.0.1", "-port", port, "--script",
+                            DUNMARK_TEST_DIR "/scripts/host_search.script"},
+                           out, DUNMARK_DATA_DIR, offscreen);
+    EXPECT_EQ(finish(scripted, deadline()), 0) << readText(out);
+    const std::string said = readText(out);
+    EXPECT_NE(said.find("dunmark: looking for a host at 127.0.0.1:" + port + " for up to 60 s"), std::string::npos)
+        << said;
+    // Ninety frames on, the popup counts down from the whole minute.
+    const std::string left = lineStarting(said, "Time left: ");
+    ASSERT_NE(left, "") << said;
+    const int seconds = std::stoi(left.substr(11));
+    EXPECT_TRUE(seconds > 0 && seconds < 60) << left;
+    EXPECT_NE(said.find(stopped), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(fs::path(shots) / "host_search.png"));
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+        Child child = start({DUNMARK_PROGRAM, "-client", "127.0.0.1", "-port", port}, out, DUNMARK_DATA_DIR, offscreen);
+        const auto until = deadline();
+        while (readText(out).find("looking for a host") == std::string::npos && running(child) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(child.pid, signal);
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(finish(child, until), 0) << "signal " << signal << ": " << readText(out);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(30)) << "signal " << signal;
+        EXPECT_NE(readText(out).find(stopped), std::string::npos) << "signal " << signal << ": " << readText(out);
+    }
+    fs::remove(out);
+    fs::remove_all(shots);
+    close(holder.socket);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "ai/ai_thread.h"
 #include "core/app_window.h"
+#include "game/host_search.h"
+#include "game/run_status.h"
 #include "game/session_messages.h"
 #include "game/startup.h"
 #include "game/sys_commands.h"
@@ -193,24 +195,72 @@ TEST_F(ShellMessages, ClosingTheWindowEndsTheLoopWithItsCode) {
 
 namespace {
 
-// A client started from the command line that finds no host in time ends the run.
-TEST(CommandLineSession, ClientWithoutALiveHostEnds) {
-    plat::clearMessages();
-    GameApp app;
-    app.networkMode = kNetworkClient;
-    // The search asks this machine only, on a port where nobody hosts.
-    gNetStage.init(0);
-    gNetworkSettings.connectAddress = "127.0.0.1";
-    gNetworkSettings.port = 47;
-    startCommandLineSession(theWorld(), app, 250);
-    gNetworkSettings.port = 0;
-    gNetworkSettings.connectAddress.clear();
-    plat::Message msg;
-    ASSERT_TRUE(plat::peekMessage(msg, true));
-    EXPECT_EQ(msg.message, plat::WM_CLOSE);
+// A client started from the command line looks for its host at the search's own timer, while
+// the window's messages go on: no host in time ends the run as a failed start; Escape and the
+// window's close end the search at once, as the person's own stop (no failure).
+class CommandLineClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::clearMessages();
+        clearRunFailure();
+        app_.networkMode = kNetworkClient;
+        gAppWindow.shellStage = 3;
+        // The search asks this machine only, on a port where nobody hosts.
+        gNetStage.init(0);
+        gNetworkSettings.connectAddress = "127.0.0.1";
+        gNetworkSettings.port = 47;
+    }
+    void TearDown() override {
+        if (hostSearchRunning()) stopHostSearch();
+        gNetworkSettings.port = 0;
+        gNetworkSettings.connectAddress.clear();
+        gNetStage.reset();
+        clearRunFailure();
+        plat::clearMessages();
+    }
+    // Hands the search's timer to the window procedure until the window is asked to close; false
+    // when it was not within the time.
+    static bool closedWithin(uint32_t ms) {
+        const uint32_t started = plat::tickCount();
+        while (plat::tickCount() - started < ms) {
+            pollWindowTimer();
+            plat::Message msg;
+            while (plat::peekMessage(msg, true)) {
+                if (msg.message == plat::WM_CLOSE) return true;
+                if (msg.message == plat::WM_TIMER && msg.wParam == kHostSearchTimerId)
+                    mainWndProc(msg.message, msg.wParam, msg.lParam);
+            }
+            plat::sleepMs(10);
+        }
+        return false;
+    }
+    GameApp app_;
+};
+
+TEST_F(CommandLineClient, NoHostInTimeEndsTheRunAsAFailedStart) {
+    startCommandLineSession(theWorld(), app_, 250);
+    EXPECT_TRUE(hostSearchRunning());   // the search goes on after the start has returned
+    EXPECT_TRUE(closedWithin(10000));
+    EXPECT_FALSE(hostSearchRunning());
+    EXPECT_EQ(runFailureStatus(), kExitNoSession);
     EXPECT_TRUE(gNetStage.refreshHostList().empty());
-    gNetStage.reset();
-    plat::clearMessages();
+}
+
+TEST_F(CommandLineClient, EscapeOrTheWindowsCloseStopsTheSearchAtOnce) {
+    for (const uint32_t message : {plat::WM_KEYDOWN, plat::WM_CLOSE}) {
+        startCommandLineSession(theWorld(), app_, kHostSearchMs);
+        ASSERT_TRUE(hostSearchRunning());
+        mainWndProc(message, message == plat::WM_KEYDOWN ? 27 : 0, 0);
+        EXPECT_FALSE(hostSearchRunning()) << message;
+        plat::Message msg;
+        ASSERT_TRUE(plat::peekMessage(msg, true)) << message;
+        // Escape asks the window to close; the close itself ends the loop.
+        EXPECT_EQ(msg.message, message == plat::WM_KEYDOWN ? plat::WM_CLOSE : plat::WM_QUIT) << message;
+        EXPECT_EQ(runFailureStatus(), 0) << message;
+        // The search's timer went with it: nothing more comes of it.
+        EXPECT_FALSE(closedWithin(300)) << message;
+        plat::clearMessages();
+    }
 }
 
 } // namespace
