@@ -352,10 +352,13 @@ int stepRegion(const World& world, int from, int step, int excluded)
 namespace {
 
 // Fills a list box with panel rows of its entry panel, one per region of the ranking. A list
-// with a header panel groups the regions by continent when the scenario names continents: a
-// header row per continent (its value the continent's number), the open continent's regions
-// under it (the continent of the region the page shows, until the player opens another);
-// regions of a continent the scenario does not name come first, without a header.
+// that names a header panel of its own (its record's header, as the region list's continent
+// head) groups the regions by continent when the scenario names continents: a header row per
+// continent (its value the continent's number), the open continent's regions under it (the
+// continent of the region the page shows, until the player opens another); regions of a
+// continent the scenario does not name come first, without a header. A list without one lists
+// every region, the first ranked first (the frame takes a list's row panel as its header
+// screen when it names none: that is no continent head).
 // A list whose page chooses the statistic takes the row panel named after its entry panel and
 // the statistic ("<entry><statistic>") when there is one, so that each row shows the figure ranked.
 void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowByStatistic = false)
@@ -372,7 +375,10 @@ void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowB
         entry = findScreen(entryName);
     if (entry == nullptr)
         entry = list.headerScreen;
-    CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
+    const char* headerName = recordText(list.u.list.headerhap);
+    CHap* header = headerName != nullptr && *headerName != '\0' ? findScreen(headerName) : nullptr;
+    if (header == entry)
+        header = nullptr;
     const std::vector<int> grouping = header != nullptr ? namedContinents() : std::vector<int>{};
     const bool grouped = !grouping.empty();
     // A grouped list opens on the continent of the region the page shows (the player's own at

@@ -2,12 +2,15 @@
 // ruler's or minister's name, a saved network game's name, a mail's row (the sender's short
 // name and the subject), a unit type's class, an agreement's money or goods (and an offer
 // side's rows, and the budget's loans: an agreement the region pays after its payee's short
-// name, the goods a debt owes). Their texts come from the game, not from the screen files, so each is measured
-// with the widest name of its kind that the bundled data holds (every scenario's regions, every
-// person of the people table, every scenario's name, every mail template's subject, every class
-// of the interface words, every technology's name and the words of its research: state, risk,
-// public opinion, every form of government) in the widget's own font, and must fit the widget;
-// a list's rows must fit beside its scroll bar. A widget that shows an entry of an interface
+// name, the goods a debt owes), a technology's name (one a unit type or a project needs too),
+// a unit type's name (a unit's, which is its type's for a foreign unit or with the equipment
+// shown in lists; a base's), a product's name or unit. Their texts come from the game, not from
+// the screen files, so each is measured with the widest name of its kind that the bundled data
+// holds (every scenario's regions and unit types, every person of the people table, every
+// scenario's name, every mail template's subject, every class of the interface words, every
+// technology's name and the words of its research: state, risk, public opinion, every form of
+// government, every product's words) in the widget's own font, and must fit the widget; a
+// list's rows must fit beside its scroll bar. A widget that shows an entry of an interface
 // word list by its own number (a product's name, an options choice, a standing order's level)
 // must fit that word (a product's name by the widget's own number among them). A field that
 // shows a technology's money or research points must fit the largest such figure of the bundled
@@ -21,11 +24,14 @@
 #include <vector>
 
 #include "core/record_text.h"
+#include "core/text_format.h"
 #include "display/screen_defs.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "platform/files.h"
+#include "military/facilities.h"
+#include "military/unit_types.h"
 #include "nation/news.h"
 #include "nation/offers.h"
 #include "world/loans.h"
@@ -35,6 +41,7 @@
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/scenario.h"
+#include "world/unit_text.h"
 #include "world/world.h"
 
 namespace screen_names {
@@ -49,6 +56,13 @@ struct BundledNames {
     std::vector<std::string> mailSubjects;  // the news and mail templates' subjects
     std::vector<std::string> classes;     // the unit types' classes ("milclass")
     std::vector<std::string> technologies;  // the technologies' names
+    // Every scenario's unit types by name: all of them, those that are no facility (the
+    // design and build lists') and the facilities (the facility lists'); the bases a type
+    // goes on; and a unit's name where it is its type's (cut as a unit's name is).
+    std::vector<std::string> unitTypes, forces, facilities, bases, unitNames;
+    // A product's words (the products alone, not the totals after them): its name, its long
+    // name, its unit and its unit written out.
+    std::vector<std::string> products, productsLong, productUnits, productUnitsLong;
     // The words of a technology's research: its states ("techstatus"), its risk levels
     // ("levelword") and what the public thinks of it ("publicopinion").
     std::vector<std::string> researchStates, riskLevels, opinions;
@@ -74,7 +88,7 @@ struct BundledNames {
 inline BundledNames readBundledNames()
 {
     BundledNames names;
-    std::set<std::string> regions, persons, shortRegions;
+    std::set<std::string> regions, persons, shortRegions, unitTypes, forces, facilities, bases;
     GameOptions options;
     options.setDefaults();
     World& world = theWorld();
@@ -89,6 +103,19 @@ inline BundledNames readBundledNames()
         }
         names.scenarios.push_back(name);
         world.rebuildRegionIndex();
+        std::set<int> baseTypes;
+        for (const uint8_t kind : {0x1, 0x2, 0x4, 0x8})
+            baseTypes.insert(defaultBaseFor(kind));
+        for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+            const UnitType& t = world.unitTypes[id];
+            const char* typeName = recordText(t.name);
+            if (typeName == nullptr || *typeName == '\0')
+                continue;
+            unitTypes.insert(typeName);
+            ((t.flags & kTypeFacility) ? facilities : forces).insert(typeName);
+            if (baseTypes.count(int(id)) != 0)
+                bases.insert(typeName);
+        }
         // The region texts, as a game reads them once its scenario is loaded.
         if (failed(openDataFile(".CSV", "LocalText", true)))
             names.problems.push_back("LocalText.CSV: cannot be read for the regions' names");
@@ -119,6 +146,16 @@ inline BundledNames readBundledNames()
     wordsOf(gLocalizedTexts.publicopinion, names.opinions);
     wordsOf(gLocalizedTexts.milclass, names.classes);
     wordsOf(gLocalizedTexts.govtype, names.governments);
+    for (int p = 0; p < kProductCount; ++p) {
+        const auto add = [](const char* word, std::vector<std::string>& into) {
+            if (word != nullptr && *word != '\0')
+                into.push_back(word);
+        };
+        add(LOCALIZED(products, p), names.products);
+        add(LOCALIZED(productsl, p), names.productsLong);
+        add(LOCALIZED(produnits, p), names.productUnits);
+        add(LOCALIZED(produnitss, p), names.productUnitsLong);
+    }
     for (uint8_t period = 0; period <= kLoanYearly; ++period)
         for (int product = -1; product < kProductCount; ++product)
             for (const float amount : {999999.0f, 999990000.0f, 999999e6f}) {
@@ -151,6 +188,14 @@ inline BundledNames readBundledNames()
     names.regions.assign(regions.begin(), regions.end());
     names.persons.assign(persons.begin(), persons.end());
     names.shortRegions.assign(shortRegions.begin(), shortRegions.end());
+    names.unitTypes.assign(unitTypes.begin(), unitTypes.end());
+    names.forces.assign(forces.begin(), forces.end());
+    names.facilities.assign(facilities.begin(), facilities.end());
+    names.bases.assign(bases.begin(), bases.end());
+    for (const std::string& t : names.unitTypes)
+        names.unitNames.push_back(t.substr(0, kUnitNameLength));
+    if (names.unitTypes.empty())
+        names.problems.push_back("the scenarios hold no unit type's name to measure the unit types' widgets with");
     releaseScenarioTables();
     gLoaderTargets = saved;
     return names;
@@ -194,9 +239,32 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         case 231: return person;                     // its leader
         case 285: return widest(n.classes, style);   // a unit type's class
         case 941: return widest(n.goodsOwed, style);  // what a loan owes, of goods too
-        // A technology's name (a prerequisite's, a project's too), the state of its research,
-        // its risk and what the public thinks of it.
-        case 214: case 416: case 420: return widest(n.technologies, style);
+        // A technology's name (a prerequisite's of a technology, of a project or of a unit
+        // type), the state of its research, its risk and what the public thinks of it.
+        case 209: case 416: case 420: case 488: case 758: case 1758: return widest(n.technologies, style);
+        // A research project's name: a technology's or a design's (a unit type's).
+        case 214: {
+            const std::string technology = widest(n.technologies, style), design = widest(n.unitTypes, style);
+            return textWidthInStyle(style, technology.c_str()) > textWidthInStyle(style, design.c_str()) ? technology : design;
+        }
+        // A unit type's name, a unit's (its type's when it shows that) and the base a type
+        // goes on.
+        case 33: case 424: case 729: return widest(n.unitTypes, style);
+        case 423: case 788: case 795: return widest(n.unitNames, style);
+        case 1882: return widest(n.bases, style);
+        // A product's words, of a product chosen by a selection or a row (a widget of its
+        // own product is measured with that product's word).
+        case 372: case 742: case 809: case 875: case 1318: case 1381: return widest(n.products, style);
+        case 373: case 1869: return widest(n.productsLong, style);
+        case 375: return widest(n.productUnits, style);
+        case 208: case 1871: case 1906: return widest(n.productUnitsLong, style);
+        // The forces' heading: the interface's words about a region's forces with its name.
+        case 168: {
+            const char* format = LOCALIZED(localwords, 26);
+            char text[256];
+            safeFormat(text, sizeof text, format != nullptr && *format != '\0' ? format : "%s", {FormatArg(region.c_str())});
+            return text;
+        }
         case 421: return widest(n.researchStates, style);
         case 419: return widest(n.riskLevels, style);
         case 1639: return widest(n.opinions, style);
@@ -218,14 +286,32 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     // The mail: another region's mail is headed by its short name.
     case 159: case 1057: return widest(n.shortRegions, style) + ": " + widest(n.mailSubjects, style);
     case 1676: return region;
+    // The unit types by name: the designs and types to build, the facilities to place, the
+    // units on the hex under the pointer.
+    case 397: case 501: case 502: case 535: return widest(n.forces, style);
+    case 195: case 808: case 1607: return widest(n.facilities, style);
+    case 24: return widest(n.unitTypes, style);
+    // The units by name (their type's for a foreign unit or with the equipment shown).
+    case 177: case 566: case 818: case 937: case 976: case 1015: case 1056: case 1094: case 1191: case 1298:
+    case 1299: case 1581: case 1608: case 1926: case 1927:
+        return widest(n.unitNames, style);
+    // What an offer's side may still take: the products, the technologies, the designs (the
+    // missile designs too) and the units, a reserve unit marked so.
+    case 1095: return widest(n.products, style);
+    case 1096: return widest(n.technologies, style);
+    case 1097: case 1246: return widest(n.forces, style);
+    case 1098: case 1963: return widest(n.unitNames, style) + " (" + LOCALIZED(localwords, 22) + ")";
     // The agreements between two regions: the treaties' names and the money and goods.
     case 307: case 546: case 547: case 1275: return widest(n.agreements, style);
     // The budget's loans: an agreement the region pays is headed by the payee's short name.
     case 940: return widest(n.shortRegions, style) + ": " + widest(n.agreements, style);
     // An offer's side: its money and goods, also as the end of one in force ("End: "), and
-    // the technologies it hands over.
+    // the technologies, designs and units it hands over.
     case 865: {
         std::vector<std::string> items = n.technologies;
+        items.insert(items.end(), n.unitTypes.begin(), n.unitTypes.end());
+        for (const std::string& unit : n.unitNames)
+            items.push_back(unit + " (" + LOCALIZED(localwords, 22) + ")");
         for (const std::string& a : n.agreements) {
             items.push_back(a);
             items.push_back(std::string(LOCALIZED(localwords, 6)) + a);
@@ -248,8 +334,12 @@ inline const char* ownNumberWord(const Cobjects& w)
         return nullptr;
     const int32_t n = w.obUdef;
     switch (w.obData) {
-    case 372: return LOCALIZED(products, n);
-    case 1271: return LOCALIZED(productsl, n);
+    // A product's words: its name, long name and units (809 by the number's last digit).
+    case 372: case 875: return LOCALIZED(products, n);
+    case 809: return n >= 0 && n < kProductCount ? LOCALIZED(products, n % 10) : nullptr;
+    case 373: case 1271: case 1869: return LOCALIZED(productsl, n);
+    case 375: return LOCALIZED(produnits, n);
+    case 208: case 1871: return LOCALIZED(produnitss, n);
     case 1187: return LOCALIZED(milselect, n);
     case 1303: return LOCALIZED(gamespeed, n + 1);
     case 1457: return LOCALIZED(chatopt, n);

@@ -40,6 +40,7 @@
 #include "world/localized_texts.h"
 #include "world/people.h"
 #include "world/region.h"
+#include "world/scenario.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
 #include "world/unit_types.h"
@@ -1010,6 +1011,66 @@ TEST_F(DiplomacyHooks, TabStripsKeepTheirTabsOwnTipsAndChooseTheSlotsSubject)
         freeRecordText(gLocalizedTexts.taxest[i]);
         gLocalizedTexts.taxest[i] = savedTaxes[i];
     }
+    plat::setGameFolder(previous);
+}
+
+// The rankings list one row a live region under every figure, the first ranked first, even
+// where the scenario names continents; the regions list, which names its continent head, still
+// groups under one head a continent.
+TEST_F(DiplomacyHooks, TheRankingsListEachRegionOnceTheFirstRankedFirst)
+{
+    World& w = theWorld();
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    ScenarioTables& tables = scenarioTables();
+    tables.continents[1].name = newRecordText("North");
+    tables.continents[2].name = newRecordText("South");
+    const char* names[] = {"", "Carvel", "Avel", "Brenn"};
+    for (int r = 1; r <= 3; ++r) {
+        w.region(r)->regionname = newRecordText(names[r]);
+        w.region(r)->continentnum = uint8_t(r == 2 ? 2 : 1);
+    }
+    w.region(1)->treasury = 5.0f;
+    w.region(2)->treasury = 1.0f;
+    w.region(3)->treasury = 9.0f;
+    auto rowsOf = [](CHap* screen, const char* listName) {
+        std::vector<int32_t> out;   // a head row as -(its continent's number) - 100
+        auto* list = static_cast<Coblistbox*>(findByName(screen->root, listName, -1));
+        if (list == nullptr || list->rows == nullptr)
+            return out;
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next)
+            out.push_back(row->groupValue == kHeaderRow ? -100 - row->obUdef : row->obUdef);
+        return out;
+    };
+    CHap* rankings = findScreen("STA5");
+    CHap* regions = findScreen("STA1");
+    ASSERT_NE(rankings, nullptr);
+    ASSERT_NE(regions, nullptr);
+    struct Case {
+        int32_t statistic;
+        std::vector<int32_t> rows;
+    };
+    for (const Case& c : {Case{22, {3, 1, 2}}, Case{1, {2, 3, 1}}, Case{20, {1, 2, 3}}}) {
+        screenState().slots[48].subject = c.statistic;
+        rankings->refreshState();
+        rankings->refreshContent();
+        EXPECT_EQ(rowsOf(rankings, "RANKING"), c.rows) << "statistic " << c.statistic;
+    }
+    // The regions list opens on our continent (South, region 2's): North's head, South's head
+    // and its region.
+    regions->refreshState();
+    regions->refreshContent();
+    EXPECT_EQ(rowsOf(regions, "REGIONS"), (std::vector<int32_t>{-101, -102, 2}));
+    for (int r = 1; r <= 3; ++r) {
+        freeRecordText(w.region(r)->regionname);
+        w.region(r)->continentnum = 0;
+        w.region(r)->treasury = 0.0f;
+    }
+    for (int n : {1, 2}) {
+        freeRecordText(tables.continents[n].name);
+        tables.continents[n].name = 0;
+    }
+    screenState().slots[48].subject = 0;
     plat::setGameFolder(previous);
 }
 
