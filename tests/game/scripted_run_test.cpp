@@ -877,6 +877,20 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
+// A loan the player takes is not repaid by the cabinet's finance review within its first
+// month: three days on, the budget page still lists it, due a year after it was taken (the
+// script checks the row).
+TEST_F(ScriptedRun, ATakenLoanStaysOnTheBudgetPage)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/loan_kept.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("Loan \\| \\$ [0-9.,]+ M \\| 3/1/2032"))) << lines[0];
+    for (const char* png : {"loan_none.png", "loan_kept.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
 // A short list's scroll thumb taken and dragged by the pointer: the budget page's loans (a
 // list 42 pixels high) go to their end with the thumb dragged down the bar and follow it back
 // up part of the way; the thumb stays where it was let go.
