@@ -7,6 +7,7 @@
 #include "display/widget.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/list_filter.h"
 #include "screens/map_orders.h"
 #include "screens/research_hooks.h"
 #include "screens/screen_helpers.h"
@@ -42,8 +43,17 @@ void resetSessionTables()
     // starts with it off, its links figure the chosen hex's own.
     s.measuring = false;
     s.measureStart = 0;
-    // The subjects the pages chose belong to the ended game too.
+    // The subjects the pages chose belong to the ended game too, and so do the pages' own
+    // choices: the next game (a loaded one too) opens every page on its first tab, as a first
+    // start does.
     forgetChosenTechnology();
+    listFilterState() = ListFilterState{};
+    s.minimapMode = 0;
+    s.screenView = 0;
+    s.viewSelector = 0;
+    s.viewFlags = 0;
+    s.mapPanelMode = 0;
+    s.quickMenuPage = 0;
     resetMapOrders();
 }
 

@@ -1585,6 +1585,18 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
 }
 
+// A loaded game's pages open as a first start's do, whatever the game before left chosen: the
+// hex panel's Hex tab lit over its hex page, the minimap in its place, the defence page's land
+// branch; after the way back to the main menu and after the game menu's Load alike (the
+// script checks each tab).
+TEST_F(ScriptedRun, ALoadedGameOpensItsPagesOnTheirFirstTabs)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tabs_after_load.script", output), 0) << output;
+    for (const char* name : {"tabs_first_game.png", "tabs_loaded.png", "tabs_loaded_defence.png", "tabs_loaded_in_game.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // The options' choice rows light what the options hold on the first opening and after a
 // choice; a single-player game's save page offers no save for all (the script checks each).
 TEST_F(ScriptedRun, TheOptionsLightTheirChoicesAndASingleGameSavesAlone)
