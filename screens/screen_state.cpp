@@ -2,6 +2,7 @@
 #include "screens/screen_state.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "display/panel.h"
 #include "display/widget.h"
@@ -110,6 +111,21 @@ const CHap* shownDepartmentPage()
 {
     const Cobjects* host = departmentHost();
     return host != nullptr && host->firstChild != nullptr ? host->firstChild->owner : nullptr;
+}
+
+int departmentOfPage(const char* page)
+{
+    CHap* bar = desktop().root != nullptr && page != nullptr && *page != '\0' ? findScreen("TITLEBAR") : nullptr;
+    if (bar == nullptr || bar->root == nullptr)
+        return -1;
+    for (int d = 0; d < kDepartments; ++d) {
+        const char name[] = {'D', 'E', 'P', 'T', char('0' + d), 0};
+        const Cobjects* tab = findByName(bar->root, name, -1);
+        const char* opens = tab != nullptr ? recordText(tab->obUdefxp) : nullptr;
+        if (opens != nullptr && std::string_view(opens) == page)
+            return d;
+    }
+    return -1;
 }
 
 void selectDepartment(int department) { selectDepartmentPage(department, false); }

@@ -87,6 +87,9 @@ void selectDepartment(int department);
 // The same, with reopen: the department's first page even when it is the department shown
 // (a game starting).
 void selectDepartmentPage(int department, bool reopen);
+// The department whose title-bar tab opens the named page (its first page); -1 for none, and
+// without the game screens.
+int departmentOfPage(const char* page);
 // The same for a tab the person switched on, which has opened its page already.
 void departmentTabChosen(int department);
 // The panel of the department page the bottom bar shows (none before the first is shown, or

@@ -578,7 +578,8 @@ TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
 // The Research tutorial's step that asks for Technologies frames the Research page's button
 // (652 to 764 across, 578 to 600 down) as every step frames its widget; once the technologies
 // page shows, the next step frames Research there, and a technology researched ends the
-// tutorial (the script checks the titles).
+// tutorial; the next tutorial starts on the land department's page, not on the technologies
+// page the last one left (the script checks the titles and the pages).
 TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
 {
     std::string output;
@@ -593,6 +594,7 @@ TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
         EXPECT_TRUE(gold(techs.at(x, y))) << x << "," << y << " " << std::hex << techs.at(x, y);
         EXPECT_FALSE(gold(choose.at(x, y))) << x << "," << y << " " << std::hex << choose.at(x, y);
     }
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_next_lesson.png")));
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
