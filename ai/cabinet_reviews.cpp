@@ -260,10 +260,14 @@ float taxBurden(const RegionBlock& b)
 }
 
 // Repays one of the region's open loans from the world market: the one with the highest
-// effective rate, when the treasury holds twice its amount. The loans list is read under
+// effective rate, when the treasury holds twice its amount. A loan the region took within
+// the last kLoanKeptDays days is passed over (a new loan carries the day's rate, above the
+// older ones, and would always be the one repaid: a person's loan would be gone the day it
+// was taken); the day is the world's, the same on every peer. The loans list is read under
 // the loans lock.
 void repayDearestLoan(World& world, Region& region)
 {
+    const uint32_t today = world.state.currentDay;
     const WorldMarket* market = worldMarketOf(world);
     const float prime = market ? market->primerate : 0.0f;
     uint32_t chosenId = 0;
@@ -275,7 +279,7 @@ void repayDearestLoan(World& world, Region& region)
         for (CLListItem* item = world.loans.first; item; item = item->next) {
             const auto* loan = static_cast<const CLoans*>(item);
             if (loan->state != kLoanOpen || loan->borrower != region.index || loan->counterparty != 0 ||
-                !(loan->principal >= 1.0f))
+                !(loan->principal >= 1.0f) || takenWithin(*loan, today, kLoanKeptDays))
                 continue;
             const float rate = loan->rate > 0.0f ? loan->rate : prime - loan->rate;
             if (!found || rate > best) {

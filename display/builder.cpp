@@ -60,12 +60,18 @@ bool isEdit(const Cobjects* w) { return w != nullptr && w->type == 17; }
 // A control of the builder screen: it carries a property code or a command.
 bool isControl(const Cobjects* c) { return c != nullptr && (c->obData != 0 || c->obAction != 0); }
 
-// A file of the screen folder as the machine names it: its real path, with forward slashes.
+// A file of the screen folder as the machine spells it, with forward slashes: its path in the
+// game folder ("HAPSQV/STA1.HAPX"), whatever the length of the folder's own path, so that the
+// builder's line holds it; the whole real path for a screen folder set outside the game folder.
 std::string screenFile(const std::string& name, const char* under = "", const char* extension = ".HAPX")
 {
     std::string path = std::string(screenFolder()) + under + name + extension;
-    if (const std::optional<std::filesystem::path> real = plat::resolvePath(path))
+    if (const std::optional<std::filesystem::path> real = plat::resolvePath(path)) {
+        const std::filesystem::path inFolder = real->lexically_relative(plat::gameFolder());
+        if (!inFolder.empty() && *inFolder.begin() != "..")
+            return inFolder.generic_string();
         return real->generic_string();
+    }
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }

@@ -330,6 +330,23 @@ void forgetReadWidget(Cobjects* w)
 }
 
 size_t readWidgetCount() { return readWidgets().size(); }
+
+void restoreReadLooks(const Cobjects* shown)
+{
+    constexpr uint32_t kLooks = wstate::kOn | wstate::kPulse | wstate::kInactive | wstate::kHidden;
+    for (Cobjects* w : readWidgets()) {
+        const Cobjects* top = w;
+        while (top->parent != nullptr)
+            top = top->parent;
+        if (shown != nullptr && top == shown)
+            continue;
+        const uint32_t state = (w->obState & ~kLooks) | (w->readState & kLooks);
+        if (state != w->obState)
+            w->obState = state | wstate::kRedraw;
+        if (w->obFlags & wflag::kRadioGroup)
+            w->groupValue = 0;
+    }
+}
 Cobjects* readWidgetAt(size_t i) { return i < readWidgets().size() ? readWidgets()[i] : nullptr; }
 
 CHap* findScreen(const char* name)

@@ -150,3 +150,8 @@ void noteReadWidget(Cobjects* widget);
 void forgetReadWidget(Cobjects* widget);
 size_t readWidgetCount();
 Cobjects* readWidgetAt(size_t i);
+// Puts every widget the reader made that is not in the tree of `shown` (the desktop) back in
+// the looks its screen file gave it: on or off, hidden, disabled, barred, pulsing; a choice
+// group chooses nothing again. A screen shown next looks as at its first showing, whatever
+// the player or the rows left lit on it before.
+void restoreReadLooks(const Cobjects* shown);

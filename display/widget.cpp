@@ -221,6 +221,7 @@ void Cobjects::resolve()
     }
     if (obUdefxp != 0)
         sysFlags |= kSysOwnsExtraText;
+    readState = obState;
     parent = nullptr;
     owner = findScreen(recordText(hapname));
     if (owner == nullptr)

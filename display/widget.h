@@ -110,6 +110,9 @@ public:
     int32_t groupValue = 0;
     uint32_t sysFlags = 0;
     CHap* tooltipScreens[3] = {};   // with flags bit 31
+    // The state word the screen file gave the widget (kept by the reader, for a screen put
+    // back as it was first shown).
+    uint32_t readState = 0;
 
     bool on() const { return (obState & wstate::kOn) != 0; }
     bool hidden() const { return (obState & wstate::kHidden) != 0; }

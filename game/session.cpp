@@ -851,6 +851,9 @@ GovernmentSettings settingsFromLobby(const uint8_t (&entry)[8]) {
 
 void enterGame(World& world, GameApp& app, bool resumed) {
     clearDesktop();
+    // Every road into a game, a Load in a running one too, shows the game screens as their
+    // files give them, with the first tab of each page lit as on a first start.
+    restoreReadLooks(desktop().root);
     makeCurrentScreen(desktop().game);
     app.mode = kAppGameRunning;
     gAppWindow.shellStage = 1;

@@ -205,6 +205,9 @@ void endGameAndRestart(World& world, GameApp& app, bool showVictory) {
     }
     app.mode = kAppMenus;
     clearDesktop();
+    // The screens are shown again as their files give them: no tab or switch the game left
+    // lit stays lit in the menus or the next game.
+    restoreReadLooks(desktop().root);
     buildScreenCache();
     setWindowTimer(kShellTimerId, kShellTimerMs);
     if (showVictory) {

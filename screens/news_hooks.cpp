@@ -652,23 +652,19 @@ void togglePause(HookCall&)
         t->flags ^= kNewsTemplatePause2;
 }
 
-// The minimap's place shows the minimap (mode 0), the mail (1) or the mail's choices (2), by
-// the mode switch under it.
-int gMinimapMode = 0;
-
-void minimapShown(HookCall& c) { c.shown = gMinimapMode == 0; }
-void mailModeShown(HookCall& c) { c.shown = gMinimapMode == 1; }
+void minimapShown(HookCall& c) { c.shown = screenState().minimapMode == 0; }
+void mailModeShown(HookCall& c) { c.shown = screenState().minimapMode == 1; }
 
 void minimapPlace(HookCall& c)
 {
-    c.shown = gMinimapMode != 0;
+    c.shown = screenState().minimapMode != 0;
     if (c.shown)
-        showScreen(gMinimapMode == 1 ? "GAM_P3_MAIL" : "GAM_P3_MAILOPT", 0, &c.widget);
+        showScreen(screenState().minimapMode == 1 ? "GAM_P3_MAIL" : "GAM_P3_MAILOPT", 0, &c.widget);
 }
 
-void minimapModeSwitch(HookCall& c) { c.on = c.widget.obUdef == gMinimapMode; }
+void minimapModeSwitch(HookCall& c) { c.on = c.widget.obUdef == screenState().minimapMode; }
 
-void chooseMinimapMode(HookCall& c) { gMinimapMode = std::clamp<int32_t>(c.widget.obUdef, 0, 2); }
+void chooseMinimapMode(HookCall& c) { screenState().minimapMode = std::clamp<int32_t>(c.widget.obUdef, 0, 2); }
 
 void clearKindFlag(uint32_t bit)
 {

@@ -2,11 +2,13 @@
 #include "screens/screen_state.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "display/panel.h"
 #include "display/widget.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/list_filter.h"
 #include "screens/map_orders.h"
 #include "screens/research_hooks.h"
 #include "screens/screen_helpers.h"
@@ -42,8 +44,17 @@ void resetSessionTables()
     // starts with it off, its links figure the chosen hex's own.
     s.measuring = false;
     s.measureStart = 0;
-    // The subjects the pages chose belong to the ended game too.
+    // The subjects the pages chose belong to the ended game too, and so do the pages' own
+    // choices: the next game (a loaded one too) opens every page on its first tab, as a first
+    // start does.
     forgetChosenTechnology();
+    listFilterState() = ListFilterState{};
+    s.minimapMode = 0;
+    s.screenView = 0;
+    s.viewSelector = 0;
+    s.viewFlags = 0;
+    s.mapPanelMode = 0;
+    s.quickMenuPage = 0;
     resetMapOrders();
 }
 
@@ -100,6 +111,21 @@ const CHap* shownDepartmentPage()
 {
     const Cobjects* host = departmentHost();
     return host != nullptr && host->firstChild != nullptr ? host->firstChild->owner : nullptr;
+}
+
+int departmentOfPage(const char* page)
+{
+    CHap* bar = desktop().root != nullptr && page != nullptr && *page != '\0' ? findScreen("TITLEBAR") : nullptr;
+    if (bar == nullptr || bar->root == nullptr)
+        return -1;
+    for (int d = 0; d < kDepartments; ++d) {
+        const char name[] = {'D', 'E', 'P', 'T', char('0' + d), 0};
+        const Cobjects* tab = findByName(bar->root, name, -1);
+        const char* opens = tab != nullptr ? recordText(tab->obUdefxp) : nullptr;
+        if (opens != nullptr && std::string_view(opens) == page)
+            return d;
+    }
+    return -1;
 }
 
 void selectDepartment(int department) { selectDepartmentPage(department, false); }

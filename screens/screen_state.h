@@ -68,6 +68,7 @@ struct ScreenState {
     bool measuring = false;         // the distance tool is on
     uint32_t measureStart = 0;      // the hex measured from (packed; 0: none yet)
     int32_t quickMenuPage = 0;      // the department quick menu's page, 0 to 3       // 0 the map's own panel, else a list in its place
+    int32_t minimapMode = 0;        // the minimap's place shows the minimap (0), the mail (1) or the mail's choices (2)
 };
 ScreenState& screenState();
 
@@ -77,7 +78,8 @@ int clampContextSlot(int k);
 // Clears the selection (hexes, units, regions, news) the screens hold.
 void resetSelectionState();
 // The zeroed session tables of the screens: context slots, the department, the lobby values,
-// the distance tool, the technology chosen in the research lists.
+// the distance tool, the technology chosen in the research lists, and the pages' own choices
+// (the lists' choices, the minimap's mode, a list's order, the further figures).
 void resetSessionTables();
 // Shows a department of the game screen: its tab on and its page open in the bottom bar. The
 // unit selection is kept only for the units department. Out-of-range numbers fall back to 0.
@@ -85,6 +87,9 @@ void selectDepartment(int department);
 // The same, with reopen: the department's first page even when it is the department shown
 // (a game starting).
 void selectDepartmentPage(int department, bool reopen);
+// The department whose title-bar tab opens the named page (its first page); -1 for none, and
+// without the game screens.
+int departmentOfPage(const char* page);
 // The same for a tab the person switched on, which has opened its page already.
 void departmentTabChosen(int department);
 // The panel of the department page the bottom bar shows (none before the first is shown, or

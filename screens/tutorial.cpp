@@ -16,6 +16,7 @@
 #include "mapview/map_view.h"
 #include "screens/game_app.h"
 #include "screens/game_screen.h"
+#include "screens/screen_state.h"
 #include "screens/shell_screens.h"
 #include "world/dataload.h"
 
@@ -429,10 +430,14 @@ void nextTutorial()
         s.tutorialStep = firstStep(n);
         gChoice = n;
         // The next tutorial starts clean on the same game: the units the last one left
-        // selected, and any order or map click it left waiting, are let go.
+        // selected, and any order or map click it left waiting, are let go; the popups the
+        // last one opened close, and the bottom bar shows the department page the first step
+        // frames, else the land department's, on which a game starts.
         clearUnitSelection();
         clearMapClickState();
         clearPendingOrder();
+        gGameApp.closeTransientPopups();
+        selectDepartmentPage(std::max(0, departmentOfPage(recordText(s.tutorialStep->panel))), true);
     }
     gGameApp.requestRefresh();
 }

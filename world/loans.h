@@ -69,3 +69,14 @@ inline bool isDebt(const CLoans& loan) { return (loan.flags & kLoanInterestOnPri
 
 // A loan its borrower can pay off at once (Region::repayLoan): open and owing a principal.
 inline bool repayableAtOnce(const CLoans& loan) { return loan.state == kLoanOpen && loan.principal > 0.0f; }
+
+// How long a loan the region took itself stays its own: the finance review pays back none
+// younger, so that a loan a person takes is not repaid by the cabinet the same day.
+constexpr uint32_t kLoanKeptDays = 30;
+
+// A loan the borrower took itself (numbered by its loan counter as it was taken; the debts a
+// region starts a game with carry no number) on `today` or fewer than `days` days before.
+inline bool takenWithin(const CLoans& loan, uint32_t today, uint32_t days)
+{
+    return loan.loanNumber != 0 && loan.startDay <= today && today - loan.startDay < days;
+}

@@ -329,29 +329,36 @@ TEST(CabinetReviews, FinanceReviewTaxesAndSpreadConcerns) {
     for (int i = 0; i < 9; ++i) EXPECT_FALSE(std::isnan(q.simulated.taxRates[i])) << i;
 }
 
-TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
-    CabinetWorld w;
-    Region& r = w.region(1);
-    auto addLoan = [&](uint32_t id, float principal, float rate) {
-        auto* loan = new CLoans();
-        loan->state = kLoanOpen;
-        loan->borrower = 1;
-        loan->loanId = id;
-        loan->principal = principal;
-        loan->rate = rate;
-        CLListItem::addtail(w.world->loans, loan);
-        return loan;
-    };
-    if (WorldMarket* market = worldMarketOf(*w.world)) market->primerate = 0.07f;
-    CLoans* cheap = addLoan(11, 100.0f, 0.05f);
-    CLoans* dear = addLoan(12, 100.0f, -0.01f);   // prime - rate = 0.08
-    CLoans* tiny = addLoan(13, 0.5f, 0.5f);       // below 1.0: never chosen
+// An open market loan of region 1.
+CLoans* addOpenLoan(World& world, uint32_t id, float principal, float rate) {
+    auto* loan = new CLoans();
+    loan->state = kLoanOpen;
+    loan->borrower = 1;
+    loan->loanId = id;
+    loan->principal = principal;
+    loan->rate = rate;
+    CLListItem::addtail(world.loans, loan);
+    return loan;
+}
+
+// Reserves that let the finance review repay a loan: a treasury of 1000, 1000 days of them.
+void readyToRepay(Region& r) {
     r.treasury = 1000.0f;
-    r.loanDebt = 200.5f;
     r.civapproval = 0.9f;
     r.gdp = 1000.0f;
     for (RegionBlock* b : {&r.simulated, &r.immediate}) b->expenseTotal = 365.0f;   // R = 1000 days
     for (float& s : r.work.socialQuality) s = 1.0f;
+}
+
+TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
+    CabinetWorld w;
+    Region& r = w.region(1);
+    if (WorldMarket* market = worldMarketOf(*w.world)) market->primerate = 0.07f;
+    CLoans* cheap = addOpenLoan(*w.world, 11, 100.0f, 0.05f);
+    CLoans* dear = addOpenLoan(*w.world, 12, 100.0f, -0.01f);   // prime - rate = 0.08
+    CLoans* tiny = addOpenLoan(*w.world, 13, 0.5f, 0.5f);       // below 1.0: never chosen
+    readyToRepay(r);
+    r.loanDebt = 200.5f;
     reviewCabinetPost2(*w.world, r);
     EXPECT_EQ(dear->state, kLoanClosed);
     EXPECT_EQ(cheap->state, kLoanOpen);
@@ -362,6 +369,33 @@ TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
     EXPECT_EQ(r.editsInFlight, 0);
     EXPECT_EQ(r.immediate.flags & kBlockRepaymentRequested, 0u);
     clearList(w.world->loans);
+}
+
+// A loan the region took itself (it carries the region's loan number) stays taken for 30
+// days: the review repays the dearest of the others instead, a debt the region started with
+// among them; from the thirtieth day on the loan is repaid like any other.
+TEST(CabinetReviews, FinanceKeepsALoanTakenWithinThirtyDays) {
+    struct Case {
+        uint32_t age;     // days since the new loan was taken
+        bool kept;
+    };
+    for (const Case c : {Case{0, true}, Case{29, true}, Case{30, false}, Case{400, false}}) {
+        CabinetWorld w;
+        Region& r = w.region(1);
+        w.world->state.currentDay = 1000;
+        CLoans* start = addOpenLoan(*w.world, 11, 100.0f, 0.05f);   // a starting debt, dated today
+        start->startDay = 1000;
+        CLoans* taken = addOpenLoan(*w.world, 12, 100.0f, 0.09f);   // the dearest
+        taken->loanNumber = 14;
+        taken->startDay = 1000 - c.age;
+        readyToRepay(r);
+        r.loanDebt = 200.0f;
+        reviewCabinetPost2(*w.world, r);
+        EXPECT_EQ(taken->state, c.kept ? kLoanOpen : kLoanClosed) << "age " << c.age;
+        EXPECT_EQ(start->state, c.kept ? kLoanClosed : kLoanOpen) << "age " << c.age;
+        EXPECT_FLOAT_EQ(r.treasury, 900.0f) << "age " << c.age;
+        clearList(w.world->loans);
+    }
 }
 
 // One product of region 1 in a world whose market holds the product's figures; holder

@@ -219,17 +219,16 @@ TEST_F(Builder, CommandsAreSaidAndBadValuesRefusedWithAWord)
     EXPECT_EQ(text->obRect[2] - text->obRect[0], 120);
     EXPECT_EQ(said(), "");   // a value taken clears the word
 
-    // The save names the file where it was written, as the machine spells the path; with a
+    // The save names the file where it was written, by its path in the game folder as the
+    // machine spells it (however long the folder's own path, the line holds it); with a
     // source beside it, a second line says that the maker writes the file again from it.
-    const std::string file = (plat::gameFolder() / "HAPSQV" / "NOSUCH.HAPX").generic_string();
+    const std::string file = "HAPSQV/NOSUCH.HAPX";
     builderCommand(buildcmd::kSave, 0, false);
     EXPECT_TRUE(std::filesystem::exists(root_ / "HAPSQV" / "NOSUCH.HAPX"));
     EXPECT_EQ(said(), "Saved " + file);
     put("HAPSQV/source/NOSUCH.screen", "panel NOSUCH\n");
     builderCommand(buildcmd::kSave, 0, false);
-    EXPECT_EQ(said(), "Saved " + file + "\nmake_screens writes it again from " +
-                          (plat::gameFolder() / "HAPSQV" / "source" / "NOSUCH.screen").generic_string() +
-                          ": carry the change there");
+    EXPECT_EQ(said(), "Saved " + file + "\nmake_screens writes it again from HAPSQV/source/NOSUCH.screen: carry the change there");
     builderCommand(buildcmd::kOpen, 0, false);
     EXPECT_EQ(said(), "Opened " + file);
 }

@@ -11,6 +11,7 @@
 #include "display/widget.h"
 #include "display/widget_list.h"
 #include "display/widget_text.h"
+#include "display/widget_types.h"
 #include "tests/temp_game_folder.h"
 #include "world/settings.h"
 
@@ -76,6 +77,48 @@ TEST_F(ScreenFiles, LoadingBuildsTheTreeAndSavingRoundTrips)
     CHap* again = findScreen("MAIN");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(screenDefinitionText(again), first);
+}
+
+// A screen off the desktop is put back as its file gave it: the file's lit tab lit again, the
+// one the player chose off, the group's choice none, a widget a row hid shown. A screen on the
+// desktop (a popup open) keeps what it shows.
+TEST_F(ScreenFiles, ScreensOffTheDesktopGetTheirFilesLooksBack)
+{
+    constexpr const char* kTab = "obFlags\t0x202011, \r\n";   // an exclusive toggle
+    const std::string first = std::string(kTab) + "obState\t0x1, \r\n", second = std::string(kTab) + "obUdef\t1, \r\n";
+    screen("TABS", "&&HAPS\t0, \r\nhapname\t\"TABS\", \r\n" + widget(1, 1, 0, "TABS", "TABS") +
+                       widget(1, 2, 1, "GROUP", "TABS", "obFlags\t0x50000, \r\n") +
+                       widget(1, 3, 2, "FIRST", "TABS", first.c_str()) +
+                       widget(1, 4, 2, "SECOND", "TABS", second.c_str()) +
+                       widget(3, 5, 1, "LABEL", "TABS", "obState\t0x40, \r\n"));
+    screen("OPEN", "&&HAPS\t0, \r\nhapname\t\"OPEN\", \r\n" + widget(1, 1, 0, "OPEN", "OPEN") +
+                       widget(1, 2, 1, "SWITCH", "OPEN", "obFlags\t0x1, \r\n"));
+    CHap* tabs = findScreen("TABS");
+    CHap* open = findScreen("OPEN");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(open, nullptr);
+    Cobbox desktop;
+    addChild(open->root, &desktop);
+    Cobjects* group = findByName(tabs->root, "GROUP", -1);
+    Cobjects* firstTab = findByName(tabs->root, "FIRST", -1);
+    Cobjects* secondTab = findByName(tabs->root, "SECOND", -1);
+    Cobjects* label = findByName(tabs->root, "LABEL", -1);
+    Cobjects* toggle = findByName(open->root, "SWITCH", -1);
+    secondTab->setState(secondTab->obState | wstate::kOn, false, nullptr, 0, 0, 0, 0, false);
+    group->groupValue = 1;
+    setStateBits(label, wstate::kHidden, true);
+    setStateBits(label, wstate::kMarker, false);
+    setStateBits(toggle, wstate::kOn, true);
+    ASSERT_FALSE(firstTab->on());
+
+    restoreReadLooks(&desktop);
+    EXPECT_TRUE(firstTab->on());
+    EXPECT_FALSE(secondTab->on());
+    EXPECT_EQ(group->getValue(), 0);
+    EXPECT_FALSE(label->hidden());
+    EXPECT_TRUE(label->obState & wstate::kMarker);
+    EXPECT_TRUE(toggle->on());   // on the desktop: as the player left it
+    detach(open->root);
 }
 
 TEST_F(ScreenFiles, MalformedFilesAreRefusedSafely)

@@ -578,7 +578,8 @@ TEST_F(ScriptedRun, ATutorialStepInAPopupShowsItsPanelAndMarkOverThePopup)
 // The Research tutorial's step that asks for Technologies frames the Research page's button
 // (652 to 764 across, 578 to 600 down) as every step frames its widget; once the technologies
 // page shows, the next step frames Research there, and a technology researched ends the
-// tutorial (the script checks the titles).
+// tutorial; the next tutorial starts on the land department's page, not on the technologies
+// page the last one left (the script checks the titles and the pages).
 TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
 {
     std::string output;
@@ -593,6 +594,7 @@ TEST_F(ScriptedRun, TheResearchTutorialFramesTechnologiesThenResearch)
         EXPECT_TRUE(gold(techs.at(x, y))) << x << "," << y << " " << std::hex << techs.at(x, y);
         EXPECT_FALSE(gold(choose.at(x, y))) << x << "," << y << " " << std::hex << choose.at(x, y);
     }
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_next_lesson.png")));
 }
 
 // Player settings from the options: the grid switched off is saved as "Evening", switched on
@@ -874,6 +876,20 @@ TEST_F(ScriptedRun, TwoPressesOfTheLoanButtonTakeOneLoan)
                                                      "[^\n]+ \\(Treasury minister\\)\nTreasury\n")))
         << output;
     for (const char* png : {"loan_offered.png", "loan_taken.png", "loan_accounts.png", "loan_mail.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
+}
+
+// A loan the player takes is not repaid by the cabinet's finance review within its first
+// month: three days on, the budget page still lists it, due a year after it was taken (the
+// script checks the row).
+TEST_F(ScriptedRun, ATakenLoanStaysOnTheBudgetPage)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/loan_kept.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("Loan \\| \\$ [0-9.,]+ M \\| 3/1/2032"))) << lines[0];
+    for (const char* png : {"loan_none.png", "loan_kept.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(png))) << png;
 }
 
@@ -1569,6 +1585,18 @@ TEST_F(ScriptedRun, SaveLoadAndOptionsFromTheGameMenu)
     ASSERT_TRUE(plat::decodePng(bytes->data(), bytes->size(), im, error)) << error;
     const auto panel = im.at(512, 400), beside = im.at(100, 400);
     EXPECT_NE(panel & 0xF0F0F0u, beside & 0xF0F0F0u);
+}
+
+// A loaded game's pages open as a first start's do, whatever the game before left chosen: the
+// hex panel's Hex tab lit over its hex page, the minimap in its place, the defence page's land
+// branch; after the way back to the main menu and after the game menu's Load alike (the
+// script checks each tab).
+TEST_F(ScriptedRun, ALoadedGameOpensItsPagesOnTheirFirstTabs)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tabs_after_load.script", output), 0) << output;
+    for (const char* name : {"tabs_first_game.png", "tabs_loaded.png", "tabs_loaded_defence.png", "tabs_loaded_in_game.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
 // The options' choice rows light what the options hold on the first opening and after a
