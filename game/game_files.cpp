@@ -41,7 +41,8 @@ bool networkGame(World& world)
 
 HRESULT loadGame(World& world, const char* name, const char* folder)
 {
-    const std::string kept = std::string(name ? name : "").substr(0, kSessionNameMax);
+    // Taken whole: a name cut short would be another file's.
+    const std::string kept = name ? name : "";
     GameApp& app = gGameApp;
     if (app.mode == kAppGameRunning) {
         resetSelectionState();
