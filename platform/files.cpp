@@ -100,6 +100,13 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+// False, with what the system says of the error in `why` when given, for a caller that tells
+// the person ("Read-only file system").
+bool failedWith(int error, std::string* why) {
+    if (why != nullptr) *why = std::strerror(error);
+    return false;
+}
+
 } // namespace
 
 void setGameFolder(const fs::path& folder) {
@@ -210,11 +217,7 @@ std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath, uint64_t
 }
 
 bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count, std::string* why) {
-    // What the system said of the step that failed, for a caller that tells the person.
-    const auto fail = [why](int error) {
-        if (why != nullptr) *why = std::strerror(error);
-        return false;
-    };
+    const auto fail = [why](int error) { return failedWith(error, why); };
     const std::optional<fs::path> target = resolvePath(gamePath);
     if (!target || (count > 0 && buffers == nullptr)) return fail(EINVAL);
 
@@ -261,10 +264,7 @@ bool makeFolder(std::string_view gamePath) {
 }
 
 bool folderTakesFiles(std::string_view gamePath, std::string* why) {
-    const auto fail = [why](int error) {
-        if (why != nullptr) *why = std::strerror(error);
-        return false;
-    };
+    const auto fail = [why](int error) { return failedWith(error, why); };
     const std::optional<fs::path> resolved = resolvePath(gamePath);
     if (!resolved) return fail(EINVAL);
     // The folder by its own name ("Savegame/" names "Savegame").

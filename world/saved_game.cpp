@@ -2047,9 +2047,8 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     tSaveWhy.clear();
     tSaveNote.clear();
     if (network && networkSaveFolderShared())
-        tSaveNote = "another copy of the game on this machine saves its network games in " +
-                    target->parent_path().string() + " too: " + target->string() +
-                    " holds the game of the copy that saved it last (give each copy a data folder of its own: "
+        tSaveNote = "another copy of the game on this machine saves its network games into the same folder: the "
+                    "file holds the game of the copy that saved it last (give each copy a data folder of its own: "
                     "XDG_DATA_HOME)";
     return S_OK;
 }

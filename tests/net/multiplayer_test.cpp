@@ -189,7 +189,11 @@ TEST(Multiplayer, CopiesSharingAFolderEachSaveAndSaySo)
         EXPECT_EQ(copy.saved, folder + "shared-QV.SAV (--load shared-QV)");
         if (copy.saveNote.empty()) continue;
         ++told;
-        EXPECT_EQ(copy.saveNote.rfind("another copy of the game on this machine saves its network games in " + folder.substr(0, folder.size() - 1) + " too", 0), 0u) << copy.saveNote;
+        EXPECT_EQ(copy.saveNote.rfind("another copy of the game on this machine saves its network games into the "
+                                      "same folder: the file holds the game of the copy that saved it last",
+                                      0),
+                  0u)
+            << copy.saveNote;
     }
     EXPECT_GE(told, 2);
     std::vector<std::string> files;
