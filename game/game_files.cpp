@@ -21,7 +21,6 @@
 #include "world/peer_session.h"
 #include "world/region.h"
 #include "world/saved_game.h"
-#include "world/session_files.h"
 #include "world/session_state.h"
 #include "world/settings.h"
 #include "world/world.h"
