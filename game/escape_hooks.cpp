@@ -81,7 +81,7 @@ void setSessionName(const std::string& name)
 {
     SessionOptions& options = theWorld().sessionOptions;
     std::memset(options.name, 0, sizeof options.name);
-    std::memcpy(options.name, name.data(), wholeCharsWithin(name, kSessionNameMax));
+    std::memcpy(options.name, name.data(), wholeCharsWithin(name, kSaveNameMax));
 }
 
 // Content 1427: the page of the escape menu inside the widget; the first page when none of
@@ -200,7 +200,10 @@ void saveTyped(HookCall& c)
     const std::string name = typedName();
     if (name.empty())
         return;
-    if (const std::string problem = saveNameProblem(name); !problem.empty()) {
+    // A picked saved game's name, "-QV" and all, is saved over as it stands: what is asked of
+    // a typed name is asked of what comes before its "-QV".
+    const bool whole = sessionSaveName(name.c_str()) == name;
+    if (const std::string problem = saveNameProblem(whole ? name.substr(0, name.size() - 3) : name); !problem.empty()) {
         addChatLine("Not saved: %s", {problem.c_str()});
         c.keepOpen = true;
         return;
@@ -225,8 +228,10 @@ void loadForSession(const std::string& name)
         postScreenStatusLine("In a network game the host loads a saved game for everyone");
         return;
     }
-    if (!plat::fileExists(savedGamePath(world, name.c_str()))) {
-        sayUnreadable(world, name);
+    // The host's own copy is read first: one it cannot load would take every player out of
+    // the game.
+    if (failed(checkSavedGame(name.c_str(), ""))) {
+        showSavedGameRefused(name);
         return;
     }
     // The players' word that they loaded the last one tells a message of the game it left
@@ -255,6 +260,12 @@ void loadNamed(const std::string& name)
     GameApp& app = gGameApp;
     if (app.mode == kAppGameRunning && world.networkSession && peerSession().sessionActive) {
         loadForSession(name);
+        return;
+    }
+    // A running game is ended only for a saved game that loads: of one that does not, a
+    // notice over the game says why, and the game goes on.
+    if (app.mode == kAppGameRunning && failed(checkSavedGame(name.c_str(), ""))) {
+        showSavedGameRefused(name);
         return;
     }
     if (app.mode == kAppGameRunning) {

@@ -3,9 +3,11 @@
 #pragma once
 #include <string>
 
-// Longest save name a person may type: with the edition suffix and the terminator it still
-// fits the 100-byte name of the session options.
-constexpr size_t kTypedSaveNameMax = 96;
+#include "world/session_files.h"
+
+// Longest save name a person may type: with the edition suffix it is as long as a saved
+// game's name may be.
+constexpr size_t kTypedSaveNameMax = kSessionNameMax;
 
 // Why a typed save name cannot be used (empty when it can): empty, too long, or not a plain
 // file name (a separator, "..", a control character).

@@ -21,7 +21,6 @@
 #include "world/peer_session.h"
 #include "world/region.h"
 #include "world/saved_game.h"
-#include "world/session_files.h"
 #include "world/session_state.h"
 #include "world/settings.h"
 #include "world/world.h"
@@ -41,7 +40,8 @@ bool networkGame(World& world)
 
 HRESULT loadGame(World& world, const char* name, const char* folder)
 {
-    const std::string kept = std::string(name ? name : "").substr(0, kSessionNameMax);
+    // Taken whole: a name cut short would be another file's.
+    const std::string kept = name ? name : "";
     GameApp& app = gGameApp;
     if (app.mode == kAppGameRunning) {
         resetSelectionState();

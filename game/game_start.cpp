@@ -2,10 +2,12 @@
 #include "game/game_start.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/app_window.h"
 #include "core/log.h"
 #include "core/record_text.h"
+#include "core/text_chars.h"
 #include "game/sys_commands.h"
 #include "game/session.h"
 #include "game/setup_hooks.h"
@@ -133,11 +135,19 @@ HRESULT startScenarioOrGame(World& world, SessionOptions& options)
 
 HRESULT applyGameSetup(World& world, SessionOptions& options, const char* name, bool savedGame, uint8_t source)
 {
+    // A saved game's name is its file's, which a cut would make another's: one longer than the
+    // options hold is refused (the options stay as they were).
+    if (savedGame && name && std::strlen(name) > sizeof options.name - 1) {
+        writeLog(gAppWindow, "Saved game refused (its name is longer than %zu bytes): %s\n", sizeof options.name - 1, name);
+        return E_FAIL;
+    }
     std::memset(options.name, 0, sizeof options.name);
-    // A scenario's name is cut as the set-up has always cut it; a saved game's is its file's
-    // name, which a cut would lose.
-    if (name)
-        std::strncpy(options.name, name, savedGame ? sizeof options.name - 1 : 31);
+    // A scenario's name is cut as the set-up has always cut it, between characters.
+    if (name) {
+        const std::string_view given(name);
+        const size_t kept = savedGame ? given.size() : wholeCharsWithin(given, 31);
+        std::memcpy(options.name, name, kept);
+    }
     options.flags &= ~(kSessionSavedGame | kSessionApplied | kSessionStarted);
     if (savedGame)
         options.flags |= kSessionSavedGame;

@@ -684,13 +684,14 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // The save is taken on the simulation thread at the end of the last turn, before the
     // run pauses, so that it holds the game as it runs on (a pause is a command of its own).
     std::atomic<bool> saved{false}, saveTried{false};
-    std::string savedPath, notSavedWhy;   // written on the simulation thread before `saveTried` is set
+    std::string savedPath, notSavedWhy, saveNote;   // written on the simulation thread before `saveTried` is set
     if (!options.saveName.empty())
-        atPauseTurn() = [&saved, &saveTried, &savedPath, &notSavedWhy, name = options.saveName](World& w) {
+        atPauseTurn() = [&saved, &saveTried, &savedPath, &notSavedWhy, &saveNote, name = options.saveName](World& w) {
             savedPath = savedGamePath(w, sessionSaveName(name.c_str()).c_str());
             saved = succeeded(saveSessionAs(name.c_str()));
             if (!saved)
                 notSavedWhy = savedGameSaveError();
+            saveNote = savedGameSaveNote();
             saveTried = true;
         };
     if (options.network != 0) announceMinute(world);
@@ -793,10 +794,11 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (saved) {
             result.savedAs = sessionSaveName(options.saveName.c_str());
             result.savedPath = savedPath;
+            result.saveNote = saveNote;
         }
-        else
-            result.error = "the game could not be saved" +
-                           (saveTried && !notSavedWhy.empty() ? ": " + notSavedWhy : std::string());
+        else   // the run itself went whole: its report stands
+            result.saveError = "the game could not be saved" +
+                               (saveTried && !notSavedWhy.empty() ? ": " + notSavedWhy : std::string());
     }
     result.daysRun = turnsRun;
     if (ordering) {

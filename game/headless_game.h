@@ -125,6 +125,8 @@ struct HeadlessResult {
     PlayCounts play;
     std::string savedAs;             // the saved game's file name when the run saved one
     std::string savedPath;           // and where it was written
+    std::string saveNote;            // what the save says of itself (savedGameSaveNote())
+    std::string saveError;           // the run went whole but its save failed: why
     std::string hostsGame;           // a joiner: the host's saved game it took instead of its own
     int pausesResumed = 0;           // pauses of the game by others that the run set going again
     // In a network game: the slots (and their regions) of the players who left, and whether

@@ -146,14 +146,14 @@ HRESULT leaveForUnloadableSave(World& world, GameApp& app, const std::string& na
 bool isResumeOrder(uint32_t code, size_t nameLength)
 {
     return code == kSysStartGame && sessionState().mode.load() == kAppGameRunning && theWorld().networkSession &&
-           nameLength != 0 && nameLength <= kSessionNameMax + 3;
+           nameLength != 0 && nameLength <= kSaveNameMax;
 }
 
 bool resumingForSession() { return gResumingForSession; }
 
 HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name)
 {
-    if (!plat::isPlainFileName(name, kSessionNameMax + 3))
+    if (!plat::isPlainFileName(name, kSaveNameMax))
         return leaveForUnloadableSave(world, app, name, "not a plain file name", false);
     // The session's folder is read while the session is open.
     const std::string path = savedGamePath(world, name.c_str());
@@ -165,7 +165,7 @@ HRESULT resumeSaveForSession(World& world, GameApp& app, const std::string& name
     stopSession(world, app, true);
     SessionOptions& options = world.sessionOptions;
     std::memset(options.name, 0, sizeof options.name);
-    std::memcpy(options.name, name.data(), std::min(name.size(), sizeof options.name - 1));
+    std::memcpy(options.name, name.data(), name.size());   // at most kSaveNameMax: whole
     options.flags |= kSessionSavedGame;
     gResumingForSession = true;
     // The game left stopped: a load that fails goes back to the menus (and leaves the session)

@@ -41,6 +41,25 @@
 #include "world/session_state.h"
 #include "world/sound_cues.h"
 
+namespace {
+
+// A word of a save in the chat, and over the map on two lines: the heading, then what it
+// says (a save may be written while the game runs: the lines take the minute they came at).
+void sayOfSave(const std::string& heading, const std::string& text)
+{
+    addChatLine("%s %s", {heading.c_str(), text.c_str()});
+    World& world = theWorld();
+    const plat::Lock hold(world.statusLock);
+    for (const std::string* line : {&heading, &text}) {
+        auto* status = new CStatusLines;
+        status->text = *line;
+        status->timeStamp = world.minuteNow();
+        CLListItem::addtail(statusLines(), status);
+    }
+}
+
+} // namespace
+
 void wireSubsystems()
 {
     static const bool wired = [] {
@@ -96,18 +115,13 @@ void wireSubsystems()
         });
         // A save that failed, on whatever road (the game menu, the automatic and turn saves,
         // a network game's save for all), says so in the chat and over the map, with why (over
-        // the map on a line of its own, under the first).
+        // the map on a line of its own, under the first); so does a save written into a
+        // network save folder another copy of the game on this machine saves into too.
         setSaveFailedOutlet([](const std::string& name, const std::string& why) {
-            const std::string heading = "The game could not be saved as " + name + ":";
-            addChatLine("%s %s", {heading.c_str(), why.c_str()});
-            World& world = theWorld();
-            const plat::Lock hold(world.statusLock);
-            for (const std::string* text : {&heading, &why}) {
-                auto* status = new CStatusLines;
-                status->text = *text;
-                status->timeStamp = world.minuteNow();   // a save may fail while the game runs
-                CLListItem::addtail(statusLines(), status);
-            }
+            sayOfSave("The game could not be saved as " + name + ":", why);
+        });
+        setSaveNoteOutlet([](const std::string& name, const std::string& note) {
+            sayOfSave("The game was saved as " + name + ", but", note);
         });
         return true;
     }();

@@ -5,6 +5,7 @@
 
 #include "core/app_window.h"
 #include "core/log.h"
+#include "core/text_chars.h"
 #include "net/chat.h"
 #include "net/net_stage.h"
 #include "platform/messages.h"
@@ -38,7 +39,7 @@ void NetStage::resetPlayerSlots(PlayerSlot (&table)[kPlayerSlotCount], uint32_t 
     own.ready = 0;
     own.playerId = 0;   // this computer's own player, before its id is known
     const std::string& name = gNetworkSettings.playerName;
-    std::memcpy(own.name, name.data(), std::min(name.size(), sizeof own.name - 1));
+    std::memcpy(own.name, name.data(), wholeCharsWithin(name, sizeof own.name - 1));
 }
 
 HRESULT NetStage::onSessionMessage(uint32_t from, const uint8_t* data, size_t size)

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "world/localized_texts.h"
+#include "world/saved_game.h"
 #include "world/session_state.h"
 #include "world/settings.h"
 #include "world/world.h"
@@ -184,6 +185,7 @@ void NetStage::close()
     peer_.reset();
     peerCreated = false;
     sessionActive = false;
+    markNetworkSaveFolder(false);
     isHost = false;
     accepting = false;
     hostPlayer = 0;
@@ -252,6 +254,7 @@ HRESULT NetStage::host()
                  unsigned(gNetworkSettings.port == 0 ? plat::kDefaultSessionPort : gNetworkSettings.port));
         return hr;
     }
+    markNetworkSaveFolder(true);
     return S_OK;
 }
 
@@ -293,6 +296,7 @@ HRESULT NetStage::connect(const HostEntry& entry)
         writeLog(gAppWindow, "NetStage: joining %s failed: %s\n", entry.address.c_str(), kWhy[index]);
         return E_FAIL;
     }
+    markNetworkSaveFolder(true);
     post(kAppConnected);
     return S_OK;
 }

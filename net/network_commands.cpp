@@ -127,10 +127,7 @@ void multiplayerAutosave(World& world, const GameCommand& command, int flag)
         }
         last->second = minute;
     }
-    char name[160];
-    std::snprintf(name, sizeof name, "MPSAVE-%s-%u", world.gameName.c_str(),
-                  world.setup.head.randomId + world.minuteNow());
-    const auto write = [save = std::string(name)] {
+    const auto write = [save = networkSaveName(world.gameName, world.setup.head.randomId + world.minuteNow())] {
         // Only a save that was written is announced: a failed one tells this machine's
         // chat why (the save's own outlet).
         if (failed(saveSessionAs(save.c_str())))

@@ -100,6 +100,13 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+// False, with what the system says of the error in `why` when given, for a caller that tells
+// the person ("Read-only file system").
+bool failedWith(int error, std::string* why) {
+    if (why != nullptr) *why = std::strerror(error);
+    return false;
+}
+
 } // namespace
 
 void setGameFolder(const fs::path& folder) {
@@ -209,29 +216,35 @@ std::optional<std::vector<uint8_t>> readFile(std::string_view gamePath, uint64_t
     return result;
 }
 
-bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count) {
+bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count, std::string* why) {
+    const auto fail = [why](int error) { return failedWith(error, why); };
     const std::optional<fs::path> target = resolvePath(gamePath);
-    if (!target || (count > 0 && buffers == nullptr)) return false;
+    if (!target || (count > 0 && buffers == nullptr)) return fail(EINVAL);
 
+    // A temporary of this writer's own, named by the process and a count: two programs (or
+    // threads) replacing one file at the same moment never write through the same one.
     static std::atomic<uint32_t> serial{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         temp = target->string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return fail(errno);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(EEXIST);
 
-    bool ok = true;
-    for (size_t i = 0; ok && i < count; ++i)
-        if (buffers[i].data != nullptr && buffers[i].size > 0) ok = writeAll(fd, buffers[i].data, buffers[i].size);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
-    if (!ok) {
+    int error = 0;
+    for (size_t i = 0; error == 0 && i < count; ++i) {
+        errno = 0;
+        if (buffers[i].data != nullptr && buffers[i].size > 0 && !writeAll(fd, buffers[i].data, buffers[i].size))
+            error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), target->c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(error);
     }
     // Make the rename itself durable; a folder that cannot be synced does not undo the write.
     const int folder = ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -248,6 +261,27 @@ bool makeFolder(std::string_view gamePath) {
     std::error_code ec;
     fs::create_directories(*path, ec);
     return fs::is_directory(*path, ec);
+}
+
+bool folderTakesFiles(std::string_view gamePath, std::string* why) {
+    const auto fail = [why](int error) { return failedWith(error, why); };
+    const std::optional<fs::path> resolved = resolvePath(gamePath);
+    if (!resolved) return fail(EINVAL);
+    // The folder by its own name ("Savegame/" names "Savegame").
+    const fs::path path = resolved->has_filename() ? *resolved : resolved->parent_path();
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    // A file in the folder's place is no folder, whatever the making said of it.
+    if (std::error_code kind; fs::exists(path, kind) && !fs::is_directory(path, kind)) return fail(ENOTDIR);
+    if (ec) return fail(ec.value());
+    static std::atomic<uint32_t> serial{0};
+    const fs::path probe =
+        path / (".probe" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 std::vector<std::string> listFolder(std::string_view gameFolderPath, std::string_view pattern, bool includeFolders) {
@@ -363,5 +397,44 @@ void FileHold::release() {
 bool FileHold::heldElsewhere() const { return error_ == EWOULDBLOCK; }
 
 std::string FileHold::errorText() const { return error_ == 0 ? std::string() : std::strerror(error_); }
+
+FolderMark::~FolderMark() { release(); }
+
+bool FolderMark::take(std::string_view gamePath) {
+    release();
+    const std::optional<fs::path> path = resolvePath(gamePath);
+    if (!path) return false;
+    const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A shared lock of the folder's first byte that belongs to this open folder alone (an open
+    // file description lock): every copy holds one at once, and each can ask whether another
+    // is held without taking or changing its own.
+    struct flock mark{};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &mark) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FolderMark::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool FolderMark::othersHold() const {
+    if (fd_ < 0) return false;
+    // Another holder's shared lock is all that stands against an exclusive one here: this
+    // folder's own lock never does.
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_len = 1;
+    return ::fcntl(fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
 
 } // namespace plat

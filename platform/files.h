@@ -40,11 +40,18 @@ struct ConstBuffer {
     const void* data;
     size_t size;
 };
-// Writes the ranges to a temporary file beside the target, flushes and renames it over
-// the target. A failure at any step leaves the old file untouched and returns false.
+// Writes the ranges to a temporary file of its own beside the target (named by the process,
+// so that copies of the game replacing one file at once each write their own), flushes and
+// renames it over the target. A failure at any step leaves the old file untouched and
+// returns false, with what the system said in `why` when given ("Read-only file system").
 // A range with a null pointer is skipped.
-bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count);
+bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count,
+                        std::string* why = nullptr);
 bool makeFolder(std::string_view gamePath);   // creates missing parents too
+// Whether files can be written into the folder: it is made (with its parents) when missing,
+// and a file of this process's own is made in it and removed again. False with what the
+// system said in `why` when given ("Read-only file system").
+bool folderTakesFiles(std::string_view gamePath, std::string* why = nullptr);
 
 // Names (not paths) of the entries in a folder matching a pattern with '*' and '?',
 // compared case-insensitively, sorted by name. Folders are listed only when asked.
@@ -100,6 +107,28 @@ public:
 private:
     int fd_ = -1;
     int error_ = 0;
+};
+
+// A mark that this program uses a folder, which every copy of the game on one machine that
+// uses the same folder holds at once: while it holds one, othersHold() says whether another
+// program (or another mark of this one) holds one on that folder too. The mark lasts until
+// release(), the holder's end or the program's; on a file system that keeps no locks none
+// is taken.
+class FolderMark {
+public:
+    FolderMark() = default;
+    ~FolderMark();
+    FolderMark(const FolderMark&) = delete;
+    FolderMark& operator=(const FolderMark&) = delete;
+
+    // False when the folder cannot be opened or marked.
+    bool take(std::string_view gamePath);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    bool othersHold() const;
+
+private:
+    int fd_ = -1;
 };
 
 } // namespace plat

@@ -26,6 +26,9 @@
 #include "game/session.h"
 #include "world/settings.h"
 #include "world/user_files.h"
+#include "core/text_chars.h"
+#include "world/player_slots.h"
+#include "world/saved_game.h"
 #include "world/session_files.h"
 #include "world/game_outcome.h"
 #include "world/game_options.h"
@@ -291,6 +294,12 @@ bool saveToLoad(const std::string& given, HeadlessOptions& options, std::string&
         why = "names no saved game";
         return false;
     }
+    if (name.size() > kSaveNameMax) {
+        // The load goes by the session options' name, which holds no more.
+        why = "names a saved game whose name is longer than the " + std::to_string(kSaveNameMax) +
+              " bytes a saved game's name may have (rename it)";
+        return false;
+    }
     options.loadName = name;
     options.loadFolder.clear();
     options.loadNameExact = file || path.has_parent_path();
@@ -351,7 +360,7 @@ int main(int argc, char** argv) {
             if (!saveToLoad(argv[++i], options, why)) return usage("--load " + std::string(argv[i]), why.c_str());
         } else if (arg == "--save" && hasValue) {
             options.saveName = argv[++i];
-            if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSessionNameMax + 3))
+            if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSaveNameMax))
                 return usage("--save " + options.saveName, "is not a name for a saved game (a plain file name)");
         } else if (arg == "--host") {
             options.network = 1;
@@ -378,7 +387,8 @@ int main(int argc, char** argv) {
                 return usage("--stall " + std::string(argv[i]), "needs a number of seconds from 1 to 3600");
             options.stallMs = uint32_t(seconds) * 1000;
         } else if (arg == "--name" && hasValue) {
-            options.playerName = argv[++i];
+            // The name a player slot holds, cut between letters.
+            options.playerName = headOfWholeChars(argv[++i], sizeof(PlayerSlot::name) - 1);
         } else if (arg == "--paced") {
             paced = true;
         } else if (arg == "--no-rest") {
@@ -411,6 +421,12 @@ int main(int argc, char** argv) {
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     setPace(paced, options);
+    // A game that could not be saved is found out before its days are played.
+    if (const std::string problem = options.saveName.empty() ? std::string() : saveFolderProblem(options.network != 0);
+        !problem.empty()) {
+        std::fprintf(stderr, "headless: the game could not be saved: %s; nothing was played\n", problem.c_str());
+        return 1;
+    }
 
     // One line that counts the days on a terminal; nothing on a pipe or a file.
     const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -458,6 +474,7 @@ int main(int argc, char** argv) {
     printPlayCounts(result.play);
     if (!result.savedAs.empty())
         std::printf("saved: %s (--load %s)\n", result.savedPath.c_str(), result.savedAs.c_str());
+    if (!result.saveNote.empty()) std::printf("saved, but %s\n", result.saveNote.c_str());
     printPlayersLeft(theWorld(), result);
     if (result.pausesResumed > 0)
         std::printf("pauses by other players set going again: %d\n", result.pausesResumed);
@@ -495,8 +512,9 @@ int main(int argc, char** argv) {
         std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
         for (const std::string& note : result.invariantNotes)
             std::printf("  %s\n", note.c_str());
-        if (result.invariantFaults != 0)
-            return 3;
     }
-    return 0;
+    // A save that failed after the run: the report above stands, and the run fails.
+    if (!result.saveError.empty()) std::fprintf(stderr, "headless: %s\n", result.saveError.c_str());
+    if (options.checkInvariants && result.invariantFaults != 0) return 3;
+    return result.saveError.empty() ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <future>
 #include <system_error>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,6 +37,7 @@
 #include "world/people.h"
 #include "world/region.h"
 #include "world/scenario.h"
+#include "world/session_files.h"
 #include "world/settings.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -108,6 +110,26 @@ std::string gLoadError;
 // Why the last save of this thread failed, in words for the player (a save runs on the
 // thread that asks for it: the interface's, the simulation's or a network message's).
 thread_local std::string tSaveWhy;
+// Said of the last save on this thread that was written but may not stay.
+thread_local std::string tSaveNote;
+// This copy's mark on the person's network save folder while it plays a network game (never
+// freed: the network object's end, at the program's, may still let it go).
+struct NetworkFolderMark {
+    std::mutex lock;
+    plat::FolderMark mark;
+};
+NetworkFolderMark& networkFolderMark()
+{
+    static NetworkFolderMark* const kept = new NetworkFolderMark;
+    return *kept;
+}
+
+bool networkSaveFolderShared()
+{
+    NetworkFolderMark& folder = networkFolderMark();
+    const std::lock_guard<std::mutex> hold(folder.lock);
+    return folder.mark.othersHold();
+}
 // What the last load left out of its file, a log line each: the game it starts opens its
 // session log only after the load.
 std::vector<std::string> gLoadNotes;
@@ -1958,13 +1980,17 @@ std::string savedGamePath(const World& world, const char* name)
 HRESULT saveMultiplayerGame(World& world, const char* name)
 {
     // A failure is logged and kept, in words, for the caller to show.
+    tSaveNote.clear();
     const auto notSaved = [name](std::string why) {
         writeLog(gAppWindow, "Game not saved (%s): %s\n", name ? name : "", why.c_str());
         tSaveWhy = std::move(why);
         return E_FAIL;
     };
-    if (!name || !plat::isPlainFileName(name, 120))
+    if (!name || !plat::isPlainFileName(name, 255))
         return notSaved("the name is not a plain file name");
+    // A longer name would not load back: the load goes by the session options' name.
+    if (std::strlen(name) > kSaveNameMax)
+        return notSaved("the name is longer than the " + std::to_string(kSaveNameMax) + " bytes a saved game's name may have");
     // Whether the session is on is asked once: a session that ends while the game is
     // written (the host leaving right after the save point) must not leave a file in the
     // network folder that says it was saved alone, which its loader would then resume
@@ -2011,37 +2037,66 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
     std::filesystem::create_directories(target->parent_path(), ec);
     // What the system said of the step that failed: the folder's making, else the write.
     std::string why = ec ? ec.message() : std::string();
-    const std::string temporary = target->string() + ".part";
-    bool ok = false;
-    {
-        plat::WriteFile file;
-        ok = file.open(temporary, false) && file.write(header, sizeof header) &&
-             file.write(gamePart.data(), gamePart.size()) && file.write(mapImage, mapSize);
-        if (why.empty()) why = file.errorText();
-        file.close();
-    }
-    if (ok) {
-        std::filesystem::rename(temporary, *target, ec);
-        ok = !ec;
-        why = ec.message();
-    }
-    if (!ok) {
-        std::filesystem::remove(temporary, ec);
+    const plat::ConstBuffer parts[] = {{header, sizeof header}, {gamePart.data(), gamePart.size()}, {mapImage, mapSize}};
+    std::string writeWhy;
+    if (!plat::writeFileReplacing(target->string(), parts, std::size(parts), &writeWhy)) {
+        if (why.empty()) why = writeWhy;
         return notSaved(target->string() + " cannot be written" + (why.empty() ? "" : " (" + why + ")"));
     }
     noticeFile("saved game", target->string());
     tSaveWhy.clear();
+    tSaveNote.clear();
+    if (network && networkSaveFolderShared())
+        tSaveNote = "another copy of the game on this machine saves its network games into the same folder: the "
+                    "file holds the game of the copy that saved it last (give each copy a data folder of its own: "
+                    "XDG_DATA_HOME)";
     return S_OK;
 }
 
-HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path)
+std::string saveFolderProblem(bool network)
 {
-    gLoadNotes.clear();
+    const std::string folder = saveGameFolder() + (network ? "Multiplayer/" : "");
+    std::string why;
+    if (plat::folderTakesFiles(folder, &why))
+        return {};
+    return "the saved-game folder " + folder + " cannot be written (" + why + ")";
+}
+
+const std::string& savedGameSaveNote()
+{
+    return tSaveNote;
+}
+
+void markNetworkSaveFolder(bool inSession)
+{
+    NetworkFolderMark& mark = networkFolderMark();
+    const std::lock_guard<std::mutex> hold(mark.lock);
+    mark.mark.release();
+    if (!inSession)
+        return;
+    const std::string folder = saveGameFolder() + "Multiplayer/";
+    if (makePersonalFolder(folder))
+        mark.mark.take(folder);
+}
+
+namespace {
+
+// A saved game read whole from its image and found good, not yet in the world.
+struct StagedSave {
+    SaveDescriptor descriptor{};
+    DecodedMap map;
+    StagedGame game;
+};
+
+// Reads and checks the whole image into `staged`: E_FAIL, with why, when the world would not
+// take it. Nothing of the world is read or changed.
+HRESULT stageSavedGameImage(const uint8_t* image, size_t size, StagedSave& staged)
+{
     if (size < kSaveHeaderSize)
         return refuseShort("the file is shorter than its header");
     if (const char* why = damagedSaveBlock(image, size))
         return refuse(why);
-    SaveDescriptor descriptor;
+    SaveDescriptor& descriptor = staged.descriptor;
     std::memcpy(&descriptor, image, sizeof descriptor);
     if (descriptor.size != sizeof(SaveDescriptor))
         return refuse("the descriptor has the wrong size");
@@ -2053,10 +2108,9 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseShort("the extra region records lie outside the file");
     // The map part is decoded on a second thread while the game part is read; the game
     // part's block B takes its bound from the map part only once that has been checked.
-    // The world changes only when both are good.
     const size_t mapEnd = descriptor.extraOffset != 0 ? descriptor.extraOffset : size;
-    DecodedMap map;
-    StagedGame game;
+    DecodedMap& map = staged.map;
+    StagedGame& game = staged.game;
     HRESULT gameResult = E_FAIL, mapResult = E_FAIL;
     bool mapMemory = false;
     try {
@@ -2086,13 +2140,78 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
         return refuseMemory();
     if (failed(mapResult))
         return refuse("the map part is bad");
+    return S_OK;
+}
+
+// The whole saved game <folder><name>.SAV (the saved-game folder, its network sub-folder in
+// a network session, when folder is empty), with its path; nothing when it cannot be read,
+// with why in gLoadError.
+std::optional<std::vector<uint8_t>> readSaveFile(const char* name, const char* folder, std::string& realPath)
+{
+    if (!name || !plat::isPlainFileName(name, 255)) {
+        gLoadError = std::string("\"") + (name ? name : "") + "\" is not the name of a saved game (a plain file name)";
+        refuse("the name is not a plain file name");
+        return std::nullopt;
+    }
+    const std::string path = folder && *folder ? std::string(folder) + name + ".SAV" : savedGamePathIn(name, networkSessionActive());
+    const std::optional<std::filesystem::path> real = plat::resolvePath(path);
+    std::error_code ec;
+    if (!real || !std::filesystem::is_regular_file(*real, ec)) {
+        gLoadError = "there is no saved game " + (real ? real->string() : path);
+        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+        return std::nullopt;
+    }
+    realPath = real->string();
+    if (std::strlen(name) > kSaveNameMax) {
+        // The load goes by the session options' name, which holds no more.
+        gLoadError = "the saved game " + realPath + " has a name longer than the " + std::to_string(kSaveNameMax) +
+                     " bytes a saved game's name may have (rename the file)";
+        writeLog(gAppWindow, "Saved game not loaded: the name of %s is too long\n", path.c_str());
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> file = plat::readFile(path, uint64_t(2) << 30);
+    if (!file) {
+        gLoadError = "the saved game " + realPath + " cannot be read (no permission, or over 2 GB)";
+        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+        return std::nullopt;
+    }
+    if (file->empty()) {
+        gLoadError = "the saved game " + realPath + " is empty";
+        writeLog(gAppWindow, "Saved game not loaded: %s is empty\n", path.c_str());
+        return std::nullopt;
+    }
+    gLoadWhy.clear();
+    return file;
+}
+
+// The sentence of gLoadError for a file whose reading refused it.
+void noteRefusedSave(const std::string& realPath)
+{
+    if (gLoadMemory)
+        gLoadError = "the saved game " + realPath + " asks for more memory than this machine can give";
+    else
+        gLoadError = "the saved game " + realPath + (gLoadShort ? " is cut short (" : " is damaged (") +
+                     (gLoadWhy.empty() ? std::string("it does not read") : gLoadWhy) + ")";
+}
+
+} // namespace
+
+HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool keepSetup, const char* path)
+{
+    gLoadNotes.clear();
+    // The world changes only when the whole file is good.
+    StagedSave staged;
+    if (const HRESULT read = stageSavedGameImage(image, size, staged); failed(read))
+        return read;
+    const SaveDescriptor& descriptor = staged.descriptor;
+    StagedGame& game = staged.game;
     for (const uint32_t type : game.rawProductionDropped) {
         gLoadNotes.push_back("Saved game " + std::string(path ? path : "read from memory") + ": unit type " +
                              std::to_string(type) + " (" + game.unitTypes[type].texts[0] +
                              ") may have no raw production; its raw-production block is left out\n");
         writeLog(gAppWindow, "%s", gLoadNotes.back().c_str());
     }
-    adoptDecodedMap(world, map);
+    adoptDecodedMap(world, staged.map);
     if (world.hexes.size() != game.hexCount)
         writeLog(gAppWindow, "Saved game: the map part holds %zu hexes, the game part counted %u\n",
                  world.hexes.size(), unsigned(game.hexCount));
@@ -2119,36 +2238,26 @@ HRESULT loadSavedGameImage(World& world, const uint8_t* image, size_t size, bool
 
 HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags)
 {
-    if (!name || !plat::isPlainFileName(name, 120)) {
-        gLoadError = std::string("\"") + (name ? name : "") + "\" is not the name of a saved game (a plain file name)";
-        return refuse("the name is not a plain file name");
-    }
-    const std::string path = folder && *folder ? std::string(folder) + name + ".SAV" : savedGamePath(world, name);
-    const std::optional<std::filesystem::path> real = plat::resolvePath(path);
-    std::error_code ec;
-    if (!real || !std::filesystem::is_regular_file(*real, ec)) {
-        gLoadError = "there is no saved game " + (real ? real->string() : path);
-        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+    std::string real;
+    const std::optional<std::vector<uint8_t>> file = readSaveFile(name, folder, real);
+    if (!file)
         return E_FAIL;
-    }
-    const std::optional<std::vector<uint8_t>> file = plat::readFile(path, uint64_t(2) << 30);
-    if (!file) {
-        gLoadError = "the saved game " + real->string() + " cannot be read (no permission, or over 2 GB)";
-        writeLog(gAppWindow, "Saved game not loaded: %s cannot be read\n", path.c_str());
+    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0, real.c_str());
+    if (failed(result))
+        noteRefusedSave(real);
+    return result;
+}
+
+HRESULT checkSavedGame(const char* name, const char* folder)
+{
+    std::string real;
+    const std::optional<std::vector<uint8_t>> file = readSaveFile(name, folder, real);
+    if (!file)
         return E_FAIL;
-    }
-    if (file->empty()) {
-        gLoadError = "the saved game " + real->string() + " is empty";
-        writeLog(gAppWindow, "Saved game not loaded: %s is empty\n", path.c_str());
-        return E_FAIL;
-    }
-    gLoadWhy.clear();
-    const HRESULT result = loadSavedGameImage(world, file->data(), file->size(), (flags & 1) != 0, real->c_str());
-    if (failed(result) && gLoadMemory)
-        gLoadError = "the saved game " + real->string() + " asks for more memory than this machine can give";
-    else if (failed(result))
-        gLoadError = "the saved game " + real->string() + (gLoadShort ? " is cut short (" : " is damaged (") +
-                     (gLoadWhy.empty() ? std::string("it does not read") : gLoadWhy) + ")";
+    StagedSave staged;
+    const HRESULT result = stageSavedGameImage(file->data(), file->size(), staged);
+    if (failed(result))
+        noteRefusedSave(real);
     return result;
 }
 

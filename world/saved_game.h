@@ -174,8 +174,8 @@ HRESULT saveGame(World& world, std::vector<uint8_t>& out);
 // Frees the buffers the game-part and map writers keep between saves.
 void releaseSaveBuffers();
 
-// Writes the saved game <SaveGame Path>[Multiplayer\]<name>.SAV through a temporary file.
-// The name must be a plain file name. E_FAIL when it could not be written, with a log line
+// Writes the saved game <SaveGame Path>[Multiplayer\]<name>.SAV through a temporary file of
+// its own. The name must be a plain file name of at most 99 bytes (kSaveNameMax). E_FAIL when it could not be written, with a log line
 // and the reason kept for savedGameSaveError(): among them a game that holds more than the
 // reader takes (more loans, units or queued commands than a saved game carries), which is
 // not written, so that no save makes a file its own loader refuses.
@@ -184,12 +184,29 @@ HRESULT saveMultiplayerGame(World& world, const char* name);
 // for the player ("it holds 262145 loans (closed ones among them), more than a saved game
 // carries (262144)"); empty after a save that succeeded.
 const std::string& savedGameSaveError();
+// Why no game could be written into the saved-game folder (its network sub-folder with
+// `network`), asked before a game is played that is to be saved: "the saved-game folder
+// <path> cannot be written (<what the system said>)"; empty when one can.
+std::string saveFolderProblem(bool network);
+// What the last save on the calling thread that was written says of it, in words for the
+// player: a network save written into a folder that another running copy of the game on this
+// machine saves its network games into too (the two copies' saves for all go under one name,
+// so the file holds the game of the copy that saved last); empty otherwise.
+const std::string& savedGameSaveNote();
+// This copy plays a network game (true) or no longer does (false): while it does, it marks
+// the person's network save folder as one it saves into, so that copies of the game on one
+// machine that share that folder know of each other when they save for all.
+void markNetworkSaveFolder(bool inSession);
 
 // Reads the saved game <folder><name>.SAV (the saved-game folder, its network sub-folder
 // in a network session, when folder is empty) into the world. The whole file is read and
 // checked first: a bad or unreadable file gives E_FAIL with a log line and leaves the
 // world as it was.
 HRESULT loadSavedGame(World& world, const char* name, const char* folder, int flags);
+// Reads and checks the saved game <folder><name>.SAV as loadSavedGame does, without changing
+// the world: S_OK when loadSavedGame would take it, else E_FAIL with why in
+// savedGameLoadError(), so that a running game is ended only for a saved game that loads.
+HRESULT checkSavedGame(const char* name, const char* folder);
 
 // Why the last loadSavedGame failed, in one sentence with the file's path: no file, an
 // empty file, a file cut short, or a damaged one (with what was wrong). Interface thread.

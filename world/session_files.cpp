@@ -3,25 +3,40 @@
 
 #include <string>
 
+#include "core/text_chars.h"
 #include "world/saved_game.h"
 #include "world/world.h"
 
 std::string sessionSaveName(const char* name)
 {
     std::string save(name ? name : "");
-    if (save.size() > kSessionNameMax)
-        save.resize(kSessionNameMax);
     const std::string suffix = "-QV";
-    if (save.size() < suffix.size() || save.compare(save.size() - suffix.size(), suffix.size(), suffix) != 0)
-        save += suffix;
-    return save;
+    const bool suffixed =
+        save.size() >= suffix.size() && save.compare(save.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (suffixed && save.size() <= kSaveNameMax)
+        return save;
+    if (suffixed)
+        save.resize(save.size() - suffix.size());
+    // Cut between characters: half a letter would make a name no program shows as typed.
+    save.resize(wholeCharsWithin(save, kSessionNameMax));
+    return save + suffix;
+}
+
+std::string networkSaveName(const std::string& game, uint32_t number)
+{
+    const std::string head = "MPSAVE-", digits = std::to_string(number);
+    std::string save = head + headOfWholeChars(game, kSessionNameMax - head.size() - 1 - digits.size());
+    save += '-';
+    return save + digits;
 }
 
 namespace {
 SaveFailedOutlet gSaveFailed = nullptr;
+SaveFailedOutlet gSaveNote = nullptr;
 }
 
 void setSaveFailedOutlet(SaveFailedOutlet outlet) { gSaveFailed = outlet; }
+void setSaveNoteOutlet(SaveFailedOutlet outlet) { gSaveNote = outlet; }
 
 HRESULT saveSessionAs(const char* name)
 {
@@ -31,6 +46,8 @@ HRESULT saveSessionAs(const char* name)
     const HRESULT result = saveMultiplayerGame(theWorld(), save.c_str());
     if (failed(result) && gSaveFailed)
         gSaveFailed(save, savedGameSaveError());
+    if (succeeded(result) && !savedGameSaveNote().empty() && gSaveNote)
+        gSaveNote(save, savedGameSaveNote());
     return result;
 }
 

@@ -98,6 +98,9 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     fs::create_directories(noStart + "/SCENARIOQV");
     fs::create_directories(noStart + "/HAPSQV");
     std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
+    // A person's data folder that is a file: no game can be saved under it.
+    const std::string dataFile = (folders / "data-file").string();
+    std::ofstream(dataFile) << "x";
     // A port another program holds: the session cannot be hosted there.
     const HeldPort holder = holdAPort();
     ASSERT_GE(holder.socket, 0);
@@ -115,6 +118,9 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
+        // Said before any of the 200 days is played.
+        {"save folder not writable", {headless, "--days", "200", "--save", "half"}, {"XDG_DATA_HOME=" + dataFile}, 1,
+         "cannot be written (Not a directory); nothing was played"},
         {"asked for help", {headless, "--help"}, {}, 0, "[--host [--players N] | --join ADDRESS]"},
         {"asked for help, short", {headless, "-h"}, {}, 0, "  -h, --help       this text"},
         {"players without a host", {headless, "--players", "3"}, {}, 2,

@@ -488,12 +488,27 @@ TEST_F(SavedGameRun, DamagedSavesAreRefusedAndLeaveTheWorldAlone)
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         writeBytes("bad", bytes);
+        // The check a running game asks before it is ended refuses what the load refuses, in
+        // the same words.
+        EXPECT_EQ(checkSavedGame("bad", ""), E_FAIL) << c.what;
+        const std::string checked = savedGameLoadError();
         EXPECT_EQ(loadSavedGame(theWorld(), "bad", "", 0), E_FAIL) << c.what;
+        EXPECT_EQ(savedGameLoadError(), checked) << c.what;
         EXPECT_EQ(worldStateHash(theWorld()), hash) << c.what;
         EXPECT_EQ(recordTextCount(), texts) << c.what;
     }
     EXPECT_EQ(loadSavedGame(theWorld(), "missing", "", 0), E_FAIL);
     EXPECT_EQ(loadSavedGame(theWorld(), "../good-QV", "", 0), E_FAIL);
+    EXPECT_EQ(checkSavedGame("missing", ""), E_FAIL);
+    EXPECT_EQ(savedGameLoadError().rfind("there is no saved game ", 0), 0u) << savedGameLoadError();
+    // A good file passes the check, and the world stays the game it is (here moved on from
+    // the saved one) until it is loaded.
+    theWorld().state.minuteCounter += 7;
+    const uint64_t moved = worldStateHash(theWorld());
+    ASSERT_NE(moved, hash);
+    EXPECT_EQ(checkSavedGame("good-QV", ""), S_OK) << savedGameLoadError();
+    EXPECT_EQ(worldStateHash(theWorld()), moved);
+    theWorld().state.minuteCounter -= 7;
 
     // The oldest version read is 200; the session value is the sum the peers compare. A
     // file that does not record block B's size is read too.
@@ -1139,12 +1154,14 @@ TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
                 !check(c.fill(world, c.most + 1) == c.most + 1, "filled past the bound"))
                 return false;
             const std::vector<uint8_t> before = fileBytes("full-QV");
+            const auto folderEntries = std::distance(std::filesystem::directory_iterator(folder_), {});
             check(saveSessionAs("full") == E_FAIL, "a game past the bound is not saved");
             const std::string why = "it holds " + std::to_string(c.most + 1) + " " + c.what +
                                     ", more than a saved game carries (" + std::to_string(c.most) + ")";
             check(savedGameSaveError() == why, "the save says why: " + savedGameSaveError());
             check(fileBytes("full-QV") == before, "the file saved before is left as it was");
-            check(!std::filesystem::exists(folder_ / "full-QV.SAV.part"), "no part file is left");
+            check(std::distance(std::filesystem::directory_iterator(folder_), {}) == folderEntries,
+                  "no temporary file is left");
             const std::string heading = "The game could not be saved as full-QV:";
             const std::vector<std::string> chat = chatLines(false);
             check(!chat.empty() && chat.back().find(heading + " " + why) != std::string::npos, "the chat says why");
@@ -1166,11 +1183,16 @@ TEST_F(SavedGameRun, AGameTheLoaderWouldRefuseIsNotSavedAndTheSaveSaysWhy)
     HeadlessOptions saving;
     saving.days = 1;
     saving.saveName = "nowhere";
+    EXPECT_NE(saveFolderProblem(false).find("cannot be written (Not a directory)"), std::string::npos)
+        << saveFolderProblem(false);
     const HeadlessResult result = runHeadlessGame(saving);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error.rfind("the game could not be saved: ", 0), 0u) << result.error;
-    EXPECT_NE(result.error.find("nowhere-QV.SAV cannot be written (Not a directory)"), std::string::npos)
-        << result.error;
+    // The run itself went whole: its report stands, and the save's failure is told beside it.
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.daysRun, 1);
+    EXPECT_NE(result.stateHash, 0u);
+    EXPECT_EQ(result.saveError.rfind("the game could not be saved: ", 0), 0u) << result.saveError;
+    EXPECT_NE(result.saveError.find("nowhere-QV.SAV cannot be written (Not a directory)"), std::string::npos)
+        << result.saveError;
 }
 
 // The kind table's names and flags travel in the game part's 256 entries; a file whose
@@ -1369,9 +1391,24 @@ TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
     EXPECT_EQ(world.units.count, count - 1);
     EXPECT_EQ(world.findUnitById(removedId), nullptr);
 
-    EXPECT_EQ(sessionSaveName("Game"), "Game-QV");
-    EXPECT_EQ(sessionSaveName("Game-QV"), "Game-QV");
-    EXPECT_EQ(sessionSaveName(std::string(120, 'a').c_str()), std::string(98, 'a') + "-QV");
+    // Every name the game saves under fits the session options, by which it is loaded back,
+    // and is cut between letters.
+    const std::string e = "\xC3\xA9";   // "é"
+    const struct {
+        std::string given, saved;
+    } names[] = {
+        {"Game", "Game-QV"},
+        {"Game-QV", "Game-QV"},
+        {std::string(120, 'a'), std::string(96, 'a') + "-QV"},
+        {std::string(95, 'a') + e, std::string(95, 'a') + "-QV"},
+        {std::string(94, 'a') + e, std::string(94, 'a') + e + "-QV"},
+        {std::string(96, 'a') + "-QV", std::string(96, 'a') + "-QV"},       // a listed name, whole
+        {std::string(97, 'a') + "-QV", std::string(96, 'a') + "-QV"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(sessionSaveName(n.given.c_str()), n.saved) << n.given;
+        EXPECT_LE(n.saved.size(), sizeof(SessionOptions::name) - 1);
+    }
     EXPECT_EQ(saveSessionAs("../escape"), E_FAIL);
     EXPECT_EQ(saveSessionAs("sub/dir"), E_FAIL);
     EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
@@ -1594,6 +1631,18 @@ TEST(NetworkSaveNames, AResumedSaveKeepsTheNameItsGameBeganWith)
     };
     for (const auto& c : cases)
         EXPECT_EQ(sharedGameName(c.startedAs), c.gameName) << c.startedAs;
+
+    // A game whose name is as long as a session's keeps each save's number: the name is
+    // shortened, between letters, and the save resumes under the shortened name.
+    const std::string longName = std::string(96, 'g') + "\xC3\xA9";
+    const std::string first = networkSaveName(longName, 4294967295u), second = networkSaveName(longName, 4294967294u);
+    EXPECT_NE(sessionSaveName(first.c_str()), sessionSaveName(second.c_str()));
+    EXPECT_EQ(sessionSaveName(first.c_str()), first + "-QV");   // nothing cut from the number
+    EXPECT_TRUE(first.ends_with("g-4294967295")) << first;
+    EXPECT_EQ(sharedGameName((first + "-QV").c_str()), std::string(first, 7, first.size() - 7 - 11));
+    EXPECT_EQ(networkSaveName("Evening", 12), "MPSAVE-Evening-12");
+    const std::string accented = networkSaveName(std::string(77, 'g') + "\xC3\xA9", 4294967295u);
+    EXPECT_EQ(accented, "MPSAVE-" + std::string(77, 'g') + "-4294967295");   // the "é" whole or not at all
 }
 
 TEST_F(SavedGameRun, ANetworkSaveResumesWithWhatEveryPeerShares)

@@ -1203,6 +1203,25 @@ TEST_F(ScriptedRun, LettersBeyondAsciiAreTypedAndSavedWhole)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// A name as long as the Save page takes (96 bytes, 99 with its "-QV") is saved under that
+// whole name, listed whole on the Load page and loaded back as the game it was saved from.
+TEST_F(ScriptedRun, ASaveNameAsLongAsThePageTakesLoadsBackWhole)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/long_save_name.script", output), 0) << output;
+    const std::string name = "Sixteen Realms, " + std::string(80, 'x') + "-QV";
+    ASSERT_EQ(name.size(), 99u);
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    EXPECT_TRUE(std::filesystem::exists(saves / (name + ".SAV"))) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0].rfind("state hash ", 0), 0u) << output;
+    EXPECT_EQ(lines[1], name) << output;
+    EXPECT_EQ(lines[2], lines[0]) << output;   // the game it was saved from
+    for (const char* shotName : {"long_name_list.png", "long_name_loaded.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(shotName))) << shotName;
+}
+
 // The land page on the capital's hex of a world with facilities (the only scenario left in
 // the copy of the game folder).
 TEST_F(ScriptedRun, TheLandPageShowsTheChosenHexAndTheRegionsFacilities)
@@ -1410,10 +1429,10 @@ TEST_F(ScriptedRun, TheNewGamePagesLeadersAreTheGamesAndOurStanceIsOurselves)
 }
 
 // Saved games the loader refuses, an empty file loaded from the main menu and the first part of
-// a saved game loaded from the game menu of a running game: each time the player is left at
-// the main menu with a notice over it that names the file and says why, whole, from its first
-// letter (no chat column before it), until it is closed.
-TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANoticeOverTheMainMenu)
+// a saved game loaded from the game menu of a running game: a notice names the file and says
+// why, whole, from its first letter (no chat column before it), until it is closed; over the
+// main menu, and over the running game, which goes on (the script checks the game screen).
+TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANotice)
 {
     const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
     std::error_code ec;

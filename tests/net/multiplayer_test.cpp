@@ -65,6 +65,8 @@ struct Outcome {
     std::string tookHostsGame; // the host's saved game a joiner took
     std::string log;           // the session log it wrote
     std::string leading;       // the region it led ("N NAME")
+    std::string saved;         // where it saved the game ("PATH (--load NAME)")
+    std::string saveNote;      // what its save said of itself
 };
 
 // The text after a prefix on the first line that starts with it; empty when none does.
@@ -95,7 +97,8 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
     else if (status != 0) hash += " (" + ended + ")";
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
                    lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: "),
-                   lineAfter(text, "session log: "), lineAfter(text, "leading region ")};
+                   lineAfter(text, "session log: "), lineAfter(text, "leading region "),
+                   lineAfter(text, "saved: "), lineAfter(text, "saved, but ")};
 }
 
 std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
@@ -154,6 +157,50 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
         for (const Outcome* peer : {&h, &oa, &ob})
             EXPECT_NE((" " + peer->units + " ").find(" " + unit + " "), std::string::npos) << unit << " in " << peer->units;
     }
+}
+
+// Three copies on one machine with one person's folder, as in three terminals, each saving the
+// game at the end under one name: each save is written (through a temporary of its own, none
+// left behind), and a copy that saved while another copy saves into the same folder says
+// that the file holds the game of the copy that saved last (every copy but the last to save
+// had another still running).
+TEST(Multiplayer, CopiesSharingAFolderEachSaveAndSaySo)
+{
+    const std::string port = std::to_string(44000 + getpid() % 4000);
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-shared-";
+    const std::string home = dir + "home";
+    const std::vector<std::string> save{"--save", "shared"};
+    const auto join = [&](const char* name) {
+        std::vector<std::string> args{"--join", "127.0.0.1", "--port", port, "--name", name};
+        args.insert(args.end(), save.begin(), save.end());
+        return launch(args, dir + name + ".txt", home, 2);
+    };
+    std::vector<std::string> hostArgs{"--host", "--players", "3", "--port", port};
+    hostArgs.insert(hostArgs.end(), save.begin(), save.end());
+    Peer host = launch(hostArgs, dir + "host.txt", home, 2);
+    Peer a = join("A"), b = join("B");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    const Outcome copies[] = {finishWithLines(host, deadline), finishWithLines(a, deadline), finishWithLines(b, deadline)};
+    const std::string folder = home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/";
+    int told = 0;
+    for (const Outcome& copy : copies) {
+        EXPECT_EQ(copy.hash.rfind("state hash: ", 0), 0u) << copy.hash;   // and it ended with status 0
+        EXPECT_EQ(copy.hash, copies[0].hash);
+        EXPECT_EQ(copy.saved, folder + "shared-QV.SAV (--load shared-QV)");
+        if (copy.saveNote.empty()) continue;
+        ++told;
+        EXPECT_EQ(copy.saveNote.rfind("another copy of the game on this machine saves its network games into the "
+                                      "same folder: the file holds the game of the copy that saved it last",
+                                      0),
+                  0u)
+            << copy.saveNote;
+    }
+    EXPECT_GE(told, 2);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{"shared-QV.SAV"});
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 }
 
 // A network game saved on both machines at the end of a run, both copies quit, and resumed

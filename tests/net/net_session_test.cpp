@@ -887,6 +887,21 @@ TEST_F(InboundQueue, LeaveLinesOfPlayersWithoutASlotHereShareOneShare)
     EXPECT_EQ(lines[1], "Host : hello");
 }
 
+// This machine's own row takes its player's name cut between letters to the 15 bytes a slot
+// holds (a name given to the headless runner's --name may be longer).
+TEST(PlayerSlots, TheOwnRowsNameIsCutBetweenLetters)
+{
+    const std::string kept = gNetworkSettings.playerName;
+    std::string name;
+    for (int i = 0; i < 8; ++i) name += "\xC3\x89";   // "É", 16 bytes in all
+    gNetworkSettings.playerName = name;
+    NetStage stage;
+    PlayerSlot table[kPlayerSlotCount];
+    stage.resetPlayerSlots(table, 1);
+    EXPECT_EQ(std::string(table[1].name), name.substr(0, 14));
+    gNetworkSettings.playerName = kept;
+}
+
 TEST(Chat, HistoryLimitAndLocalDelivery)
 {
     gGameOptions.setDefaults();

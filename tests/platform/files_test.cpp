@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -69,10 +72,61 @@ TEST_F(GameFolder, ReplacingWriteSwapsWholeFileOrLeavesTheOldOne) {
     // The target is a folder, or its parent is a file: nothing may change, no temporary may remain.
     fs::create_directories(root_ / "SAVE/folder.sav");
     EXPECT_FALSE(plat::writeFileReplacing("SAVE\\folder.sav", parts, 1));
-    EXPECT_FALSE(plat::writeFileReplacing("SAVE\\game.sav\\inner", parts, 1));
+    std::string why;
+    EXPECT_FALSE(plat::writeFileReplacing("SAVE\\game.sav\\inner", parts, 1, &why));
+    EXPECT_EQ(why, "Not a directory");
     EXPECT_EQ(readText("SAVE/game.sav"), "new data");
     EXPECT_TRUE(fs::is_directory(root_ / "SAVE/folder.sav"));
     EXPECT_EQ(plat::listFolder("SAVE", "*", true), (std::vector<std::string>{"folder.sav", "game.sav"}));
+}
+
+// Two programs replacing one file at the same moment (copies of the game on one machine
+// saving for all into a shared folder) each write through a temporary of their own: every
+// write succeeds, and the file is one writer's whole.
+TEST_F(GameFolder, ProgramsReplacingOneFileAtOnceEachSucceed) {
+    const std::string mine(200000, 'p'), theirs(150000, 'c');
+    const auto writeMany = [](const std::string& text) {
+        const plat::ConstBuffer part{text.data(), text.size()};
+        int failures = 0;
+        for (int i = 0; i < 40; ++i) failures += plat::writeFileReplacing("Multi\\shared.sav", &part, 1) ? 0 : 1;
+        return failures;
+    };
+    fs::create_directories(root_ / "Multi");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(writeMany(theirs) == 0 ? 0 : 1);
+    EXPECT_EQ(writeMany(mine), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's writes failed";
+    const std::string now = readText("Multi/shared.sav");
+    EXPECT_TRUE(now == mine || now == theirs) << now.size();
+    EXPECT_EQ(plat::listFolder("Multi", "*"), (std::vector<std::string>{"shared.sav"}));
+}
+
+TEST_F(GameFolder, AFolderTakesFilesOnlyWhereOneCanBeWritten) {
+    std::string why;
+    EXPECT_TRUE(plat::folderTakesFiles("Saves\\Multiplayer", &why)) << why;
+    EXPECT_TRUE(fs::is_directory(root_ / "Saves/Multiplayer"));
+    EXPECT_TRUE(plat::listFolder("Saves\\Multiplayer", "*.*").empty()) << "the probe is removed";
+    put("Plain/file", "x");
+    EXPECT_FALSE(plat::folderTakesFiles("Plain\\file\\Saves", &why));
+    EXPECT_EQ(why, "Not a directory");
+}
+
+// Copies of the game that mark one folder each see the others' marks, never their own.
+TEST_F(GameFolder, FolderMarksSeeEachOther) {
+    fs::create_directories(root_ / "Shared");
+    plat::FolderMark first, second;
+    ASSERT_TRUE(first.take("Shared"));
+    EXPECT_FALSE(first.othersHold());
+    ASSERT_TRUE(second.take("shared"));
+    EXPECT_TRUE(first.othersHold());
+    EXPECT_TRUE(second.othersHold());
+    second.release();
+    EXPECT_FALSE(first.othersHold());
+    EXPECT_FALSE(second.othersHold());   // not held: it says nothing
+    EXPECT_FALSE(second.take("Missing"));
 }
 
 TEST_F(GameFolder, ListsByPatternWithoutCaseInNameOrder) {
