@@ -188,6 +188,8 @@ std::string startFailureText(const HeadlessOptions& options, bool fromSave)
         return "there is no scenario \"" + options.scenario + "\" (scenarios here: " +
                (known.empty() ? std::string("none") : known) + ")";
     }
+    if (!scenarioLoadError().empty())
+        return scenarioLoadError();
     return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
 }
 
@@ -610,6 +612,46 @@ void waitForPeersToLeave(World& world, const HeadlessResult& result)
     }
 }
 
+// How long a run that gives up waits for its simulation to pause and let go of the world.
+constexpr double kStuckSeconds = 5.0;
+
+// Whether the world lock comes free within the seconds given (taken and let go at once).
+bool worldLockFreeWithin(World& world, double seconds)
+{
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        if (world.worldLock.try_lock()) {
+            world.worldLock.unlock();
+            return true;
+        }
+        if (secondsSince(start) >= seconds) return false;
+        plat::sleepMs(5);
+    }
+}
+
+// A run that gave up says where its simulation stood: the day of the run and the minute of
+// that day. True when the run may end as any other; false when the simulation is stuck: it has
+// not paused (its run event still set), or it holds the world past the wait. Nothing may then
+// wait for it or free what it holds: the run ends here, and its program ends without freeing
+// the session (HeadlessResult::simulationStuck).
+bool sayWhereTheSimulationStood(World& world, int daysDone, bool paused, double waitSeconds, HeadlessResult& result)
+{
+    const bool free = paused && worldLockFreeWithin(world, waitSeconds);
+    // The day number is written at a day's end, which this thread heard of before; the
+    // minute of the day is read as other threads read the minute.
+    GameDate date{};
+    makeDate(date, world.state.currentDay);
+    const uint32_t minute = 1440u - std::min(world.minuteOfDayNow(), 1440u);
+    char where[128];
+    std::snprintf(where, sizeof where, ": it stood on day %d of the run (%s), minute %u of the day (%02u:%02u)",
+                  daysDone + 1, formatDateShort(date), minute, minute / 60, minute % 60);
+    result.error += where;
+    if (free) return true;
+    result.error += "; its simulation is stuck in that minute, so the run ends without stopping it";
+    result.simulationStuck = true;
+    return false;
+}
+
 } // namespace
 
 HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
@@ -733,7 +775,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             // local pause at the notice: look again while waiting.
             if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;
             if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
-                result.error = "the simulation made no progress";
+                result.error = "the simulation made no progress for " + std::to_string((options.stallMs + 999) / 1000) +
+                               " s";
                 break;
             }
             continue;
@@ -777,10 +820,17 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // minute (a peer that leaves meanwhile would set the lag wait going again). The paused
     // simulation thread resets its run event once it has stepped its last minute, also after
     // the last wake of a run that went to its end.
-    if (!result.error.empty()) world.setSpeed(0);
-    {
-        const Clock::time_point waitStart = Clock::now();
-        while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < 10.0) plat::sleepMs(1);
+    const bool gaveUp = !result.error.empty();
+    if (gaveUp) world.setSpeed(0);
+    const Clock::time_point waitStart = Clock::now();
+    while (app.simRun && app.simRun->isSet() && secondsSince(waitStart) < (gaveUp ? kStuckSeconds : 10.0))
+        plat::sleepMs(1);
+    if (gaveUp && !sayWhereTheSimulationStood(world, daysDone, !(app.simRun && app.simRun->isSet()),
+                                              std::max(0.5, kStuckSeconds - secondsSince(waitStart)), result)) {
+        // Should it go on after all, the simulation calls nothing of this run at a pause.
+        pauseAfterTurn() = 0;
+        pauseAtGameOver() = false;
+        return result;
     }
     // A run that ends at its last turn stops at a minute it has acknowledged; one that gave up
     // stops anywhere: its minute is told, to this machine's own row among the others.

@@ -143,6 +143,11 @@ struct HeadlessResult {
     std::string scriptedOrders;
     std::string playerUnits;
     uint32_t syncErrors = 0;         // differing synchronisation checksums noticed here
+    // A run that gave up on a simulation stuck inside a minute (it held the world past the
+    // wait): nothing of the session was stopped or freed, since the simulation thread still
+    // holds it. The program ends without freeing anything (std::_Exit); a test puts the world
+    // back with stopSession once the simulation has let go.
+    bool simulationStuck = false;
 };
 
 // The set-up's random identifier of every headless game, so that runs can be compared.

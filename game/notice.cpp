@@ -11,6 +11,7 @@
 #include "net/chat.h"
 #include "platform/window.h"
 #include "world/saved_game.h"
+#include "world/scenario.h"
 
 void showNotice(const std::string& heading, const std::string& reason)
 {
@@ -34,4 +35,12 @@ void showSavedGameRefused(const std::string& name)
         savedGameLoadError().empty() ? "the saved game " + name + " could not be loaded" : savedGameLoadError();
     addChatLine("%s", {why.c_str()});
     showNotice("This saved game cannot be loaded", why);
+}
+
+void showScenarioRefused(const std::string& name)
+{
+    const std::string why =
+        scenarioLoadError().empty() ? "the scenario " + name + " could not be started" : scenarioLoadError();
+    addChatLine("%s", {why.c_str()});
+    showNotice("This scenario cannot be started", why);
 }

@@ -11,3 +11,6 @@ void showNotice(const std::string& heading, const std::string& reason);
 // The notice for a saved game the load of `name` refused, where that load has left the player
 // at the menus: the loader's sentence (the file and what is wrong with it), also into the chat.
 void showSavedGameRefused(const std::string& name);
+// The notice for a scenario whose start was refused (the scenario does not fit its map, say),
+// where that start has left the player at the menus: the loader's sentence, also into the chat.
+void showScenarioRefused(const std::string& name);

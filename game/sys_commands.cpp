@@ -272,8 +272,12 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const bool savedGame = (world.sessionOptions.flags & kSessionSavedGame) != 0;
             const std::string name(world.sessionOptions.name,
                                    strnlen(world.sessionOptions.name, sizeof world.sessionOptions.name));
-            if (failed(loadAndStartGame(world, nullptr)) && savedGame && gGameApp.mode != kAppGameRunning)
-                showSavedGameRefused(name);
+            if (failed(loadAndStartGame(world, nullptr)) && gGameApp.mode != kAppGameRunning) {
+                if (savedGame)
+                    showSavedGameRefused(name);
+                else
+                    showScenarioRefused(name);
+            }
         } else if (isResumeOrder(cmd.code, data.size()))
             resumeSaveForSession(world, gGameApp, std::string(data.begin(), data.end()));
         // However the order ended, the game messages that waited for it run now.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -96,12 +97,19 @@ uint32_t neighbourHex(const World& world, uint32_t hex, int d)
 namespace {
 
 // The hex distance in whole hexes. Rows are counted in half rows (odd columns sit half a row
-// lower), so every value is exact in integers; it equals the truncated float reckoning.
-inline int distanceEstimate(int ax, int ay, int bx, int by, int width, bool wrap)
+// lower), so every value is exact in integers; it equals the truncated float reckoning. A hex
+// off the map (a unit or goal a file placed there) counts as far as the map's farthest two
+// hexes lie apart at most, and never as less than 0: the search's buckets and its iteration
+// limit follow the estimate.
+inline int distanceEstimate(int ax, int ay, int bx, int by, int width, int height, bool wrap)
 {
     int dx = std::abs(bx - ax);
-    if (wrap && dx > width / 2)
-        dx = width - dx;
+    if (wrap && width > 0 && dx > width / 2) {
+        if (dx >= width)
+            dx %= width;
+        if (dx > width / 2)
+            dx = width - dx;
+    }
     int halfRows = 2 * std::abs(by - ay);
     if ((ax + bx) & 1) {
         halfRows = std::abs(halfRows - 1);
@@ -109,7 +117,10 @@ inline int distanceEstimate(int ax, int ay, int bx, int by, int width, bool wrap
             halfRows += 2;
     }
     const int extra = halfRows - dx;   // twice the rows left after the columns' diagonal moves
-    return dx + (extra > 0 ? extra / 2 : 0);
+    const int distance = dx + (extra > 0 ? extra / 2 : 0);
+    if (width <= 0 || height <= 0)
+        return distance;
+    return std::min(distance, (wrap ? width / 2 : width - 1) + height);
 }
 
 } // namespace
@@ -117,7 +128,7 @@ inline int distanceEstimate(int ax, int ay, int bx, int by, int width, bool wrap
 int hexDistanceEstimate(const World& world, uint32_t a, uint32_t b)
 {
     return distanceEstimate(packedHexX(a), packedHexY(a), packedHexX(b), packedHexY(b), world.header.width,
-                            wraps(world));
+                            world.header.height, wraps(world));
 }
 
 void prepareHexSearch(World& world, HexSearchContext& context)
@@ -462,11 +473,21 @@ private:
 // first and among equal costs the newest node (the highest number) first.
 class OpenList {
 public:
-    explicit OpenList(HexSearchContext& ctx) : ctx_(ctx)
+    // The bucket array holds the estimates below a bound in proportion to the map; an estimate
+    // above it (prices a file made huge) has its bucket in `farBuckets`, so that the array
+    // never grows past what the map warrants, whatever the prices and positions.
+    OpenList(HexSearchContext& ctx, size_t hexCount)
+        : ctx_(ctx), limit_(std::max<size_t>(size_t(1) << 16, 16 * hexCount))
     {
         for (uint32_t f : ctx.usedBuckets)
             ctx.bucketFirst[f] = -1;
         ctx.usedBuckets.clear();
+        if (ctx.bucketFirst.size() > limit_) {
+            // Grown on a larger map.
+            ctx.bucketFirst.resize(limit_);
+            ctx.bucketFirst.shrink_to_fit();
+        }
+        ctx.farBuckets.clear();
         ctx.taking.clear();
     }
 
@@ -505,17 +526,29 @@ public:
                 for (uint64_t key : taking)
                     chain(int32_t(uint32_t(key)), takingEstimate_);
                 taking.clear();
-                lowest_ = std::min(lowest_, takingEstimate_);
+                lowest_ = std::min<uint64_t>(lowest_, takingEstimate_);
             }
-            while (ctx_.bucketFirst[lowest_] < 0)
-                ++lowest_;
-            takingEstimate_ = lowest_;
+            int32_t first;
+            if (arrayNodes_ > 0) {
+                while (ctx_.bucketFirst[size_t(lowest_)] < 0)
+                    ++lowest_;
+                takingEstimate_ = uint32_t(lowest_);
+                first = std::exchange(ctx_.bucketFirst[size_t(lowest_)], -1);
+            } else {
+                // Only far buckets hold nodes: the lowest of them.
+                const auto far = ctx_.farBuckets.begin();
+                takingEstimate_ = far->first;
+                first = far->second;
+                ctx_.farBuckets.erase(far);
+            }
             takingActive_ = true;
-            for (int32_t at = ctx_.bucketFirst[lowest_]; at >= 0; at = ctx_.nodes[size_t(at)].next)
+            for (int32_t at = first; at >= 0; at = ctx_.nodes[size_t(at)].next)
                 taking.push_back(keyOf(at));
-            ctx_.bucketFirst[lowest_] = -1;
-            order(taking, lowest_);
-            ++lowest_;   // every chain below is empty; the taken bucket now lives in `taking`
+            if (takingEstimate_ < limit_)
+                arrayNodes_ -= taking.size();
+            order(taking, takingEstimate_);
+            // Every chain below is empty; the taken bucket now lives in `taking`.
+            lowest_ = uint64_t(takingEstimate_) + 1;
         }
         const int32_t id = int32_t(uint32_t(taking.back()));
         taking.pop_back();
@@ -571,18 +604,27 @@ private:
 
     void chain(int32_t id, uint32_t f)
     {
-        if (f >= ctx_.bucketFirst.size())
-            ctx_.bucketFirst.resize(std::max<size_t>(size_t(f) + 1, ctx_.bucketFirst.size() * 2), -1);
-        int32_t& head = ctx_.bucketFirst[f];
-        if (head < 0)
-            ctx_.usedBuckets.push_back(f);
-        ctx_.nodes[size_t(id)].next = head;
-        head = id;
+        int32_t* head;
+        if (f < limit_) {
+            std::vector<int32_t>& first = ctx_.bucketFirst;
+            if (f >= first.size())
+                first.resize(std::min(limit_, std::max<size_t>(size_t(f) + 1, first.size() * 2)), -1);
+            head = &first[f];
+            if (*head < 0)
+                ctx_.usedBuckets.push_back(f);
+            ++arrayNodes_;
+        } else {
+            head = &ctx_.farBuckets.try_emplace(f, -1).first->second;
+        }
+        ctx_.nodes[size_t(id)].next = *head;
+        *head = id;
     }
 
     HexSearchContext& ctx_;
+    const size_t limit_;       // estimates from here on are chained in far buckets
     size_t open_ = 0;
-    uint32_t lowest_ = UINT32_MAX;   // no chain below this estimate holds a node
+    size_t arrayNodes_ = 0;    // nodes chained in the bucket array
+    uint64_t lowest_ = UINT64_MAX;   // no chain below this estimate holds a node
     uint32_t takingEstimate_ = 0;
     bool takingActive_ = false;
 };
@@ -622,7 +664,7 @@ int searchHexPath(World& world, HexSearchContext& ctx)
     }
     const uint16_t search = ctx.search;
     ctx.nodes.clear();
-    OpenList openList(ctx);
+    OpenList openList(ctx, world.hexes.size());
     const StepPricer pricer(world, ctx);
 
     const bool wrap = wraps(world);
@@ -735,12 +777,12 @@ int searchHexPath(World& world, HexSearchContext& ctx)
             markOf(hi).bestCost = uint16_t(cost);
             const int32_t child = int32_t(ctx.nodes.size());
             ctx.nodes.push_back(Node{cost, id, 5 - d, packHex(nx, ny), -1});
-            const int64_t h = int64_t(distanceEstimate(nx, ny, goalX, goalY, width, wrap)) * ctx.distanceWeight;
+            const int64_t h = int64_t(distanceEstimate(nx, ny, goalX, goalY, width, height, wrap)) * ctx.distanceWeight;
             if (h < bestEstimate) {
                 bestEstimate = h;
                 best = child;
             }
-            openList.insert(child, uint32_t(int64_t(cost) + h));
+            openList.insert(child, uint32_t(std::min<int64_t>(int64_t(cost) + h, UINT32_MAX)));
         }
     }
     if (best < 0)

@@ -2,6 +2,7 @@
 // route object's operations (init, next direction, advance, rebuild).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "world/hex_path_record.h"
@@ -54,6 +55,7 @@ struct HexSearchContext {
     // is the lowest; then its nodes move to `taking`, ordered by cost and age (the next node
     // to take at the back).
     std::vector<int32_t> bucketFirst;         // first node of the bucket of each estimate; -1 = none
+    std::map<uint32_t, int32_t> farBuckets;   // the same for the estimates past the array's bound
     std::vector<uint32_t> usedBuckets;
     std::vector<uint64_t> taking;
     std::vector<uint64_t> sorting;            // work space for ordering a bucket

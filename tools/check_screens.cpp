@@ -39,11 +39,13 @@
 #include "display/screen_defs.h"
 #include "display/widget.h"
 #include "display/widget_list.h"
+#include "game/game_folder.h"
 #include "game/wiring.h"
 #include "platform/files.h"
 #include "screens/drop_down.h"
 #include "screens/menu_map.h"
 #include "screens/screen_hooks.h"
+#include "tools/data_folder_argument.h"
 #include "tools/screen_looks.h"
 #include "tools/screen_names.h"
 #include "world/dataload.h"
@@ -290,21 +292,36 @@ std::vector<std::string> embeddedPanelOverruns()
 
 int main(int argc, char** argv)
 {
+    const std::string usage =
+        "usage: check_screens [--data DIR] [--rows | --unplaced [--allowed FILE]]\n"
+        "  --data DIR       the game folder whose screens are checked (default: this clone's data folder,\n"
+        "                   " DUNMARK_SOURCE_DIR "/data)\n"
+        "  --rows           print every hook row the game registers, \"Kind code\" a line\n"
+        "  --unplaced       print the rows no widget, hot key, map-menu row or drop-down list reaches,\n"
+        "                   and fail on one the list of rows that may stay so does not name\n"
+        "  --allowed FILE   that list (default: HAPSQV/source/unplaced-allowed.txt of the game folder)\n"
+        "  -h, --help       this text\n";
     std::string data = DUNMARK_SOURCE_DIR "/data";
     std::string allowedList;
     bool rows = false, unplaced = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+        const std::string arg = argv[i];
+        const bool valued = arg == "--data" || arg == "--allowed";
+        if (asksForHelp(arg)) {
+            std::fputs(usage.c_str(), stdout);
+            return 0;
+        } else if (valued && i + 1 >= argc) {
+            return refuseArgument("check_screens", arg, "needs a value", usage);
+        } else if (arg == "--data") {
             data = argv[++i];
-        } else if (std::strcmp(argv[i], "--allowed") == 0 && i + 1 < argc) {
+        } else if (arg == "--allowed") {
             allowedList = argv[++i];
-        } else if (std::strcmp(argv[i], "--rows") == 0) {
+        } else if (arg == "--rows") {
             rows = true;
-        } else if (std::strcmp(argv[i], "--unplaced") == 0) {
+        } else if (arg == "--unplaced") {
             unplaced = true;
         } else {
-            std::fprintf(stderr, "usage: check_screens [--data DIR] [--rows | --unplaced [--allowed FILE]]\n");
-            return 2;
+            return refuseArgument("check_screens", arg, "is not an option", usage);
         }
     }
     wireSubsystems();
@@ -323,6 +340,10 @@ int main(int argc, char** argv)
                       .lexically_normal()
                       .string();
     plat::setGameFolder(data);
+    if (std::string fault = missingFolderFault(data); !fault.empty() || !(fault = gameFolderFault(true)).empty()) {
+        std::fprintf(stderr, "check_screens: %s\n", fault.c_str());
+        return 2;
+    }
     // The bundled fonts first (the styles take their fonts as they are read), to measure the
     // screens' texts with; their pages are not needed.
     openDataFile(".FONT", "FONTINFO", true, "FONTS\\");

@@ -448,6 +448,11 @@ int main(int argc, char** argv) {
     if (terminal) std::fprintf(stderr, "\r\033[K");
     if (!result.ok) {
         std::fprintf(stderr, "headless: %s\n", result.error.c_str());
+        if (result.simulationStuck) {
+            // The stuck simulation thread still holds the session: nothing is freed under it.
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
         return 1;
     }
     if (report) {

@@ -86,8 +86,8 @@ int main(int argc, char** argv)
 {
     wireSubsystems();
     std::string data;
-    if (!readDataFolderArgument(argc, argv, "make_builder_screen", data))
-        return 2;
+    if (const int status = readDataFolderArgument(argc, argv, "make_builder_screen", data); status >= 0)
+        return status;
     plat::setGameFolder(data);
     gScreen.hapname = newRecordText("BUILDERX");
     gScreen.buildnotes = newRecordText("The screen builder: property fields, bit toggles, commands, work area.");

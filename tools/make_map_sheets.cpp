@@ -34,8 +34,8 @@ bool write(const plat::Image& image, const char* name)
 int main(int argc, char** argv)
 {
     std::string data;
-    if (!readDataFolderArgument(argc, argv, "make_map_sheets", data))
-        return 2;
+    if (const int status = readDataFolderArgument(argc, argv, "make_map_sheets", data); status >= 0)
+        return status;
     plat::setGameFolder(data);
     if (!write(map_sheets::makeSymbolSheet(), "GRAPHICS\\UGBITS0.PNG") ||
         !write(map_sheets::makeSymbolSheet(0.6f), "GRAPHICS\\UGBITS1.PNG") ||

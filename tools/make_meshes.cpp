@@ -429,8 +429,8 @@ bool write(const std::string& path, const std::string& bytes)
 int main(int argc, char** argv)
 {
     std::string data;
-    if (!readDataFolderArgument(argc, argv, "make_meshes", data))
-        return 2;
+    if (const int status = readDataFolderArgument(argc, argv, "make_meshes", data); status >= 0)
+        return status;
     const std::string dir = data + "/GRAPHICS/MESHES/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

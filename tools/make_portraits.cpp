@@ -116,8 +116,8 @@ plat::Image portrait(int n, int gender)
 int main(int argc, char** argv)
 {
     std::string data;
-    if (!readDataFolderArgument(argc, argv, "make_portraits", data))
-        return 2;
+    if (const int status = readDataFolderArgument(argc, argv, "make_portraits", data); status >= 0)
+        return status;
     std::vector<int> genders;
     if (!readGenders(data + "/INI/PEOPLE.CSV", genders)) {
         std::fprintf(stderr, "make_portraits: cannot read %s/INI/PEOPLE.CSV\n", data.c_str());

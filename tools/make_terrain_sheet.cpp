@@ -18,8 +18,8 @@ int main(int argc, char** argv)
 {
     wireSubsystems();
     std::string data;
-    if (!readDataFolderArgument(argc, argv, "make_terrain_sheet", data))
-        return 2;
+    if (const int status = readDataFolderArgument(argc, argv, "make_terrain_sheet", data); status >= 0)
+        return status;
     plat::setGameFolder(data);
     World world;
     world.allocateForMap();

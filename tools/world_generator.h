@@ -1374,6 +1374,15 @@ inline std::string defenceSections()
     return out;
 }
 
+// The maps and scenarios writeWorldFiles writes, as game paths.
+inline std::vector<std::string> mapAndScenarioFiles(const std::string& title, const std::string& mapName, bool bundled)
+{
+    std::vector<std::string> files{"MAPS\\" + mapName + ".MAPX", "SCENARIOQV\\" + title + ".Scenario"};
+    if (bundled)
+        files.insert(files.end(), {"SCENARIOQV\\Gaiaworld - No Units.Scenario", "MULTIPLAYERQV\\" + title + ".Scenario"});
+    return files;
+}
+
 inline bool writeWorldFiles(const World& g, const std::string& title, const std::string& mapName, bool bundled)
 {
     const NearestRounding rounding;

@@ -321,8 +321,8 @@ void endWorldRow(SectionContext& ctx)
         if (name != nullptr && name[0] != '\0' && plainNameOrLog(ctx.section == kSecMap ? "map" : "saved game", name)) {
             if (gLoaderTargets.world == nullptr)
                 writeLog(gAppWindow, "DataLoad: no world to load %s into\n", name);
-            else if (ctx.section == kSecMap)
-                loadMap(*gLoaderTargets.world, name, nullptr);
+            else if (ctx.section == kSecMap && succeeded(loadMap(*gLoaderTargets.world, name, nullptr)))
+                copyTableName(scenarioTables().map, name);
             else
                 loadSavedGame(*gLoaderTargets.world, name, "CacheQV\\", 0);
         }

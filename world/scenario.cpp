@@ -1,14 +1,18 @@
 // Scenario loading and the tables a scenario fills beside the world's records.
 #include "world/scenario.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_window.h"
 #include "core/calendar.h"
 #include "world/game_setup.h"
 #include "core/log.h"
 #include "core/textdb.h"
+#include "world/region.h"
+#include "world/unit_record.h"
 #include "world/world.h"
 #include "platform/files.h"
 #include "world/game_options.h"
@@ -42,13 +46,81 @@ uint32_t scenarioDayNumber(const char* key, int16_t year, uint8_t month, uint8_t
     return date.dayNumber;
 }
 
-void copyName(char (&to)[kScenarioNameMax + 1], const char* from)
+std::string gLoadError;
+
+} // namespace
+
+void copyTableName(char (&to)[kScenarioNameMax + 1], const char* from)
 {
     std::strncpy(to, from, kScenarioNameMax);
     to[kScenarioNameMax] = '\0';
 }
 
-} // namespace
+const std::string& scenarioLoadError()
+{
+    return gLoadError;
+}
+
+std::string scenarioMapFault(const World& world, const char* scenario, const char* map)
+{
+    const int width = world.header.width, height = world.header.height;
+    if (width <= 0 || height <= 0 || world.hexes.empty())
+        return "";
+    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
+    int units = 0, capitals = 0;
+    bool goal = false;
+    int reachX = width - 1, reachY = height - 1;   // the last column and row anything stands on
+    std::string first;                             // the first thing off the map, and where
+    // Whether what stands at (x, y) lies off the map.
+    const auto off = [&](int x, int y, const auto& what) {
+        reachX = std::max(reachX, x);
+        reachY = std::max(reachY, y);
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            return false;
+        if (first.empty())
+            first = what() + " at " + std::to_string(x) + ", " + std::to_string(y);
+        return true;
+    };
+    for (const CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const uint32_t at = static_cast<const CUnitList*>(item)->position;
+        units += off(packedHexX(at), packedHexY(at), [] { return std::string("a unit"); }) ? 1 : 0;
+    }
+    for (int slot = 0; slot < world.regionSlotCount(); ++slot) {
+        const Region* r = world.regionInSlot(slot);
+        if (r == nullptr || r->status == kRegionEmpty)
+            continue;
+        const int x = r->simulated.capitalx, y = r->simulated.capitaly;
+        if (x == 0 && y == 0)
+            continue;   // no capital
+        capitals += off(x, y, [&] {
+            const char* name = r->displayName();
+            return "the capital of " + (name != nullptr && name[0] != '\0' ? std::string(name)
+                                                                            : "region " + std::to_string(r->index));
+        }) ? 1 : 0;
+    }
+    // The victory hex as the session's start takes it: on a wrapping map its column wraps.
+    if (const GameSetup& s = world.setup; s.victoryHexX != 0 || s.victoryHexY != 0)
+        goal = off(wraps ? world.wrapX(s.victoryHexX) : s.victoryHexX, s.victoryHexY,
+                   [] { return std::string("the victory hex"); });
+    if (first.empty())
+        return "";
+    std::vector<std::string> parts;
+    if (units > 0)
+        parts.push_back(std::to_string(units) + (units == 1 ? " unit" : " units"));
+    if (capitals > 0)
+        parts.push_back(std::to_string(capitals) + (capitals == 1 ? " capital" : " capitals"));
+    if (goal)
+        parts.push_back("the victory hex");
+    std::string offMap;
+    for (size_t i = 0; i < parts.size(); ++i)
+        offMap += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    const bool one = parts.size() == 1 && (goal || units == 1 || capitals == 1);
+    return "the scenario \"" + std::string(scenario != nullptr ? scenario : "") + "\" needs a map of at least " +
+           std::to_string(reachX + 1) + " x " + std::to_string(reachY + 1) + " hexes, and its map" +
+           (map != nullptr && map[0] != '\0' ? " \"" + std::string(map) + "\"" : std::string()) + " has " +
+           std::to_string(width) + " x " + std::to_string(height) + ": " + offMap + (one ? " lies" : " lie") +
+           " off the map (the first: " + first + ")";
+}
 
 ScenarioTables& scenarioTables()
 {
@@ -74,6 +146,7 @@ void releaseScenarioTables()
     t.includedRegions.clear();
     t.name[0] = '\0';
     t.folder[0] = '\0';
+    t.map[0] = '\0';
 }
 
 const char* regionText(int regionId, int which)
@@ -106,6 +179,7 @@ namespace {
 HRESULT readScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup, uint32_t gameType,
                      uint8_t source, int onlySection)
 {
+    gLoadError.clear();
     if (name == nullptr || !plat::isPlainFileName(name, kScenarioNameMax)) {
         writeLog(gAppWindow, "Scenario: name refused (not a plain file name): %s\n", name != nullptr ? name : "");
         return E_FAIL;
@@ -124,6 +198,8 @@ HRESULT readScenario(World& world, const char* name, uint32_t conditionMask, boo
     setup.extraText = newRecordText("");
 
     const char* folder = scenarioFolder(gameType, source);
+    if (onlySection == 0)
+        gTables.map[0] = '\0';
     TextDbReader reader;
     const HRESULT opened = openTextDb(reader, name, folder, ".Scenario");
     if (succeeded(opened)) {
@@ -159,8 +235,17 @@ HRESULT readScenario(World& world, const char* name, uint32_t conditionMask, boo
     } else if (setup.victoryDayNumber != 0) {
         setup.head.gamelength = 255;
     }
-    copyName(gTables.name, name);
-    copyName(gTables.folder, folder);
+    copyTableName(gTables.name, name);
+    copyTableName(gTables.folder, folder);
+    if (succeeded(opened) && onlySection == 0) {
+        // What the scenario places must stand on its map: a unit off it has no hex to stand
+        // on, and every search toward it would reckon with a place the map does not have.
+        gLoadError = scenarioMapFault(world, name, gTables.map);
+        if (!gLoadError.empty()) {
+            writeLog(gAppWindow, "Scenario not loaded: %s\n", gLoadError.c_str());
+            return E_FAIL;
+        }
+    }
     return opened;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "world/dataload.h"
@@ -62,7 +63,10 @@ struct ScenarioTables {
     ScenarioStrings strings{};
     char name[kScenarioNameMax + 1]{};           // the loaded scenario's file name
     char folder[kScenarioNameMax + 1]{};         // and its folder
+    char map[kScenarioNameMax + 1]{};            // the map its MAP section loaded ("" for none)
 };
+// Copies a name into one of the tables' names, cut to its room.
+void copyTableName(char (&to)[kScenarioNameMax + 1], const char* from);
 
 // The tables of the loaded scenario.
 ScenarioTables& scenarioTables();
@@ -77,9 +81,17 @@ const char* scenarioFolder(uint32_t gameType, uint8_t source);
 
 // Loads <folder><name>.Scenario into the world and its game set-up, starting in the GMC
 // keys. The set-up's 168-byte head is kept unless keepSetup is set. E_FAIL when the name is
-// not a plain file name or the file cannot be read.
+// not a plain file name, the file cannot be read, or what it places (its units, its regions'
+// capitals, its victory hex) lies off the map it loaded (scenarioLoadError says why).
 HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
                      uint32_t gameType, uint8_t source);
+// Why the world's scenario does not fit the map it stands on: its units, its regions' capitals
+// or its victory hex off the map (named, with the scenario, the map and both their sizes), or
+// "" when everything lies on it or there is no map.
+std::string scenarioMapFault(const World& world, const char* scenario, const char* map);
+// Why the last scenario load was refused, for a person ("" when it was not, or a log line
+// says why).
+const std::string& scenarioLoadError();
 // Reads only the scenario's game set-up (its GMC keys, wherever they stand) as loadScenario
 // with keepSetup does, and nothing of its map, regions or forces.
 HRESULT loadScenarioSetup(World& world, const char* name, uint32_t conditionMask, uint32_t gameType,

@@ -316,6 +316,7 @@ public:
     void setSpeed(uint32_t value) {
         __atomic_store_n(minuteField(offsetof(WorldState, speed)), value, __ATOMIC_RELAXED);
     }
+    uint32_t minuteOfDayNow() const { return __atomic_load_n(minuteField(offsetof(WorldState, minuteOfDay)), __ATOMIC_RELAXED); }
     void setMinuteOfDay(uint32_t minutes) {
         __atomic_store_n(minuteField(offsetof(WorldState, minuteOfDay)), minutes, __ATOMIC_RELAXED);
     }
@@ -566,10 +567,6 @@ public:
              peopleFingerprint = 0, gamePartFingerprint = 0;
     uint32_t sessionFingerprint = 0;       // the saved game's session value; 0 when not from one
 
-private:
-    uint32_t* minuteField(size_t offset) const {
-        return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
-    }
     // x within 0..width-1 (most callers pass one already: no division for them).
     int wrapX(int x) const
     {
@@ -580,6 +577,11 @@ private:
         if (x < 0)
             x += width;
         return x;
+    }
+
+private:
+    uint32_t* minuteField(size_t offset) const {
+        return reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&state)) + offset);
     }
     void freeRegions();
 

@@ -207,4 +207,44 @@ TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
     close(holder.socket);
 }
 
+// The data tools as a person runs them: -h and --help print the usage, a bad argument is named,
+// a game folder that is not there is said to be missing (and is not made), and worldgen writes
+// over no map or scenario of the game folder unless given --replace.
+TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
+{
+    const std::string out = testing::TempDir() + "tool-start-" + std::to_string(getpid()) + ".txt";
+    const fs::path elsewhere = testing::TempDir() + "tool-start-folder-" + std::to_string(getpid());
+    fs::create_directories(elsewhere);
+    const auto before = snapshot(DUNMARK_DATA_DIR);
+    const std::string worldgen = DUNMARK_BINARY_DIR "/worldgen", checker = DUNMARK_BINARY_DIR "/check_screens",
+                      meshes = DUNMARK_BINARY_DIR "/make_meshes", data = DUNMARK_DATA_DIR;
+    const std::string there = "worldgen: nothing written: " + (fs::path(data) / "MAPS" / "SixteenRealms.MAPX").string();
+    const std::string mapThere = there + " is there already (give --replace to write over, or --name for a world of its own)";
+    const std::string allThere = there + ", ";
+    const Case cases[] = {
+        {"worldgen -h", {worldgen, "-h"}, {}, 0, "  --name NAME     its map's file name and its scenario's title (default SixteenRealms"},
+        {"worldgen --help", {worldgen, "--help"}, {}, 0, "  --replace       write over a map or scenario of the same name"},
+        {"worldgen: unknown option", {worldgen, "--sead", "5"}, {}, 2, "worldgen: \"--sead\" is not an option\nusage: "},
+        {"worldgen: bad size", {worldgen, "--size", "8", "8"}, {}, 2, "worldgen: \"--size 8 8\" needs a width and a height"},
+        {"worldgen: no folder", {worldgen, "--data", "typo"}, {}, 2, "worldgen: the game folder typo does not exist"},
+        {"worldgen: a world over the bundled map", {worldgen, "--data", data, "--seed", "5", "--size", "64", "32", "--regions", "4"},
+         {}, 1, mapThere.c_str()},
+        {"worldgen: the bundled world again", {worldgen, "--data", data}, {}, 1, allThere.c_str()},
+        {"check_screens -h", {checker, "-h"}, {}, 0, "usage: check_screens [--data DIR]"},
+        {"check_screens: unknown option", {checker, "--unplased"}, {}, 2, "check_screens: \"--unplased\" is not an option"},
+        {"check_screens: no folder", {checker, "--data", "typo"}, {}, 2, "check_screens: the game folder typo does not exist"},
+        {"check_screens: no game folder", {checker, "--data", "."}, {}, 2, " is not a game folder (it has no SCENARIOQV folder)"},
+        {"make_meshes: unknown option", {meshes, "--date", "x"}, {}, 2, "make_meshes: \"--date\" is not an option"},
+        {"make_meshes -h", {meshes, "-h"}, {}, 0, "usage: make_meshes [--data DIR]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args, out, elsewhere.string(), c.env), c.status) << c.what << ": " << readText(out);
+        EXPECT_NE(readText(out).find(c.says), std::string::npos) << c.what << ": " << readText(out);
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "a tool made a folder";
+    EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
+    fs::remove(out);
+    fs::remove_all(elsewhere);
+}
+
 } // namespace

@@ -1452,6 +1452,42 @@ TEST_F(ScriptedRun, ASavedGameTheLoaderRefusesIsNamedInANotice)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// A world made over the bundled map with a size of its own (worldgen only writes over it when
+// given --replace) leaves the bundled scenario's units and capitals off the map: the headless
+// runner refuses the scenario at once, and the game program's Start leaves the player at the
+// main menu with a notice, each naming the scenario, the map and both sizes.
+TEST_F(ScriptedRun, AScenarioWhoseUnitsLieOffItsMapIsRefusedAtTheStart)
+{
+    const std::filesystem::path data = root_ / "data", map = data / "MAPS" / "SixteenRealms.MAPX";
+    const auto bundled = plat::readFile(map.string());
+    const std::string out = (root_ / "tool.txt").string();
+    std::vector<std::string> worldgen{DUNMARK_BINARY_DIR "/worldgen", "--data", data.string(), "--seed", "5",
+                                      "--size", "64", "32", "--regions", "4"};
+    EXPECT_EQ(child_runs::run(worldgen, out), 1) << child_runs::readText(out);
+    EXPECT_NE(child_runs::readText(out).find("worldgen: nothing written: " + map.string() + " is there already"),
+              std::string::npos)
+        << child_runs::readText(out);
+    EXPECT_EQ(plat::readFile(map.string()), bundled);
+    worldgen.push_back("--replace");
+    ASSERT_EQ(child_runs::run(worldgen, out), 0) << child_runs::readText(out);
+    const std::string refused = "the scenario \"Sixteen Realms\" needs a map of at least ";
+    const std::string itsMap = ", and its map \"SixteenRealms\" has 64 x 32: ";
+    EXPECT_EQ(child_runs::run({DUNMARK_HEADLESS, "--days", "2"}, out, data.string(),
+                              {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                               "XDG_DATA_HOME=" + (root_ / "share").string()}),
+              1);
+    const std::string said = child_runs::readText(out);
+    EXPECT_EQ(said.rfind("headless: " + refused, 0), 0u) << said;
+    EXPECT_NE(said.find(itsMap), std::string::npos) << said;
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/misfit_map.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_EQ(lines[0].rfind("The" + refused.substr(3), 0), 0u) << output;
+    EXPECT_NE(lines[0].find(itsMap), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("misfit_refused.png")));
+}
+
 // Writes the bundled saved game into a person's network save folder under the name given; with
 // `damagedMap` its map part is damaged and its game part whole (the lobby, which reads only the
 // game part, lists it and its regions; the load at the start refuses it). False when it could

@@ -171,6 +171,51 @@ TEST(HexPath, LongRoutesKeepTheStepsNearestTheStart)
     EXPECT_LT(packedHexX(path.back()), 2250);
 }
 
+// A unit or goal a file placed off the map, or prices a file made huge: the estimate stays
+// within the map's reach (never negative on a wrapping map) and the search's buckets take
+// memory in proportion to the map, not to the figures.
+TEST(HexPath, PositionsOffTheMapAndHugePricesKeepTheSearchToTheMapsSize)
+{
+    const std::vector<std::string> rows(32, std::string(64, '.'));
+    MilitaryWorld flat(rows), round(rows, true);
+    const struct {
+        bool wrap;
+        int ax, ay, bx, by;
+    } cases[] = {
+        {true, 200, 5, 10, 5},        // a unit of a 256-wide map on this 64-wide one
+        {true, 250, 120, 40, 3},
+        {true, -300, 0, 5, 0},
+        {true, 10, 3, 32767, -32768},
+        {false, 30000, 0, 0, 0},
+        {false, 5, -20000, 5, 5},
+    };
+    for (const auto& c : cases) {
+        World& w = *(c.wrap ? round.world : flat.world);
+        const int d = hexDistanceEstimate(w, packHex(c.ax, c.ay), packHex(c.bx, c.by));
+        ASSERT_GE(d, 0) << c.ax << "," << c.ay << " " << c.bx << "," << c.by << (c.wrap ? " wraps" : "");
+        ASSERT_LE(d, 64 + 32) << c.ax << "," << c.ay << " " << c.bx << "," << c.by << (c.wrap ? " wraps" : "");
+    }
+    const size_t mostBytes = size_t(1) << 20;
+    for (const auto& c : cases) {
+        World& w = *(c.wrap ? round.world : flat.world);
+        for (const bool reversed : {false, true}) {
+            const uint32_t a = packHex(c.ax, c.ay), b = packHex(c.bx, c.by);
+            HexSearchContext& ctx = landSearch(w, reversed ? b : a, reversed ? a : b);
+            searchHexPath(w, ctx);
+            EXPECT_LE(ctx.bucketFirst.size() * sizeof(int32_t), mostBytes) << c.ax << "," << c.ay << " " << c.bx
+                                                                             << "," << c.by << (reversed ? " back" : "");
+        }
+    }
+    // A step priced at a hundred million: the route is still the straight one.
+    for (TerrainType& t : flat.world->terrainTypes)
+        t.moveCost[0] = t.moveCost[0] != 0 ? 100000000 : 0;
+    HexSearchContext& ctx = landSearch(*flat.world, packHex(1, 1), packHex(12, 1));
+    ASSERT_EQ(searchHexPath(*flat.world, ctx), 1);
+    EXPECT_EQ(ctx.stepCount, 11);
+    EXPECT_EQ(walk(*flat.world, ctx).back(), packHex(12, 1));
+    EXPECT_LE(ctx.bucketFirst.size() * sizeof(int32_t), mostBytes);
+}
+
 TEST(HexPath, RouteObjectWalksWaypointsBackAndForthAndLoops)
 {
     MilitaryWorld f({"..........", "..........", ".........."});

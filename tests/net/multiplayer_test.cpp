@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,7 +325,11 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
     EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::seconds(45));
     kill(join.pid, SIGKILL);
     finish(join, deadline);
-    EXPECT_NE(gaveUp.find("headless: the simulation made no progress, exit status 1"), std::string::npos) << gaveUp;
+    // It says where it stood; its simulation, paused, is not stuck.
+    EXPECT_TRUE(std::regex_search(gaveUp, std::regex("headless: the simulation made no progress for 2 s: it stood on day "
+                                                     "[0-9]+ of the run \\([^)]*\\), minute [0-9]+ of the day "
+                                                     "\\([0-9:]+\\), exit status 1")))
+        << gaveUp;
     std::error_code ec;
     std::filesystem::remove_all(hostHome, ec);
     std::filesystem::remove_all(joinHome, ec);

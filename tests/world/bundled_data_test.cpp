@@ -657,7 +657,7 @@ TEST(WorldGenerator, WritesTheCommittedFilesAgain)
         SCOPED_TRACE(file);
         const std::string made = fileBytes(folder / file);
         ASSERT_FALSE(made.empty());
-        EXPECT_TRUE(made == fileBytes(std::filesystem::path(DUNMARK_DATA_DIR) / file)) << "worldgen was changed: run it again (" << file << ")";
+        EXPECT_TRUE(made == fileBytes(std::filesystem::path(DUNMARK_DATA_DIR) / file)) << "worldgen was changed: run it again, with --replace (" << file << ")";
     }
     plat::setGameFolder(DUNMARK_DATA_DIR);
     std::filesystem::remove_all(folder);

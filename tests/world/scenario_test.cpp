@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -27,6 +28,9 @@
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "tests/test_dates.h"
+#include "tests/test_world.h"
+#include "world/map_file.h"
+#include "world/unit_record.h"
 
 namespace {
 
@@ -188,6 +192,64 @@ TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)
     EXPECT_EQ(world_->setup.head.commandLead, 40u);   // the reset set-up keeps its head
     EXPECT_STREQ(text(world_->setup.inclfile), "AllLoad");
     EXPECT_EQ(world_->setup.startYear, 0);
+}
+
+// What a scenario places must stand on the map it loads: a capital or a victory hex off it
+// refuses the load with a sentence naming the scenario, the map and both sizes; on a wrapping
+// map the victory hex's column wraps, as the session's start takes it.
+TEST_F(Scenario, WhatItPlacesOffItsMapRefusesTheLoadNamingBothSizes)
+{
+    {
+        auto tiny = std::make_unique<World>();
+        giveEmptyMap(*tiny, 64, 32);
+        tiny->header.flags = kMapWrapsEastWest;
+        std::filesystem::create_directories(folder_ / "MAPS");
+        ASSERT_EQ(saveMap(*tiny, "Tiny"), S_OK);
+    }
+    const auto write = [&](const char* name, const std::string& victory, const std::string& capital) {
+        std::ofstream(folder_ / "CUSTOM" / (std::string(name) + ".Scenario"), std::ios::binary)
+            << "victoryhex: " << victory << "\n&&MAP\t0, \nmapfile \"Tiny\"\n&&CVP\t42, \nregionname \"Orland\"\n"
+            << "capitalx " << capital.substr(0, capital.find(',')) << "\ncapitaly " << capital.substr(capital.find(',') + 1)
+            << "\n&&CVP\t43, \nregionname \"Masked\"\n&&END\t0, \n";
+    };
+    write("Fits", "100, 5", "63,31");
+    write("Wide", "10, 40", "200,3");
+    for (const char* name : {"Fits", "Wide"}) {
+        SCOPED_TRACE(name);
+        auto world = std::make_unique<World>();
+        world->allocateForMap();
+        const bool fits = std::string(name) == "Fits";
+        EXPECT_EQ(loadScenario(*world, name, 0, true, 0, 2), fits ? S_OK : E_FAIL);
+        EXPECT_EQ(scenarioLoadError(), fits ? std::string()
+                                            : "the scenario \"Wide\" needs a map of at least 201 x 41 hexes, and its map "
+                                              "\"Tiny\" has 64 x 32: 1 capital and the victory hex lie off the map "
+                                              "(the first: the capital of Orland at 200, 3)");
+        releaseScenarioTables();
+        resetGameSetup(world->setup, defaults(), false);
+    }
+}
+
+// Units count as the capitals do; a map none was loaded for refuses nothing.
+TEST(ScenarioMapFault, NamesTheUnitsOffTheMapAndTheFirstOfThem)
+{
+    World world;
+    EXPECT_EQ(scenarioMapFault(world, "S", "M"), "");   // no map
+    giveEmptyMap(world, 64, 32);
+    world.header.flags = kMapWrapsEastWest;
+    const auto place = [&](int x, int y) {
+        auto unit = std::make_unique<CUnitList>();
+        unit->position = packHex(x, y);
+        CLListItem::addtail(world.units, world.storeUnit(std::move(unit)));
+    };
+    place(0, 0);
+    place(63, 31);
+    EXPECT_EQ(scenarioMapFault(world, "S", "M"), "");
+    place(138, 94);   // a unit of a 256 x 128 map
+    place(-1, 5);     // off a wrapping map too: only the victory hex's column wraps
+    place(10, 127);
+    EXPECT_EQ(scenarioMapFault(world, "S", ""), "the scenario \"S\" needs a map of at least 139 x 128 hexes, and its "
+                                                "map has 64 x 32: 3 units lie off the map (the first: a unit at 138, 94)");
+    world.freeUnits();
 }
 
 // The bundled game folder: its scenario and rule files fill the records they name.

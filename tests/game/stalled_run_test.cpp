@@ -1,0 +1,78 @@
+// A headless run whose simulation cannot finish its minute: it gives up after its stall time
+// and a few seconds, naming the day and the minute it stood on, without waiting for the
+// simulation or freeing what it holds; once the simulation goes on, the session stops as any.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "game/headless_game.h"
+#include "game/session_stop.h"
+#include "platform/files.h"
+#include "platform/floatmode.h"
+#include "platform/messages.h"
+#include "screens/game_app.h"
+#include "sim/executor.h"
+#include "world/commands.h"
+#include "world/settings.h"
+#include "world/world.h"
+
+namespace {
+
+std::atomic<bool> gArmed{false}, gHolding{false}, gLetGo{false};
+
+// Runs commands as the game does, but once armed the simulation's run of the next command
+// does not end (for a minute at the most, so that a run that waited for it would end, late):
+// the simulation stands inside that minute, holding the world.
+void stallingExecutor(World& world, GameCommand& command, CommandData& data, int flag)
+{
+    if (flag == 1 && gArmed.exchange(false)) {
+        gHolding = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!gLetGo && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gHolding = false;
+    }
+    executeCommand(world, command, data, flag);
+}
+
+} // namespace
+
+TEST(StalledRun, GivesUpOnASimulationStuckInsideAMinuteNamingItsDayAndMinute)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    gRegistrySettings.sysSleepTurnprocDef = 0;
+    gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-stalled-run-").string();
+    installCommandExecutor(&stallingExecutor);
+    HeadlessOptions options;
+    options.days = 200;
+    options.stallMs = 1000;
+    // After two days the next command the computer players issued gets stuck in its minute.
+    options.onDay = [](int done, int) {
+        if (done == 2) gArmed = true;
+    };
+    const HeadlessResult result = runHeadlessGame(options);
+    const bool endedWhileStuck = gHolding;
+    gLetGo = true;
+    EXPECT_TRUE(endedWhileStuck) << "the run waited for its simulation";
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.simulationStuck);
+    const std::regex said("the simulation made no progress for 1 s: it stood on day ([0-9]+) of the run "
+                          "\\([A-Z][a-z]{2} [0-9]{1,2}, 2031\\), minute ([0-9]+) of the day \\([0-9]{2}:[0-9]{2}\\); "
+                          "its simulation is stuck in that minute, so the run ends without stopping it");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(result.error, parts, said)) << result.error;
+    EXPECT_GE(std::stoi(parts[1]), 3);
+    EXPECT_LT(std::stoi(parts[2]), 1440);
+    // The simulation, let go, finishes its minute and pauses: the session stops as usual.
+    stopSession(theWorld(), gGameApp);
+    installCommandExecutor(&executeCommand);
+    releaseWorldTables(theWorld());
+    plat::clearMessages();
+}
