@@ -748,13 +748,17 @@ Cobjects* Coblistbox::addTextRowCopy(const char* text, int32_t id, int32_t value
     return row;
 }
 
-Cobjects* Coblistbox::addWrappedTextRows(const char* text, int32_t id, int32_t value)
+int32_t Coblistbox::rowRoom()
 {
     if (rows == nullptr)
         buildParts();
     const int32_t bar = scrollBar != nullptr ? scrollBar->obRect[2] - scrollBar->obRect[0] : 0;
-    std::vector<std::string> lines = rowsOfText(text != nullptr ? text : "", (obRect[2] - obRect[0]) - bar,
-                                                u.list.defaultstyle);
+    return (obRect[2] - obRect[0]) - bar;
+}
+
+Cobjects* Coblistbox::addWrappedTextRows(const char* text, int32_t id, int32_t value)
+{
+    std::vector<std::string> lines = rowsOfText(text != nullptr ? text : "", rowRoom(), u.list.defaultstyle);
     if (lines.empty())
         lines.emplace_back();
     Cobjects* first = nullptr;
@@ -764,6 +768,15 @@ Cobjects* Coblistbox::addWrappedTextRows(const char* text, int32_t id, int32_t v
             first = row;
     }
     return first;
+}
+
+Cobjects* Coblistbox::addTextRowWithin(const char* text, int32_t id, int32_t value)
+{
+    const std::string whole = text != nullptr ? text : "";
+    const int32_t room = rowRoom();
+    auto* row = static_cast<Cobstring*>(addTextRowCopy(whole.c_str(), id, value, false));
+    setTextWithin(*row, whole, room);
+    return row;
 }
 
 Cobjects* Coblistbox::addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel)

@@ -114,7 +114,13 @@ public:
     // list's width beside its scroll bar in the rows' font; every row carries the id and value.
     // Returns the first row.
     Cobjects* addWrappedTextRows(const char* text, int32_t id, int32_t value);
+    // A copied text row (no relayout) that shows the text cut in its middle to the list's width
+    // beside its scroll bar when it is wider (a long name's start and end), the whole text
+    // then its tip (setTextWithin).
+    Cobjects* addTextRowWithin(const char* text, int32_t id, int32_t value);
     Cobjects* addPanelRow(int32_t width, int32_t id, bool atHead, bool relayout, bool showNow, CHap* panel);
+    // The width a text row's text has: the list's, less its scroll bar's.
+    int32_t rowRoom();
     void appendRow(Cobjects* row, int32_t id, bool atHead, bool relayout);
     void clearRows(bool keepScroll);
     void selectRow(Cobjects* row, bool notify, bool multi);

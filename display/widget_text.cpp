@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/app_window.h"
 #include "core/text_chars.h"
@@ -130,6 +131,7 @@ void Cobstring::setText(const char* t, bool notify)
     if (next == textString(*this))
         return;
     update();
+    wholeText.clear();
     borrowed = nullptr;
     replaceRecordText(u.text.teText, next);
     if (notify && owner != nullptr)
@@ -245,6 +247,7 @@ void Cobstring::borrowText(const char* buffer)
 {
     borrowed = buffer;
     valueText = false;
+    wholeText.clear();
     freeRecordText(u.text.teText);
     update();
 }
@@ -257,6 +260,7 @@ Cobjects* Cobstring::clone() const
         replaceRecordText(c->u.text.teText, text());
     c->valueText = valueText;
     c->textBeforeValue = textBeforeValue;
+    c->wholeText = wholeText;
     return c;
 }
 
@@ -415,4 +419,58 @@ void setTextCopy(Cobstring* widget, const char* text)
         return;
     widget->u.text.teLen = 0;
     widget->setText(text != nullptr ? text : "", false);
+}
+
+std::string textCutToWidth(const std::string& text, int32_t room, const std::function<int32_t(const std::string&)>& width)
+{
+    if (width(text) <= room)
+        return text;
+    static const std::string kCut = "\xE2\x80\xA6";
+    // The text's characters by where each starts; the head takes them from the front, the
+    // tail from the back, a character at a time to each in turn while the two fit with the
+    // mark between them.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); at = nextCharStart(text, at))
+        starts.push_back(at);
+    const size_t count = starts.size();
+    size_t head = 0, tail = 0;   // characters kept at each end
+    const auto joined = [&](size_t h, size_t t) {
+        const size_t headEnd = h < count ? starts[h] : text.size();
+        const size_t tailStart = t > 0 ? starts[count - t] : text.size();
+        return text.substr(0, headEnd) + kCut + text.substr(tailStart);
+    };
+    for (bool grew = true, toHead = true; grew && head + tail < count;) {
+        grew = false;
+        for (int tries = 0; tries < 2 && !grew && head + tail < count; ++tries, toHead = !toHead) {
+            const size_t h = head + (toHead ? 1 : 0), t = tail + (toHead ? 0 : 1);
+            if (width(joined(h, t)) <= room) {
+                head = h;
+                tail = t;
+                grew = true;
+            }
+        }
+    }
+    return joined(head, tail);
+}
+
+std::string textCutToStyle(const std::string& text, int32_t room, uint32_t style)
+{
+    return textCutToWidth(text, room, [style](const std::string& part) {
+        return std::max(0, textWidthInStyle(style, part.c_str()));
+    });
+}
+
+void setTextWithin(Cobstring& widget, const std::string& text, int32_t room)
+{
+    if (room < 0)
+        room = widget.obRect[2] - widget.obRect[0];
+    const std::string shown = textCutToStyle(text, room, widget.obStyle);
+    widget.setText(shown.c_str(), false);
+    widget.wholeText = shown != text ? text : std::string();
+}
+
+const char* cutTextTip(const Cobjects& widget)
+{
+    const auto* text = dynamic_cast<const Cobstring*>(&widget);
+    return text == nullptr || text->wholeText.empty() ? nullptr : text->wholeText.c_str();
 }

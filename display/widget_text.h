@@ -1,6 +1,7 @@
 // Text widgets: Cobstring shows a text, Cobedit lets the player type one.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/text_format.h"
@@ -34,6 +35,9 @@ public:
     // value replaced: the content frame gives that back when the code has no value any more.
     bool valueText = false;
     std::string textBeforeValue;
+    // The whole of a text shown cut to fit its box (setTextWithin): the widget's tip while the
+    // cut text shows. Any other text set clears it.
+    std::string wholeText;
 
 private:
     const char* borrowed = nullptr;
@@ -46,6 +50,19 @@ void setNumberText(Cobstring* widget, double value, bool dollar = false, int dec
                    bool millions = false, const char* suffix = nullptr, bool wholeMillions = false);
 // Gives the widget a private copy of the text ("" for none) with no length limit beyond it.
 void setTextCopy(Cobstring* widget, const char* text);
+
+// A text as it fits `room` pixels: the whole text when it fits; else its start and its end,
+// whole characters, about as wide each, with "\xE2\x80\xA6" between them, so that a long name
+// still shows how it begins and how it ends. `width` measures a text in the font it is drawn in.
+std::string textCutToWidth(const std::string& text, int32_t room, const std::function<int32_t(const std::string&)>& width);
+// The same in a style's font (its width as the font draws it; the whole text when the style has
+// no font).
+std::string textCutToStyle(const std::string& text, int32_t room, uint32_t style);
+// Shows a text in the widget, cut to `room` pixels (the widget's width when below 0) in its style
+// when it is wider, the whole text then kept as the widget's tip (wholeText).
+void setTextWithin(Cobstring& widget, const std::string& text, int32_t room = -1);
+// The tip of a widget that shows a cut text: the whole text; null for any other widget.
+const char* cutTextTip(const Cobjects& widget);
 
 class Cobedit : public Cobstring {
 public:

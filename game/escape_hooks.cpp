@@ -120,7 +120,7 @@ void savedGameList(HookCall& c)
     list.clearRows(true);
     fillFileList(savedGameFolder().c_str(), s.rows, "", ".SAV", true);
     for (const FileListRow& row : s.rows)
-        list.addTextRowCopy(row.text.c_str(), row.value, row.value, false);
+        list.addTextRowWithin(row.text.c_str(), row.value, row.value);
     list.layoutRows();
     list.restoreSelection(false);
     if (c.widget.obAction != 1523) {
@@ -178,11 +178,11 @@ void savedGamePicked(HookCall& c)
         chooseSessionSave(s.chosen);
 }
 
-// Content 1507: the picked file's display name.
+// Content 1507: the picked file's display name (a long one cut to the widget, whole in its tip).
 void chosenFileName(HookCall& c)
 {
     const SaveListState& s = saveList();
-    c.setText(s.chosen.empty() && !s.notice.empty() ? s.notice : lookupFileListName(s.chosen));
+    c.setTextWithin(s.chosen.empty() && !s.notice.empty() ? s.notice : lookupFileListName(s.chosen));
 }
 
 // Value-changed 1424: the typed save name.

@@ -81,7 +81,7 @@ void setList(HookCall& c)
     int32_t named = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].value = int(i) + 1;
-        list.addTextRowCopy(rows[i].text.c_str(), rows[i].value, rows[i].value, false);
+        list.addTextRowWithin(rows[i].text.c_str(), rows[i].value, rows[i].value);
         if (named == 0 && rows[i].data == playerSetName())
             named = rows[i].value;
     }

@@ -188,7 +188,9 @@ void regionChosen(HookCall& c)
         chooseRegion(c.list->getValue());
 }
 
-void scenarioTitle(HookCall& c) { c.setText(theWorld().sessionOptions.name); }
+// The game's name: the scenario's, or the saved game's a person named (a long one cut to its
+// text widget, whole in its tip; an edit scrolls).
+void scenarioTitle(HookCall& c) { c.setTextWithin(theWorld().sessionOptions.name); }
 
 // The flag badge of the region player slot N leads: 1551 for any slot with a region, 1473 (the
 // lobby's picked player) only for a slot a person plays.

@@ -450,9 +450,14 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
             const int32_t px = x - area.left + rows.left, py = y - area.top + rows.top + list->offset;
             Cobjects* r1 = hitTest(list->rows, px, py, 2, true);
             Cobjects* r2 = hitTest(list->rows, px, py, -1, true);
-            if (r2 != nullptr && r2->toolTip != 0)
+            // A row with a tip of its own (a row showing a name cut to the list's width tells
+            // the whole name) gives it in place of the list's.
+            const auto ownTip = [](const Cobjects* row) {
+                return row != nullptr && (row->toolTip != 0 || cutTextTip(*row) != nullptr);
+            };
+            if (ownTip(r2))
                 tip = r2;
-            else if (r1 != nullptr && r1->toolTip != 0)
+            else if (ownTip(r1))
                 tip = r1;
             if (r1 != nullptr && r1->parent != nullptr)
                 hoveredValue = r1->parent->obUdef;
@@ -470,6 +475,9 @@ int GameApp::updateMouse(uint32_t buttons, int32_t x, int32_t y)
         index = 1;
     const TextHandle handles[3] = {tip->toolTip, tip->toolTipSel, tip->toolTipGrid};
     const char* text = recordText(handles[index]);
+    // A text cut to its box tells its whole as its tip.
+    if (const char* whole = cutTextTip(*tip); whole != nullptr && !screens)
+        text = whole;
     CHap* tipScreen = screens ? tip->tooltipScreens[index] : nullptr;
     const bool hasTip = screens ? tipScreen != nullptr : (text != nullptr && *text != '\0');
     const uint32_t rest = gGameOptions.opdelaysms[screens ? 3 : 2];

@@ -304,6 +304,7 @@ void writeContentValue(HookCall& c, bool rowRan)
         writeWidgetValue(c.integer, c.number, c.result, false, c.widget);
         t.valueText = true;
         t.textBeforeValue = std::move(before);
+        t.wholeText = std::move(c.whole);
         return;
     }
     if (rowRan && c.shown && t.valueText) {
@@ -574,6 +575,18 @@ void addHardWiredScreen(const char* name)
     auto& s = tables().screens;
     if (std::find(s.begin(), s.end(), name) == s.end())
         s.emplace_back(name);
+}
+
+void HookCall::setTextWithin(std::string value)
+{
+    whole.clear();
+    if (text != nullptr && widget.type == 3) {
+        std::string shown = textCutToStyle(value, widget.obRect[2] - widget.obRect[0], widget.obStyle);
+        if (shown != value)
+            whole = std::move(value);
+        value = std::move(shown);
+    }
+    setText(std::move(value));
 }
 
 void writeWidgetValue(int32_t integer, float number, const char* text, bool clearEdit, Cobjects& widget)

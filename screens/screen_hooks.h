@@ -57,7 +57,12 @@ struct HookCall {
     bool handled = true;            // action hooks: set the refresh request
     bool keepOpen = false;          // action hooks: a popup menu stays open
 
+    std::string whole{};            // the whole of a text given cut to its widget (setTextWithin)
+
     void setText(std::string value) { owned = std::move(value); result = owned.c_str(); }
+    // A text that may be wider than its text widget (a name a person typed): shown cut in its
+    // middle to the widget's width, the whole text its tip (display's setTextWithin).
+    void setTextWithin(std::string value);
 };
 
 using ScreenHook = void (*)(HookCall& call);

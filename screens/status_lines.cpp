@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/fonts.h"
+#include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget_list.h"
 #include "nation/news.h"
@@ -36,6 +37,19 @@ ShownLines& shown()
 constexpr int kLineStyle = 31;
 constexpr uint32_t kBackdrop = 0xB0101820u;
 constexpr int32_t kMargin = 6, kPad = 4;
+
+// Where the chat's lines lie over the map, while they show; empty when they do not.
+plat::Rect chatLinesArea()
+{
+    const CHap* chat = findScreen("CHAT");
+    const Cobjects* root = chat != nullptr ? chat->root : nullptr;
+    if (root == nullptr || root->parent == nullptr)
+        return {};
+    for (const Cobjects* w = root; w != nullptr; w = w->parent)
+        if (w->hidden())
+            return {};
+    return absoluteRect(root);
+}
 
 void keepNewest(std::deque<ShownLine>& lines)
 {
@@ -83,30 +97,52 @@ std::vector<std::string> currentStatusLines(World& world, uint32_t now)
 }
 
 std::vector<StatusLineBox> layoutStatusLines(const std::vector<std::string>& lines, const plat::Rect& mapArea,
-                                             int32_t rowHeight, const std::function<int32_t(const std::string&)>& width,
+                                             const plat::Rect& keepClear, int32_t rowHeight,
+                                             const std::function<int32_t(const std::string&)>& width,
                                              const std::function<std::vector<std::string>(const std::string&, int32_t)>& breakRows)
 {
     std::vector<StatusLineBox> out;
     const int32_t room = mapArea.width() - 2 * (kMargin + kPad);
     if (rowHeight <= 0 || room <= 0)
         return out;
-    int32_t bottom = mapArea.bottom - kMargin;
-    for (const std::string& text : lines) {
-        StatusLineBox line;
+    const bool clearSet = keepClear.width() > 0 && keepClear.height() > 0;
+    // The room right of what must stay clear, and whether it is wide enough to wrap in.
+    const int32_t beside = clearSet ? std::min(room, mapArea.right - keepClear.right - 2 * kMargin - 2 * kPad) : room;
+    const bool wrapBeside = beside >= room / 3;
+    // The line's rows within the room, in a box whose foot is at `bottom`; false when the
+    // line shows nothing.
+    const auto place = [&](const std::string& text, int32_t within, int32_t bottom, StatusLineBox& line) {
         const int32_t whole = width(text);
         if (whole < 0)
-            continue;
-        line.rows = whole <= room ? std::vector<std::string>{text} : breakRows(text, room);
+            return false;
+        line.rows = whole <= within ? std::vector<std::string>{text} : breakRows(text, within);
         if (line.rows.empty())
-            continue;
+            return false;
         int32_t wide = 0;
         for (const std::string& row : line.rows)
             wide = std::max(wide, width(row));
         // A row is never wider than the room, but a single letter may be.
-        wide = std::min(wide, room);
+        wide = std::min(wide, within);
         const int32_t high = int32_t(line.rows.size()) * rowHeight;
         line.box = plat::Rect{mapArea.right - kMargin - wide - 2 * kPad, bottom - high - 2 * kPad, mapArea.right - kMargin,
                               bottom};
+        return true;
+    };
+    const auto covers = [&](const plat::Rect& box) {
+        return clearSet && box.left < keepClear.right && box.right > keepClear.left && box.top < keepClear.bottom &&
+               box.bottom > keepClear.top;
+    };
+    int32_t bottom = mapArea.bottom - kMargin;
+    for (const std::string& text : lines) {
+        StatusLineBox line;
+        if (!place(text, room, bottom, line))
+            continue;
+        if (covers(line.box)) {
+            if (wrapBeside)
+                place(text, beside, bottom, line);
+            else
+                place(text, room, std::min(bottom, keepClear.top - 2), line);
+        }
         if (line.box.top < mapArea.top)
             break;
         bottom = line.box.top - 2;
@@ -131,7 +167,7 @@ void drawStatusLines(Display& display, World& world, const plat::Rect& mapArea, 
     };
     const auto breakRows = [](const std::string& text, int32_t room) { return rowsOfText(text, room, kLineStyle); };
     flushAllText();
-    for (const StatusLineBox& line : layoutStatusLines(lines, mapArea, rowHeight, width, breakRows)) {
+    for (const StatusLineBox& line : layoutStatusLines(lines, mapArea, chatLinesArea(), rowHeight, width, breakRows)) {
         fillRect(display, line.box, kBackdrop);
         flushAllBatches(display);
         int32_t top = line.box.top + kPad;

@@ -32,13 +32,18 @@ struct StatusLineBox {
 };
 // Lays the lines (newest first) out upward from the map's bottom right corner, a box each;
 // a line whose box would rise above the map's top is left out, with the older ones.
-// `width` measures a text in the lines' font, `breakRows` breaks one into rows no wider than
-// the pixels it is given; a row is `rowHeight` pixels high.
+// `keepClear` is what else lies over the map that the boxes must not cover (the chat's lines
+// at its bottom left; an empty rectangle for none): a line whose box would reach over it wraps
+// within the room right of it instead, and where that room is narrow (below a third of the
+// map's) its box goes above it. `width` measures a text in the lines' font, `breakRows` breaks
+// one into rows no wider than the pixels it is given; a row is `rowHeight` pixels high.
 std::vector<StatusLineBox> layoutStatusLines(const std::vector<std::string>& lines, const plat::Rect& mapArea,
-                                             int32_t rowHeight, const std::function<int32_t(const std::string&)>& width,
+                                             const plat::Rect& keepClear, int32_t rowHeight,
+                                             const std::function<int32_t(const std::string&)>& width,
                                              const std::function<std::vector<std::string>(const std::string&, int32_t)>& breakRows);
 
-// Draws the current lines right-aligned over the bottom right of the map area.
+// Draws the current lines right-aligned over the bottom right of the map area, clear of the
+// chat's lines when they show.
 void drawStatusLines(Display& display, World& world, const plat::Rect& mapArea, uint32_t now);
 
 // Forgets the lines (a game ends).

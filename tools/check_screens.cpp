@@ -5,7 +5,8 @@
 // and action codes without a handler, visible sibling widgets that overlap (unless one is
 // marked as an intended overlay), a panel that runs out of the box that holds it, widgets of
 // no width or height, texts that run past their widget in the bundled fonts, widgets
-// that show names too narrow for the widest name of the bundled data, interface words
+// that show names too narrow for the widest name of the bundled data, widgets showing a
+// saved game's name that would draw one as wide as a person may type past their box, interface words
 // shown by a widget's own number that run past it, fields of a technology's figures that
 // its largest figure in the bundled data runs past, and texts that do not stand out from
 // their widget's box in a look the player meets (off, on, under the pointer). Prints one
@@ -365,6 +366,8 @@ int main(int argc, char** argv)
     for (const std::string& problem : screen_names::nameOverruns(names))
         problems.push_back(problem);
     for (const std::string& problem : screen_names::figureOverruns(names))
+        problems.push_back(problem);
+    for (const std::string& problem : screen_names::typedNameOverruns())
         problems.push_back(problem);
     for (const std::string& problem : screen_looks::lookContrastProblems(screen_looks::readSkinColours()))
         problems.push_back(problem);

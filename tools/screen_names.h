@@ -15,6 +15,8 @@
 // must fit that word (a product's name by the widget's own number among them). A field that
 // shows a technology's money or research points must fit the largest such figure of the bundled
 // technologies, and one that shows an approval its whole, written in the field's own format.
+// A text widget showing a saved game's name, which a person may type wider than any box, keeps
+// its text inside its box (the game cuts such a name in its middle to the box).
 #pragma once
 
 #include <algorithm>
@@ -214,14 +216,42 @@ inline std::string widest(const std::vector<std::string>& texts, uint32_t style)
     return out;
 }
 
-// The widest name a person may take for a network game (a player slot's name, at most 15
-// characters): the widest letter of the style, 15 times.
-inline std::string widestPlayerName(uint32_t style)
+// The widest capital letter of the style.
+inline char widestLetter(uint32_t style)
 {
     std::vector<std::string> letters;
     for (char c = 'A'; c <= 'Z'; ++c)
         letters.emplace_back(1, c);
-    return std::string(15, widest(letters, style).front());
+    return widest(letters, style).front();
+}
+
+// The widest name a person may take for a network game (a player slot's name, at most 15
+// characters): the widest letter of the style, 15 times.
+inline std::string widestPlayerName(uint32_t style) { return std::string(15, widestLetter(style)); }
+
+// The widest name a person may give a saved game: the Save page's field takes 96 bytes and the
+// save adds "-QV".
+inline std::string widestTypedSaveName(uint32_t style) { return std::string(96, widestLetter(style)) + "-QV"; }
+
+// The widest saved game's name of the bundled data: a network game's save of the widest
+// scenario, "MPSAVE-<scenario>-<number>-QV".
+inline std::string widestBundledSaveName(uint32_t style, const BundledNames& n)
+{
+    return "MPSAVE-" + widest(n.scenarios, style) + "-4294967295-QV";
+}
+
+// Whether a text widget of this data code shows a saved game's name (the one picked on a load
+// page, the game's in the game menu and the network lobby), which a person may have typed
+// wider than any box: the game shows it cut in its middle to the widget's width
+// (HookCall::setTextWithin), and the widget keeps its text inside its box (kClipText).
+inline bool showsSavedGameName(int32_t code) { return code == 1426 || code == 1507 || code == 1544; }
+
+// "FILE: PANEL: widget NAME" (a widget with no name by its number), the head of a problem line.
+inline std::string widgetPlace(const std::string& file, CHap& p, const Cobjects& w)
+{
+    const char* label = recordText(w.obName);
+    return file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+           (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse));
 }
 
 // The widest text a widget of this data code shows in the style: a text widget (list false)
@@ -233,6 +263,7 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
         switch (code) {
         // A player slot: its name; its name (or state) with its region; and with its readiness.
         case 550: return widestPlayerName(style);
+        case 1507: return widestBundledSaveName(style, n);   // the saved game picked on a load page
         case 791: return widestPlayerName(style) + " - " + region;
         case 764: return widestPlayerName(style) + "  " + region + "  ready";
         case 102: case 1071: return region;          // the region's name
@@ -320,7 +351,7 @@ inline std::string widestNameText(int32_t code, bool list, uint32_t style, const
     }
     // The saved games by their files' names: a network game saves as
     // "MPSAVE-<scenario>-<number>-QV".
-    case 1523: return "MPSAVE-" + widest(n.scenarios, style) + "-4294967295-QV";
+    case 1523: return widestBundledSaveName(style, n);
     default: return "";
     }
 }
@@ -377,10 +408,8 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
             return;
         if (const char* word = list == nullptr ? ownNumberWord(w) : nullptr; word != nullptr) {
             if (const int32_t past = textOverrun(w, word); past > 0) {
-                const char* label = recordText(w.obName);
-                out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
-                              (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
-                              ": its word \"" + word + "\" runs " + std::to_string(past) + " pixels past its right edge");
+                out.push_back(widgetPlace(file, p, w) + ": its word \"" + word + "\" runs " + std::to_string(past) +
+                              " pixels past its right edge");
             }
             return;
         }
@@ -396,11 +425,26 @@ inline std::vector<std::string> nameOverruns(const BundledNames& names)
             room -= list->scrollBar->obRect[2] - list->scrollBar->obRect[0];
         if (width <= room)
             return;
-        const char* label = recordText(w.obName);
-        out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
-                      (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
-                      (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown + "\" runs " +
+        out.push_back(widgetPlace(file, p, w) + (list != nullptr ? ": its rows' name \"" : ": its name \"") + shown +
+                      "\" runs " +
                       std::to_string(width - room) + " pixels past its room (" + std::to_string(room) + " pixels)");
+    });
+    return out;
+}
+
+// Every text widget showing a saved game's name (showsSavedGameName) that would draw the widest
+// name a person may give one (widestTypedSaveName) past its box: one that does not keep its
+// text inside (kClipText), as "FILE: PANEL: widget NAME: ..." lines.
+inline std::vector<std::string> typedNameOverruns()
+{
+    std::vector<std::string> out;
+    forEachScreenFileWidget("HAPSQV\\", [&](const std::string& file, CHap& p, Cobjects& w) {
+        if (!showsSavedGameName(w.obData) || w.type != 3 || w.hidden() || (w.obFlags & wflag::kClipText))
+            return;
+        const std::string typed = widestTypedSaveName(w.obStyle);
+        if (const int32_t past = textOverrun(w, typed.c_str()); past > 0)
+            out.push_back(widgetPlace(file, p, w) + ": a saved game's name as wide as a person may type (\"" + typed +
+                          "\") runs " + std::to_string(past) + " pixels past it: it must keep its text inside (flag 0x4000)");
     });
     return out;
 }
@@ -436,10 +480,7 @@ inline std::vector<std::string> figureOverruns(const BundledNames& names)
         if (shown == nullptr)
             return;
         if (const int32_t past = textOverrun(w, shown); past > 0) {
-            const char* label = recordText(w.obName);
-            out.push_back(file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
-                          (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse)) +
-                          ": its widest figure \"" + shown + "\" runs " + std::to_string(past) +
+            out.push_back(widgetPlace(file, p, w) + ": its widest figure \"" + shown + "\" runs " + std::to_string(past) +
                           " pixels past its width (" + std::to_string(w.obRect[2] - w.obRect[0]) + " pixels)");
         }
     });

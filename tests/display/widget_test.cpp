@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_window.h"
+#include "core/text_chars.h"
 #include "display/panel.h"
 #include "display/styles.h"
 #include "display/widget_list.h"
@@ -336,6 +337,39 @@ TEST(TextWidgets, SetTextLimitsAndNotifiesOnce)
     EXPECT_EQ(textFormatWord(s), 0x924u);
     s.u.text.teJust = 6;
     EXPECT_EQ(textFormatWord(s), 0x925u);
+}
+
+// A text wider than its room keeps its start and its end, whole characters, with the mark
+// between (here each character 8 pixels, the mark one of them); one that fits stays whole. The
+// whole text of a cut one is the widget's tip until another text replaces it.
+TEST(TextWidgets, ALongTextIsCutInItsMiddle)
+{
+    const auto eight = [](const std::string& text) {
+        int32_t n = 0;
+        for (size_t at = 0; at < text.size(); at = nextCharStart(text, at))
+            ++n;
+        return n * 8;
+    };
+    struct Case {
+        std::string text;
+        int32_t room;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Spring", 48, "Spring"},
+        {"abcdefghijklmnopqrst-QV", 72, "abcd\xE2\x80\xA6t-QV"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x", 40, "\xC3\xA9\xC3\xA9\xE2\x80\xA6\xC3\xA9x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textCutToWidth(c.text, c.room, eight), c.shown) << c.text;
+
+    Cobstring s;
+    s.setText("abcd\xE2\x80\xA6t-QV", false);
+    s.wholeText = "abcdefghijklmnopqrst-QV";
+    ASSERT_NE(cutTextTip(s), nullptr);
+    EXPECT_STREQ(cutTextTip(s), "abcdefghijklmnopqrst-QV");
+    s.setText("Spring", false);
+    EXPECT_EQ(cutTextTip(s), nullptr);
 }
 
 TEST(TextWidgets, EditTypingRules)

@@ -1204,7 +1204,9 @@ TEST_F(ScriptedRun, LettersBeyondAsciiAreTypedAndSavedWhole)
 }
 
 // A name as long as the Save page takes (96 bytes, 99 with its "-QV") is saved under that
-// whole name, listed whole on the Load page and loaded back as the game it was saved from.
+// whole name and loaded back as the game it was saved from. The Load page's row and its picked
+// name, too long for their boxes, show the name's start and its end with the cut mark between,
+// inside their boxes (the script checks that no text runs past its box).
 TEST_F(ScriptedRun, ASaveNameAsLongAsThePageTakesLoadsBackWhole)
 {
     std::string output;
@@ -1214,10 +1216,14 @@ TEST_F(ScriptedRun, ASaveNameAsLongAsThePageTakesLoadsBackWhole)
     const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
     EXPECT_TRUE(std::filesystem::exists(saves / (name + ".SAV"))) << output;
     const std::vector<std::string> lines = printedLines(output);
-    ASSERT_EQ(lines.size(), 3u) << output;
+    ASSERT_EQ(lines.size(), 4u) << output;
     EXPECT_EQ(lines[0].rfind("state hash ", 0), 0u) << output;
-    EXPECT_EQ(lines[1], name) << output;
-    EXPECT_EQ(lines[2], lines[0]) << output;   // the game it was saved from
+    for (const std::string& shown : {lines[1], lines[2]}) {   // the list's row, the picked name
+        EXPECT_EQ(shown.rfind("Sixteen Realms, xxx", 0), 0u) << shown;
+        EXPECT_NE(shown.find("x\xE2\x80\xA6x"), std::string::npos) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - 6), "xxx-QV") << shown;
+    }
+    EXPECT_EQ(lines[3], lines[0]) << output;   // the game it was saved from
     for (const char* shotName : {"long_name_list.png", "long_name_loaded.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(shotName))) << shotName;
 }

@@ -12,11 +12,17 @@ namespace {
 
 int32_t eight(std::string_view) { return 8; }
 
-std::vector<StatusLineBox> layOut(const std::vector<std::string>& lines, const plat::Rect& map)
+std::vector<StatusLineBox> layOut(const std::vector<std::string>& lines, const plat::Rect& map,
+                                  const plat::Rect& keepClear = {})
 {
     return layoutStatusLines(
-        lines, map, 16, [](const std::string& text) { return int32_t(text.size()) * 8; },
+        lines, map, keepClear, 16, [](const std::string& text) { return int32_t(text.size()) * 8; },
         [](const std::string& text, int32_t room) { return breakWords(text, room, eight); });
+}
+
+bool overlap(const plat::Rect& a, const plat::Rect& b)
+{
+    return a.left < b.right && a.right > b.left && a.top < b.bottom && a.bottom > b.top;
 }
 
 std::string joined(const std::vector<std::string>& rows)
@@ -63,4 +69,38 @@ TEST(StatusLines, LinesThatDoNotFitAboveTheNewerOnesAreLeftOut)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].rows, std::vector<std::string>{"two"});
     EXPECT_GE(boxes[1].box.top, 0);
+}
+
+// The chat's lines lie over the map's bottom left (480 pixels of a 1024-wide map at 1024x768):
+// a line too long for the room beside them wraps within it, clear of them, its words whole in
+// order; a short line keeps its one row; where the room beside the chat is narrow (a third of
+// the map or less), the box goes above the chat instead, across the map.
+TEST(StatusLines, ALongLineKeepsClearOfTheChatLines)
+{
+    const std::string note = "The game was saved as MPSAVE-Sixteen Realms-637337970-QV, but another copy of the game "
+                             "on this machine saves its network games into the same folder: the file holds the game "
+                             "of the copy that saved it last (give each copy a data folder of its own: XDG_DATA_HOME)";
+    struct Case {
+        plat::Rect map, chat;
+        bool above;   // the long line's box goes above the chat
+    };
+    const Case cases[] = {
+        {{0, 96, 1024, 568}, {6, 436, 486, 562}, false},
+        {{0, 96, 640, 568}, {6, 436, 486, 562}, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<StatusLineBox> boxes = layOut({"Game saved", note, "War declared"}, c.map, c.chat);
+        ASSERT_EQ(boxes.size(), 3u) << c.map.right;
+        EXPECT_EQ(boxes[0].rows, std::vector<std::string>{"Game saved"});
+        EXPECT_EQ(joined(boxes[1].rows), note);
+        for (const StatusLineBox& b : boxes) {
+            EXPECT_FALSE(overlap(b.box, c.chat)) << c.map.right << " " << b.rows.front();
+            EXPECT_EQ(b.box.right, c.map.right - 6);
+            EXPECT_GE(b.box.top, c.map.top);
+        }
+        if (c.above)
+            EXPECT_LE(boxes[1].box.bottom, c.chat.top);
+        else
+            EXPECT_GE(boxes[1].box.left, c.chat.right);
+    }
 }
