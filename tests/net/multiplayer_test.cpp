@@ -65,6 +65,7 @@ struct Outcome {
     std::string tookHostsGame; // the host's saved game a joiner took
     std::string log;           // the session log it wrote
     std::string leading;       // the region it led ("N NAME")
+    std::string output;        // all it wrote
 };
 
 // The text after a prefix on the first line that starts with it; empty when none does.
@@ -95,7 +96,7 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
     else if (status != 0) hash += " (" + ended + ")";
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
                    lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: "),
-                   lineAfter(text, "session log: "), lineAfter(text, "leading region ")};
+                   lineAfter(text, "session log: "), lineAfter(text, "leading region "), text};
 }
 
 std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
@@ -281,6 +282,46 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
     std::error_code ec;
     std::filesystem::remove_all(hostHome, ec);
     std::filesystem::remove_all(joinHome, ec);
+}
+
+// A copy that stops for 20 s (a loaded machine, a laptop that swaps, a debugger) stays in the
+// game: the joiner stopped as the game starts, the host later in the game. Each time the other
+// waits, and once both run again they go on in step: one hash, nobody left, no region handed
+// to a computer player. (Past the library's own time-outs: the joiner's connection gave its
+// host up after 5 s, the host a silent joiner after about 12.)
+TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int days = 20;
+#else
+    constexpr int days = 60;
+#endif
+    const std::string port = std::to_string(42000 + getpid() % 4000);
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-stopped-";
+    Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", "", days);
+    Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", days);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+           child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool bothPlayedOn = true;
+    for (const Peer* stopped : {&join, &host}) {
+        bothPlayedOn = bothPlayedOn && child_runs::running(host) && child_runs::running(join);
+        kill(stopped->pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        kill(stopped->pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(bothPlayedOn) << "a copy ended before it was stopped: nothing was tested";
+    const Outcome h = finishWithLines(host, deadline), j = finishWithLines(join, deadline);
+    EXPECT_EQ(h.hash.rfind("state hash: ", 0), 0u) << h.hash;
+    EXPECT_EQ(h.hash, j.hash);
+    EXPECT_EQ(h.syncErrors, "0");
+    EXPECT_EQ(j.syncErrors, "0");
+    for (const Outcome* peer : {&h, &j}) {
+        EXPECT_EQ(child_runs::lineStarting(peer->output, "left the game"), "") << peer->output;
+        EXPECT_EQ(child_runs::lineStarting(peer->output, "the host left the game"), "") << peer->output;
+    }
 }
 
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
