@@ -489,12 +489,23 @@ int main(int argc, char** argv) {
         std::printf("session log: %s\n", gAppWindow.logFileName);
     else if (!sessionLogProblem().empty())
         std::printf("session log: none, %s\n", sessionLogProblem().c_str());
+    int status = 0;
     if (options.checkInvariants) {
         std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
         for (const std::string& note : result.invariantNotes)
             std::printf("  %s\n", note.c_str());
         if (result.invariantFaults != 0)
-            return 3;
+            status = 3;
     }
-    return 0;
+    // A joiner that lost its host before the end played a game of its own from there: its last
+    // line says so, and its status, so that no script takes its hash for the network game's.
+    if (result.playedOnAlone) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "headless: lost the host on day %d of %d, at minute %u of that day (game minute %u), and "
+                     "played on alone: the state hash is this machine's own game's\n",
+                     result.hostLostOnDay, options.days, result.hostLostMinuteOfDay, result.hostLostAtMinute);
+        if (status == 0) status = 4;
+    }
+    return status;
 }
