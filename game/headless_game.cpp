@@ -669,6 +669,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int target = options.days;
     std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
+    // The run's tallies count every command of the game: they start before the game can run
+    // (a joiner's runs once the host starts it, at any moment from here on).
+    runTally().reset();
     if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
                                  !playTheHostsGame(world, app, options, result) ||
                                  (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)) ||
@@ -717,7 +720,6 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     SimulationTimings& timings = simulationTimings();
     timings.reset();
-    runTally().reset();
     {
         const plat::Lock lock(world.worldLock);
         result.startRegions = regionFigures(world);
