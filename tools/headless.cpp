@@ -422,6 +422,8 @@ int main(int argc, char** argv) {
     }
     // Which region this machine leads, as soon as the host has given them out.
     options.onSeated = [](int region) {
+        // A region's name may be its player's, from the slot table the network thread writes.
+        const plat::Lock hold(theWorld().worldLock);
         const Region* led = theWorld().region(region);
         std::printf("leading region %d %s\n", region, led != nullptr ? led->displayName() : "");
         std::fflush(stdout);
