@@ -44,7 +44,7 @@ struct Case {
 TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
 {
     const std::string out = testing::TempDir() + "bad-start-" + std::to_string(getpid()) + ".txt";
-    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(2); };
+    const auto deadline = [] { return child_runs::hangDeadline(std::chrono::minutes(2)); };
     const auto before = snapshot(DUNMARK_DATA_DIR);
 
     // Saved games to fail on: empty, damaged, and a real one cut short.

@@ -128,7 +128,7 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     kill(b.pid, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(b.pid, SIGCONT);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
     const Outcome h = finishWithLines(host, deadline), oa = finishWithLines(a, deadline),
                   ob = finishWithLines(b, deadline);
     EXPECT_EQ(h.hash.rfind("state hash: ", 0), 0u) << h.hash;
@@ -188,7 +188,7 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
             }
             Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
             Peer join = launch(joinArgs, dir + "join.txt", joinerHome, days);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+            const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
             return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
         };
         const auto [savedHost, savedJoin] = play({"--save", "evening"}, kDays / 2, joinHome, true);
@@ -256,14 +256,14 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
     };
     {
         auto [host, join] = start({"--save", "evening"}, {}, 2);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        const auto deadline = child_runs::hangDeadline(std::chrono::minutes(3));
         const std::string hash = finish(host, deadline);
         ASSERT_EQ(hash.rfind("state hash: ", 0), 0u) << hash;
         ASSERT_EQ(finish(join, deadline), hash);
     }
     // The host gives up 2 s after its last day; the joiner is held 4 s from its first minutes.
     auto [host, join] = start({"--load", "evening-QV"}, {"--stall", "2"}, 20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(3));
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
            child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -300,7 +300,7 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-stopped-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", "", days);
     Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", days);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
            child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -335,7 +335,7 @@ TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
         const std::string port = std::to_string((step[2] == 's' ? 57000 : 58000) + getpid() % 1000);
         Peer host = launch({"--host", "--players", "1", "--port", port, step, step[2] == 's' ? "alone" : "alone-QV"},
                            dir + "host.txt", home, 3);
-        const Outcome outcome = finishWithLines(host, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+        const Outcome outcome = finishWithLines(host, child_runs::hangDeadline(std::chrono::minutes(2)));
         ASSERT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << step << ": " << outcome.hash;
         EXPECT_NE(outcome.hash, before);
         before = outcome.hash;
@@ -351,7 +351,7 @@ TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");
     Peer wrong = launch({"--join", "127.0.0.1", "--port", port, "--password", "wrong"}, dir + "pw-joiner.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     const std::string refused = finish(wrong, deadline);
     EXPECT_EQ(refused.rfind("no hash", 0), 0u) << refused;
     kill(host.pid, SIGTERM);

@@ -55,7 +55,7 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
     game.a = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "A"}), game.dir + "a.txt", DUNMARK_DATA_DIR);
     game.b = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "B"}), game.dir + "b.txt", DUNMARK_DATA_DIR);
     // Seated players: the first joiner has its region before it is killed.
-    const auto seatedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto seatedBy = hangDeadline(std::chrono::seconds(60));
     while (seated && lineStarting(readText(game.a.output), "leading region ").empty() &&
            std::chrono::steady_clock::now() < seatedBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -69,7 +69,7 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
     Game game = startGame("leave", 36000, true);
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = hangDeadline(std::chrono::minutes(3));
     EXPECT_EQ(finish(game.host, deadline), 0) << readText(game.host.output);
     EXPECT_EQ(finish(game.b, deadline), 0) << readText(game.b.output);
     const std::string host = readText(game.host.output), b = readText(game.b.output);
@@ -94,7 +94,7 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
     Game game = startGame("host-lost", 38000, true);
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = hangDeadline(std::chrono::minutes(3));
     for (Child* joiner : {&game.a, &game.b}) {
         EXPECT_EQ(finish(*joiner, deadline), 4) << readText(joiner->output);
         const std::string text = readText(joiner->output);
@@ -121,7 +121,7 @@ TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
     Child host = start({DUNMARK_HEADLESS, "--host", "--players", "2", "--port", port, "--password", "pw"},
                        dir + "host.txt", DUNMARK_DATA_DIR);
     Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = hangDeadline(std::chrono::minutes(1));
     EXPECT_EQ(finish(joiner, deadline), 1);
     EXPECT_EQ(lineStarting(readText(joiner.output), "headless: "),
               "headless: the host at 127.0.0.1:" + port + " asks for a password (--password)");
