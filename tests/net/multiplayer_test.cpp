@@ -292,10 +292,11 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
 TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    constexpr int days = 20;
-#else
-    constexpr int days = 60;
+    // Its 40 s of holds would lengthen the sanitizers' jobs by a minute or more; the transport's
+    // own test of a quiet player runs there.
+    GTEST_SKIP() << "played by the Release suite";
 #endif
+    constexpr int days = 60;
     const std::string port = std::to_string(42000 + getpid() % 4000);
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-stopped-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", "", days);
