@@ -591,6 +591,16 @@ void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& r
     result.playersLeft.emplace_back(int(value), int(world.playerSlots[value].region));
 }
 
+// Where this machine's game stood when it lost its host (the day of the run from 1, the
+// minute of that day, the game's minute).
+void noteHostLost(World& world, int startTurn, HeadlessResult& result)
+{
+    const plat::Lock lock(world.worldLock);
+    result.hostLostOnDay = std::max(1, int(world.state.turnCounter) - startTurn + 1);
+    result.hostLostMinuteOfDay = 1440 - std::min<uint32_t>(world.state.minuteOfDay, 1440);
+    result.hostLostAtMinute = world.state.minuteCounter;
+}
+
 // The host of a run that saves leaves last (for at most a minute): each peer writes its save
 // after the last minute it has acknowledged, and a save that finds the session gone is taken
 // as a game of its own. The peers' leaving is not handed over: the run is over.
@@ -701,6 +711,9 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     const int target = options.days;
     std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
+    // The run's tallies count every command of the game: they start before the game can run
+    // (a joiner's runs once the host starts it, at any moment from here on).
+    runTally().reset();
     if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
                                  !playTheHostsGame(world, app, options, result) ||
                                  (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)) ||
@@ -750,7 +763,6 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     }
     SimulationTimings& timings = simulationTimings();
     timings.reset();
-    runTally().reset();
     {
         const plat::Lock lock(world.worldLock);
         result.startRegions = regionFigures(world);
@@ -809,7 +821,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             result.outcome = world.state.gameOutcome;
             endTold = true;
         }
-        if (msg.message == kMsgApp) noteLeaving(world, msg.wParam, msg.lParam, result);
+        if (msg.message == kMsgApp) {
+            noteLeaving(world, msg.wParam, msg.lParam, result);
+            if (result.hostLost && result.hostLostOnDay == 0) noteHostLost(world, startTurn, result);
+        }
         plat::dispatchMessage(msg);
         if (msg.message == kMsgApp && (msg.wParam & 0x8000) != 0 && resumeIfPausedByOthers(world, app, options, result))
             ++result.pausesResumed;
@@ -837,6 +852,8 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (!result.error.empty() && options.network != 0) announceMinute(world);
     const int turnsRun = world.turnNow() - startTurn;
     if (result.error.empty() && !endTold && turnsRun != target) result.error = "the simulation ran past the last day";
+    // A host that leaves at the end has waited for this machine to reach the last minute.
+    result.playedOnAlone = result.hostLost && result.hostLostOnDay != 0 && result.hostLostAtMinute < world.minuteNow();
     pauseAfterTurn() = 0;
     pauseAtGameOver() = false;
     atPauseTurn() = nullptr;

@@ -133,6 +133,13 @@ struct HeadlessResult {
     // the host was lost.
     std::vector<std::pair<int, int>> playersLeft;
     bool hostLost = false;
+    // A joiner whose host left before the game reached the run's end played on alone: the
+    // day of the run (from 1), the minute of that day and the game's minute at which it
+    // lost the host. Its state hash is its own game's, not the network game's.
+    bool playedOnAlone = false;
+    int hostLostOnDay = 0;
+    uint32_t hostLostMinuteOfDay = 0;
+    uint32_t hostLostAtMinute = 0;
     double militaryPassSeconds = 0.0;   // the daily military pass inside the daily updates
     // With checkInvariants: the days checked, the faults found and the first descriptions.
     int daysChecked = 0;

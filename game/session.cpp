@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "net/chat.h"
 #include "net/game_messages.h"
 #include "net/net_stage.h"
+#include "world/peer_session.h"
 #include "world/player_slots.h"
 #include "military/spotting.h"
 #include "military/unit_schedule.h"
@@ -189,16 +191,32 @@ constexpr int kSessionLogNames = 16;
 // Why this run has no session log ("" while it has one, or none was asked for).
 std::string gSessionLogProblem;
 
+// The local region's ruler and name, as the log's name and its first line give them. In a
+// network game the ruler is the name in the region's row of the slot table, which the network
+// thread changes under the world lock and the table's lock: the names are made under both
+// (the simulation, which makes names in the same buffer, waits meanwhile).
+struct LocalRegionNames {
+    char ruler[64] = "";
+    char name[64] = "";
+};
+LocalRegionNames localRegionNames(World& world) {
+    LocalRegionNames names;
+    const plat::Lock worldLock(world.worldLock);
+    std::optional<plat::Lock> tableLock;
+    if (plat::CriticalSection* table = peerSession().slotTableLock()) tableLock.emplace(*table);
+    if (const Region* local = world.region(static_cast<int>(world.state.localRegion))) {
+        plainNamePart(local->leaderName(), names.ruler, sizeof names.ruler);
+        plainNamePart(local->displayName(), names.name, sizeof names.name);
+    }
+    return names;
+}
+
 // The names the session log of the local region may take, in the order they are tried:
 // LOG-<ruler>-<region>.log in the saved-game folder, then LOG-<ruler>-<region>-2.log and on.
 std::vector<std::string> sessionLogNames(World& world) {
-    const Region* local = world.region(static_cast<int>(world.state.localRegion));
-    char ruler[64] = "";
-    char name[64] = "";
-    if (local != nullptr) {
-        plainNamePart(local->leaderName(), ruler, sizeof ruler);
-        plainNamePart(local->displayName(), name, sizeof name);
-    }
+    const LocalRegionNames local = localRegionNames(world);
+    const char* const ruler = local.ruler;
+    const char* const name = local.name;
     // The save-game folder is the player's own setting and may hold separators.
     const std::string folder = saveGameFolder();
     std::vector<std::string> names;
@@ -215,10 +233,8 @@ std::vector<std::string> sessionLogNames(World& world) {
 
 // The log's line naming the player it is written for.
 void logCurrentPlayer(World& world) {
-    const Region* local = world.region(static_cast<int>(world.state.localRegion));
-    char name[64] = "";
-    if (local != nullptr) plainNamePart(local->displayName(), name, sizeof name);
-    writeLog(gAppWindow, "Current Player %d (%s)\n", static_cast<int>(world.state.localRegion), name);
+    const LocalRegionNames local = localRegionNames(world);
+    writeLog(gAppWindow, "Current Player %d (%s)\n", static_cast<int>(world.state.localRegion), local.name);
 }
 
 // The session log's name and header lines. A log that cannot be opened is told, with why,

@@ -36,6 +36,17 @@ constexpr uint8_t kProtocol = 1;
 constexpr size_t kNameBytes = 16;
 constexpr size_t kMaxPassword = 256;
 constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not introduce itself is dropped
+// A player of the session (a joiner on the host, the host on a joiner) from whom nothing has
+// come for kSilentPlayerMs, not even the acknowledgement of what was sent to it, is gone. A
+// copy held up for less (a loaded machine, a moment of swapping, a debugger) stays in the
+// game. The network library's own time-outs for the session's connections lie beyond it, so
+// that this watch is the one that decides; the connect wait keeps the caller's time-out.
+constexpr uint32_t kSilentPlayerMs = 25000;
+constexpr uint32_t kLibraryTimeoutMs = 2 * kSilentPlayerMs;
+// A turn of the network thread that comes this long after the one before it: this machine did
+// not run meanwhile (stopped, swapped out), so nobody's silence counts from before it. On
+// waking, the acknowledgements that wait for it have not been read yet.
+constexpr uint32_t kOwnStallMs = 1000;
 // Connections that have not introduced themselves yet: at most this many from one address,
 // and at most kMaxSilent in all, so that the transport's places beyond the session's
 // players stay free for joiners (when a new one comes and all are taken, the oldest
@@ -123,6 +134,14 @@ struct PeerTransport::Impl {
     std::thread thread;
     std::atomic<bool> stop{false};
 
+    // When a player of the session was last heard from: the library's time of the last
+    // acknowledgement it sent (the library pings a quiet connection, so a live player answers
+    // every half second or so), as last seen, and this machine's tick when it changed.
+    struct Hearing {
+        uint32_t libraryTime = 0;
+        uint32_t at = 0;
+    };
+
     struct Outgoing {
         uint32_t to;
         std::vector<uint8_t> bytes;
@@ -140,6 +159,7 @@ struct PeerTransport::Impl {
         bool introduced = false;
         bool refused = false;   // told why it cannot join; kept as silent until it goes
         uint32_t connectedAt = 0;
+        Hearing heard;          // once introduced
     };
     std::map<ENetPeer*, Remote> remotes;
     std::map<uint32_t, ENetPeer*> peersById;
@@ -159,6 +179,8 @@ struct PeerTransport::Impl {
     bool joinAccepted = false;
     ConnectRefusal refusal = ConnectRefusal::none;
     std::map<uint32_t, std::string> knownPlayers;
+    Hearing hostHeard;   // once the join is accepted
+    uint32_t lastTurn = 0;   // the network thread's last turn (tick)
 
     // The search, under its own lock (started and stopped from any thread).
     std::mutex searchLock;
@@ -173,6 +195,7 @@ struct PeerTransport::Impl {
     {
         if (thread.joinable()) return;
         stop = false;
+        lastTurn = 0;
         thread = std::thread([this] { run(); });
     }
 
@@ -203,6 +226,7 @@ struct PeerTransport::Impl {
                 serviced = enet_host_check_events(host, &event);
             }
             if (self.hosting_) dropSilentConnections();
+            dropSilentPlayers();
         }
         // What is still queued is the close's to send or drop, within its time.
         if (host) enet_host_flush(host);
@@ -360,6 +384,7 @@ struct PeerTransport::Impl {
             remote.id = nextId++;
             remote.name = join.name;
             remote.introduced = true;
+            keepInSession(peer, remote.heard);
             peersById[remote.id] = peer;
             ++self.playerCount_;
             // The newcomer learns who is there; the others learn of the newcomer.
@@ -440,6 +465,53 @@ struct PeerTransport::Impl {
         remotes[peer] = Remote{0, {}, false, false, now};
     }
 
+    // A connection of the session: the library's time-outs are set beyond the watch's, and it
+    // counts as heard from now.
+    void keepInSession(ENetPeer* peer, Hearing& heard)
+    {
+        enet_peer_timeout(peer, 0, kLibraryTimeoutMs, kLibraryTimeoutMs);
+        heard.libraryTime = peer->lastReceiveTime;
+        heard.at = tickCount();
+    }
+
+    // How long the player behind the connection has been silent, as of `now`.
+    static uint32_t silence(const ENetPeer* peer, Hearing& heard, uint32_t now)
+    {
+        if (peer->lastReceiveTime != heard.libraryTime) {
+            heard.libraryTime = peer->lastReceiveTime;
+            heard.at = now;
+        }
+        return now - heard.at;
+    }
+
+    // The players silent for kSilentPlayerMs are gone: the host loses the joiner (the others
+    // are told it left), a joiner its host (the session has ended). After a turn that came
+    // late, this machine itself did not run: every player counts as heard just now.
+    void dropSilentPlayers()
+    {
+        const uint32_t now = tickCount();
+        const bool stalled = lastTurn != 0 && now - lastTurn > kOwnStallMs;
+        lastTurn = now;
+        if (self.hosting_) {
+            std::vector<ENetPeer*> silent;
+            for (auto& [peer, remote] : remotes) {
+                if (!remote.introduced) continue;
+                if (stalled) remote.heard.at = now;
+                if (silence(peer, remote.heard, now) >= kSilentPlayerMs) silent.push_back(peer);
+            }
+            for (ENetPeer* peer : silent) {
+                enet_peer_disconnect_now(peer, 0);
+                hostLost(peer, PlayerLeft::timedOut);
+            }
+            return;
+        }
+        if (server == nullptr || !self.connected_) return;
+        if (stalled) hostHeard.at = now;
+        if (silence(server, hostHeard, now) < kSilentPlayerMs) return;
+        enet_peer_disconnect_now(server, 0);
+        clientLost();
+    }
+
     void dropSilentConnections()
     {
         const uint32_t now = tickCount();
@@ -479,6 +551,7 @@ struct PeerTransport::Impl {
             }
             self.localPlayer_ = get32(data + 1);
             self.hostPlayer_ = get32(data + 5);
+            if (server != nullptr) keepInSession(server, hostHeard);
             self.connected_ = true;
             if (self.events_.playerCreated) self.events_.playerCreated(self.localPlayer_, localName, false);
             const uint8_t* row = data + 13;

@@ -135,6 +135,16 @@ inline Child start(const std::vector<std::string>& argv, const std::string& outp
     return child;
 }
 
+// A test's wait for its children bounds a hang, not a slow machine: the suite may run where the
+// cores are busy with other work (a load of four times the cores), and each program then gets
+// about a fifth of the time it has on an idle machine. A wait is given that many times what it
+// would need there.
+constexpr int kBusyMachine = 5;
+inline std::chrono::steady_clock::time_point hangDeadline(std::chrono::steady_clock::duration idle)
+{
+    return std::chrono::steady_clock::now() + idle * kBusyMachine;
+}
+
 // Waits for the child, killing it past the deadline: its exit status, -1 when it was killed
 // or did not start.
 inline int finish(Child& child, std::chrono::steady_clock::time_point deadline)

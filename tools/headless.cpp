@@ -82,7 +82,9 @@ void printUsage(std::FILE* out) {
                  "                   waits at least two days of its pace)\n"
                  "  -h, --help       this text\n"
                  "exit status: 0 the run ended (its report printed), 1 the run could not start or go on (the\n"
-                 "  line before says why), 2 a bad argument or no game folder, 3 --check found faults\n",
+                 "  line before says why, or the game could not be saved at its end), 2 a bad argument or no game\n"
+                 "  folder, 3 --check found faults, 4 a joiner lost its host before the last day and played on\n"
+                 "  alone (its state hash is not the network game's)\n",
                  unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
 }
 
@@ -440,6 +442,8 @@ int main(int argc, char** argv) {
     }
     // Which region this machine leads, as soon as the host has given them out.
     options.onSeated = [](int region) {
+        // A region's name may be its player's, from the slot table the network thread writes.
+        const plat::Lock hold(theWorld().worldLock);
         const Region* led = theWorld().region(region);
         std::printf("leading region %d %s\n", region, led != nullptr ? led->displayName() : "");
         std::fflush(stdout);
@@ -513,13 +517,29 @@ int main(int argc, char** argv) {
         std::printf("session log: %s\n", gAppWindow.logFileName);
     else if (!sessionLogProblem().empty())
         std::printf("session log: none, %s\n", sessionLogProblem().c_str());
+    int status = 0;
     if (options.checkInvariants) {
         std::printf("invariants: %d days checked, %d faults\n", result.daysChecked, result.invariantFaults);
         for (const std::string& note : result.invariantNotes)
             std::printf("  %s\n", note.c_str());
+        if (result.invariantFaults != 0)
+            status = 3;
     }
     // A save that failed after the run: the report above stands, and the run fails.
-    if (!result.saveError.empty()) std::fprintf(stderr, "headless: %s\n", result.saveError.c_str());
-    if (options.checkInvariants && result.invariantFaults != 0) return 3;
-    return result.saveError.empty() ? 0 : 1;
+    if (!result.saveError.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "headless: %s\n", result.saveError.c_str());
+        if (status == 0) status = 1;
+    }
+    // A joiner that lost its host before the end played a game of its own from there: its last
+    // line says so, and its status, so that no script takes its hash for the network game's.
+    if (result.playedOnAlone) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "headless: lost the host on day %d of %d, at minute %u of that day (game minute %u), and "
+                     "played on alone: the state hash is this machine's own game's\n",
+                     result.hostLostOnDay, options.days, result.hostLostMinuteOfDay, result.hostLostAtMinute);
+        if (status == 0) status = 4;
+    }
+    return status;
 }

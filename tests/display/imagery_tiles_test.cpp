@@ -22,6 +22,9 @@
 
 namespace {
 
+// The loader ends once the tile in hand is done: the wait bounds a hang, on a busy machine too.
+constexpr uint32_t kLoaderEndsWithinMs = 30000;
+
 class Imagery : public TempGameFolder {
 protected:
     void SetUp() override
@@ -160,7 +163,7 @@ TEST_F(Imagery, TheLoaderThreadWorksUntilTheQuitEvent)
     EXPECT_TRUE(eventually([this] { return cache_->uploadDecodedTiles(display_) == 1; }));
     EXPECT_NE(cache_->cell(3, 4).texture, 0u);
     quit.set();
-    EXPECT_TRUE(loader.waitFor(1000));
+    EXPECT_TRUE(loader.waitFor(kLoaderEndsWithinMs));
     EXPECT_EQ(loader.exitCode(), kImageryLoaderExitCode);
 }
 
@@ -206,7 +209,7 @@ TEST_F(Imagery, EveryTileLoadsUnderAPan)
             ASSERT_TRUE(done) << "view at column " << first << " of pass " << pass;
         }
     quit.set();
-    EXPECT_TRUE(loader.waitFor(2000));
+    EXPECT_TRUE(loader.waitFor(kLoaderEndsWithinMs));
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r)
             EXPECT_TRUE(everLoaded[c][r]) << c << "," << r;

@@ -67,7 +67,7 @@ struct Case {
 TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
 {
     const std::string out = testing::TempDir() + "bad-start-" + std::to_string(getpid()) + ".txt";
-    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(2); };
+    const auto deadline = [] { return child_runs::hangDeadline(std::chrono::minutes(2)); };
     const auto before = snapshot(DUNMARK_DATA_DIR);
 
     // Saved games to fail on: empty, damaged, and a real one cut short.
@@ -173,7 +173,7 @@ TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
     const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                                 "ASAN_OPTIONS=detect_leaks=0", "SHOTS=" + shots};
     const std::string stopped = "dunmark: the search for a host at 127.0.0.1:" + port + " was stopped";
-    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(40); };
+    const auto deadline = [] { return hangDeadline(std::chrono::seconds(40)); };
 
     Child scripted = start({DUNMARK_PROGRAM, "-client", "127.0.0.1", "-port", port, "--script",
                             DUNMARK_TEST_DIR "/scripts/host_search.script"},

@@ -1827,7 +1827,7 @@ std::vector<std::string> runCopies(const std::filesystem::path& root, int portBa
         if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
         children.push_back(startCopy(root, copy.who, copy.args, port, copy.script));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     if (during) during(children, deadline);
     std::vector<std::string> outputs;
     for (child_runs::Child& child : children) {
@@ -2010,7 +2010,7 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
 #endif
     const std::string port = std::to_string(51000 + getpid() % 1000);
     child_runs::Child host = startCopy(root_, "host", "-host Test -player Hosty", port, "lobby_leavers.script");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     const auto soon = [&](const auto& done) {
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -2022,19 +2022,23 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
     std::vector<int32_t> seats;   // the slot each joiner that left was given
     // The driver's first failure; the host is then stopped rather than left waiting.
     const std::string failure = [&]() -> std::string {
-        // The host takes joiners once its lobby is up.
-        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", 2000))) {
+        // The host takes joiners once its lobby is up. Each wait for its answer bounds a hang: a
+        // joiner that gave up on an answer that was on its way would leave behind a player the
+        // host seated, and the next one would get another slot.
+        constexpr uint32_t kAnswerMs = 5000 * child_runs::kBusyMachine;
+        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", kAnswerMs))) {
             if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        if (!soon([&] { return early.given() == 2; })) return "no slot 2 for the first joiner";
+        if (!soon([&] { return early.given() == 2; }))
+            return "no slot 2 for the first joiner (it was given " + std::to_string(early.given()) + ")";
         early.transport.close();
-        if (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", 5000)) ||
+        if (failed(stays.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Stays", "", kAnswerMs)) ||
             !soon([&] { return stays.given() > 0; }))
             return "no slot for the joiner who stays";
         for (int i = 0; i < kPlayerSlotCount + 8; ++i) {
             LobbyVisitor again;
-            if (failed(again.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Again", "", 5000)) ||
+            if (failed(again.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Again", "", kAnswerMs)) ||
                 !soon([&] { return again.given() > 0 || !again.transport.connected(); }) || again.given() <= 0)
                 return "joiner " + std::to_string(i) + " got no slot";
             const int32_t seat = again.given();
@@ -2043,7 +2047,7 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
             if (!soon([&] { return stays.state(seat) == 0; }))
                 return "slot " + std::to_string(seat) + " was not freed (state " + std::to_string(stays.state(seat)) + ")";
         }
-        if (failed(last.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Last", "", 5000)) ||
+        if (failed(last.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Last", "", kAnswerMs)) ||
             !soon([&] { return last.given() > 0; }))
             return "the last joiner got no slot";
         return "";

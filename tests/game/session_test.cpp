@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/test_world.h"
@@ -58,6 +60,10 @@
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "tests/test_dates.h"
+#include "core/log.h"
+#include "world/player_slots.h"
+#include "world/session_state.h"
+#include "world/user_files.h"
 
 namespace {
 
@@ -919,6 +925,63 @@ namespace {
 
 // The world is torn down at exit with texts still in it: whichever of the world and the
 // text store was made first, the program ends cleanly.
+// A network game's session log takes its name from the player who leads the local region, by
+// that region's row of the slot table, while the host's tables arrive on the network thread
+// and rewrite the row: each name it takes is whole, one of the names the host sent (under the
+// thread sanitizer, a read of the row without the lock its writer holds fails the test).
+TEST(SessionLog, TakesItsPlayersNameWhileTheHostsTablesArrive) {
+    World& world = theWorld();
+    giveEmptyMap(world, 8, 8);
+    giveComputerRegions(world, 2, 2);
+    Region* local = world.region(2);
+    local->status = kRegionHuman;
+    local->playerSlot = 2;
+    world.networkSession = true;
+    gNetStage.reset();
+    ASSERT_EQ(gNetStage.init(0), S_OK);
+    gNetStage.sessionActive = true;
+    gNetStage.onCreatePlayer(1, "Host", true);
+    std::string why;
+    const std::filesystem::path first = std::filesystem::path(saveGameFolder()) / "LOG-first.log";
+    std::filesystem::create_directories(first.parent_path());
+    ASSERT_TRUE(startSessionLogFile(gAppWindow, {first.string()}, why)) << why;
+    gAppWindow.logEnabled = 1;
+
+    std::vector<std::vector<uint8_t>> tables;
+    for (const char* name : {"Anna", "Bartholomew"}) {
+        std::vector<uint8_t> table(kSlotTableMessageSize, 0);
+        const uint32_t head[3] = {kLobbySlotTable, kSlotTableMessageSize, 0};
+        std::memcpy(table.data(), head, sizeof head);
+        PlayerSlot row{.state = kSlotPerson, .region = 2, .playerId = 2};
+        std::strncpy(row.name, name, sizeof row.name - 1);
+        std::memcpy(table.data() + 12 + 2 * sizeof(PlayerSlot), &row, sizeof row);
+        tables.push_back(std::move(table));
+    }
+    gNetStage.onReceive(1, tables[0].data(), tables[0].size());
+    std::atomic<bool> done{false};
+    std::thread network([&] {
+        for (size_t i = 1; !done; ++i) gNetStage.onReceive(1, tables[i % 2].data(), tables[i % 2].size());
+    });
+    std::set<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        moveSessionLogToLocalRegion(world);
+        names.insert(std::filesystem::path(gAppWindow.logFileName).filename().string());
+    }
+    done = true;
+    network.join();
+    for (const std::string& name : names)
+        EXPECT_TRUE(name.starts_with("LOG-Anna-") || name.starts_with("LOG-Bartholomew-")) << name;
+
+    closeLogFile(gAppWindow);
+    gAppWindow.logHold.release();
+    gAppWindow.logEnabled = 0;
+    gAppWindow.logFileName[0] = '\0';
+    gNetStage.reset();
+    world.networkSession = false;
+    for (PlayerSlot& row : world.playerSlots) row = PlayerSlot{};
+    plat::clearMessages();
+}
+
 TEST(ProgramExit, WorldWithTextsEndsCleanly) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);

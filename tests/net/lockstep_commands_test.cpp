@@ -22,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "sim/sim_thread.h"
+#include "tests/child_runs.h"
 #include "tests/temp_game_folder.h"
 #include "tests/test_world.h"
 #include "world/commands.h"
@@ -237,7 +238,7 @@ TEST_F(LockstepCommands, APausedSaveIsWrittenByTheReceiverWithoutALockInversion)
         _exit(written ? 0 : 2);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(20));
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);

@@ -68,6 +68,7 @@ struct Outcome {
     std::string leading;       // the region it led ("N NAME")
     std::string saved;         // where it saved the game ("PATH (--load NAME)")
     std::string saveNote;      // what its save said of itself
+    std::string output;        // all it wrote
 };
 
 // The text after a prefix on the first line that starts with it; empty when none does.
@@ -99,7 +100,7 @@ Outcome finishWithLines(Peer& peer, std::chrono::steady_clock::time_point deadli
     return Outcome{hash, lineAfter(text, "sync errors: "), lineAfter(text, "scripted orders: "),
                    lineAfter(text, "player units: "), lineAfter(text, "took the host's saved game: "),
                    lineAfter(text, "session log: "), lineAfter(text, "leading region "),
-                   lineAfter(text, "saved: "), lineAfter(text, "saved, but ")};
+                   lineAfter(text, "saved: "), lineAfter(text, "saved, but "), text};
 }
 
 std::string finish(Peer& peer, std::chrono::steady_clock::time_point deadline)
@@ -131,7 +132,7 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     kill(b.pid, SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(b.pid, SIGCONT);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
     const Outcome h = finishWithLines(host, deadline), oa = finishWithLines(a, deadline),
                   ob = finishWithLines(b, deadline);
     EXPECT_EQ(h.hash.rfind("state hash: ", 0), 0u) << h.hash;
@@ -180,7 +181,7 @@ TEST(Multiplayer, CopiesSharingAFolderEachSaveAndSaySo)
     hostArgs.insert(hostArgs.end(), save.begin(), save.end());
     Peer host = launch(hostArgs, dir + "host.txt", home, 2);
     Peer a = join("A"), b = join("B");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
     const Outcome copies[] = {finishWithLines(host, deadline), finishWithLines(a, deadline), finishWithLines(b, deadline)};
     const std::string folder = home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer/";
     int told = 0;
@@ -235,7 +236,7 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
             }
             Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
             Peer join = launch(joinArgs, dir + "join.txt", joinerHome, days);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+            const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
             return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
         };
         const auto [savedHost, savedJoin] = play({"--save", "evening"}, kDays / 2, joinHome, true);
@@ -303,14 +304,14 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
     };
     {
         auto [host, join] = start({"--save", "evening"}, {}, 2);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        const auto deadline = child_runs::hangDeadline(std::chrono::minutes(3));
         const std::string hash = finish(host, deadline);
         ASSERT_EQ(hash.rfind("state hash: ", 0), 0u) << hash;
         ASSERT_EQ(finish(join, deadline), hash);
     }
     // The host gives up 2 s after its last day; the joiner is held 4 s from its first minutes.
     auto [host, join] = start({"--load", "evening-QV"}, {"--stall", "2"}, 20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(3));
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
            child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -335,6 +336,47 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
     std::filesystem::remove_all(joinHome, ec);
 }
 
+// A copy that stops for 20 s (a loaded machine, a laptop that swaps, a debugger) stays in the
+// game: the joiner stopped as the game starts, the host later in the game. Each time the other
+// waits, and once both run again they go on in step: one hash, nobody left, no region handed
+// to a computer player. (Past the library's own time-outs: the joiner's connection gave its
+// host up after 5 s, the host a silent joiner after about 12.)
+TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // Its 40 s of holds would lengthen the sanitizers' jobs by a minute or more; the transport's
+    // own test of a quiet player runs there.
+    GTEST_SKIP() << "played by the Release suite";
+#endif
+    constexpr int days = 60;
+    const std::string port = std::to_string(42000 + getpid() % 4000);
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-stopped-";
+    Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", "", days);
+    Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", days);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+           child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool bothPlayedOn = true;
+    for (const Peer* stopped : {&join, &host}) {
+        bothPlayedOn = bothPlayedOn && child_runs::running(host) && child_runs::running(join);
+        kill(stopped->pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        kill(stopped->pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(bothPlayedOn) << "a copy ended before it was stopped: nothing was tested";
+    const Outcome h = finishWithLines(host, deadline), j = finishWithLines(join, deadline);
+    EXPECT_EQ(h.hash.rfind("state hash: ", 0), 0u) << h.hash;
+    EXPECT_EQ(h.hash, j.hash);
+    EXPECT_EQ(h.syncErrors, "0");
+    EXPECT_EQ(j.syncErrors, "0");
+    for (const Outcome* peer : {&h, &j}) {
+        EXPECT_EQ(child_runs::lineStarting(peer->output, "left the game"), "") << peer->output;
+        EXPECT_EQ(child_runs::lineStarting(peer->output, "the host left the game"), "") << peer->output;
+    }
+}
+
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
 // acknowledgements only once it knows its slot, from a slot table of its own.
 TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
@@ -346,7 +388,7 @@ TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
         const std::string port = std::to_string((step[2] == 's' ? 57000 : 58000) + getpid() % 1000);
         Peer host = launch({"--host", "--players", "1", "--port", port, step, step[2] == 's' ? "alone" : "alone-QV"},
                            dir + "host.txt", home, 3);
-        const Outcome outcome = finishWithLines(host, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+        const Outcome outcome = finishWithLines(host, child_runs::hangDeadline(std::chrono::minutes(2)));
         ASSERT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << step << ": " << outcome.hash;
         EXPECT_NE(outcome.hash, before);
         before = outcome.hash;
@@ -362,7 +404,7 @@ TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");
     Peer wrong = launch({"--join", "127.0.0.1", "--port", port, "--password", "wrong"}, dir + "pw-joiner.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     const std::string refused = finish(wrong, deadline);
     EXPECT_EQ(refused.rfind("no hash", 0), 0u) << refused;
     kill(host.pid, SIGTERM);

@@ -1,12 +1,14 @@
 // Players leaving a network game of three headless copies on loopback: when one joiner is
 // killed mid-game the host and the other joiner are told, pause, set the game going again and
 // finish with one state hash, the leaver's region handed to a computer player; when the host is killed the joiners are told the host is lost
-// and finish on their own. A joiner without the session's password is told so.
+// and finish on their own, each ending with a status and a last line that say it played on alone
+// from where it lost the host. A joiner without the session's password is told so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +55,7 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
     game.a = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "A"}), game.dir + "a.txt", DUNMARK_DATA_DIR);
     game.b = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "B"}), game.dir + "b.txt", DUNMARK_DATA_DIR);
     // Seated players: the first joiner has its region before it is killed.
-    const auto seatedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto seatedBy = hangDeadline(std::chrono::seconds(60));
     while (seated && lineStarting(readText(game.a.output), "leading region ").empty() &&
            std::chrono::steady_clock::now() < seatedBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -67,7 +69,7 @@ TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
     Game game = startGame("leave", 36000, true);
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = hangDeadline(std::chrono::minutes(3));
     EXPECT_EQ(finish(game.host, deadline), 0) << readText(game.host.output);
     EXPECT_EQ(finish(game.b, deadline), 0) << readText(game.b.output);
     const std::string host = readText(game.host.output), b = readText(game.b.output);
@@ -92,12 +94,22 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
     Game game = startGame("host-lost", 38000, true);
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto deadline = hangDeadline(std::chrono::minutes(3));
     for (Child* joiner : {&game.a, &game.b}) {
-        EXPECT_EQ(finish(*joiner, deadline), 0) << readText(joiner->output);
+        EXPECT_EQ(finish(*joiner, deadline), 4) << readText(joiner->output);
         const std::string text = readText(joiner->output);
         EXPECT_NE(lineStarting(text, "the host left the game"), "") << text;
         EXPECT_NE(lineStarting(text, "state hash: "), "") << text;
+        // The last line: where it lost the host (a day of the run, a minute of that day).
+        const size_t end = text.find_last_not_of('\n');
+        const std::string last = text.substr(text.find_last_of('\n', end) + 1, end - text.find_last_of('\n', end));
+        unsigned day = 0, days = 0, minute = 0;
+        EXPECT_EQ(std::sscanf(last.c_str(), "headless: lost the host on day %u of %u, at minute %u of that day", &day,
+                              &days, &minute),
+                  3)
+            << last;
+        EXPECT_TRUE(day >= 1 && day <= days && days == unsigned(kDays) && minute <= 1440) << last;
+        EXPECT_NE(last.find("played on alone"), std::string::npos) << last;
     }
     for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
 }
@@ -109,7 +121,7 @@ TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
     Child host = start({DUNMARK_HEADLESS, "--host", "--players", "2", "--port", port, "--password", "pw"},
                        dir + "host.txt", DUNMARK_DATA_DIR);
     Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = hangDeadline(std::chrono::minutes(1));
     EXPECT_EQ(finish(joiner, deadline), 1);
     EXPECT_EQ(lineStarting(readText(joiner.output), "headless: "),
               "headless: the host at 127.0.0.1:" + port + " asks for a password (--password)");

@@ -303,22 +303,27 @@ public:
         }
         thread_ = std::thread([this] { run(); });
     }
-    ~SlowPeer()
+    ~SlowPeer() { vanish(); }
+    bool ready() const { return host_ != nullptr; }
+    bool left() const { return left_; }
+    size_t messages() const { return messages_; }
+    // Held, it reads and answers nothing (a stopped process); let go, it goes on.
+    void hold(bool held) { held_ = held; }
+    // It is gone without a word (a killed process, a cable pulled out).
+    void vanish()
     {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         if (host_ != nullptr) enet_host_destroy(host_);
+        host_ = nullptr;
     }
-    bool ready() const { return host_ != nullptr; }
-    bool left() const { return left_; }
-    size_t messages() const { return messages_; }
 
 private:
     void run()
     {
         while (!stop_) {
             ENetEvent e;
-            while (enet_host_service(host_, &e, 0) > 0) handle(e);
+            while (!held_ && enet_host_service(host_, &e, 0) > 0) handle(e);
             std::this_thread::sleep_for(50ms);
         }
     }
@@ -357,7 +362,7 @@ private:
     }
     bool hosting_;
     ENetHost* host_ = nullptr;
-    std::atomic<bool> stop_{false}, left_{false};
+    std::atomic<bool> stop_{false}, left_{false}, held_{false};
     std::atomic<size_t> messages_{0};
     std::thread thread_;
 };
@@ -395,6 +400,51 @@ TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
         EXPECT_TRUE(eventually([&] { return slow->left(); })) << "the goodbye did not come";
         EXPECT_LT(slow->messages(), size_t(kMessages)) << "the queue left in time: nothing was tested";
     }
+}
+
+// A player that answers nothing for 20 s (its copy stopped or swapped out) stays in the
+// session, on either side: a joiner whose host went quiet, and a host whose joiner did, both
+// beyond the network library's own time-outs. One that is gone for good is known gone: the
+// host's joiner leaves the session, the joiner's session ends (the wait bounds a hang; the
+// player is given up 25 s after its last word).
+TEST(PeerTransport, AQuietPlayerStaysAndOneGoneIsGivenUp)
+{
+    Recorder onHost, onJoiner;
+    plat::PeerTransport host(onHost.events()), joiner(onJoiner.events());
+    const uint16_t hostPort = testPort(23), joinedPort = testPort(24);
+    ASSERT_EQ(host.host(hostPort, "Game", "Host", 16, ""), S_OK);
+    SlowPeer quietJoiner(false, hostPort), quietHost(true, joinedPort);
+    ASSERT_TRUE(quietJoiner.ready() && quietHost.ready());
+    ASSERT_TRUE(eventually([&] { return host.playerCount() == 2; }));
+    ASSERT_EQ(joiner.connect("127.0.0.1", joinedPort, "Anna", "", 5000), S_OK);
+    const auto gone = [](Recorder& r) {
+        std::lock_guard<std::mutex> hold(r.lock);
+        return !r.destroyed.empty() || r.terminated;
+    };
+
+    quietJoiner.hold(true);
+    quietHost.hold(true);
+    std::this_thread::sleep_for(20s);
+    quietJoiner.hold(false);
+    quietHost.hold(false);
+    // What is sent once they answer again reaches them; nobody left.
+    ASSERT_EQ(host.send(plat::kNoPeerPlayer, "after", 5, false), S_OK);
+    ASSERT_EQ(joiner.send(plat::kNoPeerPlayer, "after", 5, false), S_OK);
+    EXPECT_TRUE(eventually([&] { return quietJoiner.messages() == 1 && quietHost.messages() == 1; }));
+    EXPECT_FALSE(gone(onHost));
+    EXPECT_FALSE(gone(onJoiner));
+    EXPECT_TRUE(joiner.connected());
+    EXPECT_EQ(host.playerCount(), 2u);
+
+    quietJoiner.vanish();
+    quietHost.vanish();
+    const auto deadline = std::chrono::steady_clock::now() + 45s;
+    while (std::chrono::steady_clock::now() < deadline && !(gone(onHost) && gone(onJoiner)))
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(gone(onHost)) << "the host kept a joiner that is gone";
+    EXPECT_EQ(host.playerCount(), 1u);
+    EXPECT_TRUE(gone(onJoiner)) << "the joiner kept a host that is gone";
+    EXPECT_FALSE(joiner.connected());
 }
 
 TEST(PeerTransport, ConstantTimeEqual)
