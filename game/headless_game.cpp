@@ -778,6 +778,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // while the others wait for it.
     if (world.speedNow() != 0) app.setSessionThreadsRunning(true);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
+    const auto stalled = [&] { return Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs); };
+    const auto giveUp = [&] {
+        result.error = "the simulation made no progress for " + std::to_string((options.stallMs + 999) / 1000) + " s";
+    };
     while (turnsDone < target) {
         plat::Message msg;
         const bool arrived = plat::waitMessage(100);
@@ -786,12 +790,24 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             // A pause command of a leaving player takes effect at its minute, after the
             // local pause at the notice: look again while waiting.
             if (resumeIfPausedByOthers(world, app, options, result)) ++result.pausesResumed;
-            if (Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs)) {
-                result.error = "the simulation made no progress for " + std::to_string((options.stallMs + 999) / 1000) +
-                               " s";
+            if (stalled()) {
+                giveUp();
                 break;
             }
             continue;
+        }
+        // The simulation's events are handled under the world lock, which the simulation holds
+        // for each minute it steps (the end of a turn reads the day and the live regions, the
+        // checks read the whole world): one stuck inside its minute would hold this thread with
+        // it, past the stall time. The lock is taken here, the stall time watched meanwhile, and
+        // held while the event is handled.
+        std::unique_lock<plat::CriticalSection> eventLock(world.worldLock, std::defer_lock);
+        if (msg.message == kMsgEventPopup) {
+            while (!eventLock.try_lock() && !stalled()) plat::sleepMs(2);
+            if (!eventLock.owns_lock()) {
+                giveUp();
+                break;
+            }
         }
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;

@@ -12,12 +12,14 @@
 
 #include "game/headless_game.h"
 #include "game/session_stop.h"
+#include "game/startup.h"
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
 #include "sim/executor.h"
 #include "world/commands.h"
+#include "world/session_state.h"
 #include "world/settings.h"
 #include "world/world.h"
 
@@ -27,11 +29,13 @@ std::atomic<bool> gArmed{false}, gHolding{false}, gLetGo{false};
 
 // Runs commands as the game does, but once armed the simulation's run of the next command
 // does not end (for a minute at the most, so that a run that waited for it would end, late):
-// the simulation stands inside that minute, holding the world.
+// the simulation stands inside that minute, holding the world. The end of a turn, whose
+// handling reads the world, reaches the run meanwhile.
 void stallingExecutor(World& world, GameCommand& command, CommandData& data, int flag)
 {
     if (flag == 1 && gArmed.exchange(false)) {
         gHolding = true;
+        plat::postMessage(kMsgEventPopup, kEventTurnDone);
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!gLetGo && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
