@@ -90,9 +90,9 @@ case "$cmd" in
     install_missing
     configure_and_build
     cd "$build"
-    # Two tests more than the cores: the scripted runs and the network games spend much of
+    # One test more than the cores: the scripted runs and the network games spend part of
     # their time waiting on each other and on the clock.
-    exec ctest --output-on-failure --parallel "$(($(nproc) + 2))" "$@"
+    exec ctest --output-on-failure --parallel "$(($(nproc) + 1))" "$@"
     ;;
   *)
     echo "usage: $0 run [--headless] [game or runner arguments] | test [ctest arguments] | setup" >&2
