@@ -25,6 +25,7 @@
 #include "game/startup.h"
 #include "world/state_hash.h"
 #include "world/saved_game.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "world/unit_record.h"
 #include "world/world.h"
@@ -778,13 +779,21 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // while the others wait for it.
     if (world.speedNow() != 0) app.setSessionThreadsRunning(true);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
-    const auto stalled = [&] { return Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs); };
+    // Time this process did not run (stopped, starved of a core) is not the simulation's: the
+    // stall time counts from a day's end without it. The loop turns at least every 100 ms.
+    plat::OwnStallWatch ownStall;
+    const auto discountOwnStall = [&] { lastProgress += std::chrono::milliseconds(ownStall.turn()); };
+    const auto stalled = [&] {
+        discountOwnStall();
+        return Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs);
+    };
     const auto giveUp = [&] {
         result.error = "the simulation made no progress for " + std::to_string((options.stallMs + 999) / 1000) + " s";
     };
     while (turnsDone < target) {
         plat::Message msg;
         const bool arrived = plat::waitMessage(100);
+        discountOwnStall();
         gNetStage.sendPendingSlotTable(plat::tickCount());
         if (!arrived || !plat::peekMessage(msg, true)) {
             // A pause command of a leaving player takes effect at its minute, after the

@@ -43,10 +43,6 @@ constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not intro
 // that this watch is the one that decides; the connect wait keeps the caller's time-out.
 constexpr uint32_t kSilentPlayerMs = 25000;
 constexpr uint32_t kLibraryTimeoutMs = 2 * kSilentPlayerMs;
-// A turn of the network thread that comes this long after the one before it: this machine did
-// not run meanwhile (stopped, swapped out), so nobody's silence counts from before it. On
-// waking, the acknowledgements that wait for it have not been read yet.
-constexpr uint32_t kOwnStallMs = 1000;
 // Connections that have not introduced themselves yet: at most this many from one address,
 // and at most kMaxSilent in all, so that the transport's places beyond the session's
 // players stay free for joiners (when a new one comes and all are taken, the oldest
@@ -180,7 +176,10 @@ struct PeerTransport::Impl {
     ConnectRefusal refusal = ConnectRefusal::none;
     std::map<uint32_t, std::string> knownPlayers;
     Hearing hostHeard;   // once the join is accepted
-    uint32_t lastTurn = 0;   // the network thread's last turn (tick)
+    // The network thread's turns: after one that came late this machine did not run meanwhile,
+    // so nobody's silence counts from before it (on waking, the acknowledgements that wait for
+    // it have not been read yet).
+    plat::OwnStallWatch ownStall;
 
     // The search, under its own lock (started and stopped from any thread).
     std::mutex searchLock;
@@ -195,7 +194,7 @@ struct PeerTransport::Impl {
     {
         if (thread.joinable()) return;
         stop = false;
-        lastTurn = 0;
+        ownStall.reset();
         thread = std::thread([this] { run(); });
     }
 
@@ -490,8 +489,7 @@ struct PeerTransport::Impl {
     void dropSilentPlayers()
     {
         const uint32_t now = tickCount();
-        const bool stalled = lastTurn != 0 && now - lastTurn > kOwnStallMs;
-        lastTurn = now;
+        const bool stalled = ownStall.turn() != 0;
         if (self.hosting_) {
             std::vector<ENetPeer*> silent;
             for (auto& [peer, remote] : remotes) {

@@ -377,6 +377,24 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
     }
 }
 
+// A runner that is itself stopped for longer than its stall time does not take the time it did
+// not run for its simulation's: once set going it plays to its last day (the copy stopped in a
+// network game counted its own 20 s against its 60-s stall time, beside the 20 s it waited for
+// the other).
+TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
+{
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-own-stop-";
+    Peer alone = launch({"--stall", "3"}, dir + "alone.txt", "", 60);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const bool running = child_runs::running(alone);
+    kill(alone.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    kill(alone.pid, SIGCONT);
+    EXPECT_TRUE(running) << "it ended before it was stopped: nothing was tested";
+    const Outcome outcome = finishWithLines(alone, child_runs::hangDeadline(std::chrono::minutes(2)));
+    EXPECT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << outcome.hash;
+}
+
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
 // acknowledgements only once it knows its slot, from a slot table of its own.
 TEST(Multiplayer, ALoneHostResumesItsNetworkSave)
