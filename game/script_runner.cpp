@@ -45,6 +45,9 @@ struct ScriptRun {
     // The step waiting now: its start tick, frames left, or the day it waits for.
     bool waiting = false;
     uint32_t started = 0;
+    // The frames' turns: time this process did not run (stopped, starved of a core) is not
+    // counted as waited.
+    plat::OwnStallWatch ownStall;
     int framesLeft = 0;
     uint32_t untilDay = 0;
     int32_t mouseX = 0, mouseY = 0;
@@ -514,6 +517,8 @@ bool runStep(const ScriptStep& s, std::string& error)
 {
     ScriptRun& r = run();
     const uint32_t now = plat::tickCount();
+    const uint32_t away = r.ownStall.turn();
+    if (r.waiting) r.started += away;
     if (!r.waiting) {
         r.waiting = true;
         r.started = now;
