@@ -383,6 +383,10 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
 // the other).
 TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // A sanitized day on a busy machine may itself take the 3 s.
+    GTEST_SKIP() << "played by the Release suite";
+#endif
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-own-stop-";
     Peer alone = launch({"--stall", "3"}, dir + "alone.txt", "", 60);
     std::this_thread::sleep_for(std::chrono::seconds(1));
