@@ -384,19 +384,35 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
 TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // A sanitized day on a busy machine may itself take the 3 s.
+    // Its 14 s of hold would lengthen the sanitizers' jobs; the watch is the transport's too.
     GTEST_SKIP() << "played by the Release suite";
 #endif
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-own-stop-";
-    Peer alone = launch({"--stall", "3"}, dir + "alone.txt", "", 60);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string home = dir + "home";
+    // At its own pace (a day takes seconds) its stall time is at least 11 s: stopped longer, it
+    // wakes with no day's end waiting for it.
+    Peer alone = launch({"--paced", "--stall", "1"}, dir + "alone.txt", home, 2);
+    // Stopped once its session log shows the game under way.
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
+    const auto daysEnded = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec))
+            if (entry.path().filename().string().rfind("LOG-", 0) == 0 &&
+                child_runs::readText(entry.path().string()).find("End of Turn 0") != std::string::npos)
+                return true;
+        return false;
+    };
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(alone) && !daysEnded())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const bool running = child_runs::running(alone);
     kill(alone.pid, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    std::this_thread::sleep_for(std::chrono::seconds(14));
     kill(alone.pid, SIGCONT);
     EXPECT_TRUE(running) << "it ended before it was stopped: nothing was tested";
-    const Outcome outcome = finishWithLines(alone, child_runs::hangDeadline(std::chrono::minutes(2)));
+    const Outcome outcome = finishWithLines(alone, deadline);
     EXPECT_EQ(outcome.hash.rfind("state hash: ", 0), 0u) << outcome.hash;
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 }
 
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
