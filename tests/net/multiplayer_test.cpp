@@ -384,15 +384,15 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
 TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // Its 14 s of hold would lengthen the sanitizers' jobs; the watch is the transport's too.
+    // Its 25 s of hold would lengthen the sanitizers' jobs; the watch is the transport's too.
     GTEST_SKIP() << "played by the Release suite";
 #endif
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-own-stop-";
     const std::string home = dir + "home";
-    // At its own pace (a day takes seconds) its stall time is at least 11 s: stopped longer, it
-    // wakes with no day's end waiting for it.
-    Peer alone = launch({"--paced", "--stall", "1"}, dir + "alone.txt", home, 2);
-    // Stopped once its session log shows the game under way.
+    // At its own pace a day takes seconds (about 7 here): stopped for longer than its stall
+    // time, it wakes with no day's end waiting for it.
+    Peer alone = launch({"--paced", "--stall", "20"}, dir + "alone.txt", home, 1);
+    // Stopped a second after its session log shows the game under way, within its day.
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     const auto daysEnded = [&] {
         std::error_code ec;
@@ -404,9 +404,10 @@ TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
     };
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(alone) && !daysEnded())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const bool running = child_runs::running(alone);
     kill(alone.pid, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::seconds(14));
+    std::this_thread::sleep_for(std::chrono::seconds(25));
     kill(alone.pid, SIGCONT);
     EXPECT_TRUE(running) << "it ended before it was stopped: nothing was tested";
     const Outcome outcome = finishWithLines(alone, deadline);
