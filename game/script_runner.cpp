@@ -518,8 +518,9 @@ bool runStep(const ScriptStep& s, std::string& error)
     ScriptRun& r = run();
     const uint32_t now = plat::tickCount();
     const uint32_t away = r.ownStall.turn();
-    if (r.waiting) r.started += away;
-    if (!r.waiting) {
+    if (r.waiting) {
+        r.started += away;
+    } else {
         r.waiting = true;
         r.started = now;
         r.framesLeft = s.verb == "frames" ? std::stoi(s.args[0]) : 0;

@@ -394,7 +394,7 @@ TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
     Peer alone = launch({"--paced", "--stall", "20"}, dir + "alone.txt", home, 1);
     // Stopped a second after its session log shows the game under way, within its day.
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
-    const auto daysEnded = [&] {
+    const auto underWay = [&] {
         std::error_code ec;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec))
             if (entry.path().filename().string().rfind("LOG-", 0) == 0 &&
@@ -402,7 +402,7 @@ TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
                 return true;
         return false;
     };
-    while (std::chrono::steady_clock::now() < deadline && child_runs::running(alone) && !daysEnded())
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(alone) && !underWay())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const bool running = child_runs::running(alone);
