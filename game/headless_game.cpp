@@ -751,6 +751,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             saveTried = true;
         };
     if (options.network != 0) announceMinute(world);
+    if (options.network == 0 && options.beforeStart) options.beforeStart(world);
     if (fromSave && options.network == 0) {
         // The loaded game goes on at the speed it was saved at, as the saved game would have
         // gone on: no speed command, which a game that never stopped did not issue either.

@@ -47,8 +47,14 @@ struct HeadlessOptions {
     // > 0: this region is led by a person who gives no orders (the local player's region);
     // like a person it hands missile buying to the computer (policy bit 0x800).
     int personRegion = 0;
-    // Called on this thread after each game day with the days done so far (progress).
+    // Called on this thread after each game day with the days done so far (progress). The
+    // simulation goes on meanwhile: what it does to the world lands at a minute that differs
+    // from run to run.
     std::function<void(int daysDone, int days)> onDay;
+    // Called on this thread once a game of one machine is set up, before it runs: commands
+    // issued here run at the game's first minute (or at the minute they are stamped with),
+    // the same on every run.
+    std::function<void(World& world)> beforeStart;
     // Called on this thread once every player of a network game with scripted orders leads a
     // region, with the region this machine leads.
     std::function<void(int region)> onSeated;

@@ -32,30 +32,30 @@ constexpr bool kOptimisedBuild = false;
 constexpr int kPerson = 1;   // the region the runner and the scripted runs lead
 constexpr int kLaunchTechnology = 46;   // opens the first satellite type
 
-// What a person does on the operations page: order a satellite of the first type on the
-// first day, and ask for its launch once it is ready (the order takes 90 days to develop).
-void orderSatellite(int day)
+// What a person does on the operations page: order a satellite of the first type at the
+// start, and ask for its launch once it is ready (the order takes 90 days to develop), on
+// day 120. Both are issued before the game runs, the launch stamped with its day's first
+// minute, so that the year is the same on every run (a day's notice reaches the runner's
+// thread some minutes, or days, after the simulation has ended it).
+void orderSatellite(World& world)
 {
-    World& world = theWorld();
-    GameCommand command;
-    if (day == 1) {
-        {
-            // The region has the launch technology (its research would take longer than the run).
-            plat::Lock lock(world.worldLock);
-            Technology::markKnown(world, kPerson, kLaunchTechnology);
-            world.applyTechnologyEffects();
-        }
-        initCommandHeader(world, command, 0x115);
-        command.region = kPerson;
-        command.a0 = 0;
-        command.a1 = 1;
-        issueCommand(world, command, true);
-    } else if (day == 120) {
-        initCommandHeader(world, command, 0x114);
-        command.region = kPerson;
-        command.a0 = 0;
-        issueCommand(world, command, true);
+    {
+        // The region has the launch technology (its research would take longer than the run).
+        plat::Lock lock(world.worldLock);
+        Technology::markKnown(world, kPerson, kLaunchTechnology);
+        world.applyTechnologyEffects();
     }
+    GameCommand command;
+    initCommandHeader(world, command, 0x115);
+    command.region = kPerson;
+    command.a0 = 0;
+    command.a1 = 1;
+    issueCommand(world, command, true);
+    initCommandHeader(world, command, 0x114);
+    command.time = world.minuteNow() + 119u * 1440u;
+    command.region = kPerson;
+    command.a0 = 0;
+    issueCommand(world, command, true);
 }
 
 TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
@@ -74,8 +74,8 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
     // the start, whatever the players order later.
     static double earlyResearch = 0.0;
     earlyResearch = 0.0;
+    options.beforeStart = orderSatellite;
     options.onDay = [](int day, int) {
-        orderSatellite(day);
         if (day == 10)
             earlyResearch = runTally().facilityResearch;
     };
