@@ -71,7 +71,6 @@ protected:
         plat::forceFloatMode();
         loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
         gRegistrySettings.sysSleepTurnprocDef = 0;
-        gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-pinned-hash-").string();
         HeadlessOptions options;
         options.scenario = scenario;
         options.days = days;

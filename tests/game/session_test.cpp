@@ -571,7 +571,6 @@ protected:
         plat::forceFloatMode();
         loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
         gRegistrySettings.sysSleepTurnprocDef = 0;
-        gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-session-test-").string();
     }
     void TearDown() override {
         stopSession(theWorld(), gGameApp);

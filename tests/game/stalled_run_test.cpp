@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -52,7 +51,6 @@ TEST(StalledRun, GivesUpOnASimulationStuckInsideAMinuteNamingItsDayAndMinute)
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     gRegistrySettings.sysSleepTurnprocDef = 0;
-    gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-stalled-run-").string();
     installCommandExecutor(&stallingExecutor);
     HeadlessOptions options;
     options.days = 200;

@@ -2,7 +2,6 @@
 // every day.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "game/headless_game.h"
@@ -20,7 +19,6 @@ TEST(WorldInvariants, HoldAfterEveryDayOfAYearOfTheBundledWorld)
     plat::forceFloatMode();
     loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
     gRegistrySettings.sysSleepTurnprocDef = 0;
-    gRegistrySettings.saveGamePath = (std::filesystem::temp_directory_path() / "dunmark-invariants-test-").string();
     HeadlessOptions options;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     options.days = 90;   // a sanitizer's build runs the season the checks reach most; Release the year
