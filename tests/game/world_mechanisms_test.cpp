@@ -34,8 +34,8 @@ constexpr int kLaunchTechnology = 46;   // opens the first satellite type
 
 // What a person does on the operations page: order a satellite of the first type at the
 // start, and ask for its launch once it is ready (the order takes 90 days to develop), on
-// day 120. Both are issued before the game runs, the launch stamped with its day's first
-// minute, so that the year is the same on every run (a day's notice reaches the runner's
+// day 120. Both are issued before the game runs, the launch stamped 119 days after the
+// start, so that the year is the same on every run (a day's notice reaches the runner's
 // thread some minutes, or days, after the simulation has ended it).
 void orderSatellite(World& world)
 {
