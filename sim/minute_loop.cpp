@@ -532,7 +532,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
 
         bool slept = false;
         bool lagging = false, lagTold = false;
-        uint32_t lagSince = 0;   // when the lag wait of this minute began
+        // When the lag wait of this minute began, moved on by the time this process did not run
+        // (stopped, starved of a core) and by a pause, in which the loop stands: neither is a
+        // wait for the others.
+        uint32_t lagSince = 0;
+        plat::OwnStallWatch ownStall;
         for (;;) {
             clearRunWhilePaused(ctx);
             if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
@@ -554,6 +558,8 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             } else {
                 inStep = playersInStep(state, world.playerSlots, world.networkSession);
             }
+            if (lagging)
+                lagSince += ownStall.turn();
             if (inStep) {
                 if (lagTold)
                     writeLog(gAppWindow, "Lag wait: minute %u went on after %u ms (%s)\n", state.minuteCounter,
@@ -566,6 +572,7 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             if (!lagging) {
                 lagging = true;
                 lagSince = now;
+                ownStall.turn();
             } else if (!lagTold && now - lagSince >= kLagToldAfterMs) {
                 lagTold = true;
                 writeLog(gAppWindow, "Lag wait: minute %u (lead %u) has waited %u ms for the players' acknowledged "

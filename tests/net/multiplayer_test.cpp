@@ -374,6 +374,12 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
     for (const Outcome* peer : {&h, &j}) {
         EXPECT_EQ(child_runs::lineStarting(peer->output, "left the game"), "") << peer->output;
         EXPECT_EQ(child_runs::lineStarting(peer->output, "the host left the game"), "") << peer->output;
+        // Its session log tells a wait for the other when it has lasted 3 s; the time it was
+        // itself stopped is no wait for the other, told as one.
+        const std::string log = child_runs::readText(peer->log);
+        const std::regex told("Lag wait: minute [0-9]+ \\(lead [0-9]+\\) has waited ([0-9]+) ms");
+        for (auto m = std::sregex_iterator(log.begin(), log.end(), told); m != std::sregex_iterator(); ++m)
+            EXPECT_LT(std::stoul((*m)[1].str()), 15000ul) << m->str() << " (" << peer->log << ")";
     }
 }
 
