@@ -3,6 +3,11 @@
 # includes only the folders below it (the table), never one above or a sibling outside the
 # allowed pairs. Run from anywhere; prints each offending include.
 set -euo pipefail
+case "${1:-}" in
+  "") ;;
+  -h|--help) echo "usage: tools/check_layers.sh   (no arguments; status 1 when an include points up)"; exit 0 ;;
+  *) echo "check_layers: \"$1\" is not an option" >&2; echo "usage: tools/check_layers.sh" >&2; exit 2 ;;
+esac
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # folder: the folders it may include (besides itself).

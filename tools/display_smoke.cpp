@@ -2,6 +2,7 @@
 // clipped rectangles, interface sheets and a flag sheet, and a line of text in every
 // bundled font.
 //   display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE]
+//                 [--frame-bench N]
 // --screen draws the named screen of the screen folder (or of the screen cache) instead (with
 // the Styles table);
 // --mesh draws the model file seen from above, 50 units away, filling the middle of the frame.
@@ -30,6 +31,7 @@
 #include "display/popups.h"
 #include "display/widget_types.h"
 #include "screens/game_app.h"
+#include "tools/data_folder_argument.h"
 #include "tools/tool_window.h"
 #include "display/panel.h"
 #include "display/widget.h"
@@ -228,26 +230,46 @@ int frameBench(Display& d, int frames) {
 } // namespace
 
 int main(int argc, char** argv) {
-    wireSubsystems();
+    const std::string usage =
+        "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME]\n"
+        "                     [--mesh FILE] [--frame-bench N]\n"
+        "Opens the game window and draws a frame of boxes, clipped rectangles, interface sheets, a flag\n"
+        "sheet and a line in every font, or what the options ask for:\n"
+        "  --data FOLDER      the game folder it reads, which must be there (default: this clone's data\n"
+        "                     folder, " DUNMARK_SOURCE_DIR "/data)\n"
+        "  --screenshot FILE  save the last frame as a PNG picture\n"
+        "  --frames N         draw N frames, 1 to 100000 (default 1)\n"
+        "  --screen NAME      draw that screen of the game folder's screens instead\n"
+        "  --mesh FILE        draw that model, seen from above, instead\n"
+        "  --bench N          draw N frames of 2,000 textured quads and 5,000 glyphs, 1 to 100000, and\n"
+        "                     print the median time of a frame\n"
+        "  --frame-bench N    run N frames, 1 to 100000, of the game's frame driver over 500 widgets\n"
+        "                     and a popup, and print the median time of a frame\n"
+        "  -h, --help         this text\n"
+        "Exit status: 0 drawn; 1 the interface pictures did not load, the screenshot could not be\n"
+        "written or a click did not show; 2 a bad command line or no game folder; 3 no window could\n"
+        "be opened; 4 no such screen or model.\n";
     std::string data = DUNMARK_SOURCE_DIR "/data";
-    const char* screenshot = nullptr;
-    const char* screenName = nullptr;
-    const char* meshName = nullptr;
+    std::string screenshotName, screenArg, meshArg;
     int frameBenchFrames = 0;
     int frames = 1, bench = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screenName = argv[++i];
-        else if (std::strcmp(argv[i], "--mesh") == 0 && i + 1 < argc) meshName = argv[++i];
-        else if (std::strcmp(argv[i], "--frame-bench") == 0 && i + 1 < argc) frameBenchFrames = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: display_smoke [--data FOLDER] [--screenshot FILE] [--frames N] [--bench N] [--screen NAME] [--mesh FILE] [--frame-bench N]\n");
-            return 2;
-        }
+    ToolArguments args(argc, argv, "display_smoke", usage);
+    while (args.next()) {
+        if (args.is("--data", 1)) data = args.text();
+        else if (args.is("--screenshot", 1)) screenshotName = args.text();
+        else if (args.is("--frames", 1)) frames = int(args.whole(1, 100000));
+        else if (args.is("--bench", 1)) bench = int(args.whole(1, 100000));
+        else if (args.is("--screen", 1)) screenArg = args.text();
+        else if (args.is("--mesh", 1)) meshArg = args.text();
+        else if (args.is("--frame-bench", 1)) frameBenchFrames = int(args.whole(1, 100000));
+        else args.refuse();
     }
+    args.needFolder(data);
+    if (args.status() >= 0) return args.status();
+    const char* screenshot = screenshotName.empty() ? nullptr : screenshotName.c_str();
+    const char* screenName = screenArg.empty() ? nullptr : screenArg.c_str();
+    const char* meshName = meshArg.empty() ? nullptr : meshArg.c_str();
+    wireSubsystems();
     plat::setGameFolder(data);
     if (failed(openToolWindow(1024, 768, true))) {
         std::fprintf(stderr, "display_smoke: the window cannot be opened: %s\n", gDisplay.startError.c_str());
@@ -255,7 +277,7 @@ int main(int argc, char** argv) {
     }
     loadFontTable();
     const HRESULT pictures = loadInterfaceTextures();
-    if (failed(pictures)) std::fprintf(stderr, "display_smoke: some interface pictures did not load\n");
+    if (failed(pictures)) std::fprintf(stderr, "display_smoke: some interface pictures did not load from %s\n", data.c_str());
     showDeviceCursor();
     Display& d = gDisplay;
     int code = 0;
@@ -276,7 +298,7 @@ int main(int argc, char** argv) {
         releaseScreenDefs();
         releasePictures();
         clearTextureList(gDisplay);
-        return code;
+        return code != 0 ? code : failed(pictures) ? 1 : 0;
     }
     MeshRecord mesh;
     if (meshName != nullptr && failed(loadMesh(d, mesh, meshName))) {
@@ -325,5 +347,6 @@ int main(int argc, char** argv) {
     releaseScreenDefs();
     releasePictures();
     clearTextureList(gDisplay);
-    return code;
+    // A frame drawn without its pictures is no frame of the game: the smoke run fails.
+    return code != 0 ? code : failed(pictures) ? 1 : 0;
 }

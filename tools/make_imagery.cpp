@@ -24,6 +24,7 @@
 #include "game/wiring.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tools/data_folder_argument.h"
 #include "world/map_file.h"
 #include "world/world.h"
 
@@ -66,28 +67,38 @@ constexpr double kDetailStep = 102.0, kDetailStart = 0.2, kTexelsPerPixel = 10.0
 
 int main(int argc, char** argv)
 {
-    wireSubsystems();
+    char usage[1024];
+    std::snprintf(usage, sizeof usage,
+                  "usage: make_imagery [--data DIR] [--map NAME] [--pixels-per-hex PIXELS] [--size PIXELS]\n"
+                  "  --data DIR                the game folder whose map it reads and whose GRAPHICS/Imagery/ it\n"
+                  "                            writes, which must be there (default: data, under the folder it\n"
+                  "                            is started in)\n"
+                  "  --map NAME                the map, MAPS/NAME.MAPX (default SixteenRealms)\n"
+                  "  --pixels-per-hex PIXELS   the overview picture's pixels a hex column, 1 to 16 (default 4)\n"
+                  "  --size PIXELS             a detail tile's side, 4 to %d (default 512)\n"
+                  "  -h, --help                this text\n",
+                  kImageryTileSize);
     std::string data = "data", map = "SixteenRealms";
     int size = 512, perHex = 4;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            data = argv[++i];
-        } else if (std::strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
-            map = argv[++i];
-        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            size = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--pixels-per-hex") == 0 && i + 1 < argc) {
-            perHex = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: make_imagery [--data DIR] [--map NAME] [--pixels-per-hex PIXELS] [--size PIXELS]\n");
-            return 2;
-        }
+    ToolArguments args(argc, argv, "make_imagery", usage);
+    while (args.next()) {
+        if (args.is("--data", 1))
+            data = args.text();
+        else if (args.is("--map", 1)) {
+            map = args.text();
+            if (!plat::isPlainFileName(map))
+                args.refuse("is not a map's name (a plain file name)");
+        } else if (args.is("--size", 1))
+            size = int(args.whole(4, kImageryTileSize));
+        else if (args.is("--pixels-per-hex", 1))
+            perHex = int(args.whole(1, 16));
+        else
+            args.refuse();
     }
-    if (size < 4 || size > kImageryTileSize || perHex < 1 || perHex > 16) {
-        std::fprintf(stderr, "make_imagery: the size must lie between 4 and %d, the pixels per hex between 1 and 16\n",
-                     kImageryTileSize);
-        return 2;
-    }
+    args.needFolder(data);
+    if (args.status() >= 0)
+        return args.status();
+    wireSubsystems();
     plat::setGameFolder(data);
     World world;
     world.allocateForMap();
@@ -118,6 +129,15 @@ int main(int argc, char** argv)
     const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
     const int columns = std::min(kImageryColumns, int(std::ceil((wraps ? 2.0 : 1.0) * pictureWidth / kDetailStep)));
     const int rows = std::min(kImageryRows, int(std::ceil(pictureHeight / kDetailStep)));
+    // A file that cannot be written is named, and the tool ends with status 1.
+    auto put = [](const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out)
+            std::fprintf(stderr, "make_imagery: cannot write %s\n", file.string().c_str());
+        return bool(out);
+    };
     int written = 0;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
@@ -137,8 +157,8 @@ int main(int argc, char** argv)
                 return 1;
             char name[32];
             std::snprintf(name, sizeof name, "W%03d%03d.JPG", column, row);
-            std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
-                                                                   std::streamsize(jpeg.size()));
+            if (!put(folder / name, jpeg))
+                return 1;
             ++written;
         }
     plat::Image overview;
@@ -152,8 +172,8 @@ int main(int argc, char** argv)
     std::vector<uint8_t> png;
     if (!plat::encodePng(overview, png))
         return 1;
-    std::ofstream(folder / (map + ".PNG"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!put(folder / (map + ".PNG"), png))
+        return 1;
     std::printf("make_imagery: %d tiles of %d x %d and a %d x %d picture from %s (%d x %d hexes)\n", written, size,
                 size, overview.width, overview.height, map.c_str(), w, h);
     return 0;

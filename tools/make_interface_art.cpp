@@ -3,7 +3,7 @@
 // pictures, and the font pages with their font table (FONTINFO), rasterised through
 // FreeType from the DejaVu fonts. Everything is drawn from code, so the same program
 // always writes the same files.
-//   make_interface_art [game folder] [font folder]
+//   make_interface_art [--data DIR] [--fonts DIR]   (or: make_interface_art [DIR [FONTS]])
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -22,6 +22,7 @@
 #include "game/wiring.h"
 #include "platform/files.h"
 #include "platform/images.h"
+#include "tools/data_folder_argument.h"
 #include "tools/interface_art.h"
 #include "world/unit_types.h"
 
@@ -1233,9 +1234,35 @@ bool makeFont(int slot, std::string& table, const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string usage =
+        "usage: make_interface_art [--data DIR] [--fonts DIR]\n"
+        "       make_interface_art [DIR [FONTS]]\n"
+        "  --data DIR    the game folder to write into, which must be there (default: data, under\n"
+        "                the folder it is started in)\n"
+        "  --fonts DIR   the folder of the DejaVu fonts it draws the texts with (default:\n"
+        "                /usr/share/fonts/truetype/dejavu)\n"
+        "  -h, --help    this text\n"
+        "It writes the interface sheets, flags and pictures into GRAPHICS\\ and Localize\\LOCALEN\\GRAPHICS\\,\n"
+        "and the bitmap fonts with their table into Localize\\LOCALEN\\FONTS\\ of the game folder.\n";
+    std::string gameFolder = "data", fonts = "/usr/share/fonts/truetype/dejavu";
+    ToolArguments args(argc, argv, "make_interface_art", usage);
+    int positionals = 0;
+    while (args.next()) {
+        if (args.is("--data", 1))
+            gameFolder = args.text();
+        else if (args.is("--fonts", 1))
+            fonts = args.text();
+        else if (args.positional() && positionals < 2)
+            (positionals++ == 0 ? gameFolder : fonts) = args.arg();
+        else
+            args.refuse(args.positional() ? "is one argument too many" : "is not an option");
+    }
+    args.needFolder(gameFolder);
+    args.needFolder(fonts, "the font folder");
+    if (args.status() >= 0)
+        return args.status();
+    gFontFolder = fonts + "/";
     wireSubsystems();
-    const std::string gameFolder = argc > 1 ? argv[1] : DUNMARK_SOURCE_DIR "/data";
-    if (argc > 2) gFontFolder = std::string(argv[2]) + "/";
     plat::setGameFolder(gameFolder);
     if (FT_Init_FreeType(&gFreeType) != 0) {
         std::fprintf(stderr, "make_interface_art: FreeType cannot start\n");

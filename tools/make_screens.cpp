@@ -3,7 +3,8 @@
 // screen file; a source that holds several panels (the screen cache) writes them all, in
 // source order. The output depends on the sources alone, so a fresh clone regenerates the
 // bundled files byte for byte.
-//   make_screens [--data DIR] [--out GAMEFOLDER] [NAME...]
+//   make_screens [--data DIR] [--out GAMEFOLDER] [NAME...]   (the game folder "data" of the folder
+//   it is started in unless --data names another)
 //
 // The source, one line each (blank lines and lines starting with '#' are comments):
 //   panel NAME [host=SCREEN/WIDGET] [autorefresh] [popupmenu] [notes="..."]
@@ -34,6 +35,7 @@
 #include "display/panel.h"
 #include "display/widget.h"
 #include "game/wiring.h"
+#include "tools/data_folder_argument.h"
 #include "platform/files.h"
 
 namespace {
@@ -396,29 +398,37 @@ bool SourceFile::applyKey(Cobjects& w, const std::string& key, const std::string
     return true;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: make_screens [--data DIR] [--out GAMEFOLDER] [NAME...]\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wireSubsystems();
-    std::string data = DUNMARK_SOURCE_DIR "/data", out;
+    const std::string usage =
+        "usage: make_screens [--data DIR] [--out GAMEFOLDER] [NAME...]\n"
+        "  --data DIR          the game folder whose screen sources, HAPSQV/source/NAME.screen, it reads\n"
+        "                      and whose screen files, HAPSQV/NAME.HAPX, it writes (default: data, under\n"
+        "                      the folder it is started in); it must be there\n"
+        "  --out GAMEFOLDER    write the screen files into that game folder's HAPSQV/ instead (it must\n"
+        "                      be there)\n"
+        "  NAME...             only the screens of these sources (default: every source)\n"
+        "  -h, --help          this text\n";
+    std::string data = "data", out;
     std::vector<std::string> only;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
-            data = argv[++i];
-        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
-            out = argv[++i];
-        else if (argv[i][0] == '-')
-            return usage();
+    ToolArguments args(argc, argv, "make_screens", usage);
+    while (args.next()) {
+        if (args.is("--data", 1))
+            data = args.text();
+        else if (args.is("--out", 1))
+            out = args.text();
+        else if (args.positional())
+            only.push_back(args.arg());
         else
-            only.emplace_back(argv[i]);
+            args.refuse();
     }
+    args.needFolder(data);
+    if (!out.empty())
+        args.needFolder(out);
+    if (args.status() >= 0)
+        return args.status();
     if (out.empty())
         out = data;
     namespace fs = std::filesystem;
@@ -433,6 +443,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_screens: cannot list %s\n", sourceFolder.string().c_str());
         return 1;
     }
+    // A name given that no source makes is named before anything is written.
+    for (const std::string& name : only)
+        if (std::none_of(sources.begin(), sources.end(), [&](const fs::path& p) { return p.stem().string() == name; })) {
+            std::fprintf(stderr, "make_screens: \"%s\" names no screen source (%s.screen) in %s\n", name.c_str(),
+                         name.c_str(), sourceFolder.string().c_str());
+            return 2;
+        }
+    wireSubsystems();
     std::sort(sources.begin(), sources.end());
     plat::setGameFolder(out);
     plat::makeFolder("HAPSQV");

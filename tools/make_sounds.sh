@@ -3,6 +3,12 @@
 # music through the MP3 encoder "lame" (Debian package lame). Run from the repository's top
 # after a build:  tools/make_sounds.sh [BUILD_FOLDER]
 set -eu
+usage="usage: tools/make_sounds.sh [BUILD_FOLDER]   (BUILD_FOLDER default: build; run from the repository's top)"
+case "${1:-}" in
+  -h|--help) echo "$usage"; exit 0 ;;
+  -*) printf '%s: "%s" is not an option\n%s\n' make_sounds "$1" "$usage" >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then printf '%s: "%s" is one argument too many\n%s\n' make_sounds "$2" "$usage" >&2; exit 2; fi
 build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,12 @@
 # top after a build:  tools/make_tutorial_game.sh [BUILD_FOLDER]
 # Make it again whenever the saved-game format changes (a test loads the bundled file).
 set -eu
+usage="usage: tools/make_tutorial_game.sh [BUILD_FOLDER]   (BUILD_FOLDER default: build; run from the repository's top)"
+case "${1:-}" in
+  -h|--help) echo "$usage"; exit 0 ;;
+  -*) printf '%s: "%s" is not an option\n%s\n' make_tutorial_game "$1" "$usage" >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then printf '%s: "%s" is one argument too many\n%s\n' make_tutorial_game "$2" "$usage" >&2; exit 2; fi
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

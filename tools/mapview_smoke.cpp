@@ -43,6 +43,7 @@
 #include "mapview/map_orders.h"
 #include "mapview/map_view.h"
 #include "nation/hex_maps.h"
+#include "tools/data_folder_argument.h"
 #include "tools/tool_window.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -55,6 +56,7 @@
 #include "world/region.h"
 #include "world/hex.h"
 #include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/scenario.h"
 #include "world/session_state.h"
 #include "world/settings.h"
@@ -125,54 +127,83 @@ double frameTime(Display& d, int frames, bool moving = false)
 
 int main(int argc, char** argv)
 {
-    wireSubsystems();
-    std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms";
-    const char* screenshot = nullptr;
+    const std::string usage =
+        "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] [--zoom Z]\n"
+        "                     [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N]\n"
+        "                     [--bench N] [--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog]\n"
+        "                     [--place TYPE X Y] [--scroll N DX DY]\n"
+        "Opens the game window and draws the map view of a scenario's start, every map layer on:\n"
+        "  --data FOLDER      the game folder it reads, which must be there (default: this clone's data\n"
+        "                     folder, " DUNMARK_SOURCE_DIR "/data)\n"
+        "  --scenario NAME    the scenario (default \"Sixteen Realms\")\n"
+        "  --size W H         the window's size, 64 to 8192 pixels each (default 1024 x 768)\n"
+        "  --hex X Y          the hex in the middle of the view (default: the map's middle)\n"
+        "  --zoom Z           map units a pixel, 0.01 to 100 (default 1)\n"
+        "  --tilt DEGREES     the map's tilt, 0 to 85\n"
+        "  --region R         play as region R, 0 to 255, centred on its capital without --hex\n"
+        "  --fill-units N     add N units, 0 to 1000000, spread over the map\n"
+        "  --screenshot FILE  save the last frame as a PNG picture\n"
+        "  --frames N         draw N frames alike, 0 to 100 (default 1)\n"
+        "  --bench N          draw N frames, 1 to 100000, at the zoom asked for and at the largest, and\n"
+        "                     print the median time of a frame\n"
+        "  --terrain-only     leave out all but the terrain\n"
+        "  --imagery          draw the ground from the map's satellite imagery\n"
+        "  --hd-level N       the detail level setting, 0 to 1000000\n"
+        "  --overlays         the hex symbol overlays on\n"
+        "  --fog              play under fog of war\n"
+        "  --place TYPE X Y   the placement mark of unit type TYPE, 1 to 21999, over hex X, Y\n"
+        "  --scroll N DX DY   first draw N frames, 0 to 1000, moving the view DX, DY pixels each\n"
+        "  -h, --help         this text\n"
+        "Exit status: 0 drawn; 1 the scenario's start check failed, pictures did not load or the\n"
+        "screenshot could not be written; 2 a bad command line or no game folder; 3 no window could\n"
+        "be opened; 4 the scenario or the terrain sheet could not be loaded.\n";
+    std::string data = DUNMARK_SOURCE_DIR "/data", scenario = "Sixteen Realms", screenshotName;
     int width = 1024, height = 768, hexX = -1, hexY = -1, bench = 0, region = -1, fill = 0, frames = 1;
     bool terrainOnly = false, imagery = false, overlays = false, fog = false;
     int placeType = 0, placeX = 0, placeY = 0;
     int scrollFrames = 0, scrollX = 0, scrollY = 0;
     int hdLevel = 0;
     float zoom = 1.0f, tilt = -1.0f;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
-        else if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) scenario = argv[++i];
-        else if (std::strcmp(argv[i], "--size") == 0 && i + 2 < argc) {
-            width = std::max(64, std::atoi(argv[++i]));
-            height = std::max(64, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--hex") == 0 && i + 2 < argc) {
-            hexX = std::atoi(argv[++i]);
-            hexY = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc) zoom = float(std::atof(argv[++i]));
-        else if (std::strcmp(argv[i], "--tilt") == 0 && i + 1 < argc) tilt = float(std::atof(argv[++i]));
-        else if (std::strcmp(argv[i], "--region") == 0 && i + 1 < argc) region = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--fill-units") == 0 && i + 1 < argc) fill = std::max(0, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--bench") == 0 && i + 1 < argc) bench = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::clamp(std::atoi(argv[++i]), 0, 100);
-        else if (std::strcmp(argv[i], "--scroll") == 0 && i + 3 < argc) {
-            scrollFrames = std::clamp(std::atoi(argv[++i]), 0, 1000);
-            scrollX = std::atoi(argv[++i]);
-            scrollY = std::atoi(argv[++i]);
+    constexpr long long kHexes = 32767;
+    ToolArguments args(argc, argv, "mapview_smoke", usage);
+    while (args.next()) {
+        if (args.is("--data", 1)) data = args.text();
+        else if (args.is("--scenario", 1)) scenario = args.text();
+        else if (args.is("--size", 2)) {
+            width = int(args.whole(64, 8192));
+            height = int(args.whole(64, 8192));
+        } else if (args.is("--hex", 2)) {
+            hexX = int(args.whole(0, kHexes));
+            hexY = int(args.whole(0, kHexes));
+        } else if (args.is("--zoom", 1)) zoom = float(args.decimal(0.01, 100.0));
+        else if (args.is("--tilt", 1)) tilt = float(args.decimal(0.0, 85.0));
+        else if (args.is("--region", 1)) region = int(args.whole(0, kMaxRegions - 1));
+        else if (args.is("--fill-units", 1)) fill = int(args.whole(0, 1000000));
+        else if (args.is("--screenshot", 1)) screenshotName = args.text();
+        else if (args.is("--bench", 1)) bench = int(args.whole(1, 100000));
+        else if (args.is("--frames", 1)) frames = int(args.whole(0, 100));
+        else if (args.is("--scroll", 3)) {
+            scrollFrames = int(args.whole(0, 1000));
+            scrollX = int(args.whole(-10000, 10000));
+            scrollY = int(args.whole(-10000, 10000));
         }
-        else if (std::strcmp(argv[i], "--terrain-only") == 0) terrainOnly = true;
-        else if (std::strcmp(argv[i], "--imagery") == 0) imagery = true;
-        else if (std::strcmp(argv[i], "--overlays") == 0) overlays = true;
-        else if (std::strcmp(argv[i], "--fog") == 0) fog = true;
-        else if (std::strcmp(argv[i], "--place") == 0 && i + 3 < argc) {
-            placeType = std::atoi(argv[++i]);
-            placeX = std::atoi(argv[++i]);
-            placeY = std::atoi(argv[++i]);
+        else if (args.is("--terrain-only")) terrainOnly = true;
+        else if (args.is("--imagery")) imagery = true;
+        else if (args.is("--overlays")) overlays = true;
+        else if (args.is("--fog")) fog = true;
+        else if (args.is("--place", 3)) {
+            placeType = int(args.whole(1, kUnitTypeSlots - 1));
+            placeX = int(args.whole(0, kHexes));
+            placeY = int(args.whole(0, kHexes));
         }
-        else if (std::strcmp(argv[i], "--hd-level") == 0 && i + 1 < argc) hdLevel = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: mapview_smoke [--data FOLDER] [--scenario NAME] [--size W H] [--hex X Y] "
-                                 "[--zoom Z] [--tilt DEGREES] [--region R] [--fill-units N] [--screenshot FILE] [--frames N] [--bench N] "
-                                 "[--terrain-only] [--imagery] [--hd-level N] [--overlays] [--fog] "
-                                 "[--place TYPE X Y] [--scroll N DX DY]\n");
-            return 2;
-        }
+        else if (args.is("--hd-level", 1)) hdLevel = int(args.whole(0, 1000000));
+        else args.refuse();
     }
+    args.needFolder(data);
+    if (args.status() >= 0)
+        return args.status();
+    const char* screenshot = screenshotName.empty() ? nullptr : screenshotName.c_str();
+    wireSubsystems();
     plat::setGameFolder(data);
     setTextDbLanguage("LOCALEN");
     if (failed(openToolWindow(width, height, false))) {
@@ -189,8 +220,12 @@ int main(int argc, char** argv)
     }
     // A new game's start: the units stand on their hexes.
     mergeRegionGroups(world);
-    if (failed(validateWorldAtStart(world, true, gGameOptions)))
+    // What goes wrong short of a frame is said, the frame still drawn, and the run fails.
+    bool faults = false;
+    if (failed(validateWorldAtStart(world, true, gGameOptions))) {
         std::fprintf(stderr, "mapview_smoke: the world's start check failed; units may be missing\n");
+        faults = true;
+    }
     fillUnits(world, fill);
     if (hdLevel > 0)
         gRegistrySettings.mapHdLevel = uint32_t(hdLevel);
@@ -206,8 +241,11 @@ int main(int argc, char** argv)
     if (terrainOnly)
         gGameOptions.flags1 &= ~(optFlags1::ovshowgrid | optFlags1::ovshowborders | optFlags1::ovshowunits |
                                  optFlags1::ovshowupgrades);
-    loadInterfaceTextures();   // the flag sheets the status bars show
-    loadGameTextures();
+    // The flag sheets the status bars show, and the map's own pictures.
+    if (failed(loadInterfaceTextures()) || failed(loadGameTextures())) {
+        std::fprintf(stderr, "mapview_smoke: some pictures did not load from %s\n", data.c_str());
+        faults = true;
+    }
     if (region >= 0) {
         world.state.localRegion = uint32_t(region);
         if (const Region* r = world.region(region); r != nullptr && hexX < 0) {
@@ -285,5 +323,5 @@ int main(int argc, char** argv)
     gDisplay.shutdown();
     releasePictures();
     clearTextureList(gDisplay);
-    return code;
+    return code != 0 ? code : faults ? 1 : 0;
 }

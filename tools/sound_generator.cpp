@@ -2,13 +2,14 @@
 // military cues SOUNDS/Military/001..127.WAV (8-bit mono), all 22050 Hz, synthesised from
 // tones, noise and envelopes; and the two music pieces as WAV files for tools/make_sounds.sh
 // to encode.
-//   sound_generator DATA_FOLDER [MUSIC_WAV_FOLDER]
+//   sound_generator [--data DIR] [--music DIR]   (or: sound_generator [DIR [MUSIC_DIR]])
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tools/data_folder_argument.h"
 #include "tools/sound_synth.h"
 
 using namespace synth;
@@ -290,33 +291,62 @@ std::vector<float> gameMusic() {
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) std::fprintf(stderr, "sound_generator: cannot write %s\n", path.string().c_str());
     return bool(out);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: sound_generator DATA_FOLDER [MUSIC_WAV_FOLDER]\n");
-        return 2;
+    const std::string usage =
+        "usage: sound_generator [--data DIR] [--music DIR]\n"
+        "       sound_generator [DIR [MUSIC_DIR]]\n"
+        "  --data DIR    the game folder to write the cues into, SOUNDS/UI and SOUNDS/Military, which\n"
+        "                must be there (default: data, under the folder it is started in)\n"
+        "  --music DIR   a folder, which must be there, to write the two music pieces into as\n"
+        "                menu.wav and game.wav (for tools/make_sounds.sh to encode); without it\n"
+        "                no music is written\n"
+        "  -h, --help    this text\n";
+    std::string data = "data", music;
+    ToolArguments args(argc, argv, "sound_generator", usage);
+    int positionals = 0;
+    while (args.next()) {
+        if (args.is("--data", 1))
+            data = args.text();
+        else if (args.is("--music", 1))
+            music = args.text();
+        else if (args.positional() && positionals < 2)
+            (positionals++ == 0 ? data : music) = args.arg();
+        else
+            args.refuse(args.positional() ? "is one argument too many" : "is not an option");
     }
-    const std::filesystem::path data = argv[1];
+    args.needFolder(data);
+    if (!music.empty())
+        args.needFolder(music, "the music folder");
+    if (args.status() >= 0)
+        return args.status();
+    const std::filesystem::path folder = data;
     char name[16];
-    for (int n = 1; n <= 31; ++n) {
+    int written = 0;
+    for (int n = 1; n <= 31; ++n, ++written) {
         std::snprintf(name, sizeof name, "%03d.WAV", n);
-        if (!writeFile(data / "SOUNDS" / "UI" / name, waveImage(1, kRate, 16, toPcm(uiCue(n), 16)))) return 1;
+        if (!writeFile(folder / "SOUNDS" / "UI" / name, waveImage(1, kRate, 16, toPcm(uiCue(n), 16)))) return 1;
     }
-    for (int n = 1; n <= 127; ++n) {
+    for (int n = 1; n <= 127; ++n, ++written) {
         std::snprintf(name, sizeof name, "%03d.WAV", n);
-        if (!writeFile(data / "SOUNDS" / "Military" / name, waveImage(1, kRate, 8, toPcm(militaryCue(n), 8)))) return 1;
+        if (!writeFile(folder / "SOUNDS" / "Military" / name, waveImage(1, kRate, 8, toPcm(militaryCue(n), 8)))) return 1;
     }
-    if (argc == 3) {
-        const std::filesystem::path music = argv[2];
-        if (!writeFile(music / "menu.wav", waveImage(1, kRate, 16, toPcm(menuMusic(), 16, 0.7f)))) return 1;
-        if (!writeFile(music / "game.wav", waveImage(1, kRate, 16, toPcm(gameMusic(), 16, 0.7f)))) return 1;
+    std::printf("sound_generator: %d cues written to %s\n", written, (folder / "SOUNDS").string().c_str());
+    if (!music.empty()) {
+        const std::filesystem::path pieces = music;
+        if (!writeFile(pieces / "menu.wav", waveImage(1, kRate, 16, toPcm(menuMusic(), 16, 0.7f)))) return 1;
+        if (!writeFile(pieces / "game.wav", waveImage(1, kRate, 16, toPcm(gameMusic(), 16, 0.7f)))) return 1;
+        std::printf("sound_generator: the music written to %s\n", music.c_str());
     }
     return 0;
 }

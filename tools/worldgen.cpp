@@ -48,18 +48,6 @@ int refuse(const std::string& arg, const char* why)
     return refuseArgument("worldgen", arg, why, usageText());
 }
 
-// A whole number within [low, high] and nothing else.
-bool wholeNumber(const char* text, long long low, long long high, long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)

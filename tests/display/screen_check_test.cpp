@@ -346,6 +346,7 @@ TEST(BundledScreenSources, MakeScreensRegeneratesTheBundledFiles)
     namespace fs = std::filesystem;
     const fs::path out = fs::temp_directory_path() / ("dunmark-screens-" + std::to_string(::getpid()));
     fs::remove_all(out);
+    fs::create_directories(out);   // the tool writes into a game folder that is there
     ASSERT_EQ(child_runs::run({DUNMARK_BINARY_DIR "/make_screens", "--data", DUNMARK_DATA_DIR, "--out", out.string()}), 0);
     const fs::path bundled = fs::path(DUNMARK_DATA_DIR) / "HAPSQV";
     int compared = 0;

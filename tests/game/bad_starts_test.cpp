@@ -207,21 +207,61 @@ TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
     close(holder.socket);
 }
 
-// The data tools as a person runs them: -h and --help print the usage, a bad argument is named,
-// a game folder that is not there is said to be missing (and is not made), and worldgen writes
-// over no map or scenario of the game folder unless given --replace.
+// The data tools as a person runs them, from a folder that holds no game folder: -h and --help
+// print the usage, a bad argument or value is named, a game folder that is not there (the
+// default "data" among them) is said to be missing (and is not made), a smoke program that
+// cannot draw what it was asked fails, and worldgen writes over no map or scenario of the game
+// folder unless given --replace.
 TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
 {
     const std::string out = testing::TempDir() + "tool-start-" + std::to_string(getpid()) + ".txt";
     const fs::path elsewhere = testing::TempDir() + "tool-start-folder-" + std::to_string(getpid());
+    const fs::path bare = testing::TempDir() + "tool-start-bare-" + std::to_string(getpid());
     fs::create_directories(elsewhere);
+    fs::create_directories(bare);
     const auto before = snapshot(DUNMARK_DATA_DIR);
-    const std::string worldgen = DUNMARK_BINARY_DIR "/worldgen", checker = DUNMARK_BINARY_DIR "/check_screens",
-                      meshes = DUNMARK_BINARY_DIR "/make_meshes", data = DUNMARK_DATA_DIR;
+    const std::string tools = DUNMARK_BINARY_DIR "/";
+    const std::string worldgen = tools + "worldgen", checker = tools + "check_screens", meshes = tools + "make_meshes",
+                      screens = tools + "make_screens", art = tools + "make_interface_art",
+                      sounds = tools + "sound_generator", imagery = tools + "make_imagery",
+                      display = tools + "display_smoke", mapview = tools + "mapview_smoke", data = DUNMARK_DATA_DIR;
     const std::string there = "worldgen: nothing written: " + (fs::path(data) / "MAPS" / "SixteenRealms.MAPX").string();
     const std::string mapThere = there + " is there already (give --replace to write over, or --name for a world of its own)";
     const std::string allThere = there + ", ";
-    const Case cases[] = {
+    const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                             "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<Case> cases = {
+        {"make_screens -h", {screens, "-h"}, {}, 0, "  --out GAMEFOLDER    write the screen files into"},
+        {"make_screens: no game folder here", {screens}, {}, 2, "make_screens: the game folder data does not exist"},
+        {"make_screens: unknown option", {screens, "--outt", "x"}, {}, 2, "make_screens: \"--outt\" is not an option"},
+        {"make_screens: no output folder", {screens, "--data", data, "--out", "typo"}, {}, 2,
+         "make_screens: the game folder typo does not exist"},
+        {"make_screens: no such source", {screens, "--data", data, "NOSUCH"}, {}, 2,
+         "make_screens: \"NOSUCH\" names no screen source (NOSUCH.screen)"},
+        {"sound_generator --help", {sounds, "--help"}, {}, 0, "  --music DIR   a folder, which must be there"},
+        {"sound_generator: no game folder here", {sounds}, {}, 2, "sound_generator: the game folder data does not exist"},
+        {"sound_generator: unknown option", {sounds, "--bogus"}, {}, 2, "sound_generator: \"--bogus\" is not an option"},
+        {"sound_generator: no music folder", {sounds, data, "typo"}, {}, 2,
+         "sound_generator: the music folder typo does not exist"},
+        {"make_imagery: no game folder here", {imagery}, {}, 2, "make_imagery: the game folder data does not exist"},
+        {"make_imagery: a size that is no number", {imagery, "--data", data, "--size", "big"}, {}, 2,
+         "make_imagery: \"--size big\" needs a whole number from 4 to 1024"},
+        {"make_imagery: a map name that is a path", {imagery, "--data", data, "--map", "../MAPS/x"}, {}, 2,
+         "make_imagery: \"--map ../MAPS/x\" is not a map's name"},
+        {"display_smoke -h", {display, "-h"}, {}, 0, "Exit status: 0 drawn;"},
+        {"display_smoke: no folder", {display, "--data", "typo"}, offscreen, 2,
+         "display_smoke: the game folder typo does not exist"},
+        {"display_smoke: frames out of range", {display, "--frames", "0"}, offscreen, 2,
+         "display_smoke: \"--frames 0\" needs a whole number from 1 to 100000"},
+        {"display_smoke: a folder without the pictures", {display, "--data", bare.string()}, offscreen, 1,
+         "display_smoke: some interface pictures did not load"},
+        {"mapview_smoke: unknown option", {mapview, "--zoom-in"}, offscreen, 2, "mapview_smoke: \"--zoom-in\" is not an option"},
+        {"mapview_smoke: a size too small", {mapview, "--size", "800", "20"}, offscreen, 2,
+         "mapview_smoke: \"--size 800 20\" needs whole numbers from 64 to 8192"},
+        {"mapview_smoke: a hex without its row", {mapview, "--hex", "3"}, offscreen, 2, "mapview_smoke: \"--hex\" needs 2 values"},
+        {"mapview_smoke: no folder", {mapview, "--data", "typo"}, offscreen, 2, "mapview_smoke: the game folder typo does not exist"},
+        {"mapview_smoke: a folder without the scenario", {mapview, "--data", bare.string()}, offscreen, 4,
+         "mapview_smoke: the scenario Sixteen Realms cannot be loaded"},
         {"worldgen -h", {worldgen, "-h"}, {}, 0, "  --name NAME     its map's file name and its scenario's title (default SixteenRealms"},
         {"worldgen --help", {worldgen, "--help"}, {}, 0, "  --replace       write over a map or scenario of the same name"},
         {"worldgen: unknown option", {worldgen, "--sead", "5"}, {}, 2, "worldgen: \"--sead\" is not an option\nusage: "},
@@ -237,14 +277,32 @@ TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
         {"make_meshes: unknown option", {meshes, "--date", "x"}, {}, 2, "make_meshes: \"--date\" is not an option"},
         {"make_meshes -h", {meshes, "-h"}, {}, 0, "usage: make_meshes [--data DIR]"},
     };
+    // The interface art's tool is built only where FreeType is installed.
+    if (fs::exists(art))
+        cases.insert(cases.end(), {
+            {"make_interface_art --help", {art, "--help"}, {}, 0, "  --fonts DIR   the folder of the DejaVu fonts"},
+            {"make_interface_art: no game folder here", {art}, {}, 2, "make_interface_art: the game folder data does not exist"},
+            {"make_interface_art: unknown option", {art, "--bogus"}, {}, 2, "make_interface_art: \"--bogus\" is not an option"},
+            {"make_interface_art: no such game folder", {art, "typo"}, {}, 2, "make_interface_art: the game folder typo does not exist"},
+            {"make_interface_art: no font folder", {art, "--data", data, "--fonts", "typo"}, {}, 2,
+             "make_interface_art: the font folder typo does not exist"},
+        });
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args, out, elsewhere.string(), c.env), c.status) << c.what << ": " << readText(out);
         EXPECT_NE(readText(out).find(c.says), std::string::npos) << c.what << ": " << readText(out);
     }
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "a tool made a folder";
+    EXPECT_TRUE(fs::is_empty(bare)) << "a smoke program wrote into the folder it read";
     EXPECT_TRUE(before == snapshot(DUNMARK_DATA_DIR)) << "the game folder changed";
+
+    // The form tools/make_sounds.sh runs: the game folder and the music's folder by position.
+    const fs::path music = bare / "music";
+    fs::create_directories(music);
+    EXPECT_EQ(run({sounds, bare.string(), music.string()}, out, elsewhere.string()), 0) << readText(out);
+    EXPECT_TRUE(fs::exists(bare / "SOUNDS" / "Military" / "127.WAV") && fs::exists(music / "game.wav")) << readText(out);
     fs::remove(out);
     fs::remove_all(elsewhere);
+    fs::remove_all(bare);
 }
 
 } // namespace
