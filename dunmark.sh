@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing (Debian packages, configure, build), then runs the game
 # ("./dunmark.sh run [--headless] [arguments]": the game program where there is a display,
-# else the headless runner) or the whole test suite ("./dunmark.sh test").
+# else the headless runner) or the whole test suite ("./dunmark.sh test"); "./dunmark.sh setup"
+# only installs the missing packages, "./dunmark.sh help" says all this.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -61,6 +62,20 @@ configure_and_build() {
   fi
 }
 
+usage() {
+  cat <<EOF
+usage: $0 [COMMAND] [ARGUMENTS]
+  run [--headless] [ARGUMENTS]  install the missing Debian packages, build the program it runs and run
+                                it from data/: the game program where there is a display, else (or
+                                with --headless) the headless runner; the ARGUMENTS go to the program
+                                (the command without a COMMAND)
+  test [CTEST ARGUMENTS]        install the missing packages, build everything and run the whole test
+                                suite through ctest
+  setup                         install the missing packages only
+  help, -h, --help              this text
+EOF
+}
+
 cmd="${1:-run}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -94,8 +109,12 @@ case "$cmd" in
     # their time waiting on each other and on the clock.
     exec ctest --output-on-failure --parallel "$(($(nproc) + 1))" "$@"
     ;;
+  help|-h|--help)
+    usage
+    ;;
   *)
-    echo "usage: $0 run [--headless] [game or runner arguments] | test [ctest arguments] | setup" >&2
+    echo "dunmark.sh: \"$cmd\" is not a command" >&2
+    usage >&2
     exit 2
     ;;
 esac

@@ -207,8 +207,8 @@ TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
     close(holder.socket);
 }
 
-// The data tools as a person runs them, from a folder that holds no game folder: -h and --help
-// print the usage, a bad argument or value is named, a game folder that is not there (the
+// The data tools (and the project's own script) as a person runs them, from a folder that holds
+// no game folder: -h and --help print the usage, a bad argument or value is named, a game folder that is not there (the
 // default "data" among them) is said to be missing (and is not made), a smoke program that
 // cannot draw what it was asked fails, and worldgen writes over no map or scenario of the game
 // folder unless given --replace.
@@ -230,7 +230,10 @@ TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
     const std::string allThere = there + ", ";
     const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                              "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string script = DUNMARK_SOURCE_DIR "/dunmark.sh";
     std::vector<Case> cases = {
+        {"dunmark.sh --help", {script, "--help"}, {}, 0, "  setup                         install the missing packages only"},
+        {"dunmark.sh: unknown command", {script, "tset"}, {}, 2, "dunmark.sh: \"tset\" is not a command\nusage: "},
         {"make_screens -h", {screens, "-h"}, {}, 0, "  --out GAMEFOLDER    write the screen files into"},
         {"make_screens: no game folder here", {screens}, {}, 2, "make_screens: the game folder data does not exist"},
         {"make_screens: unknown option", {screens, "--outt", "x"}, {}, 2, "make_screens: \"--outt\" is not an option"},
