@@ -95,8 +95,9 @@ TEST(EndOfGame, EveryOutcomeHasItsOwnWords)
         const std::string closing = words == std::string::npos ? "" : text.substr(words + 2);
         EXPECT_EQ(closing, c.closing == kPlayOn ? playOn : c.closing == kOver ? over : "");
         EXPECT_EQ(localPlayerOut(c.outcome), c.out);
-        if (!c.network)
+        if (!c.network) {
             EXPECT_EQ(playOnAfterTheEnd(world, false), !c.out);
+        }
         world.state.victoryDay = 0;
     }
     worldSupport().leadingRegion = 0;

@@ -105,7 +105,7 @@ protected:
     {
         const auto bytes = plat::readFile(std::string(DUNMARK_DATA_DIR) + "/CacheQV/Gaiaworld.SAV");
         ASSERT_TRUE(bytes.has_value());
-        for (const std::filesystem::path folder : {saves_, saves_ / "Multiplayer"}) {
+        for (const std::filesystem::path& folder : {saves_, saves_ / "Multiplayer"}) {
             std::filesystem::create_directories(folder);
             std::ofstream out(folder / (name + ".SAV"), std::ios::binary);
             // An unreadable one: its first bytes only.

@@ -662,7 +662,9 @@ TEST_F(SessionBundled, TheSetUpShowsTheLeadersTheGameDraws) {
         for (int i = 1; i <= int(world.state.highestRegionIndex); ++i) {
             const Region* r = world.region(i);
             ASSERT_NE(r, nullptr);
-            if (r->status != kRegionHuman) EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i << " leaning " << c.politic;
+            if (r->status != kRegionHuman) {
+                EXPECT_EQ(int(r->leader), shown[size_t(i - 1)]) << i << " leaning " << c.politic;
+            }
         }
         stopSession(world, gGameApp);
         releaseWorldTables(world);
@@ -797,14 +799,16 @@ std::string tableImage(const T* records, size_t count, std::initializer_list<siz
     std::string image;
     for (size_t i = 0; i < count; ++i) {
         T copy = records[i];
-        for (const size_t at : textOffsets) {
-            TextHandle handle = 0;
-            std::memcpy(&handle, reinterpret_cast<const char*>(&records[i]) + at, sizeof handle);
-            const char* text = recordText(handle);
-            image += text != nullptr ? text : "";
-            image += '\n';
-            std::memset(reinterpret_cast<char*>(&copy) + at, 0, sizeof handle);
-        }
+        // A record smaller than a handle (a table of bytes) holds no text.
+        if constexpr (sizeof(T) >= sizeof(TextHandle))
+            for (const size_t at : textOffsets) {
+                TextHandle handle = 0;
+                std::memcpy(&handle, reinterpret_cast<const char*>(&records[i]) + at, sizeof handle);
+                const char* text = recordText(handle);
+                image += text != nullptr ? text : "";
+                image += '\n';
+                std::memset(reinterpret_cast<char*>(&copy) + at, 0, sizeof handle);
+            }
         image.append(reinterpret_cast<const char*>(&copy), sizeof copy);
     }
     return image;

@@ -193,7 +193,9 @@ TEST_F(SysCommandsTest, AJoinersLinesAboutALackedSavedGameNameADeepFolderWhole) 
         const std::vector<std::string> lines = chatLines(false);
         return lines.empty() ? std::string() : lines.back();
     };
-    executeSystemCommand(w, SysCommand{.code = kSysNewGameSetup}, {});
+    SysCommand newSetup{};
+    newSetup.code = kSysNewGameSetup;
+    executeSystemCommand(w, newSetup, {});
     const std::string told = lastLine();
     EXPECT_FALSE(readyForHostsSetup(w));
     const std::pair<std::string, std::string> cases[] = {

@@ -78,7 +78,9 @@ TEST(MessageQueue, AFloodDropsOrdinaryMessagesButNoNoticeThatCarriesState) {
     for (size_t i = 0; i < plat::kMaxQueuedMessages; ++i) {
         ASSERT_TRUE(plat::peekMessage(msg, true));
         ASSERT_EQ(msg.wParam, 4u) << i;
-        if (i == 0) EXPECT_TRUE(plat::postMessage(plat::WM_APP, 5, 0)) << "the room one left";
+        if (i == 0) {
+            EXPECT_TRUE(plat::postMessage(plat::WM_APP, 5, 0)) << "the room one left";
+        }
     }
     struct Expected {
         uint32_t message;

@@ -100,8 +100,9 @@ TEST_P(UnitFigures, ShowsTheRecordsFigure)
     const bool shown =
         unitStatistic(w, r.code, r.index, w.unitTypes[size_t(r.type)], r.withUnit ? &rifles() : nullptr, nullptr, value);
     ASSERT_EQ(shown, r.expected.has_value());
-    if (r.expected)
+    if (r.expected) {
         EXPECT_NEAR(value, *r.expected, 1e-3f * std::max(1.0f, std::fabs(*r.expected)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

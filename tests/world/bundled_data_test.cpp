@@ -425,8 +425,9 @@ TEST_F(BundledGame, TheIndustryMakesGoodsInTheTownsAndTheRegionsHaveTheirFaiths)
 
     for (size_t id = 1; id < world.unitTypes.size(); ++id) {
         const UnitType& t = world.unitTypes[id];
-        if (t.name != 0 && (t.flags & kTypeFacility))
+        if (t.name != 0 && (t.flags & kTypeFacility)) {
             EXPECT_STREQ(LOCALIZED(milclass, t.classByte), (t.flags2 & 0x40) ? "Settlement" : "Installation") << id;
+        }
     }
     for (int i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
