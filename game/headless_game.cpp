@@ -450,7 +450,7 @@ SaveToLoad saveToLoad(const HeadlessOptions& options) {
     if (options.loadNameExact) return load;
     if (load.folder.empty() && options.network != 0) load.folder = saveGameFolder() + "Multiplayer/";
     const std::string folder = load.folder.empty() ? saveGameFolder() : load.folder;
-    if (!plat::fileExists(folder + load.name + ".SAV")) load.name = sessionSaveName(load.name.c_str());
+    load.name = savedGameToLoad(folder, load.name);
     return load;
 }
 
