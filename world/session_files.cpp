@@ -23,6 +23,12 @@ std::string sessionSaveName(const char* name)
     return save + suffix;
 }
 
+bool saveKeepsNameWhole(const std::string& name)
+{
+    const std::string saved = sessionSaveName(name.c_str());
+    return saved == name || saved == name + "-QV";
+}
+
 std::string savedGameToLoad(const std::string& folder, const std::string& name)
 {
     return plat::fileExists(folder + name + ".SAV") ? name : sessionSaveName(name.c_str());

@@ -81,6 +81,12 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     ASSERT_NE(lineStarting(readText(out), "saved: " + saves + "whole-QV.SAV"), "") << readText(out);
     fs::copy_file(saves + "whole-QV.SAV", saves + "cut-QV.SAV");
     fs::resize_file(saves + "cut-QV.SAV", 5000);
+    // The longest name --save takes, given as the file's own: --load takes it back as given.
+    const std::string longest(96, 'c'), tooLong = std::string(100, 'c') + "ONE";
+    Child full = start({DUNMARK_HEADLESS, "--days", "1", "--save", longest + ".SAV"}, out, DUNMARK_DATA_DIR);
+    ASSERT_EQ(finish(full, deadline()), 0) << readText(out);
+    ASSERT_NE(lineStarting(readText(out), "saved: " + saves + longest + "-QV.SAV"), "") << readText(out);
+    const std::string tooLongSays = "\"--save " + tooLong + "\" is longer than a saved game's name may be: 96 bytes";
 
     const std::string headless = DUNMARK_HEADLESS, program = DUNMARK_PROGRAM;
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -118,6 +124,11 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
+        // Cut to 96 bytes it would write over a game saved under the same beginning.
+        {"save name too long", {headless, "--days", "2", "--save", tooLong}, {}, 2, tooLongSays.c_str()},
+        {"load of what --save took", {headless, "--days", "1", "--load", longest + ".SAV"}, {}, 0, "state hash: "},
+        {"host and join", {headless, "--host", "--join", "127.0.0.1"}, {}, 2,
+         "\"--join 127.0.0.1\" cannot go with --host: a run hosts a network game or joins one"},
         // Said before any of the 200 days is played.
         {"save folder not writable", {headless, "--days", "200", "--save", "half"}, {"XDG_DATA_HOME=" + dataFile}, 1,
          "cannot be written (Not a directory); nothing was played"},
