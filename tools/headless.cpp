@@ -509,6 +509,7 @@ int main(int argc, char** argv) {
                 research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
                 research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
+    if (!sessionStartNote().empty()) std::printf("scenario: %s\n", sessionStartNote().c_str());
     if (!result.hostsGame.empty()) std::printf("took the host's saved game: %s\n", result.hostsGame.c_str());
     printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());
