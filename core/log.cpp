@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -137,13 +138,11 @@ bool moveSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, s
     return true;
 }
 
-void writeLog(AppWindow& app, const char* format, ...) {
-    if (app.logEnabled == 0) return;
+namespace {
+
+void writeLogLine(AppWindow& app, const char* format, va_list args) {
     char line[kLogLineSize];
-    va_list args;
-    va_start(args, format);
     const std::optional<size_t> length = formatPrefixed(line, sizeof(line), "DKLOG: ", format, args);
-    va_end(args);
     if (!length) return;
     const std::lock_guard<std::mutex> lock(logMutex());
     PendingLines& pending = pendingLines();
@@ -153,6 +152,34 @@ void writeLog(AppWindow& app, const char* format, ...) {
     }
     openLogFileLocked(app);
     if (app.logFile.isOpen()) app.logFile.write(line, *length);
+}
+
+} // namespace
+
+void writeLog(AppWindow& app, const char* format, ...) {
+    if (app.logEnabled == 0) return;
+    va_list args;
+    va_start(args, format);
+    writeLogLine(app, format, args);
+    va_end(args);
+}
+
+namespace {
+std::atomic<UnloggedLineOutlet> gUnlogged{nullptr};
+}
+
+void setUnloggedLineOutlet(UnloggedLineOutlet outlet) { gUnlogged = outlet; }
+
+void writeLogOrTell(AppWindow& app, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (app.logEnabled != 0 && app.logFileName[0] != '\0') {
+        writeLogLine(app, format, args);
+    } else if (const UnloggedLineOutlet outlet = gUnlogged.load()) {
+        char line[kLogLineSize];
+        if (formatPrefixed(line, sizeof(line), "", format, args)) outlet(line);
+    }
+    va_end(args);
 }
 
 LogBatch::LogBatch(AppWindow& app) {

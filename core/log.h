@@ -28,6 +28,12 @@ bool moveSessionLogFile(AppWindow& app, const std::vector<std::string>& paths, s
 // threads: lines never interleave. Failures are ignored. The format must be the
 // program's own text.
 void writeLog(AppWindow& app, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// As writeLog, for what a person must see whether or not a session log is open (a damaged
+// data file): while none is open, the line goes to the outlet a program gave for it (the
+// game program's: standard error), without the log's prefix; with no outlet it is dropped.
+void writeLogOrTell(AppWindow& app, const char* format, ...) __attribute__((format(printf, 2, 3)));
+using UnloggedLineOutlet = void (*)(const char* line);
+void setUnloggedLineOutlet(UnloggedLineOutlet outlet);
 
 // While a batch is open, the lines written to that record's log are gathered and written to
 // the file with one write call when the last open batch closes, in the order they came

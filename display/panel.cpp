@@ -2,6 +2,8 @@
 #include "display/panel.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/app_window.h"
@@ -361,25 +363,58 @@ CHap* findScreen(const char* name)
     return loadScreenDefinition(name);
 }
 
-CHap* loadScreenDefinition(const char* name)
+namespace {
+// The damaged screen files read, by name, with the first line of each that does not parse.
+std::map<std::string, std::string>& damagedScreenFiles()
+{
+    static std::map<std::string, std::string> files;
+    return files;
+}
+} // namespace
+
+std::string screenFileDamage(const char* name)
+{
+    const auto found = damagedScreenFiles().find(name != nullptr ? name : "");
+    return found != damagedScreenFiles().end() ? found->second : std::string();
+}
+
+bool readScreenFile(const char* name)
 {
     if (name == nullptr)
-        return nullptr;
+        return false;
     if (!plat::isPlainFileName(name)) {
-        writeLog(gAppWindow, "Screens: screen file name refused: %s\n", name);
-        return nullptr;
+        writeLogOrTell(gAppWindow, "Screens: screen file name refused: %s\n", name);
+        return false;
     }
     // A file that names a screen it is itself loading is read once.
     static std::vector<std::string> loading;
     if (std::find(loading.begin(), loading.end(), name) != loading.end())
-        return nullptr;
+        return false;
     TextDbReader reader;
     if (failed(openTextDb(reader, name, screenFolder(), ".HAPX")))
-        return nullptr;
+        return false;
+    // What the reader would pass over quietly (a file cut short, one of random bytes) is said.
+    const std::vector<std::string> damage =
+        screenFileSyntaxProblems(std::string(reader.buffer.get(), reader.size > 0 ? reader.size - 1 : 0));
+    damagedScreenFiles().erase(name);
+    if (!damage.empty()) {
+        damagedScreenFiles()[name] = damage.front();
+        std::string folder = screenFolder();
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        writeLogOrTell(gAppWindow, "Screens: %s%s.HAPX is damaged (%s)\n", folder.c_str(), name,
+                         damage.front().c_str());
+    }
     reader.conditionMask = 0;
     loading.emplace_back(name);
     readDataSections(reader, 0);
     loading.pop_back();
+    return true;
+}
+
+CHap* loadScreenDefinition(const char* name)
+{
+    if (!readScreenFile(name))
+        return nullptr;
     for (CHap* p = gFirstPanel; p != nullptr; p = p->nextPanel) {
         const char* n = p->name();
         if (n == nullptr || std::string_view(n) != name)
@@ -389,7 +424,7 @@ CHap* loadScreenDefinition(const char* name)
         p->flags |= pflag::kStatePassDue;
         return p;
     }
-    writeLog(gAppWindow, "Screens: %s.HAPX defines no screen of that name\n", name);
+    writeLogOrTell(gAppWindow, "Screens: %s.HAPX defines no screen of that name\n", name);
     return nullptr;
 }
 

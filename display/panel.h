@@ -133,7 +133,17 @@ private:
 // The game folder's folder of screen files ("HAPSQV\\" unless the settings name another).
 const char* screenFolder();
 CHap* findScreen(const char* name);
+// Reads the screen file of that name, every panel it holds (a screen cache holds several);
+// false when there is no such file to read. A file whose text does not parse as a screen file
+// (cut short, or no screen file at all) is still read as far as it goes, and said to be
+// damaged: in the session log, or while none is open where the program tells such lines (the
+// game program: on standard error), as the loader's other complaints.
+bool readScreenFile(const char* name);
+// Reads the screen file of that name and returns its panel of the same name.
 CHap* loadScreenDefinition(const char* name);
+// Why the screen file of that name was damaged when it was last read (its first line that
+// does not parse, "line N: ..."); "" when it read whole or was not read.
+std::string screenFileDamage(const char* name);
 // Writes the panel and its tree to folder + name + ".HAPX" (the panel's name when no name is
 // given; the screen folder when no folder is given). E_FAIL when nothing was written.
 HRESULT saveScreenDefinition(CHap* panel, const char* name, const char* folder);

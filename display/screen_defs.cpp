@@ -102,7 +102,7 @@ void report(const std::string& panel, const std::string& text)
     if (problemSink())
         problemSink()(panel, text);
     else
-        writeLog(gAppWindow, "Screens: %s: %s\n", panel.c_str(), text.c_str());
+        writeLogOrTell(gAppWindow, "Screens: %s: %s\n", panel.c_str(), text.c_str());
 }
 
 std::string textOf(TextHandle h)
@@ -691,7 +691,7 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
         // The menus read the screen cache first; every other screen is read after it.
         releaseScreenDefs();
         if (upper(stem(file)) != "HAPCACHE" && panelsOf.count("HAPCACHE") != 0)
-            loadScreenDefinition("HAPCACHE");
+            readScreenFile("HAPCACHE");
         std::set<CHap*> before;
         for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
             before.insert(p);

@@ -67,7 +67,8 @@ const char* commandLineUsage() {
            "exit status: 0 the program was closed (also during the search for a host: Escape, the\n"
            "  window's close, Ctrl+C or SIGTERM), 1 a script unread or a step of it failed, 2 a bad\n"
            "  command line, 3 no window could be opened, 4 the network game could not be hosted or\n"
-           "  joined (no host answered within 60 s, or it refused), 5 not started from a game folder\n";
+           "  joined (no host answered within 60 s, or it refused), 5 not started from a game folder\n"
+           "  (or its screen files are damaged or lack a screen the game needs)\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, NetworkSettings& network, LaunchOptions& launch,

@@ -297,7 +297,9 @@ void loadChosen(HookCall& c)
     loadNamed(saveList().chosen);
 }
 
-// Activate 589 and double-click 1523: starts the named saved game.
+// Activate 589 and double-click 1523: starts the named saved game. A typed name loads what
+// a save under it wrote beside it (588 adds "-QV"): the file of the name as typed when there
+// is one, else the name with its "-QV", from the folder the saves go to.
 void startByName(HookCall& c)
 {
     if (c.widget.obAction == 1523) {
@@ -309,7 +311,7 @@ void startByName(HookCall& c)
     }
     const std::string name = typedName();
     if (!name.empty())
-        loadNamed(name);
+        loadNamed(savedGameToLoad(savedGameFolder(), name));
 }
 
 // Activate 1428: every peer saves the network game at the command's minute.

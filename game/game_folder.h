@@ -11,3 +11,10 @@ std::string gameFolderFault(bool withScreens);
 // The same words for a game folder none of whose screen files defines the named screen of
 // the start screen.
 std::string startScreenFault(const std::string& screen);
+// What keeps the game program from going on with the screen files it has read (the screen
+// cache) and reads now: the screens it cannot go on without (the start screen, the main menu
+// with its buttons, the new game's page, the network lobby, the game screen's bar and the
+// title bar) each defined, and the files that hold them not damaged; the first that is not
+// so, named with what is wrong, in the words of gameFolderFault; "" when all are. `damaged`
+// tells a damaged file from a missing screen.
+std::string neededScreensFault(bool& damaged);

@@ -165,11 +165,22 @@ std::string withinTheWait(const HeadlessOptions& options)
     return " within " + std::to_string(options.joinTimeoutMs / 1000) + " s";
 }
 
+// Tells that a wait for the others begins ("waiting up to 60 s for ..."), unless what it
+// waits for is there already.
+template <typename Done>
+void tellWait(const HeadlessOptions& options, const Done& done, const std::string& forWhat)
+{
+    if (options.onWait && !done())
+        options.onWait("waiting up to " + std::to_string(options.joinTimeoutMs / 1000) + " s " + forWhat);
+}
+
+// The port the session is hosted on.
+uint32_t runPort(const HeadlessOptions& options) { return options.port != 0 ? options.port : plat::kDefaultSessionPort; }
+
 // Why a join failed, for the person who started it.
 std::string joinFailureText(plat::ConnectRefusal why, const HeadlessOptions& options)
 {
-    const std::string where =
-        options.address + ":" + std::to_string(options.port != 0 ? options.port : plat::kDefaultSessionPort);
+    const std::string where = options.address + ":" + std::to_string(runPort(options));
     std::string text = joinRefusalText(why, where, !options.password.empty());
     if (why == plat::ConnectRefusal::wrongPassword && options.password.empty()) text += " (--password)";
     if (why == plat::ConnectRefusal::noAnswer || why == plat::ConnectRefusal::none) text += withinTheWait(options);
@@ -273,8 +284,13 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
             error = net.hostFailureText();
             return false;
         }
-        if (!waitFor([&] { return net.playerCount() >= uint32_t(options.players); },
-                     "not every player joined")) {
+        const auto joined = [&] { return net.playerCount() >= uint32_t(options.players); };
+        const int more = options.players - int(net.playerCount());
+        tellWait(options, joined,
+                 "for " + std::to_string(more) + (more == 1 ? " more player" : " more players") + " to join on port " +
+                     std::to_string(runPort(options)) + " (" + std::to_string(options.players) +
+                     " players, the host counted)");
+        if (!waitFor(joined, "not every player joined")) {
             error += " (" + std::to_string(net.playerCount()) + " of " + std::to_string(options.players) +
                      " players, the host counted, are in)";
             return false;
@@ -293,6 +309,9 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     HostEntry host;
     host.address = options.address;
     host.port = options.port;
+    if (options.onWait)
+        options.onWait("looking for the host at " + options.address + ":" + std::to_string(runPort(options)) +
+                       " for up to " + std::to_string(options.joinTimeoutMs / 1000) + " s");
     // The host may still be loading: try again until it answers.
     while (failed(net.connect(host))) {
         if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
@@ -365,6 +384,8 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
             assignRegionToSlot(world, s, uint8_t(region));
         }
     }
+    tellWait(options, [&] { return everyoneSeated(net.isHost); },
+             net.isHost ? "for every player to take its region" : "for the host to give out the regions");
     while (!everyoneSeated(net.isHost)) {
         if (timedOut()) {
             error = (net.isHost ? "not every player took its region" : "the host gave no region") + withinTheWait(options);
@@ -450,7 +471,7 @@ SaveToLoad saveToLoad(const HeadlessOptions& options) {
     if (options.loadNameExact) return load;
     if (load.folder.empty() && options.network != 0) load.folder = saveGameFolder() + "Multiplayer/";
     const std::string folder = load.folder.empty() ? saveGameFolder() : load.folder;
-    if (!plat::fileExists(folder + load.name + ".SAV")) load.name = sessionSaveName(load.name.c_str());
+    load.name = savedGameToLoad(folder, load.name);
     return load;
 }
 
@@ -500,6 +521,8 @@ bool playTheHostsGame(World& world, GameApp& app, const HeadlessOptions& options
     }
     const Clock::time_point started = Clock::now();
     GameLoaded host;
+    tellWait(options, [&] { return net.gameLoadedBy(net.hostPlayer, host); },
+             "for the host to say which game it plays");
     while (!net.gameLoadedBy(net.hostPlayer, host)) {
         if (!net.sessionActive) {
             result.error = "the host ended the session before it said which game it plays";
@@ -564,6 +587,7 @@ bool everyPlayerLoaded(World& world, const HeadlessOptions& options, std::string
         return true;
     };
     const Clock::time_point started = Clock::now();
+    tellWait(options, everyone, "for every player to load the game");
     while (!everyone()) {
         if (Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs)) {
             error = "not every player loaded the game" + withinTheWait(options);

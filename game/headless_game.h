@@ -58,6 +58,9 @@ struct HeadlessOptions {
     // Called on this thread once every player of a network game with scripted orders leads a
     // region, with the region this machine leads.
     std::function<void(int region)> onSeated;
+    // Called on this thread as each wait for the other players or the host begins, with what
+    // it waits for, where and for how long ("looking for the host at 127.0.0.1:47624 for up to 60 s").
+    std::function<void(const std::string& wait)> onWait;
 };
 
 // One line of the closing table: a live region's figures when the run ended.

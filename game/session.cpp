@@ -190,6 +190,8 @@ constexpr int kSessionLogNames = 16;
 
 // Why this run has no session log ("" while it has one, or none was asked for).
 std::string gSessionLogProblem;
+// What the start of the game left out of its scenario (sessionStartNote).
+std::string gSessionStartNote;
 
 // The local region's ruler and name, as the log's name and its first line give them. In a
 // network game the ruler is the name in the region's row of the slot table, which the network
@@ -324,6 +326,12 @@ void applySessionDates(World& world) {
     const bool valid = x >= 0 && x < width && y >= 0 && y < world.header.height;
     state.victoryHexX = static_cast<int16_t>(valid ? x : 0);
     state.victoryHexY = static_cast<int16_t>(valid ? y : 0);
+    // A victory hex off the map is none: the game still ends by its date, its score and its
+    // other conditions.
+    if (!valid && (setup.victoryHexX != 0 || y != 0))
+        gSessionStartNote = "the victory hex " + std::to_string(setup.victoryHexX) + ", " + std::to_string(y) +
+                            " lies off the map (" + std::to_string(width) + " x " + std::to_string(world.header.height) +
+                            " hexes): the game has no victory hex";
 }
 
 } // namespace
@@ -450,6 +458,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     WorldState& state = world.state;
     GameSetupHead& setup = world.setup.head;
     // A saved game brings its schedule tables: the units step on as they did.
+    gSessionStartNote.clear();
     if (!(fromSave && world.schedulesFromSave)) rebuildUnitSchedules(world);
     world.schedulesFromSave = false;
     if (state.shiftRegister == 0) state.shiftRegister = 1;
@@ -553,6 +562,7 @@ HRESULT startGameSession(World& world, GameApp& app, bool resumed, bool fromSave
     setWindowTimer(kShellTimerId, kShellTimerMs);
     const HRESULT result = startSessionThreads(world, app);
     openSessionLog(world);
+    if (!gSessionStartNote.empty()) writeLog(gAppWindow, "Scenario: %s\n", gSessionStartNote.c_str());
     screenState().mapSetting = int32_t(gGameOptions.ovshowtags);
     if (desktop().root != nullptr) app.mapTooltipPanel = findScreen("TOOLTIPMAP");
     if (!app.mapEditor) {
@@ -580,6 +590,8 @@ void moveSessionLogToLocalRegion(World& world) {
 }
 
 const std::string& sessionLogProblem() { return gSessionLogProblem; }
+
+const std::string& sessionStartNote() { return gSessionStartNote; }
 
 void chooseKeyHexes(World& world) {
     const int highest = static_cast<int>(world.state.highestRegionIndex);

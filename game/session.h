@@ -29,6 +29,10 @@ void moveSessionLogToLocalRegion(World& world);
 // Why the session has no log though one was asked for (its path and what the system said);
 // empty while it has one.
 const std::string& sessionLogProblem();
+// What the start of the last fresh game left out of its scenario, in one line: a victory hex
+// off the map, which the game goes without ("" when nothing was left out). The session log
+// says it too.
+const std::string& sessionStartNote();
 
 // Draws the leader and ministers of every live region, in index order (the session start of
 // a new game does it; each draw marks the people it takes).

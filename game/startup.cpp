@@ -255,6 +255,13 @@ void startShell(const RegistrySettings& settings, const LaunchOptions& launch) {
     if (!launch.mapEditor) {
         game.mode = kAppMenus;
         buildScreenCache();
+        // A screen file cut short or damaged, or a screen the game cannot go on without, is
+        // said now, as a missing file is, not met later as an empty menu or no game screen.
+        bool damaged = false;
+        if (const std::string fault = neededScreensFault(damaged); !fault.empty()) {
+            failStart(kExitNoGameFolder, damaged ? fault : startFromGameFolder(fault));
+            return;
+        }
         if (const std::string missing = showStartScreen(); !missing.empty()) {
             failStart(kExitNoGameFolder, startFromGameFolder(startScreenFault(missing)));
             return;
@@ -501,6 +508,11 @@ int runProgram(const std::vector<std::string>& args) {
         }
         clearRunFailure();
         setFileNotice(&printFileWritten);
+        // What the loaders say of a damaged file reaches the terminal while no session log is open.
+        setUnloggedLineOutlet([](const char* line) {
+            std::fprintf(stderr, "dunmark: %s", line);
+            std::fflush(stderr);
+        });
         // Started outside its game folder the game would open on nothing: it says so before
         // any window opens. The screen builder reads no screen cache.
         if (const std::string fault = gameFolderFault(!launch.builder); !fault.empty()) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -253,6 +254,38 @@ bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, s
         ::close(folder);
     }
     return true;
+}
+
+namespace {
+
+// The process a temporary of writeFileReplacing was made by, from its name
+// "<file>.tmp<pid>-<n>"; 0 for a name of any other form.
+pid_t temporaryWriter(const std::string& name) {
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) return 0;
+    const size_t first = at + 4, dash = name.find('-', first);
+    const auto digits = [&name](size_t from, size_t to) {
+        return from < to && to - from <= 9 &&
+               std::all_of(name.begin() + std::ptrdiff_t(from), name.begin() + std::ptrdiff_t(to),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || !digits(first, dash) || !digits(dash + 1, name.size())) return 0;
+    return static_cast<pid_t>(std::stol(name.substr(first, dash - first)));
+}
+
+} // namespace
+
+void removeDeadWritersTemporaries(std::string_view gameFolderPath) {
+    const std::optional<fs::path> folder = resolvePath(gameFolderPath);
+    if (!folder) return;
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t writer = temporaryWriter(it->path().filename().string());
+        // A process of another user that runs answers "not permitted": its file stays too.
+        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        std::error_code kind;
+        if (it->symlink_status(kind).type() == fs::file_type::regular) ::unlink(it->path().c_str());
+    }
 }
 
 bool makeFolder(std::string_view gamePath) {

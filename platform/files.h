@@ -47,6 +47,10 @@ struct ConstBuffer {
 // A range with a null pointer is skipped.
 bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count,
                         std::string* why = nullptr);
+// Removes from a folder the temporaries of writeFileReplacing ("<file>.tmp<pid>-<n>") whose
+// process no longer runs: a writer killed while it wrote leaves its temporary behind. Those
+// of running processes, this one's among them, stay: they may be being written.
+void removeDeadWritersTemporaries(std::string_view gameFolderPath);
 bool makeFolder(std::string_view gamePath);   // creates missing parents too
 // Whether files can be written into the folder: it is made (with its parents) when missing,
 // and a file of this process's own is made in it and removed again. False with what the

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "platform/process_group.h"
 #include "platform/sdl_window.h"
 
 #include <string_view>
@@ -138,7 +139,13 @@ bool showMessageBox(const char* title, const std::string& text) {
     const bool windowSystem = driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "x11") == 0 ||
                               std::strcmp(driver, "wayland") == 0;
     if (!windowSystem || (!environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY"))) return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), gWindow) == 0;
+    // The library shows the box from a process of its own: it runs in a group that ends with
+    // the program, so that a termination or an interrupt (Ctrl+C) while the box shows closes
+    // it, as the person's click would, instead of leaving it behind. Shown so, the box belongs
+    // to no window of this process.
+    return runInOwnProcessGroup([&] {
+               return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) == 0 ? 0 : 1;
+           }) == 0;
 }
 
 void stopVideo() {

@@ -15,7 +15,8 @@ bool startVideo(std::string& error);
 void stopVideo();
 // Shows the text in a message box with an OK button and waits until it is closed, where the
 // window system's display is there to show it on (a program started from a desktop has no
-// terminal to read). False when no box was shown.
+// terminal to read). A termination or an interrupt of the program while it shows closes it.
+// False when no box was shown, or it was closed so.
 bool showMessageBox(const char* title, const std::string& text);
 
 struct DisplayMode {

@@ -106,7 +106,7 @@ void buildScreenCache()
         d.editorBar = host("EDITOR_BAR", d.editor);
         d.editorTitle = host("EDITOR_TITLE", d.editor);
     }
-    findScreen(kScreenCacheName);
+    readScreenFile(kScreenCacheName);
     gGameApp.tooltipPanel = findScreen("TOOLTIP");
     d.root->obState |= wstate::kRedraw;
     gGameApp.requestRefresh();

@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     CHap* screen = nullptr;
     if (screenName != nullptr) {
         openDataFile(".CSV", "Styles");
-        loadScreenDefinition("HAPCACHE");   // the screens the menus hold, as the game reads them first
+        readScreenFile("HAPCACHE");   // the screens the menus hold, as the game reads them first
         screen = findScreen(screenName);
         if (screen == nullptr || screen->root == nullptr) {
             std::fprintf(stderr, "display_smoke: no screen %s\n", screenName);

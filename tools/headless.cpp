@@ -75,8 +75,9 @@ void printUsage(std::FILE* out) {
                  "                   Multiplayer sub-folder) or from the saved game at a path; --days N runs N more\n"
                  "                   days; a network game resumed with --host is loaded by every --join too\n"
                  "                   (a --join without --load takes the host's from its own Multiplayer folder)\n"
-                 "  --save NAME      save the game as NAME at the end of the run (in a network game, on every\n"
-                 "                   machine that is given it: the run ends at one minute everywhere)\n"
+                 "  --save NAME      save the game as NAME at the end of the run, in the file NAME-QV.SAV (NAME at\n"
+                 "                   most %u bytes; in a network game, on every machine that is given it: the run\n"
+                 "                   ends at one minute everywhere)\n"
                  "  --person N       region N is led by a person who gives no orders (missile buying handed to the computer)\n"
                  "  --stall SECONDS  give up when no game day has finished for this long, not counting time the\n"
                  "                   process did not run (stopped) (default 60; a --paced run waits at least two\n"
@@ -86,7 +87,8 @@ void printUsage(std::FILE* out) {
                  "  line before says why, or the game could not be saved at its end), 2 a bad argument or no game\n"
                  "  folder, 3 --check found faults, 4 a joiner lost its host before the last day and played on\n"
                  "  alone (its state hash is not the network game's)\n",
-                 unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000));
+                 unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000),
+                 unsigned(kSessionNameMax));
 }
 
 // A bad argument: names it, then the usage.
@@ -272,6 +274,14 @@ bool takesValue(const std::string& arg) {
     return false;
 }
 
+// Whether a name ends in the saved games' extension, in any case.
+bool hasSaveExtension(const std::string& name) {
+    if (name.size() <= 4) return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return extension == ".SAV";
+}
+
 // --load takes the name --save printed ("half-QV"), the name given to --save ("half"), the
 // file's own name ("half-QV.SAV") or the path of a saved game anywhere, taken as it is.
 bool saveToLoad(const std::string& given, HeadlessOptions& options, std::string& why) {
@@ -279,19 +289,15 @@ bool saveToLoad(const std::string& given, HeadlessOptions& options, std::string&
     std::string name = path.filename().string();
     std::error_code ec;
     const bool file = std::filesystem::is_regular_file(path, ec);
-    if (name.size() > 4) {
-        std::string extension = name.substr(name.size() - 4);
-        for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (extension == ".SAV") {
-            if (file && name.compare(name.size() - 4, 4, ".SAV") != 0) {
-                why = "is a saved game whose name does not end in \".SAV\" (rename it)";
-                return false;
-            }
-            name.resize(name.size() - 4);
-        } else if (file) {
-            why = "is not a saved game (its name does not end in \".SAV\")";
+    if (hasSaveExtension(name)) {
+        if (file && name.compare(name.size() - 4, 4, ".SAV") != 0) {
+            why = "is a saved game whose name does not end in \".SAV\" (rename it)";
             return false;
         }
+        name.resize(name.size() - 4);
+    } else if (file && name.size() > 4) {
+        why = "is not a saved game (its name does not end in \".SAV\")";
+        return false;
     }
     if (name.empty()) {
         why = "names no saved game";
@@ -307,6 +313,25 @@ bool saveToLoad(const std::string& given, HeadlessOptions& options, std::string&
     options.loadFolder.clear();
     options.loadNameExact = file || path.has_parent_path();
     if (path.has_parent_path()) options.loadFolder = (std::filesystem::absolute(path.parent_path(), ec) / "").string();
+    return true;
+}
+
+// --save takes a name as --load does, the file's own ("half.SAV") too, and only one the saved
+// game keeps whole: a longer one would be cut, writing over another game saved under the same
+// beginning, and no --load could name it.
+bool saveName(const std::string& given, HeadlessOptions& options, std::string& why) {
+    std::string name = given;
+    if (hasSaveExtension(name)) name.resize(name.size() - 4);
+    if (!plat::isPlainFileName(sessionSaveName(name.c_str()), kSaveNameMax)) {
+        why = "is not a name for a saved game (a plain file name)";
+        return false;
+    }
+    if (!saveKeepsNameWhole(name)) {
+        why = "is longer than a saved game's name may be: " + std::to_string(kSessionNameMax) +
+              " bytes before the \"-QV\" the save adds (" + std::to_string(kSaveNameMax) + " with it)";
+        return false;
+    }
+    options.saveName = name;
     return true;
 }
 
@@ -362,12 +387,15 @@ int main(int argc, char** argv) {
             std::string why;
             if (!saveToLoad(argv[++i], options, why)) return usage("--load " + std::string(argv[i]), why.c_str());
         } else if (arg == "--save" && hasValue) {
-            options.saveName = argv[++i];
-            if (!plat::isPlainFileName(sessionSaveName(options.saveName.c_str()), kSaveNameMax))
-                return usage("--save " + options.saveName, "is not a name for a saved game (a plain file name)");
+            std::string why;
+            if (!saveName(argv[++i], options, why)) return usage("--save " + std::string(argv[i]), why.c_str());
         } else if (arg == "--host") {
+            if (options.network == 2) return usage(arg, "cannot go with --join: a run hosts a network game or joins one");
             options.network = 1;
         } else if (arg == "--join" && hasValue) {
+            if (options.network == 1)
+                return usage("--join " + std::string(argv[i + 1]),
+                             "cannot go with --host: a run hosts a network game or joins one");
             options.network = 2;
             options.address = argv[++i];
         } else if (arg == "--port" && hasValue) {
@@ -441,6 +469,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "starting \"%s\" ...", options.scenario.c_str());
         std::fflush(stderr);
     }
+    // Each wait for the other players or the host, as it begins: what for, where and how long.
+    options.onWait = [terminal](const std::string& wait) {
+        if (terminal) std::fprintf(stderr, "\r\033[K");
+        std::printf("%s\n", wait.c_str());
+        std::fflush(stdout);
+    };
     // Which region this machine leads, as soon as the host has given them out.
     options.onSeated = [](int region) {
         // A region's name may be its player's, from the slot table the network thread writes.
@@ -475,6 +509,7 @@ int main(int argc, char** argv) {
                 research.regions, research.technologiesKnown, double(research.meanTechLevel), research.projectsDone,
                 research.projectsLive);
     std::printf("scenario: %s\n", options.scenario.c_str());
+    if (!sessionStartNote().empty()) std::printf("scenario: %s\n", sessionStartNote().c_str());
     if (!result.hostsGame.empty()) std::printf("took the host's saved game: %s\n", result.hostsGame.c_str());
     printGameOver(result);
     std::printf("days: %d, ending on %s\n", result.daysRun, result.date.c_str());

@@ -2035,6 +2035,8 @@ HRESULT saveMultiplayerGame(World& world, const char* name)
         return notSaved("the path " + path + " is not a path of this machine");
     std::error_code ec;
     std::filesystem::create_directories(target->parent_path(), ec);
+    // A writer killed while it wrote left its temporary beside its file: it goes now.
+    plat::removeDeadWritersTemporaries(target->parent_path().string());
     // What the system said of the step that failed: the folder's making, else the write.
     std::string why = ec ? ec.message() : std::string();
     const plat::ConstBuffer parts[] = {{header, sizeof header}, {gamePart.data(), gamePart.size()}, {mapImage, mapSize}};

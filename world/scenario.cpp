@@ -66,9 +66,7 @@ std::string scenarioMapFault(const World& world, const char* scenario, const cha
     const int width = world.header.width, height = world.header.height;
     if (width <= 0 || height <= 0 || world.hexes.empty())
         return "";
-    const bool wraps = (world.header.flags & kMapWrapsEastWest) != 0;
     int units = 0, capitals = 0;
-    bool goal = false;
     int reachX = width - 1, reachY = height - 1;   // the last column and row anything stands on
     std::string first;                             // the first thing off the map, and where
     // Whether what stands at (x, y) lies off the map.
@@ -98,10 +96,7 @@ std::string scenarioMapFault(const World& world, const char* scenario, const cha
                                                                             : "region " + std::to_string(r->index));
         }) ? 1 : 0;
     }
-    // The victory hex as the session's start takes it: on a wrapping map its column wraps.
-    if (const GameSetup& s = world.setup; s.victoryHexX != 0 || s.victoryHexY != 0)
-        goal = off(wraps ? world.wrapX(s.victoryHexX) : s.victoryHexX, s.victoryHexY,
-                   [] { return std::string("the victory hex"); });
+    // A victory hex off the map refuses nothing: the session's start takes it as none.
     if (first.empty())
         return "";
     std::vector<std::string> parts;
@@ -109,12 +104,10 @@ std::string scenarioMapFault(const World& world, const char* scenario, const cha
         parts.push_back(std::to_string(units) + (units == 1 ? " unit" : " units"));
     if (capitals > 0)
         parts.push_back(std::to_string(capitals) + (capitals == 1 ? " capital" : " capitals"));
-    if (goal)
-        parts.push_back("the victory hex");
     std::string offMap;
     for (size_t i = 0; i < parts.size(); ++i)
         offMap += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    const bool one = parts.size() == 1 && (goal || units == 1 || capitals == 1);
+    const bool one = parts.size() == 1 && (units == 1 || capitals == 1);
     return "the scenario \"" + std::string(scenario != nullptr ? scenario : "") + "\" needs a map of at least " +
            std::to_string(reachX + 1) + " x " + std::to_string(reachY + 1) + " hexes, and its map" +
            (map != nullptr && map[0] != '\0' ? " \"" + std::string(map) + "\"" : std::string()) + " has " +

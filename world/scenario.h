@@ -82,12 +82,13 @@ const char* scenarioFolder(uint32_t gameType, uint8_t source);
 // Loads <folder><name>.Scenario into the world and its game set-up, starting in the GMC
 // keys. The set-up's 168-byte head is kept unless keepSetup is set. E_FAIL when the name is
 // not a plain file name, the file cannot be read, or what it places (its units, its regions'
-// capitals, its victory hex) lies off the map it loaded (scenarioLoadError says why).
+// capitals) lies off the map it loaded (scenarioLoadError says why); a victory hex off the map
+// is no reason: the game starts without one.
 HRESULT loadScenario(World& world, const char* name, uint32_t conditionMask, bool keepSetup,
                      uint32_t gameType, uint8_t source);
-// Why the world's scenario does not fit the map it stands on: its units, its regions' capitals
-// or its victory hex off the map (named, with the scenario, the map and both their sizes), or
-// "" when everything lies on it or there is no map.
+// Why the world's scenario does not fit the map it stands on: its units or its regions'
+// capitals off the map (named, with the scenario, the map and both their sizes), or "" when
+// everything lies on it or there is no map.
 std::string scenarioMapFault(const World& world, const char* scenario, const char* map);
 // Why the last scenario load was refused, for a person ("" when it was not, or a log line
 // says why).

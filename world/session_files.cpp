@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/text_chars.h"
+#include "platform/files.h"
 #include "world/saved_game.h"
 #include "world/world.h"
 
@@ -20,6 +21,17 @@ std::string sessionSaveName(const char* name)
     // Cut between characters: half a letter would make a name no program shows as typed.
     save.resize(wholeCharsWithin(save, kSessionNameMax));
     return save + suffix;
+}
+
+bool saveKeepsNameWhole(const std::string& name)
+{
+    const std::string saved = sessionSaveName(name.c_str());
+    return saved == name || saved == name + "-QV";
+}
+
+std::string savedGameToLoad(const std::string& folder, const std::string& name)
+{
+    return plat::fileExists(folder + name + ".SAV") ? name : sessionSaveName(name.c_str());
 }
 
 std::string networkSaveName(const std::string& game, uint32_t number)

@@ -17,6 +17,14 @@ constexpr size_t kSessionNameMax = kSaveNameMax - 3;   // bytes of a save name b
 // with "-QV" appended unless it already ends so (a name of at most 99 bytes that ends so is
 // kept as it is).
 std::string sessionSaveName(const char* name);
+// Whether a save under the name keeps it whole: the file is the name with "-QV" (or the name
+// itself when it ends so), nothing of it cut.
+bool saveKeepsNameWhole(const std::string& name);
+// The saved game a name given for a load stands for in a folder (a path of this machine or a
+// game path, ending in its separator): the name as it stands when the folder holds such a
+// file, else the name a save under it writes (sessionSaveName), so that a load of a name finds
+// what a save of the same name wrote.
+std::string savedGameToLoad(const std::string& folder, const std::string& name);
 
 // The name a network game's save for all goes under, "MPSAVE-<game>-<number>": the game's
 // name is shortened, by whole characters, so that the number always fits; each save for all

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,12 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     ASSERT_NE(lineStarting(readText(out), "saved: " + saves + "whole-QV.SAV"), "") << readText(out);
     fs::copy_file(saves + "whole-QV.SAV", saves + "cut-QV.SAV");
     fs::resize_file(saves + "cut-QV.SAV", 5000);
+    // The longest name --save takes, given as the file's own: --load takes it back as given.
+    const std::string longest(96, 'c'), tooLong = std::string(100, 'c') + "ONE";
+    Child full = start({DUNMARK_HEADLESS, "--days", "1", "--save", longest + ".SAV"}, out, DUNMARK_DATA_DIR);
+    ASSERT_EQ(finish(full, deadline()), 0) << readText(out);
+    ASSERT_NE(lineStarting(readText(out), "saved: " + saves + longest + "-QV.SAV"), "") << readText(out);
+    const std::string tooLongSays = "\"--save " + tooLong + "\" is longer than a saved game's name may be: 96 bytes";
 
     const std::string headless = DUNMARK_HEADLESS, program = DUNMARK_PROGRAM;
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -98,6 +105,33 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
     fs::create_directories(noStart + "/SCENARIOQV");
     fs::create_directories(noStart + "/HAPSQV");
     std::ofstream(noStart + "/HAPSQV/HAPCACHE.HAPX").flush();
+    // Game folders whose screens the game cannot go on with: the screen cache cut short in the
+    // middle of a line, the game screen's file of random bytes, no network lobby, and a main menu
+    // whose buttons are gone (its file cut between records). Each holds the screen files the
+    // start reads.
+    const std::string cutCache = (folders / "cut-cache").string(), noiseGame = (folders / "noise-game").string(),
+                      noLobby = (folders / "no-lobby").string(), deadEnd = (folders / "dead-end").string();
+    const fs::path screens = fs::path(DUNMARK_DATA_DIR) / "HAPSQV";
+    for (const std::string& folder : {cutCache, noiseGame, noLobby, deadEnd}) {
+        fs::create_directories(folder + "/SCENARIOQV");
+        fs::create_directories(folder + "/HAPSQV");
+        for (const std::string file : {"HAPCACHE", "LOB_SCN", "LOB_MUL1", "GAM_MAIN", "TITLEBAR"})
+            fs::copy_file(screens / (file + ".HAPX"), folder + "/HAPSQV/" + file + ".HAPX");
+    }
+    const auto rewrite = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    const std::string cache = readText((screens / "HAPCACHE.HAPX").string());
+    rewrite(cutCache + "/HAPSQV/HAPCACHE.HAPX", cache.substr(0, cache.find('\n', cache.size() / 2) + 4));
+    std::mt19937 noise(7);
+    std::string bytes(2400, ' ');
+    for (char& c : bytes) c = char(noise());
+    rewrite(noiseGame + "/HAPSQV/GAM_MAIN.HAPX", bytes);
+    fs::remove(noLobby + "/HAPSQV/LOB_MUL1.HAPX");
+    const size_t button = cache.find("obName\t\"NEWGAME\""), from = cache.rfind("&&HAPOB", button),
+                 to = cache.find("&&HAPS\t", button);
+    ASSERT_TRUE(button != std::string::npos && from != std::string::npos && to != std::string::npos);
+    rewrite(deadEnd + "/HAPSQV/HAPCACHE.HAPX", cache.substr(0, from) + cache.substr(to));
     // A person's data folder that is a file: no game can be saved under it.
     const std::string dataFile = (folders / "data-file").string();
     std::ofstream(dataFile) << "x";
@@ -118,6 +152,11 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"missing value", {headless, "--days"}, {}, 2, "\"--days\" needs a value"},
         {"stall out of range", {headless, "--stall", "0"}, {}, 2, "\"--stall 0\" needs a number of seconds from 1 to 3600"},
         {"save name with a path", {headless, "--save", "../up"}, {}, 2, "\"--save ../up\" is not a name for a saved game"},
+        // Cut to 96 bytes it would write over a game saved under the same beginning.
+        {"save name too long", {headless, "--days", "2", "--save", tooLong}, {}, 2, tooLongSays.c_str()},
+        {"load of what --save took", {headless, "--days", "1", "--load", longest + ".SAV"}, {}, 0, "state hash: "},
+        {"host and join", {headless, "--host", "--join", "127.0.0.1"}, {}, 2,
+         "\"--join 127.0.0.1\" cannot go with --host: a run hosts a network game or joins one"},
         // Said before any of the 200 days is played.
         {"save folder not writable", {headless, "--days", "200", "--save", "half"}, {"XDG_DATA_HOME=" + dataFile}, 1,
          "cannot be written (Not a directory); nothing was played"},
@@ -142,6 +181,15 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
         {"game: no start screen", {program}, offscreen, 5,
          "no-start is not a whole game folder (no screen file of HAPSQV/ defines the start screen FRAME); start the game",
          noStart},
+        // Said at the start, as a missing file is: the loader's line, then the fault.
+        {"game: screen cache cut short", {program}, offscreen, 5,
+         "dunmark: Screens: HAPSQV/HAPCACHE.HAPX is damaged (line ", cutCache},
+        {"game: game screen of random bytes", {program}, offscreen, 5,
+         "noise-game has a damaged screen file: HAPSQV/GAM_MAIN.HAPX (line 1: ", noiseGame},
+        {"game: no network lobby", {program}, offscreen, 5,
+         "no-lobby is not a whole game folder (no screen file of HAPSQV/ defines the network lobby LOB_MUL1)", noLobby},
+        {"game: main menu without buttons", {program}, offscreen, 5,
+         "dead-end is not a whole game folder (the main menu MNU_MAIN of HAPSQV/ holds no button)", deadEnd},
         {"headless: port held", {headless, "--host", "--port", held}, {}, 1, heldSays.c_str()},
         {"game: port held", {program, "-host", "G", "-port", held}, offscreen, 4, heldSays.c_str()},
         {"headless: no game folder", {headless}, {}, 2, "elsewhere is not a game folder (it has no SCENARIOQV folder)",

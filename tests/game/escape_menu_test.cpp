@@ -112,6 +112,45 @@ TEST_F(EscapeMenu, SavedFromTheMenuAndLoadedFromTheListGivesBackTheSameWorld)
     EXPECT_EQ(worldStateHash(world), saved);
 }
 
+// "Load this name" loads what the Save beside it wrote from the same typed name (its file
+// takes "-QV"): the game as it was saved. A file of the name as typed, where there is one,
+// is the one it loads.
+TEST_F(EscapeMenu, LoadThisNameLoadsWhatSaveWroteFromTheSameName)
+{
+    startBundledGame();
+    World& world = theWorld();
+    const auto press = [](const char* name) {
+        Cobjects& button = widget("ESC_B2", name);
+        button.owner->activateWidget(&button);
+    };
+    const auto goOn = [&world] {
+        const plat::Lock lock(world.worldLock);
+        world.region(int(world.state.localRegion))->treasury += 1000.0f;
+        world.state.minuteCounter += 60;
+    };
+    typeSaveName("Sixteen Realms");
+    press("SAVEHERE");
+    ASSERT_TRUE(std::filesystem::exists(saves_ / "Sixteen Realms-QV.SAV"));
+    const uint64_t saved = worldStateHash(world);
+    goOn();
+    ASSERT_NE(worldStateHash(world), saved);
+    press("LOADNAMED");
+    ASSERT_EQ(gGameApp.mode.load(), kAppGameRunning);
+    EXPECT_EQ(worldStateHash(world), saved);
+
+    // "Spring" saved as Spring-QV; the first game copied in as Spring.SAV, which goes first.
+    goOn();
+    typeSaveName("Spring");
+    press("SAVEHERE");
+    ASSERT_TRUE(std::filesystem::exists(saves_ / "Spring-QV.SAV"));
+    std::filesystem::copy_file(saves_ / "Sixteen Realms-QV.SAV", saves_ / "Spring.SAV");
+    goOn();
+    typeSaveName("Spring");
+    press("LOADNAMED");
+    ASSERT_EQ(gGameApp.mode.load(), kAppGameRunning);
+    EXPECT_EQ(worldStateHash(world), saved);
+}
+
 // The menu's Players button opens the players' popup over the game, its slots filled (the
 // session's own slot first).
 TEST_F(EscapeMenu, ThePlayersButtonOpensThePlayersPopup)

@@ -1414,6 +1414,27 @@ TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
     EXPECT_FALSE(std::filesystem::exists(folder_ / ".." / "escape-QV.SAV"));
 }
 
+// A writer killed while it saved left its temporary beside the file: the next save into the
+// folder removes it; a running writer's stays.
+TEST_F(SavedGameRun, ASaveRemovesTheTemporaryAKilledWriterLeft)
+{
+    HeadlessOptions run;
+    run.days = 1;
+    ASSERT_TRUE(runHeadlessGame(run).ok);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const auto temporary = [this](pid_t writer) {
+        return folder_ / ("Game-QV.SAV.tmp" + std::to_string(writer) + "-0");
+    };
+    std::ofstream(temporary(child)) << "half a game";
+    std::ofstream(temporary(getpid())) << "a game being written";
+    ASSERT_EQ(saveSessionAs("Other"), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(temporary(child)));
+    EXPECT_TRUE(std::filesystem::exists(temporary(getpid())));
+}
+
 // A save is made of the world alone, not of what the writers' kept buffers held: one into
 // buffers that an earlier save of a different world filled is the file of one into fresh
 // buffers (save times aside), and the game part handed to a caller is the file's.

@@ -1494,6 +1494,30 @@ TEST_F(ScriptedRun, AScenarioWhoseUnitsLieOffItsMapIsRefusedAtTheStart)
     EXPECT_TRUE(std::filesystem::exists(shot("misfit_refused.png")));
 }
 
+// A scenario whose victory hex lies off its map, its units and capitals on it, starts without
+// a victory hex: the runner's output says so in one line, and so does the session log.
+TEST_F(ScriptedRun, AVictoryHexOffTheMapIsNoneAndSaidSo)
+{
+    const std::filesystem::path scenario = root_ / "data" / "SCENARIOQV" / "Sixteen Realms.Scenario";
+    std::string text = child_runs::readText(scenario.string());
+    const size_t at = text.find("victoryhex:\t");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\r', at) - at, "victoryhex:\t174, 900, ");
+    std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
+    const std::string out = (root_ / "run.txt").string();
+    EXPECT_EQ(child_runs::run({DUNMARK_HEADLESS, "--days", "1"}, out, (root_ / "data").string(),
+                              {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                               "XDG_DATA_HOME=" + (root_ / "share").string()}),
+              0)
+        << child_runs::readText(out);
+    const std::string said = child_runs::readText(out), note = "the victory hex 174, 900 lies off the map (256 x 128 "
+                                                                 "hexes): the game has no victory hex";
+    EXPECT_NE(child_runs::lineStarting(said, "scenario: " + note), "") << said;
+    const std::string log = child_runs::lineStarting(said, "session log: ");
+    ASSERT_NE(log, "") << said;
+    EXPECT_NE(child_runs::readText(log.substr(13)).find("DKLOG: Scenario: " + note + "\n"), std::string::npos);
+}
+
 // Writes the bundled saved game into a person's network save folder under the name given; with
 // `damagedMap` its map part is damaged and its game part whole (the lobby, which reads only the
 // game part, lists it and its regions; the load at the start refuses it). False when it could

@@ -238,6 +238,11 @@ TEST(SessionStart, DatesRadiusElectionsAndVictoryHex) {
         EXPECT_EQ(setup.head.gamelength, c.lengthAfter) << k;
         EXPECT_EQ(state.victoryHexX, c.victoryX) << k;
         EXPECT_EQ(state.victoryHexY, c.victoryY) << k;
+        // A victory hex off the map is said in one line (the session log's and the runner's).
+        EXPECT_EQ(sessionStartNote(), c.victoryX == 0 ? "the victory hex 5, 10 lies off the map (20 x 10 hexes): the "
+                                                        "game has no victory hex"
+                                                      : "")
+            << k;
         EXPECT_EQ((setup.head.ruleFlags & kRuleNoCapitalMove) != 0, c.condition == 1) << k;
         // Region 1 had no election due: the first comes four years on, staggered by index.
         EXPECT_EQ(world->region(1)->nextElectionDay, dayOf(2004, 1, 1) + 2) << k;

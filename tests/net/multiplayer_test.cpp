@@ -139,6 +139,15 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     EXPECT_EQ(h.hash, oa.hash);
     EXPECT_EQ(h.hash, ob.hash);
     for (const Outcome* peer : {&h, &oa, &ob}) EXPECT_EQ(peer->syncErrors, "0");
+    // Each said where it waited for the others, and for how long, as the wait began.
+    EXPECT_NE(child_runs::lineStarting(h.output, "waiting up to 60 s for 2 more players to join on port " + port +
+                                                     " (3 players, the host counted)"),
+              "")
+        << h.output;
+    for (const Outcome* client : {&oa, &ob})
+        EXPECT_NE(child_runs::lineStarting(client->output, "looking for the host at 127.0.0.1:" + port + " for up to 60 s"),
+                  "")
+            << client->output;
     // The copies share one saved-game folder, and each writes its own session log, named
     // after the region it leads (a joiner's, seated after its game started, too), numbered
     // where another copy held that name when it was taken.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -102,6 +103,26 @@ TEST_F(GameFolder, ProgramsReplacingOneFileAtOnceEachSucceed) {
     const std::string now = readText("Multi/shared.sav");
     EXPECT_TRUE(now == mine || now == theirs) << now.size();
     EXPECT_EQ(plat::listFolder("Multi", "*"), (std::vector<std::string>{"shared.sav"}));
+}
+
+// A writer killed while it wrote leaves "<file>.tmp<pid>-<n>" behind: the temporaries of
+// processes that no longer run go; those of running ones (this one's) and other names stay.
+TEST_F(GameFolder, TemporariesOfWritersThatNoLongerRunAreRemoved) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);   // its number names a writer that no longer runs
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    const std::vector<std::string> gone = {"a-QV.SAV.tmp" + dead + "-0", "b.SAV.tmp" + dead + "-12"};
+    const std::vector<std::string> kept = {"a-QV.SAV",          "c.SAV.tmp" + live + "-3", "d.SAV.tmp" + dead,
+                                           "e.tmp" + dead + "-x", ".tmp" + dead + "-1",    "f.SAV.tmpx-1"};
+    for (const auto& names : {gone, kept})
+        for (const std::string& name : names) put("Saves/" + name);
+    plat::removeDeadWritersTemporaries("Saves");
+    std::vector<std::string> left = plat::listFolder("Saves", "*"), expected = kept;
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(GameFolder, AFolderTakesFilesOnlyWhereOneCanBeWritten) {

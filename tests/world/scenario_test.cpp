@@ -194,9 +194,9 @@ TEST_F(Scenario, MissingFilesAndNamesThatAreNotPlainAreRefused)
     EXPECT_EQ(world_->setup.startYear, 0);
 }
 
-// What a scenario places must stand on the map it loads: a capital or a victory hex off it
-// refuses the load with a sentence naming the scenario, the map and both sizes; on a wrapping
-// map the victory hex's column wraps, as the session's start takes it.
+// What a scenario places must stand on the map it loads: a capital off it refuses the load
+// with a sentence naming the scenario, the map and both sizes. A victory hex off it refuses
+// nothing (the session's start goes without one).
 TEST_F(Scenario, WhatItPlacesOffItsMapRefusesTheLoadNamingBothSizes)
 {
     {
@@ -214,15 +214,16 @@ TEST_F(Scenario, WhatItPlacesOffItsMapRefusesTheLoadNamingBothSizes)
     };
     write("Fits", "100, 5", "63,31");
     write("Wide", "10, 40", "200,3");
-    for (const char* name : {"Fits", "Wide"}) {
+    write("Goal off", "10, 40", "63,31");   // the session's start takes such a victory hex as none
+    for (const char* name : {"Fits", "Wide", "Goal off"}) {
         SCOPED_TRACE(name);
         auto world = std::make_unique<World>();
         world->allocateForMap();
-        const bool fits = std::string(name) == "Fits";
+        const bool fits = std::string(name) != "Wide";
         EXPECT_EQ(loadScenario(*world, name, 0, true, 0, 2), fits ? S_OK : E_FAIL);
         EXPECT_EQ(scenarioLoadError(), fits ? std::string()
-                                            : "the scenario \"Wide\" needs a map of at least 201 x 41 hexes, and its map "
-                                              "\"Tiny\" has 64 x 32: 1 capital and the victory hex lie off the map "
+                                            : "the scenario \"Wide\" needs a map of at least 201 x 32 hexes, and its map "
+                                              "\"Tiny\" has 64 x 32: 1 capital lies off the map "
                                               "(the first: the capital of Orland at 200, 3)");
         releaseScenarioTables();
         resetGameSetup(world->setup, defaults(), false);
