@@ -433,12 +433,12 @@ void rankingList(HookCall& c)
 }
 
 // 990: the rankings' Market figure, whether the subject region is a member of the world market:
-// `yesnocap` entry 0 (yes) or 1 (no).
+// `wmstatus` entry 1 (a member) or 0 (not).
 void worldMarketMember(HookCall& c)
 {
     if (c.region == nullptr)
         return;
-    const char* word = LOCALIZED(yesnocap, (c.region->immediate.flags & kBlockWorldMarketMember) ? 0 : 1);
+    const char* word = LOCALIZED(wmstatus, (c.region->immediate.flags & kBlockWorldMarketMember) ? 1 : 0);
     c.setText(word != nullptr ? word : "");
 }
 

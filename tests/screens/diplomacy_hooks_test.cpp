@@ -1082,10 +1082,10 @@ TEST_F(DiplomacyHooks, TheStockAndMarketRankingsShowTheirFigureInEveryRow)
     World& w = theWorld();
     const std::filesystem::path previous = plat::gameFolder();
     plat::setGameFolder(DUNMARK_DATA_DIR);
-    const TextHandle savedWords[2] = {gLocalizedTexts.yesnocap[0], gLocalizedTexts.yesnocap[1]};
+    const TextHandle savedWords[2] = {gLocalizedTexts.wmstatus[0], gLocalizedTexts.wmstatus[1]};
     const TextHandle savedProduct = gLocalizedTexts.products[4];
-    gLocalizedTexts.yesnocap[0] = newRecordText("Yes");
-    gLocalizedTexts.yesnocap[1] = newRecordText("No");
+    gLocalizedTexts.wmstatus[0] = newRecordText("Not a member");
+    gLocalizedTexts.wmstatus[1] = newRecordText("Member");
     gLocalizedTexts.products[4] = newRecordText("Coal");
     const float stock[4] = {0, 50, 10, 30};
     for (int r = 1; r <= 3; ++r) {
@@ -1121,7 +1121,7 @@ TEST_F(DiplomacyHooks, TheStockAndMarketRankingsShowTheirFigureInEveryRow)
     } cases[] = {
         {11, 351, {{1, "50"}, {3, "30"}, {2, "10"}}},
         {10, 351, {{2, "10"}, {3, "30"}, {1, "50"}}},
-        {37, 990, {{3, "Yes"}, {1, "No"}, {2, "No"}}},
+        {37, 990, {{3, "Member"}, {1, "Not a member"}, {2, "Not a member"}}},
     };
     for (const auto& c : cases) {
         screenState().slots[48].subject = c.statistic;
@@ -1135,8 +1135,8 @@ TEST_F(DiplomacyHooks, TheStockAndMarketRankingsShowTheirFigureInEveryRow)
         w.region(r)->immediate.flags = 0;
     }
     for (int i = 0; i < 2; ++i) {
-        freeRecordText(gLocalizedTexts.yesnocap[i]);
-        gLocalizedTexts.yesnocap[i] = savedWords[i];
+        freeRecordText(gLocalizedTexts.wmstatus[i]);
+        gLocalizedTexts.wmstatus[i] = savedWords[i];
     }
     freeRecordText(gLocalizedTexts.products[4]);
     gLocalizedTexts.products[4] = savedProduct;
