@@ -212,6 +212,15 @@ protected:
         gAppWindow.logFileName[0] = '\0';
         std::filesystem::remove_all(folder_);
     }
+    // The bundled scenario started as a new game, its regions' texts read.
+    void startSixteenRealms()
+    {
+        World& world = *world_;
+        ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+        ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+        mergeRegionGroups(world);
+        ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    }
     std::string sessionLog()
     {
         closeLogFile(gAppWindow);
@@ -449,10 +458,7 @@ TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHa
 {
     gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
         const CUnitList& u = *static_cast<CUnitList*>(item);
         const UnitType* t = unitTypeById(world, u.unitType);
@@ -744,10 +750,7 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
 {
     gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
     EXPECT_EQ(sessionLog(), "");
     prepareHexSearch(world, hexSearchContext());
     ASSERT_GT(rebuildUnitSchedules(world), 16 * 6);
