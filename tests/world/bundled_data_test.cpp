@@ -462,8 +462,9 @@ TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHa
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
         const CUnitList& u = *static_cast<CUnitList*>(item);
         const UnitType* t = unitTypeById(world, u.unitType);
-        if (t != nullptr && !(u.stateFlags & kUnitRemoved) && !(t->flags & kTypeFacility))
+        if (t != nullptr && !(u.stateFlags & kUnitRemoved) && !(t->flags & kTypeFacility)) {
             EXPECT_TRUE(regionHasType(world, *t, u.owner)) << recordText(t->name) << " of region " << int(u.owner);
+        }
     }
     auto knowsAll = [&](const UnitType& t, int r) {
         for (uint16_t tech : t.prerequisiteTechs)
@@ -493,8 +494,9 @@ TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHa
             const UnitType& t = world.unitTypes[id];
             constexpr size_t kVictoryUnit = 6001;
             if (id != kVictoryUnit && canFieldUnitType(world, t, -1, level, r, false, -1, false, 0) &&
-                !regionHasType(world, t, r))
+                !regionHasType(world, t, r)) {
                 EXPECT_FALSE(knowsAll(t, r)) << recordText(t.name);
+            }
         }
     }
 }
