@@ -77,10 +77,14 @@ int32_t cutSelection(std::string& text, int32_t caret, int32_t& selectStart)
 }
 } // namespace
 
-int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed, int32_t capacity)
+int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed, int32_t capacity,
+                   bool* refused)
 {
     caret = caretOnChar(text, cutSelection(text, caret, selectStart));
-    if (capacity > 0 && text.size() + typed.size() > size_t(capacity))
+    const bool noRoom = capacity > 0 && text.size() + typed.size() > size_t(capacity);
+    if (refused != nullptr)
+        *refused = noRoom;
+    if (noRoom)
         return caret;   // a full edit takes no more (never half a character)
     text.insert(size_t(caret), typed);
     return caret + int32_t(typed.size());
@@ -294,6 +298,12 @@ const char* textOf(const Cobstring* w)
 
 void Cobedit::draw(const plat::Rect* clip) { Cobstring::draw(clip); }
 
+void Cobedit::setText(const char* t, bool notify)
+{
+    full = false;   // a text set again has room as its length says
+    Cobstring::setText(t, notify);
+}
+
 int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
 {
     switch (message) {
@@ -302,6 +312,8 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
         caret = caretOnChar(t, caret);
         if (selectStart > int32_t(t.size()))
             selectStart = -1;
+        if (full && t != fullText)
+            full = false;   // something was deleted (or the text replaced) since a letter was refused
         const uint32_t c = wParam;
         if (c == 8) {
             caret = editDeleteBack(t, caret, selectStart);
@@ -323,10 +335,16 @@ int Cobedit::onMessage(int32_t message, uint32_t wParam, int32_t, int32_t)
             uint32_t ch = c;
             if ((u.text.teEditFlags & 0x8) && ch >= 'a' && ch <= 'z')
                 ch -= 32;
-            if (allowed(u.text.teEditFlags, ch)) {
+            // A letter typed over a selection replaces it: that deletes, so a full field takes it.
+            const bool replaces = selectStart >= 0 && selectStart != caret;
+            if (allowed(u.text.teEditFlags, ch) && (!full || replaces)) {
                 std::string typedChar;   // stored as UTF-8: one character however many bytes
                 appendUtf8(typedChar, ch);
-                caret = editInsert(t, caret, selectStart, typedChar, u.text.teLen);
+                bool refused = false;
+                caret = editInsert(t, caret, selectStart, typedChar, u.text.teLen, &refused);
+                full = refused;
+                if (full)
+                    fullText = t;
             }
         }
         replaceRecordText(u.text.teText, t);

@@ -68,6 +68,7 @@ class Cobedit : public Cobstring {
 public:
     Cobedit() : Cobstring(17, 0x8) {}
     void draw(const plat::Rect* clip) override;
+    void setText(const char* text, bool notify) override;
     int onMessage(int32_t message, uint32_t wParam, int32_t lParam, int32_t extra) override;
     Cobjects* clone() const override;
 
@@ -76,6 +77,11 @@ public:
     bool typed = false;      // a key has changed the text since the field took the keyboard
     std::string before;      // the text when focus came, given back on escape
     int32_t scroll = 0;      // pixels of a text wider than the box that lie left of it
+    // A letter was refused for want of room while the text was `fullText`: the field counts as
+    // full, refusing every later letter (a shorter one would land after the gap), until
+    // something is deleted or the text is set again.
+    bool full = false;
+    std::string fullText;
 };
 
 // Where an edit's one-line text starts, in pixels left of its box, when the box shows `room`
@@ -86,9 +92,10 @@ int32_t editScroll(Cobedit& edit, const FontRecord& font, const char* text, int3
 
 // Editing rules of a text bounded to `capacity` bytes (0: no limit), on whole characters
 // (core/text_chars.h): the caret (a byte offset) stands only between characters, a full text
-// takes no character that does not fit whole. Each returns the new caret.
+// takes no character that does not fit whole (`refused`, when given, tells whether it was
+// left out for room). Each returns the new caret.
 int32_t editInsert(std::string& text, int32_t caret, int32_t& selectStart, const std::string& typed,
-                   int32_t capacity);
+                   int32_t capacity, bool* refused = nullptr);
 int32_t editDeleteBack(std::string& text, int32_t caret, int32_t& selectStart);
 int32_t editDeleteForward(std::string& text, int32_t caret, int32_t& selectStart);
 int32_t caretLeft(const std::string& text, int32_t caret);

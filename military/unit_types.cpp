@@ -86,7 +86,7 @@ void finishUnitTypeRecord(UnitType& t)
 int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, int maxLevel, int region,
                      bool checkSuccessor, int knownMode, bool useOptions, int weaponGroupMode, uint32_t optionFlags)
 {
-    if (optionFlags & 0x8) {   // all-units mode
+    if (optionFlags & kOptionAllUnits) {
         maxLevel = 256;
         region = -1;
         knownMode = -1;

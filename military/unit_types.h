@@ -17,7 +17,11 @@ inline uint8_t typeSubclass(const UnitType& t) { return t.col7; }
 inline uint8_t typeClassGroup(const UnitType& t) { return t.extra9; }
 inline uint8_t typeFireRate(const UnitType& t) { return t.col9; }
 inline uint8_t typeDeckCapacity(const UnitType& t) { return t.col10; }
-inline uint8_t typePlatforms(const UnitType& t) { return t.col11; }   // platform kinds the type serves
+// The platform byte (column 11): for a base, the platform kinds it serves; for a missile, its
+// basing mask, the kinds of carrier that may take it on and launch it (bit 1 << the carrier's
+// class group: 0 land launchers, 1 aircraft, 2 surface ships, 3 submarines; 0x10 a facility,
+// the silos). The design lists group a missile by bits 0..3 of it.
+inline uint8_t typePlatforms(const UnitType& t) { return t.col11; }
 inline uint16_t typeDefaultFullCount(const UnitType& t) { return t.col13; }
 inline uint16_t typeManpowerPerItem(const UnitType& t) { return t.col14; }
 inline uint16_t typeSuccessor(const UnitType& t) { return t.col15; }
@@ -50,7 +54,7 @@ inline uint8_t typeDerivedBits(const UnitType& t) { return t.extra14[0]; }
 // launch, strike, fire and destroyed.
 inline uint8_t typeHitSize(const UnitType& t) { return t.col90; }
 inline uint8_t typeSound(const UnitType& t, int i) { return t.col106[i & 3]; }
-inline uint8_t typeBasingMask(const UnitType& t) { return t.col91; }
+inline uint8_t typeBasingMask(const UnitType& t) { return typePlatforms(t); }
 // The weapon group of a stock type, the index of its region's stock counters: 0 area
 // weapons, 2 restricted, 3 others.
 inline int stockGroupOf(const UnitType& t) { return (t.flags2 & 0x60000) ? 0 : (t.flags2 & 0x10000) ? 2 : 3; }
@@ -146,6 +150,9 @@ inline uint8_t typeCarrierKind(const UnitType& t)
 
 // Derives the fields of a type record just read.
 void finishUnitTypeRecord(UnitType& type);
+// The player options' all-units mode (third flag word, no key: a console code sets it, every
+// game start clears it): every type may be fielded, whatever the region has.
+constexpr uint32_t kOptionAllUnits = 0x8;
 // 1 when the region may field the type (region -1: no region tests; knownMode -1: skip).
 // optionFlags is the player options' third flag word (0x8 all units, 0x800 none, 0x1000 no
 // successor check, 0x4000 no region-value cap), passed in by the caller.

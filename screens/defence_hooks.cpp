@@ -123,9 +123,9 @@ void classDesignList(HookCall& c)
                      [&](int open) { return designGroups(theWorld(), region, branch, open, sort); });
 }
 
-// The missiles the region can build (the design branch), by launch platform; the header
-// rows are the panel the widget names.
-void missileDesignList(HookCall& c)
+// The missiles of the design branch within the region's technology level, by launch platform
+// (with `hadOnly` only those whose design it has); the header rows are the panel the widget names.
+void fillMissileDesigns(HookCall& c, bool hadOnly)
 {
     c.shown = buildBranch() == 3;
     if (!c.shown || c.list == nullptr || c.region == nullptr)
@@ -133,16 +133,20 @@ void missileDesignList(HookCall& c)
     const int region = c.region->index;
     const char* header = recordText(c.widget.obUdefxp);
     fillGroupedTypes(*c.list, header != nullptr && *header != '\0' ? header : "DEF2_5_LB1",
-                     [&](int open) { return missileDesignGroups(theWorld(), region, open); });
+                     [&](int open) { return missileDesignGroups(theWorld(), region, open, hadOnly); });
 }
 
-// 397: the same designs as a list of the first kind (a row's double click shows the design's
-// record); the department opens on its first page, and a chosen design is the slot's subject.
+// 501: the build list's missiles, the ones the region can order.
+void missileDesignList(HookCall& c) { fillMissileDesigns(c, true); }
+
+// 397: the design page's missiles as a list of the first kind (a row's double click shows the
+// design's record); the department opens on its first page, and a chosen design is the slot's
+// subject.
 void defenceDesignList(HookCall& c)
 {
     if (c.list != nullptr)
         c.list->listKind = 1;
-    missileDesignList(c);
+    fillMissileDesigns(c, false);
 }
 
 void defenceDesignListLaidOut(HookCall&) { screenState().departmentPage = 1; }
@@ -465,6 +469,11 @@ void buildChosen(HookCall& c)
         return;
     }
     const char* name = recordText(t->name);
+    // A choice the list no longer offers (or a script's) is refused with a word, not sent.
+    if (!mayOrderType(world, *t, int(world.state.localRegion))) {
+        postScreenStatusLine(std::string("We do not have the design of ") + (name != nullptr ? name : "--"));
+        return;
+    }
     if (issueBuildOrder(world, c.S, std::max<int32_t>(c.widget.obUdef, 1)) == 0)
         addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});
 }

@@ -193,11 +193,13 @@ void relationGauge(Cobjects& w, const Region& region, const Region& other, int w
 
 } // namespace
 
+int rankedProduct() { return std::clamp<int>(listFilterState().chosenProduct, 0, kProductCount - 1); }
+
 // The ranking's value of a region for a statistic (largest first unless negated).
 float rankingValue(World& world, const Region& region, int statistic, int compared)
 {
     const Region* other = world.region(compared);
-    const int product = std::clamp<int>(listFilterState().chosenProduct, 0, kProductCount - 1);
+    const int product = rankedProduct();
     const ProductRecord& chosen = region.products[product];
     switch (statistic) {
     // Regions in a relation with the compared region: allied (5) or at war (6); -1 otherwise.
@@ -361,6 +363,8 @@ namespace {
 // screen when it names none: that is no continent head).
 // A list whose page chooses the statistic takes the row panel named after its entry panel and
 // the statistic ("<entry><statistic>") when there is one, so that each row shows the figure ranked.
+// The ranked product is the subject of its own context slot, which the rows of a product's ranking
+// take as theirs (their figure is of that product) and the page's product name reads.
 void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowByStatistic = false)
 {
     if (c.list == nullptr)
@@ -397,6 +401,8 @@ void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowB
     list.clearRows(true);
     const int32_t width = rowWidth(list);
     const std::vector<int> order = regionRanking(world, statistic, compared, false, false);
+    const bool productRanking = statistic >= 10 && statistic <= 13;
+    screenState().slots[kRankedProductSlot].subject = rankedProduct();
     for (const RankingRow& r : groupedRanking(world, order, grouping, list.openGroup)) {
         if (r.header) {
             if (Cobjects* row = list.addPanelRow(width, r.id, false, false, false, header))
@@ -407,6 +413,8 @@ void fillRanking(HookCall& c, int statistic, int compared, int select, bool rowB
                                          : list.addTextRowCopy(world.region(r.id)->displayName(), r.id, r.id, false);
         if (row != nullptr && grouped)
             row->groupValue = world.region(r.id)->continentnum + 1;
+        if (row != nullptr && entry != nullptr && productRanking)
+            row->obUdefxc[3] = uint8_t(kRankedProductSlot);
     }
     list.restoreSelection(true);
     if (select > 0)
@@ -422,6 +430,16 @@ void rankingList(HookCall& c)
 {
     const int statistic = c.widget.obUdef != 0 ? c.widget.obUdef : screenState().slots[kRankingChoiceSlot].subject;
     fillRanking(c, statistic != 0 ? statistic : 1, c.regionIndex, 0, c.widget.obUdef == 0);
+}
+
+// 990: the rankings' Market figure, whether the subject region is a member of the world market:
+// `wmstatus` entry 1 (a member) or 0 (not).
+void worldMarketMember(HookCall& c)
+{
+    if (c.region == nullptr)
+        return;
+    const char* word = LOCALIZED(wmstatus, (c.region->immediate.flags & kBlockWorldMarketMember) ? 1 : 0);
+    c.setText(word != nullptr ? word : "");
 }
 
 void regionChooser(HookCall& c) { fillRanking(c, c.widget.obUdef == 0 ? 1 : c.widget.obUdef, c.regionIndex, selectedRegion()); }
@@ -1447,6 +1465,7 @@ void registerDiplomacyHooks()
 
     addScreenHooks(HookKind::Content, {399, 821}, rankingList);
     addScreenHook(HookKind::Content, 815, regionChooser);
+    addScreenHook(HookKind::Content, 990, worldMarketMember);
     addScreenHooks(HookKind::Content, {614, 615, 616}, relationGaugeRow);
     addScreenHooks(HookKind::Content, {617, 618, 619}, integrityGauge);
     addScreenHook(HookKind::Content, 1732, relationFactorGauge);

@@ -6,6 +6,11 @@
 class World;
 struct Region;
 
+// The product the product rankings (statistics 10 to 13) go by: the screens' chosen product (the
+// production pages choose it). A ranking list keeps it as the subject of the context slot
+// kRankedProductSlot, whose name the rankings page shows and whose stock its rows show.
+int rankedProduct();
+constexpr int kRankedProductSlot = 35;
 // A region's value for a ranking statistic (1 ranks by name; unknown numbers give the
 // region number).
 float rankingValue(World& world, const Region& region, int statistic, int compared);

@@ -420,7 +420,9 @@ void typeProductPanel(HookCall& c)
 
 // 808: the facility types to place on the map; while a type is being placed its row is the
 // chosen one. Choosing a row starts placing its type (the next click on the map puts it
-// there); a row of value 0 ends placing.
+// there) and makes it the list slot's subject, the type the placing page describes; a row of
+// value 0 ends placing and leaves the page describing none. The unit type picked elsewhere
+// (a design of the defence pages) is not this page's and stays as it was.
 void placementTypeList(HookCall& c)
 {
     facilityTypeList(c);
@@ -432,12 +434,11 @@ void placementTypeList(HookCall& c)
 void placementTypeChosen(HookCall& c)
 {
     const int32_t type = c.list != nullptr && c.list->selected != nullptr ? c.list->selected->obUdef : 0;
+    c.S = type;
     if (type == 0) {
         clearMapClickState();
         return;
     }
-    c.S = type;
-    screenState().selection.pickedUnitType = unitTypeById(theWorld(), type);
     choosePlacementType(type);
 }
 

@@ -76,6 +76,9 @@ uint32_t baseAtHex(World& world, uint32_t packed, int region, int category)
     return 0;
 }
 
+// The options' all-units mode, passed to the fielding test: it offers and orders every type.
+uint32_t allUnitsOption() { return gGameOptions.flags3 & kOptionAllUnits; }
+
 // A type the build lists offer at all: named, with a build size, not the editor's, not a
 // facility.
 bool listedType(World& world, const UnitType& t)
@@ -157,11 +160,16 @@ void postBuildOrderLine(World& world, int unitType, int count)
 }
 } // namespace
 
+bool mayOrderType(World& world, const UnitType& type, int region)
+{
+    return allUnitsOption() != 0 || regionHasType(world, type, region);
+}
+
 int issueBuildOrder(World& world, int unitType, int count)
 {
     const UnitType* t = unitTypeById(world, unitType);
     const int region = int(world.state.localRegion);
-    if (t == nullptr || count <= 0 || world.region(region) == nullptr)
+    if (t == nullptr || count <= 0 || world.region(region) == nullptr || !mayOrderType(world, *t, region))
         return 0;
     uint32_t deploy = 0;
     if (gGameOptions.flags2 & optFlags2::bautodeployset)
@@ -169,7 +177,8 @@ int issueBuildOrder(World& world, int unitType, int count)
     if (gGameOptions.flags2 & optFlags2::bcontinuousset)
         deploy |= 2;
     GameCommand command{};
-    if (t->flags & kTypeFacility) {
+    // A missile is bought in lots, as the computer players buy them, not built at a base.
+    if (t->flags & kTypeMissile) {
         initCommandHeader(world, command, kCmdProduceStockUnit);
         command.region = uint8_t(region);
         command.a0 = uint32_t(unitType);
@@ -224,7 +233,7 @@ std::vector<int32_t> buildableTypes(World& world, int region, int branch, int so
         if (!listedType(world, t) || (t.flags & kTypeMissile))
             continue;
         if (typeBuildArm(world, int(id)) != branch ||
-            !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, -1, false, 0))
+            !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, 1, false, 0, allUnitsOption()))
             continue;
         ids.push_back(int32_t(id));
     }
@@ -310,7 +319,7 @@ TypeGroups designGroups(World& world, int region, int branch, int openGroup, int
     return g;
 }
 
-TypeGroups missileDesignGroups(World& world, int region, int openGroup)
+TypeGroups missileDesignGroups(World& world, int region, int openGroup, bool hadOnly)
 {
     TypeGroups g;
     const Region* r = world.region(region);
@@ -320,7 +329,8 @@ TypeGroups missileDesignGroups(World& world, int region, int openGroup)
     for (size_t id = 1; id < world.unitTypes.size(); ++id) {
         const UnitType& t = world.unitTypes[id];
         if (!listedType(world, t) || !(t.flags & kTypeMissile) ||
-            !canFieldUnitType(world, t, -1, level, region, false, -1, false, 0))
+            !canFieldUnitType(world, t, -1, level, region, false, hadOnly ? 1 : -1, false, 0,
+                              hadOnly ? allUnitsOption() : 0))
             continue;
         for (int platform = 0; platform < 4; ++platform) {
             if (!(typeBasingMask(t) & (1u << platform)))

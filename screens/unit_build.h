@@ -23,24 +23,29 @@ int baseKindOf(const UnitType& type);
 // found on ties; 0 when the region has none.
 uint32_t findLeastLoadedBase(World& world, int region, int kind);
 
+// The region may order units of the type: it has the design (its bit in the type's
+// buildable-by set, both technologies known), or the console's all-units mode is on.
+bool mayOrderType(World& world, const UnitType& type, int region);
 // Orders `count` units of the type for the local region: a unit type through 0x110 at the
-// chosen hex's base when it is the region's, else at the best base; a facility type through
-// one 0x113. Returns the commands issued (0 when no base builds the type or it is unknown).
+// chosen hex's base when it is the region's, else at the best base; a missile (a stock item)
+// through one 0x113 for the whole count. Returns the commands issued (0 when no base builds the type, the type is unknown
+// or the region may not order it: a choice left from before, or a script's).
 int issueBuildOrder(World& world, int unitType, int count);
 
 // The arm a type is built in, by its category: 0 land (0..3), 1 air (4, 5), 2 sea (6, 7),
 // 3 anything else.
 int typeBuildArm(World& world, int unitType);
 
-// The types of the build branch the region may field at its technology level (not facilities,
-// not missiles, which have their own list; not hidden, with a build size): ids, sorted by name
-// (sortColumn 0), level (2) or newest first.
+// The types of the build branch the region has (its designs, within its technology level; every
+// type in the all-units mode), not facilities, not missiles, which have their own list; not
+// hidden, with a build size: ids, sorted by name (sortColumn 0), level (2) or newest first.
 std::vector<int32_t> buildableTypes(World& world, int region, int branch, int sortColumn);
 
 // The build page's type lists, grouped: the design list of a branch (0..2) by the type's
 // class byte (22 groups), the types the region may have at any level whatever it knows; the
-// missiles the region can build at its technology level (branch 3) by the four launch
-// platforms of their basing mask, a missile in every group of its mask. Counts per group;
+// missiles within the region's technology level (branch 3), with `hadOnly` only those whose
+// design it has (the build list's), by the four launch platforms of their basing mask, a
+// missile in every group of its mask. Counts per group;
 // the entries of the open group (every group's with openGroup -1), by name (sortColumn 0),
 // level (2) or newest first.
 struct TypeGroups {
@@ -49,7 +54,7 @@ struct TypeGroups {
     std::vector<std::pair<int, int32_t>> entries;   // (group, type id)
 };
 TypeGroups designGroups(World& world, int region, int branch, int openGroup, int sortColumn);
-TypeGroups missileDesignGroups(World& world, int region, int openGroup);
+TypeGroups missileDesignGroups(World& world, int region, int openGroup, bool hadOnly);
 
 // The figures the build pages show of a type for a region. The price p: 1 for a type built
 // at full size, else the world's value for its category (twice category 14's for movement

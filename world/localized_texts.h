@@ -57,10 +57,10 @@
     X(milbranchunitsh, "milbranchunitsh", 4) \
     X(buildmilbranch, "buildmilbranch", 4) \
     X(buyunits, "buyunits", 4) \
-    X(defdesigns, "defdesigns", 3) \
-    X(deffab, "deffab", 3) \
-    X(defdep, "defdep", 3) \
-    X(defres, "defres", 3) \
+    X(defdesigns, "defdesigns", 4) \
+    X(deffab, "deffab", 4) \
+    X(defdep, "defdep", 4) \
+    X(defres, "defres", 4) \
     X(deftitle1, "deftitle1", 2) \
     X(deftitle2, "deftitle2", 2) \
     X(milplatformtype, "milplatformtype", 5) \
@@ -249,7 +249,7 @@ struct LocalizedTexts {
 };
 
 constexpr int kLocalizeKeyCount = 234;
-static_assert(sizeof(LocalizedTexts) == 1921 * sizeof(TextHandle));
+static_assert(sizeof(LocalizedTexts) == 1925 * sizeof(TextHandle));
 
 // The program's one localized text record.
 extern LocalizedTexts gLocalizedTexts;

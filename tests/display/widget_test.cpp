@@ -393,6 +393,10 @@ TEST(TextWidgets, EditTypingRules)
         {0, 4, "ab", {0xE9, 0xE9}, "ab\xC3\xA9"},              // never half a character
         {0, 8, "x\xC3\xA9", {8}, "x"},                          // backspace removes a whole character
         {0, 8, "abc", {27}, ""},                                // escape empties
+        // A letter refused for room leaves the field full: a shorter one after it would land
+        // after the gap, so none is taken until something is deleted.
+        {0, 4, "abc", {0xC5, 'b'}, "abc"},
+        {0, 4, "abc", {0xC5, 8, 'b', 'd'}, "abbd"},
     };
     for (const Case& c : cases) {
         Cobedit e;
@@ -403,6 +407,20 @@ TEST(TextWidgets, EditTypingRules)
         for (uint32_t k : c.keys)
             e.onMessage(wmsg::kChar, k, 0, 0);
         EXPECT_STREQ(textOf(&e), c.result) << c.start << " flags " << c.editFlags;
+    }
+
+    // A full field whose text is set again has room by its length again.
+    {
+        Cobedit f;
+        f.u.text.teLen = 4;
+        f.setText("abc", false);
+        f.caret = 3;
+        f.onMessage(wmsg::kChar, 0xC5, 0, 0);
+        f.onMessage(wmsg::kChar, 'b', 0, 0);
+        EXPECT_STREQ(textOf(&f), "abc");
+        f.setText("abc", false);
+        f.onMessage(wmsg::kChar, 'b', 0, 0);
+        EXPECT_STREQ(textOf(&f), "abcb");
     }
 
     // A second escape on the empty edit gives up the focus and tells the panel.

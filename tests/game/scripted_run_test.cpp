@@ -774,6 +774,30 @@ TEST_F(ScriptedRun, TheMissilePlatformSwitchReachesTheRegionOnTheWorld)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// The pages a player meets around the build lists (the script's expect steps check each): the
+// land list offers the region's designs only, the missiles stand under their own heading by
+// launch platform and one is bought; the placing page shows nothing before its own choice; the
+// rankings by stock show each region's stock, least first for Scarce; the console box follows
+// the codes, and the all-units mode offers every design.
+TEST_F(ScriptedRun, TheBuildListsPlacingPageRankingsAndConsoleBoxShowWhatTheyAreAbout)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/build_lists.script", output), 0) << output;
+    EXPECT_NE(output.find("Tactical Missile\nstatus: Production of Tactical Missile ordered (1)\n"), std::string::npos)
+        << output;
+    // The two rankings' first rows: a region, its stock and its stance; the most, then the least.
+    const std::regex row(R"(\n[^|\n]+ \| ([0-9,]+) \| [^|\n]+\n[^|\n]+ \| ([0-9,]+) \| [^|\n]+\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(output, m, row)) << output;
+    auto number = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+        return std::stol(text);
+    };
+    EXPECT_GT(number(m[1]), number(m[2]));
+    for (const char* name : {"build_missiles.png", "place_nothing_chosen.png", "rankings_market.png", "console_on.png"})
+        EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
+}
+
 // The accounts page at the fastest speed: a balance of the year for each day, and, paused,
 // a trade balance that is the exports less the imports shown beside it (all three the last
 // finished day's, a year of it).

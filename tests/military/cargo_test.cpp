@@ -27,7 +27,7 @@ struct CargoWorld : MilitaryWorld {
         rifles.col35[2] = 3;   // fights ships' landings
         UnitType& rocket = w.unitTypes[kRocket];
         rocket.col93to102[0] = 1;                                   // one slot per item
-        rocket.col91 = uint8_t(1u << typeClassGroup(ship));         // carried by ships
+        rocket.col11 = uint8_t(1u << typeClassGroup(ship));         // carried by ships
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)
                 hex(x, y).supplyLevel = 3;

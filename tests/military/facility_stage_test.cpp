@@ -36,7 +36,7 @@ struct StageWorld : MilitaryWorld {
         UnitType& missile = w.unitTypes[kMissile];
         missile.name = newRecordText("Missile");
         missile.flags = kTypeMissile;
-        missile.col91 = 0x10;          // based at facilities
+        missile.col11 = 0x10;          // based at facilities
         missile.col93to102[0] = 1;     // one hangar slot per item
         finishUnitTypeRecord(missile);
         w.unitTypes[kRifles].defenceByMode[0] = 2;

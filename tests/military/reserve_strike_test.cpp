@@ -104,7 +104,7 @@ struct StrikeWorld : MilitaryWorld {
                 world->effects[r][k] = 1.0f;
         region(1).simulated.atWar.add(2);
         world->unitTypes[kCruiser].col20 = 4;        // launch capacity per item
-        world->unitTypes[kRocket].col91 = 1u << 2;   // launched from class-2 carriers
+        world->unitTypes[kRocket].col11 = 1u << 2;   // launched from class-2 carriers
         world->unitTypes[kRocket].col35[2] = 5;      // strikes hexes
         carrier = &placeUnit(0x01000001, 1, kCruiser, 1, 1, 30.0f);
         striker = &addUnit(0x01000002, 1, kRocket);
@@ -180,7 +180,7 @@ TEST(CarriedStrike, LaunchedItemsLeaveTheLoadedCountOfTheirGroup)
         StrikeWorld f;
         UnitType& rocket = f.world->unitTypes[kRocket];
         rocket.flags2 = c.flags2;
-        rocket.col91 = c.basing;
+        rocket.col11 = c.basing;
         Region& r = f.region(1);
         r.stockLoaded[c.group] = r.baseStockLoaded[c.group] = 20;
         CUnitList& target = f.placeUnit(0x02000001, 2, kCruiser, 4, 1);

@@ -299,7 +299,7 @@ TEST(StockMoves, DetachedItemsMoveFromTheLoadedToTheStockCounter)
     for (const Case& c : cases) {
         UnitType& t = w.unitTypes[kRocket];
         t.flags2 = c.flags2;
-        t.col91 = c.basing;
+        t.col11 = c.basing;
         Region& r = f.region(1);
         std::fill(std::begin(r.stockInReserve), std::end(r.stockInReserve), 0);
         std::fill(std::begin(r.stockLoaded), std::end(r.stockLoaded), 0);

@@ -18,12 +18,16 @@
 #include "military/spotting.h"
 #include "military/unit_types.h"
 #include "platform/files.h"
+#include "platform/clock.h"
 #include "screens/game_app.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
+#include "screens/status_lines.h"
 #include "screens/unit_build.h"
 #include "tests/test_world.h"
+#include "world/commands.h"
+#include "world/game_options.h"
 #include "world/game_setup.h"
 #include "world/region.h"
 #include "world/technology.h"
@@ -56,10 +60,10 @@ protected:
         type(5, "Depot").flags |= kTypeFacility;
         UnitType& cruise = type(6, "Cruise missile");
         cruise.flags |= kTypeMissile;
-        cruise.col91 = 0x5;
+        cruise.col11 = 0x5;
         UnitType& ballistic = type(7, "Ballistic missile");
         ballistic.flags |= kTypeMissile;
-        ballistic.col91 = 0x1;
+        ballistic.col11 = 0x1;
         ballistic.col6 = 9;
         for (const auto& [id, mask] : {std::pair{8, 0x7Fu}, std::pair{9, 0x7E80u}}) {
             UnitType& base = type(id, id == 8 ? "Barracks" : "Airbase");
@@ -127,14 +131,72 @@ TEST_F(DefenceScreens, DesignListsGroupTheBranchByClassAndTheMissilesByPlatform)
     EXPECT_EQ(entries(designGroups(w, kLocal, 0, 0, 1)), (std::vector<std::pair<int, int32_t>>{{0, 2}, {0, 1}}));
     EXPECT_EQ(entries(designGroups(w, kLocal, 1, -1, 0)), (std::vector<std::pair<int, int32_t>>{{0, 4}}));
 
-    // Missiles: the cruise missile under both of its platforms; the ballistic one is past the
-    // region's technology level.
-    TypeGroups missiles = missileDesignGroups(w, kLocal, -1);
+    // Missiles (the design page's, whatever the region has): the cruise missile under both of
+    // its platforms; the ballistic one is past the region's technology level.
+    TypeGroups missiles = missileDesignGroups(w, kLocal, -1, false);
     EXPECT_EQ(entries(missiles), (std::vector<std::pair<int, int32_t>>{{0, 6}, {2, 6}}));
     EXPECT_EQ(missiles.counts[1], 0);
     w.region(kLocal)->techlevel = 9.0f;
-    EXPECT_EQ(missileDesignGroups(w, kLocal, 0).counts[0], 2);
-    EXPECT_EQ(entries(missileDesignGroups(w, kLocal, 0)), (std::vector<std::pair<int, int32_t>>{{0, 7}, {0, 6}}));
+    EXPECT_EQ(missileDesignGroups(w, kLocal, 0, false).counts[0], 2);
+    EXPECT_EQ(entries(missileDesignGroups(w, kLocal, 0, false)),
+              (std::vector<std::pair<int, int32_t>>{{0, 7}, {0, 6}}));
+}
+
+// The build lists offer the designs the region has (its bit in the type's buildable-by set,
+// both technologies known) within its technology level, the missiles too; the console's
+// all-units mode offers every type. An order for a type the region has not (a choice left from
+// before, a script's) sends nothing, and the build button says why.
+TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefusesTheOthers)
+{
+    World& w = theWorld();
+    clearCommandQueue(w);
+    w.technologies.assign(2, Technology{});
+    w.technologies[1].level = 1;
+    for (int id : {1, 2, 3, 6, 7})
+        w.unitTypes[size_t(id)].knownBy[kLocal >> 3] |= uint8_t(1u << (kLocal & 7));
+    w.unitTypes[2].knownBy[0] = 0;                // Guards: not a design of ours
+    w.unitTypes[3].prerequisiteTechs[1] = 1;      // Tanks: a technology we do not know yet
+    w.unitTypes[6].prerequisiteTechs[0] = 1;      // the cruise missile too
+    EXPECT_EQ(buildableTypes(w, kLocal, 0, 0), (std::vector<int32_t>{1}));
+    EXPECT_TRUE(entries(missileDesignGroups(w, kLocal, -1, true)).empty());
+    w.technologies[1].knownBy.add(kLocal);
+    EXPECT_EQ(buildableTypes(w, kLocal, 0, 0), (std::vector<int32_t>{1, 3}));
+    // The ballistic missile is ours but past our technology level.
+    EXPECT_EQ(entries(missileDesignGroups(w, kLocal, -1, true)), (std::vector<std::pair<int, int32_t>>{{0, 6}, {2, 6}}));
+    gGameOptions.flags3 |= kOptionAllUnits;
+    EXPECT_EQ(buildableTypes(w, kLocal, 0, 0), (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(entries(missileDesignGroups(w, kLocal, 0, true)), (std::vector<std::pair<int, int32_t>>{{0, 7}, {0, 6}}));
+    EXPECT_TRUE(mayOrderType(w, w.unitTypes[2], kLocal));
+    gGameOptions.flags3 &= ~kOptionAllUnits;
+
+    unit(1, 8, packHex(2, 2));    // the barracks that builds land units
+    EXPECT_EQ(issueBuildOrder(w, 2, 1), 0);
+    EXPECT_EQ(w.commandQueue.count, 0u);
+    EXPECT_EQ(issueBuildOrder(w, 1, 2), 2);
+    EXPECT_EQ(w.commandQueue.count, 2u);
+    // A missile is bought in one lot of the count, at no base.
+    clearCommandQueue(w);
+    EXPECT_EQ(issueBuildOrder(w, 6, 3), 1);
+    ASSERT_EQ(w.commandQueue.count, 1u);
+    const GameCommand& lot = static_cast<CCmdQueList*>(w.commandQueue.first)->command;
+    EXPECT_EQ(lot.type, uint32_t(kCmdProduceStockUnit));
+    EXPECT_EQ(lot.a0, 6u);
+    EXPECT_EQ(lot.a1, 3u);
+
+    clearCommandQueue(w);
+    auto* build = new Cobstring();
+    build->obAction = 442;
+    build->obUdefxc[1] = 1;
+    build->obUdefxc[3] = 40;
+    addChild(build, root);
+    screenState().slots[40].subject = 2;   // the Guards, chosen before they were lost
+    panel.activateWidget(build);
+    EXPECT_EQ(w.commandQueue.count, 0u);
+    const std::vector<std::string> lines = currentStatusLines(w, plat::tickCount());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "We do not have the design of Guards");
+    clearShownStatusLines();
+    w.technologies.clear();
 }
 
 TEST_F(DefenceScreens, TheClassListShowsAHeaderPerClassTheFirstOpenAndAHeaderClickOpensAnother)

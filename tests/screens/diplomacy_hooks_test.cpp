@@ -1074,6 +1074,77 @@ TEST_F(DiplomacyHooks, TheRankingsListEachRegionOnceTheFirstRankedFirst)
     plat::setGameFolder(previous);
 }
 
+// The Stock, Scarce and Market rankings show in every row the figure they rank by: a row of a
+// product ranking takes the ranked product's context slot, so its stock is of the product ranked
+// by, which the page names beside its heading; a Market row says whether the region is a member.
+TEST_F(DiplomacyHooks, TheStockAndMarketRankingsShowTheirFigureInEveryRow)
+{
+    World& w = theWorld();
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    const TextHandle savedWords[2] = {gLocalizedTexts.wmstatus[0], gLocalizedTexts.wmstatus[1]};
+    const TextHandle savedProduct = gLocalizedTexts.products[4];
+    gLocalizedTexts.wmstatus[0] = newRecordText("Not a member");
+    gLocalizedTexts.wmstatus[1] = newRecordText("Member");
+    gLocalizedTexts.products[4] = newRecordText("Coal");
+    const float stock[4] = {0, 50, 10, 30};
+    for (int r = 1; r <= 3; ++r) {
+        w.region(r)->products[4].stock = stock[r];
+        w.region(r)->products[3].stock = 99.0f;   // another product: no row shows it
+        w.region(r)->immediate.flags = r == 3 ? kBlockWorldMarketMember : 0;
+    }
+    listFilterState().chosenProduct = 4;
+    CHap* rankings = findScreen("STA5");
+    ASSERT_NE(rankings, nullptr);
+    auto* list = static_cast<Coblistbox*>(findByName(rankings->root, "RANKING", -1));
+    ASSERT_NE(list, nullptr);
+    // The figure each row shows: its panel filled as a row is drawn, with the row's context slot.
+    auto figures = [&](int32_t code) {
+        std::vector<std::pair<int32_t, std::string>> out;   // (region, figure)
+        for (Cobjects* row = list->rows->firstChild; row != nullptr; row = row->next) {
+            CHap* entry = row->owner;
+            entry->colourIndex = row->obUdefxc[3];
+            entry->showValue = row->obUdef;
+            entry->refreshContent();
+            Cobjects* figure = nullptr;
+            for (Cobjects* c = entry->root->firstChild; c != nullptr; c = c->next)
+                if (c->obData == code)
+                    figure = c;
+            out.emplace_back(row->obUdef, figure != nullptr ? textOf(static_cast<Cobstring*>(figure)) : "(none)");
+        }
+        return out;
+    };
+    using Rows = std::vector<std::pair<int32_t, std::string>>;
+    const struct {
+        int32_t statistic, code;
+        Rows rows;
+    } cases[] = {
+        {11, 351, {{1, "50"}, {3, "30"}, {2, "10"}}},
+        {10, 351, {{2, "10"}, {3, "30"}, {1, "50"}}},
+        {37, 990, {{3, "Member"}, {1, "Not a member"}, {2, "Not a member"}}},
+    };
+    for (const auto& c : cases) {
+        screenState().slots[48].subject = c.statistic;
+        rankings->refreshState();
+        rankings->refreshContent();
+        EXPECT_EQ(figures(c.code), c.rows) << "statistic " << c.statistic;
+    }
+    EXPECT_STREQ(textOf(static_cast<Cobstring*>(findByName(rankings->root, "PRODUCT", -1))), "Coal");
+    for (int r = 1; r <= 3; ++r) {
+        w.region(r)->products[4].stock = w.region(r)->products[3].stock = 0.0f;
+        w.region(r)->immediate.flags = 0;
+    }
+    for (int i = 0; i < 2; ++i) {
+        freeRecordText(gLocalizedTexts.wmstatus[i]);
+        gLocalizedTexts.wmstatus[i] = savedWords[i];
+    }
+    freeRecordText(gLocalizedTexts.products[4]);
+    gLocalizedTexts.products[4] = savedProduct;
+    listFilterState().chosenProduct = 0;
+    screenState().slots[48].subject = 0;
+    plat::setGameFolder(previous);
+}
+
 // The state page's stance line speaks of the region the page shows: before the player picks a
 // region the page shows our own, and the line says so, as it does when ours is picked; a
 // picked region reads as allied, at war or neutral by our relation sets.

@@ -186,6 +186,36 @@ TEST_F(MapScreens, AChosenFacilityTypeIsPlacedPreviewedAndItsUnitsCounted)
     EXPECT_EQ(theMapView().placementPreviewType, 0);
 }
 
+// The placing page describes the facility type chosen in its own list (the list's context
+// slot): nothing before one is chosen, nor after the row of no type; choosing one leaves the
+// design picked on the defence pages as it was.
+TEST_F(MapScreens, ThePlacingPageDescribesTheTypeChosenInItsOwnList)
+{
+    World& w = theWorld();
+    constexpr uint8_t kPlacingSlot = 34;
+    screenState().selection.pickedUnitType = &w.unitTypes[1];   // a design picked on the defence pages
+    auto* types = add<Coblistbox>(808);
+    types->obUdefxc[3] = kPlacingSlot;
+    types->buildParts();
+    types->addTextRowCopy("Depot", 3, 0, false);
+    types->addTextRowCopy("Nothing", 0, 0, false);
+    types->layoutRows();
+    auto* name = add<Cobstring>(33);
+    name->obUdefxc[1] = 1;   // the slot's subject
+    name->obUdefxc[3] = kPlacingSlot;
+    panel.fillWidget(name);
+    EXPECT_STREQ(textOf(name), "--");
+    types->selectRowById(3, true, true, false);
+    panel.fillWidget(name);
+    EXPECT_STREQ(textOf(name), "Depot");
+    EXPECT_TRUE(mapOrders().placing);
+    EXPECT_EQ(screenState().selection.pickedUnitType, &w.unitTypes[1]);
+    types->selectRowById(0, true, true, false);
+    panel.fillWidget(name);
+    EXPECT_STREQ(textOf(name), "--");
+    EXPECT_FALSE(mapOrders().placing);
+}
+
 // The hex panel's figures on a hex whose values are known: the people, the loyalty and supply
 // levels (as shares and on their sliders), the terrain's name and factors, a resource level,
 // and the picked unit's figures, each against the world's own value.

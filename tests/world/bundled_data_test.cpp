@@ -47,6 +47,7 @@
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
+#include "screens/unit_build.h"
 #include "world/game_options.h"
 #include "tools/world_generator.h"
 
@@ -163,6 +164,8 @@ TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
         {"emailcategory", gLocalizedTexts.emailcategory, 8}, {"publicopinion", gLocalizedTexts.publicopinion, 5},
         {"tradeitems", gLocalizedTexts.tradeitems, 13},     {"yesnocap", gLocalizedTexts.yesnocap, 2},
         {"offon", gLocalizedTexts.offon, 2},                {"wmstatus", gLocalizedTexts.wmstatus, 2},
+        {"defdesigns", gLocalizedTexts.defdesigns, 4},      {"deffab", gLocalizedTexts.deffab, 4},
+        {"defres", gLocalizedTexts.defres, 4},              {"defdep", gLocalizedTexts.defdep, 4},
         {"gamespeed", gLocalizedTexts.gamespeed, 7},        {"monthsinyearl", gLocalizedTexts.monthsinyearl, 12},
         {"monthsinyearsh", gLocalizedTexts.monthsinyearsh, 12}, {"polpartyleft", gLocalizedTexts.polpartyleft, 6},
         {"polpartycenter", gLocalizedTexts.polpartycenter, 6}, {"polpartyright", gLocalizedTexts.polpartyright, 6},
@@ -208,6 +211,15 @@ protected:
         gAppWindow.logEnabled = 0;
         gAppWindow.logFileName[0] = '\0';
         std::filesystem::remove_all(folder_);
+    }
+    // The bundled scenario started as a new game, its regions' texts read.
+    void startSixteenRealms()
+    {
+        World& world = *world_;
+        ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+        ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+        mergeRegionGroups(world);
+        ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
     }
     std::string sessionLog()
     {
@@ -435,6 +447,58 @@ TEST_F(BundledGame, TheIndustryMakesGoodsInTheTownsAndTheRegionsHaveTheirFaiths)
         EXPECT_NEAR(std::accumulate(std::begin(r.religions), std::end(r.religions), 0.0f), 1.0f, 1e-5f);
         EXPECT_GE(std::count_if(std::begin(r.religions), std::end(r.religions), [](float f) { return f > 0.0f; }), 4);
         EXPECT_GT(r.products[8].inputShares[3], 0.0f);   // manufactures take ore
+    }
+}
+
+// The build lists offer only the designs a region has: at the start of the bundled scenario
+// every region has the design of each kind of unit it fields (it can build more of them) and
+// offers land, air and sea units and missiles to build; the designs it lacks all wait for
+// research (a technology the region does not know), but for the victory unit, the race's one
+// headquarters a region, which the game gives and no region builds. Each missile has a launcher.
+TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHasALauncher)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
+    for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+        const CUnitList& u = *static_cast<CUnitList*>(item);
+        const UnitType* t = unitTypeById(world, u.unitType);
+        if (t != nullptr && !(u.stateFlags & kUnitRemoved) && !(t->flags & kTypeFacility)) {
+            EXPECT_TRUE(regionHasType(world, *t, u.owner)) << recordText(t->name) << " of region " << int(u.owner);
+        }
+    }
+    auto knowsAll = [&](const UnitType& t, int r) {
+        for (uint16_t tech : t.prerequisiteTechs)
+            if (tech != 0 && tech < world.technologies.size() && world.technologies[tech].level != 0 &&
+                !world.technologies[tech].knownBy.has(unsigned(r)))
+                return false;
+        return true;
+    };
+    // Each missile's basing mask names a kind of platform that some launcher of the rules
+    // serves: the missiles board their launchers and base at their silos.
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& missile = world.unitTypes[id];
+        if (missile.name == 0 || !(missile.flags & kTypeMissile))
+            continue;
+        bool launched = false;
+        for (const UnitType& t : world.unitTypes)
+            launched |= t.name != 0 && !(t.flags & kTypeMissile) && (typePlatforms(t) & typeBasingMask(missile)) != 0;
+        EXPECT_TRUE(launched) << recordText(missile.name);
+    }
+    for (int r = 1; r <= 16; ++r) {
+        SCOPED_TRACE(r);
+        const int level = int(std::trunc(world.region(r)->techlevel));
+        for (int branch = 0; branch < 3; ++branch)
+            EXPECT_FALSE(buildableTypes(world, r, branch, 0).empty()) << "branch " << branch;
+        EXPECT_FALSE(missileDesignGroups(world, r, -1, true).entries.empty());
+        for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+            const UnitType& t = world.unitTypes[id];
+            constexpr size_t kVictoryUnit = 6001;
+            if (id != kVictoryUnit && canFieldUnitType(world, t, -1, level, r, false, -1, false, 0) &&
+                !regionHasType(world, t, r)) {
+                EXPECT_FALSE(knowsAll(t, r)) << recordText(t.name);
+            }
+        }
     }
 }
 
@@ -689,10 +753,7 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
 {
     gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
     EXPECT_EQ(sessionLog(), "");
     prepareHexSearch(world, hexSearchContext());
     ASSERT_GT(rebuildUnitSchedules(world), 16 * 6);
