@@ -840,6 +840,7 @@ void registerResearchHooks()
     addScreenHook(HookKind::Content, 648, unitTypePrerequisites);
     addScreenHook(HookKind::Content, 649, technologyRelations);
     addScreenHook(HookKind::Content, 1769, styledTechnologies);
+    addRowPanelLists({604, 605, 613, 648, 649, 1769});
 
     addScreenHook(HookKind::State, 225, resinfoTips);
     addScreenHook(HookKind::State, 606, categoryTips);
