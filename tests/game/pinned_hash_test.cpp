@@ -48,8 +48,11 @@ constexpr bool kOptimisedBuild = false;
 // page's output mark compares it; nothing the simulation decides reads it): bundled year
 // 0x4d3a4834c63e0387 -> 0x617bbbb5027abc14, stress five days 0x5876c57f41c520ec ->
 // 0x0efb78a4c83cff6b.
-constexpr uint64_t kBundledYearHash = 0x617bbbb5027abc14ull;
-constexpr uint64_t kStressFiveDayHash = 0x0efb78a4c83cff6bull;
+// Then units were numbered within their region and class (the class their names carry), no
+// longer within their category: bundled year 0x617bbbb5027abc14 -> 0xb2421ae64205fcc2, stress
+// five days 0x0efb78a4c83cff6b -> 0x6ef97aef59fdd823.
+constexpr uint64_t kBundledYearHash = 0xb2421ae64205fcc2ull;
+constexpr uint64_t kStressFiveDayHash = 0x6ef97aef59fdd823ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
