@@ -50,9 +50,13 @@ constexpr bool kOptimisedBuild = false;
 // 0x0efb78a4c83cff6b.
 // Then units were numbered within their region and class (the class their names carry), no
 // longer within their category: bundled year 0x617bbbb5027abc14 -> 0xb2421ae64205fcc2, stress
-// five days 0x0efb78a4c83cff6b -> 0x6ef97aef59fdd823.
-constexpr uint64_t kBundledYearHash = 0xb2421ae64205fcc2ull;
-constexpr uint64_t kStressFiveDayHash = 0x6ef97aef59fdd823ull;
+// five days 0x0efb78a4c83cff6b -> 0x6ef97aef59fdd823. Then the field forces' and the road
+// layers' unit types got their value, and the field forces, missiles and key structures their
+// weight (the upkeep, losses, builds and loads reckoned from them): bundled year
+// 0xb2421ae64205fcc2 -> 0x6c548100c1ce4173, stress five days 0x6ef97aef59fdd823 ->
+// 0x38417b05238e02a6.
+constexpr uint64_t kBundledYearHash = 0x6c548100c1ce4173ull;
+constexpr uint64_t kStressFiveDayHash = 0x38417b05238e02a6ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

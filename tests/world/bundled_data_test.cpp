@@ -47,6 +47,7 @@
 #include "platform/files.h"
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
+#include "screens/unit_figures.h"
 #include "world/game_options.h"
 #include "tools/world_generator.h"
 
@@ -259,6 +260,41 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
         EXPECT_EQ(capital.terrainType(), worldgen::kUrban);
         EXPECT_TRUE(capital.terrain & 0x20);
     }
+}
+
+// Every type the game builds, keeps or carries has its worth and its weight: the field forces
+// both, the missiles and the installations their weight (the settlements and the plain road,
+// which no one builds, keeps or carries, neither), the road layers their worth (their upkeep a
+// kilometre). A unit's record shows them: its whole value is more than its crew's share of it.
+TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
+    mergeRegionGroups(world);
+    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_NE(world.region(1), nullptr);
+    const Region& region = *world.region(1);
+    int forces = 0;
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || (t.flags2 & 0x40) || id == size_t(kUnitTypeRoad))
+            continue;
+        SCOPED_TRACE(recordText(t.name));
+        if (id == size_t(kUnitTypeFeatureA) || id == size_t(kUnitTypeFeatureB)) {
+            EXPECT_GT(typeValueMillions(t), 0.0f);
+            continue;
+        }
+        EXPECT_GT(typeWeightPerItem(t), 0.0f);
+        if (t.flags & kTypeFacility)
+            continue;
+        ++forces;
+        float whole = 0.0f;
+        ASSERT_TRUE(unitStatistic(world, 449, 0, t, nullptr, &region, whole));
+        EXPECT_GT(whole, 0.1f * float(typeManpowerPerItem(t)) * region.gdpc);
+    }
+    EXPECT_GE(forces, 17);
 }
 
 // Every region of the bundled game has a group: the continent its capital stands on, which
