@@ -497,6 +497,31 @@ Cobjects* addHeaderRow(Coblistbox& list, int32_t width, int group, CHap* header,
 }
 
 
+// One live project of a region's research list, as its lists show it.
+struct ProjectRow {
+    uint32_t id;
+    int item, kind;
+    std::string name;
+};
+// The region's projects that are neither done nor cancelled: by name when asked, else the
+// newest item first; equal keys keep the list's order.
+std::vector<ProjectRow> liveProjects(World& world, int region, bool byName)
+{
+    std::vector<ProjectRow> rows;
+    {
+        plat::Lock lock(world.researchLock);
+        for (CLListItem* it = world.researchLists[region].first; it != nullptr; it = it->next) {
+            const CResearchList& p = *static_cast<const CResearchList*>(it);
+            if (!(p.flags[0] & kProjectFinished))
+                rows.push_back({p.id, p.item, p.kind, ResearchItem::name(world, ResearchItem{p.item, p.kind})});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [byName](const ProjectRow& a, const ProjectRow& b) {
+        return byName ? a.name < b.name : a.item > b.item;
+    });
+    return rows;
+}
+
 // The research queue of the screen's region: a header row, then the live projects, the
 // newest technology first (sort column 1: by name).
 void researchQueue(HookCall& c)
@@ -508,30 +533,12 @@ void researchQueue(HookCall& c)
     CHap* header = findScreen("RES1_LB0");
     CHap* entry = findScreen("RES1_LB1");
     list.setViewIndex(1);
-    struct Entry {
-        uint32_t id;
-        float key;
-        std::string name;
-    };
-    std::vector<Entry> entries;
-    {
-        plat::Lock lock(world.researchLock);
-        for (CLListItem* it = world.researchLists[c.region->index].first; it != nullptr; it = it->next) {
-            const CResearchList& p = *static_cast<const CResearchList*>(it);
-            if (p.flags[0] & kProjectFinished)
-                continue;
-            entries.push_back({p.id, -float(p.item), ResearchItem::name(world, ResearchItem{p.item, p.kind})});
-        }
-    }
-    const int column = list.sortColumns[0];
-    std::stable_sort(entries.begin(), entries.end(), [column](const Entry& a, const Entry& b) {
-        return column == 1 ? a.name < b.name : a.key < b.key;
-    });
+    const std::vector<ProjectRow> entries = liveProjects(world, c.region->index, list.sortColumns[0] == 1);
     list.saveSelection();
     list.clearRows(true);
     addHeaderRow(list, rowWidth(list), 1, header, false);
     if (list.openGroup == 1 && entry != nullptr)
-        for (const Entry& e : entries)
+        for (const ProjectRow& e : entries)
             if (Cobjects* row = list.addPanelRow(rowWidth(list), int32_t(e.id), false, false, false, entry))
                 row->groupValue = 1;
     list.restoreSelection(false);
@@ -574,29 +581,10 @@ void researchList(HookCall& c)
     World& world = theWorld();
     Coblistbox& list = *c.list;
     CHap* entry = findScreen(recordText(list.obUdefxp));
-    struct Entry {
-        uint32_t id;
-        int item, kind;
-        float key;
-        std::string name;
-    };
-    std::vector<Entry> entries;
-    {
-        plat::Lock lock(world.researchLock);
-        for (CLListItem* it = world.researchLists[c.region->index].first; it != nullptr; it = it->next) {
-            const CResearchList& p = *static_cast<const CResearchList*>(it);
-            if (p.flags[0] & kProjectFinished)
-                continue;
-            entries.push_back({p.id, p.item, p.kind, -float(p.item), ResearchItem::name(world, ResearchItem{p.item, p.kind})});
-        }
-    }
-    const int column = list.sortColumns[0];
-    std::stable_sort(entries.begin(), entries.end(), [column](const Entry& a, const Entry& b) {
-        return column == 0 ? a.name < b.name : a.key < b.key;
-    });
+    const std::vector<ProjectRow> entries = liveProjects(world, c.region->index, list.sortColumns[0] == 0);
     list.saveSelection();
     list.clearRows(true);
-    for (const Entry& e : entries) {
+    for (const ProjectRow& e : entries) {
         if (entry != nullptr)
             list.addPanelRow(rowWidth(list), int32_t(e.id), false, false, false, entry);
         else

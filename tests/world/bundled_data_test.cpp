@@ -210,6 +210,21 @@ protected:
         gAppWindow.logFileName[0] = '\0';
         std::filesystem::remove_all(folder_);
     }
+    // The bundled scenario started as a new game is: loaded with its word lists and region
+    // groups, and validated.
+    ::testing::AssertionResult startedAsANewGame()
+    {
+        gGameApp.mode = kAppGameRunning;
+        World& world = *world_;
+        if (openDataFile(".INI", "Variables", true, nullptr, kSecLocalize) != S_OK)
+            return ::testing::AssertionFailure() << "the word lists do not load";
+        if (loadScenario(world, "Sixteen Realms", 3, false, 0, 0) != S_OK)
+            return ::testing::AssertionFailure() << "the scenario does not load";
+        mergeRegionGroups(world);
+        if (validateWorldAtStart(world, true, options_) != S_OK)
+            return ::testing::AssertionFailure() << "the world does not validate";
+        return ::testing::AssertionSuccess();
+    }
     std::string sessionLog()
     {
         closeLogFile(gAppWindow);
@@ -268,12 +283,8 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
 // kilometre). A unit's record shows them: its whole value is more than its crew's share of it.
 TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
 {
-    gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_TRUE(startedAsANewGame());
     ASSERT_NE(world.region(1), nullptr);
     const Region& region = *world.region(1);
     int forces = 0;
@@ -302,12 +313,8 @@ TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
 // goal as the generator chooses it.
 TEST_F(BundledGame, EveryRegionsGroupIsTheNamedContinentOfItsCapital)
 {
-    gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_TRUE(startedAsANewGame());
     const worldgen::World g = worldgen::generate(worldgen::bundledParams());
     const std::vector<int> mass = worldgen::landMasses(g);
     ASSERT_EQ(world.state.highestRegionIndex, 16u);
@@ -422,12 +429,8 @@ TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
 // industry uses of the other products.
 TEST_F(BundledGame, TheIndustryMakesGoodsInTheTownsAndTheRegionsHaveTheirFaiths)
 {
-    gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_TRUE(startedAsANewGame());
     std::vector<uint32_t> towns;   // the industry bases: the settlements below the capitals
     for (CLListItem* item = world.units.first; item; item = item->next) {
         const auto* u = static_cast<const CUnitList*>(item);
