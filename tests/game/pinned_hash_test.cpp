@@ -54,9 +54,12 @@ constexpr bool kOptimisedBuild = false;
 // layers' unit types got their value, and the field forces, missiles and key structures their
 // weight (the upkeep, losses, builds and loads reckoned from them): bundled year
 // 0xb2421ae64205fcc2 -> 0x6c548100c1ce4173, stress five days 0x6ef97aef59fdd823 ->
-// 0x38417b05238e02a6.
-constexpr uint64_t kBundledYearHash = 0x6c548100c1ce4173ull;
-constexpr uint64_t kStressFiveDayHash = 0x38417b05238e02a6ull;
+// 0x38417b05238e02a6. Then a unit's losses booked the people who served in the elements lost
+// (the type's crew figure), no longer their worth in money, which took millions from an army
+// of thousands: bundled year 0x6c548100c1ce4173 -> 0x060521b6b87bc112, stress five days
+// 0x38417b05238e02a6 -> 0xd12529ecbbb7b0c1.
+constexpr uint64_t kBundledYearHash = 0x060521b6b87bc112ull;
+constexpr uint64_t kStressFiveDayHash = 0xd12529ecbbb7b0c1ull;
 
 class PinnedHash : public ::testing::Test {
 protected:
