@@ -193,18 +193,19 @@ inline std::vector<UnitSection> handKeptUnitSections()
 
 // The worth and the weight of one element of each type the game builds, keeps or carries (a
 // soldier's share of a brigade, one tank, aircraft, ship or missile, one installation): the
-// value in millions (column 29: what the type's upkeep, a unit's worth and its losses are
-// reckoned from) and the weight in tonnes (column 26: what a carrier takes aboard, and the
-// supplies its building and keep use). The road and railway layers of a hex are priced for
-// their upkeep by their value, a year a kilometre. The settlements and the plain road, which
-// no one builds, keeps or carries, have neither.
+// value in millions (column 29: what building the type costs in money and what its upkeep and
+// a unit's worth are reckoned from; an aircraft or ship is worth ten times a land element or
+// more, as the computer players' choice of builds weighs them) and the weight in tonnes
+// (column 26: what a carrier takes aboard, and the supplies its building and keep use). The road and railway layers of a hex are priced for their upkeep by their
+// value, a year a kilometre. The settlements and the plain road, which no one builds, keeps
+// or carries, have neither.
 struct ValueAndWeight {
     int type;
-    const char* value;    // millions an element
+    const char* value;    // millions an element; nullptr: as the row has it
     const char* weight;   // tonnes an element; nullptr: as the row has it
 };
 constexpr ValueAndWeight kValuesAndWeights[] = {
-    {6001, "5", "200"},                                                    // field headquarters
+    {6001, "2", "200"},                                                    // field headquarters
     {100, "0.05", "0.5"},   {110, "0.15", "2"},    {120, "0.25", "3"},     // infantry
     {130, "0.1", "0.6"},
     {200, "1.5", "45"},     {210, "2.5", "60"},    {620, "2", "25"},       // armour, rockets
