@@ -736,6 +736,11 @@ std::vector<std::string> checkScreenFolder(const std::string& folder, const Scre
                         out.push_back(label + "a list " + std::to_string(height) +
                                       " pixels high has no room for its scroll bar (" + std::to_string(least) +
                                       " pixels at least)");
+                    const char* rowPanel = (w->sysFlags & kSysOwnsExtraText) ? recordText(w->obUdefxp) : nullptr;
+                    if (!ownCodes && context.listDrawnWithRowPanel && w->obData != 0 &&
+                        context.listDrawnWithRowPanel(w->obData) && (rowPanel == nullptr || *rowPanel == '\0'))
+                        out.push_back(label + "its code " + std::to_string(w->obData) +
+                                      " draws the list's rows with its row panel, and it names none");
                 }
                 if (ownCodes)
                     return;

@@ -162,6 +162,9 @@ struct ScreenCheckContext {
     std::function<bool(int)> actionCodeHandled;   // an activate (or other action) handler
     std::vector<std::string> codeScreens;         // screens the code shows or opens by name
     std::vector<std::string> ownCodeScreens;      // screens whose panel class reads its own codes
+    // The list codes whose content draws the list's rows with its own row panel: a list of such
+    // a code that names no screen for its rows could never show one (a problem).
+    std::function<bool(int)> listDrawnWithRowPanel;
     // Known gaps that later work fills: screens the code names that are not made yet, and codes
     // the screens carry whose handler is not written yet. Each is reported as waiting, not as a
     // problem; one that is no longer missing is a problem (take it off the list).
@@ -185,7 +188,8 @@ struct ScreenCheckContext {
 // rows, that every screen named by a widget, a panel's host or the code resolves by the
 // find rule (its own file, or the screen cache "HAPCACHE"), that every data and action
 // code has a handler, that every list has room for its scroll bar (its arrows alone, at
-// least), and (unless told not to) that no two visible siblings overlap. Returns "FILE: problem" lines; empty when all is well. Loads the
+// least) and names its row panel when its code draws rows with one, and (unless told not to)
+// that no two visible siblings overlap. Returns "FILE: problem" lines; empty when all is well. Loads the
 // screens into the registry and releases them again.
 std::vector<std::string> checkScreenFolder(const std::string& folder, const ScreenCheckContext& context);
 

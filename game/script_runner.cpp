@@ -83,7 +83,7 @@ constexpr VerbRule kVerbs[] = {
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
     {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
-    {"print-status", 0, 0}, {"expect-exact", -1, -1},
+    {"print-status", 0, 0}, {"expect-exact", -1, -1}, {"expect-rows", 1, 1},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -178,7 +178,14 @@ Cobjects* widgetNamed(const std::string& path, std::string& error)
     const int row = hash != std::string::npos && !thumb ? std::atoi(name.c_str() + hash + 1) : -1;
     if (hash != std::string::npos)
         name.resize(hash);
-    Cobjects* w = findByName(panel->root, name.c_str(), -1);
+    // "PANEL/A/B" names B inside A: of two copies of a panel shown in one screen (the offer's
+    // two sides), the one in A.
+    Cobjects* w = panel->root;
+    for (size_t from = 0; w != nullptr && from <= name.size();) {
+        const size_t cut = std::min(name.find('/', from), name.size());
+        w = findByName(w, name.substr(from, cut - from).c_str(), -1);
+        from = cut + 1;
+    }
     if (w == nullptr) {
         error = "no widget " + path;
         return nullptr;
@@ -811,6 +818,23 @@ bool runStep(const ScriptStep& s, std::string& error)
             return true;
         if (waited >= 2000)
             error = "a text of " + s.args[0] + " is cut: " + cut;
+        return false;
+    }
+    if (s.verb == "expect-rows") {
+        // The list shows a row: one that its rows left shown.
+        Cobjects* w = widgetNamed(s.args[0], error);
+        if (w == nullptr)
+            return false;
+        if (w->type != 19 && w->type != 23) {
+            error = s.args[0] + " is not a list";
+            return false;
+        }
+        const Cobjects* rows = static_cast<Coblistbox*>(w)->rows;
+        for (const Cobjects* r = rows != nullptr ? rows->firstChild : nullptr; r != nullptr; r = r->next)
+            if (!r->hidden())
+                return true;
+        if (waited >= 2000)
+            error = "the list " + s.args[0] + (w->hidden() ? " is hidden and" : "") + " shows no row";
         return false;
     }
     if (s.verb == "expect-state") {

@@ -23,7 +23,10 @@ constexpr int kTypeVictory = 6001;
 
 bool isFixed(const UnitType* t) { return t && (t->flags & kTypeFacility); }
 
-float valuePerElement(const UnitType* t) { return t ? typeValueMillions(*t) : 0.0f; }
+// The loss a region books for one element of a type: the people who serve in it (its 16-bit
+// crew figure), which the loss totals count and the army's and the region's people lose. Not
+// the type's worth in money, which no count of people can take.
+float valuePerElement(const UnitType* t) { return t ? float(typeManpowerPerItem(*t)) : 0.0f; }
 
 // The hex's feature bits 0x08, 0x10 and 0x20 from the units left on it (none left: none).
 void refreshFeatureBits(World& world, Hex& hex)

@@ -109,8 +109,8 @@ CUnitList* createUnitInProduction(World& world, Region& region, uint32_t id, int
         // The number it will likely take; the region counts it when the unit comes into
         // being (numberNewUnit), on every machine at the same minute: a unit made at issue
         // exists on the issuing machine alone until its command runs.
-        if (type.unitCategory < kUnitClassSlots)
-            unit.serial = uint16_t(region.unitClassSerial[type.unitCategory] + 1);
+        if (type.classByte < kUnitClassSlots)
+            unit.serial = uint16_t(region.unitClassSerial[type.classByte] + 1);
         unit.simOrder.optionFlags = region.simulated.unitSettings[0];
         unit.simOrder.settings = region.simulated.unitSettings[1];
     }
@@ -187,8 +187,8 @@ void numberNewUnit(World& world, CUnitList& unit)
 {
     const UnitType* type = typeOf(world, unit.unitType);
     Region* region = world.region(unit.owner);
-    if (type && region && !(type->flags & (kTypeStructure | kTypeStockItem)) && type->unitCategory < kUnitClassSlots)
-        unit.serial = ++region->unitClassSerial[type->unitCategory];
+    if (type && region && !(type->flags & (kTypeStructure | kTypeStockItem)) && type->classByte < kUnitClassSlots)
+        unit.serial = ++region->unitClassSerial[type->classByte];
 }
 
 void insertProductionSorted(World& world, CUnitList* unit)

@@ -176,6 +176,7 @@ void defenceFacilityDoubleClicked(HookCall& c)
 void registerDefenceListHooks()
 {
     addScreenHook(HookKind::Content, 810, defenceFacilityList);
+    addRowPanelLists({810});
     addScreenHook(HookKind::Content, 890, defenceGroupPicture);
     addScreenHook(HookKind::Content, 891, defenceGroupName);
     addScreenHook(HookKind::Content, 896, defenceClassName);

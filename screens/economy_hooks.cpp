@@ -821,6 +821,7 @@ void registerEconomyHooks()
     addScreenHook(HookKind::Content, 929, programmeDetail);
     addScreenHook(HookKind::Content, 930, taxDetail);
     addScreenHook(HookKind::Content, 940, loanList);
+    addRowPanelLists({505, 877, 940});
     addScreenHook(HookKind::Content, 939, loanRepayable);
     addScreenHook(HookKind::Content, 941, loanAmount);
     addScreenHook(HookKind::Content, 943, loanDate);

@@ -860,6 +860,7 @@ void registerMapUnitHooks()
     addScreenHook(HookKind::Content, 1872, knownFacilityShown);
     addScreenHook(HookKind::Content, 1873, facilityByte);
     addScreenHook(HookKind::Content, 1923, numberedPanelRows);
+    addRowPanelLists({1923});
     addScreenHook(HookKind::Content, 1924, orderFlag2Bit30);
     addScreenHooks(HookKind::Content, {1925, 1949}, orderFlag2Bit13);
     addScreenHook(HookKind::Content, 1933, byte3Shown);

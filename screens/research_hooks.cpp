@@ -38,8 +38,8 @@ constexpr uint32_t kProjectFinished = kProjectDone | kProjectCancelled;
 
 // The choices of the research screens, kept for the whole run.
 struct ResearchScreen {
-    int32_t chosenTechnology = 0;       // the chosen row of the technology lists
-    int32_t listModeA = 0;              // the research list mode (switches 225 and 647)
+    int32_t chosenTechnology = 0;       // the technology last chosen in a technology list
+    int32_t listModeA = 0;              // the relation lists' mode (switches 225 and 647)
     int32_t categoryMode = 0;           // the category switch (606)
 };
 ResearchScreen& researchScreen()
@@ -469,9 +469,17 @@ void technologyAvailability(HookCall& c)
         c.setText("");
 }
 
-// A switch that shows one of the research list modes.
-void listModeSwitch(HookCall& c) { c.on = c.widget.obUdef == researchScreen().listModeA; }
-void categorySwitch(HookCall& c) { c.on = c.widget.obUdef == researchScreen().categoryMode; }
+// A switch of one of the research list modes: a row of buttons shows the mode lit on the
+// button that stands for it; a single button is on while it stands for it.
+void showMode(HookCall& c, int32_t mode)
+{
+    if (c.widget.obFlags & wflag::kRadioGroup)
+        showChoice(c.widget, mode);
+    else
+        c.on = c.widget.obUdef == mode;
+}
+void listModeSwitch(HookCall& c) { showMode(c, researchScreen().listModeA); }
+void categorySwitch(HookCall& c) { showMode(c, researchScreen().categoryMode); }
 
 // Lists.
 
@@ -489,6 +497,31 @@ Cobjects* addHeaderRow(Coblistbox& list, int32_t width, int group, CHap* header,
 }
 
 
+// One live project of a region's research list, as its lists show it.
+struct ProjectRow {
+    uint32_t id;
+    int item, kind;
+    std::string name;
+};
+// The region's projects that are neither done nor cancelled: by name when asked, else the
+// newest item first; equal keys keep the list's order.
+std::vector<ProjectRow> liveProjects(World& world, int region, bool byName)
+{
+    std::vector<ProjectRow> rows;
+    {
+        plat::Lock lock(world.researchLock);
+        for (CLListItem* it = world.researchLists[region].first; it != nullptr; it = it->next) {
+            const CResearchList& p = *static_cast<const CResearchList*>(it);
+            if (!(p.flags[0] & kProjectFinished))
+                rows.push_back({p.id, p.item, p.kind, ResearchItem::name(world, ResearchItem{p.item, p.kind})});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [byName](const ProjectRow& a, const ProjectRow& b) {
+        return byName ? a.name < b.name : a.item > b.item;
+    });
+    return rows;
+}
+
 // The research queue of the screen's region: a header row, then the live projects, the
 // newest technology first (sort column 1: by name).
 void researchQueue(HookCall& c)
@@ -500,37 +533,93 @@ void researchQueue(HookCall& c)
     CHap* header = findScreen("RES1_LB0");
     CHap* entry = findScreen("RES1_LB1");
     list.setViewIndex(1);
-    struct Entry {
-        uint32_t id;
-        float key;
-        std::string name;
-    };
-    std::vector<Entry> entries;
-    {
-        plat::Lock lock(world.researchLock);
-        for (CLListItem* it = world.researchLists[c.region->index].first; it != nullptr; it = it->next) {
-            const CResearchList& p = *static_cast<const CResearchList*>(it);
-            if (p.flags[0] & kProjectFinished)
-                continue;
-            entries.push_back({p.id, -float(p.item), ResearchItem::name(world, ResearchItem{p.item, p.kind})});
-        }
-    }
-    const int column = list.sortColumns[0];
-    std::stable_sort(entries.begin(), entries.end(), [column](const Entry& a, const Entry& b) {
-        return column == 1 ? a.name < b.name : a.key < b.key;
-    });
+    const std::vector<ProjectRow> entries = liveProjects(world, c.region->index, list.sortColumns[0] == 1);
     list.saveSelection();
     list.clearRows(true);
     addHeaderRow(list, rowWidth(list), 1, header, false);
     if (list.openGroup == 1 && entry != nullptr)
-        for (const Entry& e : entries)
+        for (const ProjectRow& e : entries)
             if (Cobjects* row = list.addPanelRow(rowWidth(list), int32_t(e.id), false, false, false, entry))
                 row->groupValue = 1;
     list.restoreSelection(false);
 }
 
-// A technology list; the list kind is its filter mask. The chosen row becomes the chosen
-// technology and the subject of the list's context slot.
+// The lists whose chosen row becomes the chosen technology: the known and the open
+// technologies and the technologies page's list. The relation lists only show.
+bool choosesTechnology(const Cobjects& list) { return list.obData == 604 || list.obData == 605 || list.obData == 1769; }
+// The known and the open technologies: their open category follows the category switch.
+bool followsCategory(const Cobjects& list) { return list.obData == 604 || list.obData == 605; }
+
+// Lights the row of technology t (none when the list does not hold it); header rows are
+// never the chosen one, whatever their number.
+void lightTechnologyRow(Coblistbox& list, int32_t t)
+{
+    Cobjects* row = list.rows != nullptr ? list.rows->firstChild : nullptr;
+    while (row != nullptr && (t <= 0 || row->groupValue == kHeaderRow || row->obUdef != t))
+        row = row->next;
+    if (row == nullptr)
+        list.selectRowById(0, false, false, false);
+    else if (list.selected != row)
+        list.selectRow(row, false, false);
+}
+
+// A technology's name, "--" for one that has none.
+const char* technologyNameOr(const World& world, int t)
+{
+    const char* name = Technology::nameOf(world, t);
+    return name != nullptr && *name != '\0' ? name : "--";
+}
+
+// The research projects of the screen's region, live ones only, in one group without a head:
+// by name (sort column 0), else the newest item first. The rows are drawn by the list's entry
+// panel (each a project), or show the project's name where the list names none. A lit project
+// row that is no longer the chosen technology or design goes out.
+void researchList(HookCall& c)
+{
+    if (c.list == nullptr || c.region == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    CHap* entry = findScreen(recordText(list.obUdefxp));
+    const std::vector<ProjectRow> entries = liveProjects(world, c.region->index, list.sortColumns[0] == 0);
+    list.saveSelection();
+    list.clearRows(true);
+    for (const ProjectRow& e : entries) {
+        if (entry != nullptr)
+            list.addPanelRow(rowWidth(list), int32_t(e.id), false, false, false, entry);
+        else
+            list.addTextRowCopy(e.name.empty() ? "--" : e.name.c_str(), int32_t(e.id), 0, false);
+    }
+    list.restoreSelection(false);
+    if (const Cobjects* row = list.selected) {
+        const ResearchSubject s = researchSubject(world, row->obUdef);
+        const bool chosen = s.kind == kResearchTechnology
+                                ? s.item == researchScreen().chosenTechnology
+                                : s.kind == kResearchDesign && screenState().selection.pickedUnitType != nullptr &&
+                                      screenState().selection.pickedUnitType == unitTypeById(world, s.item);
+        if (!chosen)
+            list.selectRowById(0, false, false, false);
+    }
+}
+
+// A project chosen in the research list: its technology becomes the chosen technology, its
+// design the chosen design.
+void chooseProjectItem(int32_t id)
+{
+    World& world = theWorld();
+    const ResearchSubject s = researchSubject(world, id);
+    if (s.kind == kResearchTechnology)
+        researchScreen().chosenTechnology = s.item;
+    else if (s.kind == kResearchDesign)
+        screenState().selection.pickedUnitType = unitTypeById(world, s.item);
+}
+
+// A technology list; the list kind is its filter mask. Its rows are drawn by the list's
+// entry panel, under the category heads of its header panel; a list that names no entry
+// panel shows each technology by name. The known and open lists open the category the
+// category switch chose. A list that chooses shows the chosen technology's row lit: one
+// technology is chosen, in whichever list it was chosen, and it stays chosen while it is
+// in none of them (its research just ordered).
 void technologyList(HookCall& c, uint32_t kind)
 {
     if (c.list == nullptr || c.region == nullptr)
@@ -540,37 +629,34 @@ void technologyList(HookCall& c, uint32_t kind)
     list.listKind = int32_t(kind);
     CHap* entry = findScreen(recordText(list.obUdefxp));
     CHap* header = list.headerScreen != entry ? list.headerScreen : nullptr;
-    if (entry == nullptr)
-        return;
     const bool grouped = header != nullptr;
-    if (grouped && !list.openGroupSet)
+    if (grouped && followsCategory(list)) {
+        const int category = std::clamp(researchScreen().categoryMode, 0, 6);
+        list.setViewIndex(category > 0 ? category + 1 : 0);
+    } else if (grouped && !list.openGroupSet) {
         list.setViewIndex(1);
+    }
     const auto rows = technologyListRows(world, c.region->index, kind, list.sortColumns[0], grouped, list.openGroup,
                                          researchScreen().chosenTechnology, screenState().selection.pickedUnitType);
     list.saveSelection();
     list.clearRows(true);
     for (const TechnologyRow& r : rows) {
-        if (r.technology == 0) {
-            addHeaderRow(list, rowWidth(list), r.group, header, true);
-        } else if (Cobjects* row = list.addPanelRow(rowWidth(list), r.technology, false, false, false, entry)) {
+        Cobjects* row = nullptr;
+        if (r.technology == 0)
+            row = addHeaderRow(list, rowWidth(list), r.group, header, true);
+        else if (entry != nullptr)
+            row = list.addPanelRow(rowWidth(list), r.technology, false, false, false, entry);
+        else
+            row = list.addTextRowCopy(technologyNameOr(world, r.technology), r.technology, 0, false);
+        if (row != nullptr && r.technology != 0)
             row->groupValue = r.group + 1;
-        }
     }
     list.restoreSelection(false);
-    const Cobjects* chosen = list.selected;
-    int32_t t = chosen != nullptr && chosen->groupValue != kHeaderRow ? chosen->obUdef : 0;
-    // A technology whose research has just been ordered leaves the list (a project under way
-    // is neither known nor open): it stays the chosen one, so that the page goes on showing
-    // it, queued, rather than a blank title.
-    if (chosen == nullptr) {
-        const int32_t before = researchScreen().chosenTechnology;
-        const CResearchList* p = before > 0 ? findResearchProject(world, c.region->index, kResearchTechnology, before)
-                                            : nullptr;
-        if (p != nullptr && CResearchList::isLive(p->flags[0]))
-            t = before;
-    }
-    researchScreen().chosenTechnology = t;
-    screenState().slots[c.slot].subject = t;
+    if (!choosesTechnology(list))
+        return;
+    const int32_t chosen = researchScreen().chosenTechnology;
+    lightTechnologyRow(list, chosen);
+    screenState().slots[c.slot].subject = chosen;
 }
 
 void knownTechnologies(HookCall& c) { technologyList(c, 1); }
@@ -601,10 +687,14 @@ void resinfoTips(HookCall& c) { childTooltips(c, gLocalizedTexts.resinfo, 4, 1, 
 void categoryTips(HookCall& c) { childTooltips(c, gLocalizedTexts.techcategory, 7, 0, 7); }
 void resinfoUnitTips(HookCall& c) { childTooltips(c, gLocalizedTexts.resinfounit, 4, 1, 3); }
 void clearSlotSubject(HookCall& c) { screenState().slots[c.slot].subject = 0; }
+// The technologies page opens with no technology chosen.
+void technologiesPageOpened(HookCall&) { forgetChosenTechnology(); }
 
 // Value changed.
 
-// A chosen row of a list: a header opens (or closes) its group; an entry becomes the subject.
+// A chosen row of a list: a header opens (or closes) its group, in the known and open
+// technologies by choosing its category (closing it goes back to the first); an entry becomes
+// the subject, and in a technology list the chosen technology.
 void rowChosen(HookCall& c)
 {
     if (c.list == nullptr)
@@ -612,22 +702,31 @@ void rowChosen(HookCall& c)
     Cobjects* row = c.list->selected;
     if (row != nullptr && row->groupValue == kHeaderRow) {
         const int group = row->obUdef + 1;
-        c.list->setViewIndex(c.list->openGroup == group ? 0 : group);
+        const bool closing = c.list->openGroup == group;
+        c.list->setViewIndex(closing ? 0 : group);
+        if (followsCategory(*c.list))
+            researchScreen().categoryMode = closing ? 0 : group - 1;
         c.list->selectRowById(0, false, false, false);
         c.S = 0;
         return;
     }
     c.S = row != nullptr ? row->obUdef : 0;
+    if (row != nullptr && choosesTechnology(*c.list))
+        researchScreen().chosenTechnology = row->obUdef;
+    else if (row != nullptr && c.list->obData == 613)
+        chooseProjectItem(row->obUdef);
 }
 
-void listModeChosen(HookCall& c) { researchScreen().listModeA = c.widget.getValue(); }
+void listModeChosen(HookCall& c) { researchScreen().listModeA = std::clamp(choiceValue(c.widget), 0, 2); }
 
 // The list mode's and the chosen items' marks of the technology lists page.
 void shownInModeTwo(HookCall& c) { c.shown = researchScreen().listModeA == 2; }
 void shownPastModeZero(HookCall& c) { c.shown = researchScreen().listModeA > 0; }
 void shownWithTechnology(HookCall& c) { c.shown = researchScreen().chosenTechnology > 0; }
-void shownWithListValue(HookCall& c) { c.shown = screenState().selection.selectedListValue > 0; }
-void categoryChosen(HookCall& c) { researchScreen().categoryMode = c.widget.getValue(); }
+// 627: shown while a design is chosen (the design lists' chosen type, the one whose
+// prerequisites the design relations list shows).
+void shownWithDesign(HookCall& c) { c.shown = screenState().selection.pickedUnitType != nullptr; }
+void categoryChosen(HookCall& c) { researchScreen().categoryMode = std::clamp(choiceValue(c.widget), 0, 6); }
 
 // Activate.
 
@@ -716,23 +815,26 @@ void registerResearchHooks()
     addScreenHook(HookKind::Content, 1641, technologyEffect);
     addScreenHooks(HookKind::Content, {1658, 1731}, technologyAvailability);
     addScreenHook(HookKind::Content, 1661, notAvailable);
-    addScreenHooks(HookKind::Content, {613, 813}, researchQueue);
+    addScreenHook(HookKind::Content, 813, researchQueue);
+    addScreenHook(HookKind::Content, 613, researchList);
     addScreenHook(HookKind::Content, 1908, designProjectShown);
     addScreenHook(HookKind::Activate, 1908, designProjectOpened);
     addScreenHook(HookKind::Content, 650, shownInModeTwo);
     addScreenHook(HookKind::Content, 651, shownPastModeZero);
     addScreenHook(HookKind::Content, 626, shownWithTechnology);
-    addScreenHook(HookKind::Content, 627, shownWithListValue);
+    addScreenHook(HookKind::Content, 627, shownWithDesign);
     addScreenHook(HookKind::Content, 604, knownTechnologies);
     addScreenHook(HookKind::Content, 605, openTechnologies);
     addScreenHook(HookKind::Content, 648, unitTypePrerequisites);
     addScreenHook(HookKind::Content, 649, technologyRelations);
     addScreenHook(HookKind::Content, 1769, styledTechnologies);
+    addRowPanelLists({604, 605, 613, 648, 649, 1769});
 
     addScreenHook(HookKind::State, 225, resinfoTips);
     addScreenHook(HookKind::State, 606, categoryTips);
     addScreenHook(HookKind::State, 647, resinfoUnitTips);
     addScreenHook(HookKind::State, 813, clearSlotSubject);
+    addScreenHook(HookKind::State, 1769, technologiesPageOpened);
 
     addScreenHook(HookKind::Changed, 813, rowChosen);
     addScreenHooks(HookKind::Changed, {225, 647}, listModeChosen);

@@ -47,6 +47,7 @@ struct HookTables {
     std::vector<std::string> screens;
     std::vector<NotifyHook> notify;
     std::vector<ScreenHookRow> clashes;   // a second, different row for a code and kind
+    std::set<int> rowPanelLists;          // lists drawn with the list's own row panel
 };
 HookTables& tables()
 {
@@ -576,6 +577,13 @@ void addHardWiredScreen(const char* name)
     if (std::find(s.begin(), s.end(), name) == s.end())
         s.emplace_back(name);
 }
+
+void addRowPanelLists(std::initializer_list<int> codes)
+{
+    tables().rowPanelLists.insert(codes.begin(), codes.end());
+}
+
+bool listDrawnWithRowPanel(int code) { return tables().rowPanelLists.count(code) != 0; }
 
 void HookCall::setTextWithin(std::string value)
 {

@@ -80,6 +80,10 @@ void addScreenHooks(HookKind kind, std::initializer_list<int> codes, ScreenHook 
 void addHandledActionCode(int code);
 // Screens the code shows or opens by name (for the checker).
 void addHardWiredScreen(const char* name);
+// Lists whose content row draws their rows with the list's own row panel (the screen the list
+// widget names): the checker asks every list of these codes to name one.
+void addRowPanelLists(std::initializer_list<int> codes);
+bool listDrawnWithRowPanel(int code);
 // Notify handlers, each called for every notice.
 void addNotifyHook(NotifyHook handler);
 

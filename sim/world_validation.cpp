@@ -408,12 +408,14 @@ void startUnit(World& world, CUnitList& unit, const UnitType* type, int movement
         std::fill(std::begin(unit.scheduleWords), std::end(unit.scheduleWords), 0xFFFFFFFFu);
         return;
     }
-    if (region && unit.serial == 0) {
-        if (unit.category < kUnitClassSlots)
-            unit.serial = ++region->unitClassSerial[unit.category];
+    // Numbered within its region and class (its type's class byte, whose word its name
+    // carries), so that no two units of a region share a name.
+    if (region && unit.serial == 0 && type != nullptr) {
+        if (type->classByte < kUnitClassSlots)
+            unit.serial = ++region->unitClassSerial[type->classByte];
         else
             writeLog(gAppWindow, "Unit (%s) has class %d beyond the serial counters\n", formatUnitName(world, &unit, true).c_str(),
-                     int(unit.category));
+                     int(type->classByte));
     }
     if (region) {
         unit.simOrder.optionFlags = region->simulated.unitSettings[0];

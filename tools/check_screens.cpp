@@ -58,6 +58,7 @@ ScreenCheckContext gameContext()
     ScreenCheckContext context;
     context.dataCodeHandled = screenDataCodeHandled;
     context.actionCodeHandled = screenActionCodeHandled;
+    context.listDrawnWithRowPanel = listDrawnWithRowPanel;
     context.codeScreens = hardWiredScreenNames();
     // The screen builder's own screen: its panel class reads its property and command codes.
     context.ownCodeScreens = {"BUILDERX"};

@@ -91,9 +91,9 @@ inline const char* unitsFileHeader()
         "//  14  manpower per element         19  speed (map range units; 0 = does not move)\n"
         "//  23  combat strength (also the work to build one element)\n"
         "//  24  material cost\n"
-        "//  25  supply carried per element   26  weight per element\n"
+        "//  25  supply carried per element   26  weight per element, in tonnes\n"
         "//  27  shots per load of column 28  28  fire stock per element\n"
-        "//  29  value in millions            30  range (0 = unlimited)\n"
+        "//  29  value of an element, in millions   30  range (0 = unlimited)\n"
         "//  31  response value: how far the computer players will send the type to answer a\n"
         "//      threat (larger = sent from further; 0 for types that are not sent)\n"
         "//  32  fuel per element             35  attack values by target subclass (9 values); the\n"
@@ -189,6 +189,46 @@ inline std::vector<UnitSection> handKeptUnitSections()
         sections.push_back(std::move(s));
     }
     return sections;
+}
+
+// The worth and the weight of one element of each type the game builds, keeps or carries (a
+// soldier's share of a brigade, one tank, aircraft, ship or missile, one installation): the
+// value in millions (column 29: what building the type costs in money and what its upkeep and
+// a unit's worth are reckoned from; an aircraft or ship is worth ten times a land element or
+// more, as the computer players' choice of builds weighs them) and the weight in tonnes
+// (column 26: what a carrier takes aboard, and the supplies its building and keep use). The road and railway layers of a hex are priced for their upkeep by their
+// value, a year a kilometre. The settlements and the plain road, which no one builds, keeps
+// or carries, have neither.
+struct ValueAndWeight {
+    int type;
+    const char* value;    // millions an element; nullptr: as the row has it
+    const char* weight;   // tonnes an element; nullptr: as the row has it
+};
+constexpr ValueAndWeight kValuesAndWeights[] = {
+    {6001, "2", "200"},                                                    // field headquarters
+    {100, "0.05", "0.5"},   {110, "0.15", "2"},    {120, "0.25", "3"},     // infantry
+    {130, "0.1", "0.6"},
+    {200, "1.5", "45"},     {210, "2.5", "60"},    {620, "2", "25"},       // armour, rockets
+    {300, "10", "12"},      {310, "20", "18"},                             // fighters
+    {400, "25", "3000"},    {420, "40", "6000"},                           // surface ships
+    {410, "30", "2000"},    {430, "45", "7000"},                           // submarines
+    {600, nullptr, "2"},    {610, nullptr, "0.7"},  {630, nullptr, "1.5"}, // missiles
+    {21800, nullptr, "10"}, {21801, nullptr, "20"}, {21802, nullptr, "20"}, // key structures
+    {21903, "0.05", nullptr}, {21904, "0.1", nullptr},                     // road and railway layers
+};
+
+inline void giveTypesValueAndWeight(std::vector<UnitSection>& sections)
+{
+    constexpr int kWeightColumn = 26, kValueColumn = 29;
+    for (UnitSection& s : sections)
+        for (UnitRow& r : s.rows)
+            for (const ValueAndWeight& v : kValuesAndWeights)
+                if (r.id == v.type) {
+                    if (v.value != nullptr)
+                        r.set(kValueColumn, v.value);
+                    if (v.weight != nullptr)
+                        r.set(kWeightColumn, v.weight);
+                }
 }
 
 inline std::string unitsFileText(const std::vector<UnitSection>& sections)

@@ -975,6 +975,7 @@ inline std::vector<UnitSection> bundledUnitSections()
     std::vector<UnitSection> sections = handKeptUnitSections();
     addMechanismUnitRows(sections);
     addFacilityRuleColumns(sections);
+    giveTypesValueAndWeight(sections);
     return sections;
 }
 

@@ -219,6 +219,19 @@ TEST_F(ScreenCheck, TextsThatRunPastTheirWidgetAreReported)
     style.font = savedSlot;
 }
 
+// A list whose code draws its rows with the list's row panel must name one: without it no row
+// could ever show. A list of another code, or one that names its panel, is not reported.
+TEST_F(ScreenCheck, AListDrawnWithItsRowPanelMustNameOne)
+{
+    context_.listDrawnWithRowPanel = [](int code) { return code == 604; };
+    const std::string drawn = replaced(kClean, "defaultstyle\t24, ", "defaultstyle\t24, \r\nobData\t604, ");
+    EXPECT_EQ(check(drawn), std::vector<std::string>{"T.HAPX: T: widget LIST: its code 604 draws the list's rows "
+                                                     "with its row panel, and it names none"});
+    EXPECT_EQ(check(replaced(drawn, "obData\t604, ", "obData\t605, ")), std::vector<std::string>{});
+    EXPECT_EQ(check(replaced(drawn, "obData\t604, ", "obData\t604, \r\nobUdefxp\t\"HEAD\", ")),
+              std::vector<std::string>{});
+}
+
 TEST_F(ScreenCheck, ScreensTheCodeOpensMustBeFound)
 {
     context_.codeScreens = {"HEAD", "T", "GHOST"};

@@ -48,8 +48,18 @@ constexpr bool kOptimisedBuild = false;
 // page's output mark compares it; nothing the simulation decides reads it): bundled year
 // 0x4d3a4834c63e0387 -> 0x617bbbb5027abc14, stress five days 0x5876c57f41c520ec ->
 // 0x0efb78a4c83cff6b.
-constexpr uint64_t kBundledYearHash = 0x617bbbb5027abc14ull;
-constexpr uint64_t kStressFiveDayHash = 0x0efb78a4c83cff6bull;
+// Then units were numbered within their region and class (the class their names carry), no
+// longer within their category: bundled year 0x617bbbb5027abc14 -> 0xb2421ae64205fcc2, stress
+// five days 0x0efb78a4c83cff6b -> 0x6ef97aef59fdd823. Then the field forces' and the road
+// layers' unit types got their value, and the field forces, missiles and key structures their
+// weight (the upkeep, losses, builds and loads reckoned from them): bundled year
+// 0xb2421ae64205fcc2 -> 0x6c548100c1ce4173, stress five days 0x6ef97aef59fdd823 ->
+// 0x38417b05238e02a6. Then a unit's losses booked the people who served in the elements lost
+// (the type's crew figure), no longer their worth in money, which took millions from an army
+// of thousands: bundled year 0x6c548100c1ce4173 -> 0x060521b6b87bc112, stress five days
+// 0x38417b05238e02a6 -> 0xd12529ecbbb7b0c1.
+constexpr uint64_t kBundledYearHash = 0x060521b6b87bc112ull;
+constexpr uint64_t kStressFiveDayHash = 0xd12529ecbbb7b0c1ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -1128,6 +1128,19 @@ TEST_F(ScriptedRun, TheResearchPagesShowATechnologysNamesAndFiguresWhole)
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }
 
+// Every department page, tab and popup of the bundled game at its start shows a row in each
+// list the game fills then (the script's expect-rows): the technology lists popup among them,
+// where Fertilisers, chosen, needs Crop Rotation and, researched from there, is a project.
+TEST_F(ScriptedRun, EveryPageTabAndPopupAtTheStartListsWhatTheGameHolds)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/all_pages.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_GE(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[0], "Crop Rotation | Known") << output;
+    EXPECT_EQ(lines[1].rfind("Fertilisers |", 0), 0u) << output;
+}
+
 // The readiness level as a player meets it, at peace and at war: the spending page's buttons
 // name the levels peace first, the one war or peace closes reads Closed; the popup lights the
 // level the page lit and names it alike (the script checks the popup, the page and the hex

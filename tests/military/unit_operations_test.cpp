@@ -81,8 +81,8 @@ TEST(UnitOperations, SpawnTakesIdsFromRegionZeroNumbersTheUnitsAndCountsReserveU
     Region& r = f.region(1);
     // Numbered on from the region's count of its class, as production numbers them, with the
     // region's settings for new units.
-    const uint8_t category = w.unitTypes[kRifles].unitCategory;
-    r.unitClassSerial[category] = 6;
+    const uint8_t cls = w.unitTypes[kRifles].classByte;
+    r.unitClassSerial[cls] = 6;
     r.simulated.unitSettings[1] = 0x2A;
     uint32_t ids[4] = {};
     spawnUnits(w, 1, kRifles, 3, 0, 0, 0, ids, 0);
@@ -109,14 +109,14 @@ TEST(UnitOperations, SpawnTakesIdsFromRegionZeroNumbersTheUnitsAndCountsReserveU
     EXPECT_FLOAT_EQ(placed->experience, 5.0f);
     EXPECT_EQ(std::memcmp(&placed->simOrder, &placed->viewOrder, sizeof(UnitOrder)), 0);
     EXPECT_EQ(placed->serial, 10);
-    EXPECT_EQ(r.unitClassSerial[category], 10);
+    EXPECT_EQ(r.unitClassSerial[cls], 10);
     // A facility is no numbered unit: a structure, seen by every region.
     CUnitList* base = spawnUnits(w, 1, kAirbase, 1, packHex(5, 1), 0, 0, nullptr, 0);
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->serial, 0);
     EXPECT_EQ(base->kind, kUnitKindStructure);
     EXPECT_EQ(base->scheduleWords[7], 0xFFFFFFFFu);
-    EXPECT_EQ(r.unitClassSerial[category], 10);
+    EXPECT_EQ(r.unitClassSerial[cls], 10);
     // A stock type gives one record holding the whole count.
     CUnitList* stock = spawnUnits(w, 1, kRocket, 1000, 0, 0, 0, nullptr, 0);
     EXPECT_FLOAT_EQ(stock->itemCount, 1000.0f);

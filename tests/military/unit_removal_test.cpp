@@ -255,11 +255,30 @@ TEST(Spotting, TheSweepWithinTheTablesBoundsFindsWhatTheWholeSquareFinds)
     gSpotting[7] = gSpotting[8] = SpottingRecord{};
 }
 
+// A region books the people its forces lose: the crew of each element lost, taken from its
+// army; what the elements were worth in money is no count of people and books nothing.
+TEST(UnitRemoval, LossesBookTheCrewLostNotTheWorth)
+{
+    MilitaryWorld f({"....", "...."});
+    World& w = *f.world;
+    w.unitTypes[kRifles].col14 = 3;          // crew per element
+    w.unitTypes[kRifles].col29 = 150000.0f;  // worth per element, in money
+    Region& r = f.region(1);
+    r.poptotalarmy = 1000.0f;
+    CUnitList& rifles = f.placeUnit(0x01000001, 1, kRifles, 1, 1, 40.0f);
+    const float booked = r.militaryLosses[0];
+    accountLosses(w, rifles, 10.0f);
+    EXPECT_NEAR(r.militaryLosses[0] - booked, 30.0f, 1e-4f);
+    EXPECT_NEAR(r.poptotalarmy, 970.0f, 1e-4f);
+    removeUnit(w, rifles, 0);   // the 30 left
+    EXPECT_NEAR(r.poptotalarmy, 880.0f, 1e-4f);
+}
+
 TEST(UnitRemoval, InstallationLossesGoToTheFacilityTotalAndRemovalRejoinsImprovementLinks)
 {
     MilitaryWorld f({"....", "...."});
     World& w = *f.world;
-    w.unitTypes[kAirbase].col29 = 2.0f;   // value per element, millions
+    w.unitTypes[kAirbase].col14 = 2;   // crew per element
     CUnitList& base = f.placeUnit(0x01000001, 1, kAirbase, 1, 1, 10.0f);
     const float booked = f.region(1).militaryLosses[0];
     accountLosses(w, base, 5.0f);

@@ -18,6 +18,7 @@
 #include "nation/cabinet.h"
 #include "nation/research_queue.h"
 #include "nation/technology_tree.h"
+#include "platform/files.h"
 #include "screens/cabinet_hooks.h"
 #include "screens/duration_text.h"
 #include "screens/research_hooks.h"
@@ -293,6 +294,186 @@ TEST_F(DepartmentPages, TechnologyListRows)
               (Rows{{0, 3}, {2, 0}, {3, 0}, {2, 2}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}));
     // What technology 3 needs, through its links.
     EXPECT_EQ(technologyListRows(w, kLocal, 4, 2, false, 0, 3, nullptr), (Rows{{1, 4}, {1, 1}, {2, 2}}));
+}
+
+// The technology lists popup's lists built in code: the known and the open technologies by
+// name where a list names no row panel; with its panels, the category switch opens its
+// category in both. A row chosen in one list is the chosen technology, lit in its list and in
+// no other, and a category head chosen opens that category.
+TEST_F(DepartmentPages, TheTechnologyListsShowTheirRowsAndOneChosenTechnology)
+{
+    World& w = theWorld();
+    const char* names[6] = {"", "One", "Two", "Three", "Four", "Five"};
+    for (int t = 1; t <= 5; ++t)
+        w.technologies[size_t(t)].name = newRecordText(names[t]);
+    const std::filesystem::path previous = plat::gameFolder();
+    plat::setGameFolder(DUNMARK_DATA_DIR);   // the lists' row panels
+    auto list = [&](int32_t data, int slot) {
+        auto* l = new Coblistbox();
+        l->obData = data;
+        l->obAction = 813;
+        l->owner = &panel;
+        l->obUdefxc[3] = uint8_t(slot);
+        l->obRect[2] = 360;
+        l->obRect[3] = 180;
+        addChild(l, root);
+        l->buildParts();
+        return l;
+    };
+    // Each row: its technology, or -(category + 1) for a category's head; and its text when
+    // it is a plain row.
+    auto rows = [](Coblistbox* l) {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (Cobjects* r = l->rows->firstChild; r != nullptr; r = r->next)
+            out.emplace_back(r->groupValue == kHeaderRow ? -(r->obUdef + 1) : r->obUdef,
+                             r->type == 3 ? textOf(static_cast<Cobstring*>(r)) : "");
+        return out;
+    };
+    auto lit = [](Coblistbox* l) { return l->selected != nullptr ? l->selected->obUdef : 0; };
+    // A row chosen as a click chooses it: a technology's row, or a category's head (a head's
+    // number is its category, which a technology's number may equal).
+    auto choose = [&](Coblistbox* l, int32_t id, bool head) {
+        for (Cobjects* r = l->rows->firstChild; r != nullptr; r = r->next)
+            if ((r->groupValue == kHeaderRow) == head && r->obUdef == id)
+                l->selectRow(r, false, false);
+        panel.onWidgetChanged(l);
+        panel.refreshContent();
+    };
+    using Rows = std::vector<std::pair<int32_t, std::string>>;
+    Coblistbox* known = list(604, 70);
+    Coblistbox* open = list(605, 71);
+    panel.refreshContent();
+    EXPECT_EQ(rows(known), (Rows{{1, "One"}}));
+    EXPECT_EQ(rows(open), (Rows{{3, "Three"}, {4, "Four"}, {2, "Two"}}));
+
+    for (Coblistbox* l : {known, open}) {
+        l->obUdefxp = newRecordText("POP_TECH_LB1");
+        l->sysFlags |= kSysOwnsExtraText;
+        l->headerScreen = findScreen("POP_TECH_LB0");
+        ASSERT_NE(l->headerScreen, nullptr);
+    }
+    Cobjects* categories = add<Cobbox>(606, 606);
+    categories->obFlags |= wflag::kRadioGroup;
+    categories->groupValue = 2;
+    panel.onWidgetChanged(categories);
+    panel.refreshContent();
+    EXPECT_EQ(rows(open), (Rows{{3, ""}, {-2, ""}, {-3, ""}, {2, ""}, {-4, ""}, {-5, ""}, {-6, ""}, {-7, ""}}));
+    EXPECT_EQ(rows(known), (Rows{{-2, ""}, {-3, ""}, {-4, ""}, {-5, ""}, {-6, ""}, {-7, ""}}));
+
+    // Two, chosen in the open list: lit there, the subject of both lists' slots.
+    choose(open, 2, false);
+    EXPECT_EQ(chosenTechnology(), 2);
+    EXPECT_EQ(lit(open), 2);
+    EXPECT_EQ(lit(known), 0);
+    EXPECT_EQ(screenState().slots[70].subject, 2);
+    EXPECT_EQ(screenState().slots[71].hasSelection, 1);
+    // The head of category 1 chosen in the known list opens it in both; One, chosen there,
+    // goes out of the open list's light.
+    choose(known, 1, true);
+    EXPECT_EQ(rows(known), (Rows{{-2, ""}, {1, ""}, {-3, ""}, {-4, ""}, {-5, ""}, {-6, ""}, {-7, ""}}));
+    EXPECT_EQ(rows(open), (Rows{{3, ""}, {-2, ""}, {4, ""}, {-3, ""}, {-4, ""}, {-5, ""}, {-6, ""}, {-7, ""}}));
+    EXPECT_EQ(chosenTechnology(), 2);
+    choose(known, 1, false);
+    EXPECT_EQ(chosenTechnology(), 1);
+    EXPECT_EQ(lit(known), 1);
+    EXPECT_EQ(lit(open), 0);
+    EXPECT_EQ(screenState().slots[71].hasSelection, 0);
+
+    plat::setGameFolder(previous);
+    forgetChosenTechnology();
+    for (Technology& t : w.technologies)
+        freeRecordText(t.name);
+}
+
+// The relation lists follow the one mode both its switches set: Needs shows what the chosen
+// technology needs, Leads to what rests on it, None neither; each switch lights the mode on
+// its own buttons only. A project chosen in the projects list is the chosen technology.
+TEST_F(DepartmentPages, TheRelationListsFollowTheModeAndAProjectChosenIsTheChosenTechnology)
+{
+    World& w = theWorld();
+    auto box = [&](int32_t code, std::initializer_list<int32_t> ids) {
+        Cobjects* b = add<Cobbox>(code, code);
+        b->obFlags |= wflag::kRadioGroup;
+        for (int32_t id : ids) {
+            auto* button = new Cobstring();
+            button->obData = code;
+            button->obUdef = id;
+            button->obFlags |= wflag::kExclusive;
+            button->owner = &panel;
+            addChild(button, b);
+        }
+        return b;
+    };
+    Cobjects* needsOrLeads = box(225, {0, 1});
+    Cobjects* none = box(647, {2});
+    auto* relations = new Coblistbox();
+    relations->obData = 649;
+    relations->owner = &panel;
+    addChild(relations, root);
+    relations->buildParts();
+    auto* designs = new Coblistbox();
+    designs->obData = 648;
+    designs->owner = &panel;
+    addChild(designs, root);
+    designs->buildParts();
+    auto ids = [](Coblistbox* l) {
+        std::vector<int32_t> out;
+        for (Cobjects* r = l->rows->firstChild; r != nullptr; r = r->next)
+            out.push_back(r->obUdef);
+        return out;
+    };
+    auto litButtons = [](Cobjects* b) {
+        std::vector<int32_t> out;
+        for (Cobjects* c = b->firstChild; c != nullptr; c = c->next)
+            if (c->obState & wstate::kOn)
+                out.push_back(c->obUdef);
+        return out;
+    };
+    // Two is chosen through the projects list (by name): researching Three queues Two and
+    // Four before it.
+    w.technologies[2].name = newRecordText("Two");
+    w.technologies[3].name = newRecordText("Three");
+    w.technologies[4].name = newRecordText("Four");
+    researchTechnology(w, 3);
+    auto* projects = new Coblistbox();
+    projects->obData = 613;
+    projects->obAction = 813;
+    projects->owner = &panel;
+    addChild(projects, root);
+    projects->buildParts();
+    panel.fillWidget(projects);
+    ASSERT_EQ(ids(projects), (std::vector<int32_t>{int32_t(projectId(4)), int32_t(projectId(3)), int32_t(projectId(2))}));
+    projects->selectRowById(int32_t(projectId(2)), false, false, false);
+    panel.onWidgetChanged(projects);
+    EXPECT_EQ(chosenTechnology(), 2);
+
+    struct Case {
+        Cobjects* pressed;
+        int32_t mode;
+        std::vector<int32_t> relationRows;   // empty and hidden past Leads to
+        bool designsShown;
+    };
+    const Case cases[] = {
+        {needsOrLeads, 1, {3}, false},
+        {none, 2, {}, false},
+        {needsOrLeads, 0, {1}, true},
+    };
+    for (const Case& c : cases) {
+        c.pressed->groupValue = c.mode;
+        panel.onWidgetChanged(c.pressed);
+        panel.refreshContent();
+        EXPECT_EQ(litButtons(needsOrLeads), c.mode < 2 ? std::vector<int32_t>{c.mode} : std::vector<int32_t>{})
+            << c.mode;
+        EXPECT_EQ(litButtons(none), c.mode == 2 ? std::vector<int32_t>{2} : std::vector<int32_t>{}) << c.mode;
+        EXPECT_EQ(relations->hidden(), c.mode == 2) << c.mode;
+        if (c.mode < 2) {
+            EXPECT_EQ(ids(relations), c.relationRows) << c.mode;
+        }
+        EXPECT_EQ(designs->hidden(), !c.designsShown) << c.mode;
+    }
+    forgetChosenTechnology();
+    for (Technology& t : w.technologies)
+        freeRecordText(t.name);
 }
 
 TEST_F(DepartmentPages, CabinetListPutsThePostsChosenPrioritiesFirst)

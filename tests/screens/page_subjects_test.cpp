@@ -186,7 +186,7 @@ TEST_F(PageSubjects, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
          [] {
              findScreen("RES2")->refreshState();
              fill("RES2");
-             static_cast<Coblistbox*>(widget("RES2/TECHLIST"))->selectRowById(2, false, false, false);
+             static_cast<Coblistbox*>(widget("RES2/TECHLIST"))->selectRowById(2, true, false, false);
          },
          [] { findScreen("RES2")->refreshState(); },
          {"RES2/COST", "RES2/RISK", "RES2/STATUS", "RES2/OPINION", "RES2/EFFECT1", "RES2/EFFECT2"},
@@ -195,7 +195,7 @@ TEST_F(PageSubjects, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
          [&] {
              findScreen("RES2")->refreshState();
              fill("RES2");
-             static_cast<Coblistbox*>(widget("RES2/TECHLIST"))->selectRowById(1, false, false, false);
+             static_cast<Coblistbox*>(widget("RES2/TECHLIST"))->selectRowById(1, true, false, false);
              fill("RES2");
              // Under way, it leaves the list and stays the page's subject.
              createResearchProject(w, *w.region(kPageRegion), project + 1, kResearchTechnology, 1, 0);

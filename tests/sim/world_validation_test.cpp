@@ -388,10 +388,15 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     harrow->simulated.capitalx = 3;
     harrow->simulated.capitaly = 2;
     harrow->unitClassSerial[4] = 6;
-    defineType(20, "Rifles", 0, 0).unitCategory = 4;
+    defineType(20, "Rifles", 0, 0).classByte = 4;   // numbered in class 4
+    world_->unitTypes[20].unitCategory = 1;
+    // Another category of the same class (its name carries the same class word): numbered on
+    // in that class, not from 1 again.
+    defineType(23, "Scouts", 0, 0).classByte = 4;
+    world_->unitTypes[23].unitCategory = 2;
     UnitType& missile = defineType(21, "Rocket", 0x2, 0);
     missile.flags2 = 0x80000;
-    defineType(22, "Odd Legion", 0, 0).unitCategory = 40;   // beyond the serial counters
+    defineType(22, "Odd Legion", 0, 0).classByte = 40;   // beyond the serial counters
     const float thresholds[] = {1.0f, 5.0f, 50.0f};
     for (int n = 21700; n <= 21710; ++n)
         defineType(n, "Town", 0x1, 6).sizeThreshold = n > 21700 && n < 21704 ? thresholds[n - 21701] : 1e9f;
@@ -413,6 +418,7 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     CUnitList& reserve = ownedBy142(addUnit(20, "Second Rifles"));
     reserve.serial = 3;
     reserve.simOrder.statusBits = 1;
+    CUnitList& scouts = ownedBy142(addUnit(23, "Scouts"));
     CUnitList& rocket = ownedBy142(addUnit(21, "Rocket Battery"));
     CUnitList& odd = ownedBy142(addUnit(22, "Odd Legion"));
     CUnitList& town = ownedBy142(addUnit(21700, "Ashby", packHex(4, 3)));
@@ -426,7 +432,9 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     EXPECT_FLOAT_EQ(rifles.effectiveStrength, strength * 0.51f);
     EXPECT_EQ(rifles.serial, 7);
     EXPECT_EQ(reserve.serial, 3);
-    EXPECT_EQ(harrow->unitClassSerial[4], 7);
+    EXPECT_EQ(scouts.serial, 8);
+    EXPECT_EQ(harrow->unitClassSerial[4], 8);
+    EXPECT_EQ(harrow->unitClassSerial[2], 0);
     // Without a position the first rifles go to the capital (the region has no land unit on
     // the map yet); the odd legion, also without one, joins them there in reserve.
     EXPECT_EQ(rifles.position, packHex(3, 2));
@@ -436,7 +444,7 @@ TEST_F(Validation, UnitsStartWithOwnersStrengthSerialsCountsAndSettlementSizes)
     EXPECT_EQ(odd.position, packHex(3, 2));
     EXPECT_EQ(odd.simOrder.statusBits & 1, 1u);
     EXPECT_EQ(harrow->unitsPerCategory[0], 1);       // the first rifles
-    EXPECT_EQ(harrow->work.unitClassCounts[0], 2);   // the second rifles and the odd legion
+    EXPECT_EQ(harrow->work.unitClassCounts[0], 3);   // the second rifles, the scouts and the odd legion
     // A missile aboard nothing waits in reserve, in its missile mode, and is not counted.
     EXPECT_EQ(rocket.simOrder.statusBits & 1, 1u);
     EXPECT_EQ(rocket.viewOrder.statusBits & 1, 1u);

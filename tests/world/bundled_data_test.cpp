@@ -48,6 +48,7 @@
 #include "platform/floatmode.h"
 #include "screens/game_app.h"
 #include "screens/unit_build.h"
+#include "screens/unit_figures.h"
 #include "world/game_options.h"
 #include "tools/world_generator.h"
 
@@ -212,14 +213,22 @@ protected:
         gAppWindow.logFileName[0] = '\0';
         std::filesystem::remove_all(folder_);
     }
-    // The bundled scenario started as a new game, its regions' texts read.
-    void startSixteenRealms()
+    // The bundled scenario started as a new game is: loaded with its word lists, regions' texts and
+    // region groups, and validated.
+    ::testing::AssertionResult startedAsANewGame()
     {
+        gGameApp.mode = kAppGameRunning;
         World& world = *world_;
-        ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-        ASSERT_EQ(openDataFile(".CSV", "LocalText", true), S_OK);
+        if (openDataFile(".INI", "Variables", true, nullptr, kSecLocalize) != S_OK)
+            return ::testing::AssertionFailure() << "the word lists do not load";
+        if (loadScenario(world, "Sixteen Realms", 3, false, 0, 0) != S_OK)
+            return ::testing::AssertionFailure() << "the scenario does not load";
+        if (openDataFile(".CSV", "LocalText", true) != S_OK)
+            return ::testing::AssertionFailure() << "the regions' texts do not load";
         mergeRegionGroups(world);
-        ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+        if (validateWorldAtStart(world, true, options_) != S_OK)
+            return ::testing::AssertionFailure() << "the world does not validate";
+        return ::testing::AssertionSuccess();
     }
     std::string sessionLog()
     {
@@ -273,17 +282,44 @@ TEST_F(BundledGame, TheScenarioStartsAsANewGameWithoutALogLine)
     }
 }
 
+// Every type the game builds, keeps or carries has its worth and its weight: the field forces
+// both, the missiles and the installations their weight (the settlements and the plain road,
+// which no one builds, keeps or carries, neither), the road layers their worth (their upkeep a
+// kilometre). A unit's record shows them: its whole value is more than its crew's share of it.
+TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
+{
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    ASSERT_NE(world.region(1), nullptr);
+    const Region& region = *world.region(1);
+    int forces = 0;
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || (t.flags2 & 0x40) || id == size_t(kUnitTypeRoad))
+            continue;
+        SCOPED_TRACE(recordText(t.name));
+        if (id == size_t(kUnitTypeFeatureA) || id == size_t(kUnitTypeFeatureB)) {
+            EXPECT_GT(typeValueMillions(t), 0.0f);
+            continue;
+        }
+        EXPECT_GT(typeWeightPerItem(t), 0.0f);
+        if (t.flags & kTypeFacility)
+            continue;
+        ++forces;
+        float whole = 0.0f;
+        ASSERT_TRUE(unitStatistic(world, 449, 0, t, nullptr, &region, whole));
+        EXPECT_GT(whole, 0.1f * float(typeManpowerPerItem(t)) * region.gdpc);
+    }
+    EXPECT_GE(forces, 17);
+}
+
 // Every region of the bundled game has a group: the continent its capital stands on, which
 // the scenario names; regions whose capitals share land share it. The scenario names the race's
 // goal as the generator chooses it.
 TEST_F(BundledGame, EveryRegionsGroupIsTheNamedContinentOfItsCapital)
 {
-    gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_TRUE(startedAsANewGame());
     const worldgen::World g = worldgen::generate(worldgen::bundledParams());
     const std::vector<int> mass = worldgen::landMasses(g);
     ASSERT_EQ(world.state.highestRegionIndex, 16u);
@@ -398,12 +434,8 @@ TEST_F(BundledGame, TheEditorsWorldLoadsWithoutALogLine)
 // industry uses of the other products.
 TEST_F(BundledGame, TheIndustryMakesGoodsInTheTownsAndTheRegionsHaveTheirFaiths)
 {
-    gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
-    ASSERT_EQ(loadScenario(world, "Sixteen Realms", 3, false, 0, 0), S_OK);
-    mergeRegionGroups(world);
-    ASSERT_EQ(validateWorldAtStart(world, true, options_), S_OK);
+    ASSERT_TRUE(startedAsANewGame());
     std::vector<uint32_t> towns;   // the industry bases: the settlements below the capitals
     for (CLListItem* item = world.units.first; item; item = item->next) {
         const auto* u = static_cast<const CUnitList*>(item);
@@ -459,7 +491,7 @@ TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHa
 {
     gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
+    ASSERT_TRUE(startedAsANewGame());
     for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
         const CUnitList& u = *static_cast<CUnitList*>(item);
         const UnitType* t = unitTypeById(world, u.unitType);
@@ -753,7 +785,7 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
 {
     gGameApp.mode = kAppGameRunning;
     World& world = *world_;
-    ASSERT_NO_FATAL_FAILURE(startSixteenRealms());
+    ASSERT_TRUE(startedAsANewGame());
     EXPECT_EQ(sessionLog(), "");
     prepareHexSearch(world, hexSearchContext());
     ASSERT_GT(rebuildUnitSchedules(world), 16 * 6);
