@@ -57,8 +57,11 @@ constexpr bool kOptimisedBuild = false;
 // 0x38417b05238e02a6. Then a unit's losses booked the people who served in the elements lost
 // (the type's crew figure), no longer their worth in money, which took millions from an army
 // of thousands: bundled year 0x6c548100c1ce4173 -> 0x060521b6b87bc112, stress five days
-// 0x38417b05238e02a6 -> 0xd12529ecbbb7b0c1.
-constexpr uint64_t kBundledYearHash = 0x060521b6b87bc112ull;
+// 0x38417b05238e02a6 -> 0xd12529ecbbb7b0c1. Then the missiles took the launch platforms their
+// rows give as the carriers and bases they may go on (they had none), and the stock they buy is
+// counted with the stocks kept at facilities: bundled year 0x060521b6b87bc112 ->
+// 0x774070d543824e12 (the stress world's five days stay as they were).
+constexpr uint64_t kBundledYearHash = 0x774070d543824e12ull;
 constexpr uint64_t kStressFiveDayHash = 0xd12529ecbbb7b0c1ull;
 
 class PinnedHash : public ::testing::Test {
