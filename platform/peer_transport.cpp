@@ -275,9 +275,13 @@ struct PeerTransport::Impl {
 
     // --- sending ---------------------------------------------------------------------
 
-    static ENetPacket* packet(const std::vector<uint8_t>& bytes)
+    // Queues the bytes to the peer. A peer that takes nothing more (it is leaving, or gone)
+    // refuses the packet, which is then freed here: the library frees only what it took.
+    static void send(ENetPeer* peer, const std::vector<uint8_t>& bytes)
     {
-        return enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet != nullptr && enet_peer_send(peer, 0, packet) < 0 && packet->referenceCount == 0)
+            enet_packet_destroy(packet);
     }
 
     static std::vector<uint8_t> dataPacket(uint32_t from, uint32_t to, bool loopBack, const uint8_t* data,
@@ -308,7 +312,7 @@ struct PeerTransport::Impl {
             if (!remote.introduced) continue;
             const bool isSender = remote.id == from;
             const bool addressed = toEveryone ? !isSender : remote.id == to;
-            if (addressed || (isSender && loopBack)) enet_peer_send(peer, 0, packet(bytes));
+            if (addressed || (isSender && loopBack)) send(peer, bytes);
         }
         const bool hostIsSender = from == hostId;
         const bool hostAddressed = toEveryone ? !hostIsSender : to == hostId;
@@ -349,8 +353,7 @@ struct PeerTransport::Impl {
             if (self.hosting_) {
                 route(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size());
             } else if (server != nullptr && self.connected_) {
-                enet_peer_send(server, 0, packet(dataPacket(self.localPlayer_, o.to, o.loopBack, o.bytes.data(),
-                                                            o.bytes.size())));
+                send(server, dataPacket(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size()));
             }
         }
     }
@@ -370,7 +373,7 @@ struct PeerTransport::Impl {
                 hello.push_back(uint8_t(n));
                 hello.push_back(uint8_t(n >> 8));
                 hello.insert(hello.end(), password.begin(), password.begin() + long(n));
-                enet_peer_send(server, 0, packet(hello));
+                send(server, hello);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
@@ -395,7 +398,7 @@ struct PeerTransport::Impl {
     {
         std::vector<uint8_t> p{kRefused};
         put32(p, uint32_t(why));
-        enet_peer_send(peer, 0, packet(p));
+        send(peer, p);
         enet_peer_disconnect_later(peer, kGoodbye);
         // It holds its place until the goodbye is through: it counts as a silent connection,
         // so that refused joiners cannot fill the places either.
@@ -444,13 +447,13 @@ struct PeerTransport::Impl {
             const size_t titleLength = std::min<size_t>(sessionTitle.size(), 255);
             welcome.push_back(uint8_t(titleLength));
             welcome.insert(welcome.end(), sessionTitle.begin(), sessionTitle.begin() + long(titleLength));
-            enet_peer_send(peer, 0, packet(welcome));
+            send(peer, welcome);
             std::vector<uint8_t> joined{kJoined};
             put32(joined, remote.id);
             joined.push_back(0);
             putName(joined, remote.name);
             for (auto& [other, r] : remotes)
-                if (r.introduced && other != peer) enet_peer_send(other, 0, packet(joined));
+                if (r.introduced && other != peer) send(other, joined);
             if (self.events_.playerCreated) self.events_.playerCreated(remote.id, remote.name, false);
             return;
         }
@@ -472,7 +475,7 @@ struct PeerTransport::Impl {
         put32(left, remote.id);
         put32(left, uint32_t(reason));
         for (auto& [other, r] : remotes)
-            if (r.introduced) enet_peer_send(other, 0, packet(left));
+            if (r.introduced) send(other, left);
         if (self.events_.playerDestroyed) self.events_.playerDestroyed(remote.id, reason);
     }
 
