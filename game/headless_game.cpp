@@ -607,13 +607,32 @@ void announceMinute(World& world) {
     gNetStage.sendTo(&ack, 0, true, 0, nullptr);
 }
 
-// A player who left (the slot's region, before the host hands it over) or the lost host.
-void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& result)
+// A player who left (the slot's region, before the host hands it over, and the last minute it
+// acknowledged, in `leftAt`) or the lost host.
+void noteLeaving(World& world, uintptr_t code, intptr_t value, HeadlessResult& result, std::vector<uint32_t>& leftAt)
 {
     if (code == kAppSessionEnded) result.hostLost = gNetStage.sessionLost();
     if (code != kAppPlayerLeft || value <= 0 || value >= kPlayerSlotCount) return;
     const plat::Lock hold(gNetStage.tableLock());
     result.playersLeft.emplace_back(int(value), int(world.playerSlots[value].region));
+    leftAt.push_back(acknowledgedMinute(world.playerSlots[value]));
+}
+
+// A player that had played the run's last minute when it left finished the game, as this
+// machine did: its leave is no leave of the run. Its last acknowledgements may be taken after
+// the notice of its leave (they run on the network's worker): the row's minute, which its leave
+// keeps, is read again now.
+void keepLeavesBefore(World& world, uint32_t lastMinute, const std::vector<uint32_t>& leftAt, HeadlessResult& result)
+{
+    std::vector<std::pair<int, int>> before;
+    const plat::Lock hold(gNetStage.tableLock());
+    for (size_t i = 0; i < result.playersLeft.size(); ++i) {
+        const int slot = result.playersLeft[i].first;
+        const uint32_t acknowledged =
+            std::max(i < leftAt.size() ? leftAt[i] : 0u, acknowledgedMinute(world.playerSlots[slot]));
+        if (acknowledged < lastMinute) before.push_back(result.playersLeft[i]);
+    }
+    result.playersLeft = std::move(before);
 }
 
 // Where this machine's game stood when it lost its host (the day of the run from 1, the
@@ -804,6 +823,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // while the others wait for it.
     if (world.speedNow() != 0) app.setSessionThreadsRunning(true);
     bool endTold = false;   // the game found its outcome: the run ends with this turn
+    std::vector<uint32_t> leftAt;   // the minute each player in result.playersLeft had acknowledged
     // Time this process did not run (stopped, starved of a core) is not the simulation's: the
     // stall time counts from a day's end without it. The loop turns at least every 100 ms.
     plat::OwnStallWatch ownStall;
@@ -872,7 +892,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
             endTold = true;
         }
         if (msg.message == kMsgApp) {
-            noteLeaving(world, msg.wParam, msg.lParam, result);
+            noteLeaving(world, msg.wParam, msg.lParam, result, leftAt);
             if (result.hostLost && result.hostLostOnDay == 0) noteHostLost(world, startTurn, result);
         }
         plat::dispatchMessage(msg);
@@ -904,6 +924,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     if (result.error.empty() && !endTold && turnsRun != target) result.error = "the simulation ran past the last day";
     // A host that leaves at the end has waited for this machine to reach the last minute.
     result.playedOnAlone = result.hostLost && result.hostLostOnDay != 0 && result.hostLostAtMinute < world.minuteNow();
+    const uint32_t lastMinute = world.minuteNow();
     pauseAfterTurn() = 0;
     pauseAtGameOver() = false;
     atPauseTurn() = nullptr;
@@ -949,6 +970,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         result.syncErrors = syncErrorsReported();
     }
     if (options.network == 1 && !options.saveName.empty()) waitForPeersToLeave(world, result);
+    if (options.network != 0) keepLeavesBefore(world, lastMinute, leftAt, result);
     stopSession(world, app);
     plat::clearMessages();
     result.minuteLoopSeconds = static_cast<double>(timings.minuteLoopUs.load()) / 1e6;

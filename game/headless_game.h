@@ -138,8 +138,9 @@ struct HeadlessResult {
     std::string saveError;           // the run went whole but its save failed: why
     std::string hostsGame;           // a joiner: the host's saved game it took instead of its own
     int pausesResumed = 0;           // pauses of the game by others that the run set going again
-    // In a network game: the slots (and their regions) of the players who left, and whether
-    // the host was lost.
+    // In a network game: the slots (and their regions) of the players who left before the
+    // run's last minute (one that had played it finished the game), and whether the host was
+    // lost.
     std::vector<std::pair<int, int>> playersLeft;
     bool hostLost = false;
     // A joiner whose host left before the game reached the run's end played on alone: the

@@ -301,6 +301,7 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const plat::Lock hold(gNetStage.tableLock());
             PlayerSlot& row = world.playerSlots[region->playerSlot];
             storeAcknowledgedMinute(row, std::max(acknowledgedMinute(row), cmd.value));
+            gNetStage.notePlayersMoved();
         }
         closePlayersWaitWhenInStep(world);
         break;

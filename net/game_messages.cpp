@@ -97,6 +97,7 @@ HRESULT onGameMessage(NetStage& net, World& world, const PlayerContext& sender, 
         // minute of the game left never comes after that.
         if (!net.playsTheSessionsGame(sender.id)) return S_OK;
         storeAcknowledgedMinute(world.playerSlots[slot], minute);
+        net.notePlayersMoved();
         return S_OK;
     }
     case kGameLoadedMessage: {

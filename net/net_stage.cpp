@@ -95,7 +95,10 @@ void NetStage::stopInbound()
 
 PlayerSlot (&NetStage::slots())[kPlayerSlotCount] { return theWorld().playerSlots; }
 
-NetStage::SlotTableWrite::SlotTableWrite(NetStage& net) : world(theWorld().worldLock), table(net.tableLock_) {}
+NetStage::SlotTableWrite::SlotTableWrite(NetStage& net)
+    : net(net), world(theWorld().worldLock), table(net.tableLock_) {}
+
+NetStage::SlotTableWrite::~SlotTableWrite() { net.notePlayersMoved(); }
 
 bool postAppNotice(uintptr_t code, intptr_t value)
 {
@@ -569,7 +572,10 @@ void NetStage::onTerminateSession()
     if (sessionActive) {
         sessionLost_ = true;
         sessionActive = false;
-        if (!isHost) addChatLine("HOST CONNECTION LOST.", {});
+        if (!isHost) {
+            writeLog(gAppWindow, "NetStage: the connection to the host is lost: the session has ended\n");
+            addChatLine("HOST CONNECTION LOST.", {});
+        }
         // Nobody is left to keep in step with, this machine's own slot included (its minute
         // acknowledgements went through the session): the lag wait holds on no row. The
         // simulation reads the rows under the world lock, so both locks are held.
@@ -588,7 +594,10 @@ bool NetStage::noteGameLoaded(uint32_t playerId, const GameLoaded& word)
     if (cannotLoad_.count(playerId) != 0) return false;   // it has left this Load
     const bool first = resuming_ && loaded_.find(playerId) == loaded_.end();
     loaded_[playerId] = word;
-    if (word.slot < uint32_t(kPlayerSlotCount)) storeAcknowledgedMinute(slots()[word.slot], word.minute);
+    if (word.slot < uint32_t(kPlayerSlotCount)) {
+        storeAcknowledgedMinute(slots()[word.slot], word.minute);
+        notePlayersMoved();
+    }
     if (first)
         writeLog(gAppWindow, "NetStage: slot %u has loaded %s at minute %u\n", unsigned(word.slot), word.name,
                  unsigned(word.minute));

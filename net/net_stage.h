@@ -234,8 +234,13 @@ public:
 private:
     // A change to the slot table: the simulation reads the table under the world lock, the
     // others under the table lock, so a change holds both (the world lock first).
+    // Under both locks; at its end a simulation waiting for the players looks at them again.
     struct SlotTableWrite {
         explicit SlotTableWrite(NetStage& net);
+        ~SlotTableWrite();
+        SlotTableWrite(const SlotTableWrite&) = delete;
+        SlotTableWrite& operator=(const SlotTableWrite&) = delete;
+        NetStage& net;
         plat::Lock world;
         plat::Lock table;
     };

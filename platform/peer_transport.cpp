@@ -18,6 +18,9 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 
@@ -43,6 +46,9 @@ constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not intro
 // that this watch is the one that decides; the connect wait keeps the caller's time-out.
 constexpr uint32_t kSilentPlayerMs = 25000;
 constexpr uint32_t kLibraryTimeoutMs = 2 * kSilentPlayerMs;
+// The word every goodbye of ours carries. The library ends a connection it has given up by
+// time-out with none (0): a player lost so has timed out, one that said goodbye has left.
+constexpr uint32_t kGoodbye = 1;
 // Connections that have not introduced themselves yet: at most this many from one address,
 // and at most kMaxSilent in all, so that the transport's places beyond the session's
 // players stay free for joiners (when a new one comes and all are taken, the oldest
@@ -56,6 +62,10 @@ constexpr uint32_t kHostPlayerId = 1;
 // close ends by kCloseMs.
 constexpr uint32_t kCloseQueueMs = 150;
 constexpr uint32_t kCloseMs = 200;
+// The network thread sleeps until a datagram arrives or another thread gives it something to
+// send, and turns at least this often for the library's timers (resending, pings) and the
+// watch of silent players.
+constexpr int kTurnMs = 10;
 
 // The search: a query datagram and the host's answer, on the session's own port.
 constexpr char kQueryMagic[4] = {'D', 'K', 'Q', '1'};
@@ -122,9 +132,33 @@ std::string addressText(const ENetAddress& address)
 } // namespace
 
 struct PeerTransport::Impl {
-    explicit Impl(PeerTransport& owner) : self(owner) {}
+    explicit Impl(PeerTransport& owner) : self(owner), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Impl()
+    {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     PeerTransport& self;
+    // Wakes the network thread from its sleep: there is something to send, a player to drop,
+    // a goodbye to say, or the thread is to stop. (Without it, the thread turns every kTurnMs.)
+    const int wakeFd;
+    void wake() const
+    {
+        const uint64_t one = 1;
+        if (wakeFd >= 0) (void)!::write(wakeFd, &one, sizeof one);
+    }
+    // Sleeps until the socket has a datagram (none given: no socket), the thread is woken, or
+    // `ms` have passed.
+    void sleepUntilWork(ENetSocket socket, int ms) const
+    {
+        pollfd watched[2] = {{wakeFd, POLLIN, 0}, {socket, POLLIN, 0}};
+        if (::poll(watched, socket == ENET_SOCKET_NULL ? 1 : 2, ms) > 0 && (watched[0].revents & POLLIN)) {
+            uint64_t count = 0;
+            (void)!::read(wakeFd, &count, sizeof count);
+        }
+    }
     ENetHost* host = nullptr;
     ENetPeer* server = nullptr;   // a client's connection to the host
     std::thread thread;
@@ -176,9 +210,8 @@ struct PeerTransport::Impl {
     ConnectRefusal refusal = ConnectRefusal::none;
     std::map<uint32_t, std::string> knownPlayers;
     Hearing hostHeard;   // once the join is accepted
-    // The network thread's turns: after one that came late this machine did not run meanwhile,
-    // so nobody's silence counts from before it (on waking, the acknowledgements that wait for
-    // it have not been read yet).
+    // The network thread's turns: one that came late says how long this machine did not run,
+    // which counts in nobody's silence.
     plat::OwnStallWatch ownStall;
 
     // The search, under its own lock (started and stopped from any thread).
@@ -204,6 +237,7 @@ struct PeerTransport::Impl {
     {
         if (!thread.joinable()) return false;
         stop = true;
+        wake();
         thread.join();
         return true;
     }
@@ -212,20 +246,27 @@ struct PeerTransport::Impl {
     {
         current = this;
         while (!stop) {
-            drainOutgoing();
             pollSearch();
             if (host == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                drainOutgoing();
+                sleepUntilWork(ENET_SOCKET_NULL, 5);
                 continue;
             }
+            // What the others sent is read and acknowledged first, however much this machine
+            // has to send: a copy that wakes from a stop, or gets a core again, answers at once.
             ENetEvent event;
-            int serviced = enet_host_service(host, &event, 1);
+            int serviced = enet_host_service(host, &event, 0);
             while (serviced > 0) {
                 handle(event);
                 serviced = enet_host_check_events(host, &event);
             }
             if (self.hosting_) dropSilentConnections();
             dropSilentPlayers();
+            drainOutgoing();
+            // What the turn queued (the queue handed over, the host's routing, answers) leaves
+            // before the sleep.
+            enet_host_flush(host);
+            sleepUntilWork(host->socket, kTurnMs);
         }
         // What is still queued is the close's to send or drop, within its time.
         if (host) enet_host_flush(host);
@@ -234,9 +275,13 @@ struct PeerTransport::Impl {
 
     // --- sending ---------------------------------------------------------------------
 
-    static ENetPacket* packet(const std::vector<uint8_t>& bytes)
+    // Queues the bytes to the peer. A peer that takes nothing more (it is leaving, or gone)
+    // refuses the packet, which is then freed here: the library frees only what it took.
+    static void send(ENetPeer* peer, const std::vector<uint8_t>& bytes)
     {
-        return enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet != nullptr && enet_peer_send(peer, 0, packet) < 0 && packet->referenceCount == 0)
+            enet_packet_destroy(packet);
     }
 
     static std::vector<uint8_t> dataPacket(uint32_t from, uint32_t to, bool loopBack, const uint8_t* data,
@@ -267,7 +312,7 @@ struct PeerTransport::Impl {
             if (!remote.introduced) continue;
             const bool isSender = remote.id == from;
             const bool addressed = toEveryone ? !isSender : remote.id == to;
-            if (addressed || (isSender && loopBack)) enet_peer_send(peer, 0, packet(bytes));
+            if (addressed || (isSender && loopBack)) send(peer, bytes);
         }
         const bool hostIsSender = from == hostId;
         const bool hostAddressed = toEveryone ? !hostIsSender : to == hostId;
@@ -290,12 +335,12 @@ struct PeerTransport::Impl {
         }
         const auto enough = [this, until] { return until ? int32_t(*until - tickCount()) <= 0 : bool(stop); };
         if (leaving.exchange(false) && !self.hosting_ && server != nullptr)
-            enet_peer_disconnect(server, 0);
+            enet_peer_disconnect(server, kGoodbye);
         for (const uint32_t id : dropping) {
             const auto found = peersById.find(id);
             if (found == peersById.end()) continue;
             ENetPeer* peer = found->second;
-            enet_peer_disconnect(peer, 0);
+            enet_peer_disconnect(peer, kGoodbye);
             hostLost(peer, PlayerLeft::dropped);
         }
         for (auto next = batch.begin(); next != batch.end(); ++next) {
@@ -308,8 +353,7 @@ struct PeerTransport::Impl {
             if (self.hosting_) {
                 route(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size());
             } else if (server != nullptr && self.connected_) {
-                enet_peer_send(server, 0, packet(dataPacket(self.localPlayer_, o.to, o.loopBack, o.bytes.data(),
-                                                            o.bytes.size())));
+                send(server, dataPacket(self.localPlayer_, o.to, o.loopBack, o.bytes.data(), o.bytes.size()));
             }
         }
     }
@@ -329,7 +373,7 @@ struct PeerTransport::Impl {
                 hello.push_back(uint8_t(n));
                 hello.push_back(uint8_t(n >> 8));
                 hello.insert(hello.end(), password.begin(), password.begin() + long(n));
-                enet_peer_send(server, 0, packet(hello));
+                send(server, hello);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
@@ -341,7 +385,7 @@ struct PeerTransport::Impl {
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             if (self.hosting_)
-                hostLost(event.peer, PlayerLeft::normal);
+                hostLost(event.peer, event.data == kGoodbye ? PlayerLeft::normal : PlayerLeft::timedOut);
             else
                 clientLost();
             break;
@@ -354,8 +398,8 @@ struct PeerTransport::Impl {
     {
         std::vector<uint8_t> p{kRefused};
         put32(p, uint32_t(why));
-        enet_peer_send(peer, 0, packet(p));
-        enet_peer_disconnect_later(peer, 0);
+        send(peer, p);
+        enet_peer_disconnect_later(peer, kGoodbye);
         // It holds its place until the goodbye is through: it counts as a silent connection,
         // so that refused joiners cannot fill the places either.
         const auto found = remotes.find(peer);
@@ -372,7 +416,7 @@ struct PeerTransport::Impl {
             // The first packet must introduce the player.
             JoinPacket join;
             if (!readJoinPacket(data, size, join)) {
-                enet_peer_disconnect_now(peer, 0);
+                enet_peer_disconnect_now(peer, kGoodbye);
                 remotes.erase(found);
                 return;
             }
@@ -403,13 +447,13 @@ struct PeerTransport::Impl {
             const size_t titleLength = std::min<size_t>(sessionTitle.size(), 255);
             welcome.push_back(uint8_t(titleLength));
             welcome.insert(welcome.end(), sessionTitle.begin(), sessionTitle.begin() + long(titleLength));
-            enet_peer_send(peer, 0, packet(welcome));
+            send(peer, welcome);
             std::vector<uint8_t> joined{kJoined};
             put32(joined, remote.id);
             joined.push_back(0);
             putName(joined, remote.name);
             for (auto& [other, r] : remotes)
-                if (r.introduced && other != peer) enet_peer_send(other, 0, packet(joined));
+                if (r.introduced && other != peer) send(other, joined);
             if (self.events_.playerCreated) self.events_.playerCreated(remote.id, remote.name, false);
             return;
         }
@@ -431,7 +475,7 @@ struct PeerTransport::Impl {
         put32(left, remote.id);
         put32(left, uint32_t(reason));
         for (auto& [other, r] : remotes)
-            if (r.introduced) enet_peer_send(other, 0, packet(left));
+            if (r.introduced) send(other, left);
         if (self.events_.playerDestroyed) self.events_.playerDestroyed(remote.id, reason);
     }
 
@@ -454,14 +498,16 @@ struct PeerTransport::Impl {
             }
         }
         if (fromAddress >= kMaxSilentPerAddress) {
-            enet_peer_disconnect_now(peer, 0);
+            enet_peer_disconnect_now(peer, kGoodbye);
             return;
         }
         if (silent >= kMaxSilent && oldest != nullptr) {
-            enet_peer_disconnect_now(oldest, 0);
+            enet_peer_disconnect_now(oldest, kGoodbye);
             remotes.erase(oldest);
         }
-        remotes[peer] = Remote{0, {}, false, false, now};
+        Remote fresh;
+        fresh.connectedAt = now;
+        remotes[peer] = fresh;
     }
 
     // A connection of the session: the library's time-outs are set beyond the watch's, and it
@@ -473,9 +519,11 @@ struct PeerTransport::Impl {
         heard.at = tickCount();
     }
 
-    // How long the player behind the connection has been silent, as of `now`.
-    static uint32_t silence(const ENetPeer* peer, Hearing& heard, uint32_t now)
+    // How long the player behind the connection has been silent, as of `now`, leaving out the
+    // milliseconds `notRun` that this machine did not run since the last look.
+    static uint32_t silence(const ENetPeer* peer, Hearing& heard, uint32_t now, uint32_t notRun)
     {
+        heard.at += std::min(notRun, now - heard.at);
         if (peer->lastReceiveTime != heard.libraryTime) {
             heard.libraryTime = peer->lastReceiveTime;
             heard.at = now;
@@ -483,30 +531,29 @@ struct PeerTransport::Impl {
         return now - heard.at;
     }
 
-    // The players silent for kSilentPlayerMs are gone: the host loses the joiner (the others
-    // are told it left), a joiner its host (the session has ended). After a turn that came
-    // late, this machine itself did not run: every player counts as heard just now.
+    // The players silent for kSilentPlayerMs of this machine's own running time are gone: the
+    // host loses the joiner (the others are told it timed out), a joiner its host (the session
+    // has ended). A turn that came late says how long this machine itself did not run: that
+    // time is nobody's silence, however often it stalls.
     void dropSilentPlayers()
     {
+        const uint32_t notRun = ownStall.turn();
         const uint32_t now = tickCount();
-        const bool stalled = ownStall.turn() != 0;
         if (self.hosting_) {
             std::vector<ENetPeer*> silent;
             for (auto& [peer, remote] : remotes) {
                 if (!remote.introduced) continue;
-                if (stalled) remote.heard.at = now;
-                if (silence(peer, remote.heard, now) >= kSilentPlayerMs) silent.push_back(peer);
+                if (silence(peer, remote.heard, now, notRun) >= kSilentPlayerMs) silent.push_back(peer);
             }
             for (ENetPeer* peer : silent) {
-                enet_peer_disconnect_now(peer, 0);
+                enet_peer_disconnect_now(peer, kGoodbye);
                 hostLost(peer, PlayerLeft::timedOut);
             }
             return;
         }
         if (server == nullptr || !self.connected_) return;
-        if (stalled) hostHeard.at = now;
-        if (silence(server, hostHeard, now) < kSilentPlayerMs) return;
-        enet_peer_disconnect_now(server, 0);
+        if (silence(server, hostHeard, now, notRun) < kSilentPlayerMs) return;
+        enet_peer_disconnect_now(server, kGoodbye);
         clientLost();
     }
 
@@ -515,7 +562,7 @@ struct PeerTransport::Impl {
         const uint32_t now = tickCount();
         for (auto it = remotes.begin(); it != remotes.end();) {
             if (!it->second.introduced && now - it->second.connectedAt > kHelloTimeoutMs) {
-                enet_peer_disconnect_now(it->first, 0);
+                enet_peer_disconnect_now(it->first, kGoodbye);
                 it = remotes.erase(it);
             } else {
                 ++it;
@@ -762,6 +809,7 @@ HRESULT PeerTransport::send(uint32_t to, const void* data, size_t size, bool loo
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::lock_guard<std::mutex> hold(impl_->outLock);
     impl_->out.push_back({to, std::vector<uint8_t>(bytes, bytes + size), loopBack});
+    impl_->wake();
     return S_OK;
 }
 
@@ -784,11 +832,14 @@ void PeerTransport::dropPlayer(uint32_t player)
     if (!hosting_) return;
     std::lock_guard<std::mutex> hold(impl_->outLock);
     impl_->drops.push_back(player);
+    impl_->wake();
 }
 
 void PeerTransport::leaveSession()
 {
-    if (!hosting_) impl_->leaving = true;
+    if (hosting_) return;
+    impl_->leaving = true;
+    impl_->wake();
 }
 
 HRESULT PeerTransport::startHostSearch(const std::string& target, uint16_t port, uint32_t intervalMs)
@@ -834,6 +885,7 @@ void PeerTransport::close()
     const uint32_t closing = tickCount();
     if (impl_->thread.joinable()) {
         impl_->stop = true;
+        impl_->wake();
         impl_->thread.join();
     }
     stopHostSearch();
@@ -844,9 +896,9 @@ void PeerTransport::close()
         // queue may take is dropped.
         impl_->drainOutgoing(closing + kCloseQueueMs);
         if (hosting_) {
-            for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect_later(peer, 0);
+            for (auto& [peer, remote] : impl_->remotes) enet_peer_disconnect_later(peer, kGoodbye);
         } else if (impl_->server != nullptr) {
-            enet_peer_disconnect_later(impl_->server, 0);
+            enet_peer_disconnect_later(impl_->server, kGoodbye);
         }
         ENetHost* host = impl_->host;
         const auto serviceUntil = [host](uint32_t until) {
@@ -863,7 +915,7 @@ void PeerTransport::close()
         // A queue that has not left by now (a great deal queued, a peer that stopped reading)
         // would keep the goodbye behind it, and the others would learn of the leave only by
         // time-out: the goodbye goes now, without what is left of the queue.
-        for (size_t i = 0; i < host->peerCount; ++i) enet_peer_disconnect(&host->peers[i], 0);
+        for (size_t i = 0; i < host->peerCount; ++i) enet_peer_disconnect(&host->peers[i], kGoodbye);
         enet_host_flush(host);
         serviceUntil(closing + kCloseMs);
         enet_host_destroy(host);

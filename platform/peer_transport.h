@@ -20,8 +20,10 @@ constexpr uint32_t kMaxSessionPlayers = 16;
 constexpr uint32_t kNoPeerPlayer = 0;          // "every player" as a target
 constexpr size_t kMaxPeerMessage = 1 << 20;    // larger messages are refused
 
-// Why a player left the session. A player of the session from whom nothing came for 25 s has
-// timed out (a joiner's host too: its session ends); one held up for less stays.
+// Why a player left the session. A player of the session from whom nothing came for 25 s of
+// this machine's own running time (the time it was stopped or starved of a core left out) has
+// timed out (a joiner's host too: its session ends); one held up for less stays. A connection
+// the network library gives up has timed out too.
 enum class PlayerLeft : uint32_t { normal = 1, timedOut = 2, sessionTerminated = 3, dropped = 4 };
 
 // Why a connect failed.

@@ -436,6 +436,8 @@ namespace {
 
 // A lag wait this long is told in the session log.
 constexpr uint32_t kLagToldAfterMs = 3000;
+// A lag wait looks at the players this often even when the network says nothing.
+constexpr uint32_t kLagLookMs = 20;
 
 // The minute each person's slot has acknowledged, as the lag test reads them ("slot 1 at
 // 4320, slot 2 at 4305").
@@ -530,22 +532,27 @@ uint32_t runDayRealtime(SimulationContext& ctx)
             peerSession().sendTo(&ack, 0, true, 0, nullptr);   // fails quietly without a session
         }
 
-        bool slept = false;
         bool lagging = false, lagTold = false;
         // When the lag wait of this minute began, moved on by the time this process did not run
         // (stopped, starved of a core) and by a pause, in which the loop stands: neither is a
         // wait for the others.
         uint32_t lagSince = 0;
         plat::OwnStallWatch ownStall;
+        bool pauseTold = false;
         for (;;) {
             clearRunWhilePaused(ctx);
-            if (++sleepSkip > ctx.settings.sysSleepSkipDef) {
-                // With no rest set (as fast as it goes) a minute that need not wait goes straight
-                // on; a wait for the peers still gives the processor away on every turn.
-                const uint32_t rest = slept ? 0 : ctx.settings.sysSleepTurnprocDef;
-                if (rest != 0 || slept)
-                    plat::sleepMs(rest);
-                slept = true;
+            // A told wait that a pause holds (a player left, the host was lost) says so: the log
+            // does not end on a wait that seems to hang.
+            if (lagTold && !pauseTold && !ctx.run.isSet()) {
+                pauseTold = true;
+                writeLog(gAppWindow, "Lag wait: minute %u stands paused after %u ms (%s)\n", state.minuteCounter,
+                         plat::tickCount() - lagSince, acknowledgedMinutes(world).c_str());
+            }
+            // The minute's rest, on its first turn (with no rest set, as fast as it goes, a
+            // minute that need not wait goes straight on). The later turns wait for the others.
+            if (!lagging && ++sleepSkip > ctx.settings.sysSleepSkipDef) {
+                if (ctx.settings.sysSleepTurnprocDef != 0)
+                    plat::sleepMs(ctx.settings.sysSleepTurnprocDef);
                 sleepSkip = 0;
             }
             if (plat::waitAny({&ctx.quit, &ctx.run}) == 0)
@@ -579,6 +586,11 @@ uint32_t runDayRealtime(SimulationContext& ctx)
                                      "minutes: %s\n",
                          state.minuteCounter, state.commandLead, now - lagSince, acknowledgedMinutes(world).c_str());
             }
+            // Asleep until the network brings an acknowledgement or a change of the players,
+            // looking again now and then all the same: a copy waiting for a stopped, slow or
+            // gone partner leaves the processor to the others, the partner among them.
+            if (plat::waitAny({&ctx.quit, &peerSession().playersMoved()}, kLagLookMs) == 0)
+                return kSimExitQuitWhileWaiting;
         }
 
         const uint32_t delay =

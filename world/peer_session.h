@@ -36,6 +36,15 @@ public:
     // The lock of the player-slot table, which the network thread changes while players
     // come and go; none without a session object.
     virtual plat::CriticalSection* slotTableLock() { return nullptr; }
+
+    // Set whenever what the lag wait reads changes (a player's acknowledged minute, a player
+    // seated or gone, the session's end), so that a simulation waiting for the others sleeps
+    // until then and goes on at once. Auto-reset: the simulation thread is its one waiter.
+    plat::Event& playersMoved() { return playersMoved_; }
+    void notePlayersMoved() { playersMoved_.set(); }
+
+private:
+    plat::Event playersMoved_{false};
 };
 
 // The peer session in force: the network object once it has installed itself, else a

@@ -2020,6 +2020,48 @@ TEST_F(ScriptedRun, AJoinerWhoLeavesIsNamedInTheChatOverTheHostsMap)
     EXPECT_GT(textPixels, 200);
 }
 
+// The host of a running network game is killed: the joiner is told within the time a gone
+// player is given up (25 s after its last word), pauses with "HOST CONNECTION LOST." in the
+// chat over its map, and its session log says the host's connection is lost (it said no more
+// than that its wait for the others had begun).
+TEST_F(ScriptedRun, AJoinerWhoseHostIsKilledIsToldAndPauses)
+{
+    std::chrono::steady_clock::time_point killed, told;
+    const TwoCopies run = runTwoCopies(
+        root_, 52000, 200, "-host Test -player Hosty", "lost_host_host.script", "-client 127.0.0.1 -player Joiny",
+        "lost_host_join.script", [&](const child_runs::Child& host, const child_runs::Child& join, auto deadline) {
+            const auto joinerSays = [&](const char* text) {
+                return child_runs::readText(join.output).find(text) != std::string::npos;
+            };
+            while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+                   !joinerSays("Game speed set to Fastest."))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            kill(host.pid, SIGKILL);
+            killed = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+                   !joinerSays("HOST CONNECTION LOST."))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            told = std::chrono::steady_clock::now();
+        });
+    ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
+    EXPECT_NE(run.join.find("chat:  : HOST CONNECTION LOST.\n"), std::string::npos) << run.join;
+    // 25 s, and the frames that show it (a bound on a hang: a joiner that was never told waits
+    // minutes for the line).
+    EXPECT_LT(told - killed, std::chrono::seconds(45)) << run.join;
+    std::smatch first, second;
+    const std::regex hash("state hash [0-9a-f]+ at minute ([0-9]+)\n");
+    ASSERT_TRUE(std::regex_search(run.join, first, hash)) << run.join;
+    const std::string after = first.suffix();
+    ASSERT_TRUE(std::regex_search(after, second, hash)) << run.join;
+    EXPECT_EQ(first[1], second[1]) << "the game went on: " << run.join;
+    std::string log;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "join" / "share", ec))
+        if (entry.path().filename().string().rfind("LOG-", 0) == 0) log = child_runs::readText(entry.path().string());
+    EXPECT_NE(log.find("NetStage: the connection to the host is lost"), std::string::npos) << log;
+}
+
 // A joiner that speaks the wire protocol itself: the slot the host gave it and the last slot
 // table the host sent.
 struct LobbyVisitor {

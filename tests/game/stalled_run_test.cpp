@@ -54,10 +54,13 @@ TEST(StalledRun, GivesUpOnASimulationStuckInsideAMinuteNamingItsDayAndMinute)
     installCommandExecutor(&stallingExecutor);
     HeadlessOptions options;
     options.days = 200;
-    options.stallMs = 1000;
-    // After two days the next command the computer players issued gets stuck in its minute.
-    options.onDay = [](int done, int) {
-        if (done == 2) gArmed = true;
+    // After two days the next command the computer players issued gets stuck in its minute,
+    // and only then is the stall time short: an ordinary day may take more than a second (a
+    // sanitizer's build on busy cores), and the run would give up on it first.
+    options.onDay = [&options](int done, int) {
+        if (done != 2) return;
+        options.stallMs = 1000;
+        gArmed = true;
     };
     const HeadlessResult result = runHeadlessGame(options);
     const bool endedWhileStuck = gHolding;

@@ -431,6 +431,60 @@ TEST(Multiplayer, ARunnerStoppedLongerThanItsStallTimeGoesOn)
     std::filesystem::remove_all(home, ec);
 }
 
+// A joiner killed in the middle of the game is given up after 25 s of the host's own running
+// time, also by a host that stalls now and then (stopped for 1.5 s every 6 s from the kill on),
+// and its leave is told as a time-out. (A host that counted no silence across each of its late
+// turns kept it past 80 s, until the network library's own time-out, which it told as a leave.)
+TEST(Multiplayer, AHostThatStallsOftenGivesUpAKilledJoiner)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // Its 35 s of watching would lengthen the sanitizers' jobs; the transport's own test of a
+    // player gone for good runs there.
+    GTEST_SKIP() << "played by the Release suite";
+#endif
+    const std::string port = std::to_string(38000 + getpid() % 2000);
+    const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-killed-";
+    const std::string home = dir + "home";
+    Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", home, 60);
+    Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", 60);
+    const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
+    while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
+           child_runs::lineStarting(child_runs::readText(join.output), "leading region ").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(child_runs::running(host) && child_runs::running(join)) << "a copy ended before the kill";
+    kill(join.pid, SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    // The host's session log, once it tells that the joiner was removed.
+    const auto removal = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec)) {
+            if (entry.path().filename().string().rfind("LOG-", 0) != 0) continue;
+            const std::string log = child_runs::readText(entry.path().string());
+            const size_t at = log.find("NetStage: removing player");
+            if (at != std::string::npos) return log.substr(at, log.find('\n', at) - at);
+        }
+        return std::string();
+    };
+    std::string removed;
+    while (removed.empty() && child_runs::running(host) && std::chrono::steady_clock::now() < killed + std::chrono::seconds(90)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        kill(host.pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(host.pid, SIGCONT);
+        removed = removal();
+    }
+    const auto givenUpWithin = std::chrono::steady_clock::now() - killed;
+    kill(host.pid, SIGKILL);
+    finish(host, deadline);
+    finish(join, deadline);
+    EXPECT_NE(removed.find("reason=00000002"), std::string::npos) << "told as a time-out: " << removed;
+    // 25 s of its own time, beside its stops of a quarter of the time, and a look every 6 s.
+    EXPECT_LT(givenUpWithin, std::chrono::seconds(50));
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
 // A host alone in its session (one player) saves and resumes: it too takes its own minute
 // acknowledgements only once it knows its slot, from a slot table of its own.
 TEST(Multiplayer, ALoneHostResumesItsNetworkSave)

@@ -32,6 +32,7 @@ struct Recorder {
     std::mutex lock;
     std::vector<std::pair<uint32_t, std::string>> messages;   // sender, text
     std::vector<uint32_t> created, destroyed;
+    std::vector<plat::PlayerLeft> why;   // of each one destroyed
     std::vector<plat::HostReply> hosts;
     bool terminated = false;
 
@@ -42,9 +43,10 @@ struct Recorder {
             std::lock_guard<std::mutex> hold(lock);
             created.push_back(id);
         };
-        e.playerDestroyed = [this](uint32_t id, plat::PlayerLeft) {
+        e.playerDestroyed = [this](uint32_t id, plat::PlayerLeft reason) {
             std::lock_guard<std::mutex> hold(lock);
             destroyed.push_back(id);
+            why.push_back(reason);
         };
         e.received = [this](uint32_t from, const uint8_t* data, size_t size) {
             std::lock_guard<std::mutex> hold(lock);
@@ -67,18 +69,31 @@ struct Recorder {
     }
 };
 
-uint16_t testPort(int offset)
+uint16_t testPort(int offset, int attempt = 0)
 {
     // A range of its own, apart from the other network tests running at the same time.
-    return uint16_t(50000 + (getpid() * 4 + offset) % 10000);
+    return uint16_t(50000 + (getpid() * 4 + offset + 97 * attempt) % 10000);
+}
+
+// Hosts on the port of `offset`, or on another when a program holds that one (any socket of the
+// machine may take a port of this range: another test's joiner did): the port, 0 on failure.
+uint16_t hostOnTestPort(plat::PeerTransport& host, int offset, const std::string& session, uint32_t maxPlayers,
+                        const std::string& password = "")
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const uint16_t port = testPort(offset, attempt);
+        if (host.host(port, session, "Host", maxPlayers, password) == S_OK) return port;
+        if (!host.hostPortHeld()) return 0;
+    }
+    return 0;
 }
 
 TEST(PeerTransport, JoinRouteAndLeave)
 {
     Recorder h, a, b;
     plat::PeerTransport host(h.events()), ca(a.events()), cb(b.events());
-    const uint16_t port = testPort(1);
-    ASSERT_EQ(host.host(port, "Game", "Host", 16, ""), S_OK);
+    const uint16_t port = hostOnTestPort(host, 1, "Game", 16);
+    ASSERT_NE(port, 0);
     ASSERT_EQ(ca.connect("127.0.0.1", port, "Anna", "", 10000), S_OK);
     ASSERT_EQ(cb.connect("127.0.0.1", port, "Bo", "", 10000), S_OK);
     EXPECT_EQ(ca.hostPlayer(), host.localPlayer());
@@ -105,6 +120,8 @@ TEST(PeerTransport, JoinRouteAndLeave)
         return !h.destroyed.empty() && !a.destroyed.empty();
     }));
     EXPECT_EQ(h.destroyed[0], leaving);
+    EXPECT_EQ(h.why[0], plat::PlayerLeft::normal);
+    EXPECT_EQ(a.why[0], plat::PlayerLeft::normal) << "the others are told why";
     EXPECT_EQ(host.playerCount(), 2u);
     // The host ends the session: the client learns of it.
     host.close();
@@ -119,8 +136,8 @@ TEST(PeerTransport, RefusesWrongPasswordFullSessionAndAfterStart)
 {
     Recorder h, c;
     plat::PeerTransport host(h.events());
-    const uint16_t port = testPort(2);
-    ASSERT_EQ(host.host(port, "Game", "Host", 2, "s3cret"), S_OK);
+    const uint16_t port = hostOnTestPort(host, 2, "Game", 2, "s3cret");
+    ASSERT_NE(port, 0);
     plat::ConnectRefusal why{};
     {
         plat::PeerTransport wrong(c.events());
@@ -148,8 +165,8 @@ TEST(PeerTransport, SearchFindsTheHostOnLoopback)
 {
     Recorder h, s;
     plat::PeerTransport host(h.events()), searcher(s.events());
-    const uint16_t port = testPort(3);
-    ASSERT_EQ(host.host(port, "Evening game", "Host", 16, ""), S_OK);
+    const uint16_t port = hostOnTestPort(host, 3, "Evening game", 16);
+    ASSERT_NE(port, 0);
     ASSERT_EQ(searcher.startHostSearch("127.0.0.1", port, 50), S_OK);
     ASSERT_TRUE(eventually([&] {
         std::lock_guard<std::mutex> x(s.lock);
@@ -228,8 +245,8 @@ TEST(PeerTransport, SilentConnectionsDoNotKeepAPlayerOut)
         SCOPED_TRACE(c.what);
         Recorder h, j;
         plat::PeerTransport host(h.events());
-        const uint16_t port = testPort(offset++);
-        ASSERT_EQ(host.host(port, "Game", "Host", 4, ""), S_OK);
+        const uint16_t port = hostOnTestPort(host, offset++, "Game", 4);
+        ASSERT_NE(port, 0);
         std::vector<std::unique_ptr<SilentCrowd>> crowds;
         for (const char* from : c.addresses) {
             crowds.push_back(std::make_unique<SilentCrowd>(from, port, c.perAddress, c.reopen));
@@ -275,8 +292,8 @@ TEST(PeerTransport, SearchAnswersNoMoreBytesThanItWasSent)
 {
     Recorder h;
     plat::PeerTransport host(h.events());
-    const uint16_t port = testPort(20);
-    ASSERT_EQ(host.host(port, std::string(200, 'N'), "Host", 16, ""), S_OK);
+    const uint16_t port = hostOnTestPort(host, 20, std::string(200, 'N'), 16);
+    ASSERT_NE(port, 0);
     EXPECT_EQ(searchAnswer(port, 8), 0u) << "a bare query is not answered";
     const size_t answer = searchAnswer(port, 293);
     EXPECT_EQ(answer, 34u + 200u) << "a query padded to the longest answer is";
@@ -309,6 +326,9 @@ public:
     size_t messages() const { return messages_; }
     // Held, it reads and answers nothing (a stopped process); let go, it goes on.
     void hold(bool held) { held_ = held; }
+    // It ends the connection as the network library ends one it has given up by time-out: with
+    // no goodbye of the transport's.
+    void dropWithoutGoodbye() { drop_ = true; }
     // It is gone without a word (a killed process, a cable pulled out).
     void vanish()
     {
@@ -323,6 +343,8 @@ private:
     {
         while (!stop_) {
             ENetEvent e;
+            if (drop_.exchange(false))
+                for (size_t i = 0; i < host_->peerCount; ++i) enet_peer_disconnect_now(&host_->peers[i], 0);
             while (!held_ && enet_host_service(host_, &e, 0) > 0) handle(e);
             std::this_thread::sleep_for(50ms);
         }
@@ -362,33 +384,46 @@ private:
     }
     bool hosting_;
     ENetHost* host_ = nullptr;
-    std::atomic<bool> stop_{false}, left_{false}, held_{false};
+    std::atomic<bool> stop_{false}, left_{false}, held_{false}, drop_{false};
     std::atomic<size_t> messages_{0};
     std::thread thread_;
 };
+
+// A slow peer that hosts on the port of `offset`, or on another when a program holds that one.
+std::unique_ptr<SlowPeer> slowHostOnTestPort(int offset, uint16_t& port)
+{
+    std::unique_ptr<SlowPeer> slow;
+    for (int attempt = 0; attempt < 20 && !(slow && slow->ready()); ++attempt) {
+        port = testPort(offset, attempt);
+        slow = std::make_unique<SlowPeer>(true, port);
+    }
+    return slow;
+}
 
 TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
 {
     // 64 MB queued to a peer that reads slowly cannot leave in the time a close waits for it:
     // the goodbye goes all the same, so the peer learns of the leave at once, not by time-out,
-    // and the close returns in its time, the network thread's end included (the bound checked
-    // is ten times the one it keeps, so that a loaded machine does not fail it; a close that
-    // handed the whole queue over first took over a second on one).
+    // with only part of the queue (a close that handed the whole queue over first sent the
+    // goodbye behind it). The close returns, the network thread's end included: its bound is
+    // fifty times the 0.2 s it keeps, a hang, not a slow machine (a sanitizer's build on
+    // loaded cores took nearly 3 s).
     constexpr int kMessages = 64;
     const std::vector<uint8_t> message(plat::kMaxPeerMessage, 0x5A);
     for (const bool ourHostCloses : {true, false}) {
         SCOPED_TRACE(ourHostCloses ? "the host closes" : "a joiner closes");
-        const uint16_t port = testPort(ourHostCloses ? 21 : 22);
         Recorder r;
         plat::PeerTransport ours(r.events());
         std::unique_ptr<SlowPeer> slow;
         if (ourHostCloses) {
-            ASSERT_EQ(ours.host(port, "Game", "Host", 16, ""), S_OK);
+            const uint16_t port = hostOnTestPort(ours, 21, "Game", 16);
+            ASSERT_NE(port, 0);
             slow = std::make_unique<SlowPeer>(false, port);
             ASSERT_TRUE(slow->ready());
             ASSERT_TRUE(eventually([&] { return ours.playerCount() == 2; }));
         } else {
-            slow = std::make_unique<SlowPeer>(true, port);
+            uint16_t port = 0;
+            slow = slowHostOnTestPort(22, port);
             ASSERT_TRUE(slow->ready());
             ASSERT_EQ(ours.connect("127.0.0.1", port, "Anna", "", 5000), S_OK);
         }
@@ -396,7 +431,7 @@ TEST(PeerTransport, AClosesGoodbyeGoesWhateverItsQueueDoes)
             ASSERT_EQ(ours.send(plat::kNoPeerPlayer, message.data(), message.size(), false), S_OK);
         const auto closing = std::chrono::steady_clock::now();
         ours.close();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, 10s);
         EXPECT_TRUE(eventually([&] { return slow->left(); })) << "the goodbye did not come";
         EXPECT_LT(slow->messages(), size_t(kMessages)) << "the queue left in time: nothing was tested";
     }
@@ -411,9 +446,12 @@ TEST(PeerTransport, AQuietPlayerStaysAndOneGoneIsGivenUp)
 {
     Recorder onHost, onJoiner;
     plat::PeerTransport host(onHost.events()), joiner(onJoiner.events());
-    const uint16_t hostPort = testPort(23), joinedPort = testPort(24);
-    ASSERT_EQ(host.host(hostPort, "Game", "Host", 16, ""), S_OK);
-    SlowPeer quietJoiner(false, hostPort), quietHost(true, joinedPort);
+    const uint16_t hostPort = hostOnTestPort(host, 23, "Game", 16);
+    ASSERT_NE(hostPort, 0);
+    uint16_t joinedPort = 0;
+    SlowPeer quietJoiner(false, hostPort);
+    const std::unique_ptr<SlowPeer> quietHostHeld = slowHostOnTestPort(24, joinedPort);
+    SlowPeer& quietHost = *quietHostHeld;
     ASSERT_TRUE(quietJoiner.ready() && quietHost.ready());
     ASSERT_TRUE(eventually([&] { return host.playerCount() == 2; }));
     ASSERT_EQ(joiner.connect("127.0.0.1", joinedPort, "Anna", "", 5000), S_OK);
@@ -442,9 +480,30 @@ TEST(PeerTransport, AQuietPlayerStaysAndOneGoneIsGivenUp)
     while (std::chrono::steady_clock::now() < deadline && !(gone(onHost) && gone(onJoiner)))
         std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(gone(onHost)) << "the host kept a joiner that is gone";
+    EXPECT_EQ(onHost.why, std::vector<plat::PlayerLeft>{plat::PlayerLeft::timedOut});
     EXPECT_EQ(host.playerCount(), 1u);
     EXPECT_TRUE(gone(onJoiner)) << "the joiner kept a host that is gone";
     EXPECT_FALSE(joiner.connected());
+}
+
+// A joiner that the network library gives up by its own time-out (the library's end of a
+// connection, which carries no goodbye) has timed out, as one the transport's watch gives up.
+TEST(PeerTransport, ALibrarysTimeOutIsToldAsOne)
+{
+    Recorder onHost;
+    plat::PeerTransport host(onHost.events());
+    const uint16_t port = hostOnTestPort(host, 25, "Game", 16);
+    ASSERT_NE(port, 0);
+    SlowPeer joiner(false, port);
+    ASSERT_TRUE(joiner.ready());
+    ASSERT_TRUE(eventually([&] { return host.playerCount() == 2; }));
+    joiner.dropWithoutGoodbye();
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> hold(onHost.lock);
+        return !onHost.why.empty();
+    }));
+    std::lock_guard<std::mutex> hold(onHost.lock);
+    EXPECT_EQ(onHost.why, std::vector<plat::PlayerLeft>{plat::PlayerLeft::timedOut});
 }
 
 TEST(PeerTransport, ConstantTimeEqual)
