@@ -83,7 +83,7 @@ constexpr VerbRule kVerbs[] = {
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
     {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
-    {"print-status", 0, 0}, {"expect-exact", -1, -1}, {"expect-rows", 1, 1},
+    {"print-status", 0, 0}, {"expect-exact", -1, -1}, {"expect-rows", 1, 1}, {"wait-status", -1, -1},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
 
@@ -934,6 +934,22 @@ bool runStep(const ScriptStep& s, std::string& error)
         std::fflush(stdout);
         return true;
     }
+    if (s.verb == "wait-status") {
+        // Until a status line over the map shows the text. A line shows for some seconds of
+        // the clock, however few frames a slow build or a busy machine draws in them: a step
+        // that looks at it comes right after this one, not after a count of frames.
+        const std::vector<std::string> lines = currentStatusLines(theWorld(), gGameApp.tick());
+        for (const std::string& line : lines)
+            if (line.find(s.args[0]) != std::string::npos)
+                return true;
+        if (waited >= kDaysWaitMs) {
+            std::string shown;
+            for (const std::string& line : lines)
+                shown += (shown.empty() ? "\"" : ", \"") + line + "\"";
+            error = "no status line showed \"" + s.args[0] + "\" in time (shown: " + (shown.empty() ? "none" : shown) + ")";
+        }
+        return false;
+    }
     if (s.verb == "print-status") {
         // The status lines shown over the map now, newest first.
         for (const std::string& line : currentStatusLines(theWorld(), gGameApp.tick()))
@@ -996,7 +1012,11 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         std::getline(words, rest);
         const size_t from = rest.find_first_not_of(" \t");
         rest = from == std::string::npos ? std::string() : rest.substr(from);
-        if (step.verb == "type") {
+        if (step.verb == "type" || step.verb == "wait-status") {
+            if (step.verb == "wait-status" && rest.empty()) {
+                error = "line " + std::to_string(number) + ": wait-status needs a text";
+                return false;
+            }
             step.args.push_back(rest);
         } else if (step.verb == "expect-text" || step.verb == "choose" || step.verb == "wait-text" ||
                    step.verb == "expect-exact") {
@@ -1097,7 +1117,7 @@ void runScriptSteps()
         ++r.next;
         // Posted input is handled before the next step looks at the screens.
         if (step.verb != "frames" && step.verb != "wait-screen" && step.verb != "days" && step.verb != "wait-text" &&
-            step.verb != "wait-gone")
+            step.verb != "wait-gone" && step.verb != "wait-status")
             return;
     }
     if (r.active && r.next >= r.steps.size())

@@ -86,6 +86,7 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"expect-text\n", "line 1: expect-text needs PANEL/WIDGET and a text"},
         {"wait-text A/LIST\n", "line 1: wait-text needs PANEL/WIDGET and a text"},
         {"expect-exact A/LIST\n", "line 1: expect-exact needs PANEL/WIDGET and a text"},
+        {"wait-status\n", "line 1: wait-status needs a text"},
         {"rclick-unit 3\n", "line 1: rclick-unit takes 2 argument(s)"},
         {"click-unit 3\n", "line 1: click-unit takes 0 or 2 argument(s)"},
         {"click-unit 3 east\n", "line 1: \"east\" is not a number"},
