@@ -83,6 +83,7 @@ inline const char* unitsFileHeader()
         "// Columns used by the bundled rules (the rest are 0):\n"
         "//  1   name                         2   category\n"
         "//  3   mesh record: the PICNUMS row the map draws the type with (0 = none)\n"
+        "//  5   kept for the map editor (1): a running game offers the type nowhere\n"
         "//  6   level                        7   subclass: 0 land, 1 air, 2 surface ships, 3 submarines\n"
         "//  8   class: the movement class of a type that moves (see TERRAIN); 20 an installation and\n"
         "//      21 a settlement for the types on the map (the \"milclass\" entry lists name it by)\n"
@@ -133,24 +134,26 @@ inline std::vector<UnitSection> handKeptUnitSections()
     std::vector<UnitSection> sections;
     {
         UnitSection s;
-        s.comment = "// Settlements, smallest first; 21710 is the capital city.\n";
-        s.rows.push_back(UnitRow(21700, "Hamlet", "A").set(2, "8").set(3, "8").set(24, "2").set(38, "1").set(44, "1").set(72, "1"));
-        s.rows.push_back(UnitRow(21701, "Village", "A").set(2, "8").set(3, "8").set(24, "3").set(38, "1").set(44, "1").set(72, "1").set(92, "10"));
-        s.rows.push_back(UnitRow(21702, "Market Town", "A").set(2, "8").set(3, "8").set(24, "4").set(38, "1").set(44, "1").set(72, "1").set(92, "25"));
-        s.rows.push_back(UnitRow(21703, "Town", "A").set(2, "8").set(3, "8").set(24, "5").set(38, "1").set(44, "1").set(72, "1").set(92, "50"));
-        s.rows.push_back(UnitRow(21704, "Large Town", "A").set(2, "8").set(3, "8").set(24, "6").set(38, "1").set(44, "1").set(72, "1").set(92, "100"));
-        s.rows.push_back(UnitRow(21705, "Small City", "A").set(2, "8").set(3, "8").set(24, "7").set(38, "1").set(44, "1").set(72, "1").set(92, "200"));
-        s.rows.push_back(UnitRow(21706, "City", "A").set(2, "8").set(3, "8").set(24, "8").set(38, "1").set(44, "1").set(72, "1").set(92, "400"));
-        s.rows.push_back(UnitRow(21707, "Large City", "A").set(2, "8").set(3, "8").set(24, "9").set(38, "1").set(44, "1").set(72, "1").set(92, "800"));
-        s.rows.push_back(UnitRow(21708, "Metropolis", "A").set(2, "8").set(3, "8").set(24, "10").set(38, "1").set(44, "1").set(72, "1").set(92, "1500"));
-        s.rows.push_back(UnitRow(21709, "Great Metropolis", "A").set(2, "8").set(3, "8").set(24, "11").set(38, "1").set(44, "1").set(72, "1").set(92, "3000"));
-        s.rows.push_back(UnitRow(21710, "Capital City", "A").set(2, "8").set(3, "8").set(24, "12").set(38, "1").set(44, "1").set(72, "1"));
+        s.comment = "// Settlements, smallest first; 21710 is the capital city. The map brings them and their\n"
+                    "// people re-grade them (5: kept for the map editor, no region places one).\n";
+        s.rows.push_back(UnitRow(21700, "Hamlet", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "2").set(38, "1").set(44, "1").set(72, "1"));
+        s.rows.push_back(UnitRow(21701, "Village", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "3").set(38, "1").set(44, "1").set(72, "1").set(92, "10"));
+        s.rows.push_back(UnitRow(21702, "Market Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "4").set(38, "1").set(44, "1").set(72, "1").set(92, "25"));
+        s.rows.push_back(UnitRow(21703, "Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "5").set(38, "1").set(44, "1").set(72, "1").set(92, "50"));
+        s.rows.push_back(UnitRow(21704, "Large Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "6").set(38, "1").set(44, "1").set(72, "1").set(92, "100"));
+        s.rows.push_back(UnitRow(21705, "Small City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "7").set(38, "1").set(44, "1").set(72, "1").set(92, "200"));
+        s.rows.push_back(UnitRow(21706, "City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "8").set(38, "1").set(44, "1").set(72, "1").set(92, "400"));
+        s.rows.push_back(UnitRow(21707, "Large City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "9").set(38, "1").set(44, "1").set(72, "1").set(92, "800"));
+        s.rows.push_back(UnitRow(21708, "Metropolis", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "10").set(38, "1").set(44, "1").set(72, "1").set(92, "1500"));
+        s.rows.push_back(UnitRow(21709, "Great Metropolis", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "11").set(38, "1").set(44, "1").set(72, "1").set(92, "3000"));
+        s.rows.push_back(UnitRow(21710, "Capital City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "12").set(38, "1").set(44, "1").set(72, "1"));
         sections.push_back(std::move(s));
     }
     {
         UnitSection s;
-        s.comment = "// Transport network and map features.\n";
-        s.rows.push_back(UnitRow(21901, "Road", "A").set(2, "9").set(38, "1").set(95, "5"));
+        s.comment = "// Transport network and map features: the road is the map's own (5: kept for the map\n"
+                    "// editor), bridges and railways are laid from hex to hex.\n";
+        s.rows.push_back(UnitRow(21901, "Road", "A").set(2, "9").set(5, "1").set(38, "1").set(95, "5"));
         s.rows.push_back(UnitRow(21903, "Bridge", "A").set(2, "9").set(38, "1"));
         s.rows.push_back(UnitRow(21904, "Railway", "A").set(2, "9").set(38, "1"));
         sections.push_back(std::move(s));

@@ -602,6 +602,23 @@ TEST_F(BundledGame, AMissileWaitingInStockGoesAboardItsRegionsSiloAndIsLaunchedF
     EXPECT_EQ(region.baseStockLoaded[group], 1);
 }
 
+// The facilities a region may place in a game: the industry, the bases and the silo, the bridges
+// and railways it lays from hex to hex; never a settlement (the map brings them and their people
+// re-grade them, the capital city on the capital) nor the map's own road feature.
+TEST_F(BundledGame, ARegionPlacesNoSettlementNorTheMapsRoad)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    for (int r = 1; r <= 16; ++r) {
+        SCOPED_TRACE(r);
+        for (int id : {21700, 21706, 21709, 21710, 21901})
+            EXPECT_FALSE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
+        for (int id : {21903, 21904, 21003, 21025, 21230})
+            EXPECT_TRUE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
+    }
+}
+
 // The bundled tree: at least 40 technologies whose prerequisites come from earlier eras, and
 // designs that rest on them; a region that researches for a year finishes part of it.
 TEST_F(BundledGame, TheTechnologyTreeGivesAYearOfResearch)
