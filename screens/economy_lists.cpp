@@ -18,6 +18,7 @@
 #include "military/facilities.h"
 #include "military/unit_types.h"
 #include "screens/list_filter.h"
+#include "screens/unit_build.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -318,7 +319,7 @@ void fillFacilityTypeList(World& world, Coblistbox& list, const Region& region, 
         const UnitType& t = world.unitTypes[id];
         if (t.name == 0 || !(t.flags & kTypeFacility) || !(standardSizeOf(world, t) > 0.0f))
             continue;
-        if (gameRunning && id != 0 && !regionHasType(world, t, region.index))
+        if (gameRunning && id != 0 && !mayPlaceType(world, t, region.index))
             continue;
         const int group = typeClassGroup(t) < 3 ? typeClassGroup(t) : 3;
         const uint32_t kinds = 0x10u | (0x100u << group);

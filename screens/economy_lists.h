@@ -64,7 +64,7 @@ int defenceGroupOf(const UnitType& type, int k);
 void fillDefenceFacilityList(World& world, Coblistbox& list, const Region& region, int k, CHap* header, CHap* allRow,
                              CHap* entry);
 
-// The facility types the region can build now (every type outside a game), one panel row
+// The facility types the region may place now (mayPlaceType; every type outside a game), one panel row
 // each from `row` (a text row with the type's name without one) with obUdef the type number, by name (sort column 0) or newest first. The
 // mask keeps types of the groups 0x100, 0x200, 0x400 (class groups 0..2) and 0x800 (none);
 // 0 keeps all. The group counts go to the current view.

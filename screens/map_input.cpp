@@ -13,6 +13,7 @@
 #include "screens/link_planning.h"
 #include "screens/map_orders.h"
 #include "screens/screen_state.h"
+#include "screens/unit_build.h"
 #include "world/commands.h"
 #include "world/game_options.h"
 #include "world/session_state.h"
@@ -64,8 +65,8 @@ void postPlacementLine(World& world, int32_t type)
     postStatusLine(world, int(world.state.localRegion), kStatusPlacementOrdered, args, 0);
 }
 
-// A click while a unit type is being placed: when the type may stand on the hex, a running
-// game asks for it with a command. A link improvement takes two clicks: the first sets its
+// A click while a unit type is being placed: when the region may place the type and it may
+// stand on the hex, a running game asks for it with a command. A link improvement takes two clicks: the first sets its
 // start, the second lays it hex by hex to the clicked hex.
 void applyChosenUnitType()
 {
@@ -84,7 +85,9 @@ void applyChosenUnitType()
         m.path = PathPreview{};
         postPlacementLine(world, m.chosenType);
     } else {
-        if (cursor == 0 || world.cursorHex == nullptr || unitTypeById(world, m.chosenType) == nullptr ||
+        const UnitType* type = unitTypeById(world, m.chosenType);
+        if (cursor == 0 || world.cursorHex == nullptr || type == nullptr ||
+            !mayPlaceType(world, *type, int(world.state.localRegion)) ||
             !placeFacility(world, *world.cursorHex, false, 0, m.chosenType, 1.0f, true, false, true))
             return;
         GameCommand c{};

@@ -165,6 +165,11 @@ bool mayOrderType(World& world, const UnitType& type, int region)
     return allUnitsOption() != 0 || regionHasType(world, type, region);
 }
 
+bool mayPlaceType(World& world, const UnitType& type, int region)
+{
+    return (type.flags & kTypeFacility) && !(typeEditorOnly(type) & 1) && mayOrderType(world, type, region);
+}
+
 int issueBuildOrder(World& world, int unitType, int count)
 {
     const UnitType* t = unitTypeById(world, unitType);

@@ -26,6 +26,10 @@ uint32_t findLeastLoadedBase(World& world, int region, int kind);
 // The region may order units of the type: it has the design (its bit in the type's
 // buildable-by set, both technologies known), or the console's all-units mode is on.
 bool mayOrderType(World& world, const UnitType& type, int region);
+// The region may place a facility of the type in a running game: a facility type it may order
+// (mayOrderType) that is not kept for the map editor (hidden: the settlements, which the map
+// brings and their people re-grade, and the map's road feature).
+bool mayPlaceType(World& world, const UnitType& type, int region);
 // Orders `count` units of the type for the local region: a unit type through 0x110 at the
 // chosen hex's base when it is the region's, else at the best base; a missile (a stock item)
 // through one 0x113 for the whole count. Returns the commands issued (0 when no base builds the type, the type is unknown

@@ -16,12 +16,12 @@ namespace worldgen {
 // The UNITS columns these rows set, by the number the file's header gives them.
 namespace col {
 constexpr int kCategory = 2, kMesh = 3, kLevel = 6, kSubclass = 7, kMoveClass = 8, kPlatforms = 11, kElements = 13,
-              kManpower = 14, kSpeed = 19, kStrength = 23, kMaterial = 24, kSupply = 25, kWeight = 26, kShots = 27,
+              kManpower = 14, kSpeed = 19, kHangarSlots = 20, kStrength = 23, kMaterial = 24, kSupply = 25, kWeight = 26, kShots = 27,
               kFireStock = 28, kValue = 29, kRange = 30, kResponse = 31, kFuel = 32, kSize = 34, kAttack = 35,
               kWeaponRange = 37, kOnMap = 38, kMissile = 39, kAgainstSubmarines = 40, kKeyStructure = 42,
               kIndustrial = 43, kAirfield = 46, kPort = 69, kTakesUnits = 70, kIndustryBase = 71, kSettlement = 72,
               kLowLevel = 73, kMilitaryBase = 74, kBaseType = 78, kResearch = 79, kStartsAvailable = 86,
-              kBuildSlots = 93, kEntrenchment = 97, kLastLevel = 98, kRarity = 99, kOfferable = 100, kEra = 103,
+              kBuildSlots = 93, kHangarSize = 93, kBaseRole = 94, kEntrenchment = 97, kLastLevel = 98, kRarity = 99, kOfferable = 100, kEra = 103,
               kServiceMask = 105, kBaseCategory = 106;
 }
 
@@ -120,26 +120,32 @@ inline UnitSection facilitySection()
 
 // Missiles (stock items of category 8, bought by platform kind and target kind) and the
 // platforms that launch them: launchers on land (platform kind 0, a design that needs
-// Rocketry) and silos (kind 4, the kind every region may buy for).
+// Rocketry) and silos (kind 4, the kind every region may buy for). A missile takes one hangar
+// slot aboard; the silo is a launch facility (base role 2: it takes no units, only the
+// missiles based at facilities) with room for ten.
+constexpr int kLaunchFacilityRole = 2;
+constexpr int kMissileHangarSize = 1, kSiloHangarSlots = 10;
 inline UnitSection missileSection()
 {
     UnitSection s;
     s.comment = "// Missiles: 39 a stock item, 11 the platform kinds that launch it (bits: 0 land\n"
                 "// launchers, 1 aircraft, 2 surface ships, 3 submarines, 4 silos), 35 its attack values\n"
                 "// (by target kind: 7 land targets, 2 air, 3 ships, 1 submarines), 34 its size (below 5\n"
-                "// bought in fives). Their launchers: a brigade on land and a silo. 630 needs research.\n";
+                "// bought in fives), 93 the hangar slots one takes aboard. Their launchers: a brigade on\n"
+                "// land and a silo, a launch facility (94: 2) with hangar slots (20) for ten. 630 needs\n"
+                "// research.\n";
     s.rows.push_back(UnitRow(600, "Tactical Missile", "A")
                          .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 3000)
                          .set(col::kStrength, 2).set(col::kMaterial, 40).set(col::kValue, 20).set(col::kRange, 600)
                          .set(col::kSize, 2).at(col::kAttack, 0, 12).at(col::kAttack, 1, 4).at(col::kAttack, 6, 12)
-                         .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kEra, 30));
+                         .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kHangarSize, kMissileHangarSize).set(col::kEra, 30));
     s.rows.push_back(UnitRow(610, "Anti-Ship Missile", "A")
                          .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x17).set(col::kElements, 1).set(col::kSpeed, 2500)
                          .set(col::kStrength, 2).set(col::kMaterial, 50).set(col::kValue, 25).set(col::kRange, 400)
                          .set(col::kSize, 2).at(col::kAttack, 2, 15).at(col::kAttack, 3, 10)
-                         .at(col::kWeaponRange, 2, 1).set(col::kMissile, 1).set(col::kEra, 35));
+                         .at(col::kWeaponRange, 2, 1).set(col::kMissile, 1).set(col::kHangarSize, kMissileHangarSize).set(col::kEra, 35));
     // A longer-ranged missile that needs research (Rocketry and Radar): the one missile design
     // the world community offers.
     s.rows.push_back(UnitRow(630, "Cruise Missile", "A")
@@ -147,7 +153,7 @@ inline UnitSection missileSection()
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 2000)
                          .set(col::kStrength, 3).set(col::kMaterial, 70).set(col::kValue, 35).set(col::kRange, 1200)
                          .set(col::kSize, 3).at(col::kAttack, 0, 16).at(col::kAttack, 2, 8).at(col::kAttack, 6, 16)
-                         .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kEra, 45).at(104, 0, 41)
+                         .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kHangarSize, kMissileHangarSize).set(col::kEra, 45).at(104, 0, 41)
                          .at(104, 1, 43));
     s.rows.push_back(UnitRow(620, "Rocket Artillery Brigade", "A")
                          .set(col::kCategory, 2).set(col::kMesh, 2).set(col::kMoveClass, 2).set(col::kPlatforms, 0x1).set(col::kElements, 60)
@@ -156,7 +162,8 @@ inline UnitSection missileSection()
                          .at(col::kAttack, 0, 8).at(col::kAttack, 8, 4).at(col::kWeaponRange, 0, 2)
                          .set(col::kEntrenchment, 10).set(col::kEra, 30).at(104, 0, 41).at(104, 1, 7));
     s.rows.push_back(installation(21230, "Missile Silo", 9, 30, 30, 10, 700)
-                         .set(col::kPlatforms, 0x10).set(col::kLowLevel, 1)
+                         .set(col::kPlatforms, 0x10).set(col::kLowLevel, 1).set(col::kHangarSlots, kSiloHangarSlots)
+                         .set(col::kBaseRole, kLaunchFacilityRole)
                          .at(col::kBaseCategory, 0, kCategoryFortified));
     return s;
 }

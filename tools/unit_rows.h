@@ -83,12 +83,14 @@ inline const char* unitsFileHeader()
         "// Columns used by the bundled rules (the rest are 0):\n"
         "//  1   name                         2   category\n"
         "//  3   mesh record: the PICNUMS row the map draws the type with (0 = none)\n"
+        "//  5   kept for the map editor (1): a running game offers the type nowhere\n"
         "//  6   level                        7   subclass: 0 land, 1 air, 2 surface ships, 3 submarines\n"
         "//  8   class: the movement class of a type that moves (see TERRAIN); 20 an installation and\n"
         "//      21 a settlement for the types on the map (the \"milclass\" entry lists name it by)\n"
         "//  12  region letters that may field the type (\"A\" = all)\n"
         "//  13  elements in a full-strength unit (0 for fixed installations)\n"
         "//  14  manpower per element         19  speed (map range units; 0 = does not move)\n"
+        "//  20  hangar slots per element: the missiles a launch facility takes aboard\n"
         "//  23  combat strength (also the work to build one element)\n"
         "//  24  material cost\n"
         "//  25  supply carried per element   26  weight per element, in tonnes\n"
@@ -114,8 +116,10 @@ inline const char* unitsFileHeader()
         "//  97  entrenchment limit: an own unit of the type lets the land units in its hex dig in\n"
         "//      to this defence bonus (percent); infantry 15-20, light and staff units 10\n"
         "//  92  settlement size threshold, in thousands of people on the hex\n"
-        "//  93  units the base builds at once (more orders wait) 105 what it builds (hex mask: 0x7F ground,\n"
-        "//      0x7E80 air, 0x1F8000 naval): the unit orders it takes and the computer players' builds\n"
+        "//  93  units the base builds at once (more orders wait); for a missile, the hangar slots one\n"
+        "//      takes aboard               94  base role: 2 a launch facility (takes missiles, no units)\n"
+        "//  105 what a base builds (hex mask: 0x7F ground, 0x7E80 air, 0x1F8000 naval): the unit orders\n"
+        "//      it takes and the computer players' builds\n"
         "//  103 era in which the type appears\n"
         "//  98  last technology level at which the world community still offers the design (0 = any)\n"
         "//  99  rarity: the world community offers the design on a draw (0..99) below its square\n"
@@ -130,24 +134,26 @@ inline std::vector<UnitSection> handKeptUnitSections()
     std::vector<UnitSection> sections;
     {
         UnitSection s;
-        s.comment = "// Settlements, smallest first; 21710 is the capital city.\n";
-        s.rows.push_back(UnitRow(21700, "Hamlet", "A").set(2, "8").set(3, "8").set(24, "2").set(38, "1").set(44, "1").set(72, "1"));
-        s.rows.push_back(UnitRow(21701, "Village", "A").set(2, "8").set(3, "8").set(24, "3").set(38, "1").set(44, "1").set(72, "1").set(92, "10"));
-        s.rows.push_back(UnitRow(21702, "Market Town", "A").set(2, "8").set(3, "8").set(24, "4").set(38, "1").set(44, "1").set(72, "1").set(92, "25"));
-        s.rows.push_back(UnitRow(21703, "Town", "A").set(2, "8").set(3, "8").set(24, "5").set(38, "1").set(44, "1").set(72, "1").set(92, "50"));
-        s.rows.push_back(UnitRow(21704, "Large Town", "A").set(2, "8").set(3, "8").set(24, "6").set(38, "1").set(44, "1").set(72, "1").set(92, "100"));
-        s.rows.push_back(UnitRow(21705, "Small City", "A").set(2, "8").set(3, "8").set(24, "7").set(38, "1").set(44, "1").set(72, "1").set(92, "200"));
-        s.rows.push_back(UnitRow(21706, "City", "A").set(2, "8").set(3, "8").set(24, "8").set(38, "1").set(44, "1").set(72, "1").set(92, "400"));
-        s.rows.push_back(UnitRow(21707, "Large City", "A").set(2, "8").set(3, "8").set(24, "9").set(38, "1").set(44, "1").set(72, "1").set(92, "800"));
-        s.rows.push_back(UnitRow(21708, "Metropolis", "A").set(2, "8").set(3, "8").set(24, "10").set(38, "1").set(44, "1").set(72, "1").set(92, "1500"));
-        s.rows.push_back(UnitRow(21709, "Great Metropolis", "A").set(2, "8").set(3, "8").set(24, "11").set(38, "1").set(44, "1").set(72, "1").set(92, "3000"));
-        s.rows.push_back(UnitRow(21710, "Capital City", "A").set(2, "8").set(3, "8").set(24, "12").set(38, "1").set(44, "1").set(72, "1"));
+        s.comment = "// Settlements, smallest first; 21710 is the capital city. The map brings them and their\n"
+                    "// people re-grade them (5: kept for the map editor, no region places one).\n";
+        s.rows.push_back(UnitRow(21700, "Hamlet", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "2").set(38, "1").set(44, "1").set(72, "1"));
+        s.rows.push_back(UnitRow(21701, "Village", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "3").set(38, "1").set(44, "1").set(72, "1").set(92, "10"));
+        s.rows.push_back(UnitRow(21702, "Market Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "4").set(38, "1").set(44, "1").set(72, "1").set(92, "25"));
+        s.rows.push_back(UnitRow(21703, "Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "5").set(38, "1").set(44, "1").set(72, "1").set(92, "50"));
+        s.rows.push_back(UnitRow(21704, "Large Town", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "6").set(38, "1").set(44, "1").set(72, "1").set(92, "100"));
+        s.rows.push_back(UnitRow(21705, "Small City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "7").set(38, "1").set(44, "1").set(72, "1").set(92, "200"));
+        s.rows.push_back(UnitRow(21706, "City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "8").set(38, "1").set(44, "1").set(72, "1").set(92, "400"));
+        s.rows.push_back(UnitRow(21707, "Large City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "9").set(38, "1").set(44, "1").set(72, "1").set(92, "800"));
+        s.rows.push_back(UnitRow(21708, "Metropolis", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "10").set(38, "1").set(44, "1").set(72, "1").set(92, "1500"));
+        s.rows.push_back(UnitRow(21709, "Great Metropolis", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "11").set(38, "1").set(44, "1").set(72, "1").set(92, "3000"));
+        s.rows.push_back(UnitRow(21710, "Capital City", "A").set(2, "8").set(5, "1").set(3, "8").set(24, "12").set(38, "1").set(44, "1").set(72, "1"));
         sections.push_back(std::move(s));
     }
     {
         UnitSection s;
-        s.comment = "// Transport network and map features.\n";
-        s.rows.push_back(UnitRow(21901, "Road", "A").set(2, "9").set(38, "1").set(95, "5"));
+        s.comment = "// Transport network and map features: the road is the map's own (5: kept for the map\n"
+                    "// editor), bridges and railways are laid from hex to hex.\n";
+        s.rows.push_back(UnitRow(21901, "Road", "A").set(2, "9").set(5, "1").set(38, "1").set(95, "5"));
         s.rows.push_back(UnitRow(21903, "Bridge", "A").set(2, "9").set(38, "1"));
         s.rows.push_back(UnitRow(21904, "Railway", "A").set(2, "9").set(38, "1"));
         sections.push_back(std::move(s));

@@ -184,8 +184,8 @@ TEST_F(EconomyLists, ProductionCountsPerProduct)
     list.clearRows(false);
 }
 
-// Facility types by name (sort column 0) or newest first; a type the region does not know is
-// left out while a game runs; the group mask keeps a class group.
+// Facility types by name (sort column 0) or newest first; a type the region does not know, or
+// one kept for the map editor, is left out while a game runs; the group mask keeps a class group.
 TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
 {
     World& w = theWorld();
@@ -198,10 +198,16 @@ TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
     list.setSortColumn(0);
     fillFacilityTypeList(w, list, region(1), false, 0x100, nullptr);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Factory"}));
-    // In a game the region must know the type.
+    // In a game the region must know the type, and the type must not be the map editor's.
     w.unitTypes[size_t(kDepot)].knownBy[0] = 0x2;   // region 1 knows the depot
     fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Depot"}));
+    w.unitTypes[size_t(kFactory)].knownBy[0] = 0x2;
+    w.unitTypes[size_t(kDepot)].col5 = 1;   // kept for the map editor
+    fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Factory"}));
+    fillFacilityTypeList(w, list, region(1), false, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Depot", "Factory"}));
     list.clearRows(false);
 }
 

@@ -25,7 +25,10 @@
 #include "sim/world_validation.h"
 #include "sim/executor.h"
 #include "world/unit_record.h"
+#include "world/units_by_owner.h"
+#include "military/carried_strike.h"
 #include "military/editor_units.h"
+#include "military/facility_stage.h"
 #include "military/unit_spawn.h"
 #include "military/unit_types.h"
 #include "military/facilities.h"
@@ -531,6 +534,88 @@ TEST_F(BundledGame, TheBuildListsOfferTheDesignsEachRegionFieldsAndEachMissileHa
                 EXPECT_FALSE(knowsAll(t, r)) << recordText(t.name);
             }
         }
+    }
+}
+
+// A missile bought for a silo (one that waits in its region's stock to be based) goes aboard
+// a silo of its region, one missile a pass, and not aboard the region's other facilities, which
+// take no missiles in; from the silo it is launched at an enemy unit in reach.
+TEST_F(BundledGame, AMissileWaitingInStockGoesAboardItsRegionsSiloAndIsLaunchedFromIt)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    constexpr int kSilo = 21230, kTacticalMissile = 600, kRifleBrigade = 100;
+    constexpr int kRegion = 1, kEnemy = 2;
+    const UnitType* siloType = unitTypeById(world, kSilo);
+    ASSERT_NE(siloType, nullptr);
+    EXPECT_EQ(typeBaseRole(*siloType), 2);   // a launch facility
+
+    Region& region = *world.region(kRegion);
+    const int x = region.simulated.capitalx, y = region.simulated.capitaly;
+    const uint32_t capital = packHex(x, y);
+    world.hexAt(x, y)->supplyLevel = 3;   // the capital's supply, as the first day's hex pass gives it
+    // The region's facilities the game starts with, and a silo on its capital's hex.
+    std::vector<CUnitList*> others;
+    for (CUnitList* u : unitsOwnedBy(world, kRegion))
+        if ((u->stateFlags & kUnitPlaced) && !(u->stateFlags & kUnitRemoved))
+            others.push_back(u);
+    ASSERT_FALSE(others.empty());
+    CUnitList* silo = spawnUnits(world, kRegion, kSilo, 1, capital, 0, 1, nullptr, 1);
+    ASSERT_NE(silo, nullptr);
+    ASSERT_TRUE(silo->stateFlags & kUnitPlaced);
+    CUnitList* stock = spawnUnits(world, kRegion, kTacticalMissile, 3, 0, 1, 1, nullptr, 0);
+    ASSERT_NE(stock, nullptr);
+    stock->simOrder.orderFlags |= 0x10000000u;   // waits to be based, as a missile bought does
+    stock->simOrder.level = 255;
+    stock->viewOrder = stock->simOrder;
+    const int group = stockGroupOf(world.unitTypes[kTacticalMissile]);
+    region.baseStockInReserve[group] = 3;
+
+    for (CUnitList* other : others) {
+        facilityHangarPass(world, *other, 2);
+        EXPECT_EQ(other->nextCarried, nullptr) << recordText(world.unitTypes[other->unitType].name);
+    }
+    EXPECT_EQ(stock->itemCount, 3.0f);
+    facilityHangarPass(world, *silo, 2);
+    facilityHangarPass(world, *silo, 2);
+    int aboard = 0;
+    CUnitList* missile = silo->nextCarried;
+    for (CUnitList* c = silo->nextCarried; c != nullptr; c = c->nextCarried) {
+        EXPECT_EQ(c->unitType, kTacticalMissile);
+        aboard += int(c->itemCount);
+    }
+    EXPECT_EQ(aboard, 2);
+    EXPECT_EQ(stock->itemCount, 1.0f);
+    EXPECT_EQ(region.baseStockLoaded[group], 2);
+    ASSERT_NE(missile, nullptr);
+
+    // An enemy brigade beside the silo: the missile leaves at it.
+    world.region(kRegion)->simulated.atWar.add(kEnemy);
+    world.region(kEnemy)->simulated.atWar.add(kRegion);
+    world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    CUnitList* enemy = spawnUnits(world, kEnemy, kRifleBrigade, 1, packHex(x + 1, y), 0, 1, nullptr, 1);
+    ASSERT_NE(enemy, nullptr);
+    missile->simOrder.targetUnit = enemy->id;
+    EXPECT_EQ(carriedUnitStrike(world, *missile, 1), 1);
+    EXPECT_EQ(missile->itemCount, 0.0f);
+    EXPECT_EQ(region.baseStockLoaded[group], 1);
+}
+
+// The facilities a region may place in a game: the industry, the bases and the silo, the bridges
+// and railways it lays from hex to hex; never a settlement (the map brings them and their people
+// re-grade them, the capital city on the capital) nor the map's own road feature.
+TEST_F(BundledGame, ARegionPlacesNoSettlementNorTheMapsRoad)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    for (int r = 1; r <= 16; ++r) {
+        SCOPED_TRACE(r);
+        for (int id : {21700, 21706, 21709, 21710, 21901})
+            EXPECT_FALSE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
+        for (int id : {21903, 21904, 21003, 21025, 21230})
+            EXPECT_TRUE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
     }
 }
 
