@@ -310,8 +310,12 @@ void startByName(HookCall& c)
         return;
     }
     const std::string name = typedName();
-    if (!name.empty())
-        loadNamed(savedGameToLoad(savedGameFolder(), name));
+    if (name.empty())
+        return;
+    // The game menu goes as the Load page's load takes it away: the game loaded (or the
+    // notice of one that does not load) shows without it.
+    closeTransientPopups();
+    loadNamed(savedGameToLoad(savedGameFolder(), name));
 }
 
 // Activate 1428: every peer saves the network game at the command's minute.

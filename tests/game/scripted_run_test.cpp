@@ -1679,6 +1679,20 @@ TEST_F(ScriptedRun, AStatusLineWiderThanTheMapWrapsOntoRows)
     EXPECT_GT(above, 900);
 }
 
+// The save page's Load this name in the program: the game just saved under the name the page
+// offers is loaded (a second session begins), and the game menu goes with the game it ended
+// (the script waits for it to go), as the Load page's load takes it away.
+TEST_F(ScriptedRun, LoadThisNameLoadsTheGameJustSavedAndTheMenuGoes)
+{
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/load_this_name.script", output), 0) << output;
+    EXPECT_NE(output.find("saved game: "), std::string::npos) << output;
+    size_t sessions = 0;
+    for (size_t at = output.find("session log: "); at != std::string::npos; at = output.find("session log: ", at + 1))
+        ++sessions;
+    EXPECT_EQ(sessions, 2u) << output;
+}
+
 // The game menu from the keyboard: a day played, saved under a typed name, loaded back from
 // the list (the date is the saved one), the options opened from the menu and the grid switch
 // turned, then out to the main menu and the saved game loaded from there; with the tip of the
