@@ -122,9 +122,10 @@ inline UnitSection facilitySection()
 // platforms that launch them: launchers on land (platform kind 0, a design that needs
 // Rocketry) and silos (kind 4, the kind every region may buy for). A missile takes one hangar
 // slot aboard; the silo is a launch facility (base role 2: it takes no units, only the
-// missiles based at facilities) with room for ten.
+// missiles based at facilities) with room for ten, and the land launcher has a slot for each
+// of its launchers (the surface warships' slots are in their rows).
 constexpr int kLaunchFacilityRole = 2;
-constexpr int kMissileHangarSize = 1, kSiloHangarSlots = 10;
+constexpr int kMissileHangarSize = 1, kSiloHangarSlots = 10, kLauncherHangarSlots = 1;
 inline UnitSection missileSection()
 {
     UnitSection s;
@@ -132,8 +133,8 @@ inline UnitSection missileSection()
                 "// launchers, 1 aircraft, 2 surface ships, 3 submarines, 4 silos), 35 its attack values\n"
                 "// (by target kind: 7 land targets, 2 air, 3 ships, 1 submarines), 34 its size (below 5\n"
                 "// bought in fives), 93 the hangar slots one takes aboard. Their launchers: a brigade on\n"
-                "// land and a silo, a launch facility (94: 2) with hangar slots (20) for ten. 630 needs\n"
-                "// research.\n";
+                "// land with a hangar slot (20) for each launcher, a silo, a launch facility (94: 2) with\n"
+                "// hangar slots for ten, and the surface warships. 630 needs research.\n";
     s.rows.push_back(UnitRow(600, "Tactical Missile", "A")
                          .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 3000)
@@ -157,7 +158,7 @@ inline UnitSection missileSection()
                          .at(104, 1, 43));
     s.rows.push_back(UnitRow(620, "Rocket Artillery Brigade", "A")
                          .set(col::kCategory, 2).set(col::kMesh, 2).set(col::kMoveClass, 2).set(col::kPlatforms, 0x1).set(col::kElements, 60)
-                         .set(col::kManpower, 10).set(col::kSpeed, 40).set(col::kStrength, 5).set(col::kMaterial, 80)
+                         .set(col::kHangarSlots, kLauncherHangarSlots).set(col::kManpower, 10).set(col::kSpeed, 40).set(col::kStrength, 5).set(col::kMaterial, 80)
                          .set(col::kFireStock, 4).set(col::kResponse, 200).set(col::kFuel, 1)
                          .at(col::kAttack, 0, 8).at(col::kAttack, 8, 4).at(col::kWeaponRange, 0, 2)
                          .set(col::kEntrenchment, 10).set(col::kEra, 30).at(104, 0, 41).at(104, 1, 7));

@@ -90,7 +90,8 @@ inline const char* unitsFileHeader()
         "//  12  region letters that may field the type (\"A\" = all)\n"
         "//  13  elements in a full-strength unit (0 for fixed installations)\n"
         "//  14  manpower per element         19  speed (map range units; 0 = does not move)\n"
-        "//  20  hangar slots per element: the missiles a launch facility takes aboard\n"
+        "//  20  hangar slots per element: the missiles a launcher, a warship or a launch facility\n"
+        "//      takes aboard (a ship of one element takes a quarter of them at a time)\n"
         "//  23  combat strength (also the work to build one element)\n"
         "//  24  material cost\n"
         "//  25  supply carried per element   26  weight per element, in tonnes\n"
@@ -170,13 +171,15 @@ inline std::vector<UnitSection> handKeptUnitSections()
     {
         UnitSection s;
         s.comment = "// Field forces. 6001 is the victory unit: each region's headquarters in the race to the\n"
-                    "// scenario's goal hex (victory condition 2); it marches at a foot unit's pace and a little more.\n";
+                    "// scenario's goal hex (victory condition 2); it marches at a foot unit's pace and a little more.\n"
+                    "// The surface warships have hangar slots (20) for the missiles they launch: four a frigate,\n"
+                    "// eight a destroyer (below).\n";
         s.rows.push_back(UnitRow(6001, "Field Headquarters", "A").set(2, "1").set(3, "7").set(13, "1").set(19, "40").set(23, "1").set(24, "40").set(97, "10").set(103, "10"));
         s.rows.push_back(UnitRow(100, "Rifle Brigade", "A").set(2, "1").set(3, "1").set(13, "3000").set(14, "3").set(19, "30").set(23, "3").set(24, "20").set(28, "2").set(31, "100").at(35, 0, "6").at(35, 1, "2").at(35, 8, "4").at(37, 0, "3").at(37, 1, "2").set(97, "20").set(103, "10"));
         s.rows.push_back(UnitRow(110, "Motor Rifle Brigade", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(14, "3").set(19, "60").set(23, "4").set(24, "45").set(28, "2").set(31, "150").set(32, "1").at(35, 0, "5").at(35, 1, "3").at(35, 8, "4").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "20"));
         s.rows.push_back(UnitRow(200, "Armoured Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(14, "4").set(19, "50").set(23, "9").set(24, "120").set(28, "4").set(31, "400").set(32, "2").at(35, 0, "400").at(35, 1, "300").at(35, 8, "300").at(37, 0, "5").at(37, 1, "2").set(103, "25"));
         s.rows.push_back(UnitRow(300, "Fighter Wing", "A").set(2, "4").set(3, "4").set(7, "1").set(8, "12").set(13, "24").set(14, "2").set(19, "900").set(23, "6").set(24, "150").set(28, "1").set(30, "1200").set(31, "200").set(32, "2").at(35, 0, "3").at(35, 1, "2").at(37, 0, "5").at(37, 1, "20").at(37, 2, "5").set(103, "25"));
-        s.rows.push_back(UnitRow(400, "Frigate", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(14, "20").set(19, "40").set(23, "5").set(24, "200").set(28, "10").set(31, "150").set(32, "5").at(35, 0, "2").at(35, 1, "1").at(37, 0, "15").at(37, 1, "10").at(37, 2, "30").at(37, 3, "10").set(103, "20"));
+        s.rows.push_back(UnitRow(400, "Frigate", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(20, "4").set(14, "20").set(19, "40").set(23, "5").set(24, "200").set(28, "10").set(31, "150").set(32, "5").at(35, 0, "2").at(35, 1, "1").at(37, 0, "15").at(37, 1, "10").at(37, 2, "30").at(37, 3, "10").set(103, "20"));
         s.rows.push_back(UnitRow(410, "Patrol Submarine", "A").set(2, "7").set(3, "6").set(7, "3").set(8, "10").set(13, "1").set(14, "30").set(19, "30").set(23, "4").set(24, "180").set(28, "8").set(31, "150").set(32, "4").at(35, 0, "1").at(35, 1, "1").at(37, 2, "20").at(37, 3, "10").set(103, "30"));
         sections.push_back(std::move(s));
     }
@@ -190,7 +193,7 @@ inline std::vector<UnitSection> handKeptUnitSections()
         s.rows.push_back(UnitRow(130, "Air Assault Brigade", "A").set(2, "1").set(3, "1").set(13, "2000").set(23, "4").set(24, "70").set(31, "120").at(37, 0, "3").at(37, 1, "2").set(97, "10").set(103, "45").set(14, "3").set(19, "40").set(28, "2").at(104, 0, "11").at(104, 1, "14"));
         s.rows.push_back(UnitRow(210, "Main Battle Tank Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(23, "4").set(24, "150").set(31, "450").at(37, 0, "6").at(37, 1, "2").set(103, "40").set(14, "4").set(19, "55").set(28, "4").set(32, "2").at(104, 0, "10").at(104, 1, "21"));
         s.rows.push_back(UnitRow(310, "Jet Fighter Wing", "A").set(2, "4").set(3, "4").set(7, "1").set(8, "12").set(13, "24").set(14, "2").set(19, "1100").set(23, "2").set(24, "200").set(31, "250").at(37, 0, "8").at(37, 1, "40").at(37, 2, "8").set(103, "45").set(28, "1").set(30, "1400").set(32, "2").at(104, 0, "42").at(104, 1, "43"));
-        s.rows.push_back(UnitRow(420, "Destroyer", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(14, "25").set(19, "45").set(23, "1.5").set(24, "260").set(31, "200").at(37, 0, "20").at(37, 1, "25").at(37, 2, "35").at(37, 3, "15").set(103, "38").set(28, "12").set(32, "6").at(104, 0, "28").at(104, 1, "43"));
+        s.rows.push_back(UnitRow(420, "Destroyer", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(20, "8").set(14, "25").set(19, "45").set(23, "1.5").set(24, "260").set(31, "200").at(37, 0, "20").at(37, 1, "25").at(37, 2, "35").at(37, 3, "15").set(103, "38").set(28, "12").set(32, "6").at(104, 0, "28").at(104, 1, "43"));
         s.rows.push_back(UnitRow(430, "Attack Submarine", "A").set(2, "7").set(3, "6").set(7, "3").set(8, "10").set(13, "1").set(14, "35").set(19, "35").set(23, "1.5").set(24, "240").set(31, "200").at(37, 2, "25").at(37, 3, "15").set(103, "50").set(28, "10").set(32, "5").at(104, 0, "29").at(104, 1, "9"));
         sections.push_back(std::move(s));
     }

@@ -60,9 +60,13 @@ constexpr bool kOptimisedBuild = false;
 // 0x38417b05238e02a6 -> 0xd12529ecbbb7b0c1. Then the missiles took the launch platforms their
 // rows give as the carriers and bases they may go on (they had none), and the stock they buy is
 // counted with the stocks kept at facilities: bundled year 0x060521b6b87bc112 ->
-// 0x774070d543824e12 (the stress world's five days stay as they were).
-constexpr uint64_t kBundledYearHash = 0x774070d543824e12ull;
-constexpr uint64_t kStressFiveDayHash = 0xd12529ecbbb7b0c1ull;
+// 0x774070d543824e12 (the stress world's five days stay as they were). Then the land launcher
+// and the surface warships got hangar slots for the missiles they launch, and the daily pass
+// records the regions' free hangar room by class (the region records carry it; nothing the
+// simulation decides reads it): bundled year 0x774070d543824e12 -> 0x63dfdbb39a5f2f92, stress
+// five days 0xd12529ecbbb7b0c1 -> 0x1626c6844df2f7c1.
+constexpr uint64_t kBundledYearHash = 0x63dfdbb39a5f2f92ull;
+constexpr uint64_t kStressFiveDayHash = 0x1626c6844df2f7c1ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

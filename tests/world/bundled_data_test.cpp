@@ -30,6 +30,7 @@
 #include "military/editor_units.h"
 #include "military/facility_stage.h"
 #include "military/unit_spawn.h"
+#include "military/unit_stages.h"
 #include "military/unit_types.h"
 #include "military/facilities.h"
 #include <utility>
@@ -616,6 +617,108 @@ TEST_F(BundledGame, ARegionPlacesNoSettlementNorTheMapsRoad)
             EXPECT_FALSE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
         for (int id : {21903, 21904, 21003, 21025, 21230})
             EXPECT_TRUE(mayPlaceType(world, world.unitTypes[size_t(id)], r)) << id;
+    }
+}
+
+// A missile waiting in its region's stock goes aboard a launcher of its region that has hangar
+// room and is a platform kind the missile's row names, one a pass while there is room, and is
+// launched from it at an enemy in reach: the land launcher takes the Tactical Missile, a frigate
+// the Anti-Ship Missile but not the Tactical one; the kinds without hangar room take none, and a
+// brigade that asks to board the land launcher stays on the ground.
+TEST_F(BundledGame, AMissileInStockGoesAboardTheLaunchersItsRowNamesAndIsLaunchedFromThem)
+{
+    gGameApp.mode = kAppGameRunning;
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    constexpr int kRocketArtillery = 620, kFrigate = 400, kArmour = 200, kFighters = 300, kRifles = 100;
+    constexpr int kTactical = 600, kAntiShip = 610;
+    // A region that starts with a frigate, at sea off its coast.
+    CUnitList* ownFrigate = nullptr;
+    for (int r = 1; r <= int(world.state.highestRegionIndex) && !ownFrigate; ++r)
+        for (CUnitList* u : unitsOwnedBy(world, r))
+            if (u->unitType == kFrigate && !(u->stateFlags & kUnitRemoved) && u->position != 0) {
+                ownFrigate = u;
+                break;
+            }
+    ASSERT_NE(ownFrigate, nullptr);
+    const int regionId = ownFrigate->owner, enemyId = regionId == 1 ? 2 : 1;
+    Region& region = *world.region(regionId);
+    region.simulated.atWar.add(uint32_t(enemyId));
+    world.region(enemyId)->simulated.atWar.add(uint32_t(regionId));
+    world.setup.head.ruleFlags &= ~kRuleFogOfWar;
+    const uint32_t capital = packHex(region.simulated.capitalx, region.simulated.capitaly);
+    const uint32_t sea = ownFrigate->position;
+    for (uint32_t h : {capital, sea})
+        world.hexAt(packedHexX(h), packedHexY(h))->supplyLevel = 3;   // a supplied hex, as in port
+
+    const struct {
+        int launcher, missile;
+        uint32_t hex;
+        int aboard;      // of three waiting, after three passes
+        int targetType;  // an enemy beside the launcher that the missile is launched at (0: none)
+    } cases[] = {
+        {kRocketArtillery, kTactical, capital, 2, kRifles},   // a new brigade's two launchers, a slot each
+        {kFrigate, kAntiShip, sea, 3, kFrigate},              // one a pass, of four slots
+        {kFrigate, kTactical, sea, 0, 0},
+        {kArmour, kTactical, capital, 0, 0},
+        {kFighters, kAntiShip, capital, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.launcher << " takes " << c.missile);
+        CUnitList* launcher = spawnUnits(world, regionId, c.launcher, 1, c.hex, 0, 1, nullptr, 1);
+        ASSERT_NE(launcher, nullptr);
+        CUnitList* stock = spawnUnits(world, regionId, c.missile, 3, 0, 1, 1, nullptr, 0);
+        ASSERT_NE(stock, nullptr);
+        stock->simOrder.orderFlags |= 0x10000000u;   // waits to go aboard, as a missile bought does
+        stock->simOrder.level = 255;
+        stock->viewOrder = stock->simOrder;
+        const UnitType& missileType = world.unitTypes[c.missile];
+        const int group = stockGroupOf(missileType);
+        const bool based = (typeBasingMask(missileType) & 0x10) != 0;
+        int32_t* inReserve = based ? region.baseStockInReserve : region.stockInReserve;
+        int32_t* loaded = based ? region.baseStockLoaded : region.stockLoaded;
+        inReserve[group] += 3;
+        const int loadedBefore = loaded[group];
+
+        for (int pass = 0; pass < 3; ++pass) {
+            UnitStepFrame frame(world, *launcher);
+            frame.type = unitTypeById(world, launcher->unitType);
+            frame.hex = world.hexAt(packedHexX(c.hex), packedHexY(c.hex));
+            launcher->timerArrival = 0;
+            cargoStage(frame);
+        }
+        int aboard = 0;
+        for (CUnitList* r = launcher->nextCarried; r != nullptr; r = r->nextCarried) {
+            EXPECT_EQ(r->unitType, c.missile);
+            aboard += int(r->itemCount);
+        }
+        EXPECT_EQ(aboard, c.aboard);
+        EXPECT_EQ(stock->itemCount, float(3 - c.aboard));
+        EXPECT_EQ(loaded[group] - loadedBefore, c.aboard);
+
+        if (c.launcher == kRocketArtillery) {
+            CUnitList* rider = spawnUnits(world, regionId, kRifles, 1, c.hex, 0, 1, nullptr, 1);
+            ASSERT_NE(rider, nullptr);
+            rider->simOrder.orderFlags |= 0x10000000u;
+            rider->simOrder.linkedUnit = launcher->id;
+            UnitStepFrame frame(world, *rider);
+            frame.type = unitTypeById(world, kRifles);
+            boardingStage(frame);
+            EXPECT_EQ(rider->carrier, nullptr);
+        }
+        if (c.targetType != 0) {
+            const uint32_t beside = packHex(packedHexX(c.hex) + 1, packedHexY(c.hex));
+            CUnitList* enemy = spawnUnits(world, enemyId, c.targetType, 1, beside, 0, 1, nullptr, 1);
+            ASSERT_NE(enemy, nullptr);
+            CUnitList* missile = launcher->nextCarried;
+            ASSERT_NE(missile, nullptr);
+            missile->simOrder.targetUnit = enemy->id;
+            EXPECT_EQ(carriedUnitStrike(world, *missile, 1), 1);
+            EXPECT_EQ(missile->itemCount, float(c.aboard - 1));
+            EXPECT_EQ(loaded[group] - loadedBefore, c.aboard - 1);
+        }
+        // What is left in stock waits no longer, for the next launcher.
+        stock->simOrder.orderFlags &= ~0x10000000u;
     }
 }
 
