@@ -294,7 +294,9 @@ void repayDearestLoan(World& world, Region& region)
         return;
     region.repayLoan(world, 0, chosenId);
     raiseEditsInFlight(world, region);
-    region.repayLoan(world, 1, chosenId);
+    // The sum leaves the treasury at once (up to half of it): the player is told what it paid.
+    if (region.repayLoan(world, 1, chosenId))
+        report(world, region, kNewsMarketLoanPaid, region.index, floatWord(chosenAmount));
 }
 
 } // namespace

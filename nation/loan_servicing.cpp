@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "world/commands.h"
 #include "world/world.h"
 #include "world/loans.h"
 #include "nation/news.h"
@@ -201,7 +202,7 @@ void serviceLoan(World& world, NewsQueue& news, CLoans& loan, const Today& t, fl
         from -= loan.principal;
         holding(*k, loan) += loan.principal;
         if (!goods && k->index == 0)
-            post(news, b->index, 415, b->index, whole(loan.principal));
+            post(news, b->index, kNewsMarketLoanPaid, b->index, floatWord(loan.principal));
         loan.state = kLoanClosed;
         loan.principal = 0.0f;
         return;
@@ -217,7 +218,7 @@ void serviceLoan(World& world, NewsQueue& news, CLoans& loan, const Today& t, fl
     loan.startDay = t.day;
     loan.rate = loan.rate <= 0.0f ? loan.rate - prime : loan.rate + prime;
     post(news, b->index, 109, whole(loan.principal), whole(loan.instalment));
-    broadcast(news, b->index, 413, b->index, whole(loan.principal));
+    broadcast(news, b->index, 413, b->index, floatWord(loan.principal));
 }
 
 } // namespace

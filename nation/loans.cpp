@@ -131,12 +131,13 @@ void Region::takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMont
     settleSimulatedEdit(world, *this);
 }
 
-void Region::repayLoan(World& world, int flag, uint32_t loanId)
+bool Region::repayLoan(World& world, int flag, uint32_t loanId)
 {
     if (flag == 0) {
         immediate.flags |= kBlockRepaymentRequested;
-        return;
+        return false;
     }
+    bool repaid = false;
     if (loanId != 0) {
         plat::Lock hold(world.loansLock);
         CLoans* loan = world.findLoanById(loanId);
@@ -149,10 +150,12 @@ void Region::repayLoan(World& world, int flag, uint32_t loanId)
             creditrating = creditrating * 1.01f;
             loan->state = kLoanClosed;
             loan->principal = 0.0f;
+            repaid = true;
         }
     }
     if (world.state.localRegion == index)
         sessionState().requestRefresh();
     immediate.flags &= ~kBlockRepaymentRequested;
     settleSimulatedEdit(world, *this);
+    return repaid;
 }

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -222,13 +225,15 @@ bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, s
     const std::optional<fs::path> target = resolvePath(gamePath);
     if (!target || (count > 0 && buffers == nullptr)) return fail(EINVAL);
 
-    // A temporary of this writer's own, named by the process and a count: two programs (or
-    // threads) replacing one file at the same moment never write through the same one.
+    // A temporary of this writer's own, named by the machine, the process and a count: two
+    // programs (or threads) replacing one file at the same moment never write through the same one.
     static std::atomic<uint32_t> serial{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = target->string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+        temp = (target->parent_path() /
+                replacingTemporaryName(target->filename().string(), int(::getpid()), serial.fetch_add(1)))
+                   .string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return fail(errno);
     }
@@ -258,29 +263,105 @@ bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, s
 
 namespace {
 
-// The process a temporary of writeFileReplacing was made by, from its name
-// "<file>.tmp<pid>-<n>"; 0 for a name of any other form.
-pid_t temporaryWriter(const std::string& name) {
-    const size_t at = name.rfind(".tmp");
-    if (at == std::string::npos || at == 0) return 0;
-    const size_t first = at + 4, dash = name.find('-', first);
-    const auto digits = [&name](size_t from, size_t to) {
-        return from < to && to - from <= 9 &&
-               std::all_of(name.begin() + std::ptrdiff_t(from), name.begin() + std::ptrdiff_t(to),
-                           [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (dash == std::string::npos || !digits(first, dash) || !digits(dash + 1, name.size())) return 0;
-    return static_cast<pid_t>(std::stol(name.substr(first, dash - first)));
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kMachineDigits = 16;
+
+std::string firstLineOf(const char* path) {
+    std::string line;
+    if (FILE* f = std::fopen(path, "re")) {
+        char buffer[128];
+        if (std::fgets(buffer, sizeof buffer, f)) line = buffer;
+        std::fclose(f);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+uint64_t fnv1a(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string hex16(uint64_t value) {
+    char text[kMachineDigits + 1];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The system whose processes this one sees, as a process number means them: the kernel's boot
+// and the process numbering (the namespace: containers on one machine each have their own).
+// Unknown where the system does not say (no /proc): then no temporary is taken for this
+// machine's, and this process names its own by a number nobody else uses.
+const std::optional<std::string>& machineMark() {
+    static const std::optional<std::string> mark = []() -> std::optional<std::string> {
+        const std::string boot = firstLineOf("/proc/sys/kernel/random/boot_id");
+        char numbering[128] = {};
+        const ssize_t got = ::readlink("/proc/self/ns/pid", numbering, sizeof numbering - 1);
+        if (boot.empty() || got <= 0) return std::nullopt;
+        return hex16(fnv1a(boot + "/" + std::string(numbering, size_t(got))));
+    }();
+    return mark;
+}
+
+const std::string& writerMark() {
+    static const std::string mark = machineMark().value_or(
+        hex16(fnv1a("unknown machine " + std::to_string(::getpid()) + " " +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))));
+    return mark;
+}
+
+// A number as writeFileReplacing writes it: decimal digits, no leading zero, at most `most`.
+std::optional<uint64_t> plainNumber(std::string_view text, uint64_t most) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    if (value > most) return std::nullopt;
+    return value;
+}
+
+// The process of this machine that made a temporary of writeFileReplacing, from its name;
+// 0 for a name of any other form, or one made on another machine (or where it was made is
+// not known).
+pid_t thisMachinesWriter(std::string_view name) {
+    const std::optional<std::string>& machine = machineMark();
+    if (!machine) return 0;
+    const size_t at = name.rfind(kTemporaryMark);
+    if (at == std::string_view::npos || at == 0) return 0;
+    std::string_view rest = name.substr(at + kTemporaryMark.size());
+    if (rest.size() <= kMachineDigits || rest.substr(0, kMachineDigits) != *machine || rest[kMachineDigits] != '-')
+        return 0;
+    rest.remove_prefix(kMachineDigits + 1);
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const std::optional<uint64_t> pid = plainNumber(rest.substr(0, dash), uint64_t(INT32_MAX));
+    const std::optional<uint64_t> serial = plainNumber(rest.substr(dash + 1), uint64_t(UINT32_MAX));
+    if (!pid || *pid == 0 || !serial) return 0;
+    return static_cast<pid_t>(*pid);
 }
 
 } // namespace
+
+std::string replacingTemporaryName(std::string_view fileName, int pid, uint32_t serial) {
+    std::string name(fileName);
+    name += kTemporaryMark;
+    name += writerMark();
+    name += '-';
+    name += std::to_string(pid);
+    name += '-';
+    name += std::to_string(serial);
+    return name;
+}
 
 void removeDeadWritersTemporaries(std::string_view gameFolderPath) {
     const std::optional<fs::path> folder = resolvePath(gameFolderPath);
     if (!folder) return;
     std::error_code ec;
     for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t writer = temporaryWriter(it->path().filename().string());
+        const pid_t writer = thisMachinesWriter(it->path().filename().string());
         // A process of another user that runs answers "not permitted": its file stays too.
         if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
         std::error_code kind;

@@ -40,16 +40,24 @@ struct ConstBuffer {
     const void* data;
     size_t size;
 };
-// Writes the ranges to a temporary file of its own beside the target (named by the process,
-// so that copies of the game replacing one file at once each write their own), flushes and
-// renames it over the target. A failure at any step leaves the old file untouched and
-// returns false, with what the system said in `why` when given ("Read-only file system").
+// Writes the ranges to a temporary file of its own beside the target (named by the machine and
+// the process, so that copies of the game replacing one file at once each write their own),
+// flushes and renames it over the target. A failure at any step leaves the old file untouched
+// and returns false, with what the system said in `why` when given ("Read-only file system").
 // A range with a null pointer is skipped.
 bool writeFileReplacing(std::string_view gamePath, const ConstBuffer* buffers, size_t count,
                         std::string* why = nullptr);
-// Removes from a folder the temporaries of writeFileReplacing ("<file>.tmp<pid>-<n>") whose
-// process no longer runs: a writer killed while it wrote leaves its temporary behind. Those
-// of running processes, this one's among them, stay: they may be being written.
+// The name of writeFileReplacing's temporary for the file named `fileName`, made by process
+// `pid` of this machine as its `serial`-th: "<file>.tmp-<machine>-<pid>-<serial>", the machine
+// as 16 lower-case hexadecimal digits that stand for the system whose processes this one sees
+// (its boot and its process numbering: each container sharing a folder has its own).
+std::string replacingTemporaryName(std::string_view fileName, int pid, uint32_t serial);
+// Removes from a folder the temporaries of writeFileReplacing whose writer is known to be gone:
+// files of exactly that form, made on this machine by a process that no longer runs (a writer
+// killed while it wrote leaves its temporary behind). Everything else stays: the temporaries
+// of running processes (this one's among them), those another machine sharing the folder
+// writes, whose processes this one cannot see, those of the older form "<file>.tmp<pid>-<n>",
+// which do not say where they were made, and every other name.
 void removeDeadWritersTemporaries(std::string_view gameFolderPath);
 bool makeFolder(std::string_view gamePath);   // creates missing parents too
 // Whether files can be written into the folder: it is made (with its parents) when missing,

@@ -16,6 +16,10 @@ constexpr uint8_t kLoanWeekly = 2;
 constexpr uint8_t kLoanMonthly = 3;
 constexpr uint8_t kLoanYearly = 4;
 
+// The news its borrower gets of a market loan paid back, with the numbers: the borrower and
+// the sum (a float's bits).
+constexpr int kNewsMarketLoanPaid = 415;
+
 // Flag word bits.
 constexpr uint32_t kLoanGoods = 0x1;                  // a product transfer
 constexpr uint32_t kLoanInterestOnPrincipal = 0x4;

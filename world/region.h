@@ -663,7 +663,8 @@ struct Region {
     // The loans' simulated runs end their edit themselves (finishSimulatedEdit): the finance
     // review runs them straight after raising the counter on its own.
     void takeLoan(World& world, int flag, uint32_t loanId, uint32_t termMonths);
-    void repayLoan(World& world, int flag, uint32_t loanId);
+    // The simulated run says whether it paid the loan back.
+    bool repayLoan(World& world, int flag, uint32_t loanId);
     void setGovType(int flag, uint32_t govType);
     void setWorldMarketMembership(World& world, int flag, uint32_t join);
 

@@ -371,6 +371,51 @@ TEST(CabinetReviews, FinanceRepaysTheDearestLoan) {
     clearList(w.world->loans);
 }
 
+// The review pays a loan back only from a treasury above twice the loan, so up to half of
+// the treasury leaves in one day: the debt falls by as much, and the local player is told the
+// sum (a region led elsewhere is not).
+TEST(CabinetReviews, FinanceRepaysFromATreasuryAboveTwiceTheLoanAndSaysSo) {
+    struct Case {
+        const char* name;
+        float treasury;
+        uint32_t localRegion;
+        bool repaid;
+    };
+    const Case cases[] = {
+        {"twice the loan is not enough", 200.0f, 1, false},
+        {"just above twice pays half of it", 201.0f, 1, true},
+        {"another machine's region pays unannounced", 201.0f, 2, true},
+    };
+    for (const Case& c : cases) {
+        CabinetWorld w;
+        NewsTemplate* t = obtainNewsTemplate(kNewsMarketLoanPaid);
+        t->kindFlags = kNewsKindNews;
+        t->senderKind = 3;
+        Region& r = w.region(1);
+        w.world->state.localRegion = c.localRegion;
+        w.world->state.turnCounter = 1;   // no news on the first turn
+        CLoans* loan = addOpenLoan(*w.world, 11, 100.0f, 0.05f);
+        readyToRepay(r);
+        r.treasury = c.treasury;
+        r.loanDebt = 100.0f;
+        reviewCabinetPost2(*w.world, r);
+        EXPECT_EQ(loan->state, c.repaid ? kLoanClosed : kLoanOpen) << c.name;
+        EXPECT_FLOAT_EQ(r.treasury, c.repaid ? c.treasury - 100.0f : c.treasury) << c.name;
+        EXPECT_FLOAT_EQ(r.loanDebt, c.repaid ? 0.0f : 100.0f) << c.name;
+        int told = 0;
+        for (CLListItem* it = w.world->newsLists[1].first; it; it = it->next) {
+            const auto& item = *static_cast<const CNewsList*>(it);
+            if (item.templateId != kNewsMarketLoanPaid) continue;
+            ++told;
+            EXPECT_EQ(item.args[0], 1u) << c.name;
+            EXPECT_EQ(item.args[1], floatWord(100.0f)) << c.name;
+        }
+        EXPECT_EQ(told, c.repaid && c.localRegion == 1 ? 1 : 0) << c.name;
+        clearList(w.world->loans);
+        clearNewsTemplates();
+    }
+}
+
 // A loan the region took itself (it carries the region's loan number) stays taken for 30
 // days: the review repays the dearest of the others instead, a debt the region started with
 // among them; from the thirtieth day on the loan is repaid like any other.

@@ -1415,7 +1415,9 @@ TEST_F(SavedGameRun, RemovedUnitsAndSaveNames)
 }
 
 // A writer killed while it saved left its temporary beside the file: the next save into the
-// folder removes it; a running writer's stays.
+// folder removes it; a running writer's stays, and so does every name whose writer is not
+// known to be gone from this machine (another machine's sharing the folder, the older form,
+// another program's file).
 TEST_F(SavedGameRun, ASaveRemovesTheTemporaryAKilledWriterLeft)
 {
     HeadlessOptions run;
@@ -1425,14 +1427,18 @@ TEST_F(SavedGameRun, ASaveRemovesTheTemporaryAKilledWriterLeft)
     ASSERT_GE(child, 0);
     if (child == 0) _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
-    const auto temporary = [this](pid_t writer) {
-        return folder_ / ("Game-QV.SAV.tmp" + std::to_string(writer) + "-0");
-    };
-    std::ofstream(temporary(child)) << "half a game";
-    std::ofstream(temporary(getpid())) << "a game being written";
+    const auto temporary = [](pid_t writer) { return plat::replacingTemporaryName("Game-QV.SAV", int(writer), 0); };
+    const std::string dead = std::to_string(child), mine = temporary(child);
+    std::string otherMachine = mine;
+    const size_t mark = otherMachine.rfind(".tmp-") + 5;
+    otherMachine[mark] = otherMachine[mark] == '0' ? '1' : '0';
+    std::ofstream(folder_ / mine) << "half a game";
+    const std::string kept[] = {temporary(getpid()), otherMachine, "Game-QV.SAV.tmp" + dead + "-0",
+                                "notes.tmp" + dead + "-1", mine + "~"};
+    for (const std::string& name : kept) std::ofstream(folder_ / name) << "a file of its own";
     ASSERT_EQ(saveSessionAs("Other"), S_OK);
-    EXPECT_FALSE(std::filesystem::exists(temporary(child)));
-    EXPECT_TRUE(std::filesystem::exists(temporary(getpid())));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / mine));
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
 }
 
 // A save is made of the world alone, not of what the writers' kept buffers held: one into

@@ -2,8 +2,12 @@
 // the loans list on a table of calendar days.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/calendar.h"
 #include "nation/loan_servicing.h"
+#include "nation/news.h"
 #include "platform/files.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
@@ -40,6 +44,14 @@ struct LoanWorld : SimWorld {
         loan->rate = 0.05f;
         CLListItem::addtail(world->loans, loan);
         return *loan;
+    }
+    // A loan that is paid back whole on `endDay`.
+    CLoans& addLoanEnding(uint8_t borrower, uint8_t lender, uint32_t endDay, float principal) {
+        CLoans& loan = addLoan(borrower, lender, kLoanMonthly, 20, 0.0f);
+        loan.state = kLoanRepaidAtEnd;
+        loan.endDay = endDay;
+        loan.principal = principal;
+        return loan;
     }
 };
 
@@ -311,15 +323,9 @@ TEST(LoanServicing, EndOfTermRollsOverRepaysOrDefaults)
     rolls.endDay = d;
     rolls.termYears = 1;
     rolls.arrears = 30.0f;
-    CLoans& repaid = f.addLoan(2, 1, kLoanMonthly, 20, 0.0f);
-    repaid.state = kLoanRepaidAtEnd;
-    repaid.endDay = d;
-    repaid.principal = 50.0f;
+    CLoans& repaid = f.addLoanEnding(2, 1, d, 50.0f);
     f.region(2).treasury = 100.0f;
-    CLoans& defaults = f.addLoan(1, 2, kLoanMonthly, 20, 0.0f);
-    defaults.state = kLoanRepaidAtEnd;
-    defaults.endDay = d;
-    defaults.principal = 1000.0f;
+    CLoans& defaults = f.addLoanEnding(1, 2, d, 1000.0f);
     f.region(1).treasury = 10.0f;
     serviceLoansDaily(*f.world);
 
@@ -341,6 +347,38 @@ TEST(LoanServicing, EndOfTermRollsOverRepaysOrDefaults)
     EXPECT_EQ(defaults.endDay, 0u);
     EXPECT_FLOAT_EQ(defaults.rate, 0.1f);
     EXPECT_FLOAT_EQ(f.region(1).creditrating, 0.95f);
+}
+
+// A market loan paid back tells its borrower the sum, also one past the range of a whole
+// 32-bit number (the bundled templates' own text).
+TEST(LoanServicing, AMarketLoanPaidBackTellsItsSum)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    LoanWorld f;
+    gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &f.options, nullptr};
+    ASSERT_EQ(openDataFile(".CSV", "NEWSITEMS"), S_OK);
+    const uint32_t d = dayOf(2031, 5, 10);
+    f.world->state.currentDay = d;
+    CLoans& loan = f.addLoanEnding(1, 0, d, 6.0e9f);
+    f.region(1).treasury = 1.0e10f;
+    serviceLoansDaily(*f.world);
+    EXPECT_EQ(loan.state, kLoanClosed);
+    EXPECT_FLOAT_EQ(f.region(1).treasury, 4.0e9f);
+    int told = 0;
+    for (const CNewsList* n : f.news(1)) {
+        if (n->templateId != kNewsMarketLoanPaid)
+            continue;
+        ++told;
+        CNewsList item;
+        item.templateId = n->templateId;
+        std::copy(std::begin(n->args), std::end(n->args), std::begin(item.args));
+        CNewsList::composeText(*f.world, item);
+        ASSERT_TRUE(item.body);
+        EXPECT_NE(item.body->find("6,000 M"), std::string::npos) << *item.body;
+    }
+    EXPECT_EQ(told, 1);
+    gLoaderTargets = LoaderTargets{};
+    clearNewsTemplates();
 }
 
 TEST(LoanServicing, LoansOfPartiesThatLeftAreClosedQuietly)

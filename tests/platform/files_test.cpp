@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -105,24 +106,64 @@ TEST_F(GameFolder, ProgramsReplacingOneFileAtOnceEachSucceed) {
     EXPECT_EQ(plat::listFolder("Multi", "*"), (std::vector<std::string>{"shared.sav"}));
 }
 
-// A writer killed while it wrote leaves "<file>.tmp<pid>-<n>" behind: the temporaries of
-// processes that no longer run go; those of running ones (this one's) and other names stay.
+// A writer killed while it wrote leaves its temporary behind: the temporaries this machine's
+// processes that no longer run made go; every name whose writer is not known to be gone stays
+// (a running writer's, another machine's, the older form's, names only like them, and what is
+// no plain file).
 TEST_F(GameFolder, TemporariesOfWritersThatNoLongerRunAreRemoved) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);   // its number names a writer that no longer runs
-    const std::string dead = std::to_string(child), live = std::to_string(getpid());
-    const std::vector<std::string> gone = {"a-QV.SAV.tmp" + dead + "-0", "b.SAV.tmp" + dead + "-12"};
-    const std::vector<std::string> kept = {"a-QV.SAV",          "c.SAV.tmp" + live + "-3", "d.SAV.tmp" + dead,
-                                           "e.tmp" + dead + "-x", ".tmp" + dead + "-1",    "f.SAV.tmpx-1"};
-    for (const auto& names : {gone, kept})
-        for (const std::string& name : names) put("Saves/" + name);
+    const std::string dead = std::to_string(child);
+    const auto tmp = [](const std::string& file, pid_t pid, uint32_t n) {
+        return plat::replacingTemporaryName(file, int(pid), n);
+    };
+    // This machine's mark, and another machine's: the same form, one digit apart.
+    const std::string probe = tmp("x", 1, 0);
+    ASSERT_EQ(probe.substr(0, 6), "x.tmp-");
+    const std::string mark = probe.substr(6, 16);
+    ASSERT_EQ(mark.find_first_not_of("0123456789abcdef"), std::string::npos) << probe;
+    ASSERT_EQ(probe.substr(22), "-1-0");
+    std::string other = mark;
+    other[0] = other[0] == '0' ? '1' : '0';
+    std::string upper = mark;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return char(std::toupper(c)); });
+
+    const std::vector<std::string> gone = {tmp("a-QV.SAV", child, 0), tmp("b.SAV", child, 12),
+                                           tmp("c", child, 4294967295u)};
+    const struct {
+        std::string name;
+        const char* why;
+    } kept[] = {
+        {"a-QV.SAV", "the file itself"},
+        {tmp("d.SAV", getpid(), 3), "a running writer's"},
+        {"e.SAV.tmp-" + other + "-" + dead + "-0", "another machine's, whose processes are not seen here"},
+        {"f.SAV.tmp" + dead + "-0", "the older form: where it was made is not known"},
+        {"notes.tmp" + dead + "-1", "another program's name of the older form"},
+        {"g.SAV.tmp-" + upper + "-" + dead + "-0", "the mark in capitals"},
+        {tmp("h.SAV", child, 0) + ".bak", "more after the count"},
+        {"i.SAV.tmp-" + mark + "-0" + dead + "-0", "a number with a leading zero"},
+        {"j.SAV.tmp-" + mark + "-" + dead + "-", "no count"},
+        {"k.SAV.tmp-" + mark + "-" + dead, "no count and no dash"},
+        {"l.SAV.tmp-" + mark + "-" + dead + "-4294967296", "a count past 32 bits"},
+        {"m.SAV.tmp-" + mark.substr(1) + "-" + dead + "-0", "a mark one digit short"},
+        {"n.SAV.tmp-" + mark + "-0-0", "process 0"},
+        {".tmp-" + mark + "-" + dead + "-0", "no file before the mark"},
+    };
+    for (const std::string& name : gone) put("Saves/" + name);
+    for (const auto& k : kept) put("Saves/" + k.name);
+    // Names of the exact form that are no plain file: a folder, and a link to a file.
+    const std::string folderName = tmp("o.SAV", child, 1), linkName = tmp("p.SAV", child, 2);
+    fs::create_directories(root_ / "Saves" / folderName);
+    fs::create_symlink(root_ / "Saves/a-QV.SAV", root_ / "Saves" / linkName);
+
     plat::removeDeadWritersTemporaries("Saves");
-    std::vector<std::string> left = plat::listFolder("Saves", "*"), expected = kept;
-    std::sort(left.begin(), left.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
+    for (const std::string& name : gone) EXPECT_FALSE(fs::exists(root_ / "Saves" / name)) << name;
+    for (const auto& k : kept) EXPECT_TRUE(fs::exists(root_ / "Saves" / k.name)) << k.why << ": " << k.name;
+    EXPECT_TRUE(fs::is_directory(root_ / "Saves" / folderName));
+    EXPECT_TRUE(fs::is_symlink(root_ / "Saves" / linkName));
+    EXPECT_EQ(plat::listFolder("Saves", "*", true).size(), std::size(kept) + 2);
 }
 
 TEST_F(GameFolder, AFolderTakesFilesOnlyWhereOneCanBeWritten) {
