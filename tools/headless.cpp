@@ -179,23 +179,6 @@ void countingExecutor(World& world, GameCommand& command, CommandData& data, int
     executeCommand(world, command, data, flag);
 }
 
-// What an outcome code stands for.
-const char* outcomeName(uint32_t outcome) {
-    switch (outcome) {
-    case kOutcomeRunning: return "the game goes on";
-    case 1: return "victory";
-    case kOutcomeAlliedVictory: return "allied victory or last region standing";
-    case kOutcomeScoreVictory: return "score victory";
-    case kOutcomeSupportVictory: return "support victory";
-    case kOutcomeTimeoutVictory: return "victory at the end of time";
-    case kOutcomeUnion: return "support victory of another region";
-    case kOutcomeLocalOut: return "eliminated";
-    case kOutcomeElectionLost: return "election lost";
-    case kOutcomeNoWinner: return "the victory date passed without a winner";
-    default: return "an outcome of its own";
-    }
-}
-
 // The game's end: its outcome and the region that won.
 void printGameOver(const HeadlessResult& result) {
     if (result.endings == 0) return;
