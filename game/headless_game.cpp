@@ -123,11 +123,12 @@ void summarisePlay(const World& world, HeadlessResult& result) {
     play.navalBuildPoints = tally.navalBuildPoints;
     play.goodsUsed = tally.goodsUsed;
     play.tradeReceipts = tally.tradeReceipts;
-    // The last (partial) year's engagements: the total less the whole years counted before.
-    uint64_t counted = 0;
-    for (const uint64_t n : play.engagementsByYear) counted += n;
-    if (play.engagements > counted || play.engagementsByYear.empty())
-        play.engagementsByYear.push_back(play.engagements - counted);
+    // Every year the run reached, a last part-year and years without any too.
+    int years = std::max(1, (result.daysRun + 364) / 365);
+    for (int y = years; y < RunTally::kYears; ++y)
+        if (tally.engagementsInYear[y] != 0) years = y + 1;
+    play.engagementsByYear.clear();
+    for (int y = 0; y < years; ++y) play.engagementsByYear.push_back(tally.engagementsInYear[y]);
     play.producedBy.assign(256, 0.0);
     for (int r = 0; r < 256; ++r) play.producedBy[size_t(r)] = tally.producedBy[r];
     if (result.endings > 0 && world.state.winningRegion != 0) {
@@ -757,7 +758,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     std::vector<uint8_t> seated;   // the regions the players lead (scripted orders)
     // The run's tallies count every command of the game: they start before the game can run
     // (a joiner's runs once the host starts it, at any moment from here on).
-    runTally().reset();
+    runTally().reset(world.turnNow());
     if (options.network != 0 && (!joinHeadlessNetwork(world, app, options, result.error) ||
                                  !playTheHostsGame(world, app, options, result) ||
                                  (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)) ||
@@ -769,6 +770,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     // Taken once the game is the one the run plays (a joiner may have taken the host's). On a
     // joiner the host's start may have set the simulation going already.
     const int startTurn = world.turnNow();
+    runTally().firstTurn = startTurn;
     if (options.network != 0 && options.scriptedOrders) {
         moveSessionLogToLocalRegion(world);
         if (options.onSeated) options.onSeated(int(world.state.localRegion));
@@ -866,12 +868,6 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
         if (msg.message == kMsgEventPopup && msg.wParam == kEventDayDone) {
             ++daysDone;
             if (ordering && daysDone == 1) orderedFacility = issueScriptedOrder(world, true);
-            if (daysDone % 365 == 0) {
-                // The engagements of the year just ended.
-                uint64_t counted = 0;
-                for (const uint64_t n : result.play.engagementsByYear) counted += n;
-                result.play.engagementsByYear.push_back(runTally().engagements - counted);
-            }
             lastProgress = Clock::now();
             if (options.checkInvariants) {
                 // Between two minutes: the simulation thread holds the world lock for each.

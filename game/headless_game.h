@@ -89,7 +89,7 @@ struct PlayCounts {
     uint64_t hexesTaken = 0;
     double produced[11] = {};
     std::vector<double> producedBy;   // per region index
-    std::vector<uint64_t> engagementsByYear;   // engagements in each year of the run (365 days)
+    std::vector<uint64_t> engagementsByYear;   // engagements in each year of the run (365 days), a last part-year too
     // The mechanisms line: how often each further mechanism of the simulation acted.
     uint64_t basesRaised = 0;
     uint64_t garrisonsSet = 0;

@@ -88,7 +88,7 @@ int engageUnit(World& world, CUnitList& tgt, CUnitList& a)
     if (!(chance > 0.0f) || !visible)
         return disengage(world, a);
     a.currentTarget = tgt.id;
-    ++runTally().engagements;
+    runTally().addEngagement(world.turnNow());
     const int kind = combatAttackMode(world, a, tgt);
     int result = 0;
     if (kind == 2) {

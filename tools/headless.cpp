@@ -67,8 +67,9 @@ void printUsage(std::FILE* out) {
                  "  --host [--players N]   host a network game and start it when N players (default 2, the host\n"
                  "                   counted) are in\n"
                  "  --join ADDRESS         join the network game hosted at ADDRESS\n"
-                 "  --port N, --password PW, --name NAME   the session's port (default %u), password and this\n"
-                 "                   player's name; the host waits %u s for its players, a joiner %u s for the host\n"
+                 "  --port N, --password PW, --name NAME   (network) the session's port (default %u), password\n"
+                 "                   and this player's name; the host waits %u s for its players, a joiner %u s for\n"
+                 "                   the host\n"
                  "  --orders         (network) every player leads a region; each joined player orders a unit and a\n"
                  "                   facility at the start; the run lists the players' units at the end\n"
                  "  --load NAME      start from the saved game NAME (in the save folder, a network game's in its\n"
@@ -176,23 +177,6 @@ void countingExecutor(World& world, GameCommand& command, CommandData& data, int
         if (region && region->status == kRegionComputer) ++gComputerCommands[command.type];
     }
     executeCommand(world, command, data, flag);
-}
-
-// What an outcome code stands for.
-const char* outcomeName(uint32_t outcome) {
-    switch (outcome) {
-    case kOutcomeRunning: return "the game goes on";
-    case 1: return "victory";
-    case kOutcomeAlliedVictory: return "allied victory or last region standing";
-    case kOutcomeScoreVictory: return "score victory";
-    case kOutcomeSupportVictory: return "support victory";
-    case kOutcomeTimeoutVictory: return "victory at the end of time";
-    case kOutcomeUnion: return "support victory of another region";
-    case kOutcomeLocalOut: return "eliminated";
-    case kOutcomeElectionLost: return "election lost";
-    case kOutcomeNoWinner: return "the victory date passed without a winner";
-    default: return "an outcome of its own";
-    }
 }
 
 // The game's end: its outcome and the region that won.
@@ -359,6 +343,7 @@ int main(int argc, char** argv) {
     bool paced = false;    // with the simulation thread's rests between minutes
     bool report = false;   // the end-of-turn reports on the screen too
     std::string playersGiven;   // --players as given: only a host waits for players
+    std::string networkGiven;   // the first option as given that only a network game takes
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -403,8 +388,10 @@ int main(int argc, char** argv) {
             if (!positive(argv[++i], port) || port > 65535)
                 return usage("--port " + std::string(argv[i]), "needs a port number from 1 to 65535");
             options.port = uint16_t(port);
+            if (networkGiven.empty()) networkGiven = "--port " + std::string(argv[i]);
         } else if (arg == "--password" && hasValue) {
             options.password = argv[++i];
+            if (networkGiven.empty()) networkGiven = arg;   // named without the password
         } else if (arg == "--players" && hasValue) {
             if (!positive(argv[++i], options.players) || options.players > 16)
                 return usage("--players " + std::string(argv[i]), "needs a number of players from 1 to 16");
@@ -420,6 +407,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--name" && hasValue) {
             // The name a player slot holds, cut between letters.
             options.playerName = headOfWholeChars(argv[++i], sizeof(PlayerSlot::name) - 1);
+            if (networkGiven.empty()) networkGiven = "--name " + std::string(argv[i]);
         } else if (arg == "--paced") {
             paced = true;
         } else if (arg == "--no-rest") {
@@ -432,6 +420,7 @@ int main(int argc, char** argv) {
             options.checkInvariants = true;
         } else if (arg == "--orders") {
             options.scriptedOrders = true;
+            if (networkGiven.empty()) networkGiven = arg;
         } else if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
             return 0;
@@ -443,6 +432,8 @@ int main(int argc, char** argv) {
     }
     if (!playersGiven.empty() && options.network != 1)
         return usage(playersGiven, "is for the host: give --host too (a joiner takes the host's number of players)");
+    if (!networkGiven.empty() && options.network == 0)
+        return usage(networkGiven, "is for a network game: give --host or --join too");
     std::error_code ec;
     plat::setGameFolder(folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder));
     if (const std::string fault = gameFolderFault(false); !fault.empty()) {

@@ -30,6 +30,24 @@ constexpr bool localPlayerOut(uint32_t outcome)
     return outcome == kOutcomeLocalOut || outcome == kOutcomeHeadquartersLost;
 }
 
+// What an outcome word stands for, in the words of the headless runner's "game over:" line.
+constexpr const char* outcomeName(uint32_t outcome)
+{
+    switch (outcome) {
+    case kOutcomeRunning: return "the game goes on";
+    case kOutcomeHeadquartersEnd: return "victory";
+    case kOutcomeAlliedVictory: return "allied victory or last region standing";
+    case kOutcomeScoreVictory: return "score victory";
+    case kOutcomeSupportVictory: return "support victory";
+    case kOutcomeTimeoutVictory: return "victory at the end of time";
+    case kOutcomeUnion: return "support victory of another region";
+    case kOutcomeLocalOut: return "eliminated";
+    case kOutcomeElectionLost: return "election lost";
+    case kOutcomeNoWinner: return "the victory date passed without a winner";
+    default: return "an outcome of its own";
+    }
+}
+
 // WM_APP + 2 codes.
 constexpr uintptr_t kEventElection = 0x61;
 constexpr uintptr_t kEventLost = 0x62;

@@ -10,6 +10,12 @@ struct RunTally {
     std::atomic<uint64_t> unitOrders{0};      // whole unit orders run by the simulation
     std::atomic<uint64_t> hexEntries{0};      // units that moved onto another hex
     std::atomic<uint64_t> engagements{0};     // attacks a unit pressed on an enemy unit
+    // The engagements again by year of the run (365 days from the turn the run starts at),
+    // counted as they are pressed, so that a year's count does not depend on when another
+    // thread looks; the last slot takes any beyond it.
+    static constexpr int kYears = 4096;
+    std::atomic<int32_t> firstTurn{0};
+    std::atomic<uint64_t> engagementsInYear[kYears];
     std::atomic<uint64_t> unitsLost{0};       // units removed from play (not facilities)
     std::atomic<uint64_t> hexesTaken{0};      // hexes that changed hands
     std::atomic<double> produced[11];         // goods produced, per product
@@ -36,14 +42,22 @@ struct RunTally {
     std::atomic<double> goodsUsed{0.0};
     std::atomic<double> tradeReceipts{0.0};
     RunTally() { reset(); }
-    void reset() {
+    void reset(int32_t turn = 0) {
         unitOrders = hexEntries = engagements = unitsLost = hexesTaken = 0;
+        firstTurn = turn;
+        for (auto& n : engagementsInYear) n = 0;
         for (auto& p : produced) p = 0.0;
         for (auto& p : producedBy) p = 0.0;
         for (auto& d : designsOffered) d = 0;
         basesRaised = garrisonsSet = facilitiesOrdered = missilesBought = satellitesLaunched = 0;
         loansTaken = treatiesMade = navalBuildPoints = 0;
         facilityResearch = facilityUpkeep = militaryFacilityUpkeep = goodsUsed = tradeReceipts = 0.0;
+    }
+    // An engagement pressed during the turn (the turns the world has completed).
+    void addEngagement(int32_t turn) {
+        ++engagements;
+        const int32_t year = (turn - firstTurn.load(std::memory_order_relaxed)) / 365;
+        ++engagementsInYear[year < 0 ? 0 : year >= kYears ? kYears - 1 : year];
     }
     static void add(std::atomic<double>& total, double amount) {
         if (amount > 0.0) total.store(total.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);

@@ -17,18 +17,13 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "tests/bundled_run.h"
 #include "tests/temp_path.h"
 #include "tools/world_generator.h"
 #include "world/settings.h"
 #include "world/world.h"
 
 namespace {
-
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr bool kOptimisedBuild = true;
-#else
-constexpr bool kOptimisedBuild = false;
-#endif
 
 // Moved on purpose: the bundled and generated scenarios name the goal of the headquarters race,
 // which the world's state holds (its victory hex); the industry types got their outputs and the

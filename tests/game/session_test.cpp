@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bundled_run.h"
 #include "tests/test_world.h"
 #include "core/calendar.h"
 #include "world/commands.h"
@@ -569,20 +570,8 @@ namespace {
 
 // The bundled world as the headless runner starts it: no rest between minutes, the
 // session log in a temporary folder.
-class SessionBundled : public ::testing::Test {
+class SessionBundled : public BundledWorldTest {
 protected:
-    void SetUp() override {
-        plat::setGameFolder(DUNMARK_DATA_DIR);
-        plat::forceFloatMode();
-        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-        gRegistrySettings.sysSleepTurnprocDef = 0;
-    }
-    void TearDown() override {
-        stopSession(theWorld(), gGameApp);
-        releaseWorldTables(theWorld());
-        plat::clearMessages();
-    }
-
     static HeadlessResult run(bool computerPlayers, int* daysSeen = nullptr) {
         HeadlessOptions options;
         options.days = 60;

@@ -15,6 +15,7 @@
 #include "platform/floatmode.h"
 #include "platform/messages.h"
 #include "screens/game_app.h"
+#include "tests/bundled_run.h"
 #include "world/commands.h"
 #include "world/run_tally.h"
 #include "world/settings.h"
@@ -22,12 +23,6 @@
 #include "world/world.h"
 
 namespace {
-
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr bool kOptimisedBuild = true;
-#else
-constexpr bool kOptimisedBuild = false;
-#endif
 
 constexpr int kPerson = 1;   // the region the runner and the scripted runs lead
 constexpr int kLaunchTechnology = 46;   // opens the first satellite type
