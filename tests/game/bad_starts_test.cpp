@@ -143,6 +143,8 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
                                  " (another program holds the port: is another game hosting there?)";
     const Case cases[] = {
         {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
+        {"a region no person may lead", {headless, "--days", "1", "--person", "17"}, {}, 1,
+         "region 17 cannot be led by a person in this game: a person can lead regions 1 to 16\n"},
         {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
         {"empty save", {headless, "--load", "empty"}, {}, 1, "empty-QV.SAV is empty"},
         {"damaged save", {headless, "--load", "junk-QV.SAV"}, {}, 1, "junk-QV.SAV is damaged ("},
