@@ -1408,7 +1408,7 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     for (const std::string& l : lines)
         fromThem |= l.rfind(region + " (", 0) == 0;
     EXPECT_TRUE(fromThem) << output;
-    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
+    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer fell through")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
     for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png",
                              "goods_daily.png", "mail.png",
@@ -2232,10 +2232,13 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 
 // An offer of goods from one player to another (two copies): the joiner's mail names the
 // goods as the host's offer screen did, product and unit with the amount, once and at the
-// period it is paid.
+// period it is paid. The joiner accepts it days later, when the host no longer has all the
+// grain it offered: the click's status line says the acceptance went out and claims no
+// exchange, and the mails that answer say on both copies that the offer could not be carried
+// out (the scripts check the rows).
 TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
 {
-    const TwoCopies run = runTwoCopies(root_, 62000, 150, "-host Evening -player Hosty", "offer_goods_host.script",
+    const TwoCopies run = runTwoCopies(root_, 62000, 240, "-host Evening -player Hosty", "offer_goods_host.script",
                                        "-client 127.0.0.1 -player Joiny", "offer_goods_join.script");
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
@@ -2243,6 +2246,12 @@ TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
     ASSERT_EQ(offered.size(), 2u) << run.host;
     EXPECT_EQ(offered[0].rfind("5x yearly Grain ", 0), 0u) << offered[0];
     EXPECT_NE(run.join.find("Principality of Shesvos offers:\n" + offered[0] + "\n"), std::string::npos) << run.join;
+    EXPECT_NE(run.join.find("status: Acceptance of the offer of Principality of Shesvos sent\n"), std::string::npos)
+        << run.join;
+    for (const std::string& line : printedLines(run.join))
+        EXPECT_FALSE(line.rfind("status: ", 0) == 0 && line.find("accepted") != std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                        "offer_goods_answer.png"));
 }
 
 // The lines of a copy's output that show a game date ("Mar 3, 2031").
