@@ -193,17 +193,7 @@ std::string startFailureText(const HeadlessOptions& options, bool fromSave)
 {
     if (fromSave)
         return savedGameLoadError().empty() ? "the saved game could not be loaded" : savedGameLoadError();
-    const std::string folder = scenarioFolder(0, 0);
-    if (!plat::fileExists(folder + options.scenario + ".Scenario")) {
-        std::string known;
-        for (const std::string& file : plat::listFolder(folder, "*.Scenario"))
-            known += (known.empty() ? "\"" : ", \"") + file.substr(0, file.size() - 9) + "\"";
-        return "there is no scenario \"" + options.scenario + "\" (scenarios here: " +
-               (known.empty() ? std::string("none") : known) + ")";
-    }
-    if (!scenarioLoadError().empty())
-        return scenarioLoadError();
-    return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
+    return scenarioStartFault(options.scenario, 0, 0);
 }
 
 // A network game paused by a player leaving or by the lost host: the run goes on at its own

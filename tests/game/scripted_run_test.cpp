@@ -1532,6 +1532,33 @@ TEST_F(ScriptedRun, AScenarioWhoseUnitsLieOffItsMapIsRefusedAtTheStart)
     EXPECT_TRUE(std::filesystem::exists(shot("misfit_refused.png")));
 }
 
+// A game folder whose scenario folder is empty: the runner says which scenario is missing and
+// that there are none; the game program's New game lists none and its Start takes no click
+// (the script checks it stays on the page with no notice); a saved game still loads.
+TEST_F(ScriptedRun, AFolderWithoutScenariosSaysSoAndStillLoadsSavedGames)
+{
+    for (const auto& file : std::filesystem::directory_iterator(root_ / "data" / "SCENARIOQV"))
+        std::filesystem::remove_all(file.path());
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    std::filesystem::create_directories(saves);
+    std::filesystem::copy_file(std::filesystem::path(DUNMARK_DATA_DIR) / "CacheQV" / "Gaiaworld.SAV", saves / "Kept.SAV");
+    const std::string out = (root_ / "run.txt").string();
+    EXPECT_EQ(child_runs::run({DUNMARK_HEADLESS, "--days", "1"}, out, (root_ / "data").string(),
+                              {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                               "XDG_DATA_HOME=" + (root_ / "share").string()}),
+              1);
+    EXPECT_NE(child_runs::readText(out).find("headless: there is no scenario \"Sixteen Realms\" (scenarios here: none)\n"),
+              std::string::npos)
+        << child_runs::readText(out);
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/no_scenarios.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_FALSE(lines[0].empty()) << output;   // the loaded game's date
+    EXPECT_EQ(output.find("cannot be started"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("no_scenarios.png")));
+}
+
 // A scenario whose victory hex lies off its map, its units and capitals on it, starts without
 // a victory hex: the runner's output says so in one line, and so does the session log.
 TEST_F(ScriptedRun, AVictoryHexOffTheMapIsNoneAndSaidSo)
@@ -1870,12 +1897,12 @@ TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
 // the test can hold up: its own settings and files under root/<who>, the output in
 // root/<who>.txt.
 child_runs::Child startCopy(const std::filesystem::path& root, const char* who, const std::string& args,
-                            const std::string& port, const char* script)
+                            const std::string& port, const char* script, const char* data = "data")
 {
     std::vector<std::string> argv{DUNMARK_BINARY_DIR "/dunmark"};
     for (const std::string& word : child_runs::words(args)) argv.push_back(word);
     argv.insert(argv.end(), {"-port", port, "--script", std::string(DUNMARK_TEST_DIR "/scripts/") + script});
-    return child_runs::start(argv, (root / who).string() + ".txt", (root / "data").string(),
+    return child_runs::start(argv, (root / who).string() + ".txt", (root / data).string(),
                              {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                               "XDG_CONFIG_HOME=" + (root / who / "config").string(),
                               "XDG_DATA_HOME=" + (root / who / "share").string()});
@@ -1888,6 +1915,7 @@ struct Copy {
     const char* who;
     std::string args;
     const char* script;
+    const char* data = "data";   // its game folder, under the test's folder
 };
 using WhileCopiesPlay = std::function<void(const std::vector<child_runs::Child>& copies,
                                            std::chrono::steady_clock::time_point deadline)>;
@@ -1901,7 +1929,7 @@ std::vector<std::string> runCopies(const std::filesystem::path& root, int portBa
     std::vector<child_runs::Child> children;
     for (const Copy& copy : copies) {
         if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
-        children.push_back(startCopy(root, copy.who, copy.args, port, copy.script));
+        children.push_back(startCopy(root, copy.who, copy.args, port, copy.script, copy.data));
     }
     const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     if (during) during(children, deadline);
@@ -2252,6 +2280,29 @@ TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
         EXPECT_FALSE(line.rfind("status: ", 0) == 0 && line.find("accepted") != std::string::npos) << line;
     EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
                                         "offer_goods_answer.png"));
+}
+
+// A joiner whose game folder lacks the scenario the host starts (its network scenarios' folder
+// holds none): the host's game starts, and the joiner is back at its main menu under a notice
+// that names the scenario, in quotes, and says it is not there, in the words the headless
+// runner uses for a scenario it lacks.
+TEST_F(ScriptedRun, AJoinerLackingTheHostsScenarioIsToldWhichAndWhy)
+{
+    std::error_code ec;
+    std::filesystem::copy(root_ / "data", root_ / "join-data", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (const auto& file : std::filesystem::directory_iterator(root_ / "join-data" / "MULTIPLAYERQV"))
+        std::filesystem::remove(file.path());
+    const std::vector<std::string> run =
+        runCopies(root_, 63000, 170,
+                  {{"host", "-host Evening -player Hosty", "scenario_lacking_host.script"},
+                   {"join", "-client 127.0.0.1 -player Joiny", "scenario_lacking_join.script", "join-data"}});
+    ASSERT_NE(run[0].find("rc=0"), std::string::npos) << run[0] << run[1];
+    ASSERT_NE(run[1].find("rc=0"), std::string::npos) << run[1] << run[0];
+    EXPECT_EQ(printedLines(run[1]), (std::vector<std::string>{"This scenario cannot be started",
+                                                              "There is no scenario \"Sixteen Realms\" (scenarios here: none)",
+                                                              "rc=0"}))
+        << run[1];
 }
 
 // The lines of a copy's output that show a game date ("Mar 3, 2031").
