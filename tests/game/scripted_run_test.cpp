@@ -546,6 +546,24 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
 }
 
+// A person whose saved options hide the map's units, and have a plain click select nothing and
+// order nothing, takes "Moving units": the lesson holds those options on while it runs, so its
+// plain clicks select the unit and order it, and the options file keeps the person's choices
+// throughout (a switch turned during the lesson writes it) and after; the next tutorial, which
+// asks for no click on the map, shows the map as the person chose.
+TEST_F(ScriptedRun, MovingUnitsCanBeFinishedWithTheUnitsLayerOff)
+{
+    std::ofstream(personalOptions(), std::ios::binary | std::ios::trunc)
+        << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\novshowunits:\t0, \r\nbautoselstack:\t0, \r\nbunitorderdef:\t0, \r\n"
+           "ovshowownership:\t0, \r\n";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_layers.script", output), 0) << output;
+    const std::string options = child_runs::readText(personalOptions().string());
+    for (const char* kept : {"ovshowunits:\t0,", "bautoselstack:\t0,", "bunitorderdef:\t0,", "ovshowownership:\t1,"})
+        EXPECT_NE(options.find(kept), std::string::npos) << kept << "\n" << options;
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_layer_off_selected.png")));
+}
+
 // The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
 // clear of it where it can (here in the display's top left corner, its edge over the popup's
 // lists), and its mark round Send; closing the popup takes the mark away with Send. The last
