@@ -36,6 +36,7 @@
 #include "world/commands.h"
 #include "military/facilities.h"
 #include "military/unit_types.h"
+#include "nation/region_ops.h"
 #include "net/network_commands.h"
 #include "sim/sim_thread.h"
 #include "sim/minute_loop.h"
@@ -193,17 +194,7 @@ std::string startFailureText(const HeadlessOptions& options, bool fromSave)
 {
     if (fromSave)
         return savedGameLoadError().empty() ? "the saved game could not be loaded" : savedGameLoadError();
-    const std::string folder = scenarioFolder(0, 0);
-    if (!plat::fileExists(folder + options.scenario + ".Scenario")) {
-        std::string known;
-        for (const std::string& file : plat::listFolder(folder, "*.Scenario"))
-            known += (known.empty() ? "\"" : ", \"") + file.substr(0, file.size() - 9) + "\"";
-        return "there is no scenario \"" + options.scenario + "\" (scenarios here: " +
-               (known.empty() ? std::string("none") : known) + ")";
-    }
-    if (!scenarioLoadError().empty())
-        return scenarioLoadError();
-    return "the scenario \"" + options.scenario + "\" could not be started (the session log says why)";
+    return scenarioStartFault(options.scenario, 0, 0);
 }
 
 // A network game paused by a player leaving or by the lost host: the run goes on at its own
@@ -476,8 +467,31 @@ SaveToLoad saveToLoad(const HeadlessOptions& options) {
     return load;
 }
 
+// The regions a person may lead in the game (those the set-up page offers), by the numbers
+// --person takes, runs of them as ranges: "regions 1 to 16", "regions 2, 5 to 7", "region 3",
+// "no region".
+std::string personRegionsText(const World& world)
+{
+    RegionList regions;
+    fillRegionLeaderList(world, RegionListState{kRegionListPlayableOnly, 0, RegionSortKey::Name, 0}, regions);
+    std::vector<int> numbers;
+    for (const RegionListRow& row : regions.rows)
+        if (!row.header) numbers.push_back(row.region);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::string text;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(numbers[i]);
+        if (last > i) text += (last == i + 1 ? ", " : " to ") + std::to_string(numbers[last]);
+        i = last + 1;
+    }
+    return numbers.empty() ? "no region" : (numbers.size() == 1 ? "region " : "regions ") + text;
+}
+
 // The loaded game made ready for a run with nobody at it; false with the error when the
-// person's region cannot be led by a person in it.
+// person's region cannot be led by a person in it (naming those that can be).
 bool prepareRunnersGame(World& world, const HeadlessOptions& options, std::string& error)
 {
     {
@@ -493,7 +507,8 @@ bool prepareRunnersGame(World& world, const HeadlessOptions& options, std::strin
     if (options.personRegion > 0) {
         const Region* person = world.region(options.personRegion);
         if (person == nullptr || person->status != kRegionHuman || int(world.state.localRegion) != options.personRegion) {
-            error = "region " + std::to_string(options.personRegion) + " cannot be led by a person in this game";
+            error = "region " + std::to_string(options.personRegion) +
+                    " cannot be led by a person in this game: a person can lead " + personRegionsText(world);
             return false;
         }
         // The person hands missile buying to the computer, as the defence page's switch does.

@@ -17,6 +17,7 @@
 #include "display/widget_list.h"
 #include "display/widget_text.h"
 #include "net/net_stage.h"
+#include "game/session_hooks.h"
 #include "game/session_stop.h"
 #include "game/sys_commands.h"
 #include "sound/sound_cues.h"
@@ -259,7 +260,18 @@ bool everyoneReady()
     return true;
 }
 
-void startShown(HookCall& c) { c.shown = gNetStage.isHost && gNetStage.sessionActive && everyoneReady(); }
+// Start: in a network lobby it shows on the host once every player is ready; on the single
+// player's set-up page it is there, and takes no click while no scenario is chosen (a scenario
+// folder holding none lists none to choose).
+void startShown(HookCall& c)
+{
+    if (gGameApp.networkMode == kNetworkNone && !gNetStage.sessionActive) {
+        c.shown = true;
+        c.disabled = !scenarioChosen(theWorld());
+        return;
+    }
+    c.shown = gNetStage.isHost && gNetStage.sessionActive && everyoneReady();
+}
 
 // Content 1535: the region button, while the chosen region is free.
 void takeRegionState(HookCall& c)

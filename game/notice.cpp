@@ -37,10 +37,9 @@ void showSavedGameRefused(const std::string& name)
     showNotice("This saved game cannot be loaded", why);
 }
 
-void showScenarioRefused(const std::string& name)
+void showScenarioRefused(const std::string& name, uint32_t gameType, uint8_t source)
 {
-    const std::string why =
-        scenarioLoadError().empty() ? "the scenario " + name + " could not be started" : scenarioLoadError();
+    const std::string why = scenarioStartFault(name, gameType, source);
     addChatLine("%s", {why.c_str()});
     showNotice("This scenario cannot be started", why);
 }

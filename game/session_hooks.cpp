@@ -324,6 +324,17 @@ void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader)
     list.restoreSelection(false);
 }
 
+bool scenarioChosen(const World& world)
+{
+    const SessionOptions& options = world.sessionOptions;
+    if (options.flags & kSessionSavedGame)
+        return false;
+    const std::string name(options.name, strnlen(options.name, sizeof options.name));
+    return std::any_of(scenarioRows().begin(), scenarioRows().end(), [&](const ScenarioRow& row) {
+        return !name.empty() && row.name == name && row.source == options.source;
+    });
+}
+
 void startNewScenario(World& world, int choice)
 {
     // A choice without steps would start a game with nothing to teach.

@@ -19,6 +19,11 @@ void showRegionLeaderList(World& world, Coblistbox& list, bool withLeader);
 // region's own leader name.
 std::string lobbyLeaderName(World& world, const Region& region);
 
+// Whether the set-up page has a scenario chosen: the one the session options name is a row of
+// its scenario list as last filled (a saved game chosen elsewhere, or a folder holding no
+// scenario, gives none).
+bool scenarioChosen(const World& world);
+
 // The saved game the tutorials are played on, in the game folder's CacheQV.
 constexpr const char* kTutorialGame = "Gaiaworld";
 // Starts tutorial `choice` (a row of the tutorial list) on the tutorial game; nothing for a

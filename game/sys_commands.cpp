@@ -272,11 +272,15 @@ void executeSystemCommand(World& world, const SysCommand& cmd, const CommandData
             const bool savedGame = (world.sessionOptions.flags & kSessionSavedGame) != 0;
             const std::string name(world.sessionOptions.name,
                                    strnlen(world.sessionOptions.name, sizeof world.sessionOptions.name));
+            // The folder the start reads a scenario from; the failed start's return to the
+            // menus resets the game type.
+            const uint32_t gameType = gGameApp.gameType;
+            const uint8_t source = gGameApp.scenarioSource;
             if (failed(loadAndStartGame(world, nullptr)) && gGameApp.mode != kAppGameRunning) {
                 if (savedGame)
                     showSavedGameRefused(name);
                 else
-                    showScenarioRefused(name);
+                    showScenarioRefused(name, gameType, source);
             }
         } else if (isResumeOrder(cmd.code, data.size()))
             resumeSaveForSession(world, gGameApp, std::string(data.begin(), data.end()));

@@ -37,6 +37,11 @@ bool regionHasType(const World& world, const UnitType& type, int region)
            regionHasTechnology(world, region, type.prerequisiteTechs[1]);
 }
 
+bool typeAllowedInRegion(const UnitType& type, const Region& region)
+{
+    return (regionLetterMask(recordText(type.allowedRegions)) & region.worldavail) != 0;
+}
+
 float standardSizeOf(const World& world, const UnitType& t)
 {
     if (t.flags & 0x1000)
@@ -99,7 +104,7 @@ int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, 
         return 0;
     const Region* r = region >= 0 ? world.region(region) : nullptr;
     if (region >= 0 && region < 256) {
-        if (knownMode < 1 && r && !(regionLetterMask(recordText(type.allowedRegions)) & r->worldavail))
+        if (knownMode < 1 && r && !typeAllowedInRegion(type, *r))
             return 0;
         if (knownMode == 0 || knownMode == 1) {
             const bool has = regionHasType(world, type, region);

@@ -161,6 +161,10 @@ int canFieldUnitType(const World& world, const UnitType& type, int carrierKind, 
                      uint32_t optionFlags = 0);
 // The region has the design: its known bit, and both prerequisite technologies.
 bool regionHasType(const World& world, const UnitType& type, int region);
+// The type's allowed-region letters (UNITS column 12) meet the region's letters (`worldavail`,
+// a letter mask once the region's game has started): a type meant for other kinds of region
+// is not the region's to field, build or place.
+bool typeAllowedInRegion(const UnitType& type, const Region& region);
 // A type's value by column id 1..90; 0 for other ids.
 float unitTypeColumnValue(const World& world, int columnId, const UnitType& type);
 // The standard size (build value) of a type: 1 for a type of partial strength (flag 0x1000),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/calendar.h"
 #include "core/record_text.h"
@@ -229,11 +230,51 @@ bool holdBit(const Region* r, int post, int bit)
            ((r->immediate.cabinet[post].holdFlags >> bit) & 1u) != 0;
 }
 
-// A hold switch of the current post: bit obUdef of the post's hold word.
+// What hold bit `bit` of the post keeps from its minister, as the post's daily review reads it
+// ("" for a bit no review reads): a product of the industry post, a tax and the programme of
+// the same number of the finance post, conscription or military spending of the defence post.
+std::string holdBitTip(int post, int bit)
+{
+    const auto word = [](const char* text) { return std::string(text != nullptr ? text : ""); };
+    switch (post) {
+    case 0:
+        if (bit < kProductCount)
+            return "Hold the minister back from " + word(LOCALIZED(products, bit)) +
+                   ": its output, prices and sales are yours to set; the other products stay the minister's";
+        break;
+    case 2:
+        if (bit < 8)
+            return "Hold the minister back from " + word(LOCALIZED(taxest, bit)) + " and " +
+                   word(LOCALIZED(socialst, bit)) +
+                   " spending: the other taxes and programmes, and the loans, stay the minister's";
+        break;
+    case 5:
+        if (bit == 0)
+            return "Hold the minister back from conscription: military spending stays the minister's";
+        if (bit == 1)
+            return "Hold the minister back from military spending: conscription stays the minister's";
+        break;
+    default:
+        break;
+    }
+    return "";
+}
+
+// The hold switch of the current post (bit obUdef), its tip saying what it holds in this post.
 void postHoldSwitch(HookCall& c)
 {
-    c.shown = currentPost() >= 0;
-    c.on = holdBit(c.region, currentPost(), c.widget.obUdef);
+    const int post = currentPost();
+    c.shown = post >= 0;
+    c.on = holdBit(c.region, post, c.widget.obUdef);
+    if (!c.shown)
+        return;
+    std::string tip = holdBitTip(post, c.widget.obUdef);
+    if (tip.empty())
+        tip = post == 1                ? "Holds nothing back in this post: the research spending and projects stay the "
+                                         "minister's"
+              : post == 3 || post == 4 ? "Holds nothing back in this post: this minister decides nothing in your stead"
+                                       : "Holds nothing back in this post: its decisions stay the minister's";
+    setTooltip(&c.widget, 0, tip.c_str());
 }
 
 // The first post's hold bit N.

@@ -540,13 +540,15 @@ void answerItem(HookCall& c)
     const NewsTemplate* t = templateOf(n);
     const bool accepts = code == 1 || code == 0x12 || code == 0x1D;
     const uint32_t hex = accepts && t != nullptr && t->value10 == kGatherHexUnits ? CNewsList::location(world, *n) : 0;
-    // Accepting an offer is answered in the game's time; the player hears at once what the
-    // click did, and that an expired offer brings nothing.
+    // Accepting an offer is answered in the game's time, when the game finds whether both sides
+    // can still deliver: the player hears at once what the click did (the acceptance went out,
+    // not that the exchange is made: the mail that follows says whether it was), and that an
+    // expired offer brings nothing.
     if (code == kAnswerAccept && !(n->flags & kNewsItemAnswered) && t != nullptr && t->formatKind == kOfferFormat) {
         const Region* from = world.region(n->sender);
         const std::string name = from != nullptr ? from->displayName() : "--";
         postScreenStatusLine(markOfferMailExpired(world, *n) ? "The offer of " + name + " has expired: nothing is exchanged"
-                                                              : "Offer of " + name + " accepted");
+                                                              : "Acceptance of the offer of " + name + " sent");
     }
     if (handleDipOfferPopup(world, *n, code)) {
         removeNewsItem(world, gNewsScreen, n);

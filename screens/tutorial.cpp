@@ -19,6 +19,7 @@
 #include "screens/screen_state.h"
 #include "screens/shell_screens.h"
 #include "world/dataload.h"
+#include "world/game_options.h"
 
 CLListHead gTutorialLists[kTutorialChoices];
 TutorialText gTutorialTexts[kTutorialTexts]{};
@@ -59,6 +60,22 @@ bool tutorialPlayedOnMap()
             return true;
     }
     return false;
+}
+
+// What a tutorial played on the map asks the person to see and click, whatever the saved
+// options say: the units drawn (a plain click selects what the map shows), a click on a hex
+// selecting the units standing there, a click beside them giving the order.
+constexpr OptionFlagBits kMapLessonOptions{
+    {0, optFlags1::ovshowunits, optFlags2::bautoselstack | optFlags2::bunitorderdef, 0}};
+
+// Holds the options the tutorial being played needs on for its length; a tutorial that needs
+// none, and the end of the tutorials, put the person's own choices back.
+void holdLessonOptions()
+{
+    if (gChoice != 0 && tutorialPlayedOnMap())
+        holdOptionBitsOn(gGameOptions, kMapLessonOptions);
+    else
+        letGoHeldOptionBits(gGameOptions);
 }
 
 void hideMark()
@@ -207,6 +224,7 @@ bool startTutorial(int choice)
     s.tutorialRunning = true;
     s.tutorialStep = first;
     gChoice = choice;
+    holdLessonOptions();
     DesktopBoxes& d = desktop();
     if (d.gameTutorial != nullptr) {
         setStateBits(d.gameTutorial, wstate::kHidden, false);
@@ -268,6 +286,7 @@ void endTutorial()
     s.tutorialRunning = false;
     s.tutorialStep = nullptr;
     gChoice = 0;
+    holdLessonOptions();
     hideMark();
     gMark = nullptr;
     DesktopBoxes& d = desktop();
@@ -392,6 +411,9 @@ void advanceTutorialOnMap()
     if (s.tutorialRunning) {
         placeTutorialPanel();
         followMarkedWidget();
+        // A held option the person turns off meanwhile (the last step lets every click
+        // through) is theirs: it stays off after the tutorial too.
+        settleHeldOptionBits(gGameOptions);
     }
     if (!tutorialStepOnMap())
         return;
@@ -429,6 +451,7 @@ void nextTutorial()
         s.tutorialRunning = true;
         s.tutorialStep = firstStep(n);
         gChoice = n;
+        holdLessonOptions();
         // The next tutorial starts clean on the same game: the units the last one left
         // selected, and any order or map click it left waiting, are let go; the popups the
         // last one opened close, and the bottom bar shows the department page the first step

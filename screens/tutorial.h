@@ -78,9 +78,13 @@ void fillTutorialList(Coblistbox& list);
 bool tutorialExists(int choice);
 
 // Starts tutorial `choice` at its first step and shows its panel over the game screen;
-// false (nothing changes) when there is no such tutorial.
+// false (nothing changes) when there is no such tutorial. A tutorial played on the map holds
+// on, for its length, the options that show and take what it asks the person to click (the
+// units drawn, a click selecting them, a click beside them giving the order), whatever the
+// person's saved options say; the person's own choices are what the options file keeps, and
+// come back when the tutorial ends or the next one needs none.
 bool startTutorial(int choice);
-// Ends the running tutorial and takes its panel and mark away.
+// Ends the running tutorial and takes its panel and mark away (the held options let go).
 void endTutorial();
 // The running tutorial's step still awaits a click (its action code is not 0).
 bool tutorialActive();

@@ -162,7 +162,10 @@ void postBuildOrderLine(World& world, int unitType, int count)
 
 bool mayOrderType(World& world, const UnitType& type, int region)
 {
-    return allUnitsOption() != 0 || regionHasType(world, type, region);
+    if (allUnitsOption() != 0)
+        return true;
+    const Region* r = world.region(region);
+    return r != nullptr && typeAllowedInRegion(type, *r) && regionHasType(world, type, region);
 }
 
 bool mayPlaceType(World& world, const UnitType& type, int region)

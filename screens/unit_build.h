@@ -24,7 +24,8 @@ int baseKindOf(const UnitType& type);
 uint32_t findLeastLoadedBase(World& world, int region, int kind);
 
 // The region may order units of the type: it has the design (its bit in the type's
-// buildable-by set, both technologies known), or the console's all-units mode is on.
+// buildable-by set, both technologies known) and the type's allowed-region letters meet the
+// region's, or the console's all-units mode is on.
 bool mayOrderType(World& world, const UnitType& type, int region);
 // The region may place a facility of the type in a running game: a facility type it may order
 // (mayOrderType) that is not kept for the map editor (hidden: the settlements, which the map

@@ -28,16 +28,26 @@ inline int refuseArgument(const char* tool, const std::string& arg, const char* 
 }
 
 // Why a game folder named on the command line cannot be written into: it is not there, or it
-// is no folder; "" when it is a folder. A tool never makes a game folder of a mistyped name.
+// is no folder; "" when it is a folder. A relative name is said with the folder it was looked
+// for in; the default game folder, "data", missing says how to go on (a tool started outside
+// the project's folder). A tool never makes a game folder of a mistyped name.
 inline std::string missingFolderFault(const std::string& folder, const char* what = "the game folder")
 {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(folder, ec);
-    if (!std::filesystem::exists(status))
-        return std::string(what) + " " + folder + " does not exist";
-    if (!std::filesystem::is_directory(status))
-        return std::string(what) + " " + folder + " is not a folder";
-    return "";
+    if (std::filesystem::exists(status) && std::filesystem::is_directory(status))
+        return "";
+    std::string where;
+    if (std::filesystem::path(folder).is_relative()) {
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (!ec) where = " in " + here.string();
+    }
+    if (std::filesystem::exists(status))
+        return std::string(what) + " " + folder + where + " is not a folder";
+    std::string fault = std::string(what) + " " + folder + " does not exist" + where;
+    if (folder == "data" && std::string(what) == "the game folder")
+        fault += ": start the tool from the project's folder, which holds data, or name the game folder with --data DIR";
+    return fault;
 }
 
 // A whole number within [low, high] and nothing else.

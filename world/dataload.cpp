@@ -484,7 +484,9 @@ HRESULT writeOptionsIni(const GameOptions& options, const char* name, const char
         writeLog(gAppWindow, "DataLoad: options file name refused: %s\n", name != nullptr ? name : "");
         return E_FAIL;
     }
-    GameOptions copy = options;   // the writer reads the record through a non-const base
+    // The person's own choices (not a bit a tutorial's lesson holds on for the while); the
+    // writer reads the record through a non-const base.
+    GameOptions copy = personsOwnOptions(options);
     std::string text;
     SectionContext ctx;
     ctx.out = &text;

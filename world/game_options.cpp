@@ -28,7 +28,53 @@ constexpr int32_t kSpeedRateSlices[7] = {0, 5, 10, 30, 80, 200, 2000};
 
 std::atomic<const GameOptions*> gReadWhole{nullptr};
 
+// The record a hold turned bits on in, and the bits it turned on (those that were off). The
+// options are the interface thread's: it holds, lets go and writes them.
+const GameOptions* gHeldRecord = nullptr;
+OptionFlagBits gHeldBits;
+
+constexpr uint32_t GameOptions::*kFlagWords[4] = {&GameOptions::flags0, &GameOptions::flags1, &GameOptions::flags2,
+                                                   &GameOptions::flags3};
+
 } // namespace
+
+void holdOptionBitsOn(GameOptions& options, const OptionFlagBits& bits)
+{
+    if (gHeldRecord != &options)
+        letGoHeldOptionBits(options);
+    gHeldRecord = &options;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t& word = options.*kFlagWords[i];
+        gHeldBits.words[i] |= bits.words[i] & ~word;
+        word |= bits.words[i];
+    }
+}
+
+void letGoHeldOptionBits(GameOptions& options)
+{
+    if (gHeldRecord == &options)
+        for (int i = 0; i < 4; ++i)
+            options.*kFlagWords[i] &= ~gHeldBits.words[i];
+    gHeldRecord = nullptr;
+    gHeldBits = OptionFlagBits{};
+}
+
+void settleHeldOptionBits(const GameOptions& options)
+{
+    if (gHeldRecord != &options)
+        return;
+    for (int i = 0; i < 4; ++i)
+        gHeldBits.words[i] &= options.*kFlagWords[i];
+}
+
+GameOptions personsOwnOptions(const GameOptions& options)
+{
+    GameOptions own = options;
+    if (gHeldRecord == &options)
+        for (int i = 0; i < 4; ++i)
+            own.*kFlagWords[i] &= ~gHeldBits.words[i];
+    return own;
+}
 
 void markOptionsReadWhole(const GameOptions* options) { gReadWhole = options; }
 

@@ -132,6 +132,22 @@ static_assert(sizeof(GameOptions) == 1444);
 // person's options.
 void markOptionsReadWhole(const GameOptions* options);
 bool optionsReadWhole(const GameOptions& options);
+
+// Option bits held on for a while over the person's own choice (a lesson of the tutorials
+// shows and takes what it asks the person to click, whatever the saved options say): the
+// bits of the four flag words, in order.
+struct OptionFlagBits {
+    uint32_t words[4] = {};
+};
+// Turns the bits on in the record; those that were off are held: they go off again when the
+// hold is let go, and the options written for the person (personsOwnOptions) keep them off.
+void holdOptionBitsOn(GameOptions& options, const OptionFlagBits& bits);
+// Puts the person's choice back: the held bits go off, and nothing is held any more.
+void letGoHeldOptionBits(GameOptions& options);
+// A held bit the person has turned off meanwhile is the person's again (it stays as they set it).
+void settleHeldOptionBits(const GameOptions& options);
+// The record as the person chose it: the record with its held bits off.
+GameOptions personsOwnOptions(const GameOptions& options);
 static_assert(offsetof(GameOptions, flags3) == 12);
 static_assert(offsetof(GameOptions, popupalpha) == 16);
 static_assert(offsetof(GameOptions, optioncolors) == 20);

@@ -61,6 +61,21 @@ const std::string& scenarioLoadError()
     return gLoadError;
 }
 
+std::string scenarioStartFault(const std::string& name, uint32_t gameType, uint8_t source)
+{
+    const std::string folder = scenarioFolder(gameType, source);
+    if (name.empty() || !plat::fileExists(folder + name + ".Scenario")) {
+        std::string known;
+        for (const std::string& file : plat::listFolder(folder, "*.Scenario"))
+            known += (known.empty() ? "\"" : ", \"") + file.substr(0, file.size() - 9) + "\"";
+        const std::string here = "(scenarios here: " + (known.empty() ? std::string("none") : known) + ")";
+        return name.empty() ? "no scenario was chosen " + here : "there is no scenario \"" + name + "\" " + here;
+    }
+    if (!gLoadError.empty())
+        return gLoadError;
+    return "the scenario \"" + name + "\" could not be started (the session log says why)";
+}
+
 std::string scenarioMapFault(const World& world, const char* scenario, const char* map)
 {
     const int width = world.header.width, height = world.header.height;

@@ -93,6 +93,10 @@ std::string scenarioMapFault(const World& world, const char* scenario, const cha
 // Why the last scenario load was refused, for a person ("" when it was not, or a log line
 // says why).
 const std::string& scenarioLoadError();
+// Why the scenario `name` of the folder (scenarioFolder) could not be started, for a person,
+// in the words every program uses: there is no scenario of that name (naming those there),
+// or the last load's reason, or where to read why.
+std::string scenarioStartFault(const std::string& name, uint32_t gameType, uint8_t source);
 // Reads only the scenario's game set-up (its GMC keys, wherever they stand) as loadScenario
 // with keepSetup does, and nothing of its map, regions or forces.
 HRESULT loadScenarioSetup(World& world, const char* name, uint32_t conditionMask, uint32_t gameType,

@@ -143,6 +143,8 @@ TEST(BadStarts, EachSaysWhyAndLeavesTheGameFolderAlone)
                                  " (another program holds the port: is another game hosting there?)";
     const Case cases[] = {
         {"missing scenario", {headless, "--scenario", "Nowhere"}, {}, 1, "there is no scenario \"Nowhere\""},
+        {"a region no person may lead", {headless, "--days", "1", "--person", "17"}, {}, 1,
+         "region 17 cannot be led by a person in this game: a person can lead regions 1 to 16\n"},
         {"missing save", {headless, "--load", "nosuch"}, {}, 1, "there is no saved game "},
         {"empty save", {headless, "--load", "empty"}, {}, 1, "empty-QV.SAV is empty"},
         {"damaged save", {headless, "--load", "junk-QV.SAV"}, {}, 1, "junk-QV.SAV is damaged ("},
@@ -266,7 +268,8 @@ TEST(BadStarts, TheHostSearchSaysWhereAndEndsWhenThePersonStopsIt)
 
 // The data tools (and the project's own script) as a person runs them, from a folder that holds
 // no game folder: -h and --help print the usage, a bad argument or value is named, a game folder that is not there (the
-// default "data" among them) is said to be missing (and is not made), a smoke program that
+// default "data" among them) is said to be missing where it was looked for, the default with how to go on
+// (and is not made), a smoke program that
 // cannot draw what it was asked fails, and worldgen writes over no map or scenario of the game
 // folder unless given --replace.
 TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
@@ -285,6 +288,12 @@ TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
     const std::string there = "worldgen: nothing written: " + (fs::path(data) / "MAPS" / "SixteenRealms.MAPX").string();
     const std::string mapThere = there + " is there already (give --replace to write over, or --name for a world of its own)";
     const std::string allThere = there + ", ";
+    // A tool started outside the project's folder names the folder it looked in and how to go on.
+    const std::string here = fs::canonical(elsewhere).string();
+    const std::string noDataHere = "make_screens: the game folder data does not exist in " + here +
+                                   ": start the tool from the project's folder, which holds data, or name the game "
+                                   "folder with --data DIR\n";
+    const std::string noTypoHere = "worldgen: the game folder typo does not exist in " + here + "\n";
     const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                              "ASAN_OPTIONS=detect_leaks=0"};
     const std::string script = DUNMARK_SOURCE_DIR "/dunmark.sh";
@@ -292,7 +301,7 @@ TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
         {"dunmark.sh --help", {script, "--help"}, {}, 0, "  setup                         install the missing packages only"},
         {"dunmark.sh: unknown command", {script, "tset"}, {}, 2, "dunmark.sh: \"tset\" is not a command\nusage: "},
         {"make_screens -h", {screens, "-h"}, {}, 0, "  --out GAMEFOLDER    write the screen files into"},
-        {"make_screens: no game folder here", {screens}, {}, 2, "make_screens: the game folder data does not exist"},
+        {"make_screens: no game folder here", {screens}, {}, 2, noDataHere.c_str()},
         {"make_screens: unknown option", {screens, "--outt", "x"}, {}, 2, "make_screens: \"--outt\" is not an option"},
         {"make_screens: no output folder", {screens, "--data", data, "--out", "typo"}, {}, 2,
          "make_screens: the game folder typo does not exist"},
@@ -326,7 +335,7 @@ TEST(BadStarts, TheDataToolsSayWhatIsWrongAndWriteNothing)
         {"worldgen --help", {worldgen, "--help"}, {}, 0, "  --replace       write over a map or scenario of the same name"},
         {"worldgen: unknown option", {worldgen, "--sead", "5"}, {}, 2, "worldgen: \"--sead\" is not an option\nusage: "},
         {"worldgen: bad size", {worldgen, "--size", "8", "8"}, {}, 2, "worldgen: \"--size 8 8\" needs a width and a height"},
-        {"worldgen: no folder", {worldgen, "--data", "typo"}, {}, 2, "worldgen: the game folder typo does not exist"},
+        {"worldgen: no folder", {worldgen, "--data", "typo"}, {}, 2, noTypoHere.c_str()},
         {"worldgen: a world over the bundled map", {worldgen, "--data", data, "--seed", "5", "--size", "64", "32", "--regions", "4"},
          {}, 1, mapThere.c_str()},
         {"worldgen: the bundled world again", {worldgen, "--data", data}, {}, 1, allThere.c_str()},

@@ -546,6 +546,24 @@ TEST_F(ScriptedRun, TutorialStepsWaitForASelectionAnOrderAndABuildOrder)
     EXPECT_FALSE(gold(im.at(726, 30))) << std::hex << im.at(726, 30);
 }
 
+// A person whose saved options hide the map's units, and have a plain click select nothing and
+// order nothing, takes "Moving units": the lesson holds those options on while it runs, so its
+// plain clicks select the unit and order it, and the options file keeps the person's choices
+// throughout (a switch turned during the lesson writes it) and after; the next tutorial, which
+// asks for no click on the map, shows the map as the person chose.
+TEST_F(ScriptedRun, MovingUnitsCanBeFinishedWithTheUnitsLayerOff)
+{
+    std::ofstream(personalOptions(), std::ios::binary | std::ios::trunc)
+        << "&&OPTIONS\t0, \r\nbnotipshow:\t0, \r\novshowunits:\t0, \r\nbautoselstack:\t0, \r\nbunitorderdef:\t0, \r\n"
+           "ovshowownership:\t0, \r\n";
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/tutorial_layers.script", output), 0) << output;
+    const std::string options = child_runs::readText(personalOptions().string());
+    for (const char* kept : {"ovshowunits:\t0,", "bautoselstack:\t0,", "bunitorderdef:\t0,", "ovshowownership:\t1,"})
+        EXPECT_NE(options.find(kept), std::string::npos) << kept << "\n" << options;
+    EXPECT_TRUE(std::filesystem::exists(shot("tutorial_layer_off_selected.png")));
+}
+
 // The Diplomacy tutorial's step that waits for Send shows its panel over the offer popup,
 // clear of it where it can (here in the display's top left corner, its edge over the popup's
 // lists), and its mark round Send; closing the popup takes the mark away with Send. The last
@@ -1408,7 +1426,7 @@ TEST_F(ScriptedRun, AnOfferIsSentAndTheMailShowsTheAnswer)
     for (const std::string& l : lines)
         fromThem |= l.rfind(region + " (", 0) == 0;
     EXPECT_TRUE(fromThem) << output;
-    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer declined")) << output;
+    EXPECT_TRUE(has("Offer refused") || has("Offer accepted") || has("Offer fell through")) << output;
     EXPECT_TRUE(has("Greetings")) << output;   // the heading of a new mail, typed in place
     for (const char* name : {"state.png", "relations.png", "empty.png", "offer.png", "techs.png", "goods.png",
                              "goods_daily.png", "mail.png",
@@ -1530,6 +1548,33 @@ TEST_F(ScriptedRun, AScenarioWhoseUnitsLieOffItsMapIsRefusedAtTheStart)
     EXPECT_EQ(lines[0].rfind("The" + refused.substr(3), 0), 0u) << output;
     EXPECT_NE(lines[0].find(itsMap), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(shot("misfit_refused.png")));
+}
+
+// A game folder whose scenario folder is empty: the runner says which scenario is missing and
+// that there are none; the game program's New game lists none and its Start takes no click
+// (the script checks it stays on the page with no notice); a saved game still loads.
+TEST_F(ScriptedRun, AFolderWithoutScenariosSaysSoAndStillLoadsSavedGames)
+{
+    for (const auto& file : std::filesystem::directory_iterator(root_ / "data" / "SCENARIOQV"))
+        std::filesystem::remove_all(file.path());
+    const std::filesystem::path saves = root_ / "share" / "Ravelstone" / "Dunmark QV" / "Savegame";
+    std::filesystem::create_directories(saves);
+    std::filesystem::copy_file(std::filesystem::path(DUNMARK_DATA_DIR) / "CacheQV" / "Gaiaworld.SAV", saves / "Kept.SAV");
+    const std::string out = (root_ / "run.txt").string();
+    EXPECT_EQ(child_runs::run({DUNMARK_HEADLESS, "--days", "1"}, out, (root_ / "data").string(),
+                              {"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                               "XDG_DATA_HOME=" + (root_ / "share").string()}),
+              1);
+    EXPECT_NE(child_runs::readText(out).find("headless: there is no scenario \"Sixteen Realms\" (scenarios here: none)\n"),
+              std::string::npos)
+        << child_runs::readText(out);
+    std::string output;
+    ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/no_scenarios.script", output), 0) << output;
+    const std::vector<std::string> lines = printedLines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_FALSE(lines[0].empty()) << output;   // the loaded game's date
+    EXPECT_EQ(output.find("cannot be started"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(shot("no_scenarios.png")));
 }
 
 // A scenario whose victory hex lies off its map, its units and capitals on it, starts without
@@ -1870,12 +1915,12 @@ TEST_F(ScriptedRun, APageWhoseSubjectIsGoneShowsNoneOfItsFigures)
 // the test can hold up: its own settings and files under root/<who>, the output in
 // root/<who>.txt.
 child_runs::Child startCopy(const std::filesystem::path& root, const char* who, const std::string& args,
-                            const std::string& port, const char* script)
+                            const std::string& port, const char* script, const char* data = "data")
 {
     std::vector<std::string> argv{DUNMARK_BINARY_DIR "/dunmark"};
     for (const std::string& word : child_runs::words(args)) argv.push_back(word);
     argv.insert(argv.end(), {"-port", port, "--script", std::string(DUNMARK_TEST_DIR "/scripts/") + script});
-    return child_runs::start(argv, (root / who).string() + ".txt", (root / "data").string(),
+    return child_runs::start(argv, (root / who).string() + ".txt", (root / data).string(),
                              {"ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                               "XDG_CONFIG_HOME=" + (root / who / "config").string(),
                               "XDG_DATA_HOME=" + (root / who / "share").string()});
@@ -1888,6 +1933,7 @@ struct Copy {
     const char* who;
     std::string args;
     const char* script;
+    const char* data = "data";   // its game folder, under the test's folder
 };
 using WhileCopiesPlay = std::function<void(const std::vector<child_runs::Child>& copies,
                                            std::chrono::steady_clock::time_point deadline)>;
@@ -1901,7 +1947,7 @@ std::vector<std::string> runCopies(const std::filesystem::path& root, int portBa
     std::vector<child_runs::Child> children;
     for (const Copy& copy : copies) {
         if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
-        children.push_back(startCopy(root, copy.who, copy.args, port, copy.script));
+        children.push_back(startCopy(root, copy.who, copy.args, port, copy.script, copy.data));
     }
     const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     if (during) during(children, deadline);
@@ -2232,10 +2278,13 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 
 // An offer of goods from one player to another (two copies): the joiner's mail names the
 // goods as the host's offer screen did, product and unit with the amount, once and at the
-// period it is paid.
+// period it is paid. The joiner accepts it days later, when the host no longer has all the
+// grain it offered: the click's status line says the acceptance went out and claims no
+// exchange, and the mails that answer say on both copies that the offer could not be carried
+// out (the scripts check the rows).
 TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
 {
-    const TwoCopies run = runTwoCopies(root_, 62000, 150, "-host Evening -player Hosty", "offer_goods_host.script",
+    const TwoCopies run = runTwoCopies(root_, 62000, 240, "-host Evening -player Hosty", "offer_goods_host.script",
                                        "-client 127.0.0.1 -player Joiny", "offer_goods_join.script");
     ASSERT_NE(run.host.find("rc=0"), std::string::npos) << run.host << run.join;
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
@@ -2243,6 +2292,35 @@ TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
     ASSERT_EQ(offered.size(), 2u) << run.host;
     EXPECT_EQ(offered[0].rfind("5x yearly Grain ", 0), 0u) << offered[0];
     EXPECT_NE(run.join.find("Principality of Shesvos offers:\n" + offered[0] + "\n"), std::string::npos) << run.join;
+    EXPECT_NE(run.join.find("status: Acceptance of the offer of Principality of Shesvos sent\n"), std::string::npos)
+        << run.join;
+    for (const std::string& line : printedLines(run.join))
+        EXPECT_FALSE(line.rfind("status: ", 0) == 0 && line.find("accepted") != std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::exists(root_ / "join" / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                        "offer_goods_answer.png"));
+}
+
+// A joiner whose game folder lacks the scenario the host starts (its network scenarios' folder
+// holds none): the host's game starts, and the joiner is back at its main menu under a notice
+// that names the scenario, in quotes, and says it is not there, in the words the headless
+// runner uses for a scenario it lacks.
+TEST_F(ScriptedRun, AJoinerLackingTheHostsScenarioIsToldWhichAndWhy)
+{
+    std::error_code ec;
+    std::filesystem::copy(root_ / "data", root_ / "join-data", std::filesystem::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (const auto& file : std::filesystem::directory_iterator(root_ / "join-data" / "MULTIPLAYERQV"))
+        std::filesystem::remove(file.path());
+    const std::vector<std::string> run =
+        runCopies(root_, 63000, 170,
+                  {{"host", "-host Evening -player Hosty", "scenario_lacking_host.script"},
+                   {"join", "-client 127.0.0.1 -player Joiny", "scenario_lacking_join.script", "join-data"}});
+    ASSERT_NE(run[0].find("rc=0"), std::string::npos) << run[0] << run[1];
+    ASSERT_NE(run[1].find("rc=0"), std::string::npos) << run[1] << run[0];
+    EXPECT_EQ(printedLines(run[1]), (std::vector<std::string>{"This scenario cannot be started",
+                                                              "There is no scenario \"Sixteen Realms\" (scenarios here: none)",
+                                                              "rc=0"}))
+        << run[1];
 }
 
 // The lines of a copy's output that show a game date ("Mar 3, 2031").

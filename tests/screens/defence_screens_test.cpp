@@ -32,6 +32,7 @@
 #include "world/region.h"
 #include "world/technology.h"
 #include "world/unit_record.h"
+#include "world/unit_types.h"
 #include "world/world.h"
 
 namespace {
@@ -145,7 +146,8 @@ TEST_F(DefenceScreens, DesignListsGroupTheBranchByClassAndTheMissilesByPlatform)
 // The build lists offer the designs the region has (its bit in the type's buildable-by set,
 // both technologies known) within its technology level, the missiles too; the console's
 // all-units mode offers every type. An order for a type the region has not (a choice left from
-// before, a script's) sends nothing, and the build button says why.
+// before, a script's), or one whose allowed-region letters leave the region out, sends nothing,
+// and the build button says why.
 TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefusesTheOthers)
 {
     World& w = theWorld();
@@ -174,6 +176,22 @@ TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefuse
     EXPECT_EQ(w.commandQueue.count, 0u);
     EXPECT_EQ(issueBuildOrder(w, 1, 2), 2);
     EXPECT_EQ(w.commandQueue.count, 2u);
+    // The Rifles meant for regions of letter C alone, ours of letter A: not ours to order
+    // (the console's all-units mode orders them all the same).
+    clearCommandQueue(w);
+    w.region(kLocal)->worldavail = regionLetterMask("A");
+    UnitType& rifles = w.unitTypes[1];
+    rifles.allowedRegions = newRecordText("C");
+    EXPECT_FALSE(mayOrderType(w, rifles, kLocal));
+    EXPECT_EQ(issueBuildOrder(w, 1, 1), 0);
+    EXPECT_EQ(w.commandQueue.count, 0u);
+    gGameOptions.flags3 |= kOptionAllUnits;
+    EXPECT_TRUE(mayOrderType(w, rifles, kLocal));
+    gGameOptions.flags3 &= ~kOptionAllUnits;
+    replaceRecordText(rifles.allowedRegions, "AC");
+    EXPECT_TRUE(mayOrderType(w, rifles, kLocal));
+    freeRecordText(rifles.allowedRegions);
+    w.region(kLocal)->worldavail = 0xFFFFFFFFu;
     // A missile is bought in one lot of the count, at no base.
     clearCommandQueue(w);
     EXPECT_EQ(issueBuildOrder(w, 6, 3), 1);

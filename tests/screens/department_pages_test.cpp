@@ -490,6 +490,48 @@ TEST_F(DepartmentPages, CabinetListPutsThePostsChosenPrioritiesFirst)
     }
 }
 
+// The cabinet's hold switch says in its tip what it keeps from the minister of the post shown,
+// as that post's daily review reads the bit: a product of the industry post, a tax with the
+// programme of its number of the finance post (the loans and the other rates stay the
+// minister's), conscription of the defence post; nothing in the research, foreign and
+// intelligence posts.
+TEST_F(DepartmentPages, TheHoldSwitchSaysWhatItHoldsInEachPost)
+{
+    TextHandle* words[3] = {&gLocalizedTexts.products[0], &gLocalizedTexts.taxest[0], &gLocalizedTexts.socialst[0]};
+    const TextHandle saved[3] = {*words[0], *words[1], *words[2]};
+    *words[0] = newRecordText("Grain");
+    *words[1] = newRecordText("Income tax");
+    *words[2] = newRecordText("Health");
+    Cobstring* hold = add<Cobstring>(584, 584, 0);
+    const struct {
+        int department;
+        const char* tip;
+    } cases[] = {
+        {1, "Hold the minister back from Grain: its output, prices and sales are yours to set; the other products "
+            "stay the minister's"},
+        {2, "Holds nothing back in this post: the research spending and projects stay the minister's"},
+        {3, "Hold the minister back from Income tax and Health spending: the other taxes and programmes, and the "
+            "loans, stay the minister's"},
+        {4, "Holds nothing back in this post: this minister decides nothing in your stead"},
+        {5, "Holds nothing back in this post: this minister decides nothing in your stead"},
+        {6, "Hold the minister back from conscription: military spending stays the minister's"},
+    };
+    for (const auto& c : cases) {
+        screenState().department = c.department;
+        panel.fillWidget(hold);
+        EXPECT_FALSE(hold->hidden()) << c.department;
+        const char* tip = recordText(hold->toolTip);
+        EXPECT_STREQ(tip != nullptr ? tip : "", c.tip) << c.department;
+    }
+    screenState().department = 0;   // no post: no switch
+    panel.fillWidget(hold);
+    EXPECT_TRUE(hold->hidden());
+    for (int i = 0; i < 3; ++i) {
+        freeRecordText(*words[i]);
+        *words[i] = saved[i];
+    }
+}
+
 // The minister's age, gender, leaning and disposition show the post's minister, and are
 // empty in a department without a post and in a post nobody holds: never the figures of the
 // minister shown before.

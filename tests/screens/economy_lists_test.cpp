@@ -18,6 +18,7 @@
 #include "military/unit_types.h"
 #include "screens/economy_lists.h"
 #include "screens/list_filter.h"
+#include "screens/unit_build.h"
 #include "tests/test_world.h"
 #include "world/dataload.h"
 #include "world/region.h"
@@ -38,7 +39,7 @@ protected:
         giveEmptyMap(w, 40, 30);
         w.unitTypes.assign(size_t(kUnitTypeSlots), UnitType{});
         for (int id = 1; id <= 2; ++id)
-            w.obtainRegion(id);
+            w.obtainRegion(id)->worldavail = regionLetterMask("A");   // as a started game holds it
         w.rebuildRegionIndex();
         w.state.highestRegionIndex = 2;
         RawProduction output{};
@@ -68,6 +69,7 @@ protected:
     {
         UnitType& t = theWorld().unitTypes[size_t(n)];
         t.name = newRecordText(name);
+        t.allowedRegions = newRecordText("A");
         t.flags = kTypeFacility;
         t.extra9 = classGroup;
         t.unitCategory = 3;
@@ -184,8 +186,9 @@ TEST_F(EconomyLists, ProductionCountsPerProduct)
     list.clearRows(false);
 }
 
-// Facility types by name (sort column 0) or newest first; a type the region does not know, or
-// one kept for the map editor, is left out while a game runs; the group mask keeps a class group.
+// Facility types by name (sort column 0) or newest first; a type the region does not know, one
+// whose allowed-region letters leave the region out, or one kept for the map editor, is left
+// out while a game runs; the group mask keeps a class group.
 TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
 {
     World& w = theWorld();
@@ -203,6 +206,15 @@ TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
     fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Depot"}));
     w.unitTypes[size_t(kFactory)].knownBy[0] = 0x2;
+    // Known, but meant for regions of letter B alone (region 1 is of letter A): not placed, not
+    // listed; the letters of both lists it again.
+    UnitType& depot = w.unitTypes[size_t(kDepot)];
+    replaceRecordText(depot.allowedRegions, "B");
+    EXPECT_FALSE(mayPlaceType(w, depot, 1));
+    fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Factory"}));
+    replaceRecordText(depot.allowedRegions, "AB");
+    EXPECT_TRUE(mayPlaceType(w, depot, 1));
     w.unitTypes[size_t(kDepot)].col5 = 1;   // kept for the map editor
     fillFacilityTypeList(w, list, region(1), true, 0, nullptr);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Factory"}));

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -135,6 +136,17 @@ TEST_F(BundledRules, EveryBundledMovingTypeIsNamedForItsClass)
         EXPECT_STREQ(LOCALIZED(milclassu, cls), k.upper);
         EXPECT_STREQ(LOCALIZED(milclassshort, cls), k.shortName);
         EXPECT_STREQ(LOCALIZED(milclassabbr, cls), k.abbr);
+    }
+    // Every class has words of its own in each class list: the design pages' class buttons and
+    // their tips tell each class from every other.
+    for (const TextHandle* list : {gLocalizedTexts.milclass, gLocalizedTexts.milclassu, gLocalizedTexts.milclassshort,
+                                   gLocalizedTexts.milclassabbr}) {
+        std::set<std::string> words;
+        for (int cls = 0; cls < 22; ++cls) {
+            const char* word = localizedText(list, 22, cls);
+            ASSERT_NE(word, nullptr) << cls;
+            EXPECT_TRUE(words.insert(word).second) << "class " << cls << " shares \"" << word << "\"";
+        }
     }
 }
 

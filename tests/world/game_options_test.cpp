@@ -76,3 +76,31 @@ TEST(GameOptions, DefaultsFillEveryFieldAfresh)
     EXPECT_EQ(o.opdef_turntype, 0);
     EXPECT_EQ(o.reserved[0] | o.reserved[1], 0);
 }
+
+// Bits held on over the person's choice: on while held, off in the person's own record; a bit
+// that was on already is not the hold's; letting go puts the choice back. One the person turns
+// off meanwhile is theirs from then on: turned on again by them, it stays on when the hold goes.
+TEST(GameOptions, HeldBitsLeaveThePersonsOwnChoice)
+{
+    GameOptions o;
+    o.setDefaults();
+    o.flags1 &= ~optFlags1::ovshowunits;
+    o.flags2 = (o.flags2 & ~optFlags2::bunitorderdef) | optFlags2::bautoselstack;
+    const GameOptions chosen = o;
+    holdOptionBitsOn(o,
+                     OptionFlagBits{{0, optFlags1::ovshowunits, optFlags2::bautoselstack | optFlags2::bunitorderdef, 0}});
+    EXPECT_NE(o.flags1 & optFlags1::ovshowunits, 0u);
+    EXPECT_NE(o.flags2 & optFlags2::bunitorderdef, 0u);
+    const GameOptions own = personsOwnOptions(o);
+    EXPECT_EQ(own.flags1, chosen.flags1);
+    EXPECT_EQ(own.flags2, chosen.flags2);
+    // The person turns the order click off and on again meanwhile.
+    o.flags2 &= ~optFlags2::bunitorderdef;
+    settleHeldOptionBits(o);
+    o.flags2 |= optFlags2::bunitorderdef;
+    EXPECT_NE(personsOwnOptions(o).flags2 & optFlags2::bunitorderdef, 0u);
+    letGoHeldOptionBits(o);
+    EXPECT_EQ(o.flags1, chosen.flags1);
+    EXPECT_EQ(o.flags2, chosen.flags2 | optFlags2::bunitorderdef);
+    EXPECT_EQ(personsOwnOptions(o).flags1, o.flags1);   // nothing is held any more
+}

@@ -230,6 +230,32 @@ TEST_F(Scenario, WhatItPlacesOffItsMapRefusesTheLoadNamingBothSizes)
     }
 }
 
+// Why a scenario could not be started, in the words both programs show: one not in its folder
+// is named in quotes with those that are (none in an empty folder), a start with none chosen
+// says so, one whose load was refused gives the load's reason, and any other sends the person
+// to the session log.
+TEST_F(Scenario, AStartThatFailedSaysWhichScenarioAndWhy)
+{
+    EXPECT_EQ(scenarioStartFault("Sixteen Realms", 0, 0), "there is no scenario \"Sixteen Realms\" (scenarios here: none)");
+    EXPECT_EQ(scenarioStartFault("Sixteen Realms", 0, 2),
+              "there is no scenario \"Sixteen Realms\" (scenarios here: \"Small\")");
+    EXPECT_EQ(scenarioStartFault("", 0, 2), "no scenario was chosen (scenarios here: \"Small\")");
+    ASSERT_EQ(loadScenario(*world_, "Small", 0, true, 0, 2), S_OK);
+    EXPECT_EQ(scenarioStartFault("Small", 0, 2), "the scenario \"Small\" could not be started (the session log says why)");
+    releaseScenarioTables();
+    std::filesystem::create_directories(folder_ / "MAPS");
+    {
+        auto tiny = std::make_unique<World>();
+        giveEmptyMap(*tiny, 64, 32);
+        ASSERT_EQ(saveMap(*tiny, "Tiny"), S_OK);
+    }
+    std::ofstream(folder_ / "CUSTOM" / "Wide.Scenario", std::ios::binary)
+        << "victoryhex: 10, 5\n&&MAP\t0, \nmapfile \"Tiny\"\n&&CVP\t42, \nregionname \"Orland\"\ncapitalx 200\ncapitaly 3\n&&END\t0, \n";
+    ASSERT_EQ(loadScenario(*world_, "Wide", 0, true, 0, 2), E_FAIL);
+    EXPECT_EQ(scenarioStartFault("Wide", 0, 2), scenarioLoadError());
+    EXPECT_EQ(scenarioStartFault("Wide", 0, 2).rfind("the scenario \"Wide\" needs a map of at least 201 x 32", 0), 0u);
+}
+
 // Units count as the capitals do; a map none was loaded for refuses nothing.
 TEST(ScenarioMapFault, NamesTheUnitsOffTheMapAndTheFirstOfThem)
 {
