@@ -64,9 +64,12 @@ constexpr bool kOptimisedBuild = false;
 // and the surface warships got hangar slots for the missiles they launch, and the daily pass
 // records the regions' free hangar room by class (the region records carry it; nothing the
 // simulation decides reads it): bundled year 0x774070d543824e12 -> 0x63dfdbb39a5f2f92, stress
-// five days 0xd12529ecbbb7b0c1 -> 0x1626c6844df2f7c1.
-constexpr uint64_t kBundledYearHash = 0x63dfdbb39a5f2f92ull;
-constexpr uint64_t kStressFiveDayHash = 0x1626c6844df2f7c1ull;
+// five days 0xd12529ecbbb7b0c1 -> 0x1626c6844df2f7c1. Then a dockyard on a coast where no town
+// stands became its hex's base (slot 6), in whose slots the ships ordered there are built (they
+// were halted for ever): bundled year 0x63dfdbb39a5f2f92 -> 0xaf76601b86a5bc8d, stress five
+// days 0x1626c6844df2f7c1 -> 0xea5a961a34ac288b.
+constexpr uint64_t kBundledYearHash = 0xaf76601b86a5bc8dull;
+constexpr uint64_t kStressFiveDayHash = 0xea5a961a34ac288bull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -317,6 +317,25 @@ TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
     EXPECT_GE(forces, 17);
 }
 
+// A base that builds units stands where its hex has its base (slot 6), in whose slots units
+// are built: a dockyard on a coast where no town stands is the hex's base itself.
+TEST_F(BundledGame, EveryBaseThatBuildsUnitsStandsWhereItsHexHasItsBase)
+{
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    int bases = 0;
+    for (int r = 1; r <= 16; ++r)
+        for (CUnitList* u : unitsOwnedBy(world, r)) {
+            if (!baseBuildsFor(world, *u, 0, true) && !baseBuildsFor(world, *u, 1, true) && !baseBuildsFor(world, *u, 2, true))
+                continue;
+            ++bases;
+            Hex& hex = *world.hexAt(packedHexX(u->position), packedHexY(u->position));
+            EXPECT_NE(hexFacilityInSlot(world, hex, kBaseSlot, true), nullptr)
+                << recordText(world.unitTypes[size_t(u->unitType)].name) << " of region " << r;
+        }
+    EXPECT_GE(bases, 31);   // an airfield in every region, a dockyard in every region with a coast
+}
+
 // Every region of the bundled game has a group: the continent its capital stands on, which
 // the scenario names; regions whose capitals share land share it. The scenario names the race's
 // goal as the generator chooses it.
