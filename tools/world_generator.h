@@ -976,6 +976,7 @@ inline std::vector<UnitSection> bundledUnitSections()
     addMechanismUnitRows(sections);
     addFacilityRuleColumns(sections);
     giveTypesValueAndWeight(sections);
+    spreadUnitFiguresOverElements(sections);
     return sections;
 }
 

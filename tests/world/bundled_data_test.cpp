@@ -317,6 +317,26 @@ TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
     EXPECT_GE(forces, 17);
 }
 
+// A unit is built at its type's standard size, which the world's rules give by category: in
+// the bundled rules that is the full count of every type a region builds, as the scenario's
+// units of the type have.
+TEST_F(BundledGame, UnitsAreBuiltAtTheirTypesFullCount)
+{
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    int offered = 0;
+    for (int branch = 0; branch < 3; ++branch)
+        offered += int(buildableTypes(world, 1, branch, 0).size());
+    EXPECT_GE(offered, 6);
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || (t.flags & (kTypeFacility | kTypeMissile)) || typeDefaultFullCount(t) == 0)
+            continue;
+        SCOPED_TRACE(recordText(t.name));
+        EXPECT_EQ(standardSizeOf(world, t), float(typeDefaultFullCount(t)));
+    }
+}
+
 // A base that builds units stands where its hex has its base (slot 6), in whose slots units
 // are built: a dockyard on a coast where no town stands is the hex's base itself.
 TEST_F(BundledGame, EveryBaseThatBuildsUnitsStandsWhereItsHexHasItsBase)
@@ -676,7 +696,7 @@ TEST_F(BundledGame, AMissileInStockGoesAboardTheLaunchersItsRowNamesAndIsLaunche
         int aboard;      // of three waiting, after three passes
         int targetType;  // an enemy beside the launcher that the missile is launched at (0: none)
     } cases[] = {
-        {kRocketArtillery, kTactical, capital, 2, kRifles},   // a new brigade's two launchers, a slot each
+        {kRocketArtillery, kTactical, capital, 3, kRifles},   // one a pass: a new brigade has 60 launchers
         {kFrigate, kAntiShip, sea, 3, kFrigate},              // one a pass, of four slots
         {kFrigate, kTactical, sea, 0, 0},
         {kArmour, kTactical, capital, 0, 0},
