@@ -11,6 +11,7 @@
 #include "military/unit_combat.h"
 #include "military/unit_movement.h"
 #include "military/unit_orders.h"
+#include "military/unit_removal.h"
 #include "military/unit_routes.h"
 #include "military/unit_schedule.h"
 #include "military/unit_types.h"
@@ -132,11 +133,8 @@ int carriedUnitStrike(World& world, CUnitList& s, int size)
     Region* owner = world.region(s.owner);
     // The launched items leave the loaded count of their weapon group (the base pair for
     // types launched from bases, as loading counted them).
-    if (owner) {
-        const int group = stockGroupOf(*st);
-        int32_t* loaded = (typeBasingMask(*st) & 0x10) ? owner->baseStockLoaded : owner->stockLoaded;
-        loaded[group] -= n;
-    }
+    if (owner)
+        stockItemCounters(*owner, *st, false)[stockGroupOf(*st)] -= n;
     CUnitList* sortie = owner ? createUnitNow(world, *owner, s.unitType, float(n), 0, false) : nullptr;
     if (sortie) {
         sortie->itemCount = sortie->fullCount = float(n);

@@ -42,6 +42,7 @@ constexpr uint32_t kUnchanged = 0x2000000;
 constexpr uint32_t kExcluded = 0x40000000;
 constexpr int kFuel = 3, kMaterialA = 6, kMaterialB = 9, kSupplies = 10;
 constexpr int kNewsReserve = 460, kNewsActivated = 461, kNewsNoManpower = 462, kNewsNoManpowerMore = 304;
+constexpr int kStatusBuildGivenUp = 463;
 
 void lowerCount(uint16_t& c)
 {
@@ -121,16 +122,12 @@ void report(World& world, const CUnitList& u, int templateId)
     postNewsToRegion(world, u.owner, u.owner, templateId, nullptr, args, 0, false);
 }
 
-// A base facility of the hex that can build units of the carrier kind.
-bool buildsFor(World& world, const CUnitList& b, int carrierKind, bool strict)
+// The owner's word that a unit under construction was given up: its hex holds no base of the
+// owner's that builds its kind any longer (lost, taken, or never one that did).
+void reportBuildGivenUp(World& world, const CUnitList& u)
 {
-    if (!(b.stateFlags & kUnitPlaced) || (b.stateFlags & (kUnitRemoved | kExcluded)) || b.unitType == 0)
-        return false;
-    if (strict && ((b.simOrder.statusBits & kOrderStatusReserve) || b.carrier))
-        return false;
-    const UnitType* bt = unitTypeById(world, b.unitType);
-    return bt && (bt->flags2 & kType2Base) && typeBaseRole(*bt) == 0 && typeBuildSlots(*bt) != 0 &&
-           (typeServiceMask(*bt) & carrierKindServiceMask(carrierKind));
+    const uint32_t args[4] = {uint32_t(u.unitType), u.position, 0, 0};
+    postStatusLine(world, u.owner, kStatusBuildGivenUp, args, 0);
 }
 
 // The hex's kind-6 facility (the first live one in its list), none when it has none.
@@ -222,8 +219,9 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
         bool served = false;
         if (hex && hex->owner == u.owner)
             for (const CUnitList* b = firstUnitInHex(world, *hex); b && !served; b = b->nextInHex)
-                served = buildsFor(world, *b, u.carrierKind, false);
+                served = baseBuildsFor(world, *b, u.carrierKind, false);
         if (!served) {
+            reportBuildGivenUp(world, u);
             unitOrderCommand(world, u.id, r, r.index);
             return;
         }
@@ -247,7 +245,7 @@ void buildOneDay(World& world, Region& r, CUnitList& u, const UnitType& t)
         if (!stock) {
             int capacity = 0;
             for (const CUnitList* b = firstUnitInHex(world, *hex); b; b = b->nextInHex)
-                if (buildsFor(world, *b, u.carrierKind, true))
+                if (baseBuildsFor(world, *b, u.carrierKind, true))
                     capacity += typeBuildSlots(*unitTypeById(world, b->unitType));
             const int inUse = (u.carrierKind & 3) == u.carrierKind ? unitSkills(*site)[u.carrierKind] : 255;
             if (inUse < capacity) {

@@ -246,9 +246,8 @@ void embarkUnit(World& world, CUnitList& u, CUnitList* t)
             endTransportRequest(u);
         if (Region* owner = world.region(u.owner)) {
             const int i = stockGroupOf(*ut);
-            const bool base = (typeBasingMask(*ut) & 0x10) != 0;
-            --(base ? owner->baseStockInReserve : owner->stockInReserve)[i];
-            ++(base ? owner->baseStockLoaded : owner->stockLoaded)[i];
+            --stockItemCounters(*owner, *ut, true)[i];
+            ++stockItemCounters(*owner, *ut, false)[i];
         }
         const bool flavour4 = (o.optionFlags & 0x2000) != 0;
         CUnitList* stack = facilityHost ? nullptr : stackAboard(*t, u, flavour4);

@@ -579,6 +579,17 @@ void linkImprovementNeighbours(World& world, Hex& hex, int slot)
 
 uint8_t* unitSkills(CUnitList& unit) { return unit.rest + kSkillsOffset; }
 
+bool baseBuildsFor(World& world, const CUnitList& base, int carrierKind, bool onDuty)
+{
+    if (!(base.stateFlags & kUnitPlaced) || (base.stateFlags & (kUnitRemoved | kUnitExcluded)) || base.unitType == 0)
+        return false;
+    if (onDuty && ((base.simOrder.statusBits & kOrderStatusReserve) || base.carrier))
+        return false;
+    const UnitType* t = unitTypeById(world, base.unitType);
+    return t && (t->flags2 & kType2Base) && typeBaseRole(*t) == 0 && typeBuildSlots(*t) != 0 &&
+           (typeServiceMask(*t) & carrierKindServiceMask(carrierKind));
+}
+
 int adjustHexBaseCounter(World& world, Hex& hex, int counter, int delta)
 {
     CUnitList* base = hexFacilityInSlot(world, hex, kBaseSlot, true);

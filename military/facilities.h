@@ -80,6 +80,12 @@ void setImprovementNibble(Hex& hex, int slot, bool simulated, uint8_t nibble);
 // The wear rate of the hex's facilities and improvements.
 float hexWearRate(const Hex& hex);
 
+// A base that builds units of the carrier kind (0 ground, 1 air, 2 naval): a placed, live
+// facility, not excluded, of a base type that takes units (no other role), with build slots
+// and a service mask that serves the kind; `onDuty` also asks that it is neither in reserve nor
+// carried. A unit under construction is built only at such a base: every build order places
+// its units at one, and the daily pass gives up a unit whose hex holds none.
+bool baseBuildsFor(World& world, const CUnitList& base, int carrierKind, bool onDuty);
 // Adds delta to one of the base facility's four counters (0..3), kept within 0..255, and
 // returns the new value; 0 and no change without a base facility.
 int adjustHexBaseCounter(World& world, Hex& hex, int counter, int delta);

@@ -32,14 +32,6 @@ constexpr float kKeepTable[4][5] = {
     {1.0f, 0.8f, 0.65f, 0.55f, 0.5f},
 };
 
-int32_t* stockCounters(Region& r, const UnitType& t, bool inReserve)
-{
-    const bool base = (typeBasingMask(t) & 0x10) != 0;
-    if (base)
-        return inReserve ? r.baseStockInReserve : r.baseStockLoaded;
-    return inReserve ? r.stockInReserve : r.stockLoaded;
-}
-
 uint16_t& classCounter(Region& r, const CUnitList& u, bool inReserve)
 {
     const size_t c = std::min<size_t>(u.unitClass, kUnitCategorySlots - 1);
@@ -104,8 +96,8 @@ void transferUnitToRegion(World& world, CUnitList& u, int receiver, int keepStat
             const int i = stockGroupOf(*t);
             const int32_t n = plat::floatToInt(u.itemCount);
             if (from)
-                stockCounters(*from, *t, inReserve)[i] -= n;
-            stockCounters(*to, *t, inReserve)[i] += n;
+                stockItemCounters(*from, *t, inReserve)[i] -= n;
+            stockItemCounters(*to, *t, inReserve)[i] += n;
         }
     } else {
         o.optionFlags = to->simulated.unitSettings[0] | 0x80000000u;

@@ -26,6 +26,14 @@ void addToStock(World& world, Region& region, const CUnitList& u, float n, uint3
 }
 } // namespace
 
+int32_t* stockItemCounters(Region& r, const UnitType& t, bool inReserve)
+{
+    const bool base = (typeBasingMask(t) & 0x10) != 0;
+    if (base)
+        return inReserve ? r.baseStockInReserve : r.baseStockLoaded;
+    return inReserve ? r.stockInReserve : r.stockLoaded;
+}
+
 void detachToStock(World& world, CUnitList& carrier, CUnitList& u)
 {
     const float n = u.simOrder.level == 255 ? u.itemCount : std::min(float(u.simOrder.level), u.itemCount);
@@ -35,10 +43,9 @@ void detachToStock(World& world, CUnitList& carrier, CUnitList& u)
             // The items go from the loaded count of their weapon group back to the stock.
             if (const UnitType* t = unitTypeById(world, u.unitType)) {
                 const int i = stockGroupOf(*t);
-                const bool base = (typeBasingMask(*t) & 0x10) != 0;
                 const int whole = plat::floatToInt(n);
-                (base ? owner->baseStockInReserve : owner->stockInReserve)[i] += whole;
-                (base ? owner->baseStockLoaded : owner->stockLoaded)[i] -= whole;
+                stockItemCounters(*owner, *t, true)[i] += whole;
+                stockItemCounters(*owner, *t, false)[i] -= whole;
             }
         }
         u.itemCount -= n;

@@ -42,6 +42,19 @@ void lowerCount(uint16_t& c)
     if (c > 0)
         --c;
 }
+
+// The whole items a stock item aboard a carrier or launcher no longer holds (it held `before`)
+// leave its owner's loaded count of their weapon group, as items launched or unloaded do.
+void leaveLoadedCount(World& world, const CUnitList& item, float before)
+{
+    const UnitType* t = unitTypeById(world, item.unitType);
+    Region* owner = world.region(item.owner);
+    if (!t || !owner || !item.carrier || !(item.stateFlags & kUnitTypeFlag800))
+        return;
+    const int lost = plat::floatToInt(before) - plat::floatToInt(std::max(item.itemCount, 0.0f));
+    if (lost > 0)
+        stockItemCounters(*owner, *t, false)[stockGroupOf(*t)] -= lost;
+}
 } // namespace
 
 float accountLosses(World& world, CUnitList& u, float L)
@@ -68,8 +81,11 @@ float accountLosses(World& world, CUnitList& u, float L)
     if (!u.carrier)
         for (CUnitList* w = u.nextCarried; w; w = w->nextCarried) {
             if (w->stateFlags & kUnitTypeFlag800) {
-                if (w->itemCount > 0.0f)
+                if (w->itemCount > 0.0f) {
+                    const float before = w->itemCount;
                     w->itemCount = std::max(w->itemCount - w->itemCount * f, 1.0f);
+                    leaveLoadedCount(world, *w, before);
+                }
             } else {
                 booked += accountLosses(world, *w, f * w->itemCount);
             }
@@ -162,7 +178,9 @@ int removeUnit(World& world, CUnitList& u, int silent)
     if (u.deckCount != 0)
         unloadCarrier(world, u);
     u.stateFlags2 &= ~0x40000000u;
+    const float held = u.itemCount;
     u.itemCount = 0.0f;
+    leaveLoadedCount(world, u, held);
     u.strength = u.effectiveStrength = 0.0f;
     if (hex && !(u.stateFlags & kUnitTypeFlag800))
         refreshFeatureBits(world, *hex);

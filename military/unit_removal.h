@@ -33,6 +33,12 @@ void unloadCarrier(World& world, CUnitList& carrier);
 // Puts a free unit into reserve at a base of its own region on its hex: 1 when it went.
 int enterReserveAtBase(World& world, CUnitList& unit);
 
+// The region's row of stock-item counters for the type, by weapon group (stockGroupOf): the
+// items in reserve or those loaded aboard carriers and launchers, of the types based at
+// facilities (basing mask 0x10) or of the others.
+struct Region;
+struct UnitType;
+int32_t* stockItemCounters(Region& region, const UnitType& type, bool inReserve);
 // A stock item's items go back to its owner's stock.
 void detachToStock(World& world, CUnitList& carrier, CUnitList& unit);
 // Hands up to `count` items of the unit into the stock of region `receiver` (a negative

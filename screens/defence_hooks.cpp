@@ -18,7 +18,6 @@
 #include "military/facilities.h"
 #include "military/hex_units.h"
 #include "military/unit_types.h"
-#include "net/chat.h"
 #include "screens/economy_common.h"
 #include "screens/list_filter.h"
 #include "screens/screen_hooks.h"
@@ -475,7 +474,7 @@ void buildChosen(HookCall& c)
         return;
     }
     if (issueBuildOrder(world, c.S, std::max<int32_t>(c.widget.obUdef, 1)) == 0)
-        addChatLine("No base of ours builds %s", {name != nullptr ? name : "--"});
+        postScreenStatusLine(std::string("No base of ours builds ") + (name != nullptr ? name : "--"));
 }
 
 // Prerequisite `obUdef` (0 or 1) of type N: the technology's name, hidden when the type has

@@ -49,7 +49,13 @@ float typeDailyRunningRate(const World& world, const UnitType& type, const Regio
 {
     if (type.flags & 0x40)
         return 0.0f;
-    const float q = typeCostRatio(type);
+    // The value by the work of a whole unit of the type (its standard size, one element for a
+    // type without one, as the daily pass's upkeep takes it): a type of many elements takes its
+    // work by the element.
+    float size = standardSizeOf(world, type);
+    if (!(size > 0.0f))
+        size = 1.0f;
+    const float q = typeCostRatio(type) / size;
     if (type.flags & 0x80)
         return q * float(world.header.mapScale) * 0.01f * region.wealthIndex;
     return kWorldCostScale * q * 0.025f * region.wealthIndex;

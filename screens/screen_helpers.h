@@ -28,8 +28,9 @@ World::SetupChoice& beginSetupChoice(World& world);
 // for it, a fifth of it in reserve).
 float unitRunningCost(World& world, const CUnitList& unit);
 // What one element of a type costs region R to run a day besides its crew: nothing for a type
-// that needs another unit on its hex (flag 0x40); else its cost ratio priced by the hex scale
-// (flag 0x80) or by the world's cost base, by R's wealth index.
+// that needs another unit on its hex (flag 0x40); else its value by the work of a whole unit
+// of it (its standard size) priced by the hex scale (flag 0x80) or by the world's cost base,
+// by R's wealth index.
 float typeDailyRunningRate(const World& world, const UnitType& type, const Region& region);
 // What a unit costs its owner a year: its crew's pay at twice the GDP per head and its type's
 // running rate, by its elements.

@@ -34,45 +34,24 @@ bool baseLive(const CUnitList& u)
            !(u.viewOrder.statusBits & kOrderStatusReserve) && u.carrier == nullptr;
 }
 
-// A base of the type builds units of the category.
-bool buildsCategory(const UnitType& t, int category)
+// A base the build orders may place a unit of the carrier kind at: one the daily pass builds
+// such units at, on duty as the screens see it, and none of the bases that build nothing here.
+bool buildBaseFor(World& world, const CUnitList& u, int carrierKind)
 {
-    return (t.flags2 & kBuildsUnits2) && !(t.flags2 & kNotABase2) && typeBaseRole(t) == 0 &&
-           typeBuildSlots(t) != 0 && category >= 0 && category < 32 && (typeServiceMask(t) & (1u << category));
+    const UnitType* t = unitTypeById(world, u.unitType);
+    return t != nullptr && baseLive(u) && !(t->flags2 & kNotABase2) && baseBuildsFor(world, u, carrierKind, true);
 }
 
-// The category whose bases build a type: sea bases for category 3, category 8's own bases
-// for kind 8, else the type's own category.
-int baseCategoryOf(const UnitType& t)
-{
-    if (t.unitCategory == 3)
-        return 2;
-    if (t.unitCategory == 8)
-        return 3;
-    return t.unitCategory;
-}
-
-// The carrier kind whose build count the hex's base unit keeps for a category.
-int carrierKindOfCategory(int category)
-{
-    for (int k = 0; k < 3; ++k)
-        if (carrierKindServiceMask(k) & (1u << category))
-            return k;
-    return -1;
-}
-
-uint32_t baseAtHex(World& world, uint32_t packed, int region, int category)
+uint32_t baseAtHex(World& world, uint32_t packed, int region, int carrierKind)
 {
     if (packed == 0)
         return 0;
     const Hex* hex = world.hexAt(packedHexX(packed), packedHexY(packed));
     if (hex == nullptr || hex->owner != region)
         return 0;
-    for (CUnitList* u : unitsOwnedBy(world, region)) {
-        const UnitType* t = unitTypeById(world, u->unitType);
-        if (u->position == packed && t != nullptr && baseLive(*u) && buildsCategory(*t, category))
+    for (CUnitList* u : unitsOwnedBy(world, region))
+        if (u->position == packed && buildBaseFor(world, *u, carrierKind))
             return packed;
-    }
     return 0;
 }
 
@@ -88,16 +67,13 @@ bool listedType(World& world, const UnitType& t)
 
 } // namespace
 
-uint32_t findBestBuildBase(World& world, int region, int category)
+uint32_t findBestBuildBase(World& world, int region, int carrierKind)
 {
     const std::vector<CUnitList*> units = unitsOwnedBy(world, region);
     std::vector<CUnitList*> bases;
-    for (CUnitList* u : units) {
-        const UnitType* t = unitTypeById(world, u->unitType);
-        if (t != nullptr && baseLive(*u) && buildsCategory(*t, category))
+    for (CUnitList* u : units)
+        if (buildBaseFor(world, *u, carrierKind))
             bases.push_back(u);
-    }
-    const int kind = carrierKindOfCategory(category);
     uint32_t best = 0;
     float bestScore = 0.0f;
     for (CUnitList* base : bases) {
@@ -106,13 +82,12 @@ uint32_t findBestBuildBase(World& world, int region, int category)
             if (other->position == base->position)
                 capacity += typeBuildSlots(*unitTypeById(world, other->unitType));
         int kept = 0;
-        if (kind >= 0)
-            for (CUnitList* u : units)
-                if (u->position == base->position && u->kind == kBaseUnitKind && !(u->stateFlags & kUnitRemoved) &&
-                    !(u->stateFlags & kUnitPending)) {
-                    kept = unitSkills(*u)[kind];
-                    break;
-                }
+        for (CUnitList* u : units)
+            if (u->position == base->position && u->kind == kBaseUnitKind && !(u->stateFlags & kUnitRemoved) &&
+                !(u->stateFlags & kUnitPending)) {
+                kept = unitSkills(*u)[carrierKind];
+                break;
+            }
         float score = float(capacity - kept - countHexReserveUnits(world, *base, 1));
         if (score < 0.0f)
             score /= float(typeBuildSlots(*unitTypeById(world, base->unitType)));
@@ -197,11 +172,12 @@ int issueBuildOrder(World& world, int unitType, int count)
         return 1;
     }
     const float factor = (t->flags & kFixedBuildFactor) ? 1.0f : standardSizeOf(world, *t);
-    const int category = baseCategoryOf(*t);
+    // The base that takes the order builds the unit's carrier kind, as the daily pass asks.
+    const int kind = typeCarrierKind(*t);
     const uint32_t cursor = world.cursorHex != nullptr ? packHex(world.state.cursorX, world.state.cursorY) : 0;
-    uint32_t hex = baseAtHex(world, cursor, region, category);
+    uint32_t hex = baseAtHex(world, cursor, region, kind);
     if (hex == 0)
-        hex = findBestBuildBase(world, region, category);
+        hex = findBestBuildBase(world, region, kind);
     if (hex == 0)
         return 0;
     for (int i = 0; i < count; ++i) {
@@ -413,17 +389,15 @@ float typeSensorRange(World& world, const UnitType& type, bool countTerm)
 
 int branchProductionSlots(World& world, int region, int branch, const CUnitList* chosen)
 {
-    const uint32_t branchMask = carrierKindServiceMask(branch);
     const std::vector<CUnitList*> units = unitsOwnedBy(world, region);
     if (chosen != nullptr && chosen->position != 0) {
         int slots = 0;
         bool found = false;
         for (const CUnitList* u : units) {
-            const UnitType* t = unitTypeById(world, u->unitType);
-            if (u->position != chosen->position || t == nullptr || !baseLive(*u) || !(t->flags2 & kBuildsUnits2) ||
-                typeBaseRole(*t) != 0 || typeBuildSlots(*t) == 0 || !(typeServiceMask(*t) & branchMask))
+            // The branches are the carrier kinds: land, air, sea.
+            if (u->position != chosen->position || !baseLive(*u) || !baseBuildsFor(world, *u, branch, true))
                 continue;
-            slots += typeBuildSlots(*t);
+            slots += typeBuildSlots(*unitTypeById(world, u->unitType));
             found = true;
         }
         if (found)

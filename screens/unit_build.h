@@ -13,9 +13,10 @@ struct UnitType;
 // Build branches of the defence pages: land, air, sea; 3 is the design list.
 constexpr int kBuildBranches = 4;
 
-// The hex (packed) of the region's base best placed to build a unit of the category: the
-// most free build capacity on its hex; 0 when the region has no base that builds it.
-uint32_t findBestBuildBase(World& world, int region, int category);
+// The hex (packed) of the region's base best placed to build a unit of the carrier kind (0
+// ground, 1 air, 2 naval; `typeCarrierKind`): among the bases the daily pass builds such units
+// at, the most free build capacity on its hex; 0 when the region has no base that builds it.
+uint32_t findBestBuildBase(World& world, int region, int carrierKind);
 // The kind of a base type: 2 a port, 1 an airfield, 0 any other.
 int baseKindOf(const UnitType& type);
 // The hex (packed) of the region's base of the kind (baseKindOf) that holds the fewest units in
@@ -32,9 +33,10 @@ bool mayOrderType(World& world, const UnitType& type, int region);
 // brings and their people re-grade, and the map's road feature).
 bool mayPlaceType(World& world, const UnitType& type, int region);
 // Orders `count` units of the type for the local region: a unit type through 0x110 at the
-// chosen hex's base when it is the region's, else at the best base; a missile (a stock item)
-// through one 0x113 for the whole count. Returns the commands issued (0 when no base builds the type, the type is unknown
-// or the region may not order it: a choice left from before, or a script's).
+// chosen hex's base when it is the region's and builds the type's carrier kind, else at the
+// best base for that kind; a missile (a stock item) through one 0x113 for the whole count.
+// Returns the commands issued (0 when no base of the region builds the type, the type is
+// unknown or the region may not order it: a choice left from before, or a script's).
 int issueBuildOrder(World& world, int unitType, int count);
 
 // The arm a type is built in, by its category: 0 land (0..3), 1 air (4, 5), 2 sea (6, 7),

@@ -88,12 +88,14 @@ inline const char* unitsFileHeader()
         "//  8   class: the movement class of a type that moves (see TERRAIN); 20 an installation and\n"
         "//      21 a settlement for the types on the map (the \"milclass\" entry lists name it by)\n"
         "//  12  region letters that may field the type (\"A\" = all)\n"
-        "//  13  elements in a full-strength unit (0 for fixed installations)\n"
+        "//  13  elements in a full-strength unit (0 for fixed installations); a unit built of a type of\n"
+        "//      many elements has as many: the standard size of its category (WMDATA battstrdefault)\n"
         "//  14  manpower per element         19  speed (map range units; 0 = does not move)\n"
         "//  20  hangar slots per element: the missiles a launcher, a warship or a launch facility\n"
         "//      takes aboard (a ship of one element takes a quarter of them at a time)\n"
-        "//  23  combat strength (also the work to build one element)\n"
-        "//  24  material cost\n"
+        "//  23  combat strength and the work to build one element   24  material cost of one element\n"
+        "//      (for a type of many elements the generator keeps both for a whole unit and writes\n"
+        "//      them here over its elements)\n"
         "//  25  supply carried per element   26  weight per element, in tonnes\n"
         "//  27  shots per load of column 28  28  fire stock per element\n"
         "//  29  value of an element, in millions   30  range (0 = unlimited)\n"
@@ -176,7 +178,7 @@ inline std::vector<UnitSection> handKeptUnitSections()
                     "// eight a destroyer (below).\n";
         s.rows.push_back(UnitRow(6001, "Field Headquarters", "A").set(2, "1").set(3, "7").set(13, "1").set(19, "40").set(23, "1").set(24, "40").set(97, "10").set(103, "10"));
         s.rows.push_back(UnitRow(100, "Rifle Brigade", "A").set(2, "1").set(3, "1").set(13, "3000").set(14, "3").set(19, "30").set(23, "3").set(24, "20").set(28, "2").set(31, "100").at(35, 0, "6").at(35, 1, "2").at(35, 8, "4").at(37, 0, "3").at(37, 1, "2").set(97, "20").set(103, "10"));
-        s.rows.push_back(UnitRow(110, "Motor Rifle Brigade", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(14, "3").set(19, "60").set(23, "4").set(24, "45").set(28, "2").set(31, "150").set(32, "1").at(35, 0, "5").at(35, 1, "3").at(35, 8, "4").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "20"));
+        s.rows.push_back(UnitRow(110, "Motor Rifle Brigade", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "3000").set(14, "3").set(19, "60").set(23, "4").set(24, "45").set(28, "2").set(31, "150").set(32, "1").at(35, 0, "5").at(35, 1, "3").at(35, 8, "4").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "20"));
         s.rows.push_back(UnitRow(200, "Armoured Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(14, "4").set(19, "50").set(23, "9").set(24, "120").set(28, "4").set(31, "400").set(32, "2").at(35, 0, "400").at(35, 1, "300").at(35, 8, "300").at(37, 0, "5").at(37, 1, "2").set(103, "25"));
         s.rows.push_back(UnitRow(300, "Fighter Wing", "A").set(2, "4").set(3, "4").set(7, "1").set(8, "12").set(13, "24").set(14, "2").set(19, "900").set(23, "6").set(24, "150").set(28, "1").set(30, "1200").set(31, "200").set(32, "2").at(35, 0, "3").at(35, 1, "2").at(37, 0, "5").at(37, 1, "20").at(37, 2, "5").set(103, "25"));
         s.rows.push_back(UnitRow(400, "Frigate", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(20, "4").set(14, "20").set(19, "40").set(23, "5").set(24, "200").set(28, "10").set(31, "150").set(32, "5").at(35, 0, "2").at(35, 1, "1").at(37, 0, "15").at(37, 1, "10").at(37, 2, "30").at(37, 3, "10").set(103, "20"));
@@ -187,10 +189,10 @@ inline std::vector<UnitSection> handKeptUnitSections()
         UnitSection s;
         s.comment = "// Designs that need research: column 104 names the two technologies (TTR) a region must\n"
                     "// know before it can research the design; none is known at the start. Research cost in\n"
-                    "// points: 3 x strength (column 23) x the default battle strength of the category (WMDATA).\n"
+                    "// points: 3 x the strength of a whole unit (column 23 x the standard size of the category).\n"
                     "// Each takes the subclass (7) and movement class (8) of its branch.\n";
-        s.rows.push_back(UnitRow(120, "Mechanised Infantry", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "2500").set(23, "4").set(24, "60").set(31, "150").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "30").set(14, "3").set(19, "55").set(28, "2").set(32, "1").at(104, 0, "7").at(104, 1, "21"));
-        s.rows.push_back(UnitRow(130, "Air Assault Brigade", "A").set(2, "1").set(3, "1").set(13, "2000").set(23, "4").set(24, "70").set(31, "120").at(37, 0, "3").at(37, 1, "2").set(97, "10").set(103, "45").set(14, "3").set(19, "40").set(28, "2").at(104, 0, "11").at(104, 1, "14"));
+        s.rows.push_back(UnitRow(120, "Mechanised Infantry", "A").set(2, "1").set(3, "1").set(8, "1").set(13, "3000").set(23, "4").set(24, "60").set(31, "150").at(37, 0, "4").at(37, 1, "2").set(97, "15").set(103, "30").set(14, "3").set(19, "55").set(28, "2").set(32, "1").at(104, 0, "7").at(104, 1, "21"));
+        s.rows.push_back(UnitRow(130, "Air Assault Brigade", "A").set(2, "1").set(3, "1").set(13, "3000").set(23, "4").set(24, "70").set(31, "120").at(37, 0, "3").at(37, 1, "2").set(97, "10").set(103, "45").set(14, "3").set(19, "40").set(28, "2").at(104, 0, "11").at(104, 1, "14"));
         s.rows.push_back(UnitRow(210, "Main Battle Tank Regiment", "A").set(2, "2").set(3, "2").set(8, "2").set(13, "60").set(23, "4").set(24, "150").set(31, "450").at(37, 0, "6").at(37, 1, "2").set(103, "40").set(14, "4").set(19, "55").set(28, "4").set(32, "2").at(104, 0, "10").at(104, 1, "21"));
         s.rows.push_back(UnitRow(310, "Jet Fighter Wing", "A").set(2, "4").set(3, "4").set(7, "1").set(8, "12").set(13, "24").set(14, "2").set(19, "1100").set(23, "2").set(24, "200").set(31, "250").at(37, 0, "8").at(37, 1, "40").at(37, 2, "8").set(103, "45").set(28, "1").set(30, "1400").set(32, "2").at(104, 0, "42").at(104, 1, "43"));
         s.rows.push_back(UnitRow(420, "Destroyer", "A").set(2, "6").set(3, "5").set(7, "2").set(8, "10").set(13, "1").set(20, "8").set(14, "25").set(19, "45").set(23, "1.5").set(24, "260").set(31, "200").at(37, 0, "20").at(37, 1, "25").at(37, 2, "35").at(37, 3, "15").set(103, "38").set(28, "12").set(32, "6").at(104, 0, "28").at(104, 1, "43"));
@@ -238,6 +240,28 @@ inline void giveTypesValueAndWeight(std::vector<UnitSection>& sections)
                     if (v.weight != nullptr)
                         r.set(kWeightColumn, v.weight);
                 }
+}
+
+// A unit is built at its type's standard size, the world rules' size for its category, which
+// is the full count (column 13) of the category's types of many elements (the brigades of
+// category 1 all have 3,000), and the game reckons a unit's build work (column 23, its
+// strength too) and material (column 24) by the element. The rows keep both for a whole unit;
+// they are written over its elements, so that a unit built at its standard size takes the
+// work and the material its row gives, as a ship or a missile of one element does.
+inline void spreadUnitFiguresOverElements(std::vector<UnitSection>& sections)
+{
+    constexpr int kElementsColumn = 13, kWorkColumn = 23, kMaterialColumn = 24;
+    for (UnitSection& s : sections)
+        for (UnitRow& r : s.rows) {
+            const double elements = std::atof(r.value(kElementsColumn).c_str());
+            if (elements <= 1.0)
+                continue;
+            for (const int column : {kWorkColumn, kMaterialColumn}) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.7g", std::atof(r.value(column).c_str()) / elements);
+                r.set(column, text);
+            }
+        }
 }
 
 inline std::string unitsFileText(const std::vector<UnitSection>& sections)

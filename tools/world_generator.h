@@ -976,6 +976,7 @@ inline std::vector<UnitSection> bundledUnitSections()
     addMechanismUnitRows(sections);
     addFacilityRuleColumns(sections);
     giveTypesValueAndWeight(sections);
+    spreadUnitFiguresOverElements(sections);
     return sections;
 }
 
@@ -1085,10 +1086,20 @@ inline std::string forcesSection(const World& w)
         out += std::to_string(type) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", \"\", 1, 0, 0, \"\", 0, 0.5, 0.8, 0, " +
                items + ", " + items + ", 0, 0, \r\n";
     };
+    // A dockyard on a hex where no town stands is the hex's base itself (slot 6): a unit is
+    // built only where the hex's base stands, in its slots; it is written with the region's
+    // settlements.
+    auto townAt = [](const RegionPlan& rp, int x, int y) {
+        return std::any_of(rp.towns.begin(), rp.towns.end(), [x, y](const Town& t) { return t.x == x && t.y == y; });
+    };
+    auto loneDockyard = [&](const RegionPlan& rp) {
+        const auto [cx, cy] = coastHex(w, rp);
+        return cx >= 0 && !rp.towns.empty() && !townAt(rp, cx, cy);
+    };
     for (const RegionPlan& rp : w.regions) {
         const int level = largerRegion(w, rp) ? kLargerBaseLevel : 1;
         structure(kAirfield, rp.capitalX, rp.capitalY, level);
-        if (const auto [cx, cy] = coastHex(w, rp); cx >= 0)
+        if (const auto [cx, cy] = coastHex(w, rp); cx >= 0 && !loneDockyard(rp))
             structure(kDockyard, cx, cy, level);
         if (level > 1)
             structure(kResearchInstitute, rp.capitalX, rp.capitalY, level);
@@ -1131,6 +1142,12 @@ inline std::string forcesSection(const World& w)
             out += std::to_string(town.capital ? kUnitTypeCapital : kUnitTypeCityFirst) + ", " +
                    std::to_string(town.x) + ", " + std::to_string(town.y) +
                    ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, 1, 1, 0, 0, \r\n";
+        if (loneDockyard(rp)) {
+            const auto [cx, cy] = coastHex(w, rp);
+            const std::string items = std::to_string(largerRegion(w, rp) ? kLargerBaseLevel : 1);
+            out += std::to_string(kDockyard) + ", " + std::to_string(cx) + ", " + std::to_string(cy) +
+                   ", \"\", 1, 0, 0, \"\", 6, 0.5, 0.8, 0, " + items + ", " + items + ", 0, 0, \r\n";
+        }
     }
     return out;
 }
@@ -1286,8 +1303,8 @@ inline std::string scenarioText(const World& g, const std::string& title, const 
          "// OOB: the starting forces of the region whose number the header gives: unit type, hex\r\n"
          "//   x and y, place name, units the row stands for, edits, serial, name, battle byte,\r\n"
          "//   experience, readiness, a byte, items (0: full strength), full items, work left, heading.\r\n"
-         "// OOF: the region's settlements on the map, in the columns of OOB with the slot (6) in\r\n"
-         "//   place of the battle byte.\r\n"
+         "// OOF: the region's settlements on the map, and its dockyard where no town stands (the\r\n"
+         "//   hex's base), in the columns of OOB with the slot (6) in place of the battle byte.\r\n"
          "// SEVENTS: minute after the start (hex), spread (hex), kind (hex), main parameter,\r\n"
          "//   subject region, object region, five condition bits, p0..p3, q0..q3.\r\n";
     s += "startymd:\t" + std::to_string(kStartYear) + ", " + std::to_string(kStartMonth) + ", " +

@@ -12,16 +12,9 @@
 #include <system_error>
 
 #include "game/headless_game.h"
-#include "game/session_stop.h"
-#include "platform/files.h"
-#include "platform/floatmode.h"
-#include "platform/messages.h"
-#include "screens/game_app.h"
 #include "tests/bundled_run.h"
 #include "tests/temp_path.h"
 #include "tools/world_generator.h"
-#include "world/settings.h"
-#include "world/world.h"
 
 namespace {
 
@@ -59,9 +52,16 @@ namespace {
 // and the surface warships got hangar slots for the missiles they launch, and the daily pass
 // records the regions' free hangar room by class (the region records carry it; nothing the
 // simulation decides reads it): bundled year 0x774070d543824e12 -> 0x63dfdbb39a5f2f92, stress
-// five days 0xd12529ecbbb7b0c1 -> 0x1626c6844df2f7c1.
-constexpr uint64_t kBundledYearHash = 0x63dfdbb39a5f2f92ull;
-constexpr uint64_t kStressFiveDayHash = 0x1626c6844df2f7c1ull;
+// five days 0xd12529ecbbb7b0c1 -> 0x1626c6844df2f7c1. Then a dockyard on a coast where no town
+// stands became its hex's base (slot 6), in whose slots the ships ordered there are built (they
+// were halted for ever): bundled year 0x63dfdbb39a5f2f92 -> 0xaf76601b86a5bc8d, stress five
+// days 0x1626c6844df2f7c1 -> 0xea5a961a34ac288b. Then a unit was built at its type's standard
+// size, the full count of its type (3,000 for a brigade, 60 for a regiment, 24 for a wing; it
+// had one, two or three elements), with the work and the material its row gives a whole unit:
+// bundled year 0xaf76601b86a5bc8d -> 0xe62ef45010e90148, stress five days 0xea5a961a34ac288b ->
+// 0x929e892b0766d26c.
+constexpr uint64_t kBundledYearHash = 0xe62ef45010e90148ull;
+constexpr uint64_t kStressFiveDayHash = 0x929e892b0766d26cull;
 
 class PinnedHash : public ::testing::Test {
 protected:
@@ -69,9 +69,7 @@ protected:
         if (!kOptimisedBuild) GTEST_SKIP() << "the pinned runs take minutes without optimisation";
     }
     void TearDown() override {
-        stopSession(theWorld(), gGameApp);
-        releaseWorldTables(theWorld());
-        plat::clearMessages();
+        endHeadlessRun();
         plat::setGameFolder(DUNMARK_DATA_DIR);
         std::error_code ec;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
@@ -79,10 +77,7 @@ protected:
 
     // Runs a scenario of the game folder as the headless runner does: no rest between minutes.
     static HeadlessResult run(const std::filesystem::path& gameFolder, const std::string& scenario, int days) {
-        plat::setGameFolder(gameFolder);
-        plat::forceFloatMode();
-        loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-        gRegistrySettings.sysSleepTurnprocDef = 0;
+        prepareHeadlessRun(gameFolder);
         HeadlessOptions options;
         options.scenario = scenario;
         options.days = days;

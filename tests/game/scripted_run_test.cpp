@@ -1302,8 +1302,10 @@ TEST_F(ScriptedRun, TheDesignPageListsTheBranchByClassWithEachDesignsPrices)
 {
     std::string output;
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/designs.script", output), 0) << output;
-    EXPECT_NE(output.find("20.89\n"), std::string::npos) << output;    // the Rifle Brigade's cost
-    EXPECT_NE(output.find("240.89\n"), std::string::npos) << output;   // the Armoured Regiment's
+    // A whole unit's cost, at its standard size: the Rifle Brigade's 3,000 elements, the
+    // Armoured Regiment's 60.
+    EXPECT_NE(output.find("20.89\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("120.89\n"), std::string::npos) << output;
     // The capital's hex has no name: the forces row shows its column and row.
     EXPECT_NE(output.find("\nX:001 Y:012\n"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(shot("designs_missiles.png")));

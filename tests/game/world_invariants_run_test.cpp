@@ -5,20 +5,11 @@
 #include <string>
 
 #include "game/headless_game.h"
-#include "game/session_stop.h"
-#include "platform/files.h"
-#include "platform/floatmode.h"
-#include "platform/messages.h"
-#include "screens/game_app.h"
-#include "world/settings.h"
-#include "world/world.h"
+#include "tests/bundled_run.h"
 
 TEST(WorldInvariants, HoldAfterEveryDayOfAYearOfTheBundledWorld)
 {
-    plat::setGameFolder(DUNMARK_DATA_DIR);
-    plat::forceFloatMode();
-    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-    gRegistrySettings.sysSleepTurnprocDef = 0;
+    prepareHeadlessRun();
     HeadlessOptions options;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     options.days = 90;   // a sanitizer's build runs the season the checks reach most; Release the year
@@ -32,7 +23,5 @@ TEST(WorldInvariants, HoldAfterEveryDayOfAYearOfTheBundledWorld)
     EXPECT_EQ(result.invariantFaults, 0);
     for (const std::string& note : result.invariantNotes)
         ADD_FAILURE() << note;
-    stopSession(theWorld(), gGameApp);
-    releaseWorldTables(theWorld());
-    plat::clearMessages();
+    endHeadlessRun();
 }

@@ -10,17 +10,10 @@
 #include <string>
 
 #include "game/headless_game.h"
-#include "game/session_stop.h"
-#include "platform/files.h"
-#include "platform/floatmode.h"
-#include "platform/messages.h"
-#include "screens/game_app.h"
 #include "tests/bundled_run.h"
 #include "world/commands.h"
 #include "world/run_tally.h"
-#include "world/settings.h"
 #include "world/technology.h"
-#include "world/world.h"
 
 namespace {
 
@@ -57,10 +50,7 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
 {
     if (!kOptimisedBuild)
         GTEST_SKIP() << "the year takes minutes without optimisation";
-    plat::setGameFolder(DUNMARK_DATA_DIR);
-    plat::forceFloatMode();
-    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
-    gRegistrySettings.sysSleepTurnprocDef = 0;
+    prepareHeadlessRun();
     HeadlessOptions options;
     options.days = 365;
     options.personRegion = kPerson;
@@ -75,9 +65,7 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
             earlyResearch = runTally().facilityResearch;
     };
     const HeadlessResult result = runHeadlessGame(options);
-    stopSession(theWorld(), gGameApp);
-    releaseWorldTables(theWorld());
-    plat::clearMessages();
+    endHeadlessRun();
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.daysRun, 365);
     EXPECT_EQ(result.invariantFaults, 0) << (result.invariantNotes.empty() ? "" : result.invariantNotes.front());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "military/facilities.h"
 #include "military/unit_step.h"
@@ -117,11 +119,17 @@ TEST(DailyMilitary, WorkRateGrowsWithReadinessAboveTwo)
 
 // A unit ordered at a base is built in the base's slots (its build byte, column 93) when the
 // base serves the unit's kind (its category word, column 105); at a base that builds only
-// ships it is handed back the next day.
+// ships it is handed back the next day, and its owner is told so on a status line.
 TEST(DailyMilitary, BaseBuildsUnitsInItsSlotsForTheKindsItServes)
 {
     for (const uint32_t serves : {0x7Fu, 0x1F8000u}) {
         DailyWorld f;
+        NewsTemplate& givenUp = *obtainNewsTemplate(463);
+        givenUp.kindFlags = kNewsKindStatus;
+        givenUp.senderKind = 3;
+        givenUp.argKinds[0] = 14;   // a unit type
+        givenUp.argKinds[1] = 31;   // a hex
+        givenUp.statusText = newRecordText("Production of %s given up: no base of ours at %s builds it");
         UnitType& base = f.world->unitTypes[kAirbase];
         base.col93to102[0] = 1;   // one unit at a time
         base.col105 = serves;
@@ -143,11 +151,18 @@ TEST(DailyMilitary, BaseBuildsUnitsInItsSlotsForTheKindsItServes)
         CUnitList& first = order(0x01000001);
         CUnitList& second = order(0x01000002);
         f.day();
+        std::vector<std::string> lines;
+        for (const CLListItem* i = statusLines().first; i != nullptr; i = i->next)
+            lines.push_back(static_cast<const CStatusLines*>(i)->text);
+        clearStatusLineList();
+        clearNewsTemplates();
         if (serves != 0x7Fu) {
             EXPECT_TRUE(first.stateFlags & kUnitRemoved);   // no base here builds land units
             EXPECT_TRUE(second.stateFlags & kUnitRemoved);
+            EXPECT_EQ(lines, std::vector<std::string>(2, "Production of Rifles given up: no base of ours at X:001 Y:001 builds it"));
             continue;
         }
+        EXPECT_TRUE(lines.empty());
         EXPECT_FLOAT_EQ(first.cost, 1.0f);    // holds the one slot
         EXPECT_FLOAT_EQ(second.cost, 2.0f);   // waits for it
         EXPECT_EQ(unitSkills(site)[0], 1);

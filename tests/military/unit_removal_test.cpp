@@ -52,6 +52,46 @@ TEST(UnitRemoval, CarrierGoesWithItsCargoAndCountsEachLoss)
     EXPECT_EQ(f.hex(2, 1).units, 0u);
 }
 
+// Missiles aboard a carrier or launcher leave their region's loaded count (of their weapon
+// group, the base row for types based at facilities) with the whole items they lose: the
+// ones lost when it is hit, the rest when it is destroyed. A missile in flight, counted off
+// when it was launched, takes nothing more off.
+TEST(UnitRemoval, MissilesLostAboardLeaveTheLoadedCount)
+{
+    MilitaryWorld f({"~~~~", "~~~~"});
+    World& w = *f.world;
+    const struct {
+        uint32_t flags2;
+        uint8_t basing;
+        int group;
+    } cases[] = {{0x20000, 0, 0}, {0x10000, 0, 2}, {0, 0x10, 3}};
+    uint32_t id = 0x01000001;
+    for (const auto& c : cases) {
+        UnitType& t = w.unitTypes[kRocket];
+        t.flags2 = c.flags2;
+        t.col11 = c.basing;
+        Region& r = f.region(1);
+        int32_t* loaded = c.basing != 0 ? r.baseStockLoaded : r.stockLoaded;
+        loaded[c.group] = 4;
+        CUnitList& ship = f.placeUnit(id++, 1, kCruiser, 1, 1, 2.0f);
+        CUnitList& stack = f.placeUnit(id++, 1, kRocket, 0, 0, 4.0f);
+        stack.stateFlags |= kUnitTypeFlag800;
+        ship.nextCarried = &stack;
+        stack.carrier = &ship;
+        accountLosses(w, ship, 1.0f);   // half the ship: half the missiles aboard
+        EXPECT_EQ(stack.itemCount, 2.0f) << c.flags2;
+        EXPECT_EQ(loaded[c.group], 2) << c.flags2;
+        removeUnit(w, ship, 0);
+        EXPECT_TRUE(stack.stateFlags & kUnitRemoved) << c.flags2;
+        EXPECT_EQ(loaded[c.group], 0) << c.flags2;
+
+        CUnitList& sortie = f.placeUnit(id++, 1, kRocket, 2, 1, 3.0f);
+        sortie.stateFlags |= kUnitTypeFlag800;
+        removeUnit(w, sortie, 0);
+        EXPECT_EQ(loaded[c.group], 0) << c.flags2;
+    }
+}
+
 TEST(UnitRemoval, LastFeatureUnitClearsTheHexBitAndLossesShareTheLoads)
 {
     MilitaryWorld f({"....", "...."});

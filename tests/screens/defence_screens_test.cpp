@@ -115,6 +115,21 @@ protected:
         return *stored;
     }
     static std::vector<std::pair<int, int32_t>> entries(const TypeGroups& g) { return g.entries; }
+    // The build page's build button pressed with the type chosen: the first status line it
+    // leaves ("" for none).
+    std::string pressBuild(int32_t typeId)
+    {
+        auto* build = new Cobstring();
+        build->obAction = 442;
+        build->obUdefxc[1] = 1;
+        build->obUdefxc[3] = 40;
+        addChild(build, root);
+        screenState().slots[40].subject = typeId;
+        panel.activateWidget(build);
+        const std::vector<std::string> lines = currentStatusLines(theWorld(), plat::tickCount());
+        clearShownStatusLines();
+        return lines.empty() ? std::string() : lines.front();
+    }
     CHap panel;
     Cobjects* root = nullptr;
 };
@@ -202,19 +217,67 @@ TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefuse
     EXPECT_EQ(lot.a1, 3u);
 
     clearCommandQueue(w);
-    auto* build = new Cobstring();
-    build->obAction = 442;
-    build->obUdefxc[1] = 1;
-    build->obUdefxc[3] = 40;
-    addChild(build, root);
-    screenState().slots[40].subject = 2;   // the Guards, chosen before they were lost
-    panel.activateWidget(build);
+    EXPECT_EQ(pressBuild(2), "We do not have the design of Guards");   // chosen before they were lost
     EXPECT_EQ(w.commandQueue.count, 0u);
-    const std::vector<std::string> lines = currentStatusLines(w, plat::tickCount());
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "We do not have the design of Guards");
-    clearShownStatusLines();
     w.technologies.clear();
+}
+
+// An order goes to a base that builds the unit's carrier kind, as the daily pass asks of the
+// base a unit is built at: the cursor hex's base when it does, else the best base for that
+// kind; an airfield whose category word happens to have a ship's category bit builds no ship.
+// A region with no base for the kind is refused, and the build button says why.
+TEST_F(DefenceScreens, AnOrderGoesToABaseThatBuildsTheUnitsCarrierKind)
+{
+    World& w = theWorld();
+    clearCommandQueue(w);
+    w.unitTypes.resize(12);
+    w.unitTypes[9].col105 = 0x7EFF;          // the airbase takes ground units too, and has bit 6
+    UnitType& sloop = type(10, "Sloop");
+    sloop.unitCategory = 6;
+    sloop.extra9 = 2;                        // a surface ship: carrier kind 2
+    UnitType& yard = type(11, "Yard");
+    yard.flags |= kTypeFacility;
+    yard.flags2 |= 0x10;
+    yard.col93to102[0] = 2;
+    yard.col105 = 0x1F8000;
+    for (int id : {1, 10})
+        w.unitTypes[size_t(id)].knownBy[kLocal >> 3] |= uint8_t(1u << (kLocal & 7));
+    const uint32_t airbase = packHex(1, 1), yardA = packHex(4, 4), yardB = packHex(6, 6);
+    for (uint32_t h : {airbase, yardA, yardB})
+        w.hexAt(packedHexX(h), packedHexY(h))->owner = kLocal;
+    unit(1, 9, airbase);
+    auto orderedAt = [&](int typeId, uint32_t cursor) -> uint32_t {
+        clearCommandQueue(w);
+        w.setCursorHex(packedHexX(cursor), packedHexY(cursor));
+        if (issueBuildOrder(w, typeId, 1) != 1 || w.commandQueue.count != 1)
+            return 0;
+        return static_cast<CCmdQueList*>(w.commandQueue.first)->command.position;
+    };
+
+    // No base of ours builds ships: refused, with a word.
+    EXPECT_EQ(orderedAt(10, airbase), 0u);
+    EXPECT_EQ(w.commandQueue.count, 0u);
+    EXPECT_EQ(findBestBuildBase(w, kLocal, 2), 0u);
+    EXPECT_EQ(pressBuild(10), "No base of ours builds Sloop");
+    EXPECT_EQ(w.commandQueue.count, 0u);
+
+    unit(2, 11, yardA);
+    unit(3, 11, yardB);
+    const struct {
+        int type;
+        uint32_t cursor, want;
+    } cases[] = {
+        {10, airbase, yardA},   // the cursor's base builds no ships: the best yard (the first on ties)
+        {10, yardB, yardB},     // the cursor's own yard
+        {1, yardB, airbase},    // a yard builds no ground units
+        {1, airbase, airbase},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orderedAt(c.type, c.cursor), c.want) << c.type << " at " << c.cursor;
+    // A yard in reserve builds nothing.
+    w.findUnitById(2)->simOrder.statusBits |= kOrderStatusReserve;
+    EXPECT_EQ(orderedAt(10, yardA), yardB);
+    clearCommandQueue(w);
 }
 
 TEST_F(DefenceScreens, TheClassListShowsAHeaderPerClassTheFirstOpenAndAHeaderClickOpensAnother)

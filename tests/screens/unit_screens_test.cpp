@@ -40,6 +40,7 @@
 #include "world/unit_record.h"
 #include "world/unit_text.h"
 #include "world/unit_types.h"
+#include "world/world_market.h"
 #include "world/world.h"
 
 namespace {
@@ -1065,6 +1066,18 @@ TEST_F(UnitScreens, TheUpkeepIsTheCrewsPayAndTheRunningRateByThePeriod)
     }
     t.flags = 0;
     screenState().dayDivisor = 1.0f;
+    // A type of many elements takes its work by the element: its running rate is its value by
+    // the work of a whole unit (its standard size), as a type of one element's is.
+    auto* market = reinterpret_cast<WorldMarket*>(w.worldMarket());
+    ASSERT_NE(market, nullptr);
+    {
+        const float saved = market->battstrdefault[t.unitCategory];
+        market->battstrdefault[t.unitCategory] = 4.0f;
+        t.col23 = 1.0f;           // 4 for the whole unit: the cost ratio stays 0.5
+        EXPECT_NEAR(upkeep(shown), double((pay + 365.0f * 0.5f * 0.025f * 2.0f) * 10.0f), 1.0);
+        market->battstrdefault[t.unitCategory] = saved;
+        t.col23 = 4.0f;
+    }
     // The charge the daily pass books is a year's, a fifth of it in reserve.
     const float active = unitYearlyUpkeep(w, u);
     EXPECT_GT(active, 0.0f);

@@ -329,6 +329,45 @@ TEST_F(BundledGame, EveryTypeTheGameBuildsKeepsOrCarriesHasItsWorthAndWeight)
     EXPECT_GE(forces, 17);
 }
 
+// A unit is built at its type's standard size, which the world's rules give by category: in
+// the bundled rules that is the full count of every type a region builds, as the scenario's
+// units of the type have.
+TEST_F(BundledGame, UnitsAreBuiltAtTheirTypesFullCount)
+{
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    int offered = 0;
+    for (int branch = 0; branch < 3; ++branch)
+        offered += int(buildableTypes(world, 1, branch, 0).size());
+    EXPECT_GE(offered, 6);
+    for (size_t id = 1; id < world.unitTypes.size(); ++id) {
+        const UnitType& t = world.unitTypes[id];
+        if (t.name == 0 || (t.flags & (kTypeFacility | kTypeMissile)) || typeDefaultFullCount(t) == 0)
+            continue;
+        SCOPED_TRACE(recordText(t.name));
+        EXPECT_EQ(standardSizeOf(world, t), float(typeDefaultFullCount(t)));
+    }
+}
+
+// A base that builds units stands where its hex has its base (slot 6), in whose slots units
+// are built: a dockyard on a coast where no town stands is the hex's base itself.
+TEST_F(BundledGame, EveryBaseThatBuildsUnitsStandsWhereItsHexHasItsBase)
+{
+    World& world = *world_;
+    ASSERT_TRUE(startedAsANewGame());
+    int bases = 0;
+    for (int r = 1; r <= 16; ++r)
+        for (CUnitList* u : unitsOwnedBy(world, r)) {
+            if (!baseBuildsFor(world, *u, 0, true) && !baseBuildsFor(world, *u, 1, true) && !baseBuildsFor(world, *u, 2, true))
+                continue;
+            ++bases;
+            Hex& hex = *world.hexAt(packedHexX(u->position), packedHexY(u->position));
+            EXPECT_NE(hexFacilityInSlot(world, hex, kBaseSlot, true), nullptr)
+                << recordText(world.unitTypes[size_t(u->unitType)].name) << " of region " << r;
+        }
+    EXPECT_GE(bases, 31);   // an airfield in every region, a dockyard in every region with a coast
+}
+
 // Every region of the bundled game has a group: the continent its capital stands on, which
 // the scenario names; regions whose capitals share land share it. The scenario names the race's
 // goal as the generator chooses it.
@@ -669,7 +708,7 @@ TEST_F(BundledGame, AMissileInStockGoesAboardTheLaunchersItsRowNamesAndIsLaunche
         int aboard;      // of three waiting, after three passes
         int targetType;  // an enemy beside the launcher that the missile is launched at (0: none)
     } cases[] = {
-        {kRocketArtillery, kTactical, capital, 2, kRifles},   // a new brigade's two launchers, a slot each
+        {kRocketArtillery, kTactical, capital, 3, kRifles},   // one a pass: a new brigade has 60 launchers
         {kFrigate, kAntiShip, sea, 3, kFrigate},              // one a pass, of four slots
         {kFrigate, kTactical, sea, 0, 0},
         {kArmour, kTactical, capital, 0, 0},

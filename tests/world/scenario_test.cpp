@@ -380,6 +380,7 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
         {111, {9, 0, 0, 0}, false, "A realm cannot meet the demand for Arms."},
         {149, {ra, uint32_t(kTreatyPeace), rb, 0}, false, a + " has ended its Peace Treaty with " + b + "."},
         {455, {12u | (34u << 16), 0, 0, 0}, false, "Our city at X:012 Y:034 has been laid waste."},
+        {463, {100, 12u | (34u << 16), 0, 0}, true, "Production of Rifle Brigade given up: no base of ours at X:012 Y:034 builds it"},
         {270, {30, 0, 0, 0}, true, "30 days to the election"},
         {332, {ra, 0, 0, 0}, false, "The ruling party of " + a + " has lost the general election."},
         // A loan: its term in years, the borrower, the principal (the float's bits: 1e7).
