@@ -217,7 +217,8 @@ std::vector<int32_t> buildableTypes(World& world, int region, int branch, int so
         if (!listedType(world, t) || (t.flags & kTypeMissile))
             continue;
         if (typeBuildArm(world, int(id)) != branch ||
-            !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, 1, false, 0, allUnitsOption()))
+            !canFieldUnitType(world, t, -1, int(std::trunc(r->techlevel)), region, false, 1, false, 0, allUnitsOption()) ||
+            !mayOrderType(world, t, region))
             continue;
         ids.push_back(int32_t(id));
     }
@@ -314,7 +315,8 @@ TypeGroups missileDesignGroups(World& world, int region, int openGroup, bool had
         const UnitType& t = world.unitTypes[id];
         if (!listedType(world, t) || !(t.flags & kTypeMissile) ||
             !canFieldUnitType(world, t, -1, level, region, false, hadOnly ? 1 : -1, false, 0,
-                              hadOnly ? allUnitsOption() : 0))
+                              hadOnly ? allUnitsOption() : 0) ||
+            (hadOnly && !mayOrderType(world, t, region)))
             continue;
         for (int platform = 0; platform < 4; ++platform) {
             if (!(typeBasingMask(t) & (1u << platform)))

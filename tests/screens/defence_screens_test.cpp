@@ -162,7 +162,7 @@ TEST_F(DefenceScreens, DesignListsGroupTheBranchByClassAndTheMissilesByPlatform)
 // both technologies known) within its technology level, the missiles too; the console's
 // all-units mode offers every type. An order for a type the region has not (a choice left from
 // before, a script's), or one whose allowed-region letters leave the region out, sends nothing,
-// and the build button says why.
+// and the build button says why; the lists leave out a type whose letters leave the region out.
 TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefusesTheOthers)
 {
     World& w = theWorld();
@@ -198,6 +198,13 @@ TEST_F(DefenceScreens, TheBuildListsOfferTheDesignsTheRegionHasAndTheOrderRefuse
     UnitType& rifles = w.unitTypes[1];
     rifles.allowedRegions = newRecordText("C");
     EXPECT_FALSE(mayOrderType(w, rifles, kLocal));
+    // Nor listed, beside the Tanks of letter A; nor the cruise missile of letter C.
+    w.unitTypes[3].allowedRegions = newRecordText("A");
+    w.unitTypes[6].allowedRegions = newRecordText("C");
+    EXPECT_EQ(buildableTypes(w, kLocal, 0, 0), (std::vector<int32_t>{3}));
+    EXPECT_TRUE(entries(missileDesignGroups(w, kLocal, -1, true)).empty());
+    freeRecordText(w.unitTypes[3].allowedRegions);
+    freeRecordText(w.unitTypes[6].allowedRegions);
     EXPECT_EQ(issueBuildOrder(w, 1, 1), 0);
     EXPECT_EQ(w.commandQueue.count, 0u);
     gGameOptions.flags3 |= kOptionAllUnits;
