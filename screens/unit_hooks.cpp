@@ -22,6 +22,7 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -448,15 +449,14 @@ void carriedUnitList(HookCall& c)
 // panel holds no unit) show the picked type's summary and record.
 void unitDetailPage(HookCall& c)
 {
-    static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
     const CUnitList* u = subjectUnit(c);
     const UnitType* t = u != nullptr ? unitTypeById(theWorld(), u->unitType) : nullptr;
     if (u == nullptr && c.panel.showValue == 0 && c.widget.obUdef != 1)
         t = screenState().selection.pickedUnitType;
-    c.shown = t != nullptr && c.widget.obUdef >= 0 && c.widget.obUdef <= 2;
+    const char* page = t != nullptr ? unitDetailPageName(c.widget.obUdef, (t->flags & kTypeMissile) != 0) : nullptr;
+    c.shown = page != nullptr;
     if (c.shown)
-        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], u != nullptr ? int32_t(u->handle) : 0,
-                   &c.widget);
+        showScreen(page, u != nullptr ? int32_t(u->handle) : 0, &c.widget);
 }
 
 // A header row of the branch list opens its class (or closes it when open); a unit row is

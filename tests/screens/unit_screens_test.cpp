@@ -1063,6 +1063,9 @@ TEST_F(UnitScreens, TypesShowTheirIconSizeClassesAndAttributes)
     EXPECT_FLOAT_EQ(value, 2.0f);
     EXPECT_EQ(count, -1);
     EXPECT_FALSE(unitTypeAttributeValue(t, 1, value, count));
+    t.col29 = 400.0e6f;   // the value, held in money: shown in millions, as its word says
+    ASSERT_TRUE(unitTypeAttributeValue(t, 29, value, count));
+    EXPECT_FLOAT_EQ(value, 400.0f);
 }
 
 TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexsMenu)
