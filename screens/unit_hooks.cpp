@@ -22,6 +22,7 @@
 #include "screens/screen_state.h"
 #include "screens/unit_build.h"
 #include "screens/unit_lists.h"
+#include "screens/unit_presentation.h"
 #include "world/hex.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -54,17 +55,6 @@ CUnitList* rowUnit(const HookCall& c)
         return nullptr;
     CUnitList* u = theWorld().unitFromHandle(uint32_t(c.list->selected->obUdef));
     return u != nullptr && unitLive(*u) ? u : nullptr;
-}
-
-void fillRows(Coblistbox& list, World& world, bool reserve)
-{
-    list.saveSelection();
-    list.clearRows(true);
-    const int region = int(world.state.localRegion);
-    for (const CUnitList* u : sortedUnitRows(world, regionUnits(world, region, reserve), list.sortColumns[0]))
-        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
-    list.layoutRows();
-    list.restoreSelection(false);
 }
 
 // Content.
@@ -129,10 +119,21 @@ void unitList(HookCall& c)
     }
 }
 
+// 937: the region's reserves; in a unit's details (the widget's unit) only those that may go
+// aboard that unit.
 void reserveList(HookCall& c)
 {
-    if (c.list != nullptr)
-        fillRows(*c.list, theWorld(), true);
+    if (c.list == nullptr)
+        return;
+    World& world = theWorld();
+    Coblistbox& list = *c.list;
+    list.saveSelection();
+    list.clearRows(true);
+    for (const CUnitList* u :
+         sortedUnitRows(world, reserveUnits(world, int(world.state.localRegion), c.unit), list.sortColumns[0]))
+        list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
+    list.layoutRows();
+    list.restoreSelection(false);
 }
 
 // The active units of the branch chosen on the page, by class: a header row (UNI1_LB0, its
@@ -188,10 +189,11 @@ void branchUnitList(HookCall& c)
 
 void unitRowChosen(HookCall& c);
 
-// 565, 566: the chosen arm's units on their way (in reserve and called up: order state bits 0
-// and 1 both set) in two groups, group 1 those coming on and group 0 those held back (state
-// bit 31); a header row (`deployunits` entry of the group) for each group with units and the
-// open group's units under it (group 1 until the player opens another).
+// 565, 566: the chosen arm's units on their way (in reserve and still being built or brought
+// up to strength: order status bits 0 and 1 both set) in two groups, group 1 those coming on
+// and group 0 those held back (state bit 31); a header row (`deployunits` entry of the group)
+// for each group with units and the open group's units under it (group 1 until the player
+// opens another). A row says its unit is being built.
 void armUnitList(HookCall& c)
 {
     if (c.list == nullptr || c.region == nullptr)
@@ -218,8 +220,13 @@ void armUnitList(HookCall& c)
         list.addTextRowCopy(title != nullptr ? title : "", g, kHeaderRow, false);
         if (g != open)
             continue;
-        for (const CUnitList* u : sortedUnitRows(world, groups[g], list.sortColumns[0]))
-            list.addTextRowCopy(formatUnitName(world, u, true).c_str(), int32_t(u->handle), 0, false);
+        const char* building = LOCALIZED(localwords, 24);
+        for (const CUnitList* u : sortedUnitRows(world, groups[g], list.sortColumns[0])) {
+            std::string text = formatUnitName(world, u, true);
+            if (building != nullptr && *building != '\0')
+                text += std::string(" (") + building + ")";
+            list.addTextRowCopy(text.c_str(), int32_t(u->handle), 0, false);
+        }
     }
     list.layoutRows();
     list.restoreSelection(false);
@@ -442,15 +449,14 @@ void carriedUnitList(HookCall& c)
 // panel holds no unit) show the picked type's summary and record.
 void unitDetailPage(HookCall& c)
 {
-    static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
     const CUnitList* u = subjectUnit(c);
     const UnitType* t = u != nullptr ? unitTypeById(theWorld(), u->unitType) : nullptr;
     if (u == nullptr && c.panel.showValue == 0 && c.widget.obUdef != 1)
         t = screenState().selection.pickedUnitType;
-    c.shown = t != nullptr && c.widget.obUdef >= 0 && c.widget.obUdef <= 2;
+    const char* page = t != nullptr ? unitDetailPageName(c.widget.obUdef, (t->flags & kTypeMissile) != 0) : nullptr;
+    c.shown = page != nullptr;
     if (c.shown)
-        showScreen(kPages[2 * c.widget.obUdef + ((t->flags & kTypeMissile) ? 1 : 0)], u != nullptr ? int32_t(u->handle) : 0,
-                   &c.widget);
+        showScreen(page, u != nullptr ? int32_t(u->handle) : 0, &c.widget);
 }
 
 // A header row of the branch list opens its class (or closes it when open); a unit row is

@@ -6,6 +6,7 @@
 
 #include "display/panel.h"
 #include "display/widget_list.h"
+#include "military/embark.h"
 #include "military/unit_operations.h"
 #include "military/unit_orders.h"
 #include "military/unit_types.h"
@@ -31,6 +32,33 @@ std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve)
             out.push_back(u);
     }
     return out;
+}
+
+std::vector<CUnitList*> reserveUnits(World& world, int region, const CUnitList* carrier)
+{
+    std::vector<CUnitList*> out;
+    for (CUnitList* u : regionUnits(world, region, true)) {
+        if ((u->viewOrder.statusBits & kOrderStatusArriving) || (u->stateFlags & kUnitPending) ||
+            !(u->itemCount >= 1.0f) || unitTypeById(world, u->unitType) == nullptr)
+            continue;
+        if (carrier == nullptr || mayBoard(world, *u, *carrier))
+            out.push_back(u);
+    }
+    return out;
+}
+
+bool mayBoard(const World& world, const CUnitList& unit, const CUnitList& carrier)
+{
+    const UnitType* ct = unitTypeById(world, carrier.unitType);
+    const UnitType* ut = unitTypeById(world, unit.unitType);
+    if (ct == nullptr || ut == nullptr || &unit == &carrier || unit.carrier == &carrier ||
+        typeHangarSlotsPerItem(*ct) == 0)
+        return false;
+    if (unit.stateFlags & kUnitTypeFlag800) {
+        const uint32_t kind = (carrier.stateFlags & kUnitPlaced) ? 0x10u : 1u << (typeClassGroup(*ct) & 7);
+        return (typeBasingMask(*ut) & kind) != 0;
+    }
+    return typeBaseRole(*ct) == 0 && boardingWeightOf(world, unit) <= weightCapacityOf(world, carrier);
 }
 
 std::vector<CUnitList*> sortedUnitRows(const World& world, std::vector<CUnitList*> units, int sortColumn)

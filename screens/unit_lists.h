@@ -11,6 +11,16 @@ class World;
 
 // The region's live units that are not facilities, on active duty or (reserve) in reserve.
 std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve);
+// The region's reserves as the reserve lists show them: finished units in reserve of at least
+// one element; a unit still being built (or whose order has not run yet) is no reserve. With a
+// carrier, only those that may go aboard it (mayBoard).
+std::vector<CUnitList*> reserveUnits(World& world, int region, const CUnitList* carrier);
+// Whether a unit is of a kind that goes aboard the carrier, as the simulation takes units on:
+// only a carrier with hangar room takes any; a missile (a stock item) when its launch
+// platforms name the carrier's kind (a facility, else the carrier's class group), any other
+// unit when the carrier takes units (no launch facility) and has the weight room for it. A
+// unit aboard the carrier already is not one to board it.
+bool mayBoard(const World& world, const CUnitList& unit, const CUnitList& carrier);
 // The units in list order: sort column 1 by name, 4 by position (easternmost column first,
 // within it the southernmost row), anything else by unit type, largest first; equal keys
 // keep their order.

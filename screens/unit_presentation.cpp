@@ -68,7 +68,7 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
     case 3: value = typeRange(t); return true;
     case 5: value = float(typeSensor(t, 0)); return true;
     case 28: value = float(t.col20); return true;
-    case 29: value = typeValueMillions(t); return true;
+    case 29: value = typeValueMillions(t) / 1.0e6f; return true;   // in millions, as its name says
     case 34: {
         int v = t.col20;
         if ((t.flags & (1u << 12)) && (t.unitCategory == 3 || t.classByte == 8 || t.unitCategory != 0))
@@ -88,6 +88,12 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
         return true;
     }
     return false;
+}
+
+const char* unitDetailPageName(int page, bool missile)
+{
+    static constexpr const char* kPages[] = {"POP_UNIT5", "POP_MIS5", "POP_UNIT2", "POP_MIS2", "POP_UNIT3", "POP_MIS3"};
+    return page >= 0 && page <= 2 ? kPages[2 * page + (missile ? 1 : 0)] : nullptr;
 }
 
 CUnitList* panelUnit(const HookCall& c)

@@ -15,9 +15,13 @@ int unitTypeSizeClass(const UnitType& type);
 
 // The attribute shown in column 0..3 for a type of the class (0 for none).
 int unitTypeAttribute(int classByte, int column);
-// An attribute's value: `value` the figure, `count` how many carry it (attack values only;
-// -1 otherwise). False for an attribute the type cannot show.
+// An attribute's value: `value` the figure (the value in millions), `count` how many carry it
+// (attack values only; -1 otherwise). False for an attribute the type cannot show.
 bool unitTypeAttributeValue(const UnitType& type, int attribute, float& value, int& count);
+
+// The page of a unit's details that a details box shows (0 the summary, 1 what it carries, 2
+// its record), for a unit or design of a missile type or of any other; none for another page.
+const char* unitDetailPageName(int page, bool missile);
 
 // The unit a panel is about: the hook's unit, else the panel's value as a live unit's handle.
 CUnitList* panelUnit(const HookCall& c);

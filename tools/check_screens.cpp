@@ -8,8 +8,10 @@
 // that show names too narrow for the widest name of the bundled data, widgets showing a
 // saved game's name that would draw one as wide as a person may type past their box, interface words
 // shown by a widget's own number that run past it, fields of a technology's figures that
-// its largest figure in the bundled data runs past, and texts that do not stand out from
-// their widget's box in a look the player meets (off, on, under the pointer). Prints one
+// its largest figure in the bundled data runs past, texts of the unit details' popups, filled
+// for every unit type and unit of the bundled scenarios, that run past their widget, and texts
+// that do not stand out from their widget's box in a look the player meets (off, on, under the
+// pointer). Prints one
 // line per problem (and the known gaps it waits on); exits 1 when there is any problem, 0
 // when the folder is clean.
 //   check_screens [--data DIR]              the check
@@ -367,6 +369,8 @@ int main(int argc, char** argv)
     for (const std::string& problem : screen_names::nameOverruns(names))
         problems.push_back(problem);
     for (const std::string& problem : screen_names::figureOverruns(names))
+        problems.push_back(problem);
+    for (const std::string& problem : names.unitDetails)
         problems.push_back(problem);
     for (const std::string& problem : screen_names::typedNameOverruns())
         problems.push_back(problem);

@@ -16,11 +16,15 @@
 // shows a technology's money or research points must fit the largest such figure of the bundled
 // technologies, and one that shows an approval its whole, written in the field's own format.
 // A text widget showing a saved game's name, which a person may type wider than any box, keeps
-// its text inside its box (the game cuts such a name in its middle to the box).
+// its text inside its box (the game cuts such a name in its middle to the box). The unit
+// details' popups are filled for every unit type and unit of every scenario by the game's own
+// rows, and each text they show must fit its widget.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,11 +42,14 @@
 #include "nation/offers.h"
 #include "world/loans.h"
 #include "screens/screen_hooks.h"
+#include "screens/screen_state.h"
+#include "screens/unit_presentation.h"
 #include "world/dataload.h"
 #include "world/game_options.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
 #include "world/scenario.h"
+#include "world/unit_record.h"
 #include "world/unit_text.h"
 #include "world/world.h"
 
@@ -82,8 +89,106 @@ struct BundledNames {
     // what is done of it once finished) and the research points it takes.
     float technologyMoney = 0.0f;
     float technologyPoints = 0.0f;
+    // The texts of the unit details that run past their widget, filled for every unit type of
+    // every scenario (unitDetailOverruns).
+    std::vector<std::string> unitDetails;
     std::vector<std::string> problems;    // what could not be read
 };
+
+// "FILE: PANEL: widget NAME" (a widget with no name by its number), the head of a problem line.
+inline std::string widgetPlace(const std::string& file, CHap& p, const Cobjects& w)
+{
+    const char* label = recordText(w.obName);
+    return file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
+           (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse));
+}
+
+// The popups of a unit's details: POP_UNIT for every unit and design (its pages show a land,
+// air, sea or facility type, or a missile's), POP_MIS for a missile.
+inline constexpr const char* kUnitDetailPopups[] = {"POP_UNIT", "POP_MIS"};
+
+// The unit details' popups filled for each of the world's unit types as the details of a design
+// show it (the panel holds no unit, and its pages show the type), through the game's own rows,
+// the pages inside them too: every text shown there is what the player reads, its words (the
+// class, branch, movement, kind and specialty, the attributes' names, "Closed" for an attack the
+// type does not have) and its figures in the widget's own format; the world's units are filled
+// as their details show them too. Each text that runs past its widget is a line "FILE: PANEL:
+// widget NAME: ..." naming the first type (or unit's type) that shows it, kept by the widget and
+// the text; the screen definitions are released.
+inline void unitDetailOverruns(World& world, std::map<std::string, std::string>& out)
+{
+    ScreenSelection& selection = screenState().selection;
+    const UnitType* const picked = selection.pickedUnitType;
+    releaseScreenDefs();
+    for (const char* popup : kUnitDetailPopups) {
+        CHap* panel = loadScreenDefinition(popup);
+        if (panel == nullptr || panel->root == nullptr) {
+            out.emplace(popup, std::string(popup) + ".HAPX: cannot be read for the unit details' texts");
+            continue;
+        }
+        std::vector<std::pair<const UnitType*, const CUnitList*>> subjects;
+        for (size_t id = 1; id < world.unitTypes.size(); ++id)
+            subjects.emplace_back(&world.unitTypes[id], nullptr);
+        for (CLListItem* item = world.units.first; item != nullptr; item = item->next) {
+            const CUnitList* u = static_cast<const CUnitList*>(item);
+            if (const UnitType* t = unitTypeById(world, u->unitType))
+                subjects.emplace_back(t, u);
+        }
+        // Each page a details box may show (a missile's or another type's) must fit the box.
+        walkTree(panel->root, -1, [&](Cobjects* box) {
+            if (box->obData != 1750 || box->owner != panel)
+                return;
+            for (const bool missile : {false, true}) {
+                if (!missile && popup != kUnitDetailPopups[0])
+                    continue;   // the missile's popup shows a missile's pages only
+                const char* pageName = unitDetailPageName(box->obUdef, missile);
+                CHap* page = pageName != nullptr ? findScreen(pageName) : nullptr;
+                if (page == nullptr)
+                    page = pageName != nullptr ? loadScreenDefinition(pageName) : nullptr;
+                if (page == nullptr || page->root == nullptr)
+                    continue;
+                const int32_t pw = page->root->obRect[2] - page->root->obRect[0];
+                const int32_t ph = page->root->obRect[3] - page->root->obRect[1];
+                const int32_t bw = box->obRect[2] - box->obRect[0], bh = box->obRect[3] - box->obRect[1];
+                if (pw > bw || ph > bh) {
+                    const std::string place = widgetPlace(std::string(popup) + ".HAPX", *panel, *box);
+                    out.emplace(place + pageName, place + " (" + std::to_string(bw) + "x" + std::to_string(bh) +
+                                                      ") holds " + pageName + " (" + std::to_string(pw) + "x" +
+                                                      std::to_string(ph) + "), which runs out of it");
+                }
+            }
+        });
+        for (const auto& [type, unit] : subjects) {
+            const UnitType& t = *type;
+            const char* typeName = recordText(t.name);
+            if (typeName == nullptr || *typeName == '\0' || (popup != kUnitDetailPopups[0] && !(t.flags & kTypeMissile)))
+                continue;
+            selection.pickedUnitType = &t;
+            panel->showValue = unit != nullptr ? int32_t(unit->handle) : 0;
+            panel->refreshState();
+            panel->refreshContent();
+            // The shown widgets, those of the pages inside included.
+            const std::function<void(Cobjects*)> visit = [&](Cobjects* w) {
+                if (w->hidden())
+                    return;
+                auto* text = dynamic_cast<Cobstring*>(w);
+                const char* shown = text != nullptr && w->type == 3 ? textOf(text) : nullptr;
+                if (shown != nullptr && w->owner != nullptr)
+                    if (const int32_t past = textOverrun(*w, shown); past > 0) {
+                        const std::string place = widgetPlace(std::string(w->owner->name()) + ".HAPX", *w->owner, *w);
+                        out.emplace(place + shown, place + ": \"" + shown + "\" (" + typeName + (unit != nullptr ? ", a unit" : "") +
+                                                       ") runs " + std::to_string(past) + " pixels past its width (" +
+                                                       std::to_string(w->obRect[2] - w->obRect[0]) + " pixels)");
+                    }
+                for (Cobjects* c = w->firstChild; c != nullptr; c = c->next)
+                    visit(c);
+            };
+            visit(panel->root);
+        }
+    }
+    selection.pickedUnitType = picked;
+    releaseScreenDefs();
+}
 
 // Reads every scenario of the scenario folder into the world for its regions' names, and the
 // people table for the persons' names.
@@ -91,11 +196,15 @@ inline BundledNames readBundledNames()
 {
     BundledNames names;
     std::set<std::string> regions, persons, shortRegions, unitTypes, forces, facilities, bases;
+    std::map<std::string, std::string> unitDetails;
     GameOptions options;
     options.setDefaults();
     World& world = theWorld();
     const LoaderTargets saved = gLoaderTargets;
     gLoaderTargets = LoaderTargets{nullptr, nullptr, nullptr, &options, &world};
+    // The interface words, which the unit details show too.
+    if (failed(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize)))
+        names.problems.push_back("Variables.INI: cannot be read for the interface's words");
     for (const std::string& file : plat::listFolder(scenarioFolder(0, 0), "*.Scenario")) {
         const std::string name = file.substr(0, file.size() - std::string(".Scenario").size());
         world.allocateForMap();
@@ -105,6 +214,7 @@ inline BundledNames readBundledNames()
         }
         names.scenarios.push_back(name);
         world.rebuildRegionIndex();
+        unitDetailOverruns(world, unitDetails);
         std::set<int> baseTypes;
         for (const uint8_t kind : {0x1, 0x2, 0x4, 0x8})
             baseTypes.insert(defaultBaseFor(kind));
@@ -134,8 +244,6 @@ inline BundledNames readBundledNames()
             if (const char* name = formatPersonName(person, reversed); name != nullptr && *name != '\0')
                 persons.insert(name);
     // The interface words: the departments, and the word after one that names its minister.
-    if (failed(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize)))
-        names.problems.push_back("Variables.INI: cannot be read for the departments' names");
     for (int d = 0; d < 9; ++d)
         names.ministers.push_back(std::string(LOCALIZED(departments, d)) + " " + LOCALIZED(localwords, 10));
     const auto wordsOf = [](const auto& list, std::vector<std::string>& into) {
@@ -188,6 +296,8 @@ inline BundledNames readBundledNames()
         names.technologyPoints = std::max(names.technologyPoints, world.technologies[t].cost);
     }
     names.regions.assign(regions.begin(), regions.end());
+    for (const auto& [key, line] : unitDetails)
+        names.unitDetails.push_back(line);
     names.persons.assign(persons.begin(), persons.end());
     names.shortRegions.assign(shortRegions.begin(), shortRegions.end());
     names.unitTypes.assign(unitTypes.begin(), unitTypes.end());
@@ -245,14 +355,6 @@ inline std::string widestBundledSaveName(uint32_t style, const BundledNames& n)
 // wider than any box: the game shows it cut in its middle to the widget's width
 // (HookCall::setTextWithin), and the widget keeps its text inside its box (kClipText).
 inline bool showsSavedGameName(int32_t code) { return code == 1426 || code == 1507 || code == 1544; }
-
-// "FILE: PANEL: widget NAME" (a widget with no name by its number), the head of a problem line.
-inline std::string widgetPlace(const std::string& file, CHap& p, const Cobjects& w)
-{
-    const char* label = recordText(w.obName);
-    return file + ": " + (p.name() != nullptr ? p.name() : "") + ": widget " +
-           (label != nullptr && *label != '\0' ? label : "#" + std::to_string(w.obSysuse));
-}
 
 // The widest text a widget of this data code shows in the style: a text widget (list false)
 // or a list's rows (list true). Empty for a code that shows no names.

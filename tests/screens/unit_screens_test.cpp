@@ -308,6 +308,126 @@ TEST_F(UnitScreens, TheBranchListCountsTheBranchsActiveUnitsByClassAndListsTheOp
     EXPECT_TRUE(branchUnitGroups(w, kLocal, 0, -1, 0).open.empty());   // no class open
 }
 
+// The reserves: the units page lists every finished reserve of the region; a unit's details
+// list only those that may go aboard that unit (a missile whose platforms name the unit's kind,
+// units a carrier with room takes by weight); a unit still being built is no reserve there,
+// and the arrivals page lists it as being built.
+TEST_F(UnitScreens, TheReserveListsHoldFinishedReservesAndADetailsListThoseThatMayBoardItsUnit)
+{
+    World& w = theWorld();
+    enum : int16_t { kSub = 4, kBrigade, kTransport, kLauncher, kLandMissile, kShipMissile, kSiloMissile };
+    w.unitTypes.resize(11);
+    const auto type = [&](int16_t id, const char* name, uint8_t group, uint16_t slots, float room, float weight) {
+        UnitType& t = w.unitTypes[size_t(id)];
+        t.name = newRecordText(name);
+        t.extra9 = group;   // class group: 0 land, 2 surface ships, 3 submarines
+        t.col20 = slots;    // hangar slots per element
+        t.col25 = room;     // weight room per element
+        t.col26 = weight;   // weight per element
+    };
+    type(kSub, "Submarine", 3, 0, 4.0f, 180.0f);
+    type(kBrigade, "Brigade", 0, 0, 3.0f, 20.0f);
+    type(kTransport, "Transport", 2, 2, 100.0f, 200.0f);
+    type(kLauncher, "Launcher", 0, 1, 1.0f, 80.0f);
+    type(kLandMissile, "Land missile", 1, 0, 0.0f, 1.0f);
+    type(kShipMissile, "Ship missile", 1, 0, 0.0f, 1.0f);
+    type(kSiloMissile, "Silo missile", 1, 0, 0.0f, 1.0f);
+    w.unitTypes[kLandMissile].col11 = 0x01;   // launched from land launchers
+    w.unitTypes[kShipMissile].col11 = 0x04;   // from surface ships
+    w.unitTypes[kSiloMissile].col11 = 0x10;   // from silos
+    for (int16_t m : {kLandMissile, kShipMissile, kSiloMissile})
+        w.unitTypes[size_t(m)].flags |= kTypeMissile;
+    uint32_t nextId = 20;
+    const auto make = [&](int16_t t, float items, int owner = kLocal) -> CUnitList& {
+        CUnitList& u = unit(nextId++, owner, t);
+        u.itemCount = items;
+        u.strength = items;
+        u.unitClass = w.unitTypes[size_t(t)].extra9;
+        if (w.unitTypes[size_t(t)].flags & kTypeMissile)
+            u.stateFlags |= kUnitTypeFlag800;
+        return u;
+    };
+    const auto inReserve = [&](int16_t t, float items, int owner = kLocal) -> CUnitList& {
+        CUnitList& u = make(t, items, owner);
+        u.viewOrder.statusBits = kOrderStatusReserve;
+        return u;
+    };
+    CUnitList& sub = make(kSub, 1);
+    CUnitList& brigade = make(kBrigade, 3000);
+    CUnitList& transport = make(kTransport, 1);
+    CUnitList& launcher = make(kLauncher, 1);
+    CUnitList& landMissiles = inReserve(kLandMissile, 4);
+    CUnitList& shipMissiles = inReserve(kShipMissile, 2);
+    CUnitList& siloMissiles = inReserve(kSiloMissile, 2);
+    CUnitList& rifles = inReserve(1, 3);        // 3 elements of no weight: fit the transport's room
+    CUnitList& heavy = inReserve(kBrigade, 6);  // 120 t: over it
+    heavy.itemCount = 6;
+    CUnitList& ship = inReserve(kSub, 1);       // one element, strength under 1: a finished reserve
+    ship.strength = 0.9f;
+    w.unitTypes[1].col26 = 20.0f;
+    CUnitList& aboard = inReserve(1, 1);        // already aboard the transport
+    aboard.carrier = &transport;
+    transport.nextCarried = &aboard;
+    CUnitList& building = inReserve(kBrigade, 3000);   // being built
+    building.viewOrder.statusBits |= kOrderStatusArriving;
+    building.simOrder.statusBits = building.viewOrder.statusBits;
+    inReserve(kBrigade, 3000).stateFlags |= kUnitPending;   // its order has not run yet
+    inReserve(kBrigade, 0.5f);                               // not one whole element
+    inReserve(kLandMissile, 4, kOther);                      // another region's
+
+    auto* list = new Coblistbox();
+    list->obData = 937;
+    list->owner = &panel;
+    addChild(list, root);
+    list->buildParts();
+    const auto rows = [&](const CUnitList* subject) {
+        list->obUdefxc[1] = subject != nullptr ? 89 : 0;   // a details panel's own unit
+        panel.showValue = subject != nullptr ? int32_t(subject->handle) : 0;
+        panel.fillWidget(list);
+        std::vector<uint32_t> ids;
+        for (Cobjects* row = list->rows != nullptr ? list->rows->firstChild : nullptr; row != nullptr; row = row->next)
+            if (const CUnitList* u = w.unitFromHandle(uint32_t(row->obUdef)))
+                ids.push_back(u->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto ids = [](std::initializer_list<const CUnitList*> units) {
+        std::vector<uint32_t> out;
+        for (const CUnitList* u : units)
+            out.push_back(u->id);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(rows(nullptr), ids({&landMissiles, &shipMissiles, &siloMissiles, &rifles, &heavy, &ship, &aboard}))
+        << "the units page: every finished reserve";
+    struct Case {
+        const char* subject;
+        const CUnitList* unit;
+        std::vector<uint32_t> boarding;
+    } cases[] = {
+        {"a submarine: no hangar room", &sub, {}},
+        {"a brigade: no hangar room", &brigade, {}},
+        {"a transport: ship missiles and the troops its room takes", &transport, ids({&shipMissiles, &rifles})},
+        {"a launcher: land missiles; its room takes no troops", &launcher, ids({&landMissiles})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(c.unit), c.boarding) << c.subject;
+
+    // The arrivals page lists the unit being built, saying so.
+    const TextHandle savedWord = gLocalizedTexts.localwords[24];
+    gLocalizedTexts.localwords[24] = newRecordText("being built");
+    listFilterState().buildBranch = 0;
+    Coblistbox* arriving = unitRows(566, {});
+    panel.fillWidget(arriving);
+    std::vector<std::string> texts;
+    for (Cobjects* row = arriving->rows->firstChild; row != nullptr; row = row->next)
+        if (row->groupValue == 0)
+            texts.emplace_back(static_cast<Cobstring*>(row)->text());
+    EXPECT_EQ(texts, std::vector<std::string>{"Brigade (being built)"});
+    freeRecordText(gLocalizedTexts.localwords[24]);
+    gLocalizedTexts.localwords[24] = savedWord;
+}
+
 TEST_F(UnitScreens, ReserveAssignmentsGoOutPerChosenReserveUnit)
 {
     World& w = theWorld();
@@ -944,6 +1064,9 @@ TEST_F(UnitScreens, TypesShowTheirIconSizeClassesAndAttributes)
     EXPECT_FLOAT_EQ(value, 2.0f);
     EXPECT_EQ(count, -1);
     EXPECT_FALSE(unitTypeAttributeValue(t, 1, value, count));
+    t.col29 = 400.0e6f;   // the value, held in money: shown in millions, as its word says
+    ASSERT_TRUE(unitTypeAttributeValue(t, 29, value, count));
+    EXPECT_FLOAT_EQ(value, 400.0f);
 }
 
 TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexsMenu)
