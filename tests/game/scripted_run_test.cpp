@@ -38,6 +38,7 @@
 #include "platform/images.h"
 #include "platform/peer_transport.h"
 #include "tests/child_runs.h"
+#include "tests/host_answers.h"
 #include "tests/temp_path.h"
 #include "world/map_file.h"
 #include "world/saved_game.h"
@@ -1881,9 +1882,11 @@ child_runs::Child startCopy(const std::filesystem::path& root, const char* who, 
                               "XDG_DATA_HOME=" + (root / who / "share").string()});
 }
 
-// Copies on 127.0.0.1, the host first and each joiner two seconds after the one before;
-// `during` runs while they play (it may hold one up). Each output ends with "rc=" and the
-// copy's exit status (-1 when it was stopped past the time given).
+// Copies on 127.0.0.1, the host first and each joiner once the host answers a search of the
+// port with the joiners before it in its session (tests/host_answers.h), so that they join in
+// order however long each takes to start; `during` runs while they play (it may hold one up).
+// Each output ends with "rc=" and the copy's exit status (-1 when it was stopped past the time
+// given, or was never started because the host never answered: the test then fails naming it).
 struct Copy {
     const char* who;
     std::string args;
@@ -1898,18 +1901,28 @@ std::vector<std::string> runCopies(const std::filesystem::path& root, int portBa
     seconds *= 3;   // a sanitizer runs the program several times slower
 #endif
     const std::string port = std::to_string(portBase + getpid() % 1000);
+    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     std::vector<child_runs::Child> children;
     for (const Copy& copy : copies) {
-        if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (!children.empty()) {
+            const testing::AssertionResult ready =
+                child_runs::hostAnswers(children.front(), port, deadline, uint32_t(children.size()));
+            if (!ready) {
+                ADD_FAILURE() << ready.message();
+                break;
+            }
+        }
         children.push_back(startCopy(root, copy.who, copy.args, port, copy.script));
     }
-    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
-    if (during) during(children, deadline);
+    // Without all of them the game cannot be played: those started are stopped.
+    const bool allStarted = children.size() == copies.size();
+    if (during && allStarted) during(children, deadline);
     std::vector<std::string> outputs;
     for (child_runs::Child& child : children) {
-        const int status = child_runs::finish(child, deadline);
+        const int status = child_runs::finish(child, allStarted ? deadline : std::chrono::steady_clock::now());
         outputs.push_back(child_runs::readText(child.output) + "rc=" + std::to_string(status) + "\n");
     }
+    while (outputs.size() < copies.size()) outputs.push_back("not started: the host never answered\nrc=-1\n");
     return outputs;
 }
 
@@ -2140,14 +2153,14 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
     std::vector<int32_t> seats;   // the slot each joiner that left was given
     // The driver's first failure; the host is then stopped rather than left waiting.
     const std::string failure = [&]() -> std::string {
-        // The host takes joiners once its lobby is up. Each wait for its answer bounds a hang: a
-        // joiner that gave up on an answer that was on its way would leave behind a player the
-        // host seated, and the next one would get another slot.
+        // The host takes joiners once it answers a search of its port. Each wait for its answer
+        // to a join bounds a hang: a joiner that gave up on an answer that was on its way would
+        // leave behind a player the host seated, and the next one would get another slot.
+        if (const testing::AssertionResult ready = child_runs::hostAnswers(host, port, deadline); !ready)
+            return ready.message();
         constexpr uint32_t kAnswerMs = 5000 * child_runs::kBusyMachine;
-        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", kAnswerMs))) {
-            if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        if (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", kAnswerMs)))
+            return "the host took no joiner";
         if (!soon([&] { return early.given() == 2; }))
             return "no slot 2 for the first joiner (it was given " + std::to_string(early.given()) + ")";
         early.transport.close();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/child_runs.h"
+#include "tests/host_answers.h"
 
 using namespace child_runs;
 
@@ -39,10 +40,10 @@ struct Game {
     std::string dir;
 };
 
-// With `seated` every player leads a region of its own (the runner's scripted orders).
-Game startGame(const std::string& name, int portBase, bool seated = false)
+// With `seated` every player leads a region of its own (the runner's scripted orders). The
+// joiners start once the host answers a search of its port.
+testing::AssertionResult startGame(Game& game, const std::string& name, int portBase, bool seated = false)
 {
-    Game game;
     game.dir = testing::TempDir() + std::to_string(getpid()) + "-" + name + "-";
     const std::string port = std::to_string(portBase + getpid() % 4000);
     const std::string days = std::to_string(kDays);
@@ -52,6 +53,8 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
         return list;
     };
     game.host = start(args({DUNMARK_HEADLESS, "--host", "--players", "3"}), game.dir + "host.txt", DUNMARK_DATA_DIR);
+    if (testing::AssertionResult ready = hostAnswers(game.host, port, hangDeadline(std::chrono::seconds(60))); !ready)
+        return ready;
     game.a = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "A"}), game.dir + "a.txt", DUNMARK_DATA_DIR);
     game.b = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "B"}), game.dir + "b.txt", DUNMARK_DATA_DIR);
     // Seated players: the first joiner has its region before it is killed.
@@ -61,12 +64,13 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Mid-game: the three have met and play.
     std::this_thread::sleep_for(std::chrono::milliseconds(kKillAfterMs));
-    return game;
+    return testing::AssertionSuccess();
 }
 
 TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 {
-    Game game = startGame("leave", 36000, true);
+    Game game;
+    ASSERT_TRUE(startGame(game, "leave", 36000, true));
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
     const auto deadline = hangDeadline(std::chrono::minutes(3));
@@ -91,7 +95,8 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
 {
     // Seated: the host is killed only once a joiner is in the game (a host slow to start under
     // a loaded machine or a sanitizer would otherwise die before anyone joined).
-    Game game = startGame("host-lost", 38000, true);
+    Game game;
+    ASSERT_TRUE(startGame(game, "host-lost", 38000, true));
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());
     const auto deadline = hangDeadline(std::chrono::minutes(3));
@@ -120,8 +125,9 @@ TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
     const std::string port = std::to_string(34000 + getpid() % 4000);
     Child host = start({DUNMARK_HEADLESS, "--host", "--players", "2", "--port", port, "--password", "pw"},
                        dir + "host.txt", DUNMARK_DATA_DIR);
-    Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
     const auto deadline = hangDeadline(std::chrono::minutes(1));
+    ASSERT_TRUE(hostAnswers(host, port, deadline));
+    Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
     EXPECT_EQ(finish(joiner, deadline), 1);
     EXPECT_EQ(lineStarting(readText(joiner.output), "headless: "),
               "headless: the host at 127.0.0.1:" + port + " asks for a password (--password)");
