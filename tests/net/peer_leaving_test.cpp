@@ -2,17 +2,20 @@
 // killed mid-game the host and the other joiner are told, pause, set the game going again and
 // finish with one state hash, the leaver's region handed to a computer player; when the host is killed the joiners are told the host is lost
 // and finish on their own, each ending with a status and a last line that say it played on alone
-// from where it lost the host. A joiner without the session's password is told so.
+// from where it lost the host; a joiner whose host leaves before the game begins says so and
+// ends as one that lost its host. A joiner without the session's password is told so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/peer_transport.h"
 #include "tests/child_runs.h"
 #include "tests/host_answers.h"
 
@@ -117,6 +120,50 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
         EXPECT_NE(last.find("played on alone"), std::string::npos) << last;
     }
     for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
+}
+
+// A joiner held up (stopped) before the game began, whose host meanwhile gives it up or ends
+// its session: once it runs again it says so and ends with the status of a joiner that lost its
+// host (4), at once, where it waited out its minute for a slot and ended as a run that could
+// not start. The test is the host.
+TEST(PeerLeaving, AJoinerWhoseHostLeftBeforeTheGameEndsAsOneThatLostItsHost)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
+        std::atomic<uint32_t> joinerId{0};
+        plat::PeerEvents events;
+        events.playerCreated = [&joinerId](uint32_t id, const std::string&, bool isHost) {
+            if (!isHost) joinerId = id;
+        };
+        plat::PeerTransport host(events);
+        uint16_t port = 0;
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const uint16_t tried = uint16_t(31000 + (getpid() * 2 + (dropped ? 0 : 1) + 97 * attempt) % 2000);
+            if (host.host(tried, "Test", "Host", 16, "") == S_OK) port = tried;
+        }
+        ASSERT_NE(port, 0);
+        const std::string out = testing::TempDir() + std::to_string(getpid()) + "-left-before.txt";
+        Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", std::to_string(port), "--days", "1"},
+                             out, DUNMARK_DATA_DIR);
+        const auto deadline = hangDeadline(std::chrono::minutes(1));
+        while (joinerId == 0 && running(joiner) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(joinerId, 0u) << readText(out);
+        kill(joiner.pid, SIGSTOP);
+        if (dropped)
+            host.dropPlayer(joinerId);
+        else
+            host.close();
+        std::this_thread::sleep_for(std::chrono::seconds(1));   // the goodbye leaves while it is held
+        kill(joiner.pid, SIGCONT);
+        const auto going = std::chrono::steady_clock::now();
+        EXPECT_EQ(finish(joiner, deadline), 4) << readText(out);
+        EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(25)) << readText(out);
+        EXPECT_EQ(lineStarting(readText(out), "headless: "),
+                  "headless: the host left the game before it gave this machine its slot")
+            << readText(out);
+        std::remove(out.c_str());
+    }
 }
 
 TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
