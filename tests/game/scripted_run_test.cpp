@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cmath>
 #include <cstdlib>
@@ -2088,6 +2089,54 @@ TEST_F(ScriptedRun, AJoinerWhoseHostIsKilledIsToldAndPauses)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ / "join" / "share", ec))
         if (entry.path().filename().string().rfind("LOG-", 0) == 0) log = child_runs::readText(entry.path().string());
     EXPECT_NE(log.find("NetStage: the connection to the host is lost"), std::string::npos) << log;
+}
+
+// A joiner held up (stopped) right after its host welcomed it, whose host meanwhile gives it up
+// or ends the session: once it runs again its lobby's chat says "HOST CONNECTION LOST.", as the
+// chat over the map of a joiner that loses its host in the game does, at once (the host's
+// goodbye waited for it), well within the time a silent host is given up. The test is the host.
+TEST_F(ScriptedRun, AJoinerHeldUpWhileItsHostLeftIsToldInTheLobby)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
+        std::atomic<uint32_t> joiner{0};
+        plat::PeerEvents events;
+        events.playerCreated = [&joiner](uint32_t id, const std::string&, bool isHost) {
+            if (!isHost) joiner = id;
+        };
+        plat::PeerTransport host(events);
+        uint16_t port = 0;
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const uint16_t tried = uint16_t(53000 + (getpid() * 2 + (dropped ? 0 : 1) + 97 * attempt) % 1000);
+            if (host.host(tried, "Test", "Hosty", 16, "") == S_OK) port = tried;
+        }
+        ASSERT_NE(port, 0);
+        const char* who = dropped ? "dropped" : "ended";
+        child_runs::Child join =
+            startCopy(root_, who, "-client 127.0.0.1 -player Joiny", std::to_string(port), "lost_host_lobby.script");
+        const auto deadline = child_runs::hangDeadline(std::chrono::seconds(60));
+        while (joiner == 0 && child_runs::running(join) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(joiner, 0u) << child_runs::readText(join.output);
+        kill(join.pid, SIGSTOP);
+        if (dropped)
+            host.dropPlayer(joiner);
+        else
+            host.close();
+        std::this_thread::sleep_for(std::chrono::seconds(1));   // the goodbye leaves while it is held
+        kill(join.pid, SIGCONT);
+        const auto going = std::chrono::steady_clock::now();
+        while (child_runs::running(join) && std::chrono::steady_clock::now() < deadline &&
+               child_runs::readText(join.output).find("HOST CONNECTION LOST.") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto told = std::chrono::steady_clock::now() - going;
+        EXPECT_EQ(child_runs::finish(join, deadline), 0) << child_runs::readText(join.output);
+        const std::string output = child_runs::readText(join.output);
+        EXPECT_NE(output.find("chat:  : HOST CONNECTION LOST.\n"), std::string::npos) << output;
+        EXPECT_LT(told, std::chrono::seconds(25)) << output;
+        EXPECT_TRUE(std::filesystem::exists(root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                            "lost_host_lobby.png"));
+    }
 }
 
 // A joiner that speaks the wire protocol itself: the slot the host gave it and the last slot
