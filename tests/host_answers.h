@@ -2,7 +2,8 @@
 // search of its port: the tests that run several copies start each joiner only then, however
 // long the host took to load on a busy machine (a joiner started at a fixed moment gave up its
 // own search before a host held up for a minute answered). A host that took long is said in
-// the test's output, with how long, so that a hold-up shows for what it is.
+// the test's output, with how long, so that a hold-up shows for what it is. A test may host
+// itself for a copy that joins it (TestHost).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/peer_transport.h"
 #include "tests/child_runs.h"
@@ -67,5 +71,54 @@ inline testing::AssertionResult hostAnswers(const Child& host, const std::string
     }
     return testing::AssertionSuccess();
 }
+
+// A host of the test's own on 127.0.0.1 for one copy that joins it, so that the test can leave
+// the joiner as a host does: give it up, or end the session. It takes the first free one of
+// twenty ports tried in [base, base + span), each test process and `offset` trying its own
+// (port() is 0 when none was free).
+class TestHost {
+public:
+    TestHost(int base, int span, int offset)
+    {
+        for (int attempt = 0; attempt < 20 && port_ == 0; ++attempt) {
+            const uint16_t tried = uint16_t(base + (getpid() * 2 + offset + 97 * attempt) % span);
+            if (transport_.host(tried, "Test", "Hosty", 16, "") == S_OK) port_ = tried;
+        }
+    }
+    uint16_t port() const { return port_; }
+    // Whether the copy has joined (its join welcomed) by the deadline, while it runs.
+    bool joinedBy(const Child& copy, std::chrono::steady_clock::time_point deadline) const
+    {
+        while (joiner_ == 0 && running(copy) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return joiner_ != 0;
+    }
+    // The joiner is stopped; the host gives it up (`dropIt`) or ends the session, and lets the
+    // goodbye leave while the joiner is held; then the joiner goes on. When it went on.
+    std::chrono::steady_clock::time_point leaveWhileHeld(const Child& copy, bool dropIt)
+    {
+        kill(copy.pid, SIGSTOP);
+        if (dropIt)
+            transport_.dropPlayer(joiner_);
+        else
+            transport_.close();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        kill(copy.pid, SIGCONT);
+        return std::chrono::steady_clock::now();
+    }
+
+private:
+    plat::PeerEvents events()
+    {
+        plat::PeerEvents e;
+        e.playerCreated = [this](uint32_t id, const std::string&, bool isHost) {
+            if (!isHost) joiner_ = id;
+        };
+        return e;
+    }
+    std::atomic<uint32_t> joiner_{0};
+    plat::PeerTransport transport_{events()};
+    uint16_t port_ = 0;
+};
 
 } // namespace child_runs

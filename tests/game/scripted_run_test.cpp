@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include <cmath>
 #include <cstdlib>
@@ -2099,33 +2098,14 @@ TEST_F(ScriptedRun, AJoinerHeldUpWhileItsHostLeftIsToldInTheLobby)
 {
     for (const bool dropped : {true, false}) {
         SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
-        std::atomic<uint32_t> joiner{0};
-        plat::PeerEvents events;
-        events.playerCreated = [&joiner](uint32_t id, const std::string&, bool isHost) {
-            if (!isHost) joiner = id;
-        };
-        plat::PeerTransport host(events);
-        uint16_t port = 0;
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const uint16_t tried = uint16_t(53000 + (getpid() * 2 + (dropped ? 0 : 1) + 97 * attempt) % 1000);
-            if (host.host(tried, "Test", "Hosty", 16, "") == S_OK) port = tried;
-        }
-        ASSERT_NE(port, 0);
+        child_runs::TestHost host(53000, 1000, dropped ? 0 : 1);
+        ASSERT_NE(host.port(), 0);
         const char* who = dropped ? "dropped" : "ended";
-        child_runs::Child join =
-            startCopy(root_, who, "-client 127.0.0.1 -player Joiny", std::to_string(port), "lost_host_lobby.script");
+        child_runs::Child join = startCopy(root_, who, "-client 127.0.0.1 -player Joiny", std::to_string(host.port()),
+                                           "lost_host_lobby.script");
         const auto deadline = child_runs::hangDeadline(std::chrono::seconds(60));
-        while (joiner == 0 && child_runs::running(join) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_NE(joiner, 0u) << child_runs::readText(join.output);
-        kill(join.pid, SIGSTOP);
-        if (dropped)
-            host.dropPlayer(joiner);
-        else
-            host.close();
-        std::this_thread::sleep_for(std::chrono::seconds(1));   // the goodbye leaves while it is held
-        kill(join.pid, SIGCONT);
-        const auto going = std::chrono::steady_clock::now();
+        ASSERT_TRUE(host.joinedBy(join, deadline)) << child_runs::readText(join.output);
+        const auto going = host.leaveWhileHeld(join, dropped);
         while (child_runs::running(join) && std::chrono::steady_clock::now() < deadline &&
                child_runs::readText(join.output).find("HOST CONNECTION LOST.") == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

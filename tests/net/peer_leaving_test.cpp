@@ -8,14 +8,12 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/peer_transport.h"
 #include "tests/child_runs.h"
 #include "tests/host_answers.h"
 
@@ -130,33 +128,15 @@ TEST(PeerLeaving, AJoinerWhoseHostLeftBeforeTheGameEndsAsOneThatLostItsHost)
 {
     for (const bool dropped : {true, false}) {
         SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
-        std::atomic<uint32_t> joinerId{0};
-        plat::PeerEvents events;
-        events.playerCreated = [&joinerId](uint32_t id, const std::string&, bool isHost) {
-            if (!isHost) joinerId = id;
-        };
-        plat::PeerTransport host(events);
-        uint16_t port = 0;
-        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-            const uint16_t tried = uint16_t(31000 + (getpid() * 2 + (dropped ? 0 : 1) + 97 * attempt) % 2000);
-            if (host.host(tried, "Test", "Host", 16, "") == S_OK) port = tried;
-        }
-        ASSERT_NE(port, 0);
+        TestHost host(31000, 2000, dropped ? 0 : 1);
+        ASSERT_NE(host.port(), 0);
         const std::string out = testing::TempDir() + std::to_string(getpid()) + "-left-before.txt";
-        Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", std::to_string(port), "--days", "1"},
-                             out, DUNMARK_DATA_DIR);
+        const std::string port = std::to_string(host.port());
+        Child joiner =
+            start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--days", "1"}, out, DUNMARK_DATA_DIR);
         const auto deadline = hangDeadline(std::chrono::minutes(1));
-        while (joinerId == 0 && running(joiner) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_NE(joinerId, 0u) << readText(out);
-        kill(joiner.pid, SIGSTOP);
-        if (dropped)
-            host.dropPlayer(joinerId);
-        else
-            host.close();
-        std::this_thread::sleep_for(std::chrono::seconds(1));   // the goodbye leaves while it is held
-        kill(joiner.pid, SIGCONT);
-        const auto going = std::chrono::steady_clock::now();
+        ASSERT_TRUE(host.joinedBy(joiner, deadline)) << readText(out);
+        const auto going = host.leaveWhileHeld(joiner, dropped);
         EXPECT_EQ(finish(joiner, deadline), 4) << readText(out);
         EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(25)) << readText(out);
         EXPECT_EQ(lineStarting(readText(out), "headless: "),
