@@ -86,12 +86,15 @@ public:
         }
     }
     uint16_t port() const { return port_; }
-    // Whether the copy has joined (its join welcomed) by the deadline, while it runs.
-    bool joinedBy(const Child& copy, std::chrono::steady_clock::time_point deadline) const
+    // Whether the copy has joined by the deadline, while it runs: this host welcomed it, and
+    // `tookTheWelcome` (what the copy does once its join is answered) holds. A joiner left
+    // before it has read the welcome cannot tell the welcome from no answer.
+    template <typename Took>
+    bool joinedBy(const Child& copy, std::chrono::steady_clock::time_point deadline, const Took& tookTheWelcome) const
     {
-        while (joiner_ == 0 && running(copy) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return joiner_ != 0;
+        while ((joiner_ == 0 || !tookTheWelcome()) && running(copy) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return joiner_ != 0 && tookTheWelcome();
     }
     // The joiner is stopped; the host gives it up (`dropIt`) or ends the session, and lets the
     // goodbye leave while the joiner is held; then the joiner goes on. When it went on.

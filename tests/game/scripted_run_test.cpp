@@ -2104,7 +2104,10 @@ TEST_F(ScriptedRun, AJoinerHeldUpWhileItsHostLeftIsToldInTheLobby)
         child_runs::Child join = startCopy(root_, who, "-client 127.0.0.1 -player Joiny", std::to_string(host.port()),
                                            "lost_host_lobby.script");
         const auto deadline = child_runs::hangDeadline(std::chrono::seconds(60));
-        ASSERT_TRUE(host.joinedBy(join, deadline)) << child_runs::readText(join.output);
+        const auto inTheLobby = [&join] {   // it printed the session's name there
+            return child_runs::readText(join.output).find("\nTest\n") != std::string::npos;
+        };
+        ASSERT_TRUE(host.joinedBy(join, deadline, inTheLobby)) << child_runs::readText(join.output);
         const auto going = host.leaveWhileHeld(join, dropped);
         while (child_runs::running(join) && std::chrono::steady_clock::now() < deadline &&
                child_runs::readText(join.output).find("HOST CONNECTION LOST.") == std::string::npos)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,11 +132,18 @@ TEST(PeerLeaving, AJoinerWhoseHostLeftBeforeTheGameEndsAsOneThatLostItsHost)
         TestHost host(31000, 2000, dropped ? 0 : 1);
         ASSERT_NE(host.port(), 0);
         const std::string out = testing::TempDir() + std::to_string(getpid()) + "-left-before.txt";
+        const std::string home = testing::TempDir() + std::to_string(getpid()) + "-left-before";
+        std::filesystem::remove_all(home);
         const std::string port = std::to_string(host.port());
-        Child joiner =
-            start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--days", "1"}, out, DUNMARK_DATA_DIR);
+        Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--days", "1"}, out,
+                             DUNMARK_DATA_DIR,
+                             {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"});
+        // A joiner marks its folder of network saves once its join is answered.
+        const auto joined = [&home] {
+            return std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer");
+        };
         const auto deadline = hangDeadline(std::chrono::minutes(1));
-        ASSERT_TRUE(host.joinedBy(joiner, deadline)) << readText(out);
+        ASSERT_TRUE(host.joinedBy(joiner, deadline, joined)) << readText(out);
         const auto going = host.leaveWhileHeld(joiner, dropped);
         EXPECT_EQ(finish(joiner, deadline), 4) << readText(out);
         EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(25)) << readText(out);
@@ -143,6 +151,7 @@ TEST(PeerLeaving, AJoinerWhoseHostLeftBeforeTheGameEndsAsOneThatLostItsHost)
                   "headless: the host left the game before it gave this machine its slot")
             << readText(out);
         std::remove(out.c_str());
+        std::filesystem::remove_all(home);
     }
 }
 
