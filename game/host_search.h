@@ -26,7 +26,7 @@ class HostSearchTime {
 public:
     static constexpr uint32_t kHostSearchGraceMs = 2000;
     explicit HostSearchTime(uint32_t limitMs = kHostSearchMs);
-    // At each look at the hosts found (every few tens of milliseconds while the process runs).
+    // At each look at the hosts found (a tenth of a second apart or less while the process runs).
     void look();
     uint32_t limitMs() const { return limitMs_; }
     // The search's own time as of the last look, and the whole seconds left of it (rounded up:
