@@ -256,11 +256,21 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
     }
     world.networkSession = true;
     app.networkActive = 1;
-    const Clock::time_point started = Clock::now();
-    const auto timedOut = [&] { return Clock::now() - started > std::chrono::milliseconds(options.joinTimeoutMs); };
-    // Takes the network's notices until `done` holds, or fails with `why` past the timeout.
+    // The waits count this process's own running time, as the game program's search for its
+    // host does: a run held up (stopped, swapped out) still finds a host that was up all along.
+    HostSearchTime waited(options.joinTimeoutMs);
+    const auto timedOut = [&] {
+        waited.look();
+        return waited.over();
+    };
+    // Takes the network's notices until `done` holds, or fails with `why` past the timeout. A
+    // joiner whose host has left stops waiting at once.
     const auto waitFor = [&](const auto& done, const std::string& why) {
         while (!done()) {
+            if (!net.isHost && net.sessionLost()) {
+                error = "the host left the game before it gave this machine its slot";
+                return false;
+            }
             if (timedOut()) {
                 error = why + withinTheWait(options);
                 return false;
@@ -298,21 +308,35 @@ bool joinHeadlessNetwork(World& world, GameApp& app, const HeadlessOptions& opti
         return waitFor([&] { return !net.slotTablePending(); }, "the slot table could not be sent");
     }
     app.networkMode = kNetworkClient;
-    HostEntry host;
-    host.address = options.address;
-    host.port = options.port;
     if (options.onWait)
         options.onWait("looking for the host at " + options.address + ":" + std::to_string(runPort(options)) +
                        " for up to " + std::to_string(options.joinTimeoutMs / 1000) + " s");
-    // The host may still be loading: try again until it answers.
-    while (failed(net.connect(host))) {
+    // The host may still be loading: the search asks until it answers, and this machine joins
+    // the host that answered. A join that got no answer (the host went meanwhile, or this
+    // machine was held up while it waited) searches again while there is time.
+    for (;;) {
+        net.connectHostName = options.address;
+        if (failed(net.startHostEnumeration())) {
+            error = "the search for the host at " + options.address + ":" + std::to_string(runPort(options)) +
+                    " could not be started";
+            return false;
+        }
+        HostEntry found;
+        while (net.refreshHostList(&found).empty()) {
+            if (timedOut()) {
+                error = joinFailureText(plat::ConnectRefusal::noAnswer, options);
+                return false;
+            }
+            pumpOneMessage();
+        }
+        if (succeeded(net.connect(found))) break;
         if (net.lastRefusal() != plat::ConnectRefusal::noAnswer || timedOut()) {
             error = joinFailureText(net.lastRefusal(), options);
             return false;
         }
         net.reset();
         net.init(0);
-        plat::sleepMs(200);
+        net.prepare();
     }
     return waitFor([&] { return net.localSlot != 0 && seated(); }, "the host gave no slot");
 }
@@ -379,6 +403,10 @@ bool seatPlayers(World& world, const HeadlessOptions& options, std::vector<uint8
     tellWait(options, [&] { return everyoneSeated(net.isHost); },
              net.isHost ? "for every player to take its region" : "for the host to give out the regions");
     while (!everyoneSeated(net.isHost)) {
+        if (!net.isHost && net.sessionLost()) {
+            error = "the host left the game before it gave out the regions";
+            return false;
+        }
         if (timedOut()) {
             error = (net.isHost ? "not every player took its region" : "the host gave no region") + withinTheWait(options);
             return false;
@@ -778,6 +806,7 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
                                  !playTheHostsGame(world, app, options, result) ||
                                  (options.scriptedOrders && !seatPlayers(world, options, seated, result.error)) ||
                                  !everyPlayerLoaded(world, options, result.error))) {
+        result.hostLeftBeforeTheGame = options.network == 2 && gNetStage.sessionLost();
         stopSession(world, app);
         gNetStage.reset();
         return result;
@@ -842,8 +871,10 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     std::vector<uint32_t> leftAt;   // the minute each player in result.playersLeft had acknowledged
     // Time this process did not run (stopped, starved of a core) is not the simulation's: the
-    // stall time counts from a day's end without it. The loop turns at least every 100 ms.
+    // stall time counts from a day's end without it. The loop turns at least every 100 ms; the
+    // watch turns first here, so that a stop before the loop's first turn is left out too.
     plat::OwnStallWatch ownStall;
+    ownStall.turn();
     const auto discountOwnStall = [&] { lastProgress += std::chrono::milliseconds(ownStall.turn()); };
     const auto stalled = [&] {
         discountOwnStall();

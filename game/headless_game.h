@@ -143,6 +143,9 @@ struct HeadlessResult {
     // lost.
     std::vector<std::pair<int, int>> playersLeft;
     bool hostLost = false;
+    // A joiner whose host left before the game began: the run did not start (error says why),
+    // and it ends as a joiner that lost its host.
+    bool hostLeftBeforeTheGame = false;
     // A joiner whose host left before the game reached the run's end played on alone: the
     // day of the run (from 1), the minute of that day and the game's minute at which it
     // lost the host. Its state hash is its own game's, not the network game's.

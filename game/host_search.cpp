@@ -33,8 +33,7 @@ constexpr int kTimeLeftPhrase = 9;
 
 struct CommandLineSearch {
     bool running = false;
-    uint32_t started = 0;
-    uint32_t limitMs = 0;
+    HostSearchTime time;
     std::string where;   // address:port, as the person gave them
     int shownSeconds = -1;
 };
@@ -49,12 +48,6 @@ uint32_t sessionPort() {
 std::string phrase(int entry, const char* shipped) {
     const char* text = LOCALIZED(localphrases, entry);
     return text != nullptr && text[0] != '\0' ? text : shipped;
-}
-
-// Whole seconds left of the search, rounded up: the limit shows until a second has passed.
-int secondsLeft(uint32_t now) {
-    const uint32_t spent = now - gSearch.started;
-    return spent >= gSearch.limitMs ? 0 : int((gSearch.limitMs - spent + 999) / 1000);
 }
 
 CHap* shownSearchPopup() {
@@ -78,10 +71,10 @@ void openSearchPopup() {
     if (Cobjects* w = findByName(panel->root, "WHERE", -1); w != nullptr && w->type == 23)
         static_cast<Cobwordlist*>(w)->setWordText(
             safeFormatText(phrase(kSearchPhrase, "Looking for a host at %s for up to %d seconds.").c_str(),
-                           {gSearch.where.c_str(), int(gSearch.limitMs / 1000)})
+                           {gSearch.where.c_str(), int(gSearch.time.limitMs() / 1000)})
                 .c_str(),
             true);
-    gSearch.shownSeconds = secondsLeft(plat::tickCount());
+    gSearch.shownSeconds = gSearch.time.secondsLeft();
     writeTimeLeft(*panel, gSearch.shownSeconds);
 }
 
@@ -100,6 +93,29 @@ void failSession(const std::string& why) {
 }
 
 } // namespace
+
+HostSearchTime::HostSearchTime(uint32_t limitMs) : limitMs_(limitMs) {
+    ownStall_.turn();
+    started_ = lastLook_ = plat::tickCount();
+}
+
+void HostSearchTime::look() {
+    const uint32_t away = ownStall_.turn();
+    lastLook_ = plat::tickCount();
+    if (away == 0) return;
+    started_ += away;
+    heldUp_ = true;
+    heldUpAt_ = lastLook_;
+}
+
+int HostSearchTime::secondsLeft() const {
+    const uint32_t spent = spentMs();
+    return spent >= limitMs_ ? 0 : int((limitMs_ - spent + 999) / 1000);
+}
+
+bool HostSearchTime::over() const {
+    return spentMs() >= limitMs_ && (!heldUp_ || lastLook_ - heldUpAt_ >= kHostSearchGraceMs);
+}
 
 void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     NetStage& net = gNetStage;
@@ -121,7 +137,7 @@ void startCommandLineSession(World& world, GameApp& app, uint32_t searchMs) {
     }
     std::printf("dunmark: looking for a host at %s for up to %u s\n", where.c_str(), unsigned(searchMs / 1000));
     std::fflush(stdout);
-    gSearch = CommandLineSearch{true, plat::tickCount(), searchMs, where, -1};
+    gSearch = CommandLineSearch{true, HostSearchTime(searchMs), where, -1};
     openSearchPopup();
     setWindowTimer(kHostSearchTimerId, kHostSearchPollMs);
 }
@@ -133,6 +149,7 @@ void pollHostSearch(World& world, GameApp& app) {
         killWindowTimer(kHostSearchTimerId);
         return;
     }
+    gSearch.time.look();
     NetStage& net = gNetStage;
     HostEntry found;
     if (!net.refreshHostList(&found).empty()) {
@@ -145,15 +162,14 @@ void pollHostSearch(World& world, GameApp& app) {
         showMenuScreens(world, app, 3);
         return;
     }
-    const uint32_t now = plat::tickCount();
-    if (now - gSearch.started >= gSearch.limitMs) {
-        const std::string why =
-            "no host answered at " + gSearch.where + " within " + std::to_string(gSearch.limitMs / 1000) + " s";
+    if (gSearch.time.over()) {
+        const std::string why = "no host answered at " + gSearch.where + " within " +
+                                std::to_string(gSearch.time.limitMs() / 1000) + " s";
         endSearch();
         failSession(why);
         return;
     }
-    if (const int left = secondsLeft(now); left != gSearch.shownSeconds)
+    if (const int left = gSearch.time.secondsLeft(); left != gSearch.shownSeconds)
         if (CHap* panel = shownSearchPopup()) {
             gSearch.shownSeconds = left;
             writeTimeLeft(*panel, left);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/clock.h"
+
 class World;
 struct GameApp;
 
@@ -13,6 +15,35 @@ struct GameApp;
 constexpr uint32_t kHostSearchMs = 60000;
 constexpr uint32_t kHostSearchPollMs = 100;
 constexpr uint32_t kHostSearchTimerId = 2;
+
+// How long a joiner has looked for its host, in this process's own running time: a look that
+// comes late (the process was stopped, swapped out or starved of a core) leaves out the time it
+// did not run, as the scripted waits and the transport's watch of a silent player do. After
+// such a hold-up the search goes on for at least kHostSearchGraceMs, so that the network thread
+// asks the host again and reads its answer before the search may end: a host that was up all
+// along is found. The game program's search and the headless runner's joiner keep one each.
+class HostSearchTime {
+public:
+    static constexpr uint32_t kHostSearchGraceMs = 2000;
+    explicit HostSearchTime(uint32_t limitMs = kHostSearchMs);
+    // At each look at the hosts found (a tenth of a second apart or less while the process runs).
+    void look();
+    uint32_t limitMs() const { return limitMs_; }
+    // The search's own time as of the last look, and the whole seconds left of it (rounded up:
+    // the limit shows until a second has passed).
+    uint32_t spentMs() const { return lastLook_ - started_; }
+    int secondsLeft() const;
+    // The limit has been spent, and the search has run long enough since its last hold-up.
+    bool over() const;
+
+private:
+    uint32_t limitMs_;
+    plat::OwnStallWatch ownStall_;
+    uint32_t started_ = 0;
+    uint32_t lastLook_ = 0;
+    bool heldUp_ = false;
+    uint32_t heldUpAt_ = 0;   // the look that found the last hold-up
+};
 
 // Hosts or joins as the command line asked. A host shows the lobby at once; a client starts
 // its search and returns, the search going on at its timer (pollHostSearch). A run whose

@@ -32,6 +32,7 @@ namespace child_runs {
 struct Child {
     pid_t pid = -1;
     std::string output;   // the file standard output and standard error go to
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 inline std::string readText(const std::string& path)

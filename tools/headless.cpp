@@ -86,8 +86,9 @@ void printUsage(std::FILE* out) {
                  "  -h, --help       this text\n"
                  "exit status: 0 the run ended (its report printed), 1 the run could not start or go on (the\n"
                  "  line before says why, or the game could not be saved at its end), 2 a bad argument or no game\n"
-                 "  folder, 3 --check found faults, 4 a joiner lost its host before the last day and played on\n"
-                 "  alone (its state hash is not the network game's)\n",
+                 "  folder, 3 --check found faults, 4 a joiner lost its host: before the game began (the line\n"
+                 "  before says so), or before the last day, and played on alone (its state hash is not the\n"
+                 "  network game's)\n",
                  unsigned(plat::kDefaultSessionPort), unsigned(kHostSearchMs / 1000), unsigned(kHostSearchMs / 1000),
                  unsigned(kSessionNameMax));
 }
@@ -483,7 +484,7 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             std::_Exit(1);
         }
-        return 1;
+        return result.hostLeftBeforeTheGame ? 4 : 1;
     }
     if (report) {
         if (gAppWindow.logFileName[0] != '\0') copyFile(gAppWindow.logFileName, stdout);

@@ -38,6 +38,7 @@
 #include "platform/images.h"
 #include "platform/peer_transport.h"
 #include "tests/child_runs.h"
+#include "tests/host_answers.h"
 #include "tests/temp_path.h"
 #include "world/map_file.h"
 #include "world/saved_game.h"
@@ -1928,9 +1929,11 @@ child_runs::Child startCopy(const std::filesystem::path& root, const char* who, 
                               "XDG_DATA_HOME=" + (root / who / "share").string()});
 }
 
-// Copies on 127.0.0.1, the host first and each joiner two seconds after the one before;
-// `during` runs while they play (it may hold one up). Each output ends with "rc=" and the
-// copy's exit status (-1 when it was stopped past the time given).
+// Copies on 127.0.0.1, the host first and each joiner once the host answers a search of the
+// port with the joiners before it in its session (tests/host_answers.h), so that they join in
+// order however long each takes to start; `during` runs while they play (it may hold one up).
+// Each output ends with "rc=" and the copy's exit status (-1 when it was stopped past the time
+// given, or was never started because the host never answered: the test then fails naming it).
 struct Copy {
     const char* who;
     std::string args;
@@ -1946,18 +1949,28 @@ std::vector<std::string> runCopies(const std::filesystem::path& root, int portBa
     seconds *= 3;   // a sanitizer runs the program several times slower
 #endif
     const std::string port = std::to_string(portBase + getpid() % 1000);
+    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
     std::vector<child_runs::Child> children;
     for (const Copy& copy : copies) {
-        if (!children.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (!children.empty()) {
+            const testing::AssertionResult ready =
+                child_runs::hostAnswers(children.front(), port, deadline, uint32_t(children.size()));
+            if (!ready) {
+                ADD_FAILURE() << ready.message();
+                break;
+            }
+        }
         children.push_back(startCopy(root, copy.who, copy.args, port, copy.script, copy.data));
     }
-    const auto deadline = child_runs::hangDeadline(std::chrono::seconds(seconds));
-    if (during) during(children, deadline);
+    // Without all of them the game cannot be played: those started are stopped.
+    const bool allStarted = children.size() == copies.size();
+    if (during && allStarted) during(children, deadline);
     std::vector<std::string> outputs;
     for (child_runs::Child& child : children) {
-        const int status = child_runs::finish(child, deadline);
+        const int status = child_runs::finish(child, allStarted ? deadline : std::chrono::steady_clock::now());
         outputs.push_back(child_runs::readText(child.output) + "rc=" + std::to_string(status) + "\n");
     }
+    while (outputs.size() < copies.size()) outputs.push_back("not started: the host never answered\nrc=-1\n");
     return outputs;
 }
 
@@ -2125,6 +2138,38 @@ TEST_F(ScriptedRun, AJoinerWhoseHostIsKilledIsToldAndPauses)
     EXPECT_NE(log.find("NetStage: the connection to the host is lost"), std::string::npos) << log;
 }
 
+// A joiner held up (stopped) right after its host welcomed it, whose host meanwhile gives it up
+// or ends the session: once it runs again its lobby's chat says "HOST CONNECTION LOST.", as the
+// chat over the map of a joiner that loses its host in the game does, at once (the host's
+// goodbye waited for it), well within the time a silent host is given up. The test is the host.
+TEST_F(ScriptedRun, AJoinerHeldUpWhileItsHostLeftIsToldInTheLobby)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
+        child_runs::TestHost host(53000, 1000, dropped ? 0 : 1);
+        ASSERT_NE(host.port(), 0);
+        const char* who = dropped ? "dropped" : "ended";
+        child_runs::Child join = startCopy(root_, who, "-client 127.0.0.1 -player Joiny", std::to_string(host.port()),
+                                           "lost_host_lobby.script");
+        const auto deadline = child_runs::hangDeadline(std::chrono::seconds(60));
+        const auto inTheLobby = [&join] {   // it printed the session's name there
+            return child_runs::readText(join.output).find("\nTest\n") != std::string::npos;
+        };
+        ASSERT_TRUE(host.joinedBy(join, deadline, inTheLobby)) << child_runs::readText(join.output);
+        const auto going = host.leaveWhileHeld(join, dropped);
+        while (child_runs::running(join) && std::chrono::steady_clock::now() < deadline &&
+               child_runs::readText(join.output).find("HOST CONNECTION LOST.") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto told = std::chrono::steady_clock::now() - going;
+        EXPECT_EQ(child_runs::finish(join, deadline), 0) << child_runs::readText(join.output);
+        const std::string output = child_runs::readText(join.output);
+        EXPECT_NE(output.find("chat:  : HOST CONNECTION LOST.\n"), std::string::npos) << output;
+        EXPECT_LT(told, std::chrono::seconds(25)) << output;
+        EXPECT_TRUE(std::filesystem::exists(root_ / who / "share" / "Ravelstone" / "Dunmark QV" / "Screenshots" /
+                                            "lost_host_lobby.png"));
+    }
+}
+
 // A joiner that speaks the wire protocol itself: the slot the host gave it and the last slot
 // table the host sent.
 struct LobbyVisitor {
@@ -2188,14 +2233,14 @@ TEST_F(ScriptedRun, JoinersWhoLeaveTheLobbyLeaveTheirSlotsToTheNext)
     std::vector<int32_t> seats;   // the slot each joiner that left was given
     // The driver's first failure; the host is then stopped rather than left waiting.
     const std::string failure = [&]() -> std::string {
-        // The host takes joiners once its lobby is up. Each wait for its answer bounds a hang: a
-        // joiner that gave up on an answer that was on its way would leave behind a player the
-        // host seated, and the next one would get another slot.
+        // The host takes joiners once it answers a search of its port. Each wait for its answer
+        // to a join bounds a hang: a joiner that gave up on an answer that was on its way would
+        // leave behind a player the host seated, and the next one would get another slot.
+        if (const testing::AssertionResult ready = child_runs::hostAnswers(host, port, deadline); !ready)
+            return ready.message();
         constexpr uint32_t kAnswerMs = 5000 * child_runs::kBusyMachine;
-        while (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", kAnswerMs))) {
-            if (std::chrono::steady_clock::now() > deadline) return "the host never took a joiner";
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        if (failed(early.transport.connect("127.0.0.1", uint16_t(std::stoi(port)), "Early", "", kAnswerMs)))
+            return "the host took no joiner";
         if (!soon([&] { return early.given() == 2; }))
             return "no slot 2 for the first joiner (it was given " + std::to_string(early.given()) + ")";
         early.transport.close();

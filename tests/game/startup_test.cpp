@@ -2,6 +2,8 @@
 // gate while starting; the main loop's end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "world/settings.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "platform/peer_transport.h"
 #include "screens/game_app.h"
 #include "display/panel.h"
 #include "display/widget.h"
@@ -261,6 +264,52 @@ TEST_F(CommandLineClient, EscapeOrTheWindowsCloseStopsTheSearchAtOnce) {
         EXPECT_FALSE(closedWithin(300)) << message;
         plat::clearMessages();
     }
+}
+
+// A search held up past its whole limit (the program stopped, or starved of a core) while the
+// host came up meanwhile: once it looks again it finds the host and asks to join (the host
+// wants a password this client lacks, so the join's refusal shows it was asked), where a
+// search timed by the clock ended at its first look with "no host answered".
+TEST_F(CommandLineClient, ASearchHeldUpPastItsLimitFindsTheHostThatCameUpMeanwhile) {
+    plat::PeerTransport host(plat::PeerEvents{});
+    // A port nobody holds: taken and let go again at once.
+    uint16_t port = 0;
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+        const uint16_t tried = uint16_t(40000 + (getpid() * 7 + 131 * attempt) % 20000);
+        if (host.host(tried, "Probe", "Host", 2, "") == S_OK) port = tried;
+        host.close();
+    }
+    ASSERT_NE(port, 0);
+    gNetworkSettings.port = port;
+    startCommandLineSession(theWorld(), app_, 1000);
+    EXPECT_FALSE(closedWithin(300));
+    plat::sleepMs(2500);   // held up: no look for longer than the search's limit
+    ASSERT_EQ(host.host(port, "Late", "Host", 2, "pw"), S_OK);
+    EXPECT_TRUE(closedWithin(10000));
+    EXPECT_EQ(runFailureStatus(), kExitNoSession);
+    EXPECT_EQ(gNetStage.lastRefusal(), plat::ConnectRefusal::wrongPassword) << "the search ended before it asked";
+}
+
+// The time a search has run is this process's own: a hold-up is left out of it and of its
+// countdown, and after one the search goes on for its grace (the network thread asks the host
+// again meanwhile) before it may end.
+TEST(HostSearchTime, LeavesOutAHoldUpAndGoesOnForItsGraceAfterIt) {
+    HostSearchTime time(1000);
+    time.look();
+    EXPECT_FALSE(time.over());
+    plat::sleepMs(2 * plat::OwnStallWatch::kOwnStallMs);   // held up past the whole limit
+    time.look();
+    EXPECT_LT(time.spentMs(), 500u);
+    EXPECT_EQ(time.secondsLeft(), 1);
+    EXPECT_FALSE(time.over());
+    const uint32_t heldUpSeen = plat::tickCount();
+    while (!time.over() && plat::tickCount() - heldUpSeen < 30000) {
+        plat::sleepMs(50);
+        time.look();
+    }
+    EXPECT_TRUE(time.over());
+    EXPECT_GE(plat::tickCount() - heldUpSeen, HostSearchTime::kHostSearchGraceMs);
+    EXPECT_EQ(time.secondsLeft(), 0);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/child_runs.h"
+#include "tests/host_answers.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ Peer launch(const std::vector<std::string>& args, const std::string& output, con
     if (!home.empty()) env = {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"};
     static_cast<child_runs::Child&>(peer) = child_runs::start(argv, output, "", env);
     return peer;
+}
+
+// Whether the host copy answers a search of its port: the joiners start once it does.
+testing::AssertionResult hostReady(const Peer& host, const std::string& port)
+{
+    return child_runs::hostAnswers(host, port, child_runs::hangDeadline(std::chrono::minutes(1)));
 }
 
 struct Outcome {
@@ -123,6 +130,7 @@ TEST(Multiplayer, ThreePeersOnLoopbackEndWithOneHash)
     // Per process: other test runs on this machine use the same temporary folder.
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "3", "--port", port, "--password", "pw", "--orders"}, dir + "mp-host.txt");
+    ASSERT_TRUE(hostReady(host, port));
     Peer a = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "A", "--orders"},
                     dir + "mp-a.txt");
     Peer b = launch({"--join", "127.0.0.1", "--port", port, "--password", "pw", "--name", "B", "--orders"},
@@ -189,6 +197,7 @@ TEST(Multiplayer, CopiesSharingAFolderEachSaveAndSaySo)
     std::vector<std::string> hostArgs{"--host", "--players", "3", "--port", port};
     hostArgs.insert(hostArgs.end(), save.begin(), save.end());
     Peer host = launch(hostArgs, dir + "host.txt", home, 2);
+    ASSERT_TRUE(hostReady(host, port));
     Peer a = join("A"), b = join("B");
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
     const Outcome copies[] = {finishWithLines(host, deadline), finishWithLines(a, deadline), finishWithLines(b, deadline)};
@@ -244,6 +253,7 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
                 else joinArgs.push_back(extra[i]);
             }
             Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
+            EXPECT_TRUE(hostReady(host, port));
             Peer join = launch(joinArgs, dir + "join.txt", joinerHome, days);
             const auto deadline = child_runs::hangDeadline(std::chrono::minutes(4));
             return std::make_pair(finishWithLines(host, deadline), finishWithLines(join, deadline));
@@ -308,8 +318,9 @@ TEST(Multiplayer, AResumedHostGivesUpOnAJoinerHeldPastTheStallTime)
         std::vector<std::string> joinArgs{"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"};
         for (auto* args : {&hostArgs, &joinArgs}) args->insert(args->end(), both.begin(), both.end());
         hostArgs.insert(hostArgs.end(), hostOnly.begin(), hostOnly.end());
-        return std::make_pair(launch(hostArgs, dir + "host.txt", hostHome, days),
-                              launch(joinArgs, dir + "join.txt", joinHome, days));
+        Peer host = launch(hostArgs, dir + "host.txt", hostHome, days);
+        EXPECT_TRUE(hostReady(host, port));
+        return std::make_pair(host, launch(joinArgs, dir + "join.txt", joinHome, days));
     };
     {
         auto [host, join] = start({"--save", "evening"}, {}, 2);
@@ -361,6 +372,7 @@ TEST(Multiplayer, ACopyStoppedForTwentySecondsStaysInTheGame)
     const std::string port = std::to_string(42000 + getpid() % 4000);
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-stopped-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", "", days);
+    ASSERT_TRUE(hostReady(host, port));
     Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", days);
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
@@ -446,6 +458,7 @@ TEST(Multiplayer, AHostThatStallsOftenGivesUpAKilledJoiner)
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-killed-";
     const std::string home = dir + "home";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--orders"}, dir + "host.txt", home, 60);
+    ASSERT_TRUE(hostReady(host, port));
     Peer join = launch({"--join", "127.0.0.1", "--port", port, "--name", "J", "--orders"}, dir + "join.txt", "", 60);
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     while (std::chrono::steady_clock::now() < deadline && child_runs::running(join) &&
@@ -511,6 +524,7 @@ TEST(Multiplayer, AJoinerWithTheWrongPasswordIsRefused)
     // Per process: other test runs on this machine use the same temporary folder.
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-";
     Peer host = launch({"--host", "--players", "2", "--port", port, "--password", "right"}, dir + "pw-host.txt");
+    ASSERT_TRUE(hostReady(host, port));
     Peer wrong = launch({"--join", "127.0.0.1", "--port", port, "--password", "wrong"}, dir + "pw-joiner.txt");
     const auto deadline = child_runs::hangDeadline(std::chrono::minutes(2));
     const std::string refused = finish(wrong, deadline);

@@ -2,18 +2,21 @@
 // killed mid-game the host and the other joiner are told, pause, set the game going again and
 // finish with one state hash, the leaver's region handed to a computer player; when the host is killed the joiners are told the host is lost
 // and finish on their own, each ending with a status and a last line that say it played on alone
-// from where it lost the host. A joiner without the session's password is told so.
+// from where it lost the host; a joiner whose host leaves before the game begins says so and
+// ends as one that lost its host. A joiner without the session's password is told so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/child_runs.h"
+#include "tests/host_answers.h"
 
 using namespace child_runs;
 
@@ -39,10 +42,10 @@ struct Game {
     std::string dir;
 };
 
-// With `seated` every player leads a region of its own (the runner's scripted orders).
-Game startGame(const std::string& name, int portBase, bool seated = false)
+// With `seated` every player leads a region of its own (the runner's scripted orders). The
+// joiners start once the host answers a search of its port.
+testing::AssertionResult startGame(Game& game, const std::string& name, int portBase, bool seated = false)
 {
-    Game game;
     game.dir = testing::TempDir() + std::to_string(getpid()) + "-" + name + "-";
     const std::string port = std::to_string(portBase + getpid() % 4000);
     const std::string days = std::to_string(kDays);
@@ -52,6 +55,8 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
         return list;
     };
     game.host = start(args({DUNMARK_HEADLESS, "--host", "--players", "3"}), game.dir + "host.txt", DUNMARK_DATA_DIR);
+    if (testing::AssertionResult ready = hostAnswers(game.host, port, hangDeadline(std::chrono::seconds(60))); !ready)
+        return ready;
     game.a = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "A"}), game.dir + "a.txt", DUNMARK_DATA_DIR);
     game.b = start(args({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--name", "B"}), game.dir + "b.txt", DUNMARK_DATA_DIR);
     // Seated players: the first joiner has its region before it is killed.
@@ -61,12 +66,13 @@ Game startGame(const std::string& name, int portBase, bool seated = false)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Mid-game: the three have met and play.
     std::this_thread::sleep_for(std::chrono::milliseconds(kKillAfterMs));
-    return game;
+    return testing::AssertionSuccess();
 }
 
 TEST(PeerLeaving, AJoinerKilledMidGameLeavesTheOthersInStep)
 {
-    Game game = startGame("leave", 36000, true);
+    Game game;
+    ASSERT_TRUE(startGame(game, "leave", 36000, true));
     kill(game.a.pid, SIGKILL);
     finish(game.a, std::chrono::steady_clock::now());
     const auto deadline = hangDeadline(std::chrono::minutes(3));
@@ -91,7 +97,8 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
 {
     // Seated: the host is killed only once a joiner is in the game (a host slow to start under
     // a loaded machine or a sanitizer would otherwise die before anyone joined).
-    Game game = startGame("host-lost", 38000, true);
+    Game game;
+    ASSERT_TRUE(startGame(game, "host-lost", 38000, true));
     kill(game.host.pid, SIGKILL);
     finish(game.host, std::chrono::steady_clock::now());
     const auto deadline = hangDeadline(std::chrono::minutes(3));
@@ -114,14 +121,49 @@ TEST(PeerLeaving, TheHostKilledMidGameLeavesTheJoinersToFinish)
     for (const Child* c : {&game.host, &game.a, &game.b}) std::remove(c->output.c_str());
 }
 
+// A joiner held up (stopped) before the game began, whose host meanwhile gives it up or ends
+// its session: once it runs again it says so and ends with the status of a joiner that lost its
+// host (4), at once, where it waited out its minute for a slot and ended as a run that could
+// not start. The test is the host.
+TEST(PeerLeaving, AJoinerWhoseHostLeftBeforeTheGameEndsAsOneThatLostItsHost)
+{
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "the host gave the joiner up" : "the host ended its session");
+        TestHost host(31000, 2000, dropped ? 0 : 1);
+        ASSERT_NE(host.port(), 0);
+        const std::string out = testing::TempDir() + std::to_string(getpid()) + "-left-before.txt";
+        const std::string home = testing::TempDir() + std::to_string(getpid()) + "-left-before";
+        std::filesystem::remove_all(home);
+        const std::string port = std::to_string(host.port());
+        Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port, "--days", "1"}, out,
+                             DUNMARK_DATA_DIR,
+                             {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"});
+        // A joiner marks its folder of network saves once its join is answered.
+        const auto joined = [&home] {
+            return std::filesystem::exists(home + "/data/Ravelstone/Dunmark QV/Savegame/Multiplayer");
+        };
+        const auto deadline = hangDeadline(std::chrono::minutes(1));
+        ASSERT_TRUE(host.joinedBy(joiner, deadline, joined)) << readText(out);
+        const auto going = host.leaveWhileHeld(joiner, dropped);
+        EXPECT_EQ(finish(joiner, deadline), 4) << readText(out);
+        EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(25)) << readText(out);
+        EXPECT_EQ(lineStarting(readText(out), "headless: "),
+                  "headless: the host left the game before it gave this machine its slot")
+            << readText(out);
+        std::remove(out.c_str());
+        std::filesystem::remove_all(home);
+    }
+}
+
 TEST(PeerLeaving, AJoinerWithoutThePasswordIsToldSo)
 {
     const std::string dir = testing::TempDir() + std::to_string(getpid()) + "-nopw-";
     const std::string port = std::to_string(34000 + getpid() % 4000);
     Child host = start({DUNMARK_HEADLESS, "--host", "--players", "2", "--port", port, "--password", "pw"},
                        dir + "host.txt", DUNMARK_DATA_DIR);
-    Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
     const auto deadline = hangDeadline(std::chrono::minutes(1));
+    ASSERT_TRUE(hostAnswers(host, port, deadline));
+    Child joiner = start({DUNMARK_HEADLESS, "--join", "127.0.0.1", "--port", port}, dir + "joiner.txt", DUNMARK_DATA_DIR);
     EXPECT_EQ(finish(joiner, deadline), 1);
     EXPECT_EQ(lineStarting(readText(joiner.output), "headless: "),
               "headless: the host at 127.0.0.1:" + port + " asks for a password (--password)");

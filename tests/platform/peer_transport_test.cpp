@@ -181,6 +181,34 @@ TEST(PeerTransport, SearchFindsTheHostOnLoopback)
     EXPECT_EQ(0, std::memcmp(s.hosts[0].instance, s.hosts[1].instance, 16));
 }
 
+// A joiner that looks for its host before the host is up (the host still loads its game) finds
+// it once it is: the search goes on asking, and the host answers from its first moment.
+TEST(PeerTransport, ASearchStartedBeforeItsHostFindsItOnceItIsUp)
+{
+    Recorder h, s;
+    plat::PeerTransport host(h.events()), searcher(s.events());
+    const auto found = [&s] {
+        std::lock_guard<std::mutex> x(s.lock);
+        return s.hosts.size();
+    };
+    uint16_t port = 0;
+    size_t foundBeforeTheHost = 0;
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+        const uint16_t tried = testPort(26, attempt);
+        ASSERT_EQ(searcher.startHostSearch("127.0.0.1", tried, 50), S_OK);
+        std::this_thread::sleep_for(300ms);   // several queries, none answered
+        foundBeforeTheHost = found();
+        if (host.host(tried, "Late game", "Host", 16, "") == S_OK) port = tried;
+        else ASSERT_TRUE(host.hostPortHeld()) << host.hostRefusal();
+    }
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(foundBeforeTheHost, 0u);
+    ASSERT_TRUE(eventually([&] { return found() > 0; })) << "the host made after the search began was not found";
+    std::lock_guard<std::mutex> x(s.lock);
+    EXPECT_EQ(s.hosts[0].sessionName, "Late game");
+    EXPECT_EQ(s.hosts[0].port, port);
+}
+
 // Connections from one local address that never send the join packet; with reopen each one
 // the host drops is opened again at once.
 class SilentCrowd {
