@@ -807,9 +807,17 @@ HRESULT PeerTransport::send(uint32_t to, const void* data, size_t size, bool loo
 {
     if (!connected_ || (size != 0 && data == nullptr) || size > kMaxPeerMessage) return E_FAIL;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::lock_guard<std::mutex> hold(impl_->outLock);
-    impl_->out.push_back({to, std::vector<uint8_t>(bytes, bytes + size), loopBack});
-    impl_->wake();
+    Impl::Outgoing message{to, std::vector<uint8_t>(bytes, bytes + size), loopBack};
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> hold(impl_->outLock);
+        first = impl_->out.empty();
+        impl_->out.push_back(std::move(message));
+    }
+    // The thread takes the whole queue at once: only the message that finds it empty has to
+    // wake it (the others are taken with it), and the wake's system call is made outside the
+    // lock, so that the thread taking the queue does not wait on it.
+    if (first) impl_->wake();
     return S_OK;
 }
 
