@@ -208,7 +208,7 @@ TEST_F(SysCommandsTest, AJoinersLinesAboutALackedSavedGameNameADeepFolderWhole) 
     }
     CChatMsg::clearList();
     gNetStage.forgetOwnLack();
-    w.sessionOptions = SessionOptions{};
+    initSessionOptions(w.sessionOptions);
     gRegistrySettings.saveGamePath = kept;
     gGameApp.mode = kAppGameRunning;
 }

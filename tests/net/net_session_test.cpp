@@ -116,6 +116,10 @@ protected:
     void TearDown() override
     {
         gNetStage.reset();
+        // The session's options as a world starts with them (their head names the message):
+        // a test's saved-game set-up does not reach the next test, and a record without its
+        // head would go unsent as a host's answer.
+        initSessionOptions(theWorld().sessionOptions);
         clearCommandQueue(theWorld());
         theWorld().networkSession = false;
         gNetworkSettings.port = 0;
@@ -592,7 +596,6 @@ TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndReadyOnceItHasAC
     EXPECT_EQ(row(2).ready, 0);
     a.sendWords({kLobbyReady, 12, 2});
     EXPECT_TRUE(eventually([&] { return row(2).ready == 1; }));
-    w.sessionOptions = SessionOptions{};
 }
 
 // The start of the game from the lobby: a joiner's word that it cannot load the game is taken
@@ -672,6 +675,10 @@ protected:
     void TearDown() override
     {
         gNetStage.reset();
+        // The session's options as a world starts with them (their head names the message):
+        // a test's saved-game set-up does not reach the next test, and a record without its
+        // head would go unsent as a host's answer.
+        initSessionOptions(theWorld().sessionOptions);
         clearCommandQueue(theWorld());
         theWorld().networkSession = false;
         for (PlayerSlot& row : theWorld().playerSlots) row = PlayerSlot{};
