@@ -68,13 +68,14 @@ public:
         address.port = port;
         host_ = enet_host_create(nullptr, 1, 2, 0, 0);
         if (host_ == nullptr) return;
-        if (ENetPeer* peer = enet_host_connect(host_, &address, 2, 1)) enet_peer_timeout(peer, 0, 60000, 60000);
+        if (ENetPeer* peer = enet_host_connect(host_, &address, 2, plat::kPeerProtocol))
+            enet_peer_timeout(peer, 0, 60000, 60000);
         thread_ = std::thread([this] {
             while (!stop_) {
                 ENetEvent e;
                 while (enet_host_service(host_, &e, 0) > 0) {
                     if (e.type == ENET_EVENT_TYPE_CONNECT) {
-                        std::vector<uint8_t> hello{'H', 1};
+                        std::vector<uint8_t> hello{'H', plat::kPeerProtocol};
                         hello.resize(2 + 16);
                         std::memcpy(hello.data() + 2, "Slow", 4);
                         hello.insert(hello.end(), {0, 0});
