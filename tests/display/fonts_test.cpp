@@ -116,8 +116,6 @@ protected:
     bool styleKept_ = false;
 };
 
-} // namespace
-
 TEST_F(Fonts, TableLoadsPagesAndSharesThem) {
     load(fontTable("PAGE", 2));
     FontRecord* a = fontInSlot(0);
@@ -386,3 +384,5 @@ TEST_F(Fonts, ADeadTextWidgetShowsItsTextFaded) {
         EXPECT_EQ(v.colour, c.colour) << std::hex << c.state;
     }
 }
+
+} // namespace

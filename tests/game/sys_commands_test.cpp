@@ -55,8 +55,6 @@ struct SysCommandsTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(SysCommandsTest, PostQueuesAndWakesTheUserInterfaceThread) {
     SysCommand cmd;
     w.state.minuteCounter = 77;
@@ -212,3 +210,5 @@ TEST_F(SysCommandsTest, AJoinersLinesAboutALackedSavedGameNameADeepFolderWhole) 
     gRegistrySettings.saveGamePath = kept;
     gGameApp.mode = kAppGameRunning;
 }
+
+} // namespace

@@ -967,8 +967,6 @@ TEST(WorldGenerator, ReproducesTheCommittedMap)
     }
 }
 
-} // namespace
-
 TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
 {
     gGameApp.mode = kAppGameRunning;
@@ -1024,3 +1022,5 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
     EXPECT_LT(hexPathDirectionAt(world, *rifles->path, rifles->position, false), 6);
     EXPECT_GT(rifles->moveRate, 0.0f);
 }
+
+} // namespace
