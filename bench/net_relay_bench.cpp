@@ -1,11 +1,15 @@
 // Commands relayed on loopback: one peer sends 64-byte command messages to every player of
-// a three-player session; the host relays them to the third. Counts what arrives.
+// a three-player session; the host relays them to the third. Counts what arrives, and the
+// processor time the sending thread spends in its sends (send_cpu_ms, per 1,000 messages).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <enet/enet.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -15,6 +19,13 @@
 #include "platform/peer_transport.h"
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void BM_CommandsRelayedToTwoPeers(benchmark::State& state)
 {
@@ -32,13 +43,17 @@ void BM_CommandsRelayedToTwoPeers(benchmark::State& state)
     }
     uint8_t command[64] = {0x01, 0x00, 0x02, 0x00, 64};
     int64_t sent = 0;
+    double sendingMs = 0;
     for (auto _ : state) {
+        const double before = threadCpuMs();
         for (int i = 0; i < 1000; ++i) sender.send(plat::kNoPeerPlayer, command, sizeof command, false);
+        sendingMs += threadCpuMs() - before;
         sent += 1000;
         while (atHost < sent || atOther < sent) std::this_thread::yield();
     }
     state.SetItemsProcessed(sent);
     state.counters["commands_per_s"] = benchmark::Counter(double(sent), benchmark::Counter::kIsRate);
+    state.counters["send_cpu_ms"] = sendingMs * 1000 / double(std::max<int64_t>(sent, 1));
 }
 BENCHMARK(BM_CommandsRelayedToTwoPeers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -53,13 +68,14 @@ public:
         address.port = port;
         host_ = enet_host_create(nullptr, 1, 2, 0, 0);
         if (host_ == nullptr) return;
-        if (ENetPeer* peer = enet_host_connect(host_, &address, 2, 1)) enet_peer_timeout(peer, 0, 60000, 60000);
+        if (ENetPeer* peer = enet_host_connect(host_, &address, 2, plat::kPeerProtocol))
+            enet_peer_timeout(peer, 0, 60000, 60000);
         thread_ = std::thread([this] {
             while (!stop_) {
                 ENetEvent e;
                 while (enet_host_service(host_, &e, 0) > 0) {
                     if (e.type == ENET_EVENT_TYPE_CONNECT) {
-                        std::vector<uint8_t> hello{'H', 1};
+                        std::vector<uint8_t> hello{'H', plat::kPeerProtocol};
                         hello.resize(2 + 16);
                         std::memcpy(hello.data() + 2, "Slow", 4);
                         hello.insert(hello.end(), {0, 0});

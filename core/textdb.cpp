@@ -29,14 +29,15 @@ struct CharClasses {
     uint8_t bits[256] = {};
     constexpr CharClasses()
     {
+        const auto of = [this](char c) -> uint8_t& { return bits[static_cast<unsigned char>(c)]; };
         bits[0] = 0xFF & ~(kBlank | kKeySep);   // never stepped over
-        bits['\r'] = bits['\n'] = kLineEnd | kAbsent | kKeyedEnd | kPlainEnd | kQuoteEnd;
-        bits[' '] = bits['\t'] = kBlank | kKeyedEnd | kKeySep;
-        bits['/'] = kAbsent;
-        bits[','] = kKeyedEnd | kPlainEnd;
-        bits[';'] = kKeyedEnd;
-        bits['='] = kKeyedEnd | kKeySep;
-        bits['"'] = kQuoteEnd;
+        of('\r') = of('\n') = kLineEnd | kAbsent | kKeyedEnd | kPlainEnd | kQuoteEnd;
+        of(' ') = of('\t') = kBlank | kKeyedEnd | kKeySep;
+        of('/') = kAbsent;
+        of(',') = kKeyedEnd | kPlainEnd;
+        of(';') = kKeyedEnd;
+        of('=') = kKeyedEnd | kKeySep;
+        of('"') = kQuoteEnd;
     }
 };
 constexpr CharClasses kClasses;

@@ -66,7 +66,7 @@ void fileNewsBlock(World& world, const CommandData& data) {
 // has run on this machine, so that every machine simulates from the same values; later
 // they only update the settings table.
 void applyGovernmentSettings(World& world, uint8_t regionIndex, const CommandData& data) {
-    if (data.size() != sizeof(GovernmentSettings) || regionIndex >= kMaxRegions) return;
+    if (data.size() != sizeof(GovernmentSettings)) return;
     std::memcpy(world.regionSettings[regionIndex], data.data(), sizeof(GovernmentSettings));
     // Read as the simulation thread writes them: a late code 108 reaches a running game.
     const bool started = gGameApp.mode == kAppGameRunning && (world.minuteNow() != 0 || world.speedNow() != 0);

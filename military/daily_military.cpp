@@ -40,7 +40,7 @@ constexpr uint32_t kRepeat = 0x8000000;           // order state: build again wh
 constexpr uint32_t kActivate = 0x4000000;         // order state: activate (or load) when done
 constexpr uint32_t kUnchanged = 0x2000000;
 constexpr uint32_t kExcluded = 0x40000000;
-constexpr int kFuel = 3, kMaterialA = 6, kMaterialB = 9, kSupplies = 10;
+constexpr int kMaterialA = 6, kMaterialB = 9, kSupplies = 10;
 constexpr int kNewsReserve = 460, kNewsActivated = 461, kNewsNoManpower = 462, kNewsNoManpowerMore = 304;
 constexpr int kStatusBuildGivenUp = 463;
 

@@ -177,7 +177,7 @@ void fireShot(World& world, CUnitList& a, int kind)
         if (at && kind == 2) {
             const int span = world.header.mapScale > 0 ? world.header.mapScale : 1;
             const float R = effectiveRange(world, *at, a.owner, 0, false);
-            if (plat::floatToInt(R / float(span)) + 1 < d && a.owner < kMaxRegions) {
+            if (plat::floatToInt(R / float(span)) + 1 < d) {
                 const float f = world.effects[a.owner][(at->flags & 0x8) ? 122 : 126];
                 r = f * f;
             }

@@ -505,7 +505,7 @@ StageResult hexLeaveStage(UnitStepFrame& f)
             const float div = R - (R - 1.0f) * range * 0.001f;
             V = div != 0.0f ? V / div : 0.0f;
         }
-    } else if (typeClassGroup(*t) == 0 && u.owner < kMaxRegions) {
+    } else if (typeClassGroup(*t) == 0) {
         V *= world.effects[u.owner][13] != 0.0f ? world.effects[u.owner][13] : 1.0f;
     }
     const float share = span + range != 0.0f ? range / (span + range) : 0.0f;

@@ -22,6 +22,7 @@ static_assert(sizeof(OrderType) == 40);
 static_assert(offsetof(OrderType, relations) == 24);
 
 constexpr int kOrderTypeCount = 256;
+static_assert(kOrderTypeCount > UINT8_MAX);   // an order's level (one byte) always names a row
 extern OrderType gOrderTypes[kOrderTypeCount];
 
 // Frees the order names and zeroes the table.

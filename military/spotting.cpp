@@ -76,7 +76,7 @@ bool unitAloft(const World& world, const CUnitList& u)
 int unitStealth(World& world, const CUnitList& u)
 {
     const UnitType* t = unitTypeById(world, u.unitType);
-    const float conceal = u.owner < kMaxRegions ? world.effects[u.owner][124] : 0.0f;
+    const float conceal = world.effects[u.owner][124];
     const int s0 = plat::floatToInt((u.condition + 1.2f) * 0.5f * conceal * float(t ? typeHitSize(*t) : 0) +
                                     std::min(u.experience * 10.0f, 20.0f));
     const Hex* hex = unitHex(world, u);

@@ -98,7 +98,7 @@ float accountLosses(World& world, CUnitList& u, float L)
             hex->featurePresent = uint8_t(std::min<int>(hex->featurePresent,
                                                         std::max(plat::floatToInt(u.itemCount * 240.0f), 0)));
         for (UnitScheduleTable* table : {&world.reserveSchedules, &world.arrivingSchedules})
-            for (int cat = 0; cat < 4 && u.owner < kScheduleRegions; ++cat) {
+            for (int cat = 0; cat < 4; ++cat) {
                 UnitScheduleArray& a = table->arrays[u.owner][cat];
                 for (uint32_t i = 1; i < a.count(); ++i) {
                     CUnitList* r = world.unitFromHandle(a.entries[i].unit);

@@ -154,7 +154,7 @@ void updateMovementValues(World& world, CUnitList& unit, bool fromSetting)
                 const float R = worldRangeScale(world);
                 V = V / (R - (R - 1.0f) * typeRange(*t) * 0.001f);
             }
-        } else if (typeClassGroup(*t) == 0 && unit.owner < kMaxRegions) {
+        } else if (typeClassGroup(*t) == 0) {
             V = V * world.effects[unit.owner][13];
         }
         // A zero use factor or divisor leaves the range unlimited rather than undefined.

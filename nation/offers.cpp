@@ -3,6 +3,7 @@
 #include "nation/offers.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -118,11 +119,13 @@ void DipOffer::growText(int32_t n)
 namespace {
 
 // Appends one formatted line to the offer's text (the buffer has room for a line of 64).
-template <typename... Args>
-void appendLine(DipOffer& offer, const char* format, Args... args)
+[[gnu::format(printf, 2, 3)]] void appendLine(DipOffer& offer, const char* format, ...)
 {
     const int room = offer.textCapacity - offer.textLength;
-    const int n = std::snprintf(offer.textBuffer + offer.textLength, size_t(room), format, args...);
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(offer.textBuffer + offer.textLength, size_t(room), format, args);
+    va_end(args);
     if (n > 0)
         offer.textLength += n < room ? n : room - 1;
 }

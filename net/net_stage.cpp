@@ -294,7 +294,7 @@ HRESULT NetStage::connect(const HostEntry& entry)
     if (failed(hr)) {
         sessionActive = false;
         static const char* const kWhy[] = {"", "no answer", "the session is full", "wrong or missing password",
-                                           "the game has started", "bad name"};
+                                           "the game has started", "bad name", "another version"};
         const size_t index = size_t(why) < std::size(kWhy) ? size_t(why) : 0;
         writeLog(gAppWindow, "NetStage: joining %s failed: %s\n", entry.address.c_str(), kWhy[index]);
         return E_FAIL;
@@ -771,6 +771,7 @@ std::string joinRefusalText(plat::ConnectRefusal why, const std::string& where, 
     case plat::ConnectRefusal::sessionFull: return "the game at " + where + " has all its players";
     case plat::ConnectRefusal::notAccepting: return "the game at " + where + " has started and takes no more players";
     case plat::ConnectRefusal::badName: return "the host at " + where + " refused the player name";
+    case plat::ConnectRefusal::otherVersion: return "the host at " + where + " runs another version of the game";
     case plat::ConnectRefusal::noAnswer: return "no host answered at " + where;
     default: return "the host at " + where + " could not be joined";
     }

@@ -35,7 +35,6 @@ constexpr uint8_t kJoined = 'J';    // host to clients: a player arrived
 constexpr uint8_t kLeft = 'L';      // host to clients: a player left
 constexpr uint8_t kData = 'D';      // a message between players, stamped by the host
 constexpr uint8_t kRefused = 'R';   // host to client: the join is refused
-constexpr uint8_t kProtocol = 1;
 constexpr size_t kNameBytes = 16;
 constexpr size_t kMaxPassword = 256;
 constexpr uint32_t kHelloTimeoutMs = 5000;   // a connection that does not introduce itself is dropped
@@ -367,7 +366,7 @@ struct PeerTransport::Impl {
             if (self.hosting_) {
                 admitConnection(event.peer);
             } else if (event.peer == server) {
-                std::vector<uint8_t> hello{kHello, kProtocol};
+                std::vector<uint8_t> hello{kHello, kPeerProtocol};
                 putName(hello, localName);
                 const size_t n = std::min(password.size(), kMaxPassword);
                 hello.push_back(uint8_t(n));
@@ -413,7 +412,10 @@ struct PeerTransport::Impl {
         Remote& remote = found->second;
         if (remote.refused) return;
         if (!remote.introduced) {
-            // The first packet must introduce the player.
+            // The first packet must introduce the player. A copy of another version is told
+            // why in a refusal, which every version reads alike.
+            if (size >= 2 && data[0] == kHello && data[1] != kPeerProtocol)
+                return refuse(peer, ConnectRefusal::otherVersion);
             JoinPacket join;
             if (!readJoinPacket(data, size, join)) {
                 enet_peer_disconnect_now(peer, kGoodbye);
@@ -782,7 +784,7 @@ HRESULT PeerTransport::connect(const std::string& address, uint16_t port, const 
         impl_->joinAnswered = impl_->joinAccepted = false;
         impl_->refusal = ConnectRefusal::none;
     }
-    impl_->server = enet_host_connect(impl_->host, &target, 2, kProtocol);
+    impl_->server = enet_host_connect(impl_->host, &target, 2, kPeerProtocol);
     if (impl_->server == nullptr) {
         enet_host_destroy(impl_->host);
         impl_->host = nullptr;
@@ -807,9 +809,17 @@ HRESULT PeerTransport::send(uint32_t to, const void* data, size_t size, bool loo
 {
     if (!connected_ || (size != 0 && data == nullptr) || size > kMaxPeerMessage) return E_FAIL;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::lock_guard<std::mutex> hold(impl_->outLock);
-    impl_->out.push_back({to, std::vector<uint8_t>(bytes, bytes + size), loopBack});
-    impl_->wake();
+    Impl::Outgoing message{to, std::vector<uint8_t>(bytes, bytes + size), loopBack};
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> hold(impl_->outLock);
+        first = impl_->out.empty();
+        impl_->out.push_back(std::move(message));
+    }
+    // The thread takes the whole queue at once: only the message that finds it empty has to
+    // wake it (the others are taken with it), and the wake's system call is made outside the
+    // lock, so that the thread taking the queue does not wait on it.
+    if (first) impl_->wake();
     return S_OK;
 }
 
@@ -941,7 +951,7 @@ void PeerTransport::close()
 
 bool readJoinPacket(const uint8_t* data, size_t size, JoinPacket& join)
 {
-    if (data == nullptr || size < 4 + kNameBytes || data[0] != kHello || data[1] != kProtocol) return false;
+    if (data == nullptr || size < 4 + kNameBytes || data[0] != kHello || data[1] != kPeerProtocol) return false;
     const size_t pwLength = size_t(data[2 + kNameBytes]) | size_t(data[3 + kNameBytes]) << 8;
     if (pwLength > kMaxPassword || 4 + kNameBytes + pwLength != size) return false;
     join.name = playerDisplayName(getName(data + 2));

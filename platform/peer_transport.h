@@ -19,6 +19,11 @@ constexpr uint16_t kDefaultSessionPort = 2302;
 constexpr uint32_t kMaxSessionPlayers = 16;
 constexpr uint32_t kNoPeerPlayer = 0;          // "every player" as a target
 constexpr size_t kMaxPeerMessage = 1 << 20;    // larger messages are refused
+// The version of what the transport's copies say to each other, in every joiner's first
+// packet; a host refuses a joiner of another (ConnectRefusal::otherVersion). Raised whenever
+// a copy of the number before would be misunderstood: 2 since every goodbye carries a word
+// (one without it was a time-out).
+constexpr uint8_t kPeerProtocol = 2;
 
 // Why a player left the session. A player of the session from whom nothing came for 25 s of
 // this machine's own running time (the time it was stopped or starved of a core left out) has
@@ -34,6 +39,7 @@ enum class ConnectRefusal : uint32_t {
     wrongPassword = 3,  // the host wants another password
     notAccepting = 4,   // the host's game has started
     badName = 5,
+    otherVersion = 6,   // the host speaks another version of the transport (kPeerProtocol)
 };
 
 // A host's answer to the search.

@@ -15,15 +15,16 @@ namespace {
 // moment and an auto-reset event is taken by exactly one waiter.
 std::mutex gEventLock;
 
-struct Waiter {
-    std::condition_variable wake;
-};
-
 using Clock = std::chrono::steady_clock;
 
 } // namespace
 
 struct Event::State {
+    // A thread waiting on the event (and maybe others), woken when one is set.
+    struct Waiter {
+        std::condition_variable wake;
+    };
+
     bool signaled = false;
     bool manual = false;
     std::vector<Waiter*> waiters;   // guarded by gEventLock
@@ -49,7 +50,7 @@ void Event::set() {
     std::lock_guard<std::mutex> hold(gEventLock);
     state_->signaled = true;
     // Every waiter looks; for an auto-reset event the first to run takes the signal.
-    for (Waiter* w : state_->waiters) w->wake.notify_one();
+    for (State::Waiter* w : state_->waiters) w->wake.notify_one();
 }
 
 void Event::reset() {
@@ -93,7 +94,7 @@ uint32_t waitAny(std::initializer_list<Event*> events, uint32_t ms) {
     int64_t chosen = takeSignaled();
     if (chosen >= 0 || ms == 0) return chosen >= 0 ? static_cast<uint32_t>(chosen) : kWaitTimeout;
 
-    Waiter self;
+    Event::State::Waiter self;
     for (auto& s : states) s->waiters.push_back(&self);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {

@@ -283,9 +283,8 @@ void firstPostHoldSwitch(HookCall& c) { c.on = holdBit(c.region, 0, c.N); }
 // The post's own panel (CAB3_B0 for a department without a post).
 void postPanel(HookCall& c)
 {
-    char name[12];
-    std::snprintf(name, sizeof name, "CAB3_B%d", currentPost() + 1);
-    showScreen(name, 0, &c.widget);
+    const std::string name = "CAB3_B" + std::to_string(currentPost() + 1);
+    showScreen(name.c_str(), 0, &c.widget);
 }
 
 // Priority N of the current post: its name (643), or on a word list its name or, for

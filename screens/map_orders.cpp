@@ -848,7 +848,6 @@ constexpr TypeFlagRequirement kTypeFlagRequirements[] = {
     {3, 1u << 17}, {4, 1u << 8},  {5, 1u << 9},   {6, 1u << 20},  {7, 1u << 10},  {9, 1u << 23},
     {10, 1u << 24}, {11, 1u << 25}, {12, 1u << 26}, {14, 1u << 27}, {21, 1u << 2},
 };
-constexpr uint32_t kHexCheckBits = (1u << 22) | (1u << 23) | (1u << 24) | (1u << 28);
 
 float orderReadiness(const CUnitList& u)
 {

@@ -183,7 +183,7 @@ void drawUnitStatusIcons(Coblistbox& list, const CUnitList* unit)
             statusRow(list, 1);
         } else {
             char text[96];
-            const char* level = o.level < kOrderTypeCount ? recordText(gOrderTypes[o.level].name) : nullptr;
+            const char* level = recordText(gOrderTypes[o.level].name);
             safeFormat(text, sizeof text, LOCALIZED(unitorders, 36), {FormatArg(level != nullptr ? level : "")});
             statusText(list, text, 36);
             if (unit->pendingCount > 0.0f) {

@@ -27,6 +27,7 @@ struct UnitScheduleEntry {
 static_assert(sizeof(UnitScheduleEntry) == 44);
 
 constexpr int kScheduleRegions = 256;
+static_assert(kScheduleRegions > UINT8_MAX);   // a unit's owner (one byte) is always a row
 constexpr int kScheduleCategories = 6;       // unit classes 0..3, facilities 4, special 5
 constexpr uint32_t kScheduleInitialCapacity = 64;
 

@@ -225,6 +225,9 @@ constexpr uint32_t kDayFlagParity = 0x1;
 constexpr uint32_t kDayFlagDailyUpdate = 0x2;
 
 constexpr int kMaxRegions = 256;           // live region indexes
+// A region index of one byte (a unit's or a hex's owner) is always a row of the tables kept
+// for the live regions: it needs no bounds check there.
+static_assert(kMaxRegions > UINT8_MAX);
 constexpr int kRegionSlots = 1024;         // region records a scenario may hold
 constexpr int kRegionIds = 12900;          // region ids 0 .. 12899
 constexpr int kPersonRecords = 1024;

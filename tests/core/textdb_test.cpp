@@ -44,8 +44,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(TextDbReader, ValueReaders)
 {
     // kinds: i readInt, u readUnsigned, b readBool, y readByte, f readFloat
@@ -196,7 +194,6 @@ TEST_F(TextDbFiles, OpenKeepsTheLastCharacter)
     EXPECT_EQ(readInt(csv), 5);
 }
 
-namespace {
 std::vector<std::string> g_opened;
 int g_includeValue = 0;
 void recordInclude(TextDbReader& r)
@@ -207,7 +204,6 @@ void recordInclude(TextDbReader& r)
         skipToNextLine(r, false);
     }
 }
-} // namespace
 
 TEST_F(TextDbFiles, IncludeDirective)
 {
@@ -346,3 +342,5 @@ TEST(TextDbReader, MalformedInputNeverEscapesTheBuffer)
         EXPECT_LT(r.cursor, r.buffer.get() + r.size);
     }
 }
+
+} // namespace

@@ -50,8 +50,6 @@ protected:
     RegistrySettings saved_;
 };
 
-} // namespace
-
 TEST_F(Drawing, DrawCallsFollowTextureChanges) {
     Texture* a = texture(64, 64);
     Texture* b = texture(64, 64);
@@ -195,3 +193,5 @@ TEST_F(Drawing, StateBlocksAndTheVideofixPath) {
     EXPECT_EQ(device_.draws.size(), 3u);   // every quad by itself
     for (const auto& lock : device_.locks) EXPECT_TRUE(lock.discard);
 }
+
+} // namespace

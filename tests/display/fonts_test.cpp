@@ -116,8 +116,6 @@ protected:
     bool styleKept_ = false;
 };
 
-} // namespace
-
 TEST_F(Fonts, TableLoadsPagesAndSharesThem) {
     load(fontTable("PAGE", 2));
     FontRecord* a = fontInSlot(0);
@@ -129,14 +127,14 @@ TEST_F(Fonts, TableLoadsPagesAndSharesThem) {
     EXPECT_EQ(b->page, 0u);
     EXPECT_EQ(fontPage(*b), a->page);
     EXPECT_NE(b->textBuffer, 0u);
-    EXPECT_FLOAT_EQ(a->glyphs['A'][2] - a->glyphs['A'][0], 6.0f / 64.0f);
+    EXPECT_FLOAT_EQ(a->glyphs[int('A')][2] - a->glyphs[int('A')][0], 6.0f / 64.0f);
 }
 
 TEST_F(Fonts, WidthsBeforeTheirFontAreRefusedAndAMissingPageDrawsNothing) {
     load(fontTable("NOPAGE", 1, true));
     FontRecord* f = fontInSlot(0);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->glyphs['A'][2], 0.0f);   // the widths came before the font: refused
+    EXPECT_EQ(f->glyphs[int('A')][2], 0.0f);   // the widths came before the font: refused
     EXPECT_EQ(f->page, 0u);
     EXPECT_EQ(f->textBuffer, 0u);
     int32_t w = 0, h = 0;
@@ -386,3 +384,5 @@ TEST_F(Fonts, ADeadTextWidgetShowsItsTextFaded) {
         EXPECT_EQ(v.colour, c.colour) << std::hex << c.state;
     }
 }
+
+} // namespace

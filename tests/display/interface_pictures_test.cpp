@@ -49,8 +49,6 @@ protected:
     std::string png_;
 };
 
-} // namespace
-
 TEST_F(Pictures, SheetNamesFollowTheSettings) {
     EXPECT_EQ(interfaceSheetName(gRegistrySettings, 4), "GRAPHICS\\DKBITS4.PNG");
     EXPECT_EQ(interfaceSheetName(gRegistrySettings, 3), "Localize\\LOCALEN\\GRAPHICS\\DKBITS3.PNG");
@@ -107,3 +105,5 @@ TEST_F(Pictures, GamePicturesAreMadeAnewEachGame) {
     loadGameTextures();
     EXPECT_EQ(gDisplay.textures.count, listed);   // the last game's pictures went first
 }
+
+} // namespace

@@ -92,8 +92,6 @@ protected:
     RegistrySettings saved_;
 };
 
-} // namespace
-
 TEST_F(Textures, PngHeaderGivesSizeFileSizeAndFormatGuess) {
     put("GRAPHICS/A.PNG", pngBytes(pattern(300, 200)));
     PngHeader h;
@@ -232,3 +230,5 @@ TEST_F(Textures, ImageSurfacesAndCopiesIntoTextures) {
     const plat::Rect outside{10, 10, 20, 20};
     EXPECT_EQ(loadFromSurface(tile, &outside, surface, &from, kLoadFilterNone), E_FAIL);
 }
+
+} // namespace

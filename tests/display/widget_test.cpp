@@ -264,7 +264,9 @@ TEST(WidgetFactory, EveryTypeCodeMakesItsClassOrNothing)
         EXPECT_EQ(w->obState, wstate::kRedraw);
         std::unique_ptr<Cobjects> copy(w->clone());
         EXPECT_EQ(copy->type, c.type);
-        EXPECT_EQ(typeid(*copy), typeid(*w));
+        const Cobjects& copied = *copy;
+        const Cobjects& original = *w;
+        EXPECT_EQ(typeid(copied), typeid(original));
     }
     EXPECT_STREQ(widgetTypeKeyword(23), "OBWORDLIST");
     EXPECT_STREQ(widgetTypeKeyword(9), "UNKNOWN");

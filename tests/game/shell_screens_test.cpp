@@ -126,8 +126,6 @@ TEST_F(ShellScreens, TheGameScreenHasItsBarsAroundTheMapArea)
     gGameApp.mode = kAppMenus;
 }
 
-} // namespace
-
 // The end of a game: each outcome opens its popup; playing on (offered outside network games
 // while the local player is still in the game) closes it and the session goes on.
 TEST_F(ShellScreens, EachOutcomeOpensItsPopupAndPlayOnContinues)
@@ -237,8 +235,6 @@ TEST_F(ShellScreens, TheEndOfAGameWaitsForItsAnswer)
     reapPopupBoxes();
     world.state.gameOutcome = 0;
 }
-
-namespace {
 
 // The speed buttons are tipped with the names the game gives its speeds (the names its speed
 // announcements and menus use): in the screen file, and as the title bar is filled.

@@ -27,9 +27,10 @@ namespace {
 std::atomic<bool> gArmed{false}, gHolding{false}, gLetGo{false};
 
 // Runs commands as the game does, but once armed the simulation's run of the next command
-// does not end (for a minute at the most, so that a run that waited for it would end, late):
-// the simulation stands inside that minute, holding the world. The end of a turn, whose
-// handling reads the world, reaches the run meanwhile.
+// (the test's own, or one the computer players issued for that minute) does not end (for a
+// minute at the most, so that a run that waited for it would end, late): the simulation
+// stands inside that minute, holding the world. The end of a turn, whose handling reads the
+// world, reaches the run meanwhile.
 void stallingExecutor(World& world, GameCommand& command, CommandData& data, int flag)
 {
     if (flag == 1 && gArmed.exchange(false)) {
@@ -54,13 +55,22 @@ TEST(StalledRun, GivesUpOnASimulationStuckInsideAMinuteNamingItsDayAndMinute)
     installCommandExecutor(&stallingExecutor);
     HeadlessOptions options;
     options.days = 200;
-    // After two days the next command the computer players issued gets stuck in its minute,
-    // and only then is the stall time short: an ordinary day may take more than a second (a
-    // sanitizer's build on busy cores), and the run would give up on it first.
+    // After two days the simulation gets stuck in its next minute, and only then is the stall
+    // time short. The stall comes with a command of no region (which changes nothing) due at
+    // once, issued here, where the run holds the world between two minutes: no ordinary play
+    // lies between the short stall time and the stall, so a slow machine (a sanitizer's build
+    // on busy cores, where a day, or the part of one before the computer players' first
+    // command, takes more than a second) is not given up on first.
     options.onDay = [&options](int done, int) {
         if (done != 2) return;
         options.stallMs = 1000;
         gArmed = true;
+        World& world = theWorld();
+        GameCommand none{};
+        initCommandHeader(world, none, kCmdSyncChecksum);
+        none.region = 0;
+        none.time = world.minuteNow();
+        issueCommand(world, none, false);
     };
     const HeadlessResult result = runHeadlessGame(options);
     const bool endedWhileStuck = gHolding;

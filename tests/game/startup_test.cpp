@@ -312,8 +312,6 @@ TEST(HostSearchTime, LeavesOutAHoldUpAndGoesOnForItsGraceAfterIt) {
     EXPECT_EQ(time.secondsLeft(), 0);
 }
 
-} // namespace
-
 // A player who leaves a network game on the host: the region passes to a computer player,
 // which joins the rounds here at once; a slot outside the table hands nothing over.
 TEST_F(ShellMessages, PlayerLeftRegionGetsAComputerPlayer) {
@@ -335,8 +333,6 @@ TEST_F(ShellMessages, PlayerLeftRegionGetsAComputerPlayer) {
     world.playerSlots[3] = PlayerSlot{};
     clearCommandQueue(world);
 }
-
-namespace {
 
 // The screens' translation files: a pair read from the language's file replaces the text of
 // a screen loaded afterwards; a missing file or one without its section header is passed

@@ -55,8 +55,6 @@ struct SysCommandsTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(SysCommandsTest, PostQueuesAndWakesTheUserInterfaceThread) {
     SysCommand cmd;
     w.state.minuteCounter = 77;
@@ -208,7 +206,9 @@ TEST_F(SysCommandsTest, AJoinersLinesAboutALackedSavedGameNameADeepFolderWhole) 
     }
     CChatMsg::clearList();
     gNetStage.forgetOwnLack();
-    w.sessionOptions = SessionOptions{};
+    initSessionOptions(w.sessionOptions);
     gRegistrySettings.saveGamePath = kept;
     gGameApp.mode = kAppGameRunning;
 }
+
+} // namespace

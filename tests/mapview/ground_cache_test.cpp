@@ -83,8 +83,6 @@ struct GroundCacheFixture : ::testing::Test {
     bool withSquares = true;
 };
 
-} // namespace
-
 TEST_F(GroundCacheFixture, KeptOnTheSecondFrameAlikePutBackFromTheThird)
 {
     EXPECT_FALSE(frameRestored());
@@ -202,8 +200,6 @@ TEST_F(GroundCacheFixture, ImageryAndDevicesThatCannotCopyAreDrawnEveryFrame)
         EXPECT_FALSE(frameRestored());
     EXPECT_TRUE(device.backBufferCopies.empty());
 }
-
-namespace {
 
 bool smokeFrame(int frames, const std::string& file, const std::string& options = "--zoom 0.8")
 {

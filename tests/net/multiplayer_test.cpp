@@ -22,11 +22,13 @@
 
 namespace {
 
+// The sanitizers slow every peer down several times.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int kDays = 6;   // the sanitizers slow every peer down several times
+constexpr bool kSanitized = true;
 #else
-constexpr int kDays = 30;
+constexpr bool kSanitized = false;
 #endif
+constexpr int kDays = kSanitized ? 6 : 30;
 
 // Every peer plays from its own copy of the game folder: a game writes its options file
 // back when it ends, and the bundled folder must stay as committed.
@@ -287,10 +289,11 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
             const auto [host, join] = play({"--load", "evening-QV"}, 2, dir + "stranger", false);
             EXPECT_NE(join.hash.find("the host goes on with the saved game evening-QV, which this machine does not have"),
                       std::string::npos) << join.hash;
-#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-            // Not after the minute a run without progress waits before it gives up.
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "it says so at once";
-#endif
+            // Not after the minute a run without progress waits before it gives up (timed
+            // only without a sanitizer).
+            if (!kSanitized) {
+                EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "it says so at once";
+            }
             std::error_code ec;
             std::filesystem::remove_all(dir + "stranger", ec);
         }

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <enet/enet.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -116,6 +118,10 @@ protected:
     void TearDown() override
     {
         gNetStage.reset();
+        // The session's options as a world starts with them (their head names the message):
+        // a test's saved-game set-up does not reach the next test, and a record without its
+        // head would go unsent as a host's answer.
+        initSessionOptions(theWorld().sessionOptions);
         clearCommandQueue(theWorld());
         theWorld().networkSession = false;
         gNetworkSettings.port = 0;
@@ -202,6 +208,61 @@ TEST_F(NetSession, JoinersGetSlotsTheTableAndReadyFlags)
     Joiner c;
     join(c, "Cy");
     EXPECT_EQ(c.slotGiven(), 3);
+}
+
+// A copy of the game whose transport speaks the first version (its leaves carried no word, so
+// that each one would be told as a time-out) asks to join the host at the port: the number of
+// the refusal it is given (-1 for none), once its connection has ended (or after 30 s: a hang).
+int refusalOfAFirstVersionCopy(uint16_t port)
+{
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (client == nullptr) return -1;
+    constexpr uint8_t kFirstVersion = 1;
+    enet_host_connect(client, &address, 2, kFirstVersion);
+    int refusal = -1;
+    bool ended = false;
+    const auto hang = std::chrono::steady_clock::now() + 30s;
+    while (!ended && std::chrono::steady_clock::now() < hang) {
+        ENetEvent e;
+        if (enet_host_service(client, &e, 50) <= 0) continue;
+        if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            // Its join packet: the version, the name in 16 bytes, no password.
+            std::vector<uint8_t> hello{'H', kFirstVersion, 'O', 'l', 'd'};
+            hello.resize(2 + 16 + 2);
+            enet_peer_send(e.peer, 0, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (e.packet->dataLength >= 5 && e.packet->data[0] == 'R') {
+                uint32_t why = 0;
+                std::memcpy(&why, e.packet->data + 1, 4);
+                refusal = int(why);
+            }
+            enet_packet_destroy(e.packet);
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            ended = true;
+        }
+    }
+    enet_host_destroy(client);
+    return ended ? refusal : -1;
+}
+
+// A copy of the transport's first version is refused as one, in the refusal's own words (not
+// taken in, nor left to find no host), and is given no slot.
+TEST_F(NetSession, ACopyOfAnEarlierTransportIsRefusedAsAnotherVersion)
+{
+    const int refusal = refusalOfAFirstVersionCopy(port_);
+    ASSERT_EQ(refusal, int(plat::ConnectRefusal::otherVersion));
+    const std::string where = "127.0.0.1:" + std::to_string(port_);
+    EXPECT_EQ(joinRefusalText(plat::ConnectRefusal(refusal), where, false),
+              "the host at " + where + " runs another version of the game");
+    EXPECT_EQ(gNetStage.playerCount(), 1u);
+    EXPECT_EQ(row(2).state, 0);
+    // A joiner of this version is taken as ever, into the first free slot.
+    Joiner a;
+    join(a, "Anna");
+    EXPECT_EQ(a.slotGiven(), 2);
 }
 
 // A player who leaves is named in every peer's chat by the bundled notice, with the slot it
@@ -592,7 +653,6 @@ TEST_F(NetSession, AJoinerLackingTheSetUpsSavedGameIsToldOnceAndReadyOnceItHasAC
     EXPECT_EQ(row(2).ready, 0);
     a.sendWords({kLobbyReady, 12, 2});
     EXPECT_TRUE(eventually([&] { return row(2).ready == 1; }));
-    w.sessionOptions = SessionOptions{};
 }
 
 // The start of the game from the lobby: a joiner's word that it cannot load the game is taken
@@ -672,6 +732,10 @@ protected:
     void TearDown() override
     {
         gNetStage.reset();
+        // The session's options as a world starts with them (their head names the message):
+        // a test's saved-game set-up does not reach the next test, and a record without its
+        // head would go unsent as a host's answer.
+        initSessionOptions(theWorld().sessionOptions);
         clearCommandQueue(theWorld());
         theWorld().networkSession = false;
         for (PlayerSlot& row : theWorld().playerSlots) row = PlayerSlot{};

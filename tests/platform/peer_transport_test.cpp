@@ -343,7 +343,7 @@ public:
         host_ = enet_host_create(hosting ? &address : nullptr, 1, 2, 0, 0);
         if (host_ == nullptr) return;
         if (!hosting) {
-            ENetPeer* peer = enet_host_connect(host_, &address, 2, 1);
+            ENetPeer* peer = enet_host_connect(host_, &address, 2, plat::kPeerProtocol);
             if (peer != nullptr) enet_peer_timeout(peer, 0, 60000, 60000);
         }
         thread_ = std::thread([this] { run(); });
@@ -383,7 +383,7 @@ private:
         case ENET_EVENT_TYPE_CONNECT:
             enet_peer_timeout(e.peer, 0, 60000, 60000);
             if (!hosting_) {
-                std::vector<uint8_t> hello{'H', 1};   // the join packet: name, no password
+                std::vector<uint8_t> hello{'H', plat::kPeerProtocol};   // the join packet: name, no password
                 hello.resize(2 + 16);
                 std::memcpy(hello.data() + 2, "Slow", 4);
                 hello.insert(hello.end(), {0, 0});

@@ -223,10 +223,6 @@ TEST_F(EconomyLists, FacilityTypesTheRegionMayBuild)
     list.clearRows(false);
 }
 
-} // namespace
-
-namespace {
-
 // The defence fields of a type: class bits with the defence bit, Z, A, D and the mask.
 void defend(UnitType& t, uint32_t flags, uint32_t flags2, uint8_t zone, uint8_t area, uint8_t point, uint8_t mask)
 {
@@ -238,8 +234,6 @@ void defend(UnitType& t, uint32_t flags, uint32_t flags2, uint8_t zone, uint8_t 
     t.col107[3] = point;
     t.col93to102[8] = mask;
 }
-
-} // namespace
 
 // The group of a facility type for each defence class: area defences by their mask, point
 // defences by their sub-class (land, air by the airfield bit, sea by the port bit), other
@@ -346,3 +340,5 @@ TEST_F(EconomyLists, DefenceFacilitiesByGroupAndHexName)
     list.clearRows(false);
     std::copy(std::begin(saved), std::end(saved), gDefenceClassMasks);
 }
+
+} // namespace

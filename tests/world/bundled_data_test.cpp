@@ -1018,8 +1018,6 @@ TEST(WorldGenerator, ReproducesTheCommittedMap)
     }
 }
 
-} // namespace
-
 TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
 {
     gGameApp.mode = kAppGameRunning;
@@ -1075,3 +1073,5 @@ TEST_F(BundledGame, EveryRegionHasLandSeaAndAirUnitsThatTakeOrdersAndFindRoutes)
     EXPECT_LT(hexPathDirectionAt(world, *rifles->path, rifles->position, false), 6);
     EXPECT_GT(rifles->moveRate, 0.0f);
 }
+
+} // namespace

@@ -110,8 +110,6 @@ std::string unitsRow(int type, int column, const std::string& value)
     return row + "\r\n";
 }
 
-} // namespace
-
 TEST_F(DataLoad, UnitTypeNumbersOutsideTheTableAreRefused)
 {
     ASSERT_EQ(load("&&UNITS\t0, \r\n"
@@ -495,8 +493,6 @@ TEST_F(DataLoad, ScenarioSetUpKeysFillTheGameSetup)
     freeRecordText(world->setup.inclfile);
 }
 
-namespace {
-
 // The data-load fixture with a world whose per-map tables are allocated.
 class WorldDataLoad : public DataLoad {
 protected:
@@ -524,8 +520,6 @@ protected:
 
     std::unique_ptr<World> world_;
 };
-
-} // namespace
 
 TEST_F(WorldDataLoad, CvpKeysReachTheirRegionFields)
 {
@@ -817,3 +811,5 @@ TEST_F(DataLoad, LocalizedMonthNamesReachTheCalendar)
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     setMonthNames(english, englishShort);
 }
+
+} // namespace

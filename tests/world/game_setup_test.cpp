@@ -128,8 +128,6 @@ protected:
     std::vector<std::vector<uint8_t>> sent_;
 };
 
-} // namespace
-
 TEST_F(SetupStart, ScenarioLoadsAndTheDefaultRegionBecomesTheLocalOne)
 {
     ASSERT_EQ(applyGameSetup(*world_, options_, "Lobby", false, 0), S_OK);
@@ -176,3 +174,5 @@ TEST_F(SetupStart, NetworkGameSendsTheSetupTheOptionsAndTheLoadOrder)
     EXPECT_TRUE(sent_.empty());
     EXPECT_EQ(options_.flags & (kSessionApplied | kSessionStarted), 0u);
 }
+
+} // namespace

@@ -86,8 +86,6 @@ protected:
     fs::path folder_;
 };
 
-} // namespace
-
 TEST_F(MutatedFiles, MapImagesNeverCrashTheReader)
 {
     const std::vector<uint8_t> original = readBytes(fs::path(DUNMARK_DATA_DIR) / "MAPS" / "SixteenRealms.MAPX");
@@ -137,3 +135,5 @@ TEST_F(MutatedFiles, DataFilesAndScenariosNeverCrashTheLoader)
     resetGameSetup(world->setup, options, false);
     world->freeHexes();
 }
+
+} // namespace

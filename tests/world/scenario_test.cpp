@@ -86,8 +86,6 @@ std::unique_ptr<World> loadBundledRealms(GameOptions& options)
     return world;
 }
 
-} // namespace
-
 TEST(ScenarioFolders, ByGameTypeThenBySource)
 {
     EXPECT_STREQ(scenarioFolder(0, 0), "SCENARIOQV\\");
@@ -467,3 +465,5 @@ TEST(BundledNews, PostedTemplatesSayWhatTheyReport)
     resetGameSetup(world->setup, options, false);
     gLoaderTargets = LoaderTargets{};
 }
+
+} // namespace
