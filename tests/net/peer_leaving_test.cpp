@@ -23,18 +23,18 @@ using namespace child_runs;
 namespace {
 
 // The kill must come while the game is still running, on a fast machine too: three copies in
-// step make about eight days a second in a Release build, four and a half under the address
-// sanitizer and under one and a half under the thread sanitizer, so each game lasts at least
-// twice the wait before the kill.
+// step make up to eighteen days a second in a Release build on an idle machine, four and a half
+// under the address sanitizer and under one and a half under the thread sanitizer, so each game
+// lasts at least three times the wait before the kill.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kDays = 30;
 constexpr int kKillAfterMs = 6000;
 #elif defined(__SANITIZE_ADDRESS__)
-constexpr int kDays = 60;
+constexpr int kDays = 90;
 constexpr int kKillAfterMs = 6000;
 #else
-constexpr int kDays = 60;
-constexpr int kKillAfterMs = 4000;
+constexpr int kDays = 120;
+constexpr int kKillAfterMs = 2000;
 #endif
 
 struct Game {
