@@ -80,4 +80,16 @@ constexpr int kFlagWidth = 64, kFlagHeight = 48, kFlagColumns = 8, kFlagsPerShee
 // x 16 rows of 64 x 48, each picture 62 x 46 inside its cell (bitmap record 10).
 constexpr int kUnitPictureWidth = 64, kUnitPictureHeight = 48, kUnitPictureColumns = 16;
 
+// The unit class pictures (bitmap 303, sheet 8), one a class byte: the class's abbreviation as
+// the class lists give it ("milclassabbr", by the class byte), its dot left off.
+inline constexpr const char* kClassPictureLabels[22] = {
+    "Inf", "Mot", "Arm", "Art", "AD",  "Eng", "Rec", "HQ",  "Ftr", "Bmb",  "Wsh",
+    "Hel", "Acft", "Msl", "Crs", "Cvr", "Sub", "Lnd", "Sup", "Strat", "Inst", "Stl"};
+
+// The type-kind pictures (bitmap 307, sheet 7), one a row of the kind words ("miltype"): a
+// facility, infantry, armour, support, aircraft, helicopters, surface ships, submarines,
+// missiles, a link.
+inline constexpr const char* kKindPictureLabels[10] = {"Fac", "Inf", "Arm", "Sup", "Air",
+                                                       "Hel", "Shp", "Sub", "Msl", "Lnk"};
+
 } // namespace interface_art

@@ -793,14 +793,16 @@ void forcePictures(Image& im, int sheet, Face& f) {
             tile(im, o, branchTints[i]);
             branchSign(im, o, i);
         }
-        // Bitmap 303: the 22 unit classes by their abbreviations, tinted by branch.
-        static const char* kClasses[22] = {"Inf", "Mot", "Arm", "Art", "AD", "Eng", "Rec", "HQ", "Ftr", "Bmb", "Tpt",
-                                           "Hel", "Frg", "Dst", "Crs", "Cvr", "Sub", "Lnd", "Sup", "Msl", "Ins", "Stl"};
+        // Bitmap 303: the 22 unit classes by their abbreviations, tinted by branch: the land
+        // classes, the air classes (fighters, bombers, helicopters, aircraft), the sea classes
+        // (warships, cruisers, carriers, submarines, landing and supply ships), the missiles;
+        // installations and settlements plain.
         for (int i = 0; i < 22; ++i) {
             const Point o = cellOrigin(0, 128, 8, i);
-            const uint32_t tint = i < 8 ? kLandTint : i < 12 ? kAirTint : i < 19 ? kSeaTint : i == 19 ? kMissileTint : kPlainTint;
+            const bool air = i == 8 || i == 9 || i == 11 || i == 12, missile = i == 13 || i == 19;
+            const uint32_t tint = i < 8 ? kLandTint : air ? kAirTint : missile ? kMissileTint : i < 20 ? kSeaTint : kPlainTint;
             tile(im, o, tint);
-            word(im, f, o, kClasses[i]);
+            word(im, f, o, art::kClassPictureLabels[i]);
         }
     } else if (sheet == 9) {
         // Bitmap 304: the attributes by their number (speed, range, sight, the attacks by
@@ -833,11 +835,10 @@ void forcePictures(Image& im, int sheet, Face& f) {
             word(im, f, o, kPages[i]);
         }
     } else if (sheet == 7) {
-        static const char* kKinds[10] = {"Fac", "Inf", "Arm", "Sup", "Air", "Hel", "Shp", "Sub", "Stl", "Lnk"};
         for (int i = 0; i < 10; ++i) {   // bitmap 307: type kinds
             const Point o = cellOrigin(0, 64, 8, i);
-            tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : kLandTint);
-            word(im, f, o, kKinds[i]);
+            tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : i == 8 ? kMissileTint : kLandTint);
+            word(im, f, o, art::kKindPictureLabels[i]);
         }
         for (int i = 0; i < 16; ++i) {   // bitmap 308: order pictures (0 none)
             const Point o = cellOrigin(0, 128, 8, i);

@@ -54,7 +54,9 @@
 #include "screens/game_app.h"
 #include "screens/unit_build.h"
 #include "screens/unit_figures.h"
+#include "screens/unit_presentation.h"
 #include "world/game_options.h"
+#include "tools/interface_art.h"
 #include "tools/world_generator.h"
 
 namespace {
@@ -148,6 +150,50 @@ TEST_F(BundledRules, EveryBundledMovingTypeIsNamedForItsClass)
             EXPECT_TRUE(words.insert(word).second) << "class " << cls << " shares \"" << word << "\"";
         }
     }
+}
+
+// The unit details show a type's class and kind by word and by picture: each bundled type's
+// class picture carries its class's abbreviation (a ship no transport, a missile no destroyer,
+// a fighter no frigate), and its kind is what it is (a missile no settlement, an installation a
+// facility).
+TEST_F(BundledRules, EveryBundledTypeShowsItsOwnClassAndKind)
+{
+    namespace art = interface_art;
+    ASSERT_EQ(openDataFile(".INI", "AllLoad"), S_OK);
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    // Each class picture carries its class's abbreviation, its dot left off.
+    for (int cls = 0; cls < 22; ++cls) {
+        std::string abbreviation = LOCALIZED(milclassabbr, cls);
+        if (!abbreviation.empty() && abbreviation.back() == '.')
+            abbreviation.pop_back();
+        EXPECT_EQ(art::kClassPictureLabels[cls], abbreviation) << "class " << cls;
+    }
+    const struct {
+        int type;
+        const char *classPicture, *kind, *kindPicture;
+    } cases[] = {
+        {100, "Inf", "Infantry", "Inf"},        {110, "Mot", "Infantry", "Inf"},     {200, "Arm", "Armour", "Arm"},
+        {620, "Arm", "Armour", "Arm"},          {300, "Acft", "Aircraft", "Air"},    {400, "Wsh", "Surface ships", "Shp"},
+        {410, "Wsh", "Submarines", "Sub"},      {600, "Msl", "Missiles", "Msl"},     {630, "Msl", "Missiles", "Msl"},
+        {6001, "Inf", "Infantry", "Inf"},       {21700, "Stl", "Facility", "Fac"},   {21710, "Stl", "Facility", "Fac"},
+        {21800, "Inst", "Facility", "Fac"},     {21801, "Inst", "Facility", "Fac"},  {21802, "Inst", "Facility", "Fac"},
+        {21230, "Inst", "Facility", "Fac"},     {21901, "Inst", "Link", "Lnk"},      {21903, "Inst", "Link", "Lnk"},
+    };
+    for (const auto& k : cases) {
+        const UnitType& t = units_[k.type];
+        SCOPED_TRACE(recordText(t.name));
+        ASSERT_LT(t.classByte, 22);
+        EXPECT_STREQ(art::kClassPictureLabels[t.classByte], k.classPicture);
+        const int kind = unitTypeKind(t);
+        ASSERT_GE(kind, 0);
+        EXPECT_STREQ(LOCALIZED(miltype, kind), k.kind);
+        EXPECT_STREQ(art::kKindPictureLabels[kind], k.kindPicture);
+    }
+    // Every bundled type has a kind the details name.
+    for (int n = 1; n < kUnitTypeSlots; ++n)
+        if (units_[n].name != 0) {
+            EXPECT_GE(unitTypeKind(units_[n]), 0) << recordText(units_[n].name);
+        }
 }
 
 TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
