@@ -965,21 +965,7 @@ Image flagSheet(int sheet) {
 // Unit pictures: a frame coloured by where the type fights with a symbol of what it is, one
 // cell per picture number of the bundled unit types (UNITS column 3: the high byte the page,
 // the low byte the cell); the first type of a number chooses its picture.
-enum class UnitGlyph { Link, Settlement, Government, Airfield, Port, Headquarters, Infantry, Motorised, Armour, Aircraft, Ship, Submarine };
-
-UnitGlyph glyphOf(const UnitType& t) {
-    if (t.unitCategory == 9) return UnitGlyph::Link;
-    if ((t.flags2 & 0x40) || t.unitCategory == 8) return UnitGlyph::Settlement;
-    if ((t.flags & 0x8) || (t.flags2 & 0x8)) return UnitGlyph::Port;
-    if ((t.flags2 & 0x100) || (t.flags & 0x100)) return UnitGlyph::Airfield;
-    if (t.flags & 0x1) return UnitGlyph::Government;
-    if (t.col7 == 1) return UnitGlyph::Aircraft;
-    if (t.col7 == 2) return UnitGlyph::Ship;
-    if (t.col7 == 3) return UnitGlyph::Submarine;
-    if (t.col13 <= 1) return UnitGlyph::Headquarters;
-    if (t.unitCategory == 2) return UnitGlyph::Armour;
-    return t.col19 >= 50 ? UnitGlyph::Motorised : UnitGlyph::Infantry;
-}
+using art::UnitGlyph;
 
 void unitPicture(Image& im, int l, int t, UnitGlyph g) {
     const int w = art::kUnitPictureWidth - 2, h = art::kUnitPictureHeight - 2, x0 = l + 1, y0 = t + 1;
@@ -989,6 +975,7 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
     case UnitGlyph::Ship: face = argb(255, 44, 70, 116); break;
     case UnitGlyph::Submarine: face = argb(255, 34, 72, 80); break;
     case UnitGlyph::Link: face = argb(255, 90, 90, 90); break;
+    case UnitGlyph::Missile: face = kMissileTint; break;
     case UnitGlyph::Settlement: case UnitGlyph::Government: case UnitGlyph::Airfield: case UnitGlyph::Port:
         face = argb(255, 122, 112, 96); break;
     default: break;
@@ -1046,6 +1033,13 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
         line(im, {cx - 8, cy - 4}, {cx + 8, cy - 4}, 2, ink);
         polygon(im, {{cx - 15, cy + 3}, {cx - 11, cy + 3}, {cx, cy + 11}, {cx + 11, cy + 3}, {cx + 15, cy + 3}, {cx, cy + 15}}, ink);
         break;
+    case UnitGlyph::Missile:
+        // A rocket in flight: nose up and to the right, fins at its tail.
+        polygon(im, {{cx + 20, cy - 12}, {cx + 9, cy - 10}, {cx - 14, cy + 8}, {cx - 10, cy + 12}, {cx + 13, cy - 6}}, ink);
+        polygon(im, {{cx - 10, cy + 4}, {cx - 20, cy + 4}, {cx - 14, cy + 9}}, ink);
+        polygon(im, {{cx - 6, cy + 8}, {cx - 6, cy + 17}, {cx - 11, cy + 11}}, ink);
+        line(im, {cx - 17, cy + 15}, {cx - 23, cy + 20}, 2, argb(255, 240, 180, 60));
+        break;
     case UnitGlyph::Link:
         polygon(im, {{cx - 8, cy - 16}, {cx + 8, cy - 16}, {cx + 18, cy + 16}, {cx - 18, cy + 16}}, dark);
         for (int i = 0; i < 3; ++i) fill(im, int(cx) - 1, int(cy) - 13 + i * 11, int(cx) + 2, int(cy) - 7 + i * 11, argb(255, 240, 210, 60));
@@ -1055,14 +1049,11 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
 
 Image unitPicturePage(int page, const std::vector<UnitType>& types) {
     Image im = canvas(art::kUnitPictureWidth * art::kUnitPictureColumns, art::kUnitPictureHeight * (256 / art::kUnitPictureColumns));
-    bool drawn[256] = {};
-    for (const UnitType& t : types) {
-        if (t.name == 0) continue;
-        const int onPage = (t.col3 >> 8) == 0 ? 1 : 2, frame = t.col3 & 0xFF;
-        if (onPage != page || drawn[frame]) continue;
-        drawn[frame] = true;
-        unitPicture(im, (frame % art::kUnitPictureColumns) * art::kUnitPictureWidth,
-                    (frame / art::kUnitPictureColumns) * art::kUnitPictureHeight, glyphOf(t));
+    for (int frame = 0; frame < 256; ++frame) {
+        UnitGlyph glyph{};
+        if (art::pictureGlyph(types.data(), types.size(), uint16_t((page == 1 ? 0 : 0x100) | frame), glyph))
+            unitPicture(im, (frame % art::kUnitPictureColumns) * art::kUnitPictureWidth,
+                        (frame / art::kUnitPictureColumns) * art::kUnitPictureHeight, glyph);
     }
     return im;
 }
