@@ -47,6 +47,14 @@ int unitTypeSizeClass(const UnitType& t)
     return 3;
 }
 
+int unitTypeKind(const UnitType& t)
+{
+    constexpr int kFacilityKind = 0, kLinkKind = 9;
+    if ((t.flags & kTypeFacility) && t.unitCategory != kLinkKind)
+        return kFacilityKind;
+    return t.unitCategory < kUnitTypeKinds ? t.unitCategory : -1;
+}
+
 int unitTypeAttribute(int classByte, int column)
 {
     static constexpr int kColumns[22][4] = {

@@ -13,6 +13,13 @@ struct UnitType;
 int unitTypeIconClass(const UnitType& type);
 int unitTypeSizeClass(const UnitType& type);
 
+// The row of the kind words ("miltype") and kind pictures that names the type: its category (1
+// infantry, 2 armour, 4 aircraft, 6 surface ships, 7 submarines, 8 missiles, 9 links), or the
+// facility row 0 for a facility other than a link, which the installations' category 10 and the
+// settlements' 8 do not name. -1 for a category past the rows.
+int unitTypeKind(const UnitType& type);
+constexpr int kUnitTypeKinds = 10;
+
 // The attribute shown in column 0..3 for a type of the class (0 for none).
 int unitTypeAttribute(int classByte, int column);
 // An attribute's value: `value` the figure (the value in millions), `count` how many carry it

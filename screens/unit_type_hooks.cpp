@@ -130,7 +130,9 @@ void typeRegionText(HookCall& c)
                            : "");
 }
 
-// 410: the weapon picture of a missile type by its kind, with its name; hidden otherwise.
+// 410: the weapon picture of a missile type by its kind, with its name; hidden otherwise. The
+// kinds go by the second flag word: an area weapon (bit 18), a restricted (16) or a strike
+// weapon (17); a missile of none of the three is a standard weapon.
 void weaponPicture(HookCall& c)
 {
     const UnitType* t = figureSubject(c).type;
@@ -138,7 +140,7 @@ void weaponPicture(HookCall& c)
     if (!c.shown)
         return;
     const uint32_t f2 = t->flags2;
-    const int kind = (f2 & (1u << 18)) ? 0 : (f2 & (1u << 16)) ? 1 : (f2 & (1u << 17)) ? 2 : (f2 & (1u << 13)) ? 3 : 0;
+    const int kind = (f2 & (1u << 18)) ? 0 : (f2 & (1u << 16)) ? 1 : (f2 & (1u << 17)) ? 2 : 3;
     setFrame(c.widget, kind);
     setTooltip(&c.widget, 0, LOCALIZED(weaptype, kind));
 }
@@ -191,7 +193,7 @@ void typeWord(HookCall& c)
     const int branch = typeBranch(*t);
     switch (c.widget.obData) {
     case 434: c.setText(word(LOCALIZED(milmove, t->classByte))); break;
-    case 435: c.setText(word(LOCALIZED(miltype, t->unitCategory))); break;
+    case 435: c.setText(word(LOCALIZED(miltype, unitTypeKind(*t)))); break;
     case 436: {
         const int specialty = (t->flags & 0x10) ? 1 : (t->flags & 0x2) ? 2 : (t->flags & 0x20) ? 3 : (t->flags & 0x40) ? 4 : 0;
         c.setText(word(LOCALIZED(milspecialty, specialty)));
@@ -261,14 +263,14 @@ void experienceBar(HookCall& c)
     showFigure(c, s.unit != nullptr ? s.unit->experience : 0.0f, 5.0f);
 }
 
-// 462: the type's kind picture with its word.
+// 462: the type's kind picture with its word; none for a kind past the pictures.
 void typeKindPicture(HookCall& c)
 {
     const UnitType* t = figureSubject(c).type;
-    c.shown = t != nullptr;
+    const int kind = t != nullptr ? unitTypeKind(*t) : -1;
+    c.shown = kind >= 0;
     if (!c.shown)
         return;
-    const int kind = std::min<int>(t->unitCategory, 9);
     setFrame(c.widget, kind);
     setTooltip(&c.widget, 0, LOCALIZED(miltype, kind));
 }

@@ -4,7 +4,11 @@
 // pictures at these rectangles; record 1 is the list marker, 46 a flag cell (its sheet is
 // the region's flag page).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "military/unit_types.h"
+#include "world/unit_types.h"
 
 namespace interface_art {
 
@@ -79,5 +83,51 @@ constexpr int kFlagWidth = 64, kFlagHeight = 48, kFlagColumns = 8, kFlagsPerShee
 // Unit picture pages GRAPHICS\UNITPIC1.PNG and UNITPIC2.PNG: 256 cells a page, 16 columns
 // x 16 rows of 64 x 48, each picture 62 x 46 inside its cell (bitmap record 10).
 constexpr int kUnitPictureWidth = 64, kUnitPictureHeight = 48, kUnitPictureColumns = 16;
+
+// The unit class pictures (bitmap 303, sheet 8), one a class byte: the class's abbreviation as
+// the class lists give it ("milclassabbr", by the class byte), its dot left off.
+inline constexpr const char* kClassPictureLabels[22] = {
+    "Inf", "Mot", "Arm", "Art", "AD",  "Eng", "Rec", "HQ",  "Ftr", "Bmb",  "Wsh",
+    "Hel", "Acft", "Msl", "Crs", "Cvr", "Sub", "Lnd", "Sup", "Strat", "Inst", "Stl"};
+
+// The type-kind pictures (bitmap 307, sheet 7), one a row of the kind words ("miltype"): a
+// facility, infantry, armour, support, aircraft, helicopters, surface ships, submarines,
+// missiles, a link.
+inline constexpr const char* kKindPictureLabels[10] = {"Fac", "Inf", "Arm", "Sup", "Air",
+                                                       "Hel", "Shp", "Sub", "Msl", "Lnk"};
+
+// What a unit picture shows (GRAPHICS\UNITPIC<n>.PNG): a symbol of what the type is.
+enum class UnitGlyph { Link, Settlement, Government, Airfield, Port, Headquarters, Infantry, Motorised, Armour, Aircraft,
+                       Ship, Submarine, Missile };
+
+inline UnitGlyph glyphOf(const UnitType& t)
+{
+    if (t.flags & kTypeMissile) return UnitGlyph::Missile;
+    if (t.unitCategory == 9) return UnitGlyph::Link;
+    if (t.flags2 & 0x40) return UnitGlyph::Settlement;
+    if ((t.flags & 0x8) || (t.flags2 & 0x8)) return UnitGlyph::Port;
+    if ((t.flags2 & 0x100) || (t.flags & 0x100)) return UnitGlyph::Airfield;
+    if (t.flags & kTypeFacility) return UnitGlyph::Government;
+    if (t.col7 == 1) return UnitGlyph::Aircraft;
+    if (t.col7 == 2) return UnitGlyph::Ship;
+    if (t.col7 == 3) return UnitGlyph::Submarine;
+    if (t.col13 <= 1) return UnitGlyph::Headquarters;
+    if (t.unitCategory == 2) return UnitGlyph::Armour;
+    return t.col19 >= 50 ? UnitGlyph::Motorised : UnitGlyph::Infantry;
+}
+
+// A unit type's picture number (UNITS column 3: the high byte the page, 0 for the first, the
+// low byte the cell) names one cell, which the first type of that number in the table draws:
+// the symbol of that type. False when no type has the number.
+inline bool pictureGlyph(const UnitType* types, size_t count, uint16_t number, UnitGlyph& glyph)
+{
+    const auto pageOf = [](uint16_t n) { return (n >> 8) == 0 ? 1 : 2; };
+    for (const UnitType* t = types; t != types + count; ++t)
+        if (t->name != 0 && pageOf(t->col3) == pageOf(number) && (t->col3 & 0xFF) == (number & 0xFF)) {
+            glyph = glyphOf(*t);
+            return true;
+        }
+    return false;
+}
 
 } // namespace interface_art

@@ -793,14 +793,16 @@ void forcePictures(Image& im, int sheet, Face& f) {
             tile(im, o, branchTints[i]);
             branchSign(im, o, i);
         }
-        // Bitmap 303: the 22 unit classes by their abbreviations, tinted by branch.
-        static const char* kClasses[22] = {"Inf", "Mot", "Arm", "Art", "AD", "Eng", "Rec", "HQ", "Ftr", "Bmb", "Tpt",
-                                           "Hel", "Frg", "Dst", "Crs", "Cvr", "Sub", "Lnd", "Sup", "Msl", "Ins", "Stl"};
+        // Bitmap 303: the 22 unit classes by their abbreviations, tinted by branch: the land
+        // classes, the air classes (fighters, bombers, helicopters, aircraft), the sea classes
+        // (warships, cruisers, carriers, submarines, landing and supply ships), the missiles;
+        // installations and settlements plain.
         for (int i = 0; i < 22; ++i) {
             const Point o = cellOrigin(0, 128, 8, i);
-            const uint32_t tint = i < 8 ? kLandTint : i < 12 ? kAirTint : i < 19 ? kSeaTint : i == 19 ? kMissileTint : kPlainTint;
+            const bool air = i == 8 || i == 9 || i == 11 || i == 12, missile = i == 13 || i == 19;
+            const uint32_t tint = i < 8 ? kLandTint : air ? kAirTint : missile ? kMissileTint : i < 20 ? kSeaTint : kPlainTint;
             tile(im, o, tint);
-            word(im, f, o, kClasses[i]);
+            word(im, f, o, art::kClassPictureLabels[i]);
         }
     } else if (sheet == 9) {
         // Bitmap 304: the attributes by their number (speed, range, sight, the attacks by
@@ -833,11 +835,10 @@ void forcePictures(Image& im, int sheet, Face& f) {
             word(im, f, o, kPages[i]);
         }
     } else if (sheet == 7) {
-        static const char* kKinds[10] = {"Fac", "Inf", "Arm", "Sup", "Air", "Hel", "Shp", "Sub", "Stl", "Lnk"};
         for (int i = 0; i < 10; ++i) {   // bitmap 307: type kinds
             const Point o = cellOrigin(0, 64, 8, i);
-            tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : kLandTint);
-            word(im, f, o, kKinds[i]);
+            tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : i == 8 ? kMissileTint : kLandTint);
+            word(im, f, o, art::kKindPictureLabels[i]);
         }
         for (int i = 0; i < 16; ++i) {   // bitmap 308: order pictures (0 none)
             const Point o = cellOrigin(0, 128, 8, i);
@@ -964,21 +965,7 @@ Image flagSheet(int sheet) {
 // Unit pictures: a frame coloured by where the type fights with a symbol of what it is, one
 // cell per picture number of the bundled unit types (UNITS column 3: the high byte the page,
 // the low byte the cell); the first type of a number chooses its picture.
-enum class UnitGlyph { Link, Settlement, Government, Airfield, Port, Headquarters, Infantry, Motorised, Armour, Aircraft, Ship, Submarine };
-
-UnitGlyph glyphOf(const UnitType& t) {
-    if (t.unitCategory == 9) return UnitGlyph::Link;
-    if ((t.flags2 & 0x40) || t.unitCategory == 8) return UnitGlyph::Settlement;
-    if ((t.flags & 0x8) || (t.flags2 & 0x8)) return UnitGlyph::Port;
-    if ((t.flags2 & 0x100) || (t.flags & 0x100)) return UnitGlyph::Airfield;
-    if (t.flags & 0x1) return UnitGlyph::Government;
-    if (t.col7 == 1) return UnitGlyph::Aircraft;
-    if (t.col7 == 2) return UnitGlyph::Ship;
-    if (t.col7 == 3) return UnitGlyph::Submarine;
-    if (t.col13 <= 1) return UnitGlyph::Headquarters;
-    if (t.unitCategory == 2) return UnitGlyph::Armour;
-    return t.col19 >= 50 ? UnitGlyph::Motorised : UnitGlyph::Infantry;
-}
+using art::UnitGlyph;
 
 void unitPicture(Image& im, int l, int t, UnitGlyph g) {
     const int w = art::kUnitPictureWidth - 2, h = art::kUnitPictureHeight - 2, x0 = l + 1, y0 = t + 1;
@@ -988,6 +975,7 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
     case UnitGlyph::Ship: face = argb(255, 44, 70, 116); break;
     case UnitGlyph::Submarine: face = argb(255, 34, 72, 80); break;
     case UnitGlyph::Link: face = argb(255, 90, 90, 90); break;
+    case UnitGlyph::Missile: face = kMissileTint; break;
     case UnitGlyph::Settlement: case UnitGlyph::Government: case UnitGlyph::Airfield: case UnitGlyph::Port:
         face = argb(255, 122, 112, 96); break;
     default: break;
@@ -1045,6 +1033,13 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
         line(im, {cx - 8, cy - 4}, {cx + 8, cy - 4}, 2, ink);
         polygon(im, {{cx - 15, cy + 3}, {cx - 11, cy + 3}, {cx, cy + 11}, {cx + 11, cy + 3}, {cx + 15, cy + 3}, {cx, cy + 15}}, ink);
         break;
+    case UnitGlyph::Missile:
+        // A rocket in flight: nose up and to the right, fins at its tail.
+        polygon(im, {{cx + 20, cy - 12}, {cx + 9, cy - 10}, {cx - 14, cy + 8}, {cx - 10, cy + 12}, {cx + 13, cy - 6}}, ink);
+        polygon(im, {{cx - 10, cy + 4}, {cx - 20, cy + 4}, {cx - 14, cy + 9}}, ink);
+        polygon(im, {{cx - 6, cy + 8}, {cx - 6, cy + 17}, {cx - 11, cy + 11}}, ink);
+        line(im, {cx - 17, cy + 15}, {cx - 23, cy + 20}, 2, argb(255, 240, 180, 60));
+        break;
     case UnitGlyph::Link:
         polygon(im, {{cx - 8, cy - 16}, {cx + 8, cy - 16}, {cx + 18, cy + 16}, {cx - 18, cy + 16}}, dark);
         for (int i = 0; i < 3; ++i) fill(im, int(cx) - 1, int(cy) - 13 + i * 11, int(cx) + 2, int(cy) - 7 + i * 11, argb(255, 240, 210, 60));
@@ -1054,14 +1049,11 @@ void unitPicture(Image& im, int l, int t, UnitGlyph g) {
 
 Image unitPicturePage(int page, const std::vector<UnitType>& types) {
     Image im = canvas(art::kUnitPictureWidth * art::kUnitPictureColumns, art::kUnitPictureHeight * (256 / art::kUnitPictureColumns));
-    bool drawn[256] = {};
-    for (const UnitType& t : types) {
-        if (t.name == 0) continue;
-        const int onPage = (t.col3 >> 8) == 0 ? 1 : 2, frame = t.col3 & 0xFF;
-        if (onPage != page || drawn[frame]) continue;
-        drawn[frame] = true;
-        unitPicture(im, (frame % art::kUnitPictureColumns) * art::kUnitPictureWidth,
-                    (frame / art::kUnitPictureColumns) * art::kUnitPictureHeight, glyphOf(t));
+    for (int frame = 0; frame < 256; ++frame) {
+        UnitGlyph glyph{};
+        if (art::pictureGlyph(types.data(), types.size(), uint16_t((page == 1 ? 0 : 0x100) | frame), glyph))
+            unitPicture(im, (frame % art::kUnitPictureColumns) * art::kUnitPictureWidth,
+                        (frame / art::kUnitPictureColumns) * art::kUnitPictureHeight, glyph);
     }
     return im;
 }

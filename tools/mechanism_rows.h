@@ -126,6 +126,9 @@ inline UnitSection facilitySection()
 // of its launchers (the surface warships' slots are in their rows).
 constexpr int kLaunchFacilityRole = 2;
 constexpr int kMissileHangarSize = 1, kSiloHangarSlots = 10, kLauncherHangarSlots = 1;
+// A missile is a stock item, which the map never draws: its picture number (column 3) names a
+// cell of the unit pictures of its own, whose picture shows a missile, and no model.
+constexpr int kMissilePicture = 12;
 inline UnitSection missileSection()
 {
     UnitSection s;
@@ -136,13 +139,13 @@ inline UnitSection missileSection()
                 "// land with a hangar slot (20) for each launcher, a silo, a launch facility (94: 2) with\n"
                 "// hangar slots for ten, and the surface warships. 630 needs research.\n";
     s.rows.push_back(UnitRow(600, "Tactical Missile", "A")
-                         .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
+                         .set(col::kCategory, 8).set(col::kMesh, kMissilePicture).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 3000)
                          .set(col::kStrength, 2).set(col::kMaterial, 40).set(col::kValue, 20).set(col::kRange, 600)
                          .set(col::kSize, 2).at(col::kAttack, 0, 12).at(col::kAttack, 1, 4).at(col::kAttack, 6, 12)
                          .at(col::kWeaponRange, 0, 1).set(col::kMissile, 1).set(col::kHangarSize, kMissileHangarSize).set(col::kEra, 30));
     s.rows.push_back(UnitRow(610, "Anti-Ship Missile", "A")
-                         .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
+                         .set(col::kCategory, 8).set(col::kMesh, kMissilePicture).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x17).set(col::kElements, 1).set(col::kSpeed, 2500)
                          .set(col::kStrength, 2).set(col::kMaterial, 50).set(col::kValue, 25).set(col::kRange, 400)
                          .set(col::kSize, 2).at(col::kAttack, 2, 15).at(col::kAttack, 3, 10)
@@ -150,7 +153,7 @@ inline UnitSection missileSection()
     // A longer-ranged missile that needs research (Rocketry and Radar): the one missile design
     // the world community offers.
     s.rows.push_back(UnitRow(630, "Cruise Missile", "A")
-                         .set(col::kCategory, 8).set(col::kMesh, 7).set(col::kSubclass, 1).set(col::kMoveClass, 13)
+                         .set(col::kCategory, 8).set(col::kMesh, kMissilePicture).set(col::kSubclass, 1).set(col::kMoveClass, 13)
                          .set(col::kPlatforms, 0x11).set(col::kElements, 1).set(col::kSpeed, 2000)
                          .set(col::kStrength, 3).set(col::kMaterial, 70).set(col::kValue, 35).set(col::kRange, 1200)
                          .set(col::kSize, 3).at(col::kAttack, 0, 16).at(col::kAttack, 2, 8).at(col::kAttack, 6, 16)

@@ -1069,6 +1069,78 @@ TEST_F(UnitScreens, TypesShowTheirIconSizeClassesAndAttributes)
     EXPECT_FLOAT_EQ(value, 400.0f);
 }
 
+// A type's kind, by word and picture, is the row of its category, a facility's the facility
+// row (an installation's category has no row, a settlement's is the missiles'), a link's its
+// own; a category past the rows shows none. A missile's weapon picture is its kind's, a missile
+// of no special kind a standard weapon.
+TEST_F(UnitScreens, AKindAndAWeaponAreNamedByTheirOwnRow)
+{
+    TextHandle saved[kUnitTypeKinds];
+    for (int k = 0; k < kUnitTypeKinds; ++k) {
+        saved[k] = gLocalizedTexts.miltype[k];
+        gLocalizedTexts.miltype[k] = newRecordText(("kind " + std::to_string(k)).c_str());
+    }
+    auto add = [&](Cobjects* w, int32_t code) {
+        w->obData = code;
+        w->obUdefxc[1] = 99;   // the panel's design
+        w->owner = &panel;
+        addChild(w, root);
+        return w;
+    };
+    auto* word = static_cast<Cobstring*>(add(new Cobstring(), 435));
+    word->u.text.teLen = 31;
+    Cobjects* kindPicture = add(new Cobddbitmap(), 462);
+    Cobjects* weapon = add(new Cobddbitmap(), 410);
+    UnitType t{};
+    screenState().selection.pickedUnitType = &t;
+    panel.showValue = 0;
+    const struct {
+        uint32_t flags, flags2;
+        uint8_t category;
+        int kind;   // -1: none shown
+    } kinds[] = {
+        {0, 0, 1, 1},                                  // infantry
+        {kTypeMissile, 0, 8, 8},                       // a missile
+        {kTypeFacility, 0x40, 8, 0},                   // a settlement
+        {kTypeFacility, 0, 10, 0},                     // an installation
+        {kTypeFacility, 0, 9, 9},                      // a link
+        {0, 0, 12, -1},                                // past the rows
+    };
+    for (const auto& k : kinds) {
+        t.flags = k.flags;
+        t.flags2 = k.flags2;
+        t.unitCategory = k.category;
+        kindPicture->u.picture.currframe = -1;
+        panel.refreshContent();
+        SCOPED_TRACE(int(k.category));
+        EXPECT_EQ(std::string(textOf(word)), k.kind >= 0 ? "kind " + std::to_string(k.kind) : "");
+        EXPECT_EQ(kindPicture->hidden(), k.kind < 0);
+        if (k.kind >= 0) {
+            EXPECT_EQ(kindPicture->u.picture.currframe, k.kind);
+        }
+    }
+    // Weapons: area (bit 18 of the second flag word, before the others), restricted (16),
+    // strike (17), standard (none of them); only a missile has one.
+    t = UnitType{};
+    t.flags = kTypeMissile;
+    for (const auto& [flags2, frame] : {std::pair{0u, 3}, {1u << 18, 0}, {1u << 16, 1}, {1u << 17, 2},
+                                        {(1u << 18) | (1u << 16), 0}, {1u << 13, 3}}) {
+        t.flags2 = flags2;
+        weapon->u.picture.currframe = -1;
+        panel.refreshContent();
+        EXPECT_FALSE(weapon->hidden()) << std::hex << flags2;
+        EXPECT_EQ(weapon->u.picture.currframe, frame) << std::hex << flags2;
+    }
+    t.flags = 0;
+    panel.refreshContent();
+    EXPECT_TRUE(weapon->hidden());
+    screenState().selection.pickedUnitType = nullptr;
+    for (int k = 0; k < kUnitTypeKinds; ++k) {
+        freeRecordText(gLocalizedTexts.miltype[k]);
+        gLocalizedTexts.miltype[k] = saved[k];
+    }
+}
+
 TEST_F(UnitScreens, TheFacilityAndMarkerEntriesShowTheirDepartmentAndOpenTheHexsMenu)
 {
     struct Case {

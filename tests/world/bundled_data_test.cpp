@@ -54,7 +54,9 @@
 #include "screens/game_app.h"
 #include "screens/unit_build.h"
 #include "screens/unit_figures.h"
+#include "screens/unit_presentation.h"
 #include "world/game_options.h"
+#include "tools/interface_art.h"
 #include "tools/world_generator.h"
 
 namespace {
@@ -148,6 +150,59 @@ TEST_F(BundledRules, EveryBundledMovingTypeIsNamedForItsClass)
             EXPECT_TRUE(words.insert(word).second) << "class " << cls << " shares \"" << word << "\"";
         }
     }
+}
+
+// The unit details show a type's class and kind by word and by picture, and its own picture:
+// each bundled type's class picture carries its class's abbreviation (a ship no transport, a
+// missile no destroyer, a fighter no frigate), its kind is what it is (a missile no
+// settlement, an installation a facility), and the unit picture it names shows what it is (a
+// missile a missile, the field headquarters a headquarters, neither a settlement).
+TEST_F(BundledRules, EveryBundledTypeShowsItsOwnClassKindAndPicture)
+{
+    namespace art = interface_art;
+    ASSERT_EQ(openDataFile(".INI", "AllLoad"), S_OK);
+    ASSERT_EQ(openDataFile(".INI", "Variables", true, nullptr, kSecLocalize), S_OK);
+    // Each class picture carries its class's abbreviation, its dot left off.
+    for (int cls = 0; cls < 22; ++cls) {
+        std::string abbreviation = LOCALIZED(milclassabbr, cls);
+        if (!abbreviation.empty() && abbreviation.back() == '.')
+            abbreviation.pop_back();
+        EXPECT_EQ(art::kClassPictureLabels[cls], abbreviation) << "class " << cls;
+    }
+    using G = art::UnitGlyph;
+    const struct {
+        int type;
+        const char *classPicture, *kind, *kindPicture;
+        G picture;
+    } cases[] = {
+        {100, "Inf", "Infantry", "Inf", G::Infantry},             {110, "Mot", "Infantry", "Inf", G::Infantry},
+        {200, "Arm", "Armour", "Arm", G::Armour},                 {620, "Arm", "Armour", "Arm", G::Armour},
+        {300, "Acft", "Aircraft", "Air", G::Aircraft},            {400, "Wsh", "Surface ships", "Shp", G::Ship},
+        {410, "Wsh", "Submarines", "Sub", G::Submarine},          {600, "Msl", "Missiles", "Msl", G::Missile},
+        {630, "Msl", "Missiles", "Msl", G::Missile},              {6001, "Inf", "Infantry", "Inf", G::Headquarters},
+        {21700, "Stl", "Facility", "Fac", G::Settlement},         {21710, "Stl", "Facility", "Fac", G::Settlement},
+        {21800, "Inst", "Facility", "Fac", G::Government},        {21801, "Inst", "Facility", "Fac", G::Airfield},
+        {21802, "Inst", "Facility", "Fac", G::Port},              {21230, "Inst", "Facility", "Fac", G::Government},
+        {21901, "Inst", "Link", "Lnk", G::Link},                  {21903, "Inst", "Link", "Lnk", G::Link},
+    };
+    for (const auto& k : cases) {
+        const UnitType& t = units_[k.type];
+        SCOPED_TRACE(recordText(t.name));
+        ASSERT_LT(t.classByte, 22);
+        EXPECT_STREQ(art::kClassPictureLabels[t.classByte], k.classPicture);
+        const int kind = unitTypeKind(t);
+        ASSERT_GE(kind, 0);
+        EXPECT_STREQ(LOCALIZED(miltype, kind), k.kind);
+        EXPECT_STREQ(art::kKindPictureLabels[kind], k.kindPicture);
+        art::UnitGlyph shown{};
+        ASSERT_TRUE(art::pictureGlyph(units_.get(), kUnitTypeSlots, t.col3, shown));
+        EXPECT_EQ(int(shown), int(k.picture));
+    }
+    // Every bundled type has a kind the details name.
+    for (int n = 1; n < kUnitTypeSlots; ++n)
+        if (units_[n].name != 0) {
+            EXPECT_GE(unitTypeKind(units_[n]), 0) << recordText(units_[n].name);
+        }
 }
 
 TEST_F(BundledRules, OptionsAndLocalisedListsLoad)
