@@ -158,8 +158,9 @@ inline void unitDetailOverruns(World& world, std::map<std::string, std::string>&
                 }
             }
         });
-        for (const auto& [type, unit] : subjects) {
-            const UnitType& t = *type;
+        for (const auto& subject : subjects) {
+            const UnitType& t = *subject.first;
+            const auto* unit = subject.second;   // a name of its own: a lambda below reads it
             const char* typeName = recordText(t.name);
             if (typeName == nullptr || *typeName == '\0' || (popup != kUnitDetailPopups[0] && !(t.flags & kTypeMissile)))
                 continue;
