@@ -14,6 +14,7 @@
 #include "core/record_text.h"
 #include "game/headless_game.h"
 #include "military/unit_types.h"
+#include "nation/news.h"
 #include "screens/unit_build.h"
 #include "tests/bundled_run.h"
 #include "world/game_options.h"
@@ -27,6 +28,7 @@ namespace {
 // arms its people use, which buys the rest on the world market.
 constexpr int kPersons[] = {1, 3};
 constexpr int kBranches = 3;
+constexpr int kNewsBuiltOnDuty = 461;   // the mail of a unit finished and put on duty at once
 
 struct Order {
     int type = 0;
@@ -82,6 +84,16 @@ TEST(BuildOrdersRun, EachBranchsFirstTypeOrderedAtTheStartIsBuiltAtItsSize)
                 EXPECT_FALSE(built->simOrder.statusBits & kOrderStatusReserve);    // and on duty
                 EXPECT_EQ(built->itemCount, standardSizeOf(world, t));
                 EXPECT_EQ(built->itemCount, float(typeDefaultFullCount(t)));       // as the scenario's
+                // And the person is told: the mail that the unit is built and on duty.
+                const CNewsList* told = nullptr;
+                for (const CLListItem* i = world.newsLists[person].first; i != nullptr; i = i->next) {
+                    const auto* n = static_cast<const CNewsList*>(i);
+                    if (n->templateId == kNewsBuiltOnDuty && n->args[0] == order.unitId)
+                        told = n;
+                }
+                ASSERT_NE(told, nullptr);
+                EXPECT_NE(told->body.value_or("").find(" is built and has gone on duty."), std::string::npos)
+                    << told->body.value_or("");
             }
         }
         endHeadlessRun();
