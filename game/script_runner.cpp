@@ -662,15 +662,22 @@ bool runStep(const ScriptStep& s, std::string& error)
         if (list == nullptr)
             return false;
         Cobjects* row = rowWithText(list, s.args[1]);
+        auto* lb = list->type == 19 ? static_cast<Coblistbox*>(list) : nullptr;
         if (row == nullptr) {
-            // The list may still be filling.
+            // The list may still be filling, or the row lies further down, where rows show
+            // their texts once they are drawn: the list is scrolled on a page, as a player
+            // looks down a list, and from its end back to its top.
+            if (lb != nullptr) {
+                const int32_t page = lb->rowArea().height();
+                lb->offset = lb->offset + page < lb->rowsHeight() ? lb->offset + page : 0;
+                lb->layoutRows();
+            }
             if (waited >= 2000)
                 error = "no row of " + s.args[0] + " reads \"" + s.args[1] + "\"";
             return false;
         }
         // Rows lie in the list's row area, moved up by its scroll offset; a row out of view is
         // scrolled to first, as a player would.
-        auto* lb = static_cast<Coblistbox*>(list);
         const plat::Rect area = lb->rowArea();
         if (row->obRect[1] < lb->offset || row->obRect[3] > lb->offset + area.height()) {
             lb->offset = std::max(0, row->obRect[1] - area.height() / 2);

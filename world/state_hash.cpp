@@ -66,6 +66,14 @@ void StateHasher::add(const void* data, size_t size) {
 
 namespace {
 
+// The units the world's state holds: a removed unit stays in the lists until the session
+// ends but is in no saved game, so a game loaded from one goes on with the same hash; units
+// made by commands not yet simulated are the issuing machine's alone.
+bool hashedUnit(const CUnitList& unit, bool peerView)
+{
+    return !(unit.stateFlags & kUnitRemoved) && !(peerView && (unit.stateFlags & kUnitPending));
+}
+
 void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     WorldState state = world.state;
     std::memset(&state.today, 0, sizeof state.today);
@@ -99,7 +107,7 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
         // made at issue is stored when the command arrives): the first unit counts by its id.
         const CUnitList* first = world.unitFromHandle(hex.units);
         // Units made by commands not yet simulated are this machine's alone (as in the unit list below).
-        while (peerView && first && (first->stateFlags & kUnitPending)) first = first->nextInHex;
+        while (first && !hashedUnit(*first, peerView)) first = first->nextInHex;
         copy.units = first ? first->id : 0;
         if (peerView)
             copy.mapByte10 = 0;   // the view copy of the improvement states
@@ -109,19 +117,20 @@ void hashRecords(const World& world, StateHasher& hasher, bool peerView) {
     uint8_t image[kUnitImageSize];
     for (const CLListItem* item = world.units.first; item != nullptr; item = item->next) {
         const CUnitList& unit = *static_cast<const CUnitList*>(item);
-        if (peerView && (unit.stateFlags & kUnitPending))
+        if (!hashedUnit(unit, peerView))
             continue;
         writeUnitImage(unit, image);
         if (peerView) {
             std::memset(image + unit_image::kEdits, 0, unit_image::kSimOrder - unit_image::kEdits);
             std::memset(image + unit_image::kViewOrder, 0, unit_image::kTimers - unit_image::kViewOrder);
-            // The next unit in the hex as the other peers have it: a facility placed at issue
-            // stands in its hex's list on the issuing machine alone until its command runs.
-            const CUnitList* next = unit.nextInHex;
-            while (next && (next->stateFlags & kUnitPending)) next = next->nextInHex;
-            const uint32_t nextId = next ? next->id : 0;
-            std::memcpy(image + unit_image::kNextInHex, &nextId, sizeof nextId);
         }
+        // The next unit in the hex as a loaded game and the other peers have it: a facility
+        // placed at issue stands in its hex's list on the issuing machine alone until its
+        // command runs, and a removed unit is in no saved game.
+        const CUnitList* next = unit.nextInHex;
+        while (next && !hashedUnit(*next, peerView)) next = next->nextInHex;
+        const uint32_t nextId = next ? next->id : 0;
+        std::memcpy(image + unit_image::kNextInHex, &nextId, sizeof nextId);
         hasher.add(image, sizeof image);
     }
     for (const CLListItem* item = world.loans.first; item != nullptr; item = item->next)

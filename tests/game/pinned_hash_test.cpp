@@ -59,9 +59,16 @@ namespace {
 // size, the full count of its type (3,000 for a brigade, 60 for a regiment, 24 for a wing; it
 // had one, two or three elements), with the work and the material its row gives a whole unit:
 // bundled year 0xaf76601b86a5bc8d -> 0xe62ef45010e90148, stress five days 0xea5a961a34ac288b ->
-// 0x929e892b0766d26c.
-constexpr uint64_t kBundledYearHash = 0xe62ef45010e90148ull;
-constexpr uint64_t kStressFiveDayHash = 0x929e892b0766d26cull;
+// 0x929e892b0766d26c. Then the hash left out the removed units, which stay in the lists until
+// the session ends and are in no saved game (the world is the same): bundled year
+// 0xe62ef45010e90148 -> 0x5accde205ee14b3a, stress five days 0x929e892b0766d26c ->
+// 0xe98cc500fb7f2204. Then each product's capacity scale was set so that the world's output
+// of it, the regions together, is about a tenth more than what the world asks for when a game
+// starts (it was a tenth of it for power, manufactures, arms and services): bundled year
+// 0x5accde205ee14b3a -> 0xe258827d3d767418, stress five days 0xe98cc500fb7f2204 ->
+// 0x5895185794de4f33.
+constexpr uint64_t kBundledYearHash = 0xe258827d3d767418ull;
+constexpr uint64_t kStressFiveDayHash = 0x5895185794de4f33ull;
 
 class PinnedHash : public ::testing::Test {
 protected:

@@ -103,10 +103,21 @@ std::map<std::string, uint64_t> recordHashes(World& world)
         const char* text = recordText(hex.text);
         add("hex texts", text ? text : "", text ? std::strlen(text) : 0);
     }
+    // A removed unit stays in the lists until the session ends; no saved game holds it.
+    const auto kept = [](const CUnitList* unit) {
+        while (unit && (unit->stateFlags & kUnitRemoved))
+            unit = unit->nextInHex;
+        return unit;
+    };
     for (const CLListItem* item = world.units.first; item; item = item->next) {
         const CUnitList& unit = *static_cast<const CUnitList*>(item);
+        if (unit.stateFlags & kUnitRemoved)
+            continue;
         uint8_t image[kUnitImageSize];
         writeUnitImage(unit, image);
+        const CUnitList* next = kept(unit.nextInHex);
+        const uint32_t nextId = next ? next->id : 0;
+        std::memcpy(image + unit_image::kNextInHex, &nextId, sizeof nextId);
         add("units", image, sizeof image);
         if (unit.path) add("unit routes", unit.path, offsetof(HexPath, steps));
         const char* name = recordText(unit.name);
@@ -114,7 +125,7 @@ std::map<std::string, uint64_t> recordHashes(World& world)
         add("unit in hex", &unit.inHexList, 1);
     }
     for (const Hex& hex : world.hexes) {
-        const CUnitList* first = world.unitFromHandle(hex.units);
+        const CUnitList* first = kept(world.unitFromHandle(hex.units));
         const uint32_t id = first ? first->id : 0;
         add("hex unit heads", &id, 4);
     }
@@ -229,6 +240,16 @@ std::vector<uint8_t> withoutChecksums(std::vector<uint8_t> file)
     return file;
 }
 
+// The units of the world that a saved game holds: all but the removed ones.
+uint32_t keptUnitCount(const World& world)
+{
+    uint32_t n = 0;
+    for (const CLListItem* item = world.units.first; item; item = item->next)
+        if (!(static_cast<const CUnitList*>(item)->stateFlags & kUnitRemoved))
+            ++n;
+    return n;
+}
+
 // A new program has read no rules file before it loads a saved game: the computer players'
 // tables are empty. Every game of these tests runs in one process, where the tables of the
 // first scenario would stay and hide a saved game that lacks them.
@@ -269,7 +290,7 @@ TEST_F(SavedGameRun, SavedLoadedAndContinuedMatchesTheStraightRun)
             settleEditsInFlight(theWorld());
             ASSERT_EQ(saveSessionAs("roundtrip"), S_OK);
             const auto before = recordHashes(theWorld());
-            const uint32_t unitsBefore = uint32_t(theWorld().units.count);
+            const uint32_t unitsBefore = keptUnitCount(theWorld());
             releaseWorldTables(theWorld());
             ASSERT_EQ(loadSavedGame(theWorld(), "roundtrip-QV", "", 0), S_OK);
             EXPECT_EQ(recordHashes(theWorld()), before);

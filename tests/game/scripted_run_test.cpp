@@ -975,8 +975,9 @@ TEST_F(ScriptedRun, TheTaxSliderChangesTheRegionsTaxesAndThePageShowsIt)
     const double after = std::atof(lines[2].c_str());
     EXPECT_GT(after, 45.0) << output;
     EXPECT_LT(after, 55.0) << output;
-    // The chosen product's trade page, then the budget with every tax and one programme.
-    EXPECT_NE(output.find("Power (units)\n"), std::string::npos) << output;
+    // The chosen product's trade page (services, which the region holds most of after its
+    // first day), then the budget with every tax and one programme.
+    EXPECT_NE(output.find("Services (units)\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" M\nEducation\n"), std::string::npos) << output;
     // The forces' pay before and after its slider was clicked near the middle (scale 2).
     ASSERT_GE(lines.size(), 5u) << output;
@@ -2326,7 +2327,7 @@ TEST_F(ScriptedRun, ANetworkGameSavedForAllIsResumedFromTheLobby)
 // An offer of goods from one player to another (two copies): the joiner's mail names the
 // goods as the host's offer screen did, product and unit with the amount, once and at the
 // period it is paid. The joiner accepts it days later, when the host no longer has all the
-// grain it offered: the click's status line says the acceptance went out and claims no
+// timber it offered: the click's status line says the acceptance went out and claims no
 // exchange, and the mails that answer say on both copies that the offer could not be carried
 // out (the scripts check the rows).
 TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
@@ -2337,7 +2338,7 @@ TEST_F(ScriptedRun, AnOfferOfGoodsReadsInTheMailAsOnTheOfferScreen)
     ASSERT_NE(run.join.find("rc=0"), std::string::npos) << run.join << run.host;
     const std::vector<std::string> offered = printedLines(run.host);   // the offer screen's row, then rc=
     ASSERT_EQ(offered.size(), 2u) << run.host;
-    EXPECT_EQ(offered[0].rfind("5x yearly Grain ", 0), 0u) << offered[0];
+    EXPECT_EQ(offered[0].rfind("5x yearly Timber ", 0), 0u) << offered[0];
     EXPECT_NE(run.join.find("Principality of Shesvos offers:\n" + offered[0] + "\n"), std::string::npos) << run.join;
     EXPECT_NE(run.join.find("status: Acceptance of the offer of Principality of Shesvos sent\n"), std::string::npos)
         << run.join;

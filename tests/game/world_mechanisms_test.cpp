@@ -1,9 +1,10 @@
 // A year of the bundled world with one region led by a person who gives no orders but those
-// of the operations page's satellites: every further mechanism of the simulation acts at
-// least once (the research institutes the world starts with from its first days), the
-// model's invariants hold every day, the person's region keeps food and jobs, and the armies
-// fight in the second half of the year as in the first. The run takes seconds in an
-// optimised build and minutes without, so it runs only in the optimised one.
+// of the operations page's satellites, the scenario's rivals at war from its start: every
+// further mechanism of the simulation acts at least once (the research institutes the world
+// starts with from its first days), the model's invariants hold every day, the person's region
+// keeps food and jobs, and the armies fight in the second half of the year as in the first.
+// The run takes seconds in an optimised build and minutes without, so it runs only in the
+// optimised one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +47,20 @@ void orderSatellite(World& world)
     issueCommand(world, command, true);
 }
 
+// The rivals the bundled scenario sets against each other are at war from the start, so that
+// the armies fight in the year whatever day the computer players' draws would have made one
+// declare it on (it falls in the first year or the second, as the year's other events go).
+constexpr int kRivals[] = {12, 14};
+
+void declareTheRivalsWar(World& world)
+{
+    GameCommand command;
+    initCommandHeader(world, command, kCmdDeclareWar);
+    command.region = kRivals[0];
+    command.a0 = kRivals[1];
+    issueCommand(world, command, true);
+}
+
 TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
 {
     if (!kOptimisedBuild)
@@ -59,7 +74,10 @@ TEST(WorldMechanisms, AYearOfTheBundledWorldActsOnEveryMechanism)
     // the start, whatever the players order later.
     static double earlyResearch = 0.0;
     earlyResearch = 0.0;
-    options.beforeStart = orderSatellite;
+    options.beforeStart = [](World& world) {
+        orderSatellite(world);
+        declareTheRivalsWar(world);
+    };
     options.onDay = [](int day, int) {
         if (day == 10)
             earlyResearch = runTally().facilityResearch;

@@ -409,6 +409,27 @@ TEST(UnitStep, WithdrawalPressureAddsTheOwnersPolicyForTheKindOnceCommandsRun)
     }
 }
 
+// A removed unit stays in the lists until the session ends, but no saved game holds it: the
+// world's hash is the one of the world without it, so a game loaded from a save goes on with
+// the hash of the game that was saved.
+TEST(UnitStep, ARemovedUnitIsNoPartOfTheWorldsHash)
+{
+    uint64_t hashes[2][2] = {};
+    for (const bool withRemoved : {false, true}) {
+        MilitaryWorld f({"..........", ".........."});
+        filedUnit(f, 0x01000001, 1, kRifles, 1, 1);
+        if (withRemoved)   // between two units of its hex, and last
+            f.placeUnit(0x01000002, 1, kRifles, 1, 1).stateFlags |= kUnitRemoved;
+        filedUnit(f, 0x01000003, 1, kRifles, 1, 1);
+        if (withRemoved)
+            f.placeUnit(0x01000004, 1, kRifles, 1, 1).stateFlags |= kUnitRemoved;
+        hashes[withRemoved][0] = worldStateHash(*f.world);
+        hashes[withRemoved][1] = peerStateHash(*f.world);
+    }
+    EXPECT_EQ(hashes[1][0], hashes[0][0]);
+    EXPECT_EQ(hashes[1][1], hashes[0][1]);
+}
+
 TEST(UnitStep, AnOrderInFlightLeavesThePeersHashAlone)
 {
     MilitaryWorld f({"..........", ".........."});
