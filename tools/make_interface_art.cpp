@@ -809,7 +809,9 @@ void forcePictures(Image& im, int sheet, Face& f) {
         // target, the defences by kind, capacity, value, room aboard).
         for (int i = 0; i < 35; ++i) {
             const Point o = cellOrigin(0, 64, 8, i);
-            static const char* kAttacks[9] = {"Inf", "Arm", "Gun", "Air", "Hel", "Msl", "Shp", "Sub", "Shr"};
+            // The attacks by target subclass: land targets, aircraft, surface ships,
+            // submarines, then the subclasses no bundled type has.
+            static const char* kAttacks[9] = {"Lnd", "Air", "Shp", "Sub", "S4", "S5", "S6", "S7", "S8"};
             static const char* kDefences[4] = {"dL", "dA", "dS", "dU"};
             uint32_t tint = kPlainTint;
             std::string label = "-";
