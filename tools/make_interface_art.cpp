@@ -689,8 +689,9 @@ void statusMarks(Image& im) {
 // Cells of 30 x 30 at a pitch of 32, as the bitmap records cut them (frames two pixels apart):
 // sheet 8 the missile strike and size classes, the branches and the unit classes; sheet 9
 // the unit attributes, weapon kinds and the units department's pages; sheet 7 the type
-// kinds, the order pictures, player-slot states, intelligence kinds and research items;
-// sheet 6 the products and stances. Each is a tinted tile with a drawn sign or a short word.
+// kinds, the unit class groups, the order pictures, player-slot states, intelligence kinds
+// and research items; sheet 6 the products and stances. Each is a tinted tile with a drawn
+// sign or a short word.
 
 const uint32_t kLandTint = argb(255, 78, 104, 62), kAirTint = argb(255, 62, 92, 132), kSeaTint = argb(255, 40, 74, 110),
                kMissileTint = argb(255, 122, 62, 52), kPlainTint = argb(255, 86, 86, 96);
@@ -841,6 +842,15 @@ void forcePictures(Image& im, int sheet, Face& f) {
             const Point o = cellOrigin(0, 64, 8, i);
             tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : i == 8 ? kMissileTint : kLandTint);
             word(im, f, o, art::kKindPictureLabels[i]);
+        }
+        // Bitmap 317, beside the kinds: the unit class groups the region counts its units on
+        // duty by (land units, aircraft, surface ships, submarines).
+        static const char* kGroups[4] = {"Lnd", "Air", "Shp", "Sub"};
+        const uint32_t groupTints[4] = {kLandTint, kAirTint, kSeaTint, kSeaTint};
+        for (int i = 0; i < 4; ++i) {
+            const Point o = cellOrigin(64, 96, 4, i);
+            tile(im, o, groupTints[i]);
+            word(im, f, o, kGroups[i]);
         }
         for (int i = 0; i < 16; ++i) {   // bitmap 308: order pictures (0 none)
             const Point o = cellOrigin(0, 128, 8, i);

@@ -1,5 +1,6 @@
 // The words beside the forces' figures say what each figure is: a unit's attacks are named, on
-// the bundled screens and word lists, for the targets combat hits with them.
+// the bundled screens and word lists, for the targets combat hits with them, and the units
+// page counts the region's units on duty of each branch under that branch's picture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -189,6 +190,27 @@ TEST_F(ForceWords, EachAttackFigureIsNamedForTheTargetsCombatUsesItAgainst)
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(tipOf(bar).rfind(c.attribute, 0), 0u) << tipOf(bar);
         }
+    }
+}
+
+// The arrivals page counts the region's units on duty of each branch (land, air, surface
+// ships, submarines) under the picture of that branch, the land units too.
+TEST_F(ForceWords, TheArrivalsPageCountsEachBranchUnderItsOwnPicture)
+{
+    Region& r = *theWorld().region(kOwn);
+    const uint16_t counts[4] = {9, 5, 6, 7};
+    std::copy(std::begin(counts), std::end(counts), r.unitsPerCategory);
+    CHap& arrivals = page("UNI4", 0);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        Cobjects* picture = findByName(arrivals.root, ("GROUP" + std::to_string(k)).c_str(), -1);
+        Cobjects* count = findByName(arrivals.root, ("COUNT" + std::to_string(k)).c_str(), -1);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(count, nullptr);
+        EXPECT_FALSE(picture->hidden());
+        EXPECT_EQ(picture->u.picture.currframe, k);
+        EXPECT_EQ(count->obRect[0], picture->obRect[0]) << "the count stands under its picture";
+        EXPECT_EQ(textOf(static_cast<Cobstring*>(count)), std::to_string(counts[k]));
     }
 }
 
