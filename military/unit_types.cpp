@@ -14,10 +14,6 @@
 uint8_t gDefenceClassMasks[kDefenceClasses] = {};
 
 namespace {
-// The class group of each attack subclass: subclasses 0..3 are the four groups, the rest
-// (special weapons) count as ground.
-uint8_t classGroupOfSubclass(uint8_t subclass) { return subclass < 4 ? subclass : 0; }
-
 bool regionHasTechnology(const World& world, int region, int index)
 {
     if (index <= 0 || size_t(index) >= world.technologies.size() || world.technologies[size_t(index)].level == 0)

@@ -15,6 +15,10 @@ inline uint8_t typeLimitByte(const UnitType& t) { return t.col4; }
 inline uint8_t typeEditorOnly(const UnitType& t) { return t.col5; }
 inline uint8_t typeSubclass(const UnitType& t) { return t.col7; }
 inline uint8_t typeClassGroup(const UnitType& t) { return t.extra9; }
+// The class group of a target subclass (UNITS column 7, the index of the attack values a
+// target is hit with): subclasses 0..3 are the four groups (land, air, surface ships,
+// submarines), the rest (special weapons) count as ground.
+inline uint8_t classGroupOfSubclass(int subclass) { return subclass >= 0 && subclass < 4 ? uint8_t(subclass) : 0; }
 inline uint8_t typeFireRate(const UnitType& t) { return t.col9; }
 inline uint8_t typeDeckCapacity(const UnitType& t) { return t.col10; }
 // The platform byte (column 11): for a base, the platform kinds it serves; for a missile, its

@@ -219,7 +219,8 @@ void positiveFrame(HookCall& c)
         setFrame(c.widget, c.N);
 }
 
-// The region's units of category N, units built, and the two army counters together.
+// The region's units on duty of unit class N (0 land, 1 air, 2 surface ships, 3 submarines),
+// units built, and the two army counters together.
 void categoryUnits(HookCall& c)
 {
     if (c.region != nullptr && c.N >= 0 && c.N < kUnitCategorySlots)

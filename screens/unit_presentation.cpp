@@ -87,8 +87,11 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
     default: break;
     }
     if (id >= 8 && id <= 16) {
-        value = (t.flags & kTypeMissile) ? typeRange(t) : t.rangeByClass[id == 15 ? 3 : (id - 8) / 3];
-        count = typeAttack(t, id - 8);
+        // The attack against target subclass id - 8, beside the reach against the class group
+        // those targets belong to (a missile: its own range).
+        const int subclass = id - 8;
+        value = (t.flags & kTypeMissile) ? typeRange(t) : t.rangeByClass[classGroupOfSubclass(subclass)];
+        count = typeAttack(t, subclass);
         return true;
     }
     if (id >= 17 && id <= 20) {

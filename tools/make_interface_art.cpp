@@ -689,8 +689,9 @@ void statusMarks(Image& im) {
 // Cells of 30 x 30 at a pitch of 32, as the bitmap records cut them (frames two pixels apart):
 // sheet 8 the missile strike and size classes, the branches and the unit classes; sheet 9
 // the unit attributes, weapon kinds and the units department's pages; sheet 7 the type
-// kinds, the order pictures, player-slot states, intelligence kinds and research items;
-// sheet 6 the products and stances. Each is a tinted tile with a drawn sign or a short word.
+// kinds, the unit class groups, the order pictures, player-slot states, intelligence kinds
+// and research items; sheet 6 the products and stances. Each is a tinted tile with a drawn
+// sign or a short word.
 
 const uint32_t kLandTint = argb(255, 78, 104, 62), kAirTint = argb(255, 62, 92, 132), kSeaTint = argb(255, 40, 74, 110),
                kMissileTint = argb(255, 122, 62, 52), kPlainTint = argb(255, 86, 86, 96);
@@ -809,7 +810,9 @@ void forcePictures(Image& im, int sheet, Face& f) {
         // target, the defences by kind, capacity, value, room aboard).
         for (int i = 0; i < 35; ++i) {
             const Point o = cellOrigin(0, 64, 8, i);
-            static const char* kAttacks[9] = {"Inf", "Arm", "Gun", "Air", "Hel", "Msl", "Shp", "Sub", "Shr"};
+            // The attacks by target subclass: land targets, aircraft, surface ships,
+            // submarines, then the subclasses no bundled type has.
+            static const char* kAttacks[9] = {"Lnd", "Air", "Shp", "Sub", "S4", "S5", "S6", "S7", "S8"};
             static const char* kDefences[4] = {"dL", "dA", "dS", "dU"};
             uint32_t tint = kPlainTint;
             std::string label = "-";
@@ -839,6 +842,15 @@ void forcePictures(Image& im, int sheet, Face& f) {
             const Point o = cellOrigin(0, 64, 8, i);
             tile(im, o, i >= 4 && i <= 5 ? kAirTint : i >= 6 && i <= 7 ? kSeaTint : i == 8 ? kMissileTint : kLandTint);
             word(im, f, o, art::kKindPictureLabels[i]);
+        }
+        // Bitmap 317, beside the kinds: the unit class groups the region counts its units on
+        // duty by (land units, aircraft, surface ships, submarines).
+        static const char* kGroups[4] = {"Lnd", "Air", "Shp", "Sub"};
+        const uint32_t groupTints[4] = {kLandTint, kAirTint, kSeaTint, kSeaTint};
+        for (int i = 0; i < 4; ++i) {
+            const Point o = cellOrigin(64, 96, 4, i);
+            tile(im, o, groupTints[i]);
+            word(im, f, o, kGroups[i]);
         }
         for (int i = 0; i < 16; ++i) {   // bitmap 308: order pictures (0 none)
             const Point o = cellOrigin(0, 128, 8, i);

@@ -1045,18 +1045,29 @@ TEST_F(UnitScreens, TypesShowTheirIconSizeClassesAndAttributes)
     t.col90 = 4;
     EXPECT_EQ(unitTypeSizeClass(t), 0);
 
-    // Attributes: a class's four columns; the attack cells carry a figure and a count.
+    // Attributes: a class's four columns; the attack cells carry the attack on their target
+    // subclass (id - 8) and the reach against that subclass's class group (a subclass past
+    // the four groups counts as ground).
     EXPECT_EQ(unitTypeAttribute(8, 0), 10);
     EXPECT_EQ(unitTypeAttribute(21, 2), 0);
     EXPECT_EQ(unitTypeAttribute(22, 0), 0);
     t = UnitType{};
-    t.rangeByClass[3] = 7.5f;
-    t.col35[7] = 12;
+    const float reach[4] = {3.0f, 2.0f, 30.0f, 7.5f};
+    std::copy(std::begin(reach), std::end(reach), t.rangeByClass);
+    const uint16_t attacks[9] = {6, 2, 4, 9, 0, 0, 0, 12, 0};
+    std::copy(std::begin(attacks), std::end(attacks), t.col35);
     float value = 0.0f;
     int count = 0;
-    ASSERT_TRUE(unitTypeAttributeValue(t, 15, value, count));
-    EXPECT_FLOAT_EQ(value, 7.5f);
-    EXPECT_EQ(count, 12);
+    const struct {
+        int id;
+        float reach;
+        int attack;
+    } attackCells[] = {{8, 3.0f, 6}, {9, 2.0f, 2}, {10, 30.0f, 4}, {11, 7.5f, 9}, {15, 3.0f, 12}};
+    for (const auto& k : attackCells) {
+        ASSERT_TRUE(unitTypeAttributeValue(t, k.id, value, count)) << k.id;
+        EXPECT_FLOAT_EQ(value, k.reach) << k.id;
+        EXPECT_EQ(count, k.attack) << k.id;
+    }
     t.col20 = 10;
     t.flags = 1u << 12;
     t.unitCategory = 1;
