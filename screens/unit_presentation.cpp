@@ -95,6 +95,8 @@ bool unitTypeAttributeValue(const UnitType& t, int id, float& value, int& count)
         return true;
     }
     if (id >= 17 && id <= 20) {
+        // The defence against attack mode id - 17 (direct fire, fire from the air, area fire,
+        // direct fire on a land unit its hex shelters).
         value = float(t.defenceByMode[id - 17]);
         return true;
     }

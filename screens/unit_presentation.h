@@ -24,7 +24,8 @@ constexpr int kUnitTypeKinds = 10;
 int unitTypeAttribute(int classByte, int column);
 // An attribute's value: `value` the figure (the value in millions), `count` how many carry it
 // (attack values only; -1 otherwise). False for an attribute the type cannot show. The attacks
-// (8..16) are by target subclass 0..8, each shown with the reach against its class group.
+// (8..16) are by target subclass 0..8, each shown with the reach against its class group; the
+// defences (17..20) by the attack mode 0..3 combat meets with them.
 bool unitTypeAttributeValue(const UnitType& type, int attribute, float& value, int& count);
 
 // The page of a unit's details that a details box shows (0 the summary, 1 what it carries, 2

@@ -214,7 +214,8 @@ void typeInitiative(HookCall& c)
 }
 
 // The statistics: a number on a text widget, a whole number for the counting codes, a
-// position on a slider (479 and 481 on a scale of 60 through the slider's curve, 452 on 5).
+// position on a slider (479 and 481 on a scale of 60 through the slider's curve, 452 on 5); a
+// figure of 500 (a reach by the targets' class, the speed, the sight ...) its name as tooltip.
 void typeStatistic(HookCall& c)
 {
     World& world = theWorld();
@@ -242,6 +243,7 @@ void typeStatistic(HookCall& c)
         return;
     }
     case 576: showFigure(c, value, 1.0f); return;
+    case 500: setTooltip(&c.widget, 0, LOCALIZED(milspecs, c.widget.obUdef)); break;
     default: break;
     }
     if (code == 495 && c.widget.obDatafmt == 0)

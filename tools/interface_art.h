@@ -96,6 +96,13 @@ inline constexpr const char* kClassPictureLabels[22] = {
 inline constexpr const char* kKindPictureLabels[10] = {"Fac", "Inf", "Arm", "Sup", "Air",
                                                        "Hel", "Shp", "Sub", "Msl", "Lnk"};
 
+// The attribute pictures (bitmap 304, sheet 9) of the attacks and defences, by attribute id
+// ("milstats"): the attacks 8 to 16 by the target's subclass (land targets, aircraft, surface
+// ships, submarines, then the subclasses no bundled type has), the defences 17 to 20 by the
+// attack they meet (direct fire, fire from the air, area fire, a land unit its hex shelters).
+inline constexpr const char* kAttackPictureLabels[9] = {"Lnd", "Air", "Shp", "Sub", "S4", "S5", "S6", "S7", "S8"};
+inline constexpr const char* kDefencePictureLabels[4] = {"dDir", "dAir", "dAre", "dShl"};
+
 // What a unit picture shows (GRAPHICS\UNITPIC<n>.PNG): a symbol of what the type is.
 enum class UnitGlyph { Link, Settlement, Government, Airfield, Port, Headquarters, Infantry, Motorised, Armour, Aircraft,
                        Ship, Submarine, Missile };

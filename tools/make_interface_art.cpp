@@ -807,20 +807,16 @@ void forcePictures(Image& im, int sheet, Face& f) {
         }
     } else if (sheet == 9) {
         // Bitmap 304: the attributes by their number (speed, range, sight, the attacks by
-        // target, the defences by kind, capacity, value, room aboard).
+        // target, the defences by the attack they meet, capacity, value, room aboard).
         for (int i = 0; i < 35; ++i) {
             const Point o = cellOrigin(0, 64, 8, i);
-            // The attacks by target subclass: land targets, aircraft, surface ships,
-            // submarines, then the subclasses no bundled type has.
-            static const char* kAttacks[9] = {"Lnd", "Air", "Shp", "Sub", "S4", "S5", "S6", "S7", "S8"};
-            static const char* kDefences[4] = {"dL", "dA", "dS", "dU"};
             uint32_t tint = kPlainTint;
             std::string label = "-";
             if (i == 2) label = "Spd";
             else if (i == 3) label = "Rng";
             else if (i == 5) label = "Eye";
-            else if (i >= 8 && i <= 16) tint = kMissileTint, label = kAttacks[i - 8];
-            else if (i >= 17 && i <= 20) tint = kSeaTint, label = kDefences[i - 17];
+            else if (i >= 8 && i <= 16) tint = kMissileTint, label = art::kAttackPictureLabels[i - 8];
+            else if (i >= 17 && i <= 20) tint = kSeaTint, label = art::kDefencePictureLabels[i - 17];
             else if (i == 28) label = "Cap";
             else if (i == 29) label = "Val";
             else if (i == 34) label = "Rm";

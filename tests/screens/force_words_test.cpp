@@ -1,8 +1,11 @@
 // The words beside the forces' figures say what each figure is: a unit's attacks are named, on
-// the bundled screens and word lists, for the targets combat hits with them, and the units
-// page counts the region's units on duty of each branch under that branch's picture.
+// the bundled screens and word lists, for the targets combat hits with them, its defences for
+// the attacks combat meets with them, and the units page counts the region's units on duty of
+// each branch under that branch's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "screens/screen_hooks.h"
 #include "screens/screen_state.h"
 #include "tests/test_world.h"
+#include "tools/interface_art.h"
 #include "world/dataload.h"
 #include "world/localized_texts.h"
 #include "world/region.h"
@@ -28,8 +32,9 @@
 namespace {
 
 constexpr int kOwn = 1;
-// The striking type and one target type of each subclass 0..3.
-constexpr int kStriker = 1, kFirstTarget = 2;
+// The striking type and one target type of each subclass 0..3; a land type defending, and
+// the types firing at it: a land unit firing directly, an aircraft, an area-fire weapon.
+constexpr int kStriker = 1, kFirstTarget = 2, kDefender = 6, kGun = 7, kAircraft = 8, kAreaGun = 9;
 
 class ForceWords : public ::testing::Test {
 protected:
@@ -45,7 +50,7 @@ protected:
         giveComputerRegions(w, 2, kOwn);
         resetSessionTables();
         resetSelectionState();
-        w.unitTypes.assign(kFirstTarget + 4, UnitType{});
+        w.unitTypes.assign(kAreaGun + 1, UnitType{});
         UnitType& striker = w.unitTypes[kStriker];
         striker.name = newRecordText("Striker");
         striker.classByte = 0;   // its details' attribute columns: attacks 8 and 9 first
@@ -60,6 +65,21 @@ protected:
             t.extra9 = classGroupOfSubclass(s);
             t.classByte = s == 1 ? 12 : 0;   // an aircraft, not a rocket
         }
+        // The defender's four defences, one per attack mode, apart from each other.
+        UnitType& defender = w.unitTypes[kDefender];
+        defender.name = newRecordText("Defender");
+        const uint16_t defences[4] = {2, 3, 5, 7};
+        std::copy(std::begin(defences), std::end(defences), defender.defenceByMode);
+        for (const int gun : {kGun, kAircraft, kAreaGun}) {
+            w.unitTypes[size_t(gun)].name = newRecordText("Gun");
+            w.unitTypes[size_t(gun)].col35[0] = 4;
+        }
+        UnitType& aircraft = w.unitTypes[kAircraft];
+        aircraft.col7 = 1;
+        aircraft.extra9 = classGroupOfSubclass(1);
+        aircraft.classByte = 12;
+        w.unitTypes[kAreaGun].flags |= 0x4;   // it fires on areas
+        std::copy(std::begin(w.effects[kOwn]), std::end(w.effects[kOwn]), std::begin(savedEffects_));
     }
     void TearDown() override
     {
@@ -73,6 +93,7 @@ protected:
         w.freeUnits();
         w.freeSlots();
         w.freeHexes();
+        std::copy(std::begin(savedEffects_), std::end(savedEffects_), std::begin(w.effects[kOwn]));
         gLocalizedTexts = savedTexts_;
         plat::setGameFolder(previousFolder_);
     }
@@ -127,6 +148,7 @@ protected:
     }
     std::filesystem::path previousFolder_;
     LocalizedTexts savedTexts_{};
+    float savedEffects_[kEffectMultipliers]{};
 };
 
 // Each target the combat strikes is hit with the striker's attack value of the target's
@@ -190,6 +212,126 @@ TEST_F(ForceWords, EachAttackFigureIsNamedForTheTargetsCombatUsesItAgainst)
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(tipOf(bar).rfind(c.attribute, 0), 0u) << tipOf(bar);
         }
+    }
+}
+
+// Each attack on the defender meets the defence of the attack mode combat picks for it (direct
+// fire, an aircraft's fire, area fire, direct fire on a land unit its hex shelters); the figure
+// combat uses stands, wherever the unit's details show it, under the word of that attack: the
+// attribute column's name, its picture's tooltip and short word, the record's defence figure
+// and bar with their tips.
+TEST_F(ForceWords, EachDefenceFigureIsNamedForTheAttackCombatMeetsItWith)
+{
+    World& w = theWorld();
+    CUnitList& defender = unit(30, kDefender);
+    defender.strength = 1.0f;
+    defender.itemCount = 1.0f;
+    // No terrain, no base on the hex and owner factors of 1: the cached defence of a mode is
+    // the square of the type's figure combat chose for it, plus the one element.
+    w.effects[kOwn][116] = w.effects[kOwn][117] = 1.0f;
+    UnitType& type = w.unitTypes[kDefender];
+    Hex& ground = *w.hexAt(2, 2);
+    const struct Case {
+        const char* attack;
+        int attacker;
+        bool sheltered;
+        const char *word, *picture;
+    } cases[] = {
+        {"land unit firing directly", kGun, false, "Defence: direct fire", "dDir"},
+        {"aircraft", kAircraft, false, "Defence: air attack", "dAir"},
+        {"area-fire weapon", kAreaGun, false, "Defence: area fire", "dAre"},
+        {"direct fire on a sheltered land unit", kGun, true, "Defence: sheltered", "dShl"},
+    };
+    uint32_t id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attack);
+        ground.flags = uint8_t(c.sheltered ? ground.flags | 0x04 : ground.flags & ~0x04);
+        CUnitList& attacker = unit(id++, c.attacker);
+        const int mode = combatAttackMode(w, attacker, defender);
+        defender.stateFlags2 &= ~kCombatCacheValid;
+        fillCombatCache(w, defender);
+        const int used = int(std::lround(std::sqrt(combatCacheOf(defender).defenceByMode[mode] - defender.itemCount)));
+        ASSERT_NE(std::find(std::begin(type.defenceByMode), std::end(type.defenceByMode), used),
+                  std::end(type.defenceByMode));
+        int shown = 0;
+        // The details' attribute columns, for each class whose columns hold defences.
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%.1f", float(used));
+        for (const uint8_t cls : {0, 2, 3}) {
+            type.classByte = cls;
+            CHap& attributes = page("POP_UNIT5", int32_t(defender.handle));
+            for (int k = 0; k < 4; ++k) {
+                const std::string n = std::to_string(k);
+                Cobjects* picture = findByName(attributes.root, ("ATTRPIC" + n).c_str(), -1);
+                ASSERT_NE(picture, nullptr);
+                const int attribute = picture->u.picture.currframe;
+                if (picture->hidden() || attribute < 17 || attribute > 20 || textAt(attributes, "VALUE" + n) != figure)
+                    continue;
+                ++shown;
+                SCOPED_TRACE("class " + std::to_string(cls) + ", column " + n);
+                EXPECT_EQ(textAt(attributes, "ATTR" + n), c.word);
+                EXPECT_EQ(tipOf(picture), c.word);
+                EXPECT_STREQ(interface_art::kDefencePictureLabels[attribute - 17], c.picture);
+            }
+        }
+        // The record's defence figure and bar, by the entry each shows, and the label beside
+        // the figure.
+        CHap& record = page("POP_UNIT3", int32_t(defender.handle));
+        walkTree(record.root, -1, [&](Cobjects* shownFigure) {
+            if ((shownFigure->obData != 480 && shownFigure->obData != 481) ||
+                type.defenceByMode[shownFigure->obUdef & 3] != used)
+                return;
+            ++shown;
+            EXPECT_EQ(tipOf(shownFigure).rfind(c.word, 0), 0u) << tipOf(shownFigure);
+            if (shownFigure->obData != 480)
+                return;
+            EXPECT_EQ(textOf(static_cast<Cobstring*>(shownFigure)), std::to_string(used));
+            walkTree(record.root, -1, [&](Cobjects* label) {
+                if (label->obData == 497 && label->obRect[1] == shownFigure->obRect[1]) {
+                    EXPECT_EQ(tipOf(label), c.word);
+                }
+            });
+        });
+        EXPECT_GT(shown, 0) << "the defence combat uses is shown nowhere";
+    }
+}
+
+// A branch panel's reach is its weapons' range against one class of target: the heading over
+// it and its tooltip name the class whose reach it shows.
+TEST_F(ForceWords, EachBranchPanelNamesTheTargetsItsReachIsAgainst)
+{
+    const CUnitList& striker = unit(10, kStriker);
+    const UnitType& type = theWorld().unitTypes[kStriker];
+    const struct Class {
+        const char *heading, *tip;
+    } classes[3] = {
+        {"Reach: land units", "Reach against land units"},
+        {"Reach: aircraft", "Reach against aircraft"},
+        {"Reach: ships", "Reach against ships"},
+    };
+    for (const char* panel : {"USTAT3A", "USTAT3B", "USTAT3C"}) {
+        SCOPED_TRACE(panel);
+        CHap& p = page(panel, int32_t(striker.handle));
+        Cobjects* reach = findByName(p.root, "REACH", -1);
+        ASSERT_NE(reach, nullptr);
+        const std::string figure = textOf(static_cast<Cobstring*>(reach));
+        const Class* shown = nullptr;
+        for (int c = 0; c < 3; ++c) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.1f", type.rangeByClass[c]);
+            if (figure == text)
+                shown = &classes[c];
+        }
+        ASSERT_NE(shown, nullptr) << figure;
+        EXPECT_EQ(tipOf(reach), shown->tip);
+        int headings = 0;
+        walkTree(p.root, -1, [&](Cobjects* label) {
+            if (label->type == 3 && label->obRect[3] == reach->obRect[1] && label->obRect[0] == reach->obRect[0]) {
+                ++headings;
+                EXPECT_STREQ(textOf(static_cast<Cobstring*>(label)), shown->heading);
+            }
+        });
+        EXPECT_EQ(headings, 1);
     }
 }
 
