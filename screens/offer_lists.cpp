@@ -205,7 +205,7 @@ std::vector<OfferRow> offerChoices(World& world, const DipOfferHalf& half, int c
         break;
     case kOfferItemUnit:
         // Units on active duty and in reserve (a reserve unit may go in part: the screen's
-        // count choice says how much of it).
+        // count choice says how much of it); a unit still being built is not offered.
         for (const bool reserve : {false, true})
             for (CUnitList* u : regionUnits(world, giver, reserve))
                 if (inArm(u->unitType) && std::find(half.units.begin(), half.units.end(), u) == half.units.end())
@@ -329,7 +329,7 @@ void addOfferItem(World& world, DipOfferHalf& half, int kind, int32_t item, int 
                 addTechnology(world, half, p, receiver, 0);
         break;
     case kOfferItemUnit: {
-        // Only a unit of the giver's, on active duty or in reserve.
+        // Only a unit of the giver's, on active duty or in reserve, not one still being built.
         CUnitList* u = world.findUnitById(uint32_t(item));
         std::vector<CUnitList*> own = regionUnits(world, giver, false);
         const std::vector<CUnitList*> reserve = regionUnits(world, giver, true);

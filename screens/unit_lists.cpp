@@ -26,7 +26,7 @@ std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve)
 {
     std::vector<CUnitList*> out;
     for (CUnitList* u : unitsOwnedBy(world, region)) {
-        if (!unitLive(*u) || (u->stateFlags & kUnitPlaced))
+        if (!unitLive(*u) || (u->stateFlags & kUnitPlaced) || (u->viewOrder.statusBits & kOrderStatusArriving))
             continue;
         if (((u->viewOrder.statusBits & kOrderStatusReserve) != 0) == reserve)
             out.push_back(u);
@@ -38,8 +38,7 @@ std::vector<CUnitList*> reserveUnits(World& world, int region, const CUnitList* 
 {
     std::vector<CUnitList*> out;
     for (CUnitList* u : regionUnits(world, region, true)) {
-        if ((u->viewOrder.statusBits & kOrderStatusArriving) || (u->stateFlags & kUnitPending) ||
-            !(u->itemCount >= 1.0f) || unitTypeById(world, u->unitType) == nullptr)
+        if ((u->stateFlags & kUnitPending) || !(u->itemCount >= 1.0f) || unitTypeById(world, u->unitType) == nullptr)
             continue;
         if (carrier == nullptr || mayBoard(world, *u, *carrier))
             out.push_back(u);
@@ -336,7 +335,7 @@ void reviewHexUnits(World& world, uint32_t hex)
     if (hex == 0)
         return;
     std::vector<CUnitList*> units;
-    for (CUnitList* u : regionUnits(world, int(world.state.localRegion), true))
+    for (CUnitList* u : reserveUnits(world, int(world.state.localRegion), nullptr))
         if (u->position == hex)
             units.push_back(u);
     reviewUnits(world, units, false);

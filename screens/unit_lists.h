@@ -9,7 +9,8 @@ class CUnitList;
 class Coblistbox;
 class World;
 
-// The region's live units that are not facilities, on active duty or (reserve) in reserve.
+// The region's live units that are not facilities, on active duty or (reserve) in reserve, as
+// the view order has them; a unit still being built (the view order's arriving bit) is neither.
 std::vector<CUnitList*> regionUnits(World& world, int region, bool reserve);
 // The region's reserves as the reserve lists show them: finished units in reserve of at least
 // one element; a unit still being built (or whose order has not run yet) is no reserve. With a
@@ -106,7 +107,8 @@ int reviewPass(World& world, const CUnitList& unit);
 // first: a chosen unit waiting to be mobilised has that taken back, the others ask to be
 // called up from reserve.
 void reviewListUnits(World& world, Coblistbox& list, bool marked);
-// The same review for the local region's reserves on a hex (packed).
+// The same review for the local region's finished reserves on a hex (packed), as reserveUnits
+// has them: never a unit still being built.
 void reviewHexUnits(World& world, uint32_t hex);
 // Takes the reserve orders off every ready reserve unit aboard the carrier.
 void releaseReserveOrders(World& world, const CUnitList& carrier);

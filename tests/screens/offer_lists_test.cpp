@@ -246,6 +246,37 @@ TEST_F(OfferLists, OnlyTheGiversOwnUnitsAreOfferedAndComeBackThroughTheText)
     w.freeUnits();
 }
 
+// A unit still being built is no unit to offer, in reserve though it is: the units page leaves
+// it out and an offer of it is refused; a finished reserve and a unit on duty are offered.
+TEST_F(OfferLists, AUnitStillBeingBuiltIsNotOffered)
+{
+    World& w = theWorld();
+    auto unit = [&](uint32_t id, uint32_t status) {
+        auto u = std::make_unique<CUnitList>();
+        u->id = id;
+        u->owner = 1;
+        u->unitType = 1;
+        u->position = packHex(2, 2);
+        u->itemCount = 5.0f;
+        u->viewOrder.statusBits = u->simOrder.statusBits = status;
+        CLListItem::addsorted(w.units, w.storeUnit(std::move(u)));
+    };
+    unit(0x01000001, 0);                                             // on duty
+    unit(0x01000002, kOrderStatusReserve);                           // a finished reserve
+    unit(0x01000003, kOrderStatusReserve | kOrderStatusArriving);    // being built
+    DipOffer offer;
+    std::vector<int32_t> listed;
+    for (const OfferRow& r : offerChoices(w, offer.offered, kOfferItemUnit, 1, 2))
+        listed.push_back(r.id);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int32_t>{0x01000001, 0x01000002}));
+    for (int32_t id : {0x01000003, 0x01000002})
+        addOfferItem(w, offer.offered, kOfferItemUnit, id, 1, 2, true);
+    ASSERT_EQ(offer.offered.units.size(), 1u);
+    EXPECT_EQ(offer.offered.units[0]->id, 0x01000002u);
+    w.freeUnits();
+}
+
 // The design and unit pages list one arm at a time: land (categories up to 3), air (4, 5),
 // sea (6, 7), the rest; every arm when none is chosen.
 TEST_F(OfferLists, DesignsAndUnitsAreListedByTheChosenArm)

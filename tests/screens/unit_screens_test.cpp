@@ -817,6 +817,38 @@ TEST_F(UnitScreens, AReviewHandlesTheUnitsReadyToBeCalledUpFirst)
                                             {0x152, kLocal, 12, 0x4000000u, 0}}));
 }
 
+// "Call up here" calls up the finished reserves on the cursor hex, never a unit still being
+// built, one whose order has not run yet or one of no whole element; in the map editor, where a
+// call-up takes a unit out of reserve at once, the unit being built stays as it is.
+TEST_F(UnitScreens, CallingUpAHexsReservesTakesOnlyItsFinishedReserves)
+{
+    World& w = theWorld();
+    w.region(kLocal)->popminreserve = 100.0f;
+    w.cursorHex = w.hexAt(2, 2);
+    w.state.cursorX = w.state.cursorY = 2;
+    const auto reserve = [&](uint32_t id, uint32_t status, float items) -> CUnitList& {
+        CUnitList& u = unit(id, kLocal);
+        u.itemCount = items;
+        u.viewOrder.statusBits = u.simOrder.statusBits = status;
+        return u;
+    };
+    reserve(11, kOrderStatusReserve, 5.0f);                                    // finished: called up
+    CUnitList& building = reserve(12, kOrderStatusReserve | kOrderStatusArriving, 5.0f);
+    reserve(13, kOrderStatusReserve, 5.0f).stateFlags |= kUnitPending;         // its order has not run
+    reserve(14, kOrderStatusReserve, 0.5f);                                    // not one whole element
+    reserve(15, 0, 5.0f);                                                      // on duty
+    reserve(16, kOrderStatusReserve, 5.0f).position = packHex(3, 3);          // elsewhere
+    reserve(17, kOrderStatusReserve, 5.0f).owner = kOther;                     // another region's
+    press(1216);
+    EXPECT_EQ(queued(w), (std::vector<Sent>{{0x112, kLocal, 11, 0, 0}}));
+
+    gGameApp.mode = kAppMapEditor;
+    press(1216);
+    EXPECT_EQ(building.viewOrder.statusBits, kOrderStatusReserve | kOrderStatusArriving);
+    EXPECT_EQ(building.simOrder.statusBits, kOrderStatusReserve | kOrderStatusArriving);
+    w.cursorHex = nullptr;
+}
+
 TEST_F(UnitScreens, ReleasingACarriersReservesTakesTheReserveOrdersOffTheReadyOnesAboard)
 {
     World& w = theWorld();
