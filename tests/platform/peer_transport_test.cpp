@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -71,8 +72,10 @@ struct Recorder {
 
 uint16_t testPort(int offset, int attempt = 0)
 {
-    // A range of its own, apart from the other network tests running at the same time.
-    return uint16_t(50000 + (getpid() * 4 + offset + 97 * attempt) % 10000);
+    // A range of its own, apart from the other network tests running at the same time; the
+    // tests of this program take offsets below 32, so that two of its processes started close
+    // together (ctest starts them a pid or two apart) never take one port.
+    return uint16_t(50000 + ((getpid() % 300) * 32 + offset + 97 * attempt) % 10000);
 }
 
 // Hosts on the port of `offset`, or on another when a program holds that one (any socket of the
@@ -187,9 +190,12 @@ TEST(PeerTransport, ASearchStartedBeforeItsHostFindsItOnceItIsUp)
 {
     Recorder h, s;
     plat::PeerTransport host(h.events()), searcher(s.events());
-    const auto found = [&s] {
+    // The hosts found on a port: another program's host on a port tried first (the search
+    // finds it, and this test's host then takes the next port) is no answer to this search.
+    const auto found = [&s](uint16_t on) {
         std::lock_guard<std::mutex> x(s.lock);
-        return s.hosts.size();
+        return size_t(std::count_if(s.hosts.begin(), s.hosts.end(),
+                                    [on](const plat::HostReply& h) { return h.port == on; }));
     };
     uint16_t port = 0;
     size_t foundBeforeTheHost = 0;
@@ -197,16 +203,16 @@ TEST(PeerTransport, ASearchStartedBeforeItsHostFindsItOnceItIsUp)
         const uint16_t tried = testPort(26, attempt);
         ASSERT_EQ(searcher.startHostSearch("127.0.0.1", tried, 50), S_OK);
         std::this_thread::sleep_for(300ms);   // several queries, none answered
-        foundBeforeTheHost = found();
+        foundBeforeTheHost = found(tried);
         if (host.host(tried, "Late game", "Host", 16, "") == S_OK) port = tried;
         else ASSERT_TRUE(host.hostPortHeld()) << host.hostRefusal();
     }
     ASSERT_NE(port, 0);
     EXPECT_EQ(foundBeforeTheHost, 0u);
-    ASSERT_TRUE(eventually([&] { return found() > 0; })) << "the host made after the search began was not found";
+    ASSERT_TRUE(eventually([&] { return found(port) > 0; })) << "the host made after the search began was not found";
     std::lock_guard<std::mutex> x(s.lock);
-    EXPECT_EQ(s.hosts[0].sessionName, "Late game");
-    EXPECT_EQ(s.hosts[0].port, port);
+    const auto late = std::find_if(s.hosts.begin(), s.hosts.end(), [port](const plat::HostReply& h) { return h.port == port; });
+    EXPECT_EQ(late->sessionName, "Late game");
 }
 
 // Connections from one local address that never send the join packet; with reopen each one
