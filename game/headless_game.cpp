@@ -871,13 +871,21 @@ HeadlessResult runHeadlessGame(const HeadlessOptions& options) {
     bool endTold = false;   // the game found its outcome: the run ends with this turn
     std::vector<uint32_t> leftAt;   // the minute each player in result.playersLeft had acknowledged
     // Time this process did not run (stopped, starved of a core) is not the simulation's: the
-    // stall time counts from a day's end without it. The loop turns at least every 100 ms; the
-    // watch turns first here, so that a stop before the loop's first turn is left out too.
+    // stall time counts from the last minute the simulation stepped without it. The loop turns at
+    // least every 100 ms; the watch turns first here, so that a stop before the loop's first turn
+    // is left out too. Progress is a minute stepped, not a day ended: a machine whose cores are
+    // shared many times over steps a heavy world's day in more than the stall time, while a
+    // simulation stuck inside a minute, or waiting for its peers, steps none.
     plat::OwnStallWatch ownStall;
     ownStall.turn();
+    uint32_t steppedMinute = world.minuteNow();
     const auto discountOwnStall = [&] { lastProgress += std::chrono::milliseconds(ownStall.turn()); };
     const auto stalled = [&] {
         discountOwnStall();
+        if (const uint32_t minute = world.minuteNow(); minute != steppedMinute) {
+            steppedMinute = minute;
+            lastProgress = Clock::now();
+        }
         return Clock::now() - lastProgress > std::chrono::milliseconds(options.stallMs);
     };
     const auto giveUp = [&] {

@@ -15,7 +15,7 @@ struct HeadlessOptions {
     int days = 10;
     int speedLevel = 6;
     bool computerPlayers = true;     // false: the computer players leave the rounds at once
-    uint32_t stallMs = 60000;        // no day finished for this long: the run fails
+    uint32_t stallMs = 60000;        // no minute stepped for this long: the run fails
     int victoryDays = 0;             // > 0: the victory date falls this many days after the start
     int victoryCondition = -1;       // >= 0: replaces the scenario's victory condition
     std::string loadName;            // not empty: start from this saved game instead of the scenario

@@ -1,6 +1,7 @@
 // A headless run whose simulation cannot finish its minute: it gives up after its stall time
 // and a few seconds, naming the day and the minute it stood on, without waiting for the
 // simulation or freeing what it holds; once the simulation goes on, the session stops as any.
+// A run whose minutes go, however slowly its days, is no stall.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -88,6 +89,29 @@ TEST(StalledRun, GivesUpOnASimulationStuckInsideAMinuteNamingItsDayAndMinute)
     // The simulation, let go, finishes its minute and pauses: the session stops as usual.
     stopSession(theWorld(), gGameApp);
     installCommandExecutor(&executeCommand);
+    releaseWorldTables(theWorld());
+    plat::clearMessages();
+}
+
+// A run whose days take longer than its stall time goes on while its simulation steps its
+// minutes (a machine whose cores are shared many times over): only a minute that does not end
+// is a stall. Here each minute rests 2 ms, so that a day takes about three times the stall time.
+TEST(StalledRun, ARunWhoseDaysTakeLongerThanItsStallTimeGoesOnWhileItsMinutesGo)
+{
+    plat::setGameFolder(DUNMARK_DATA_DIR);
+    plat::forceFloatMode();
+    loadRegistrySettings(nullptr, gRegistrySettings, gNetworkSettings);
+    gRegistrySettings.sysSleepTurnprocDef = 2;
+    gRegistrySettings.sysSleepSkipDef = 0;
+    HeadlessOptions options;
+    options.days = 2;
+    options.stallMs = 1000;
+    const HeadlessResult result = runHeadlessGame(options);
+    gRegistrySettings.sysSleepTurnprocDef = 0;
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.daysRun, 2);
+    EXPECT_GT(result.secondsPerDay, 1.0) << "a day took less than the stall time: nothing was tested";
+    stopSession(theWorld(), gGameApp);
     releaseWorldTables(theWorld());
     plat::clearMessages();
 }
