@@ -66,7 +66,9 @@ ScriptRun& run()
 }
 
 constexpr uint32_t kDefaultWaitMs = 30000;
-constexpr uint32_t kDaysWaitMs = 300000;
+// What the game does in its own time (days passing, an answer): a bound on a hang, which a
+// machine shared many times over, drawing a frame every second or two, stays well inside.
+constexpr uint32_t kDaysWaitMs = 900000;
 constexpr uint32_t kPausedGraceMs = 3000;   // a speed just set reaches the game within this
 constexpr char kScreenshotFolder[] = "Screenshots";   // under the person's data folder
 
@@ -82,7 +84,7 @@ constexpr VerbRule kVerbs[] = {
     {"map-zoom", 1, 1},    {"map-centre", 2, 2}, {"map-capital", 0, 0},
     {"print-hash", 0, 0},  {"hover-hex", 2, 2}, {"wait-text", -1, -1}, {"print-region", 1, 1},
     {"press", 1, 1},       {"drag", 2, 2},      {"release", 0, 0},   {"expect-whole", 1, 1},
-    {"expect-state", 2, 2}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
+    {"expect-state", 2, 3}, {"print-sync-errors", 0, 0}, {"print-chat", 0, 0}, {"wait-gone", 1, 2},
     {"print-status", 0, 0}, {"expect-exact", -1, -1}, {"expect-rows", 1, 1}, {"wait-status", -1, -1},
 };
 constexpr int kDragMoves = 4;   // a drag reaches its end in this many frames
@@ -860,7 +862,9 @@ bool runStep(const ScriptStep& s, std::string& error)
                                                 : !on;
         if (holds)
             return true;
-        if (waited >= 2000)
+        // A state the game reaches some minutes on is waited for as long as the step says.
+        const uint32_t limit = s.args.size() > 2 ? uint32_t(std::stoi(s.args[2])) * 1000u : 2000u;
+        if (waited >= limit)
             error = s.args[0] + " is not " + want;
         return false;
     }
@@ -1068,9 +1072,12 @@ bool parseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
                              (step.verb == "click" && step.args.size() > 1) ||
                              step.verb == "rclick-hex" || step.verb == "map-centre" || step.verb == "rclick-unit" ||
                              step.verb == "expect-unit" || step.verb == "click-unit" ||
-                             ((step.verb == "wait-screen" || step.verb == "wait-gone") && step.args.size() > 1);
+                             ((step.verb == "wait-screen" || step.verb == "wait-gone") && step.args.size() > 1) ||
+                             (step.verb == "expect-state" && step.args.size() > 2);
         if (numeric)
-            for (size_t i = step.verb == "wait-screen" || step.verb == "wait-gone" || step.verb == "click" ? 1 : 0;
+            for (size_t i = step.verb == "wait-screen" || step.verb == "wait-gone" || step.verb == "click" ? 1
+                            : step.verb == "expect-state"                                               ? 2
+                                                                                                        : 0;
                  i < step.args.size(); ++i)
                 if (!isNumber(step.args[i], step.verb == "click-hex" || step.verb == "rclick-hex" ||
                                                 step.verb == "hover-hex" || step.verb == "drag" ||

@@ -19,12 +19,14 @@ namespace {
 
 struct ShownLine {
     std::string text;
-    uint32_t arrived = 0;   // interface tick; 0 until the first call after it came
+    uint32_t arrived = 0;   // on the lines' clock; 0 until the first call after it came
 };
 
 struct ShownLines {
     std::deque<ShownLine> lines;     // oldest first
     int32_t takenCount = 0;          // the list's count when it was last read
+    uint32_t clock = 1;              // the lines' clock (ms): the interface's time, see below
+    uint32_t lastNow = 0;            // the interface tick of the last call; 0 before the first
 };
 
 ShownLines& shown()
@@ -86,11 +88,17 @@ std::vector<std::string> currentStatusLines(World& world, uint32_t now)
         }
         s.takenCount = list.count;
     }
+    // A line is there to be read: its seconds are those of an interface that draws. A frame
+    // that comes late (the machine busy, the process stopped or swapped out) counts for at
+    // most kStatusLineFrameMs, so that a line is not gone before a few frames have shown it.
+    if (s.lastNow != 0)
+        s.clock += std::min(now - s.lastNow, kStatusLineFrameMs);
+    s.lastNow = now == 0 ? 1 : now;
     std::vector<std::string> out;
     for (auto it = s.lines.rbegin(); it != s.lines.rend(); ++it) {
         if (it->arrived == 0)
-            it->arrived = now == 0 ? 1 : now;
-        if (now - it->arrived < kStatusLineMs)
+            it->arrived = s.clock;
+        if (s.clock - it->arrived < kStatusLineMs)
             out.push_back(it->text);
     }
     return out;
@@ -185,4 +193,5 @@ void clearShownStatusLines()
     ShownLines& s = shown();
     s.lines.clear();
     s.takenCount = 0;
+    s.lastNow = 0;
 }

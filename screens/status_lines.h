@@ -18,10 +18,14 @@ class Display;
 void postScreenStatusLine(const std::string& text);
 
 // The lines to show now: the newest first, at most kShownStatusLines, each for
-// kStatusLineMs after it arrived (on the interface's clock). Takes the lines the status-line
-// list gained since the last call (under its lock).
+// kStatusLineMs after it arrived. The time is the interface's (`now`, its tick), where the
+// gap from one call to the next counts for at most kStatusLineFrameMs: a machine drawing
+// fewer than four frames a second, or a process that was stopped, keeps a line for more
+// frames than the clock would. Takes the lines the status-line list gained since the last
+// call (under its lock).
 constexpr int kShownStatusLines = 4;
 constexpr uint32_t kStatusLineMs = 8000;
+constexpr uint32_t kStatusLineFrameMs = 250;
 std::vector<std::string> currentStatusLines(World& world, uint32_t now);
 
 // One status line as it is drawn: its rows (the whole line when it fits across the map, else

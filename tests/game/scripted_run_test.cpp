@@ -99,6 +99,8 @@ TEST(ScriptParser, RefusesBadLinesNamingTheLine)
         {"drag 4\n", "line 1: drag takes 2 argument(s)"},
         {"drag 4 down\n", "line 1: \"down\" is not a number"},
         {"release now\n", "line 1: release takes 0 argument(s)"},
+        {"expect-state A/B shown soon\n", "line 1: \"soon\" is not a number"},
+        {"expect-state A/B lit\n", "line 1: \"lit\" is none of hidden, shown, disabled, enabled, on, off"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -1195,10 +1197,10 @@ TEST_F(ScriptedRun, TheEconomyPagesMarksShowTheDaysMoves)
     ASSERT_EQ(run(DUNMARK_TEST_DIR "/scripts/day_moves.script", output), 0) << output;
     const std::vector<std::string> lines = printedLines(output);
     ASSERT_EQ(lines.size(), 4u) << output;
-    for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(lines[0], "up") << "the debt after a loan\n" << output;
+    EXPECT_EQ(lines[1], "down") << "the civil approval after a war\n" << output;
+    for (size_t i = 2; i < 4; ++i)
         EXPECT_TRUE(lines[i] == "up" || lines[i] == "down") << output;
-    EXPECT_EQ(lines[2], "up") << "the debt after a loan\n" << output;
-    EXPECT_EQ(lines[3], "down") << "the civil approval after a war\n" << output;
     for (const char* name : {"day_moves_day.png", "day_moves_loan.png", "day_moves_war.png"})
         EXPECT_TRUE(std::filesystem::exists(shot(name))) << name;
 }

@@ -7,6 +7,7 @@
 
 #include "display/widget_list.h"
 #include "screens/status_lines.h"
+#include "world/world.h"
 
 namespace {
 
@@ -103,4 +104,41 @@ TEST(StatusLines, ALongLineKeepsClearOfTheChatLines)
         else
             EXPECT_GE(boxes[1].box.left, c.chat.right);
     }
+}
+
+// A line shows for eight seconds of an interface that draws: at sixty frames a second it is
+// gone after eight seconds of the clock; frames two seconds apart (a machine shared many times
+// over) count a quarter second each, so it shows for 32 of them; a process stopped for twenty
+// seconds right after the line came still shows it when it runs again.
+TEST(StatusLines, ALineShowsForEightSecondsOfFramesHoweverLateTheyCome)
+{
+    struct Case {
+        const char* road;
+        uint32_t stopMs;    // the gap before the second frame
+        uint32_t frameMs;   // the gap between the frames after it
+        int frames;         // frames after the second that still show the line
+    };
+    const Case cases[] = {
+        {"sixty frames a second", 16, 16, 498},
+        {"a frame every two seconds", 2000, 2000, 30},
+        {"stopped for twenty seconds", 20000, 16, 484},
+    };
+    World& world = theWorld();
+    for (const Case& c : cases) {
+        clearShownStatusLines();
+        uint32_t now = 5000;
+        ASSERT_TRUE(currentStatusLines(world, now).empty()) << c.road;
+        postScreenStatusLine("War declared on the neighbours");
+        EXPECT_EQ(currentStatusLines(world, now).size(), 1u) << c.road;
+        now += c.stopMs;
+        EXPECT_EQ(currentStatusLines(world, now).size(), 1u) << c.road;
+        int shown = 0;
+        for (; shown < 10000; ++shown) {
+            now += c.frameMs;
+            if (currentStatusLines(world, now).empty())
+                break;
+        }
+        EXPECT_EQ(shown, c.frames) << c.road;
+    }
+    clearShownStatusLines();
 }
