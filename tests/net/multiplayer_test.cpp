@@ -285,15 +285,12 @@ TEST(Multiplayer, ANetworkSaveIsResumedByBothPeersWithOneHash)
         }
         if (orders) {
             // A joiner whose folder holds no such save.
-            const auto started = std::chrono::steady_clock::now();
             const auto [host, join] = play({"--load", "evening-QV"}, 2, dir + "stranger", false);
+            // Said from the host's word on its game, not from a wait that ran out: the words
+            // are those of the save it lacks, and no give-up of a stalled run goes with them.
             EXPECT_NE(join.hash.find("the host goes on with the saved game evening-QV, which this machine does not have"),
                       std::string::npos) << join.hash;
-            // Not after the minute a run without progress waits before it gives up (timed
-            // only without a sanitizer).
-            if (!kSanitized) {
-                EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "it says so at once";
-            }
+            EXPECT_EQ(join.hash.find("made no progress"), std::string::npos) << join.hash;
             std::error_code ec;
             std::filesystem::remove_all(dir + "stranger", ec);
         }

@@ -75,9 +75,14 @@ TEST(SimThread, ExitCodes) {
     {   // quit while paused: the thread ends from the wait
         SimWorld f;
         f.world->state.speed = 0;
+        f.run.set();
         plat::Thread thread;
         thread.start([&] { return runDayRealtime(f.ctx); });
-        plat::sleepMs(20);
+        // The pause resets the run event once the minute is done, past its look at the quit
+        // event: only then is the thread known to be at its wait, however slowly it got there.
+        for (int waited = 0; f.run.isSet() && waited < 5000; ++waited)
+            plat::sleepMs(1);
+        EXPECT_FALSE(f.run.isSet());
         EXPECT_TRUE(thread.running());
         f.quit.set();
         thread.join();
