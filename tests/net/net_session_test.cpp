@@ -405,8 +405,12 @@ TEST_F(NetSession, ReadyInARunningGameIsDroppedAndHoldsUpNobody)
             asked = asked || (msg.message == plat::WM_APP && msg.wParam == kAppRegionAsked);
         EXPECT_EQ(asked, c.mode == kAppMenus) << c.mode;
         frame();
-        std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(b.tables(), tablesBefore + (c.mode == kAppMenus ? 1 : 0)) << c.mode;
+        if (c.mode == kAppMenus) {
+            EXPECT_TRUE(eventually([&] { return b.tables() == tablesBefore + 1; })) << "the table leaves";
+        } else {
+            std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(b.tables(), tablesBefore) << "no table leaves";
+        }
     }
 }
 
