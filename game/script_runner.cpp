@@ -121,6 +121,13 @@ bool isZoom(const std::string& s)
     return std::strtof(s.c_str(), nullptr) > 0.0f;
 }
 
+// A step's seconds (a number the parser checked, up to nine digits) in milliseconds, at most
+// a day: a larger number waits a day rather than wrapping round to a short wait.
+uint32_t secondsToMs(const std::string& seconds)
+{
+    return uint32_t(std::min(std::stoll(seconds), 86400LL)) * 1000u;
+}
+
 bool isNumber(const std::string& s, bool allowNegative)
 {
     if (s.empty() || s.size() > 9)
@@ -544,7 +551,7 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "wait-screen") {
         if (panelShown(s.args[0]))
             return true;
-        const uint32_t limit = s.args.size() > 1 ? uint32_t(std::stoi(s.args[1])) * 1000u : kDefaultWaitMs;
+        const uint32_t limit = s.args.size() > 1 ? secondsToMs(s.args[1]) : kDefaultWaitMs;
         if (waited >= limit) {
             std::string shown;
             for (CHap* p = firstPanel(); p != nullptr; p = p->nextPanel)
@@ -557,7 +564,7 @@ bool runStep(const ScriptStep& s, std::string& error)
     if (s.verb == "wait-gone") {
         if (!panelShown(s.args[0]))
             return true;
-        const uint32_t limit = s.args.size() > 1 ? uint32_t(std::stoi(s.args[1])) * 1000u : kDefaultWaitMs;
+        const uint32_t limit = s.args.size() > 1 ? secondsToMs(s.args[1]) : kDefaultWaitMs;
         if (waited >= limit)
             error = "the screen " + s.args[0] + " is still shown";
         return false;
@@ -863,7 +870,7 @@ bool runStep(const ScriptStep& s, std::string& error)
         if (holds)
             return true;
         // A state the game reaches some minutes on is waited for as long as the step says.
-        const uint32_t limit = s.args.size() > 2 ? uint32_t(std::stoi(s.args[2])) * 1000u : 2000u;
+        const uint32_t limit = s.args.size() > 2 ? secondsToMs(s.args[2]) : 2000u;
         if (waited >= limit)
             error = s.args[0] + " is not " + want;
         return false;
