@@ -794,7 +794,18 @@ HRESULT PeerTransport::connect(const std::string& address, uint16_t port, const 
     enet_peer_timeout(impl_->server, 0, 2000, std::max<uint32_t>(timeoutMs, 2000));
     impl_->start();
     std::unique_lock<std::mutex> wait(impl_->joinLock);
-    impl_->joinChanged.wait_for(wait, std::chrono::milliseconds(timeoutMs), [this] { return impl_->joinAnswered; });
+    // The wait is this process's own running time: a stop while it waits (the joiner held up
+    // past its bound) is left out, so that the answer that came meanwhile is still read.
+    plat::OwnStallWatch ownStall;
+    ownStall.turn();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!impl_->joinAnswered) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        impl_->joinChanged.wait_for(wait, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(100)),
+                                    [this] { return impl_->joinAnswered; });
+        deadline += std::chrono::milliseconds(ownStall.turn());
+    }
     const bool accepted = impl_->joinAnswered && impl_->joinAccepted;
     if (why) *why = impl_->joinAnswered ? impl_->refusal : ConnectRefusal::noAnswer;
     wait.unlock();
