@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -388,8 +389,10 @@ std::string popupOver(int32_t x, int32_t y)
     return "(unnamed)";
 }
 
-// ": the popup(s) A, B are open" for the popups open now, else nothing.
-std::string popupsOpen()
+// " (open: A, B)" for the popups open now that hold a game paused, else nothing. The players'
+// wait (MULTIWAIT1) holds none: the game closes it itself once every machine of a network
+// game has loaded and is in step, however long a slow or held-up copy takes to get there.
+std::string popupsHoldingThePause()
 {
     std::string names;
     Cobjects* screen = gGameApp.currentScreen;
@@ -397,7 +400,8 @@ std::string popupsOpen()
         if (box->owner != &popupBlockerPanel() || box->hidden())
             continue;
         for (Cobjects* c = box->firstChild; c != nullptr; c = c->next)
-            if (c->owner != nullptr && c->owner->name() != nullptr)
+            if (c->owner != nullptr && c->owner->name() != nullptr &&
+                std::strcmp(c->owner->name(), "MULTIWAIT1") != 0)
                 names += (names.empty() ? "" : ", ") + std::string(c->owner->name());
     }
     return names.empty() ? std::string() : " (open: " + names + ")";
@@ -584,9 +588,9 @@ bool runStep(const ScriptStep& s, std::string& error)
             return true;
         // A game a popup keeps paused passes no day: said at once (once a speed set by the
         // step before has had time to arrive), naming the popup. A game paused otherwise (by
-        // the host of a network game, say) is waited for.
+        // the host of a network game, say, or while the players' wait is up) is waited for.
         if (speed == 0 && waited >= kPausedGraceMs) {
-            if (const std::string open = popupsOpen(); !open.empty()) {
+            if (const std::string open = popupsHoldingThePause(); !open.empty()) {
                 error = "the game is paused, no day can pass" + open;
                 return false;
             }
@@ -605,6 +609,10 @@ bool runStep(const ScriptStep& s, std::string& error)
         // A popup's blocker over the widget would take the click (and close the popup): the
         // step fails at once, naming the popup.
         if (const std::string popup = popupOver(x, y); !popup.empty()) {
+            // The players' wait goes by itself once every machine has loaded the game: the
+            // click waits for it, as long as a day is waited for.
+            if (popup == "MULTIWAIT1" && waited < kDaysWaitMs)
+                return false;
             error = target + " lies under the popup " + popup + ", which takes the click";
             return false;
         }

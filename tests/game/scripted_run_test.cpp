@@ -2531,6 +2531,58 @@ TEST_F(ScriptedRun, APlayerWhoLeavesAtTheStartLeavesEveryRemainingMachineOneWorl
     EXPECT_NE(keep.find("\nsync errors 0\n"), std::string::npos) << keep;
 }
 
+// A day asked of a saved network game, which opens paused, while another of its machines is
+// still loading it (three copies): the players' wait is up and the game stands paused, but the wait closes itself once
+// every machine is in step, so the joiner's `days` waits for the day, and the host's click on
+// the top speed under that wait waits for it to go, where under a popup the player must close
+// both fail at once. The test holds the late joiner from the moment everyone
+// is ready until some seconds after the host's game is up (past the step's grace for a paused
+// game, well inside the time a silent player is given).
+TEST_F(ScriptedRun, ADayAskedWhileAnotherMachineStillLoadsComesOnceItHasLoaded)
+{
+    constexpr auto kHeldInGame = std::chrono::seconds(6);
+    constexpr auto kMostHeld = std::chrono::seconds(15);
+    for (const char* who : {"host", "keep", "late"})
+        ASSERT_TRUE(putNetworkSave(networkSaves(who), "MPSAVE-Spring-2-QV", false));
+    bool held = false;
+    const std::vector<std::string> run = runCopies(
+        root_, 54000, 150,
+        {{"host", "-host Evening -player Hosty", "wait_day_host.script"},
+         {"keep", "-client 127.0.0.1 -player Keepy", "wait_day_keep.script"},
+         {"late", "-client 127.0.0.1 -player Latey", "wait_day_late.script"}},
+        [&](const std::vector<child_runs::Child>& copies, std::chrono::steady_clock::time_point deadline) {
+            const child_runs::Child &host = copies[0], &late = copies[2];
+            std::chrono::steady_clock::time_point heldAt, hostInGame;
+            bool inGame = false;
+            while (std::chrono::steady_clock::now() < deadline && child_runs::running(host)) {
+                const std::string text = child_runs::readText(host.output);
+                const auto now = std::chrono::steady_clock::now();
+                if (!held && text.find("everyone is") != std::string::npos) {
+                    kill(late.pid, SIGSTOP);
+                    held = true;
+                    heldAt = now;
+                }
+                if (held && !inGame && dateLines(text) >= 1) {
+                    inGame = true;
+                    hostInGame = now;
+                }
+                if (held && ((inGame && now - hostInGame >= kHeldInGame) || now - heldAt >= kMostHeld)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (held) kill(late.pid, SIGCONT);
+        });
+    const std::string &host = run[0], &keep = run[1], &late = run[2];
+    EXPECT_TRUE(held);
+    ASSERT_NE(keep.find("rc=0"), std::string::npos) << keep << host << late;
+    ASSERT_NE(host.find("rc=0"), std::string::npos) << host << keep << late;
+    ASSERT_NE(late.find("rc=0"), std::string::npos) << late << host;
+    // The day came: the joiner's date after it is not the one it began on.
+    const std::vector<std::string> printed = printedLines(keep);
+    ASSERT_GE(printed.size(), 2u) << keep;
+    EXPECT_EQ(dateLines(keep), 2) << keep;
+    EXPECT_NE(printed[0], printed[1]) << keep;
+}
+
 // In a running network game the host loads a game saved for all from the game menu: both
 // machines go back to the saved minute without leaving the session and go on in step. The
 // joiner is held up (stopped) from just before the host's Load until the host has loaded
