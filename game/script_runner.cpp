@@ -71,6 +71,8 @@ constexpr uint32_t kDefaultWaitMs = 30000;
 // machine shared many times over, drawing a frame every second or two, stays well inside.
 constexpr uint32_t kDaysWaitMs = 900000;
 constexpr uint32_t kPausedGraceMs = 3000;   // a speed just set reaches the game within this
+// The players' wait over a network game's start, which the game closes itself.
+constexpr const char* kPlayersWaitPopup = "MULTIWAIT1";
 constexpr char kScreenshotFolder[] = "Screenshots";   // under the person's data folder
 
 struct VerbRule {
@@ -390,7 +392,7 @@ std::string popupOver(int32_t x, int32_t y)
 }
 
 // " (open: A, B)" for the popups open now that hold a game paused, else nothing. The players'
-// wait (MULTIWAIT1) holds none: the game closes it itself once every machine of a network
+// wait holds none: the game closes it itself once every machine of a network
 // game has loaded and is in step, however long a slow or held-up copy takes to get there.
 std::string popupsHoldingThePause()
 {
@@ -401,7 +403,7 @@ std::string popupsHoldingThePause()
             continue;
         for (Cobjects* c = box->firstChild; c != nullptr; c = c->next)
             if (c->owner != nullptr && c->owner->name() != nullptr &&
-                std::strcmp(c->owner->name(), "MULTIWAIT1") != 0)
+                std::strcmp(c->owner->name(), kPlayersWaitPopup) != 0)
                 names += (names.empty() ? "" : ", ") + std::string(c->owner->name());
     }
     return names.empty() ? std::string() : " (open: " + names + ")";
@@ -611,7 +613,7 @@ bool runStep(const ScriptStep& s, std::string& error)
         if (const std::string popup = popupOver(x, y); !popup.empty()) {
             // The players' wait goes by itself once every machine has loaded the game: the
             // click waits for it, as long as a day is waited for.
-            if (popup == "MULTIWAIT1" && waited < kDaysWaitMs)
+            if (popup == kPlayersWaitPopup && waited < kDaysWaitMs)
                 return false;
             error = target + " lies under the popup " + popup + ", which takes the click";
             return false;
